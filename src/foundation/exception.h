@@ -1,0 +1,39 @@
+#pragma once
+// The one failure road of the program: everything that cannot go on throws Exception, and only the
+// program entry catches it. The allocation wrappers throw instead of returning null.
+
+#include <cstddef>
+#include <cstdint>
+
+class Exception {
+public:
+    enum { Error = 0, Assertion = 1, OutOfMemory = 3 };
+    static constexpr std::size_t kMaxText = 1023;
+
+    Exception(int code, const char* text);
+
+    int code;
+    char text[kMaxText + 1];
+};
+
+[[noreturn]] void ThrowException(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void AssertFailed(const char* expression, const char* file, int line);
+
+#define VELTOR_ASSERT(expr) ((expr) ? (void)0 : AssertFailed(#expr, __FILE__, __LINE__))
+
+void* MemAlloc(std::size_t size);
+void* MemNew(std::size_t size);  // release with ::operator delete
+void* MemRealloc(void* pointer, std::size_t size);
+void MemFree(void* pointer);
+
+// x87 control-word helpers. x86-64 does its float work in SSE, so the word is emulated: stored and
+// returned, with no effect, which keeps callers that save and restore it behaving the same.
+uint16_t FpuGetControlWord();
+void FpuLoadControlWord(uint16_t word);
+uint16_t FpuSetPrecision(bool extended);
+
+// Quit handling: 0 none, 1 requested, 2 being carried out.
+extern int quitState;
+extern void (*idleHook)();
+void CheckQuit();

@@ -1,0 +1,101 @@
+#include "datatool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+namespace {
+std::vector<DatatoolCommandInfo>& Registry() {
+    static std::vector<DatatoolCommandInfo> commands;
+    return commands;
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "usage: datatool [--root DIR] [--cd DIR] SUBCOMMAND ARGS\n"
+           "  --root DIR  working folder that holds data\\ and the archives (default: current folder)\n"
+           "  --cd DIR    second data root\n"
+           "subcommands:\n";
+    auto commands = Registry();
+    std::sort(commands.begin(), commands.end(),
+              [](const auto& a, const auto& b) { return std::string_view(a.name) < b.name; });
+    for (const auto& c : commands) out << "  " << c.name << (c.usage[0] ? " " : "") << c.usage << "\n";
+}
+}  // namespace
+
+bool RegisterDatatoolCommand(const DatatoolCommandInfo& info) {
+    Registry().push_back(info);
+    return true;
+}
+
+const std::vector<DatatoolCommandInfo>& DatatoolCommands() { return Registry(); }
+
+int RunDatatool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    DatatoolContext context{".", "", {}, out, err};
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            PrintHelp(out);
+            return 0;
+        }
+        if (a == "--root" || a == "--cd") {
+            if (i + 1 >= args.size()) {
+                err << "datatool: " << a << " needs a folder\n";
+                return kDatatoolUsageError;
+            }
+            (a == "--root" ? context.root : context.cd) = args[++i];
+            continue;
+        }
+        if (!a.empty() && a[0] == '-') {
+            err << "datatool: unknown option " << a << "\n";
+            return kDatatoolUsageError;
+        }
+        break;
+    }
+    if (i >= args.size()) {
+        PrintHelp(err);
+        return kDatatoolUsageError;
+    }
+    const std::string& name = args[i];
+    for (const auto& c : Registry()) {
+        if (name == c.name) {
+            context.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            return c.function(context);
+        }
+    }
+    err << "datatool: unknown subcommand " << name << "\n";
+    return kDatatoolUsageError;
+}
+
+std::string JsonEscape(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            result += '\\';
+            result += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
+            result += buffer;
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    return result;
+}
+
+std::string JsonEscapeLatin1(std::string_view text) {
+    std::string escaped = JsonEscape(text);
+    std::string result;
+    result.reserve(escaped.size());
+    for (unsigned char c : escaped) {
+        if (c < 0x80) {
+            result += static_cast<char>(c);
+        } else {
+            result += static_cast<char>(0xC0 | (c >> 6));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return result;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// datatool: the program's readers on the command line.
+//   datatool [--root DIR] [--cd DIR] SUBCOMMAND ARGS
+// Each subcommand lives in its own cmd_<name>.cpp and registers itself with DATATOOL_COMMAND.
+// Messages go to standard error; a usage error exits 64; JSON is one UTF-8 line ending in "\n".
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int kDatatoolUsageError = 64;
+
+struct DatatoolContext {
+    std::string root = ".";  // working folder that holds data\ and the archives
+    std::string cd;          // second data root, empty when not given
+    std::vector<std::string> args;  // the subcommand's own arguments
+    std::ostream& out;
+    std::ostream& err;
+};
+
+using DatatoolFunction = int (*)(DatatoolContext& context);
+
+struct DatatoolCommandInfo {
+    const char* name;
+    const char* usage;  // argument synopsis shown by --help, e.g. "PATH"
+    DatatoolFunction function;
+};
+
+// Called by the registration macro; returns true so it can initialise a static.
+bool RegisterDatatoolCommand(const DatatoolCommandInfo& info);
+const std::vector<DatatoolCommandInfo>& DatatoolCommands();
+
+#define DATATOOL_COMMAND(name, usage, function) \
+    [[maybe_unused]] static const bool datatoolRegistered_##function = RegisterDatatoolCommand({name, usage, function})
+
+// Runs the tool on args (without the program name); returns the exit code.
+int RunDatatool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Escapes bytes for a JSON string body: " and \ escaped, bytes below 0x20 and 0x7F as \u00XX; other
+// bytes are copied (callers map or validate non-ASCII bytes as their format requires).
+std::string JsonEscape(std::string_view text);
+// Maps each byte 0x80-0xFF to U+0080..U+00FF and escapes as JsonEscape.
+std::string JsonEscapeLatin1(std::string_view text);
