@@ -12,8 +12,9 @@ void (*idleHook)() = nullptr;
 Exception::Exception(int code_, const char* text_) : code(code_) {
     text[0] = 0;
     if (text_) {
-        std::strncpy(text, text_, kMaxText);
-        text[kMaxText] = 0;
+        std::size_t n = strnlen(text_, kMaxText);
+        std::memcpy(text, text_, n);
+        text[n] = 0;
     }
 }
 

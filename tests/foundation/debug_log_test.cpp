@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 std::string captured;
 void Capture(const char* text) { captured += text; }
@@ -23,7 +25,9 @@ protected:
     void SetUp() override {
         captured.clear();
         FileLog::debuggerOutput = Capture;
-        path = testing::TempDir() + "veltor_log_test.txt";
+        // ctest runs each test in its own process at the same time: one file per test.
+        path = testing::TempDir() + "veltor_log_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid());
         std::remove(path.c_str());
     }
     void TearDown() override { std::remove(path.c_str()); }
