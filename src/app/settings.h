@@ -1,0 +1,37 @@
+#pragma once
+// The user's settings, in groups, kept in the settings store under "Software\Tallowick\Veltor".
+
+#include <cstdint>
+
+class SettingsStore;
+
+enum SettingsGroup : unsigned {
+    SettingsVideo = 1,
+    SettingsQuality = 2,
+    SettingsVolume = 4,
+    SettingsControls = 8,
+    SettingsDifficulty = 16,
+    SettingsAll = 31,
+};
+
+struct Settings {
+    int32_t width = 0, height = 0, bits = 0, fsaa = 0, gamma = 0, hardwareTnL = 0;  // group 1
+    int32_t mip = 0, aniso = 0, fog = 0, water = 0;                                  // group 2
+    int32_t volume3D = 0, volumeGUI = 0, volumeMusic = 0;                           // group 4
+    int32_t mouseWheel = 0, screenEdges = 0;                                          // group 8
+    int32_t difficulty = 0;                                                           // group 16
+
+    void SetDefaults(unsigned groups);
+};
+
+extern const char* const kSettingsKey;      // "Software\Tallowick\Veltor"
+extern const char* const kKeyBindingsKey;   // "Software\Tallowick\Veltor\Keys"
+extern const char* const kSecondRootKey;    // "Software\Tallowick\Brask", value "CD"
+
+// Reads the selected groups; a value that is not stored leaves its field as it is.
+bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store = nullptr);
+// Writes the selected groups; false when the store cannot be written.
+bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store = nullptr);
+
+// The built-in English start-up error texts; any other section or key gives the key itself.
+const char* GetErrorText(const char* section, const char* key);

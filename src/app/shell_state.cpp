@@ -1,0 +1,16 @@
+#include "app/shell_state.h"
+
+int desktopWidth = 0, desktopHeight = 0;
+uint8_t desktopBits = 0;
+int displayWidth = 1024, displayHeight = 768;
+uint8_t displayBits = 32;
+bool fsaaEnabled = false;
+
+bool noHardwareTnL = false;
+int anisotropyLevel = 0;
+float fogLevel = 0;
+bool waterReflection = true;
+
+uint8_t gameDifficulty = 2;
+uint8_t mouseWheelSetting = 0;
+uint8_t screenEdgesSetting = 0;

@@ -1,0 +1,275 @@
+#include "platform/settings_store.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "foundation/debug_log.h"
+
+// File format, one line each:
+//   [Key\Path]
+//   name=dword:0000001E
+//   name=string:text with \\ \n \xHH escapes
+//   name=binary:0A0B0C
+// Names are escaped like strings ('=' as \x3D), so any name survives a round trip.
+
+namespace {
+std::string Escape(const std::string& text, bool escapeEquals) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F || (escapeEquals && (c == '=' || c == '[' || c == ']'))) {
+            char buffer[5];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Unescape(const std::string& text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseHex(const std::string& text, std::vector<uint8_t>& out) {
+    if (text.size() % 2) return false;
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+bool MakeFolders(const std::string& path) {
+    std::string partial;
+    std::stringstream parts(path);
+    std::string part;
+    if (!path.empty() && path[0] == '/') partial = "/";
+    while (std::getline(parts, part, '/')) {
+        if (part.empty()) continue;
+        partial += part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        partial += '/';
+    }
+    return true;
+}
+}  // namespace
+
+bool SettingsStore::NoCase::operator()(const std::string& a, const std::string& b) const {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+std::string SettingsStore::DefaultFolder() {
+    if (const char* dir = std::getenv("VELTOR_CONFIG_DIR"); dir && *dir) return dir;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/veltor";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/veltor";
+}
+
+SettingsStore::SettingsStore(std::string folder_) : folder(std::move(folder_)) { Reload(); }
+
+void SettingsStore::Reload() {
+    keys.clear();
+    std::ifstream in(Path(), std::ios::binary);
+    if (!in) return;
+    decltype(keys) loaded;
+    Values* current = nullptr;
+    std::string line;
+    int lineNumber = 0;
+    auto damaged = [&](const char* why) {
+        debugLog->Printf("Settings file \"%s\", line %d: %s; the stored settings are ignored\n", Path().c_str(),
+                         lineNumber, why);
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            std::string key;
+            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), key)) return damaged("bad key line");
+            current = &loaded[key];
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        std::size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
+        if (!current || eq == std::string::npos || colon == std::string::npos) return damaged("bad value line");
+        std::string name;
+        if (!Unescape(line.substr(0, eq), name)) return damaged("bad value name");
+        std::string type = line.substr(eq + 1, colon - eq - 1);
+        std::string data = line.substr(colon + 1);
+        SettingValue value;
+        if (type == "dword") {
+            std::vector<uint8_t> be;
+            if (data.size() != 8 || !ParseHex(data, be)) return damaged("bad dword");
+            value.type = SettingType::Dword;
+            value.bytes = {be[3], be[2], be[1], be[0]};
+        } else if (type == "string") {
+            std::string text;
+            if (!Unescape(data, text)) return damaged("bad string");
+            value.type = SettingType::String;
+            value.bytes.assign(text.begin(), text.end());
+        } else if (type == "binary") {
+            value.type = SettingType::Binary;
+            if (!ParseHex(data, value.bytes)) return damaged("bad binary value");
+        } else {
+            return damaged("unknown value type");
+        }
+        (*current)[name] = std::move(value);
+    }
+    keys = std::move(loaded);
+}
+
+bool SettingsStore::Save() const {
+    std::ostringstream out;
+    out << "# Veltor settings. Written by the program; edits are kept when well formed.\n";
+    for (const auto& [key, values] : keys) {
+        out << '[' << Escape(key, true) << "]\n";
+        for (const auto& [name, value] : values) {
+            out << Escape(name, true) << '=';
+            char hex[3];
+            switch (value.type) {
+            case SettingType::Dword: {
+                uint32_t v = 0;
+                for (std::size_t i = 0; i < 4 && i < value.bytes.size(); ++i) v |= uint32_t(value.bytes[i]) << (8 * i);
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "%08X", v);
+                out << "dword:" << buffer;
+                break;
+            }
+            case SettingType::String:
+                out << "string:" << Escape(std::string(value.bytes.begin(), value.bytes.end()), false);
+                break;
+            case SettingType::Binary:
+                out << "binary:";
+                for (uint8_t b : value.bytes) {
+                    std::snprintf(hex, sizeof hex, "%02X", b);
+                    out << hex;
+                }
+                break;
+            }
+            out << '\n';
+        }
+    }
+    if (!MakeFolders(folder)) return false;
+    std::string temp = Path() + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string text = out.str();
+    const char* p = text.data();
+    std::size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), Path().c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::KeyExists(const std::string& key) const { return keys.count(key) != 0; }
+
+void SettingsStore::CreateKey(const std::string& key) { keys[key]; }
+
+bool SettingsStore::Get(const std::string& key, const std::string& name, SettingValue& value) const {
+    auto k = keys.find(key);
+    if (k == keys.end()) return false;
+    auto v = k->second.find(name);
+    if (v == k->second.end()) return false;
+    value = v->second;
+    return true;
+}
+
+bool SettingsStore::GetDword(const std::string& key, const std::string& name, uint32_t& value) const {
+    SettingValue v;
+    // The stored type is not checked, only the size, as the program always read four bytes.
+    if (!Get(key, name, v) || v.bytes.size() < 4) return false;
+    value = uint32_t(v.bytes[0]) | uint32_t(v.bytes[1]) << 8 | uint32_t(v.bytes[2]) << 16 | uint32_t(v.bytes[3]) << 24;
+    return true;
+}
+
+bool SettingsStore::GetString(const std::string& key, const std::string& name, std::string& value) const {
+    SettingValue v;
+    if (!Get(key, name, v) || v.type != SettingType::String) return false;
+    value.assign(v.bytes.begin(), v.bytes.end());
+    return true;
+}
+
+void SettingsStore::Put(const std::string& key, const std::string& name, const SettingValue& value) {
+    keys[key][name] = value;
+}
+
+void SettingsStore::PutDword(const std::string& key, const std::string& name, uint32_t value) {
+    SettingValue v;
+    v.type = SettingType::Dword;
+    v.bytes = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    Put(key, name, v);
+}
+
+bool SettingsStore::Set(const std::string& key, const std::string& name, const SettingValue& value) {
+    Put(key, name, value);
+    return Save();
+}
+
+bool SettingsStore::SetDword(const std::string& key, const std::string& name, uint32_t value) {
+    PutDword(key, name, value);
+    return Save();
+}
+
+bool SettingsStore::SetString(const std::string& key, const std::string& name, const std::string& value) {
+    SettingValue v;
+    v.type = SettingType::String;
+    v.bytes.assign(value.begin(), value.end());
+    return Set(key, name, v);
+}
+
+SettingsStore& settingsStore() {
+    static SettingsStore store;
+    return store;
+}

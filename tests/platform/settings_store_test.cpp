@@ -1,0 +1,124 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "foundation/debug_log.h"
+
+namespace {
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/veltor_settings_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        top = pattern;
+        folder = top + "/nested/veltor";
+    }
+    void TearDown() override { std::system(("rm -rf '" + top + "'").c_str()); }
+    std::string ReadFile() {
+        std::ifstream in(folder + "/settings.txt", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string top, folder;
+};
+
+std::string* logSink;
+void CaptureLog(const char* text) { *logSink += text; }
+}  // namespace
+
+TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndRead) {
+    {
+        SettingsStore store(folder);
+        EXPECT_TRUE(store.SetDword("Software\\Tallowick\\Veltor", "v_sx", 1280));
+        EXPECT_TRUE(store.SetDword("Software\\Tallowick\\Veltor", "neg", 0xFFFFFFFFu));
+        EXPECT_TRUE(store.SetString("Software\\Tallowick\\Brask", "CD", "/media/disc 2\\x=y\n"));
+        SettingValue raw{SettingType::Binary, {0, 1, 0xFE}};
+        EXPECT_TRUE(store.Set("Software\\Tallowick\\Veltor\\Keys", "a=b[c]", raw));
+    }
+    SettingsStore store(folder);
+    uint32_t v = 0;
+    EXPECT_TRUE(store.GetDword("SOFTWARE\\tallowick\\veltor", "V_SX", v));  // any letter case
+    EXPECT_EQ(v, 1280u);
+    EXPECT_TRUE(store.GetDword("Software\\Tallowick\\Veltor", "neg", v));
+    EXPECT_EQ(v, 0xFFFFFFFFu);
+    std::string cd;
+    EXPECT_TRUE(store.GetString("Software\\Tallowick\\Brask", "CD", cd));
+    EXPECT_EQ(cd, "/media/disc 2\\x=y\n");
+    SettingValue raw;
+    ASSERT_TRUE(store.Get("Software\\Tallowick\\Veltor\\Keys", "a=b[c]", raw));
+    EXPECT_EQ(raw.bytes, (std::vector<uint8_t>{0, 1, 0xFE}));
+    EXPECT_FALSE(store.GetDword("Software\\Tallowick\\Veltor", "missing", v));
+    EXPECT_NE(access((folder + "/settings.txt.tmp").c_str(), F_OK), 0);  // renamed into place
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsIgnoredAndKeptUntilTheNextSave) {
+    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));
+    const std::string damaged = "[K]\nv=dword:00000007\nthis line is damaged\n";
+    std::ofstream(folder + "/settings.txt") << damaged;
+
+    std::string logged;
+    logSink = &logged;
+    auto previous = FileLog::debuggerOutput;
+    FileLog::debuggerOutput = CaptureLog;
+    debugLog->Open(nullptr, 'c', false);
+    SettingsStore store(folder);
+    FileLog::debuggerOutput = previous;
+
+    uint32_t v = 0;
+    EXPECT_FALSE(store.GetDword("K", "v", v));  // defaults, not half of the file
+    EXPECT_NE(logged.find("line 3"), std::string::npos);
+    Settings record;
+    record.SetDefaults(SettingsAll);
+    EXPECT_TRUE(LoadSettings(record, SettingsAll, &store));
+    EXPECT_EQ(record.difficulty, 2);
+    EXPECT_EQ(ReadFile(), damaged);  // reading did not replace it
+    EXPECT_TRUE(WriteSettings(record, SettingsDifficulty, &store));
+    EXPECT_NE(ReadFile(), damaged);
+}
+
+TEST_F(SettingsStoreTest, GroupsReadAndWriteOnlyTheirValues) {
+    SettingsStore store(folder);
+    Settings saved;
+    saved.SetDefaults(SettingsAll);
+    saved.width = 800;
+    saved.volumeMusic = 250;
+    saved.difficulty = 7;
+    ASSERT_TRUE(WriteSettings(saved, SettingsVolume | SettingsDifficulty, &store));
+
+    SettingsStore reread(folder);
+    Settings loaded;
+    loaded.SetDefaults(SettingsAll);
+    loaded.width = 640;
+    EXPECT_TRUE(LoadSettings(loaded, SettingsAll, &reread));
+    EXPECT_EQ(loaded.width, 640);  // video group was not written: field unchanged
+    EXPECT_EQ(loaded.volumeMusic, 250);
+    EXPECT_EQ(loaded.difficulty, 7);  // stored as is; the reader clamps
+
+    Settings onlyVideo;
+    onlyVideo.volumeMusic = 5;
+    LoadSettings(onlyVideo, SettingsVideo, &reread);
+    EXPECT_EQ(onlyVideo.volumeMusic, 5);
+}
+
+TEST_F(SettingsStoreTest, UnwritableFolderFailsWithoutLosingValues) {
+    SettingsStore store("/proc/veltor-cannot-write-here");
+    EXPECT_FALSE(store.SetDword("K", "v", 3));
+    uint32_t v = 0;
+    EXPECT_TRUE(store.GetDword("K", "v", v));
+    EXPECT_EQ(v, 3u);
+}
+
+TEST(ErrorTexts, BuiltInTextsAndFallbacks) {
+    EXPECT_STREQ(GetErrorText("errors", "outofmemory"), "Not enough memory!");
+    EXPECT_STREQ(GetErrorText("Errors", "KeyBadDisplayMode"), "Could not set video mode.");
+    EXPECT_STREQ(GetErrorText("Errors", "InitializationFailed"), "Generic initialization error.");
+    EXPECT_STREQ(GetErrorText("Errors", "Unknown"), "Unknown");
+    EXPECT_STREQ(GetErrorText("Other", "OutOfMemory"), "OutOfMemory");
+}
