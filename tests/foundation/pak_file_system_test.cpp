@@ -10,6 +10,7 @@
 
 #include "foundation/command_line.h"
 #include "foundation/pak_file_system.h"
+#include "platform/settings_store.h"
 #include "foundation/pak_stream.h"
 #include "foundation/test_zip.h"
 #include "platform/path_resolver.h"
@@ -287,6 +288,16 @@ TEST(VfsCdPath, SwitchReplacesTheSettingsValue) {
     InitCommandLine(2, withoutValue);
     system.ReadCdPath();
     EXPECT_EQ(system.cdPath, "");
+
+    // Without the switch the stored value "CD" is the second root (kept in memory: no file written).
+    SettingValue stored{SettingType::String, {'/', 'c', 'd'}};
+    settingsStore().Put("Software\\Tallowick\\Brask", "CD", stored);
+    system.ReadCdPath();
+    EXPECT_EQ(system.cdPath, "/cd");
+    InitCommandLine(3, withSwitch);
+    system.ReadCdPath();
+    EXPECT_EQ(system.cdPath, "/media/game");
+    settingsStore().Reload();
 }
 
 }  // namespace
