@@ -1,0 +1,190 @@
+#include "foundation/bin_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr uint8_t kMagic[4] = {'B', 'I', 'N', 0};
+constexpr uint32_t kHeaderBytes = 8;
+
+void PutHeader(std::vector<uint8_t>& out, uint32_t tag, uint32_t count, uint32_t type) {
+    uint8_t header[kHeaderBytes] = {
+        static_cast<uint8_t>(tag),         static_cast<uint8_t>(tag >> 8),    static_cast<uint8_t>(tag >> 16),
+        static_cast<uint8_t>(tag >> 24),   static_cast<uint8_t>(count),       static_cast<uint8_t>(count >> 8),
+        static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(type)};
+    out.insert(out.end(), header, header + kHeaderBytes);
+}
+
+// Values are kept in host order in memory and stored little-endian.
+void SwapValues(uint8_t* values, uint32_t count, int size) {
+    if constexpr (std::endian::native == std::endian::little) {
+        (void)values, (void)count, (void)size;
+    } else {
+        for (uint32_t i = 0; i < count; ++i, values += size)
+            for (int a = 0, b = size - 1; a < b; ++a, --b) std::swap(values[a], values[b]);
+    }
+}
+
+// Appends the element; returns false when it is left out (nothing appended) and sets ok to false when
+// the tree cannot be written at all.
+bool AppendChunk(const Chunk& chunk, std::vector<uint8_t>& out, int depth, bool& ok) {
+    if (chunk.type == 'L') {
+        if (chunk.count == 0) return false;
+        if (depth >= BinFile::kMaxListDepth) {
+            ok = false;
+            return false;
+        }
+        std::size_t start = out.size();
+        PutHeader(out, chunk.tag, 0, 'L');
+        uint32_t written = 0;
+        for (uint32_t i = 0; i < chunk.count && ok; ++i) written += AppendChunk(chunk.data.children[i], out, depth + 1, ok);
+        if (written == 0) {
+            out.resize(start);
+            return false;
+        }
+        out[start + 4] = static_cast<uint8_t>(written);
+        out[start + 5] = static_cast<uint8_t>(written >> 8);
+        out[start + 6] = static_cast<uint8_t>(written >> 16);
+        return true;
+    }
+    int size = 0;
+    uint32_t count = 0;
+    const void* values = chunk.Data(&size, &count);
+    if (size == 0) return false;
+    PutHeader(out, chunk.tag, count, chunk.type);
+    std::size_t start = out.size();
+    const auto* bytes = static_cast<const uint8_t*>(values);
+    out.insert(out.end(), bytes, bytes + static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
+    SwapValues(out.data() + start, count, size);
+    return true;
+}
+
+std::string Describe(const char* path, const char* reason, uint64_t position) {
+    return "\"" + std::string(path ? path : "") + "\": " + reason + " at byte " + std::to_string(position);
+}
+}  // namespace
+
+bool BinFile::Open(const char* path) {
+    Close();
+    if (!path) return false;
+    file = std::fopen(path, "rb");
+    if (!file) return false;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        Close();
+        return false;
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    position = 0;
+    return true;
+}
+
+bool BinFile::ReadBytes(void* destination, uint32_t n) {
+    if (!file || n > size - position) return false;
+    if (n && std::fread(destination, 1, n, file) != n) return false;
+    position += n;
+    return true;
+}
+
+void BinFile::Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+bool BinFile::Fail(const char* reason) {
+    if (!failure) {
+        failure = reason;
+        failurePosition = position;
+    }
+    return false;
+}
+
+bool BinFile::ReadChunk(Chunk* chunk, int depth) {
+    uint8_t header[kHeaderBytes];
+    if (!ReadBytes(header, kHeaderBytes)) return Fail("the file ends inside an element header");
+    chunk->tag = static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
+                 static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24;
+    uint32_t count = static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
+                     static_cast<uint32_t>(header[6]) << 16;
+    uint32_t type = header[7];
+    if (type == 0) return Fail("an element has type 0");
+    uint64_t remaining = size - position;
+
+    if (type != 'L') {
+        int elementSize = ChunkTypeSize(static_cast<int>(type));
+        uint32_t bytes = count * static_cast<uint32_t>(elementSize);
+        if (bytes > remaining) return Fail("the file ends inside an element's values");
+        chunk->type = type;
+        chunk->count = count;
+        void* values = chunk->AllocData(nullptr, nullptr);
+        if (bytes && !ReadBytes(values, bytes)) {
+            chunk->Free();
+            return Fail("the values of an element cannot be read");
+        }
+        if (values) SwapValues(static_cast<uint8_t*>(values), count, elementSize);
+        return true;
+    }
+
+    if (depth >= kMaxListDepth) return Fail("lists are nested more than 32 levels deep");
+    if (static_cast<uint64_t>(count) * kHeaderBytes > remaining)
+        return Fail("a list has more elements than the rest of the file can hold");
+    chunk->AddChildren(count, 1);
+    for (uint32_t i = 0; i < count; ++i)
+        if (!ReadChunk(chunk->data.children + i, depth + 1)) return false;
+    return true;
+}
+
+bool BinFile::Load(Chunk* chunk, const char* path, std::string* error) {
+    chunk->Free();
+    BinFile bin;
+    if (!bin.Open(path)) {
+        if (error) *error = "\"" + std::string(path ? path : "") + "\": cannot open the file";
+        return false;
+    }
+    uint8_t magic[4];
+    bool ok = bin.ReadBytes(magic, 4) && std::memcmp(magic, kMagic, 4) == 0;
+    if (!ok)
+        bin.Fail("not a BIN file (it does not begin with \"BIN\" and a zero byte)");
+    else
+        ok = bin.ReadChunk(chunk, 0);
+    bin.Close();
+    if (!ok && error) *error = Describe(path, bin.failure ? bin.failure : "read error", bin.failurePosition);
+    return ok;
+}
+
+Chunk* BinFile::LoadNew(const char* path) {
+    Chunk* chunk = new Chunk();
+    Load(chunk, path);
+    return chunk;
+}
+
+bool WriteChunk(const Chunk* chunk, std::FILE* file) {
+    std::vector<uint8_t> bytes;
+    bool ok = true;
+    if (chunk) AppendChunk(*chunk, bytes, 0, ok);
+    return ok && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+}
+
+bool SaveBinFile(const Chunk* root, const char* path) {
+    if (!path || !*path) return false;
+    std::string temporary = std::string(path) + ".tmp";
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) return false;
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (!file) {
+        close(descriptor);
+        unlink(temporary.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(kMagic, 1, 4, file) == 4 && WriteChunk(root, file);
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) ok = std::rename(temporary.c_str(), path) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
