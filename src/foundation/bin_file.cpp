@@ -11,6 +11,7 @@
 namespace {
 constexpr uint8_t kMagic[4] = {'B', 'I', 'N', 0};
 constexpr uint32_t kHeaderBytes = 8;
+constexpr uint32_t kFirstChildren = 64;
 
 void PutHeader(std::vector<uint8_t>& out, uint32_t tag, uint32_t count, uint32_t type) {
     uint8_t header[kHeaderBytes] = {
@@ -131,11 +132,17 @@ bool BinFile::ReadChunk(Chunk* chunk, int depth) {
     }
 
     if (depth >= kMaxListDepth) return Fail("lists are nested more than 32 levels deep");
-    if (static_cast<uint64_t>(count) * kHeaderBytes > remaining)
-        return Fail("a list has more elements than the rest of the file can hold");
-    chunk->AddChildren(count, 1);
-    for (uint32_t i = 0; i < count; ++i)
+    // The child array grows with what is actually read (it starts small and doubles), so a count
+    // that promises more than the file holds costs no memory up front; children not reached stay
+    // deleted, as the failure leaves them.
+    chunk->AddChildren(count < kFirstChildren ? count : kFirstChildren, 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i == chunk->count) {
+            uint32_t more = count - i < chunk->count ? count - i : chunk->count;
+            chunk->AddChildren(more, 1);
+        }
         if (!ReadChunk(chunk->data.children + i, depth + 1)) return false;
+    }
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
     bool ReadBytes(void* destination, uint32_t n);
     void Close();
     // Reads one element and, for a list, its children. A list is refused when it lies deeper than
-    // kMaxListDepth, and an array or child array when the rest of the file cannot hold it, so
-    // damaged files cost no more memory than their size suggests.
+    // kMaxListDepth, an array when the rest of the file cannot hold its values, and child arrays grow
+    // only with the children actually read, so a damaged file costs no more memory than its size.
     bool ReadChunk(Chunk* chunk, int depth = 0);
 
     // True when the whole root element was read. On failure the chunk keeps what was read before
