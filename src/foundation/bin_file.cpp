@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/path_resolver.h"
+
 namespace {
 constexpr uint8_t kMagic[4] = {'B', 'I', 'N', 0};
 constexpr uint32_t kHeaderBytes = 8;
@@ -72,8 +74,9 @@ std::string Describe(const char* path, const char* reason, uint64_t position) {
 
 bool BinFile::Open(const char* path) {
     Close();
-    if (!path) return false;
-    file = std::fopen(path, "rb");
+    std::string hostPath;
+    if (!path || !ResolvePath(path, hostPath)) return false;
+    file = std::fopen(hostPath.c_str(), "rb");
     if (!file) return false;
     struct stat info;
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -178,8 +181,9 @@ bool WriteChunk(const Chunk* chunk, std::FILE* file) {
 }
 
 bool SaveBinFile(const Chunk* root, const char* path) {
-    if (!path || !*path) return false;
-    std::string temporary = std::string(path) + ".tmp";
+    std::string hostPath;
+    if (!path || !*path || !ResolvePath(path, hostPath)) return false;
+    std::string temporary = hostPath + ".tmp";
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0) return false;
     std::FILE* file = fdopen(descriptor, "wb");
@@ -191,7 +195,7 @@ bool SaveBinFile(const Chunk* root, const char* path) {
     bool ok = std::fwrite(kMagic, 1, 4, file) == 4 && WriteChunk(root, file);
     ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path) == 0;
+    if (ok) ok = std::rename(temporary.c_str(), hostPath.c_str()) == 0;
     if (!ok) unlink(temporary.c_str());
     return ok;
 }
