@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -15,14 +16,6 @@ constexpr uint8_t kMagic[4] = {'B', 'I', 'N', 0};
 constexpr uint32_t kHeaderBytes = 8;
 constexpr uint32_t kFirstChildren = 64;
 
-void PutHeader(std::vector<uint8_t>& out, uint32_t tag, uint32_t count, uint32_t type) {
-    uint8_t header[kHeaderBytes] = {
-        static_cast<uint8_t>(tag),         static_cast<uint8_t>(tag >> 8),    static_cast<uint8_t>(tag >> 16),
-        static_cast<uint8_t>(tag >> 24),   static_cast<uint8_t>(count),       static_cast<uint8_t>(count >> 8),
-        static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(type)};
-    out.insert(out.end(), header, header + kHeaderBytes);
-}
-
 // Values are kept in host order in memory and stored little-endian.
 void SwapValues(uint8_t* values, uint32_t count, int size) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -33,38 +26,79 @@ void SwapValues(uint8_t* values, uint32_t count, int size) {
     }
 }
 
-// Appends the element; returns false when it is left out (nothing appended) and sets ok to false when
-// the tree cannot be written at all.
-bool AppendChunk(const Chunk& chunk, std::vector<uint8_t>& out, int depth, bool& ok) {
+// Whether an element puts anything in the file: an array of a letter in the table, or a list with at
+// least one such descendant. Stops at the first child that does, so normal trees cost one step.
+bool IsWritten(const Chunk& chunk) {
+    if (chunk.type != 'L') return ChunkTypeSize(static_cast<int>(chunk.type)) != 0;
+    for (uint32_t i = 0; i < chunk.count; ++i)
+        if (IsWritten(chunk.data.children[i])) return true;
+    return false;
+}
+
+// Collects the output in blocks, so thousands of small elements make few writes.
+class Output {
+public:
+    explicit Output(std::FILE* file) : file(file), buffer(kBlock) {}
+    void Put(const void* bytes, std::size_t n) {
+        if (n > kBlock - used) {
+            Flush();
+            if (n >= kBlock) {
+                ok = ok && std::fwrite(bytes, 1, n, file) == n;
+                return;
+            }
+        }
+        std::memcpy(buffer.data() + used, bytes, n);
+        used += n;
+    }
+    void Flush() {
+        ok = ok && (used == 0 || std::fwrite(buffer.data(), 1, used, file) == used);
+        used = 0;
+    }
+    bool ok = true;
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::FILE* file;
+    std::vector<uint8_t> buffer;
+    std::size_t used = 0;
+};
+
+void PutHeader(Output& out, uint32_t tag, uint32_t count, uint32_t type) {
+    uint8_t header[kHeaderBytes] = {
+        static_cast<uint8_t>(tag),         static_cast<uint8_t>(tag >> 8),    static_cast<uint8_t>(tag >> 16),
+        static_cast<uint8_t>(tag >> 24),   static_cast<uint8_t>(count),       static_cast<uint8_t>(count >> 8),
+        static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(type)};
+    out.Put(header, kHeaderBytes);
+}
+
+// Writes an element that IsWritten accepted.
+void PutElement(const Chunk& chunk, Output& out, int depth) {
     if (chunk.type == 'L') {
-        if (chunk.count == 0) return false;
         if (depth >= BinFile::kMaxListDepth) {
-            ok = false;
-            return false;
+            out.ok = false;
+            return;
         }
-        std::size_t start = out.size();
-        PutHeader(out, chunk.tag, 0, 'L');
         uint32_t written = 0;
-        for (uint32_t i = 0; i < chunk.count && ok; ++i) written += AppendChunk(chunk.data.children[i], out, depth + 1, ok);
-        if (written == 0) {
-            out.resize(start);
-            return false;
-        }
-        out[start + 4] = static_cast<uint8_t>(written);
-        out[start + 5] = static_cast<uint8_t>(written >> 8);
-        out[start + 6] = static_cast<uint8_t>(written >> 16);
-        return true;
+        for (uint32_t i = 0; i < chunk.count; ++i) written += IsWritten(chunk.data.children[i]);
+        PutHeader(out, chunk.tag, written, 'L');
+        for (uint32_t i = 0; i < chunk.count && out.ok; ++i)
+            if (IsWritten(chunk.data.children[i])) PutElement(chunk.data.children[i], out, depth + 1);
+        return;
     }
     int size = 0;
     uint32_t count = 0;
     const void* values = chunk.Data(&size, &count);
-    if (size == 0) return false;
     PutHeader(out, chunk.tag, count, chunk.type);
-    std::size_t start = out.size();
-    const auto* bytes = static_cast<const uint8_t*>(values);
-    out.insert(out.end(), bytes, bytes + static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
-    SwapValues(out.data() + start, count, size);
-    return true;
+    if constexpr (std::endian::native == std::endian::little) {
+        out.Put(values, static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
+    } else {
+        uint8_t value[4];
+        for (uint32_t i = 0; i < count; ++i) {
+            std::memcpy(value, static_cast<const uint8_t*>(values) + i * size, size);
+            SwapValues(value, 1, size);
+            out.Put(value, size);
+        }
+    }
 }
 
 std::string Describe(const char* path, const char* reason, uint64_t position) {
@@ -88,9 +122,27 @@ bool BinFile::Open(const char* path) {
     return true;
 }
 
-bool BinFile::ReadBytes(void* destination, uint32_t n) {
+bool BinFile::ReadBlock(void* destination, uint32_t n) {
     if (!file || n > size - position) return false;
-    if (n && std::fread(destination, 1, n, file) != n) return false;
+    auto* out = static_cast<uint8_t*>(destination);
+    uint32_t done = 0;
+    while (done < n) {
+        if (bufferPos == bufferEnd) {
+            if (n - done >= kBufferBytes) {  // large arrays go straight to their block
+                if (std::fread(out + done, 1, n - done, file) != n - done) return false;
+                done = n;
+                break;
+            }
+            if (buffer.empty()) buffer.resize(kBufferBytes);
+            bufferPos = 0;
+            bufferEnd = static_cast<uint32_t>(std::fread(buffer.data(), 1, kBufferBytes, file));
+            if (bufferEnd == 0) return false;
+        }
+        uint32_t part = std::min(n - done, bufferEnd - bufferPos);
+        std::memcpy(out + done, buffer.data() + bufferPos, part);
+        bufferPos += part;
+        done += part;
+    }
     position += n;
     return true;
 }
@@ -98,6 +150,7 @@ bool BinFile::ReadBytes(void* destination, uint32_t n) {
 void BinFile::Close() {
     if (file) std::fclose(file);
     file = nullptr;
+    bufferPos = bufferEnd = 0;
 }
 
 bool BinFile::Fail(const char* reason) {
@@ -174,10 +227,10 @@ Chunk* BinFile::LoadNew(const char* path) {
 }
 
 bool WriteChunk(const Chunk* chunk, std::FILE* file) {
-    std::vector<uint8_t> bytes;
-    bool ok = true;
-    if (chunk) AppendChunk(*chunk, bytes, 0, ok);
-    return ok && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    Output out(file);
+    if (chunk && IsWritten(*chunk)) PutElement(*chunk, out, 0);
+    out.Flush();
+    return out.ok;
 }
 
 bool SaveBinFile(const Chunk* root, const char* path) {

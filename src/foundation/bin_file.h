@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/chunk.h"
 
@@ -19,7 +21,13 @@ public:
 
     bool Open(const char* path);
     // False, without reading, when the read would pass the end of the file.
-    bool ReadBytes(void* destination, uint32_t n);
+    bool ReadBytes(void* destination, uint32_t n) {
+        if (n > bufferEnd - bufferPos || n > size - position) return ReadBlock(destination, n);
+        std::memcpy(destination, buffer.data() + bufferPos, n);
+        bufferPos += n;
+        position += n;
+        return true;
+    }
     void Close();
     // Reads one element and, for a list, its children. A list is refused when it lies deeper than
     // kMaxListDepth, an array when the rest of the file cannot hold its values, and child arrays grow
@@ -37,6 +45,13 @@ public:
     uint64_t size = 0;
 
 private:
+    // Elements are mostly a few bytes long, so the file is read in large blocks and served from here.
+    static constexpr uint32_t kBufferBytes = 64 * 1024;
+    std::vector<uint8_t> buffer;
+    uint32_t bufferPos = 0;
+    uint32_t bufferEnd = 0;
+
+    bool ReadBlock(void* destination, uint32_t n);
     bool Fail(const char* reason);
     const char* failure = nullptr;
     uint64_t failurePosition = 0;

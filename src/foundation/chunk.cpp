@@ -6,24 +6,6 @@
 
 #include "foundation/exception.h"
 
-int ChunkTypeSize(int type) {
-    switch (type) {
-        case 'C':
-        case 'c':
-            return 1;
-        case 'W':
-        case 'w':
-        case 'f':
-            return 2;
-        case 'I':
-        case 'i':
-        case 'F':
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 uint32_t MakeTag(const char* text) {
     uint32_t tag = 0;
     if (!text) return 0;
@@ -139,14 +121,6 @@ Chunk* Chunk::InitList(const char* name, uint32_t n) {
 Chunk* Chunk::InitUnnamedList(uint32_t n) {
     Free();
     return AddChildren(n, 1);
-}
-
-void* Chunk::Data(int* size, uint32_t* valueCount) {
-    int elementSize = ChunkTypeSize(type);
-    if (size) *size = elementSize;
-    if (valueCount) *valueCount = count;
-    if (elementSize == 0) return nullptr;
-    return ValueBytes() <= kInlineBytes ? data.bytes : data.block;
 }
 
 void* Chunk::AllocData(int* size, uint32_t* valueCount) {

@@ -10,7 +10,14 @@
 #include <cstring>
 
 // Element size of a type letter; 0 for lists, empty elements and letters outside the table.
-int ChunkTypeSize(int type);
+inline int ChunkTypeSize(int type) {
+    switch (type) {
+        case 'C': case 'c': return 1;
+        case 'W': case 'w': case 'f': return 2;
+        case 'I': case 'i': case 'F': return 4;
+        default: return 0;
+    }
+}
 
 // The tag value of the first up to four characters of text (first character in the low byte).
 uint32_t MakeTag(const char* text);
@@ -55,7 +62,13 @@ struct Chunk {
     Chunk* InitList(const char* name, uint32_t n);
     Chunk* InitUnnamedList(uint32_t n);
 
-    void* Data(int* size, uint32_t* count);
+    void* Data(int* size, uint32_t* valueCount) {
+        int elementSize = ChunkTypeSize(type);
+        if (size) *size = elementSize;
+        if (valueCount) *valueCount = count;
+        if (elementSize == 0) return nullptr;
+        return ValueBytes() <= kInlineBytes ? data.bytes : data.block;
+    }
     const void* Data(int* size, uint32_t* count) const { return const_cast<Chunk*>(this)->Data(size, count); }
     void* AllocData(int* size, uint32_t* count);
 
