@@ -123,6 +123,43 @@ TEST_F(BinFileTest, EveryLetterRoundTripsLittleEndian) {
     loaded.Free();
 }
 
+TEST_F(BinFileTest, LargeTreesCrossReadBlocksIntact) {
+    // Many small elements and one array larger than a read block, so reads straddle block edges.
+    std::vector<float> big(30000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<float>(i) * 0.25f;
+    Writer w;
+    w.BeginList("root", 0);
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 7 == 0) w.AddString("s", "abc");
+        w.AddInt("i", i);
+        if (i == 10000) w.AddFloatArray(static_cast<int>(big.size()), "big", big.data());
+    }
+    w.EndList();
+    std::string path = folder + "large.bin";
+    ASSERT_TRUE(w.SaveBin(path.c_str()));
+
+    Tree loaded(BinFile::LoadNew(path.c_str()));
+    int next = 0;
+    bool sawBig = false;
+    for (ChunkReader r(loaded.get()); !r.AtEnd(); r.Next()) {
+        if (r.tag == MakeTag("i")) {
+            ASSERT_EQ(r.GetInt(-1, false), next++);
+        } else if (r.tag == MakeTag("big")) {
+            std::vector<float> copy(big.size());
+            ASSERT_EQ(r.CopyData(copy.data(), static_cast<uint32_t>(copy.size() * 4)), copy.size() * 4);
+            EXPECT_EQ(copy, big);
+            sawBig = true;
+        } else {
+            ASSERT_STREQ(r.GetString("", false), "abc");
+        }
+    }
+    EXPECT_EQ(next, 20000);
+    EXPECT_TRUE(sawBig);
+    std::string again = folder + "large2.bin";
+    ASSERT_TRUE(SaveBinFile(loaded.get(), again.c_str()));
+    EXPECT_EQ(Read(again), Read(path));
+}
+
 TEST_F(BinFileTest, DamagedFilesFailAndKeepWhatWasRead) {
     Bytes magic = {'B', 'I', 'N', 0};
     Bytes truncated = magic;
@@ -227,6 +264,12 @@ TEST_F(BinFileTest, UnclosedTreesStillWriteConsistentCounts) {
     odd->count = 5;
     std::string path = folder + "unclosed.bin";
     ASSERT_TRUE(SaveBinFile(&root, path.c_str()));
+
+    // Built by hand past the depth the reader accepts: refused rather than saved unreadable.
+    Chunk* deepest = root.Child(3);
+    for (int i = 0; i < BinFile::kMaxListDepth; ++i) deepest = deepest->InitList("deep", 1);
+    deepest->InitNamedArray("leaf", 'c', 1, 1);
+    EXPECT_FALSE(SaveBinFile(&root, (folder + "deep.bin").c_str()));
     root.Free();
 
     Chunk loaded;
