@@ -160,8 +160,10 @@ bool Parcon::ReadLine(Slot& slot) {
     }
     if (!any) return false;
     if (rawLength <= kMaxLine && slot.lineLen > 0 && slot.line[slot.lineLen - 1] == '\r') --slot.lineLen;
+    // A NUL byte ends the line, as it ends any text.
+    if (const void* nul = std::memchr(slot.line, 0, static_cast<size_t>(slot.lineLen)))
+        slot.lineLen = static_cast<int32_t>(static_cast<const char*>(nul) - slot.line);
     slot.line[slot.lineLen] = 0;
-    slot.lineLen = static_cast<int32_t>(std::strlen(slot.line));
     return true;
 }
 
@@ -234,7 +236,7 @@ void Parcon::ParseList() {
     };
     std::vector<ParconNode> items;
     std::vector<OpenList> open;
-    items.reserve(256);
+    items.reserve(4096);
     open.reserve(16);
 
     auto currentFile = [&]() -> const char* {
