@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -168,6 +169,9 @@ TEST_F(VfsTest, PathsLeavingTheDataRootAreRefused) {
 
 TEST_F(VfsTest, PlainFilesResolveWithoutRegardToCase) {
     Plain("Data/Models/Tree.MDL", "tree");
+    // Folders changed long ago, so their listings are kept and only a change of the folder renews them.
+    for (const char* folder : {"", "Data", "Data/Models"})
+        fs::last_write_time(root / folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_EQ(Cat("data\\models\\tree.mdl"), "tree");
     EXPECT_EQ(Cat("DATA/MODELS/TREE.mdl"), "tree");
     // A file created later under a folder that was already listed is found too.
