@@ -21,6 +21,10 @@ void* ImageCreate(ImageDesc& out, const PixelFormat& format, int width, int heig
         out.levelCount = count;
         for (int i = 0; i < count; ++i) {
             const int64_t size = bw * bh * blockBytes;
+            if (size > INT32_MAX) {
+                out.Clear();
+                return nullptr;
+            }
             out.levels[i].pitch = static_cast<int32_t>(size);
             total += size;
             if (bw == 1 || bh == 1) {
@@ -47,6 +51,10 @@ void* ImageCreate(ImageDesc& out, const PixelFormat& format, int width, int heig
         int64_t h = height;
         for (int i = 0; i < count; ++i) {
             const int64_t pitch = ImageRowPitch(w * bytesPerPixel);
+            if (pitch > INT32_MAX) {  // a row this long has no place in the record
+                out.Clear();
+                return nullptr;
+            }
             out.levels[i].pitch = static_cast<int32_t>(pitch);
             total += h * pitch;
             if (w == 1 || h == 1) {
