@@ -65,7 +65,9 @@ int64_t ReadRds(Stream& stream, ImageDesc& out, void* buffer, int skipLevels) {
     SkipAvailable(stream, (int64_t{fileLevels} - levels) * 4);
     int64_t table[kImageMaxLevels];
     for (int i = 0; i < levels; ++i) table[i] = GetI32(tableBytes + 4 * i);
-    const int skip = skipLevels <= 0 ? 0 : (skipLevels < levels ? skipLevels : levels - 1);
+    int skip = skipLevels <= 0 ? 0 : (skipLevels < levels ? skipLevels : levels - 1);
+    // A chain longer than its sizes allow would leave an empty image after skipping.
+    while (skip > 0 && ((width >> skip) == 0 || (height >> skip) == 0)) --skip;
 
     const bool blocks = format.IsBlockCompressed();
     const int bytesPerPixel = format.BytesPerPixel();
