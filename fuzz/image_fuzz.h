@@ -22,7 +22,7 @@ void FuzzImageReader(const uint8_t* data, size_t size, Reader read) {
     if (stream.Tell() != 0) std::abort();
     if (count < 0) std::abort();
     // Sizes the caller would allocate are bounded by the side limit; keep the run's memory small.
-    if (count == 0 || count > (64 << 20)) return;
+    if (count == 0 || count > (16 << 20)) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(count));
     if (read(stream, desc, buffer.data()) != count) std::abort();
     if (ImageByteCount(desc) != count) std::abort();

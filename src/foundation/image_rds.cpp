@@ -1,6 +1,7 @@
 // RDS, the program's own texture file: a pixel format, the sizes and a whole mip chain stored as it
 // lies in memory. Only files the format can describe are read: kinds direct, paletted and the five
-// block kinds, 1 to 12 levels used, row lengths that fit the pitch.
+// block kinds, channels inside the pixel, at least one level (twelve used), row lengths that fit
+// the pitch.
 
 #include <cstring>
 
@@ -11,9 +12,17 @@ namespace {
 
 constexpr int kHeaderBytes = 76;
 
+bool ChannelFits(int32_t bits, int32_t shift, int32_t bitsPerPixel) {
+    return bits >= 0 && shift >= 0 && bits <= bitsPerPixel && shift <= bitsPerPixel - bits;
+}
+
 bool FormatDefined(const PixelFormat& f) {
     if (f.kind == PixelFormat::Direct)
-        return f.bitsPerPixel == 8 || f.bitsPerPixel == 16 || f.bitsPerPixel == 24 || f.bitsPerPixel == 32;
+        return (f.bitsPerPixel == 8 || f.bitsPerPixel == 16 || f.bitsPerPixel == 24 || f.bitsPerPixel == 32) &&
+               ChannelFits(f.redBits, f.redShift, f.bitsPerPixel) &&
+               ChannelFits(f.greenBits, f.greenShift, f.bitsPerPixel) &&
+               ChannelFits(f.blueBits, f.blueShift, f.bitsPerPixel) &&
+               ChannelFits(f.alphaBits, f.alphaShift, f.bitsPerPixel);
     if (f.kind == PixelFormat::Paletted) return f.bitsPerPixel == 8;
     return f.IsBlockCompressed();
 }

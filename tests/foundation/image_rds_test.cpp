@@ -81,6 +81,8 @@ TEST(ReadRds, RefusedFilesLeaveStreamAtStart) {
     negativeLevels[75] = 0xFF;
     PixelFormat oddDepth = pixelFormatR5G6B5;
     oddDepth.bitsPerPixel = 12;
+    PixelFormat outsidePixel = pixelFormatR5G6B5;
+    outsidePixel.redShift = 12;  // 5 bits from bit 12 run past a 16-bit pixel
     PixelFormat oddKind = pixelFormatR5G6B5;
     oddKind.kind = 7;
     struct Case {
@@ -96,6 +98,7 @@ TEST(ReadRds, RefusedFilesLeaveStreamAtStart) {
         {"negative level count", negativeLevels},
         {"bit depth", MakeRds(oddDepth, 4, 4, 1, {8})},
         {"kind", MakeRds(oddKind, 4, 4, 1)},
+        {"channel outside the pixel", MakeRds(outsidePixel, 4, 4, 1)},
         {"too wide", MakeRds(pixelFormatPaletted, 16385, 1, 1, {16392})},
         {"zero height", MakeRds(pixelFormatPaletted, 4, 0, 1, {8})},
         {"short", Bytes{'R', 'D', 'S'}},
