@@ -12,8 +12,10 @@
 #include "foundation/image_desc.h"
 #include "foundation/pixel_convert.h"
 
+// decodeMayFail: the reader only learns that the data is corrupt while decoding (JPEG), so its second
+// call may return 0 where the others must repeat the count.
 template <class Reader>
-void FuzzImageReader(const uint8_t* data, size_t size, Reader read) {
+void FuzzImageReader(const uint8_t* data, size_t size, Reader read, bool decodeMayFail = false) {
     if (size > (1u << 20)) return;
     FileStream stream;
     stream.OpenMemory(size ? data : reinterpret_cast<const uint8_t*>(""), static_cast<int32_t>(size));
@@ -24,7 +26,12 @@ void FuzzImageReader(const uint8_t* data, size_t size, Reader read) {
     // Sizes the caller would allocate are bounded by the side limit; keep the run's memory small.
     if (count == 0 || count > (16 << 20)) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(count));
-    if (read(stream, desc, buffer.data()) != count) std::abort();
+    const int64_t again = read(stream, desc, buffer.data());
+    if (again == 0 && decodeMayFail) {
+        if (stream.Tell() != 0) std::abort();
+        return;
+    }
+    if (again != count) std::abort();
     if (ImageByteCount(desc) != count) std::abort();
     if (desc.format.IsBlockCompressed() || desc.levelCount < 1) return;
     PixelConverter storage;

@@ -3,6 +3,6 @@
 #include "image_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzImageReader(data, size, ReadJpeg);
+    FuzzImageReader(data, size, ReadJpeg, true);
     return 0;
 }
