@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "foundation/image_files.h"
 #include "foundation/image_test_util.h"
 
@@ -75,4 +77,25 @@ TEST(ReadJpeg, CutDataStillEndsTheImage) {
     DecodedImage image = Decode(file.stream, ReadJpeg);
     ASSERT_EQ(image.count, 64 * 3 * 64);
     EXPECT_NEAR(image.Row(0)[0], 90, 2);
+}
+
+namespace {
+
+// A stream whose reads fail by throwing, as an allocator failure would.
+class ThrowingStream : public FileStream {
+public:
+    void Read(void*, int32_t) override { throw std::runtime_error("read failed"); }
+};
+
+}  // namespace
+
+TEST(ReadJpeg, StreamExceptionPassesOutUnchanged) {
+    const Bytes bytes = MakeJpeg(8, 8, 1, JCS_GRAYSCALE, Bytes(64, 1));
+    ThrowingStream stream;
+    stream.OpenMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ImageDesc desc;
+    EXPECT_THROW(ReadJpeg(stream, desc, nullptr), std::runtime_error);
+    // The reader is usable again afterwards.
+    MemoryFile file(bytes);
+    EXPECT_EQ(Decode(file.stream, ReadJpeg).count, 8 * 24);
 }
