@@ -31,9 +31,9 @@ void InitTrigTables();
 void InitSqrtTables();
 
 // Angles outside 0..2pi are reduced to the fraction q of a turn, in [0, 1] (so a negative whole
-// number of turns may read entry 16384). From 2^24 turns on a float holds no fraction of a turn
-// (the reduction gives entry 0 there anyway), so such angles and NaN read entry 0 instead of
-// overflowing the integer conversion.
+// number of turns may read entry 16384). From 2^24 turns on a float holds no fraction of a turn,
+// and reducing a negative one there can round to two whole turns and index past the table: such
+// angles, and NaN, read entry 0.
 inline int TrigTableIndexWrapped(float x) {
     const float f = x * kInvTwoPi;
     if (!(std::fabs(f) < 16777216.0f)) return 0;
