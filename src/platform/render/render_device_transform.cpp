@@ -85,8 +85,9 @@ void RenderDevice::SetTransform(int state, const Mat34& matrix) {
         break;
     case D3DTRANSFORMSTATE_VIEW:
         viewMatrix = matrix;
-        // Direct3D's view space looks along +z.
-        d3dTransforms[1] = D3DFromMat34(matrix, true);
+        // The Direct3D view is the plain transpose: the projection transform the camera view hands
+        // Direct3D takes view-space points as the device's own projection matrix does.
+        d3dTransforms[1] = D3DFromMat34(matrix, false);
         break;
     case D3DTRANSFORMSTATE_PROJECTION:
         projMatrix = matrix;
