@@ -9,6 +9,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
+#include "platform/render/render_device.h"
 
 namespace {
 Console consoleObject;
@@ -184,6 +185,13 @@ std::vector<Console::Row> Console::Layout(int y, int height, int lineHeight) con
         rows.push_back({inputY, inputLine.substr(0, static_cast<size_t>(cursor)) + "_"});
     }
     return rows;
+}
+
+void Console::Draw(BackBufferDC* context, int x, int y, int width, int height) {
+    (void)width;  // lines are not wrapped: what does not fit runs off the right edge
+    if (!context) return;
+    context->textColour = 0xFFFFFFFF;  // white, drawn without a background
+    for (const Row& row : Layout(y, height, kLineHeight)) context->TextOut(x, row.y, row.text);
 }
 
 void Console::LoadHistory(const char* path) {

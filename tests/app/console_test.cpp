@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "foundation/data_folder.h"
 #include "foundation/keyboard.h"
+#include "platform/render/render_device.h"
 
 namespace {
 // The kept lines, oldest first.
@@ -296,5 +297,16 @@ TEST_F(ConsoleTest, LaysOutRowsFromTheBottom) {
     con.scrollBack = 30;  // scrolled beyond the oldest line: blank rows
     EXPECT_EQ(text(con.Layout(0, 32, 16)), "0:. . .|16:abc|16:a_|");
     EXPECT_TRUE(con.Layout(0, 0, 16).empty());
+
+    // Drawing writes the same rows in white on the back buffer's text overlay.
+    BackBufferDC dc;
+    con.Draw(&dc, 5, 0, 640, 32);
+    ASSERT_EQ(dc.items.size(), 3u);
+    EXPECT_EQ(dc.items[0].x, 5);
+    EXPECT_EQ(dc.items[0].y, 0);
+    EXPECT_EQ(dc.items[0].text, ". . .");
+    EXPECT_EQ(dc.items[2].text, "a_");
+    EXPECT_EQ(dc.items[2].argb, 0xFFFFFFFFu);
+    con.Draw(nullptr, 0, 0, 640, 32);
 }
 }  // namespace
