@@ -166,7 +166,6 @@ void RenderDevice::Present(bool noVsync) {
 // --- Buffers of the current mode ---
 
 bool RenderDevice::LockBackBuffer(ImageDesc& out, int /*flags*/) {
-    out.Clear();
     if (!driver || backLocked_ || depthLocked_ || !backend_->ReadColour(lockPlane_)) return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (lockPlane_.size() != count) return false;
@@ -216,7 +215,6 @@ void RenderDevice::UnlockBackBuffer() {
 }
 
 bool RenderDevice::LockDepthBuffer(ImageDesc& out, int /*flags*/) {
-    out.Clear();
     if (!driver || backLocked_ || depthLocked_ || depthBits == 0 || !backend_->ReadDepth(lockPlane_))
         return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
