@@ -321,8 +321,11 @@ TEST(DeviceModeTest, DriversModesAndCapabilities) {
     EXPECT_EQ(d.maxActiveLights, 8u);
     EXPECT_EQ(d.maxUserClipPlanes, 6u);
     EXPECT_EQ(d.driver, nullptr);
+    EXPECT_EQ(d.d3dDevice, nullptr);
     // Windowed: the window's size, mode index -1.
     ASSERT_EQ(d.SetVideoMode(nullptr, d.drivers->next, -1, 1), 0);
+    ASSERT_EQ(d.QueryInterface(IID_IDirect3DDevice7, &escape), D3D_OK);
+    EXPECT_EQ(escape, d.d3dDevice);
     EXPECT_EQ(d.modeIndex, -1);
     EXPECT_EQ(d.width, 640);
     EXPECT_EQ(d.stencilBits, 8);
@@ -354,6 +357,25 @@ TEST(DeviceModeTest, TexturesSurviveAModeChange) {
     d.SetVideoMode(nullptr, d.driver, 0, 1);
     EXPECT_EQ(d.TextureImage(t)->width, 4);
     EXPECT_EQ(nd.backend->trace.back(), "createTexture id=2 4x4 levels=1 bits=32");
+    EXPECT_EQ(nd.backend->LiveTextures(), 1);
+}
+
+TEST(DeviceModeTest, SharedBuffersCreatedAgainAfterAModeChangeAreReused) {
+    NullDevice nd;
+    RenderDevice& d = *nd.device;
+    int a = d.CreateVertexBuffer(0x152, 0xFFFF, 36);
+    int b = d.CreateVertexBuffer(0x144, 0xFFFF, 28);
+    int start;
+    d.LockVertexBuffer(a, &start, 100);
+    d.UnlockVertexBuffer(a);
+    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), 3);  // no mode change: a new buffer
+    d.SetVideoMode(nullptr, d.driver, d.modeIndex, 1);
+    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), a);
+    EXPECT_EQ(d.CreateVertexBuffer(0x144, 0xFFFF, 28), b);
+    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), 3);
+    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), 4);
+    d.LockVertexBuffer(a, &start, 1);
+    EXPECT_EQ(start, 0);  // the reused buffer starts empty
 }
 
 TEST(DeviceModeTest, FailingBackendMakesInitFail) {

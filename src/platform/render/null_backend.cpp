@@ -58,6 +58,7 @@ int NullBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& ou
     colour_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
     depth_.assign(static_cast<size_t>(w) * h, DepthValue(1.0f));
     target_ = 0;
+    textures_.clear();
     out = {w, h, bits, depthBits_, stencilBits_};
     return 0;
 }
