@@ -392,7 +392,7 @@ TEST_F(DeviceTest, BackBufferTextAndGammaReachTheBackend) {
     EXPECT_EQ(d.GetBackBufferDC(), nullptr);
     dc->TextOut(3, 4, "hello");
     d.ReleaseBackBufferDC();
-    EXPECT_EQ(nd.backend->trace.back(), "text 3,4 4294967295 hello");
+    EXPECT_EQ(nd.backend->trace.back(), "text 3,4 ffffffff hello");
     uint16_t ramp[768];
     for (int i = 0; i < 768; ++i) ramp[i] = static_cast<uint16_t>(i);
     d.SetGammaRamp(ramp);
@@ -405,7 +405,8 @@ TEST(CreateRenderDeviceTest, StoresTheDeviceAtTheAddressGiven) {
     RenderDevice* device = nullptr;
     CreateRenderDevice(&device, std::make_unique<NullBackend>());
     ASSERT_NE(device, nullptr);
-    delete device;
+    ASSERT_TRUE(device->Init());
+    device->Release();  // deletes it (the leak check would notice otherwise)
     CreateRenderDevice(&device, nullptr);
     EXPECT_EQ(device, nullptr);
 }

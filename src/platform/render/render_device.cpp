@@ -11,7 +11,10 @@ RenderDevice* renderDevice = nullptr;
 
 void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend) {
     if (!out) return;
-    *out = backend ? new RenderDevice(std::move(backend)) : nullptr;
+    *out = nullptr;
+    if (!backend) return;
+    *out = new RenderDevice(std::move(backend));
+    (*out)->selfOwned_ = true;
 }
 
 int VertexFormatSize(uint32_t fvf) {
@@ -36,9 +39,14 @@ RenderDevice::RenderDevice(std::unique_ptr<RenderBackend> backend)
     ResetStates();
 }
 
-RenderDevice::~RenderDevice() { Release(); }
+RenderDevice::~RenderDevice() { ReleaseResources(); }
 
 void RenderDevice::Release() {
+    ReleaseResources();
+    if (selfOwned_) delete this;
+}
+
+void RenderDevice::ReleaseResources() {
     if (released_) return;
     released_ = true;
     for (auto& t : textures_)

@@ -117,6 +117,8 @@ public:
     uint32_t stageTextures[kTextureStages] = {};  // texture handle bound to each stage
 
     // --- Operations ---
+    // Gives every texture and buffer back and closes the backend; a device made by
+    // CreateRenderDevice is deleted as well (the caller then clears its pointer).
     void Release();
     bool Init();
     // flags: 1 stencil, 4 antialias. 0 on success.
@@ -219,6 +221,10 @@ private:
     std::unique_ptr<Direct3DDevice7> d3dDevice_;
     std::vector<std::unique_ptr<RenderDriver>> driverStore_;
     std::vector<std::vector<DisplayMode>> modeStore_;
+    friend void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend);
+    void ReleaseResources();
+
+    bool selfOwned_ = false;  // made by CreateRenderDevice: Release deletes it
     bool initialised_ = false;
     bool inScene_ = false;
     bool released_ = false;
