@@ -412,3 +412,26 @@ TEST(CreateRenderDeviceTest, StoresTheDeviceAtTheAddressGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameTraceTest, OneFrameAsTheBackendSeesIt) {
+    NullDevice nd;
+    RenderDevice& d = *nd.device;
+    int vb = d.CreateVertexBuffer(0x144, 64, 28);
+    nd.backend->trace.clear();
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF204060, 1.0f, 0);
+    ASSERT_TRUE(d.BeginScene());
+    int start;
+    d.LockVertexBuffer(vb, &start, 4);
+    d.UnlockVertexBuffer(vb);
+    d.DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb, start, 4);
+    d.EndScene();
+    d.Present(false);
+    EXPECT_EQ(nd.backend->trace, (std::vector<std::string>{
+                                     "clear flags=7 colour=ff204060 z=1 stencil=0 rect=0,0,800,600",
+                                     "draw type=6 fvf=0x144 vertices=4 indices=0 texture0=0",
+                                     "present novsync=0"}));
+}
+
+}  // namespace
