@@ -424,7 +424,7 @@ void RenderDevice::LightEnable(int index, bool enable) {
         Light light{};
         light.type = D3DLIGHT_DIRECTIONAL;
         light.diffuse = {1, 1, 1, 0};
-        light.direction[2] = 1.0f;
+        light.direction = {0.0f, 0.0f, 1.0f};
         it = lights_.emplace(index, LightSlot{index, light, false}).first;
     }
     it->second.enabled = enable;
