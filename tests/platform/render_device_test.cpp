@@ -435,3 +435,25 @@ TEST(FrameTraceTest, OneFrameAsTheBackendSeesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BackBuffer16Test, SixteenBitModeLocksAsR5G6B5) {
+    NullDevice nd(DefaultNullBackendConfig(), 800, 16);
+    RenderDevice& d = *nd.device;
+    ASSERT_EQ(d.bitsPerPixel, 16);
+    d.Clear(D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0);
+    ImageDesc back;
+    ASSERT_TRUE(d.LockBackBuffer(back, 0));
+    EXPECT_EQ(back.format, pixelFormatR5G6B5);
+    uint16_t pixel;
+    std::memcpy(&pixel, back.levels[0].data, 2);
+    EXPECT_EQ(pixel, 0xFC00);  // red 31, green 32, blue 0
+    const uint16_t blue = 0x001F;
+    std::memcpy(back.levels[0].data + back.levels[0].pitch, &blue, 2);  // (0, 1)
+    d.UnlockBackBuffer();
+    EXPECT_EQ(nd.backend->ColourAt(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(nd.backend->ColourAt(0, 0), 0xFFFF8200u);  // 5 and 6 bits widened again
+}
+
+}  // namespace
