@@ -92,11 +92,19 @@ TEST_F(DeviceTest, BadDrawsAreRefusedAndNotTraced) {
     EXPECT_FALSE(d.DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 6, outside, 3));
     EXPECT_FALSE(d.DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 6, nullptr, 3));
     EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 4, 6));    // past the capacity
-    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 4));    // not whole triangles
-    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_LINELIST, vb, 0, 3));
+    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 2));    // not one triangle
+    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_LINELIST, vb, 0, 1));
+    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLESTRIP, vb, 0, 2));
     EXPECT_FALSE(d.DrawPrimitiveVB(9, vb, 0, 3));
     EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb + 1, 0, 3));
     EXPECT_TRUE(nd.backend->trace.empty());
+    // An incomplete last primitive of a list is left out.
+    EXPECT_TRUE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 5));
+    static const uint16_t fiveIndices[5] = {0, 1, 2, 3, 4};
+    EXPECT_TRUE(d.DrawIndexedPrimitiveVB(D3DPT_LINELIST, vb, 0, 5, fiveIndices, 5));
+    EXPECT_EQ(nd.backend->trace, (std::vector<std::string>{
+                                     "draw type=4 fvf=0x152 vertices=3 indices=0 texture0=0",
+                                     "draw type=2 fvf=0x152 vertices=5 indices=4 texture0=0"}));
 }
 
 TEST_F(DeviceTest, InitialStates) {
