@@ -65,7 +65,7 @@ int EnableNearestByPartialSort(LightManager& m, std::vector<LightEntry*>& candid
         LightEntry* e = m.lights.data[i];
         const Light& l = *e->light;
         if ((e->flags & mask) || l.diffuse.r + l.diffuse.g + l.diffuse.b < 0.0001f) continue;
-        const float dx = p.x - l.position[0], dy = p.y - l.position[1], dz = p.z - l.position[2];
+        const float dx = p.x - l.position.x, dy = p.y - l.position.y, dz = p.z - l.position.z;
         e->distance = (e->flags & kLightNearest) ? 0.0f : FastSqrt(dx * dx + dy * dy + dz * dz);
         if (e->distance - l.range - margin > 0.0f) continue;
         candidates.push_back(e);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "foundation/fast_math.h"
 #include "models/lerp_by_angle.h"
@@ -28,7 +27,7 @@ uint32_t PackColour(const ColorValue& c) {
 
 void Refresh(LightEntry& e) {
     const Light& l = *e.light;
-    std::memcpy(e.position, l.position, sizeof e.position);
+    e.position = l.position;
     e.colour = PackColour(l.diffuse);
     e.rangeSquared = l.range * l.range;
 }
@@ -47,8 +46,8 @@ uint32_t MoveToward(uint32_t colour, uint32_t light, float t) {
 
 float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
-float DistanceTo(const Vec3& p, const float position[3]) {
-    const float dx = p.x - position[0], dy = p.y - position[1], dz = p.z - position[2];
+float DistanceTo(const Vec3& p, const Vec3& q) {
+    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
     return FastSqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -62,9 +61,7 @@ Light* InitPointLight(Light* out, const Vec3& position, uint32_t colour, float r
                     static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f};
     out->ambient = {out->diffuse.r * intensity, out->diffuse.g * intensity, out->diffuse.b * intensity,
                     out->diffuse.a * intensity};
-    out->position[0] = position.x;
-    out->position[1] = position.y;
-    out->position[2] = position.z;
+    out->position = position;
     out->range = range;
     out->attenuation0 = attenuation0;
     const float f = kRangeScale / range;
@@ -81,9 +78,7 @@ Light* InitDirectionalLight(Light* out, const Vec3& direction, uint32_t colour, 
                     static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f};
     out->ambient = {out->diffuse.r * intensity, out->diffuse.g * intensity, out->diffuse.b * intensity,
                     out->diffuse.a * intensity};
-    out->direction[0] = direction.x;
-    out->direction[1] = direction.y;
-    out->direction[2] = direction.z;
+    out->direction = direction;
     out->range = std::sqrt(FLT_MAX);
     out->attenuation0 = attenuation0;
     return out;
@@ -290,7 +285,7 @@ int LightManager::SelectDynamicLights(const Vec3& point, float margin, int maxim
 uint32_t LightManager::LightVertices(const Vec3& point, uint32_t colour) const {
     for (int32_t i = 0; i < selection.count; ++i) {
         const LightEntry& e = *selection.data[i];
-        const float dx = point.x - e.position[0], dy = point.y - e.position[1], dz = point.z - e.position[2];
+        const float dx = point.x - e.position.x, dy = point.y - e.position.y, dz = point.z - e.position.z;
         const float d2 = dx * dx + dy * dy + dz * dz;
         if (d2 > e.rangeSquared) continue;
         const float t = e.Attenuation(FastSqrt(d2));
@@ -305,9 +300,9 @@ uint32_t LightManager::LightTerrainVertices(const Vec3& point, const Vec3& norma
         float t = 1.0f;
         Vec3 v;
         if (e.light->type == D3DLIGHT_DIRECTIONAL) {
-            v = {e.light->direction[0], e.light->direction[1], e.light->direction[2]};
+            v = e.light->direction;
         } else {
-            v = {point.x - e.position[0], point.y - e.position[1], point.z - e.position[2]};
+            Vec3Sub(&v, point, e.position);
             const float d2 = v.x * v.x + v.y * v.y + v.z * v.z;
             if (d2 > e.rangeSquared) continue;
             t = e.Attenuation(FastSqrt(d2));
@@ -329,27 +324,25 @@ bool LightManager::GetLightDirectionAt(const Vec3& point, Vec3* out, float radiu
         e.weight = l.diffuse.r + l.diffuse.g + l.diffuse.b;
         Vec3 v;
         if (l.type == D3DLIGHT_DIRECTIONAL) {
-            v = {l.direction[0], l.direction[1], l.direction[2]};
+            v = l.direction;
             Vec3Normalize(&v);
         } else {
             // The light counts as at least 50 above the point.
-            v = {point.x - l.position[0], std::min(point.y - l.position[1], -50.0f), point.z - l.position[2]};
+            v = {point.x - l.position.x, std::min(point.y - l.position.y, -50.0f), point.z - l.position.z};
             float length = 0.0f;
             Vec3NormalizeWithLength(&v, &length);
             e.weight *= LightAttenuation(e.a0, e.a1, e.a2, l.range, std::max(length - radius, 0.0f));
         }
-        e.direction[0] = v.x;
-        e.direction[1] = v.y;
-        e.direction[2] = v.z;
+        e.direction = v;
     }
-    Vec3 result{enabled[0]->direction[0], enabled[0]->direction[1], enabled[0]->direction[2]};
+    Vec3 result = enabled[0]->direction;
     float total = enabled[0]->weight;
     for (int i = 1; i < enabledCount; ++i) {
         const LightEntry& e = *enabled[i];
         total += e.weight;
         // Lights of no weight so far leave the direction as it is rather than dividing by zero.
         const float t = total > 0.0f ? e.weight / total : 0.0f;
-        LerpDirection(&result, result, Vec3{e.direction[0], e.direction[1], e.direction[2]}, t);
+        LerpDirection(&result, result, e.direction, t);
     }
     Vec3Normalize(&result);
     *out = result;

@@ -32,10 +32,10 @@ struct LightEntry {
     int deviceIndex = 0;
     int flags = 0;
     float distance = 1e30f;  // written by the selections
-    float direction[3] = {};  // written by GetLightDirectionAt
+    Vec3 direction = {0, 0, 0};  // written by GetLightDirectionAt
     float weight = 0.0f;
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;  // attenuation factors before scaling by the range
-    float position[3] = {};                  // copies refreshed by UpdateLight
+    Vec3 position = {0, 0, 0};               // copies refreshed by UpdateLight
     uint32_t colour = 0;                     // packed ARGB of the diffuse colour
     float rangeSquared = 0.0f;
 

@@ -59,7 +59,7 @@ TEST_F(LightManagerTest, SlotsAreTheLowestFreeIndices) {
     ASSERT_EQ(lm.lights.count, 3);
     EXPECT_EQ(lm.lights.data[1]->light, e);  // kept in index order
     EXPECT_EQ(lm.dynamicLights.count, 1);
-    EXPECT_EQ(nd.device->Lights().at(1).light.position[0], 4.0f);
+    EXPECT_EQ(nd.device->Lights().at(1).light.position.x, 4.0f);
     lm.RemoveLight(a);
     EXPECT_EQ(lm.AddLight(b, 0)->deviceIndex, 0);
     lm.RemoveLight(c);
