@@ -166,6 +166,7 @@ void DrawClippedScreenRect(float left, float top, float right, float bottom, flo
 }
 
 Vec3* ScreenToGroundPoint(Vec3* out, int x, int y, float height) {
+    if (!renderDevice) return out;
     renderDevice->SetWorldMatrix(identityMatrix);
     Vec3 n, f;
     ScreenToWorld(Vec3{static_cast<float>(x), static_cast<float>(y), 0.0f}, &n);
