@@ -14,6 +14,7 @@ namespace {
 
 constexpr float kRangeScale = 2.3f;
 
+// Rounded, so a colour given as bytes packs back to the same bytes.
 uint32_t PackChannel(float value) {
     const float v = value * 255.0f;
     if (!(v > 0.0f)) return 0;
