@@ -3,6 +3,11 @@
 #include "foundation/basic_draw.h"
 #include "platform/render/render_device.h"
 
+int sharedVertexBuffer = 0;
+int sharedVertexBufferB = 0;
+int sharedVertexBuffer2 = 0;
+int screenVertexBuffer = 0;
+
 void CreateSharedVertexBuffers() {
     if (!renderDevice) return;
     sharedVertexBuffer = renderDevice->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);

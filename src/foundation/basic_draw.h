@@ -1,8 +1,9 @@
 #pragma once
-// The bottom of immediate drawing: the vertex layouts of the shared vertex buffers, the handles of
-// those buffers (stored by device bring-up), the world matrix immediate drawing uses, and the two
-// shapes the foundation's own drawing helpers build on (a line and a flat quad). The rest of the
-// immediate shapes, and the 2D set-up, are in app/immediate_draw.h, which includes this header.
+// What the foundation's drawing helpers need of the application's immediate drawing: the vertex
+// layouts of the shared vertex buffers, their handles, the world matrix of immediate drawing, and the
+// two shapes the helpers build on (a line and a flat quad). The handles are defined by device
+// bring-up, identityMatrix, DrawLine3D and DrawQuad by app/immediate_draw.cpp; app/immediate_draw.h
+// includes this header for everyone else.
 //
 // Every shape locks room for its vertices behind those already in the buffer, fills it, unlocks and
 // draws from the start index the lock gave. A failed lock (no device, no buffer, too many vertices)
