@@ -1,6 +1,10 @@
 #include "app/background_placeholder.h"
 
+#include "foundation/basic_draw.h"
+
 Background background;
+// Bound at constant initialisation, so other files' static objects may use it.
+Mat34& identityMatrix = background.view.worldMatrix;
 
 void CameraView::Apply(RenderDevice&) {}
 

@@ -6,6 +6,8 @@
 
 class CameraView {
 public:
+    // Identity until a parallel view is applied.
+    Mat34 worldMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
     // Sets the device's projection and view from the view; the stand-in sets nothing.
     void Apply(RenderDevice& device);
 };

@@ -6,9 +6,6 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_math.h"
 
-// Constant-initialised, so static objects of other files may use it during start-up.
-Mat34 identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
-
 namespace {
 
 constexpr uint16_t kWireBoxIndices[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6,
