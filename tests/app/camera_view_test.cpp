@@ -255,18 +255,21 @@ TEST_F(ApplyTest, ParallelViewLooksDownOnThePicture) {
 }
 
 TEST_F(ApplyTest, DegenerateViewsLeaveFiniteMatrices) {
+    auto expectFinite = [](const Mat34& m, const char* what) {
+        for (float v : m.rot.m) EXPECT_TRUE(std::isfinite(v)) << what;
+        EXPECT_TRUE(std::isfinite(m.pos.x) && std::isfinite(m.pos.y) && std::isfinite(m.pos.z)) << what;
+    };
+    const RenderDevice& d = *nd.device;
     CameraView view;  // no picture size, zero direction, no front distance
     view.direction = {0, 0, 0};
     view.Apply(*nd.device);
+    expectFinite(d.viewMatrix, "perspective view");
+    expectFinite(d.projMatrix, "perspective projection");
+    for (float v : d.d3dTransforms[2].m) EXPECT_TRUE(std::isfinite(v));
     view.parallel = 1;
     view.Apply(*nd.device);
-    const RenderDevice& d = *nd.device;
-    for (int i = 0; i < 9; ++i) {
-        EXPECT_TRUE(std::isfinite(d.viewMatrix.rot.m[i])) << i;
-        EXPECT_TRUE(std::isfinite(d.projMatrix.rot.m[i])) << i;
-        EXPECT_TRUE(std::isfinite(view.worldMatrix.rot.m[i])) << i;
-    }
-    for (float v : d.d3dTransforms[2].m) EXPECT_TRUE(std::isfinite(v));
+    expectFinite(view.worldMatrix, "parallel world");
+    expectFinite(d.worldMatrix, "device world");
 
     // A device without a mode has no Direct3D escape: Apply still sets the device's own matrices.
     NullDevice bare(DefaultNullBackendConfig(), 1);
