@@ -10,6 +10,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
+#include "foundation/pak_stream.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render_test_util.h"
 
@@ -139,6 +140,41 @@ TEST_F(CameraFileTest, BadInputNamesFileAndLine) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.text, "Could not open \"data\\cam\\missing.cam\".");
     }
+}
+
+// Background descriptions read the same statements with parallel camera blocks allowed.
+TEST_F(CameraFileTest, ParallelBlocksWhereAllowed) {
+    auto read = [&](const std::string& text, CameraView& view) -> std::string {
+        data.Write("data\\bkg\\p.bkg", text);
+        PakStream stream;
+        EXPECT_EQ(stream.Open("data\\bkg\\p.bkg", 'r'), 0);
+        DescriptionReader reader(stream, "data\\bkg\\p.bkg");
+        CameraStatements values;
+        try {
+            while (reader.NextLine())
+                if (!ReadCameraStatement(reader, view, values, true)) reader.UnknownKeyword();
+        } catch (const Exception& e) {
+            return e.text;
+        }
+        return "";
+    };
+    CameraView view;
+    ASSERT_EQ(read("camera\nfov 40\nparallel\nrx 30\nry -45 extra\ngb 1\ngf 2\ncb -300\ncf 400\nend\n", view), "");
+    EXPECT_EQ(view.parallel, 1);
+    EXPECT_FLOAT_EQ(view.fov, 40.0f);
+    EXPECT_FLOAT_EQ(view.rx, 30.0f);
+    EXPECT_FLOAT_EQ(view.ry, -45.0f);
+    EXPECT_FLOAT_EQ(view.gb, 1.0f);
+    EXPECT_FLOAT_EQ(view.gf, 2.0f);
+    EXPECT_FLOAT_EQ(view.cb, -300.0f);
+    EXPECT_FLOAT_EQ(view.cf, 400.0f);
+
+    CameraView other;
+    EXPECT_EQ(read("camera\nparallel\nfov 40\nend\n", other),
+              "Background::Load() : unknown keyword \"fov\"\nfile \"data\\bkg\\p.bkg\", line 3");
+    // Each block starts with the perspective keywords again.
+    EXPECT_EQ(read("camera\nparallel\nend\ncamera\nrx 5\nend\n", other),
+              "Background::Load() : unknown keyword \"rx\"\nfile \"data\\bkg\\p.bkg\", line 5");
 }
 
 TEST(ParseFloatTokenTest, WholeTokenOnly) {
