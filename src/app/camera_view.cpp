@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
