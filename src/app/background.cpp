@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/device_gamma_placeholder.h"
-#include "app/draw_quad_placeholder.h"
+#include "app/immediate_draw.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render/render_device.h"

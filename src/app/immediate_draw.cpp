@@ -1,6 +1,6 @@
 #include "app/immediate_draw.h"
 
-#include "app/background_placeholder.h"
+#include "app/background.h"
 #include "app/device_placeholder.h"
 #include "foundation/fast_math.h"
 #include "platform/render/render_device.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/background.h"
+#include "app/device_placeholder.h"
 #include "foundation/fast_math.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(nd.device->driver, nullptr);
         renderDevice = nd.device.get();
+        CreateSharedVertexBuffers();  // the margin bars draw through the shared buffer
         ResetMargins();
         background.view = CameraView();
         mouse.x = mouse.liveX = 400;
