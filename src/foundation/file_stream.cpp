@@ -1,0 +1,247 @@
+#include "foundation/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/path_resolver.h"
+
+namespace {
+
+// Whole-count pread/pwrite that retry on interruption and partial transfers; return the bytes done.
+int64_t ReadAt(int fd, void* buffer, int64_t count, int64_t offset) {
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = pread(fd, static_cast<char*>(buffer) + done, count - done, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, count - done, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+}  // namespace
+
+FileStream::~FileStream() {
+    FileStream::Close();
+}
+
+int FileStream::Open(const char* path, int modeChar) {
+    Close();
+    std::string hostPath;
+    if (!path || !ResolvePath(path, hostPath)) return SetError(kCannotOpen, path);
+
+    int flags = O_CLOEXEC;
+    int openedMode = 'w';
+    if (modeChar == 'C' || modeChar == 'c') {
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+    } else if (modeChar == 'W' || modeChar == 'w') {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+        openedMode = 'r';
+    }
+    int fd;
+    do {
+        fd = ::open(hostPath.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return SetError(kCannotOpen, path);
+
+    // Only regular files are streams (a folder opens for reading on Linux), and only those whose
+    // size fits the 32-bit positions.
+    struct stat info;
+    off_t end = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) end = lseek(fd, 0, SEEK_END);
+    if (end < 0 || end > INT32_MAX) {
+        ::close(fd);
+        return SetError(kCannotOpen, path);
+    }
+    lseek(fd, 0, SEEK_SET);
+
+    handle = fd;
+    mode = openedMode;
+    size = static_cast<int32_t>(end);
+    position = 0;
+    cacheStart = 0;
+    cacheCount = 0;
+    if (!cache) cache.reset(new (std::nothrow) uint8_t[kCacheSize]);
+    status = kUsable;
+    return 0;
+}
+
+void FileStream::OpenMemory(const void* block, int32_t blockSize) {
+    Close();
+    if (!block || blockSize < 0) return;
+    memoryBlock = static_cast<const uint8_t*>(block);
+    size = blockSize;
+    position = 0;
+    mode = 'r';
+    status = kUsable;
+}
+
+void FileStream::Close() {
+    if (status == kClosed) return;
+    Flush();
+    if (handle >= 0) ::close(handle);
+    handle = -1;
+    memoryBlock = nullptr;
+    cacheStart = cacheCount = position = size = mode = 0;
+    status = kClosed;
+}
+
+void FileStream::Read(void* buffer, int32_t count) {
+    if (count < 0) {
+        if (status == kUsable) SetError(kReadError);
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    if (status != kUsable) {
+        std::memset(out, 0, count);
+        return;
+    }
+    if (mode == 'w' || position < 0 || position > size || int64_t{position} + count > size) {
+        SetError(kReadError);
+        std::memset(out, 0, count);
+        return;
+    }
+    if (count == 0) return;
+
+    if (memoryBlock) {
+        std::memcpy(out, memoryBlock + position, count);
+        position += count;
+        return;
+    }
+
+    int32_t want = count;
+    if (cache) {
+        if (position >= cacheStart && position < cacheStart + cacheCount) {
+            int32_t n = std::min(want, cacheStart + cacheCount - position);
+            std::memcpy(out, cache.get() + (position - cacheStart), n);
+            position += n;
+            out += n;
+            want -= n;
+            if (want == 0) return;
+        }
+        if (want < kCacheSize) {
+            int32_t fill = std::min(kCacheSize, size - position);
+            int64_t got = ReadAt(handle, cache.get(), fill, position);
+            cacheStart = position;
+            cacheCount = static_cast<int32_t>(got);
+            int32_t n = std::min<int32_t>(want, cacheCount);
+            std::memcpy(out, cache.get(), n);
+            position += n;
+            if (n < want) {
+                SetError(kReadError);
+                std::memset(out + n, 0, want - n);
+            }
+            return;
+        }
+    }
+    int64_t got = ReadAt(handle, out, want, position);
+    position += static_cast<int32_t>(got);
+    if (got < want) {
+        SetError(kReadError);
+        std::memset(out + got, 0, want - got);
+    }
+}
+
+bool FileStream::WritePending() {
+    if (cacheCount > 0 && WriteAt(handle, cache.get(), cacheCount, cacheStart) != cacheCount) {
+        SetError(kWriteError);
+        return false;
+    }
+    return true;
+}
+
+void FileStream::Write(const void* buffer, int32_t count) {
+    if (status != kUsable) return;
+    if (mode == 'r' || position < 0 || position > size || count < 0 || int64_t{position} + count > INT32_MAX) {
+        SetError(kWriteError);
+        return;
+    }
+    if (count == 0 || handle < 0) return;
+
+    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    int32_t left = count;
+    if (cache) {
+        if (cacheCount > 0) {
+            if (cacheCount < kCacheSize && position == cacheStart + cacheCount) {
+                int32_t n = std::min(left, kCacheSize - cacheCount);
+                std::memcpy(cache.get() + cacheCount, in, n);
+                cacheCount += n;
+                in += n;
+                left -= n;
+                position += n;
+                size = std::max(size, position);
+                if (left == 0) return;
+            }
+            if (!WritePending()) return;
+            cacheCount = 0;
+        }
+        if (left < kCacheSize) {
+            std::memcpy(cache.get(), in, left);
+            cacheStart = position;
+            cacheCount = left;
+            position += left;
+            size = std::max(size, position);
+            return;
+        }
+    }
+    if (WriteAt(handle, in, left, position) != left) {
+        SetError(kWriteError);
+        return;
+    }
+    position += left;
+    size = std::max(size, position);
+}
+
+void FileStream::Flush() {
+    if (status != kUsable || !cache || handle < 0) return;
+    if (mode == 'w') WritePending();
+    cacheStart = position;
+    cacheCount = 0;
+}
+
+void FileStream::Truncate() {
+    if (mode != 'w' || status != kUsable || handle < 0) return;
+    Flush();
+    if (status != kUsable) return;
+    if (position < 0 || ftruncate(handle, position) != 0) {
+        if (ftruncate(handle, size) != 0) {
+            // The old size could not be restored either; the status says the file is suspect.
+        }
+        SetError(kWriteError);
+        return;
+    }
+    size = position;
+}
+
+void FileStream::Seek(int32_t newPosition) {
+    position = newPosition;
+}
+
+int32_t FileStream::Tell() {
+    return position;
+}
+
+int32_t FileStream::Size() {
+    return size;
+}

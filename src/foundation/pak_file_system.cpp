@@ -1,0 +1,39 @@
+#include "foundation/pak_file_system.h"
+
+#include "foundation/command_line.h"
+#include "foundation/file_stream.h"
+#include "platform/path_resolver.h"
+#include "platform/registry.h"
+
+PakFileSystem fileSystem;
+
+PakFileSystem::~PakFileSystem() {
+    archives.clear();
+}
+
+void PakFileSystem::ReadCdPath() {
+    cdPath.clear();
+    std::string value;
+    if (ReadRegistryString("Software\\Tallowick\\Brask", "CD", value)) cdPath = value;
+    int index = FindSwitch("-cd");
+    if (index > 0 && index + 1 < cmdArgc && cmdArgv[index + 1]) cdPath = cmdArgv[index + 1];
+}
+
+bool PakFileSystem::Mount(const char* fileName, const char* hostPath) {
+    for (auto& archive : archives) {
+        if (CompareNoCase(archive->fileName, fileName) == 0) {
+            archive->AddRef();
+            return true;
+        }
+    }
+    auto archive = std::make_unique<PakArchive>();
+    if (!archive->Open(hostPath ? hostPath : fileName)) return false;
+    archive->fileName = fileName;
+    archives.push_back(std::move(archive));
+    return true;
+}
+
+bool CanOpenFile(const char* path) {
+    FileStream stream;
+    return stream.Open(path, 'r') == 0;
+}

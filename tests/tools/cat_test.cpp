@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "datatool.h"
+#include "foundation/test_zip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (fs::path* dir : {&root, &cd}) {
+            std::string pattern = fs::temp_directory_path() / "veltor_cat_XXXXXX";
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+            *dir = pattern;
+        }
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        fs::remove_all(cd);
+    }
+    int Run(std::vector<std::string> args) {
+        std::ostringstream o, e;
+        int code = RunDatatool(args, o, e);
+        out = o.str();
+        err = e.str();
+        return code;
+    }
+
+    fs::path root, cd;
+    std::string out, err;
+};
+
+TEST_F(CatTest, WritesPlainFilesAndArchiveMembers) {
+    const std::string binary("a\0\r\n\xff", 5);
+    fs::create_directories(root / "Data");
+    std::ofstream(root / "Data" / "Plain.bin", std::ios::binary) << binary;
+    ASSERT_TRUE(WriteTestZip((root / "data.pak").string(), {{"models/tree.mdl", "tree"}}));
+    ASSERT_TRUE(WriteTestZip((cd / "other.pak").string(), {{"x.txt", "from cd"}}));
+
+    EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\plain.bin"}), 0);
+    EXPECT_EQ(out, binary);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\Models\\TREE.mdl"}), 0);
+    EXPECT_EQ(out, "tree");
+    EXPECT_EQ(Run({"--root", root.string(), "--cd", cd.string(), "cat", "other\\x.txt"}), 0);
+    EXPECT_EQ(out, "from cd");
+}
+
+TEST_F(CatTest, FailuresAndUsage) {
+    EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\missing.txt"}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("data\\missing.txt"), std::string::npos);
+    EXPECT_EQ(Run({"--root", root.string(), "cat", "..\\etc\\passwd"}), 1);
+    EXPECT_EQ(Run({"cat"}), kDatatoolUsageError);
+    EXPECT_EQ(Run({"cat", "a", "b"}), kDatatoolUsageError);
+}
+
+TEST_F(CatTest, EachRunSeesOnlyItsOwnRoot) {
+    ASSERT_TRUE(WriteTestZip((root / "data.pak").string(), {{"a.txt", "first root"}}));
+    ASSERT_TRUE(WriteTestZip((cd / "data.pak").string(), {{"a.txt", "second root"}}));
+    EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\a.txt"}), 0);
+    EXPECT_EQ(out, "first root");
+    EXPECT_EQ(Run({"--root", cd.string(), "cat", "data\\a.txt"}), 0);
+    EXPECT_EQ(out, "second root");
+}
+
+}  // namespace
