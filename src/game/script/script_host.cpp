@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/console.h"
 #include "app/cutscene_state.h"
@@ -23,6 +24,10 @@ namespace {
 
 constexpr size_t kMaxChunkPath = 254;
 constexpr size_t kMaxArgErrorText = 499;
+
+// Problems found before _ALERT exists (while the macro file is read), reported once it does.
+std::vector<std::string> earlyProblems;
+bool alertRegistered = false;
 
 const char* const kStatusNames[] = {"ok", "run-time error", "file error", "syntax error", "memory error",
                                     "error in error handling"};
@@ -135,6 +140,10 @@ void InitScripting() {
     REGISTER_SCRIPT_FUNCTION(L, "print", ScriptPrint);
     REGISTER_SCRIPT_FUNCTION(L, "dofile", ScriptDofile);
     REGISTER_SCRIPT_FUNCTION(L, "dostring", ScriptDostring);
+    alertRegistered = true;
+    std::vector<std::string> problems;
+    problems.swap(earlyProblems);
+    for (const std::string& problem : problems) ReportScriptProblem(problem, true);
 
     taskTag = CreateScriptTag(L, "task", false);
     lua_newtable(L);
@@ -162,6 +171,8 @@ void CloseScripting() {
     lua_State* L = scriptState;
     lua_close(L);  // runs the __gc methods of the boxes still alive
     scriptState = nullptr;
+    earlyProblems.clear();
+    alertRegistered = false;
     taskTag = spriteTag = colourTag = fontTag = bitmapTag = cameraTag = particleTag = snowTag = rainTag = 0;
     RethrowScriptException();  // a program exception from a release during the close
 }
@@ -298,13 +309,14 @@ void* CheckScriptObject(lua_State* L, int index, int tag, const char* function) 
 
 std::string ScriptErrorLogPath() { return UserDataFolder() + "/script_error.log"; }
 
-void ReportScriptProblem(const std::string& text) {
-    debugLog->Write(text.c_str());
+void ReportScriptProblem(const std::string& text, bool logged) {
+    if (!logged) debugLog->Write(text.c_str());
     lua_State* L = scriptState;
     if (!L) return;
     lua_getglobal(L, "_ALERT");
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
+        if (!alertRegistered) earlyProblems.push_back(text);
         return;
     }
     lua_pushlstring(L, text.data(), text.size());

@@ -49,5 +49,6 @@ void* CheckScriptObject(lua_State* L, int index, int tag, const char* function);
 
 // Where _ALERT appends: script_error.log in the user's data folder.
 std::string ScriptErrorLogPath();
-// A problem found while loading scripts: to the debug log, and to _ALERT when a state is open.
-void ReportScriptProblem(const std::string& text);
+// A problem found while loading scripts: to the debug log (unless already logged), and to _ALERT
+// when a state is open (held back until _ALERT is registered).
+void ReportScriptProblem(const std::string& text, bool logged = false);

@@ -266,6 +266,7 @@ void PushScriptObject(lua_State* L, void* object, int tag) {
 }
 
 int ScriptObjectTag(lua_State* L, int index) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ScriptBox)) return 0;
     if (!lua_getmetatable(L, index)) return 0;
     auto* box = static_cast<ScriptBox*>(lua_touserdata(L, index));

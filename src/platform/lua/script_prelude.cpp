@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/exception.h"
@@ -35,7 +36,10 @@ int ScriptFilePath(lua_State* L) {
     bool writes = std::strpbrk(mode, "wa+") != nullptr;
     std::string host;
     if (writes) {
-        if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, host)) {
+        std::error_code ignored;
+        if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, host) ||
+            !(std::filesystem::create_directories(std::filesystem::path(host).parent_path(), ignored),
+              std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ignored))) {
             lua_pushnil(L);
             lua_pushfstring(L, "%s: cannot write in the user's folder", name);
             return 2;
