@@ -268,3 +268,30 @@ TEST_F(ScriptHostTest, ClosingTwiceAndRestarting) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadSource(const char* relative) {
+    std::ifstream in(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / relative,
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ScriptHostTest, DemoMainScriptStarts) {
+    data.Write("data\\lua_scripts\\def.lua", ReadSource("data/lua_scripts/def.lua"));
+    data.Write("data\\lua_scripts\\_main.lua", ReadSource("data/lua_scripts/_main.lua"));
+    Start();
+    ASSERT_NE(scriptMacros, nullptr);
+    EXPECT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
+    EXPECT_EQ(ConsoleText(), "Veltor: main script started\n");
+    for (const char* name : {"Update", "Render"}) {
+        lua_getglobal(L, name);
+        EXPECT_EQ(ProtectedCall(L, 0, 0), 0) << name;
+    }
+    EXPECT_EQ(Global("updates"), "1");
+    EXPECT_EQ(Global("demoStarted"), "1");
+}
+
+}  // namespace
