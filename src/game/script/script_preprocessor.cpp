@@ -171,7 +171,10 @@ ScriptMacro* BuildScriptMacros(const char* path) {
     if (stream.Open(path, 'r') != 0) return nullptr;
     std::string data = ReadRest(stream);
     stream.Close();
+    return BuildScriptMacrosFromText(data, path);
+}
 
+ScriptMacro* BuildScriptMacrosFromText(const std::string& data, const char* path) {
     ScriptMacro* list = nullptr;
     ScriptMacro* open = nullptr;  // the macro whose block is open
     LineReader reader(data);

@@ -23,6 +23,8 @@ struct ScriptMacro {
 // Reads the macro file through the file system; null when it cannot be opened (or defines nothing).
 // A later definition of a name hides an earlier one.
 ScriptMacro* BuildScriptMacros(const char* path);
+// The same over the text of a macro file; path names it in messages.
+ScriptMacro* BuildScriptMacrosFromText(const std::string& text, const char* path);
 void FreeScriptMacros(ScriptMacro* list);
 
 // The token after the blanks (codes 1..32, and "//" comments) at text: a quoted string (kept with
