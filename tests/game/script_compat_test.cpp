@@ -129,6 +129,7 @@ f = openfile("saved\\out.txt", "r") r2 = read(f, "*a") closefile(f)
 bad1, m1 = openfile("/etc/passwd", "r")
 bad2, m2 = readfrom("..\\..\\secret")
 bad3, m3 = writeto("C:\\x.txt")
+bad4, m4 = openfile("saved\\out.txt", "r,ccs=UTF-8")
 removed = remove("data\\notes.txt")
 r3 = rename("saved\\out.txt", "saved\\moved.txt")
 )";
@@ -136,7 +137,8 @@ r3 = rename("saved\\out.txt", "saved\\moved.txt")
     EXPECT_EQ(Global("r1"), "first line");
     EXPECT_EQ(Global("w1") + "|" + Global("w2"), "second|word");
     EXPECT_EQ(Global("r2"), "a1b");
-    EXPECT_EQ(Global("bad1") + Global("bad2") + Global("bad3"), "nilnilnil");
+    EXPECT_EQ(Global("bad1") + Global("bad2") + Global("bad3") + Global("bad4"), "nilnilnilnil");
+    EXPECT_EQ(Global("m4"), "saved\\out.txt: invalid mode \"r,ccs=UTF-8\"");
     EXPECT_EQ(Global("m1"), "/etc/passwd: path not allowed");
     EXPECT_EQ(Global("m2"), "..\\..\\secret: path not allowed");
     // Removal only reaches the user's folder, where there is no such file.
@@ -176,6 +178,11 @@ TEST_F(ScriptCompatTest, BoxesAreInternedAndCollected) {
     lua_setglobal(L, "s2");
     ASSERT_EQ(Run("same = t[s2]"), 0);
     EXPECT_EQ(Global("same"), "1");
+
+    // Scripts cannot reach the metatable and its __gc.
+    ASSERT_EQ(Run("mt = getmetatable(s)"), 0);
+    EXPECT_EQ(Global("mt"), "sprite");
+    EXPECT_EQ(Run("setmetatable(s, {})"), 1);
 
     // Once collected, the address gets a new box and is released once.
     Run("s, s2, t = nil, nil, nil");

@@ -35,6 +35,7 @@ const char* const kStatusNames[] = {"ok", "run-time error", "file error", "synta
 // Lua errors outside any protected call (a memory error in the start-up's own API calls) become
 // the program's exception instead of ending the process.
 int ScriptPanic(lua_State* L) {
+    RethrowScriptException();  // the program exception a binding raised, when that is the cause
     const char* message = lua_tostring(L, -1);
     ThrowException(Exception::Error, "Script error outside a protected call: %s", message ? message : "?");
 }
@@ -165,9 +166,9 @@ void InitScripting() {
 
 void CloseScripting() {
     if (!scriptState) return;
+    scriptTaskList.Free();
     FreeScriptMacros(scriptMacros);
     scriptMacros = nullptr;
-    scriptTaskList.Free();
     lua_State* L = scriptState;
     lua_close(L);  // runs the __gc methods of the boxes still alive
     scriptState = nullptr;

@@ -51,9 +51,6 @@ int ScriptMessageHandler(lua_State* L) {
 
 namespace {
 
-// Reports a compile error the way a run-time error is reported.
-int ReportLoadError(lua_State* L) { return ScriptMessageHandler(L); }
-
 int BoxCollect(lua_State* L) {
     auto* box = static_cast<ScriptBox*>(lua_touserdata(L, 1));
     if (!box || !box->object) return 0;
@@ -163,7 +160,8 @@ int DoBuffer40(lua_State* L, const char* text, size_t size, const char* chunkNam
     }
     if (status == 0) return ProtectedCall(L, 0, LUA_MULTRET);
     if (status != LUA_ERRMEM) {
-        lua_pushcfunction(L, ReportLoadError);
+        // A compile error is reported the way a run-time error is.
+        lua_pushcfunction(L, ScriptMessageHandler);
         lua_insert(L, -2);
         if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
         RethrowScriptException();
@@ -219,6 +217,10 @@ int CreateScriptTag(lua_State* L, const char* name, bool collects) {
     luaL_newmetatable(L, key);
     lua_pushstring(L, name);
     lua_setfield(L, -2, "__name");
+    // Scripts see the name instead of the metatable, so they cannot call or replace __gc (a release
+    // they could trigger while the engine still holds the object).
+    lua_pushstring(L, name);
+    lua_setfield(L, -2, "__metatable");
     lua_newtable(L);  // the box cache, weak in its values
     lua_newtable(L);
     lua_pushstring(L, "v");

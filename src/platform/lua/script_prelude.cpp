@@ -33,6 +33,16 @@ int ScriptFilePath(lua_State* L) {
         lua_pushfstring(L, "%s: path not allowed", name);
         return 2;
     }
+    // The modes of the C library and nothing else: extensions such as ",ccs=" never reach fopen.
+    static const char* const kModes[] = {"r", "w", "a", "r+", "w+", "a+", "rb", "wb", "ab",
+                                         "r+b", "w+b", "a+b", "rb+", "wb+", "ab+"};
+    bool known = false;
+    for (const char* m : kModes) known = known || std::strcmp(m, mode) == 0;
+    if (!known) {
+        lua_pushnil(L);
+        lua_pushfstring(L, "%s: invalid mode \"%s\"", name, mode);
+        return 2;
+    }
     bool writes = std::strpbrk(mode, "wa+") != nullptr;
     std::string host;
     if (writes) {
