@@ -119,6 +119,7 @@ TEST_F(ScriptHostTest, PrecompiledChunksAreRefused) {
     EXPECT_EQ(Run("s, t = dostring(string.dump(function() x = 1 end))"), 0);
     EXPECT_EQ(Global("t"), "syntax error");
     EXPECT_EQ(Global("x"), "nil");
+    EXPECT_NE(ConsoleText().find("error: (string): precompiled chunks are not accepted"), std::string::npos);
 }
 
 TEST_F(ScriptHostTest, PrintCutsceneAndChoice) {

@@ -151,8 +151,8 @@ bool IsPrecompiledChunk(const char* text, size_t size) {
 int DoBuffer40(lua_State* L, const char* text, size_t size, const char* chunkName) {
     int status;
     if (IsPrecompiledChunk(text, size)) {
-        const char* name = chunkName ? chunkName : "?";
-        if (*name == '@' || *name == '=') ++name;
+        // A file chunk is named by its path; a string chunk's name is its own (binary) text.
+        const char* name = chunkName && (*chunkName == '@' || *chunkName == '=') ? chunkName + 1 : "(string)";
         lua_pushfstring(L, "%s: precompiled chunks are not accepted", name);
         status = LUA_ERRSYNTAX;
     } else {
