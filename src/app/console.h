@@ -9,7 +9,7 @@ class Console {
 public:
     enum { Closed = 0, Open = 1, Stopped = 2 };
 
-    // Splits text at each '\n' and adds every piece, the one after the last break included.
+    // Splits text at each '\n' and adds every line, the one after the last break included.
     void Print(const char* text);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void ClearOutput();

@@ -76,9 +76,9 @@ int ScriptPrint(lua_State* L) {
         lua_pushvalue(L, i);
         lua_call(L, 1, 1);
         size_t length = 0;
-        const char* piece = lua_tolstring(L, -1, &length);
-        if (!piece) return luaL_error(L, "`tostring' must return a string to `print'");
-        text.append(piece, length);
+        const char* converted = lua_tolstring(L, -1, &length);
+        if (!converted) return luaL_error(L, "`tostring' must return a string to `print'");
+        text.append(converted, length);
         lua_pop(L, 1);
     }
     console.Print(text.c_str());
