@@ -5,7 +5,7 @@
 
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
-#include "foundation/file_stream.h"
+#include "foundation/pak_stream.h"
 #include "foundation/tokenizer.h"
 #include "foundation/utf8_text.h"
 
@@ -71,7 +71,7 @@ const char* Local::Get(const char* key, bool nullIfMissing, const char** found) 
 }
 
 void Local::Add(const char* path) {
-    FileStream stream;
+    PakStream stream;
     if (stream.Open(path, 'r') != 0 || stream.status != 0) FatalError("Could not open \"%s\".", path);
     if (stream.Size() > 2) {
         unsigned char head[3] = {};

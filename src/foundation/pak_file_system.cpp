@@ -3,7 +3,7 @@
 #include "foundation/command_line.h"
 #include "foundation/file_stream.h"
 #include "platform/path_resolver.h"
-#include "platform/registry.h"
+#include "platform/settings_store.h"
 
 PakFileSystem fileSystem;
 
@@ -14,7 +14,7 @@ PakFileSystem::~PakFileSystem() {
 void PakFileSystem::ReadCdPath() {
     cdPath.clear();
     std::string value;
-    if (ReadRegistryString("Software\\Tallowick\\Brask", "CD", value)) cdPath = value;
+    if (settingsStore().GetString("Software\\Tallowick\\Brask", "CD", value)) cdPath = value;
     int index = FindSwitch("-cd");
     if (index > 0 && index + 1 < cmdArgc && cmdArgv[index + 1]) cdPath = cmdArgv[index + 1];
 }

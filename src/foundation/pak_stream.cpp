@@ -1,11 +1,13 @@
 #include "foundation/pak_stream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "foundation/exception.h"
 #include "foundation/pak_file_system.h"
 #include "platform/path_resolver.h"
 
@@ -36,6 +38,8 @@ std::string_view LookupName(const PakArchive& archive, std::string_view path) {
 // Deflate cannot expand data by much more than a thousand to one; a member claiming more than that
 // of what its archive holds is damaged, and must not make us allocate its claim.
 constexpr uint64_t kMaxInflateRatio = 1100;
+constexpr int32_t kInitialBlock = 1 << 20;
+constexpr int32_t kPiece = 1 << 20;
 
 }  // namespace
 
@@ -67,11 +71,29 @@ PakStream::Search PakStream::SearchArchives(const char* path, size_t first) {
             return Search::Failed;
         }
         int32_t size = static_cast<int32_t>(declared);
-        // One byte more than the member, so an empty member still has a block to serve.
-        std::vector<uint8_t> data(static_cast<size_t>(size) + 1);
-        int got = archive.ReadCurrent(data.data(), size);
-        int closed = archive.CloseCurrent();
-        if (got != size || closed != UNZ_OK) return Search::Failed;
+        // The block grows with what actually inflates, so a size the directory merely claims never
+        // turns into one large allocation. One byte more than the member, so an empty member still
+        // has a block to serve.
+        std::vector<uint8_t> data;
+        bool intact = true;
+        try {
+            data.reserve(static_cast<size_t>(std::min<int32_t>(size, kInitialBlock)) + 1);
+            while (intact && static_cast<int64_t>(data.size()) < size) {
+                size_t have = data.size();
+                int32_t piece = static_cast<int32_t>(std::min<int64_t>(size - static_cast<int64_t>(have), kPiece));
+                data.resize(have + piece);
+                int got = archive.ReadCurrent(data.data() + have, piece);
+                if (got != piece) intact = false;
+            }
+            data.resize(static_cast<size_t>(size) + 1);
+        } catch (const std::bad_alloc&) {
+            archive.CloseCurrent();
+            ThrowException(Exception::OutOfMemory, "Out of memory reading \"%s\" from \"%s\".", lookup.c_str(),
+                           archive.fileName.c_str());
+        }
+        // A short member or a checksum mismatch means damage; it is never served as data.
+        if (archive.CloseCurrent() != UNZ_OK) intact = false;
+        if (!intact) return Search::Failed;
         FileStream::OpenMemory(data.data(), size);  // closes first, which drops any old member
         member = std::move(data);                   // the block moves with the vector
         return Search::Found;

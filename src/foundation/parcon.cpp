@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/exception.h"
-#include "foundation/file_stream.h"
+#include "foundation/pak_stream.h"
 #include "foundation/text_helpers.h"
 
 namespace {
@@ -71,7 +71,7 @@ private:
 struct Parcon::Slot {
     std::string name;
     const char* storedName = nullptr;  // the name as the tree's items record it
-    std::unique_ptr<FileStream> stream;
+    std::unique_ptr<PakStream> stream;
     std::unique_ptr<char[]> block{new char[kReadBlock]};
     int32_t blockPos = 0;
     int32_t blockLen = 0;
@@ -106,7 +106,7 @@ bool Parcon::PushFile(const std::string& path) {
     if (path.size() > kMaxPath) return false;
     auto& slot = slots[static_cast<size_t>(currentSlot + 1)];
     if (!slot) slot.reset(new Slot);
-    if (!slot->stream) slot->stream.reset(new FileStream());
+    if (!slot->stream) slot->stream.reset(new PakStream());
     if (slot->stream->Open(path.c_str(), 'r') != 0 || slot->stream->status != 0) {
         slot->stream->Close();
         return false;
@@ -130,7 +130,7 @@ bool Parcon::PopFile() {
 // kMaxLine characters does: the line end is dropped ("\r\n" accepted), the rest of a longer line
 // skipped, and the line ends at a NUL byte.
 bool Parcon::ReadLine(Slot& slot) {
-    FileStream& stream = *slot.stream;
+    PakStream& stream = *slot.stream;
     slot.lineLen = 0;
     slot.readPos = 0;
     bool any = false, ended = false;
@@ -160,8 +160,10 @@ bool Parcon::ReadLine(Slot& slot) {
     }
     if (!any) return false;
     if (rawLength <= kMaxLine && slot.lineLen > 0 && slot.line[slot.lineLen - 1] == '\r') --slot.lineLen;
+    // A NUL byte ends the line, as it ends any text.
+    if (const void* nul = std::memchr(slot.line, 0, static_cast<size_t>(slot.lineLen)))
+        slot.lineLen = static_cast<int32_t>(static_cast<const char*>(nul) - slot.line);
     slot.line[slot.lineLen] = 0;
-    slot.lineLen = static_cast<int32_t>(std::strlen(slot.line));
     return true;
 }
 
@@ -234,7 +236,7 @@ void Parcon::ParseList() {
     };
     std::vector<ParconNode> items;
     std::vector<OpenList> open;
-    items.reserve(256);
+    items.reserve(4096);
     open.reserve(16);
 
     auto currentFile = [&]() -> const char* {

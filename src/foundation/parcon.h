@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class FileStream;
+class PakStream;
 struct ParconList;
 
 // The current hero's four-character tag (first character in the low byte) that conditional

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/clock.h"
-#include "foundation/file_stream.h"
+#include "foundation/pak_stream.h"
 
 RandomTable randomTable;
 
@@ -80,7 +80,7 @@ void RandomTable::Clear() {
 
 void RandomTable::Load(const char* path) {
     Clear();
-    FileStream stream;
+    PakStream stream;
     if (stream.Open(path, 'r') != 0 || stream.status != 0) return;
     int32_t n = stream.Size() / 4;
     if (n <= 0) return;

@@ -13,7 +13,8 @@ void Stream::ClearError() {
 }
 
 char* Stream::ReadLine(char* buffer, int32_t max) {
-    int64_t remaining = static_cast<int64_t>(Size()) - Tell();
+    int32_t pieceStart = Tell();
+    int64_t remaining = static_cast<int64_t>(Size()) - pieceStart;
     if (max < 2 || remaining <= 0) {
         if (max > 0 && buffer) buffer[0] = '\0';
         return nullptr;
@@ -23,7 +24,6 @@ char* Stream::ReadLine(char* buffer, int32_t max) {
     int32_t length = 0;      // characters in buffer
     bool copying = true;
     while (remaining > 0) {
-        int32_t pieceStart = Tell();
         int32_t piece = remaining < kPiece ? static_cast<int32_t>(remaining) : kPiece;
         Read(scratch, piece);
         remaining -= piece;
@@ -45,6 +45,7 @@ char* Stream::ReadLine(char* buffer, int32_t max) {
             Seek(pieceStart + used);
             return buffer;
         }
+        pieceStart += piece;
     }
     buffer[length] = '\0';
     return buffer;

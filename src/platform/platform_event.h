@@ -19,9 +19,17 @@ enum class PlatformEventType : uint8_t {
 
 struct PlatformEvent {
     PlatformEventType type = PlatformEventType::None;
-    int value = 0;  // activation state, key code, button, wheel delta or character
-    int x = 0;
+    // Activate: 1 active, 0 inactive. MouseDown, MouseUp: the button's mask bit (1 left, 2 right,
+    // 4 middle). MouseWheel: the delta, positive when turned away from the user. Text: the character's
+    // Unicode code point.
+    int value = 0;
+    int x = 0;  // mouse events other than the wheel: cursor position in the window's client area
     int y = 0;
+    int scanCode = 0;    // KeyDown, KeyUp: set-1 scan code, 0x100 added for extended keys; 0 none
+    int virtualKey = 0;  // KeyDown: Windows virtual-key code of an editing key (0x21..0x28, 0x2D, 0x2E), else 0
+    int repeat = 1;      // KeyDown, Text: how many repetitions the event stands for
+    int buttons = 0;     // MouseMove: buttons held (1 left, 2 right, 4 middle)
+    int clicks = 1;      // MouseDown: click count; 2 or more makes it a double click
 };
 
 // Appends an event to the queue (the window layer and tests use it).

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/pak_file_system.h"
 #include "platform/path_resolver.h"
 
 class DataFolder {
@@ -20,6 +21,7 @@ public:
     ~DataFolder() {
         SetDataRoot(previousRoot);
         ClearPathCache();
+        fileSystem.archives.clear();  // archives mounted from this folder
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "foundation/command_line.h"
 #include "foundation/pak_file_system.h"
+#include "platform/settings_store.h"
 #include "foundation/pak_stream.h"
 #include "foundation/test_zip.h"
 #include "platform/path_resolver.h"
@@ -168,6 +170,9 @@ TEST_F(VfsTest, PathsLeavingTheDataRootAreRefused) {
 
 TEST_F(VfsTest, PlainFilesResolveWithoutRegardToCase) {
     Plain("Data/Models/Tree.MDL", "tree");
+    // Folders changed long ago, so their listings are kept and only a change of the folder renews them.
+    for (const char* folder : {"", "Data", "Data/Models"})
+        fs::last_write_time(root / folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_EQ(Cat("data\\models\\tree.mdl"), "tree");
     EXPECT_EQ(Cat("DATA/MODELS/TREE.mdl"), "tree");
     // A file created later under a folder that was already listed is found too.
@@ -283,6 +288,16 @@ TEST(VfsCdPath, SwitchReplacesTheSettingsValue) {
     InitCommandLine(2, withoutValue);
     system.ReadCdPath();
     EXPECT_EQ(system.cdPath, "");
+
+    // Without the switch the stored value "CD" is the second root (kept in memory: no file written).
+    SettingValue stored{SettingType::String, {'/', 'c', 'd'}};
+    settingsStore().Put("Software\\Tallowick\\Brask", "CD", stored);
+    system.ReadCdPath();
+    EXPECT_EQ(system.cdPath, "/cd");
+    InitCommandLine(3, withSwitch);
+    system.ReadCdPath();
+    EXPECT_EQ(system.cdPath, "/media/game");
+    settingsStore().Reload();
 }
 
 }  // namespace

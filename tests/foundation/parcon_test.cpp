@@ -11,6 +11,7 @@
 #include "foundation/exception.h"
 #include "foundation/localisation.h"
 #include "foundation/text_helpers.h"
+#include "test_zip.h"
 
 namespace {
 // The tree in brackets: a named list as (name items...), an unnamed one as [items...], an empty
@@ -148,6 +149,16 @@ TEST_F(ParconTest, Includes) {
     SetHeroTag(MakeTag4("VELT"));
     EXPECT_EQ(Parse("<?VELT?data\\velt.txt> <<?KESH?data\\velt.txt>> x"), "(__root__ hero x)");
     EXPECT_EQ(Parse("<?VELTOR?data\\velt.txt>"), "(__root__ hero)");  // four characters count
+}
+
+TEST_F(ParconTest, ReadsFromArchives) {
+    ASSERT_TRUE(WriteTestZip((data.dir / "data.pak").string(),
+                             {{"models/x/def.txt", "(a <.\\b.txt>\r\n  <data\\plain.txt>)"}, {"models/x/b.txt", "b"}}));
+    data.Write("data\\plain.txt", "plain");
+    Parcon p;
+    ASSERT_TRUE(p.Load("data\\models\\x\\def.txt", true));
+    EXPECT_EQ(Dump(p.root), "(__root__ (a b plain))");
+    EXPECT_STREQ(p.root->items[1].AsList()->items[1].sourceFile, "data\\models\\x\\b.txt");
 }
 
 TEST_F(ParconTest, IncludesNestFiveDeep) {

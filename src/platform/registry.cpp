@@ -1,5 +1,0 @@
-#include "platform/registry.h"
-
-bool ReadRegistryString(const char* /*keyPath*/, const char* /*valueName*/, std::string& /*value*/) {
-    return false;
-}
