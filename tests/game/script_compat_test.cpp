@@ -53,10 +53,10 @@ call(error, {"handled"}, "x", handler)
     EXPECT_EQ(Global("r1"), "5625");
     EXPECT_EQ(Global("r2"), "nil");
     EXPECT_EQ(Global("seen"), "handled");
-    EXPECT_TRUE(console.output.empty()) << ConsoleText();  // a nil handler reports nothing
+    EXPECT_TRUE(ConsoleLines().empty()) << ConsoleText();  // a nil handler reports nothing
     // The handler is put back afterwards.
     Run("error('after')");
-    EXPECT_FALSE(console.output.empty());
+    EXPECT_FALSE(ConsoleLines().empty());
 }
 
 TEST_F(ScriptCompatTest, MathInDegreesAndStringAliases) {
@@ -101,7 +101,7 @@ TEST_F(ScriptCompatTest, FiveOneEscapesAreGoneAndUnsafeFunctionsStubbed) {
     }
     for (const char* name : {"execute", "tmpname", "setlocale", "newtag", "settag", "settagmethod", "gettagmethod",
                              "copytagmethods"}) {
-        console.output.clear();
+        console->ClearOutput();
         EXPECT_EQ(Run(std::string(name) + "('x')"), 1) << name;
         EXPECT_NE(ConsoleText().find(std::string(name) + ": not available"), std::string::npos) << ConsoleText();
     }

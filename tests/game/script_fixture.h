@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/console.h"
 #include "app/cutscene_state.h"
@@ -29,8 +30,8 @@ protected:
     void SetUp() override {
         userDir = data.dir / "user";
         setenv("VELTOR_DATA_DIR", userDir.c_str(), 1);
-        console.output.clear();
-        console.state = Console::Closed;
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        console->state = Console::Closed;
         utf8Text = 0;
         cutsceneActive = choiceOpen = 0;
         quitState = 0;
@@ -63,9 +64,15 @@ protected:
         lua_pop(L, 1);
         return value;
     }
-    std::string ConsoleText() const {
+    // The console's output lines, oldest first.
+    static std::vector<std::string> ConsoleLines() {
+        std::vector<std::string> lines;
+        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) lines.emplace_back(console->output.Get(i));
+        return lines;
+    }
+    static std::string ConsoleText() {
         std::string text;
-        for (const std::string& line : console.output) text += line + "\n";
+        for (const std::string& line : ConsoleLines()) text += line + "\n";
         return text;
     }
     std::string ErrorLog() const {

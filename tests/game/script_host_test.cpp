@@ -23,12 +23,12 @@ TEST_F(ScriptHostTest, MainScriptPrintsToTheConsole) {
     lua_getglobal(L, "Update");
     EXPECT_EQ(ProtectedCall(L, 0, 0), 0);
     EXPECT_EQ(Global("frames"), "1");
-    EXPECT_EQ(console.state, Console::Closed);
+    EXPECT_EQ(console->state, Console::Closed);
 
     // A missing file is silent.
     EXPECT_EQ(RunScriptFile(L, "data\\lua_scripts\\missing.lua"), 0);
     EXPECT_EQ(ConsoleText(), "start1\n");
-    EXPECT_EQ(console.state, Console::Closed);
+    EXPECT_EQ(console->state, Console::Closed);
 }
 
 TEST_F(ScriptHostTest, ScriptErrorsReachLogAndConsoleAndStopTheConsole) {
@@ -36,7 +36,7 @@ TEST_F(ScriptHostTest, ScriptErrorsReachLogAndConsoleAndStopTheConsole) {
     data.Write("data\\syntax.lua", "x = = 2\n");
     Start();
     EXPECT_EQ(RunScriptFile(L, "data\\bad.lua"), 1);
-    EXPECT_EQ(console.state, Console::Stopped);
+    EXPECT_EQ(console->state, Console::ScriptError);
     std::string shown = ConsoleText();
     EXPECT_NE(shown.find("error: data\\bad.lua:2: attempt to perform arithmetic"), std::string::npos) << shown;
     EXPECT_NE(shown.find("stack traceback:"), std::string::npos) << shown;
@@ -51,22 +51,22 @@ TEST_F(ScriptHostTest, ScriptErrorsReachLogAndConsoleAndStopTheConsole) {
     EXPECT_NE(log.find(" Time: "), std::string::npos);
     EXPECT_NE(log.find("error: data\\bad.lua:2:"), std::string::npos);
 
-    console.state = Console::Closed;
+    console->state = Console::Closed;
     EXPECT_EQ(RunScriptFile(L, "data\\syntax.lua"), 3);
-    EXPECT_EQ(console.state, Console::Stopped);
+    EXPECT_EQ(console->state, Console::ScriptError);
     EXPECT_NE(ConsoleText().find("error: data\\syntax.lua:1:"), std::string::npos);
 }
 
 TEST_F(ScriptHostTest, AlertKeepsWholeMessagesAndDropsOneLineBreakOnTheConsole) {
     Start();
-    std::string longText(5000, 'z');
+    // Longer than any fixed message buffer: every line arrives whole.
+    std::string line(900, 'z');
+    std::string longText = line + "\\n" + line + "\\n" + line;
     Run("_ALERT(\"first\\n\") _ALERT(\"" + longText + "\")");
     std::string log = ErrorLog();
     EXPECT_NE(log.find("first\n" + std::string(64, '-')), std::string::npos);
-    EXPECT_NE(log.find(longText), std::string::npos);
-    ASSERT_EQ(console.output.size(), 2u);
-    EXPECT_EQ(console.output[0], "first");
-    EXPECT_EQ(console.output[1], longText);
+    EXPECT_NE(log.find(line + "\n" + line + "\n" + line), std::string::npos);
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"first", line, line, line}));
 }
 
 TEST_F(ScriptHostTest, ReplacedAlertAndErrorMessageKeepWorking) {
@@ -75,7 +75,7 @@ TEST_F(ScriptHostTest, ReplacedAlertAndErrorMessageKeepWorking) {
     EXPECT_EQ(Global("caught").rfind("error: test.lua:2: boom\nstack traceback:\n", 0), 0u) << Global("caught");
     EXPECT_EQ(Run("_ERRORMESSAGE = function(m) got = m end\nerror(\"two\")"), 1);
     EXPECT_EQ(Global("got"), "test.lua:2: two");
-    EXPECT_TRUE(console.output.empty());
+    EXPECT_TRUE(ConsoleLines().empty());
 }
 
 TEST_F(ScriptHostTest, CheckRaisesArgumentErrorOnlyForNil) {
@@ -126,9 +126,10 @@ TEST_F(ScriptHostTest, PrintCutsceneAndChoice) {
     Start();
     Run("print(1, \"a\", nil)");
     EXPECT_EQ(ConsoleText(), "1anil\n");
-    std::string longText(3000, 'p');
-    Run("print(\"" + longText + "\")");
-    EXPECT_EQ(console.output.back(), longText);
+    console->ClearOutput();
+    std::string line(1000, 'p');
+    Run("print(\"" + line + "\\n\", \"" + line + "\\n\", \"" + line + "\")");
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{line, line, line}));
 
     struct Case {
         const char* code;
@@ -160,13 +161,13 @@ TEST_F(ScriptHostTest, ProgramExceptionsCrossDofileAndUpdateUnchanged) {
         EXPECT_STREQ(e.text, "cannot load bitmap.tga");
     }
     EXPECT_EQ(Global("after"), "nil");
-    EXPECT_TRUE(console.output.empty());
+    EXPECT_TRUE(ConsoleLines().empty());
     EXPECT_EQ(ErrorLog(), "");
-    EXPECT_EQ(console.state, Console::Closed);
+    EXPECT_EQ(console->state, Console::Closed);
     EXPECT_FALSE(ScriptExceptionPending());
 
     EXPECT_THROW(Run("call(Grab, {}, \"x\")"), std::bad_alloc);
-    EXPECT_TRUE(console.output.empty());
+    EXPECT_TRUE(ConsoleLines().empty());
     // The state stays usable.
     EXPECT_EQ(Run("ok = 1"), 0);
     EXPECT_EQ(Global("ok"), "1");
@@ -176,7 +177,7 @@ TEST_F(ScriptHostTest, ExitIsTheQuitRequest) {
     Start();
     EXPECT_THROW(Run("exit()"), Exception);
     EXPECT_EQ(quitState, 2);
-    EXPECT_TRUE(console.output.empty());
+    EXPECT_TRUE(ConsoleLines().empty());
 }
 
 int VectorProbe(lua_State* L) {
@@ -253,7 +254,7 @@ TEST_F(ScriptHostTest, MacroFileProblemsReachAlert) {
     EXPECT_NE(CapturedDebugLog().find("data\\cut.lua, line 2:"), std::string::npos);
     Run("SAY_result = 0");
     EXPECT_EQ(Run("dostring(\"SAY(7)\")"), 0);
-    EXPECT_EQ(console.output.back(), "7");
+    EXPECT_EQ(ConsoleLines().back(), "7");
 }
 
 TEST_F(ScriptHostTest, ClosingTwiceAndRestarting) {

@@ -62,7 +62,7 @@ int ScriptAlert(lua_State* L) {
     AppendScriptErrorLog(message, length);
     std::string text(message, length);
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    console.Print(text.c_str());
+    console->Print(text.c_str());
     return 0;
 }
 
@@ -81,7 +81,7 @@ int ScriptPrint(lua_State* L) {
         text.append(converted, length);
         lua_pop(L, 1);
     }
-    console.Print(text.c_str());
+    console->Print(text.c_str());
     return 0;
 }
 
@@ -186,7 +186,7 @@ int RunScriptFile(lua_State* L, const char* path) {
     int status = DoBuffer40(L, text.data(), text.size(), chunkName.c_str());
     lua_settop(L, top);
     if (status == 4) throw Exception(Exception::OutOfMemory, "Not enough memory!");
-    if (status != 0) console.state = Console::Stopped;
+    if (status != 0) console->state = Console::ScriptError;
     return status;
 }
 
