@@ -29,6 +29,7 @@ class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         userDir = data.dir / "user";
+        if (const char* previous = std::getenv("VELTOR_DATA_DIR")) previousDataDir = previous;
         setenv("VELTOR_DATA_DIR", userDir.c_str(), 1);
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
         console->state = Console::Closed;
@@ -44,7 +45,11 @@ protected:
         CloseScripting();
         debugLog->Close();
         FileLog::debuggerOutput = previousOutput;
-        unsetenv("VELTOR_DATA_DIR");
+        if (previousDataDir.empty()) {
+            unsetenv("VELTOR_DATA_DIR");
+        } else {
+            setenv("VELTOR_DATA_DIR", previousDataDir.c_str(), 1);
+        }
         quitState = 0;
     }
     void Start() {
@@ -86,4 +91,5 @@ protected:
     std::filesystem::path userDir;
     lua_State* L = nullptr;
     void (*previousOutput)(const char*) = nullptr;
+    std::string previousDataDir;
 };

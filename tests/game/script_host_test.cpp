@@ -76,6 +76,9 @@ TEST_F(ScriptHostTest, ReplacedAlertAndErrorMessageKeepWorking) {
     EXPECT_EQ(Run("_ERRORMESSAGE = function(m) got = m end\nerror(\"two\")"), 1);
     EXPECT_EQ(Global("got"), "test.lua:2: two");
     EXPECT_TRUE(ConsoleLines().empty());
+    EXPECT_EQ(Run("_ERRORMESSAGE = function(m) error('again') end\nerror('three')"), 5);
+    EXPECT_EQ(Run("s, t = dostring('error(1)')"), 0);
+    EXPECT_EQ(Global("t"), "error in error handling");
 }
 
 TEST_F(ScriptHostTest, CheckRaisesArgumentErrorOnlyForNil) {
