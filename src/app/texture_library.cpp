@@ -26,6 +26,14 @@ char* CopyText(const std::string& text) {
     return copy;
 }
 
+// Library files write folders with "\" or "/".
+std::string FileNameWithoutFolder(const char* path) {
+    std::string slashes = path;
+    for (char& c : slashes)
+        if (c == '/') c = '\\';
+    return FileNameOfPath(slashes, false);
+}
+
 }  // namespace
 
 TextureLibrary::~TextureLibrary() {
@@ -47,7 +55,7 @@ void TextureLibrary::Clear() {
 void TextureLibrary::Add(const char* path, const char* name) {
     if (!path) return;
     auto* entry = new TextureLibraryEntry;
-    entry->name = CopyText(name ? std::string(name) : FileNameOfPath(path, false));
+    entry->name = CopyText(name ? std::string(name) : FileNameWithoutFolder(path));
     entry->texture = textureManager.GetTexture(0, path);
     int32_t index = 0;
     BinarySearch(entries.data, entries.count, static_cast<const char*>(entry->name), CompareEntry, &index);
