@@ -75,20 +75,34 @@ bool TextureManager::FindRecord(int kind, const char* bareName, int32_t* index) 
 
 Texture* TextureManager::GetTexture(int kind, const char* name) {
     if (!name) name = "";
-    std::string full = name;
-    if (const PathAlias* alias = FindPathAlias(name)) full = alias->path;
-    LowerAscii(full);
-    size_t bare = FileNameOffset(full);
+    if (const PathAlias* alias = FindPathAlias(name)) name = alias->path.c_str();
+    // The lookup key is built on the stack for ordinary names; a record copies it only when new.
+    size_t length = std::strlen(name);
+    char local[264];
+    std::string longName;
+    char* lowered = local;
+    if (length >= sizeof local) {
+        longName.assign(name, length);
+        lowered = longName.data();
+    } else {
+        std::memcpy(local, name, length + 1);
+    }
+    size_t bare = 0;
+    for (size_t i = 0; i < length; ++i) {
+        char c = lowered[i];
+        if (c >= 'A' && c <= 'Z') lowered[i] = static_cast<char>(c - 'A' + 'a');
+        if (c == '\\' || c == '/') bare = i + 1;
+    }
 
     int32_t index = 0;
-    if (FindRecord(kind, full.c_str() + bare, &index)) {
+    if (FindRecord(kind, lowered + bare, &index)) {
         Texture* found = registry[index];
         if (++found->refCount < 1) found->refCount = 1;  // released to 0 and kept during a script task
         return found;
     }
     auto* texture = new Texture;
     texture->kind = kind;
-    texture->name = std::move(full);
+    texture->name.assign(lowered, length);
     texture->bareOffset = bare;
     texture->refCount = 1;
     registry.Insert(index, &texture);
