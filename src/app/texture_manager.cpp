@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "foundation/binary_search.h"
+#include "foundation/debug_log.h"
 #include "foundation/directories.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_files.h"
@@ -163,7 +165,13 @@ void TextureManager::LoadOne(FileStream& stream, const std::string& prefix, Text
         int64_t size = read(nullptr);
         if (format == Rds && size > 0 && image.levelCount > 0) texture->extraLevels = image.levelCount - 1;
         if (size > 0) {
-            pixels.assign(static_cast<size_t>(size), 0);
+            try {
+                pixels.assign(static_cast<size_t>(size), 0);
+            } catch (const std::bad_alloc&) {
+                // A header claiming a huge image: this file is unreadable, the next may do.
+                stream.Close();
+                continue;
+            }
             loaded = read(pixels.data()) == size;
             if (loaded && format == Tga && image.format.bitsPerPixel == 32) {
                 image.format.alphaMask = 0xFF000000u;
@@ -173,7 +181,13 @@ void TextureManager::LoadOne(FileStream& stream, const std::string& prefix, Text
         }
         stream.Close();
     }
-    if (!loaded) return;  // no file provides it: stays registered with handle 0
+    if (!loaded) {
+        // No file provides it: it stays registered with handle 0 and is drawn untextured.
+        if (debugLog)
+            debugLog->Printf("Texture \"%s%s\": no readable .rds, .bmp, .jpg or .tga file\n", prefix.c_str(),
+                             texture->name.c_str());
+        return;
+    }
     texture->width = image.width;
     texture->height = image.height;
     if (device) texture->handle = device->CreateTexture(texture->kind, image, -1, creationFlags);
