@@ -58,6 +58,7 @@ int NullBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& ou
     colour_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
     depth_.assign(static_cast<size_t>(w) * h, DepthValue(1.0f));
     target_ = 0;
+    textures_.clear();
     out = {w, h, bits, depthBits_, stencilBits_};
     return 0;
 }
@@ -230,5 +231,7 @@ void NullBackend::SetGammaRamp(const uint16_t* ramp) {
 }
 
 void NullBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
-    Record("text " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(argb) + " " + text);
+    char head[64];
+    std::snprintf(head, sizeof head, "text %d,%d %08x ", x, y, argb);
+    Record(head + text);
 }
