@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/identity_matrix_stand_in.h"
+#include "foundation/basic_draw.h"
 #include "app/texture_manager.h"
 #include "foundation/binary_search.h"
 #include "foundation/file_names.h"

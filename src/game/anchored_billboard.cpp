@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/identity_matrix_stand_in.h"
+#include "foundation/basic_draw.h"
 #include "platform/render/render_device.h"
 
 namespace {

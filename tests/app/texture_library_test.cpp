@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/identity_matrix_stand_in.h"
+#include "foundation/basic_draw.h"
 #include "gui/gui_image.h"
 #include "texture_test_util.h"
 
