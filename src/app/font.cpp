@@ -36,6 +36,17 @@ struct FontVertex {
 };
 static_assert(sizeof(FontVertex) == 36, "the shared vertex buffer's stride");
 
+inline void PutVertex(uint8_t* at, float x, float y, float z, uint32_t colour, float u, float v) {
+    const float normal[3] = {0.0f, 0.0f, 1.0f};
+    std::memcpy(at + offsetof(FontVertex, x), &x, 4);
+    std::memcpy(at + offsetof(FontVertex, y), &y, 4);
+    std::memcpy(at + offsetof(FontVertex, z), &z, 4);
+    std::memcpy(at + offsetof(FontVertex, nx), normal, 12);
+    std::memcpy(at + offsetof(FontVertex, colour), &colour, 4);
+    std::memcpy(at + offsetof(FontVertex, u), &u, 4);
+    std::memcpy(at + offsetof(FontVertex, v), &v, 4);
+}
+
 // Reads an image file with the first reader that accepts it; the buffer owns the pixels.
 void ReadFontImage(const std::string& path, ImageDesc& image, std::vector<uint8_t>& buffer) {
     PakStream stream(&fileSystem);
@@ -242,7 +253,7 @@ void Font::Free() {
     fileLists.clear();
     charLists.clear();
     sources_.clear();
-    std::memset(cells, 0, sizeof cells);
+    for (Glyph& cell : cells) cell = Glyph{};
     cellHeight = 0;
 }
 
@@ -331,34 +342,34 @@ void Font::BuildGlyphQuads(void* room, const Vec3& pen, uint32_t colour, const G
     const float v0 = glyph.y * invHeight + kTexelBias;
     const float v1 = (glyph.y + cellHeight) * invHeight + kTexelBias;
     const float x = pen.x, y = pen.y, z = pen.z;
-    const FontVertex vertices[6] = {
-        {x, y + h, z, 0, 0, 1, colour, u0, v0},
-        {x, y, z, 0, 0, 1, colour, u0, v1},
-        {x + w, y + h, z, 0, 0, 1, colour, u1, v0},
-        {x + w, y, z, 0, 0, 1, colour, u1, v1},
-        {x + w, y, z, 0, 0, 1, colour, 0, 0},
-        {x + w + advance, y + h, z, 0, 0, 1, colour, 0, 0},
-    };
-    std::memcpy(room, vertices, sizeof vertices);
+    auto* out = static_cast<uint8_t*>(room);
+    // Field by field straight into the buffer: no vertex is built elsewhere and copied.
+    PutVertex(out + 0 * sizeof(FontVertex), x, y + h, z, colour, u0, v0);
+    PutVertex(out + 1 * sizeof(FontVertex), x, y, z, colour, u0, v1);
+    PutVertex(out + 2 * sizeof(FontVertex), x + w, y + h, z, colour, u1, v0);
+    PutVertex(out + 3 * sizeof(FontVertex), x + w, y, z, colour, u1, v1);
+    PutVertex(out + 4 * sizeof(FontVertex), x + w, y, z, colour, 0.0f, 0.0f);
+    PutVertex(out + 5 * sizeof(FontVertex), x + w + advance, y + h, z, colour, 0.0f, 0.0f);
 }
 
 void Font::DrawCodes(const Vec3& position, float advance, uint32_t colour, const char16_t* codes,
                      size_t count) {
     if (!renderDevice || pages.count == 0 || count == 0) return;
-    struct Placed {
-        const Glyph* glyph;
-        float x;
-    };
-    std::vector<std::vector<Placed>> perPage(static_cast<size_t>(pages.count));
+    // Place every glyph on its whole pen position first; then each page gets one strip.
+    placed_.clear();
+    int perPage[kMaxPages] = {};
     bool overflow = false;
     float pen = position.x;
     for (size_t i = 0; i < count; ++i) {
         const Glyph* glyph = FindGlyph(codes[i]);
         if (!glyph) continue;  // beyond the cells in the 8-bit mode: no advance either
         if (glyph->page >= 0 && glyph->page < pages.count) {
-            std::vector<Placed>& list = perPage[static_cast<size_t>(glyph->page)];
-            if (static_cast<int>(list.size()) < kMaxPageGlyphs) list.push_back({glyph, std::trunc(pen)});
-            else overflow = true;
+            if (perPage[glyph->page] < kMaxPageGlyphs) {
+                ++perPage[glyph->page];
+                placed_.push_back({glyph, std::trunc(pen)});
+            } else {
+                overflow = true;
+            }
         }
         pen += glyph->width + advance;
     }
@@ -367,20 +378,21 @@ void Font::DrawCodes(const Vec3& position, float advance, uint32_t colour, const
                          kMaxPageGlyphs);
 
     for (int page = 0; page < pages.count; ++page) {
-        const std::vector<Placed>& list = perPage[static_cast<size_t>(page)];
-        if (list.empty()) continue;
-        const int vertexCount = static_cast<int>(list.size()) * 6;
+        if (perPage[page] == 0) continue;
+        const int vertexCount = perPage[page] * 6;
         int start = 0;
         auto* room = static_cast<uint8_t*>(renderDevice->LockVertexBuffer(sharedVertexBuffer, &start, vertexCount));
         if (!room) continue;
-        for (size_t i = 0; i < list.size(); ++i) {
-            uint8_t* glyphRoom = room + i * 6 * sizeof(FontVertex);
-            BuildGlyphQuads(glyphRoom, Vec3{list[i].x, position.y, position.z}, colour, *list[i].glyph, advance);
-            if (i > 0) {
+        uint8_t* out = room;
+        for (const Placed& p : placed_) {
+            if (p.glyph->page != page) continue;
+            BuildGlyphQuads(out, Vec3{p.x, position.y, position.z}, colour, *p.glyph, advance);
+            if (out != room) {
                 // The previous glyph's last vertex joins this glyph's first through degenerate triangles.
-                std::memcpy(glyphRoom - sizeof(FontVertex) + offsetof(FontVertex, x),
-                            glyphRoom + offsetof(FontVertex, x), sizeof(float));
+                std::memcpy(out - sizeof(FontVertex) + offsetof(FontVertex, x), out + offsetof(FontVertex, x),
+                            sizeof(float));
             }
+            out += 6 * sizeof(FontVertex);
         }
         renderDevice->UnlockVertexBuffer(sharedVertexBuffer);
         renderDevice->SetTexture(0, pages[page].texture);
@@ -389,18 +401,20 @@ void Font::DrawCodes(const Vec3& position, float advance, uint32_t colour, const
 }
 
 void Font::DrawText(const Vec3& position, float extraSpacing, uint32_t colour, const char* format, ...) {
+    char text[kMaxDrawn + 1];
     va_list args;
     va_start(args, format);
-    const std::string text = FormatText(kMaxDrawn, format, args);
+    const int written = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (text.empty()) return;
-    std::u16string codes;
+    if (written <= 0 || text[0] == '\0') return;
+    char16_t codes[kMaxDrawn + 1];
+    size_t count = 0;
     if (utf8Text) {
-        codes = Utf8ToUtf16(text.c_str(), kMaxDrawn);
+        count = static_cast<size_t>(Utf8ToUtf16(text, codes, kMaxDrawn + 1, kMaxDrawn));
     } else {
-        for (char c : text) codes += static_cast<char16_t>(static_cast<uint8_t>(c));
+        for (const char* p = text; *p; ++p) codes[count++] = static_cast<char16_t>(static_cast<uint8_t>(*p));
     }
-    DrawCodes(position, extraSpacing + spacing, colour, codes.data(), codes.size());
+    DrawCodes(position, extraSpacing + spacing, colour, codes, count);
 }
 
 void Font::DrawWideText(const Vec3& position, float extraSpacing, uint32_t colour, const char16_t* text) {

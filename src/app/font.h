@@ -111,7 +111,13 @@ private:
     void DrawCodes(const Vec3& position, float advance, uint32_t colour, const char16_t* codes,
                    size_t count);
 
+    struct Placed {
+        const Glyph* glyph;
+        float x;
+    };
+
     std::vector<PageSource> sources_;
+    std::vector<Placed> placed_;  // kept between draws so drawing does not allocate
 };
 
 // The font of GUI text, set by the scripts; null before they set it.
