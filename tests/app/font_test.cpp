@@ -317,6 +317,12 @@ TEST_F(FontTest, ImagesWithoutABandGiveAPageWithoutGlyphs) {
     EXPECT_EQ(font.pages.count, 2);
     EXPECT_EQ(font.cells['a'].width, 0);
     EXPECT_EQ(font.cellHeight, 0);
+    // A page without bands leaves the glyph height of the earlier pages alone.
+    WriteFontImage(data, "data/f.tga", kTwoBands);
+    Font mixed;
+    mixed.Load("data/f.tga;data/open.tga;data/none.tga", "abcdef");
+    EXPECT_EQ(mixed.cellHeight, 3);
+    EXPECT_EQ(mixed.cells['d'].width, 4);
 }
 
 TEST_F(FontTest, UnreadableFilesAreFatalAndNameTheFile) {
