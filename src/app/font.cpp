@@ -117,7 +117,7 @@ Font::Font() = default;
 Font::~Font() { Free(); }
 
 int Font::ScanImage(ImageDesc& image, int pageIndex, const std::u16string* codes, size_t* codePos,
-                    bool* listEnded, int maxGlyphs) {
+                    int maxGlyphs) {
     const int bits = image.format.bitsPerPixel;
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
     if (image.format.IsBlockCompressed() || image.levelCount < 1 || !image.levels[0].data) return 0;
@@ -153,10 +153,7 @@ int Font::ScanImage(ImageDesc& image, int pageIndex, const std::u16string* codes
                 if (taken == maxGlyphs) return taken;
             } else {
                 const uint16_t code = *codePos < codes->size() ? (*codes)[*codePos] : 0;
-                if (code == 0) {
-                    *listEnded = true;
-                    return taken;
-                }
+                if (code == 0) return taken;  // the list's end: no more glyphs in this call
                 ++*codePos;
                 Glyph glyph;
                 glyph.page = static_cast<int16_t>(pageIndex);
@@ -193,8 +190,7 @@ void Font::Load(const char* fileList, const char* charList) {
         for (const char* p = charList; *p; ++p) codes += static_cast<char16_t>(static_cast<uint8_t>(*p));
     }
 
-    size_t codePos = 0;
-    bool listEnded = false;
+    size_t codePos = 0;  // runs across the files of the call
     for (const std::string& file : SplitFileList(fileList)) {
         if (pages.count >= kMaxPages) {
             debugLog->Printf("Font: more than %d pages, \"%s\" ignored.\n", kMaxPages, file.c_str());
@@ -204,9 +200,9 @@ void Font::Load(const char* fileList, const char* charList) {
         std::vector<uint8_t> buffer;
         ReadFontImage(file, image, buffer);
         const int pageIndex = pages.count;
-        // Once the list has ended the scan stops at the first separator: the marker run is still
-        // repainted and the band height still taken.
-        const int taken = ScanImage(image, pageIndex, &codes, &codePos, &listEnded, -1);
+        // Once the list has ended the scan stops at the first separator (the code stays at the
+        // list's end): the marker run is still repainted and the band height still taken.
+        const int taken = ScanImage(image, pageIndex, &codes, &codePos, -1);
 
         FontPage page;
         if (renderDevice) page.texture = renderDevice->CreateTexture(kTextureKindPlain, image, -1, kPageTextureFlags);
@@ -233,7 +229,7 @@ void Font::Reload() {
         std::vector<uint8_t> buffer;
         ReadFontImage(sources_[i].file, image, buffer);
         // The same markers as at load time are painted over, so the page looks as it did.
-        ScanImage(image, i, nullptr, nullptr, nullptr, sources_[i].glyphs);
+        ScanImage(image, i, nullptr, nullptr, sources_[i].glyphs);
         if (!renderDevice) continue;
         // Our device keeps its textures across a mode change: drop the old one instead of leaking it.
         if (pages[i].texture) renderDevice->ReleaseTexture(pages[i].texture);

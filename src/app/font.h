@@ -106,7 +106,7 @@ private:
     // and repaints their separators. maxGlyphs < 0: take codes from the list (and the band height);
     // else repaint the marker run and that many separators and record nothing (a reload).
     int ScanImage(ImageDesc& image, int pageIndex, const std::u16string* codes, size_t* codePos,
-                  bool* listEnded, int maxGlyphs);
+                  int maxGlyphs);
     float MeasureCodes(float extraSpacing, const char16_t* codes, size_t count) const;
     void DrawCodes(const Vec3& position, float advance, uint32_t colour, const char16_t* codes,
                    size_t count);
