@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/font.h"
-#include "app/shared_vertex_buffer_stand_in.h"
+#include "foundation/basic_draw.h"
 #include "foundation/image_desc.h"
 #include "foundation/utf8_text.h"
 #include "foundation/vector.h"

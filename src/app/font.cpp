@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shared_vertex_buffer_stand_in.h"
+#include "foundation/basic_draw.h"
 #include "foundation/binary_search.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"

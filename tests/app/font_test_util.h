@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_vertex_buffer_stand_in.h"
+#include "foundation/basic_draw.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
