@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_stand_ins.h"
+#include "app/frame_loop.h"
+#include "app/startup.h"
 #include "foundation/file_stream.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"

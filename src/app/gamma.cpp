@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/device_gamma_placeholder.h"
-#include "app/frame_time_placeholder.h"
+#include "app/frame_loop.h"
 
 GammaRamp::GammaRamp() {
     for (int c = 0; c < 3; ++c)

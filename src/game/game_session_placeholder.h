@@ -1,11 +1,28 @@
 #pragma once
-// Stand-in for the game session until game flow lands: the current location only.
+// Stand-in for the game session until game flow lands: the current location and the calls of
+// start-up, the frame step and shutdown. Init reads the key binding defaults of config.txt; nothing
+// else of the session exists yet, so there are no start actions, locations or saves.
+
+#include <cstdint>
 
 class Location;
 
 class GameSession {
 public:
+    // Loads the default terrain libraries and config.txt.
+    void Init();
+    // The per-frame step: requests, saves, the current location's update.
+    void Frame() { ++frames; }
+    // True while the game is paused.
+    bool IsPaused() const { return paused != 0; }
+    // Frees the locations, the session's lists and its configuration.
+    void Shutdown();
+    // Runs the start action that config.txt names.
+    void StartNewGame() {}
+
     Location* currentLocation = nullptr;  // null while no location is loaded
+    uint8_t paused = 0;
+    int frames = 0;  // frame steps taken
 };
 
 extern GameSession gameSession;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_stand_ins.h"
+#include "app/frame_loop.h"
+#include "app/startup.h"
 #include "foundation/clock.h"
 #include "foundation/data_folder.h"
 #include "foundation/keyboard.h"

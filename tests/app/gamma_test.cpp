@@ -8,7 +8,7 @@
 
 #include "app/background.h"
 #include "app/device_gamma_placeholder.h"
-#include "app/frame_time_placeholder.h"
+#include "app/frame_loop.h"
 #include "platform/render_test_util.h"
 
 namespace {

@@ -1,0 +1,40 @@
+#pragma once
+// The editor host: the bracket around the dialogs the designers' tools open over the running game.
+// While a dialog is open in full screen the system cursor shows and input is reset on the way in and
+// out. Dialog boxes here are windows of their own above the game's window, so the game keeps
+// presenting normally; there is no native file dialog, and file dialogs report "cancelled".
+
+#include <string>
+
+class EditorHost {
+public:
+    // Takes the device's surfaces at start-up, after the display mode is set.
+    void Init();
+    // Opens a bracket; returns the new count.
+    int BeginModal();
+    void EndModal();
+    // False in a window; in full screen, whether a dialog is open.
+    bool IsActive() const;
+    // Called by the frame render every frame; the game does not present while IsActive is true.
+    void Present();
+    void UpdateCursorAndClipper();
+
+    int modalCount = 0;
+    bool cursorShownForDialog = false;  // the bracket showed the system cursor
+};
+
+extern EditorHost editorHost;
+
+// What a tool asks of a file dialog, and the file chosen.
+struct EditorFileDialog {
+    std::string title;
+    std::string filter;
+    std::string fileName;
+};
+
+// The open and save dialogs; the current folder is kept. No dialog toolkit is available, so both
+// report that the user cancelled (false).
+bool EditorOpenFileDialog(EditorFileDialog& dialog);
+bool EditorSaveFileDialog(EditorFileDialog& dialog);
+// A message box inside the bracket; the button pressed.
+int EditorMessageBox(const char* text, const char* caption, unsigned flags);

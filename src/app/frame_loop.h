@@ -1,0 +1,69 @@
+#pragma once
+// One pass of the main loop: FrameTick measures the frame time, reads the input, publishes the
+// times to the scripts, runs the 20 Hz work and updates the game (UpdateFrame); FrameRender clears,
+// draws the world, writes a requested screenshot, draws the console and presents. There is no fixed
+// frame rate: what moves scales with frameTime, what must be steady runs on the ticker.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/clock.h"
+
+class DirectDrawSurface7;
+
+// --- The frame clock ---
+extern double frameTime;            // mean of the last three clamped steps, times gameSpeed
+extern double realFrameTime;        // the same mean before the game speed
+extern double frameTimeHistory[3];  // the last three clamped steps, newest last
+extern double gameSpeed;            // 1.0 at start
+extern float referenceFrameTime;    // 0.05 (script global frameTime)
+extern double gameTime;             // seconds of game time, advanced at real speed (script currentTime)
+extern int tickCount;               // ticks of frameTimer since start-up (script frameCount)
+extern int frameCounter;            // turns of the main loop; wraps to 0 after 2147483647
+extern double lastFrameStart;       // GetTimeSeconds at the previous turn
+extern Ticker frameTimer;           // the 20 Hz ticker (stopped until start-up starts it)
+extern FpsCounter fpsCounter;
+
+// [0] water reflection pass, [1] display mode changed this turn, [2] application initialised.
+extern uint8_t renderState[3];
+extern uint8_t presentParity;  // flipped at every present
+
+// Cut-scene fast-forward: the key that skips (default 128), struck while a cut-scene runs and no
+// dialogue choice is open.
+extern int rewindCutsceneKey;
+
+// A screenshot is written at the end of the next drawn frame, named after screenshotName.
+extern bool screenshotRequested;
+extern std::string screenshotName;
+
+// The texture the previous frame's reflection pass made, or null.
+extern DirectDrawSurface7* waterReflectionTexture;
+
+// Shortest and longest step the frame clock counts, in seconds.
+constexpr double kMinFrameStep = static_cast<double>(0.00001f);
+constexpr double kMaxFrameStep = static_cast<double>(0.2f);
+
+// One update step; may not return (the quit exception of CheckQuit).
+void FrameTick();
+// The game update: console, scripts, tasks, GUI input, the session's step, sound, models, textures.
+void UpdateFrame();
+// One render step; with present false the frame is drawn but not shown.
+void FrameRender(bool present);
+// The frame between its scene brackets; also used by screen captures.
+void RenderWorld();
+// The scene inside the bracket; false when the console shows a script error.
+bool RenderScene();
+// Calls the script global Render.
+void CallScriptRender();
+// Presents when a device exists and flips presentParity; returns its new value (false without a
+// device).
+bool PresentFrame(bool noVsync);
+// Forgets the time spent in a long operation so that the next frame does not count it.
+void ResetFrameTimer();
+
+// The file a screenshot name is written to: the name with ".tga" added unless its last "." lies in
+// its last path component.
+std::string ScreenshotFileName(const std::string& name);
+// Writes the back buffer as a TGA under the user's data folder; false when the name would leave it
+// or the file cannot be written.
+bool WriteScreenshot(const std::string& name);

@@ -1,3 +1,0 @@
-#include "app/frame_time_placeholder.h"
-
-double realFrameTime = 0.0;

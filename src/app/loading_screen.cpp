@@ -1,0 +1,122 @@
+#include "app/loading_screen.h"
+
+#include <memory>
+
+#include "app/device_placeholder.h"
+#include "app/frame_loop.h"
+#include "app/immediate_draw.h"
+#include "app/startup.h"
+#include "foundation/basic_draw.h"
+#include "foundation/exception.h"
+#include "foundation/keyboard.h"
+#include "foundation/mouse.h"
+#include "game/script_services_placeholder.h"
+#include "gui/gui_manager_placeholder.h"
+#include "platform/lua/script_compat.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
+#include "sound/movie_player_placeholder.h"
+#include "sound/sound_placeholder.h"
+#include "sound/text_window_placeholder.h"
+
+namespace {
+
+void PointFilterStage0() {
+    renderDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, 1);
+    renderDevice->SetTextureStageState(0, D3DTSS_MINFILTER, 1);
+    renderDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, 2);
+}
+
+void CallDrawingFunction(const char* name) {
+    lua_State* L = scriptState;
+    if (!L || !name) return;
+    lua_getglobal(L, name);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    ProtectedCall(L, 0, 0);
+}
+
+Vec3 ToVec3(const float p[3]) { return Vec3{p[0], p[1], p[2]}; }
+
+}  // namespace
+
+void DrawProgressBar(ProgressBar& bar, TextWindow* window) {
+    if (bar.progress - bar.drawnProgress < bar.step) return;
+    if (renderDevice && renderDevice->BeginScene()) {
+        Begin2D(0, 0);
+        bar.drawnProgress = bar.progress;
+        if (window) window->Render();
+        ApplyBlendString("sa 1-sa");
+        PointFilterStage0();
+        DrawQuad(ToVec3(bar.framePosition), bar.frameWidth, bar.frameHeight, bar.frameColour);
+        DrawQuad(ToVec3(bar.innerPosition), bar.frameWidth - 2, bar.frameHeight - 2, bar.innerColour);
+        DrawQuad(ToVec3(bar.fillPosition), bar.fillWidth * bar.progress, bar.fillHeight, bar.fillColour);
+        End2D();
+        renderDevice->EndScene();
+    }
+    PresentFrame(!vsyncSwitch);
+}
+
+bool ShowLoadingScreen(const char* description, int frames, const char* scriptFunction, bool failIfMissing) {
+    std::unique_ptr<TextWindow> window;
+    if (description) {
+        window = std::make_unique<TextWindow>();
+        const int width = renderDevice ? renderDevice->width : 0;
+        const int height = renderDevice ? renderDevice->height : 0;
+        if (!window->Setup("", 0, 0, width, height, description, 0, 5, 0) && failIfMissing) return false;
+    }
+    for (int i = 0; i < frames && renderDevice; ++i) {
+        if (renderDevice->BeginScene()) {
+            Begin2D(0, 0);
+            DrawQuad(Vec3{0, 0, 0}, static_cast<float>(renderDevice->width),
+                     static_cast<float>(renderDevice->height), 0xff000000u);
+            if (window) {
+                guiFilterState = 0;
+                PointFilterStage0();
+                window->Render();
+            }
+            CallDrawingFunction(scriptFunction);
+            End2D();
+            renderDevice->EndScene();
+        }
+        PresentFrame(true);
+    }
+    return true;
+}
+
+void PlayMovie(const char* fileName, void* sound, int left, int top, int right, int bottom) {
+    MoviePlayer player;
+    Begin2D(0, 0);
+    if (player.Open(fileName)) {
+        if (presentParity) PresentFrame(!vsyncSwitch);
+        currentMovie = &player;
+        // The movie draws itself; no device context exists apart from its own surface here.
+        BackBufferDC* context = nullptr;
+        try {
+            if (player.Start(context, sound, left, top, right - left, bottom - top, soundVolumeOffset)) {
+                while (player.DrawNextFrame(context)) {
+                    CheckQuit();
+                    if (frameTimer.Tick()) {
+                        keyboard.Update();
+                        mouse.Update();
+                        if (keyboard.WasPressed(0) || mouse.WasPressed(0)) break;
+                    }
+                }
+            }
+        } catch (...) {
+            if (currentMovie == &player) player.Stop();
+            currentMovie = nullptr;
+            End2D();
+            throw;
+        }
+        if (currentMovie == &player) player.Stop();
+        currentMovie = nullptr;
+    }
+    keyboard.Reset();
+    mouse.Reset();
+    ResetFrameTimer();
+    End2D();
+    player.Close();
+}

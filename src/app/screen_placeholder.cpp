@@ -1,0 +1,11 @@
+#include "app/screen_placeholder.h"
+
+Screen screen;
+
+bool Screen::Init(int width, int height) {
+    tileWidth = width;
+    tileHeight = height;
+    return width > 0 && height > 0;
+}
+
+void Screen::Free() { tileWidth = tileHeight = 0; }

@@ -1,0 +1,16 @@
+#pragma once
+// Stand-in for the screen's tile grid until it lands: start-up sizes it, shutdown frees it.
+
+class Screen {
+public:
+    // False when the grid cannot be made.
+    bool Init(int tileWidth, int tileHeight);
+    void Free();
+    // Sizes the grid to the device after a window resize or a display-mode change.
+    void Resize() {}
+
+    int tileWidth = 0;
+    int tileHeight = 0;
+};
+
+extern Screen screen;

@@ -1,0 +1,12 @@
+#include "characters/character_services_placeholder.h"
+
+#include "characters/hero_tag.h"
+
+void ClearStunEffects() {}
+
+uint32_t SetHeroTagFromString(const char* text, int length) {
+    uint32_t tag = 0;
+    for (int i = 0; i < 4 && i < length && text && text[i]; ++i)
+        tag |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    return SetHeroTag(tag);
+}

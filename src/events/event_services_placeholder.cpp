@@ -1,0 +1,6 @@
+#include "events/event_services_placeholder.h"
+
+FlagSet globalFlags;
+
+void LoadCameraMarkerModel(const char*) {}
+void FreeCameraMarkerModel() {}

@@ -1,0 +1,3 @@
+#include "fx/effect_library_placeholder.h"
+
+EffectLibrary effectLibrary;

@@ -1,0 +1,46 @@
+#pragma once
+// Stand-in for the GUI manager until the GUI framework lands: the calls and fields that start-up,
+// the frame step and shutdown use. It has no windows, so it takes no input and draws nothing.
+
+#include <cstdint>
+#include <string>
+
+// The filtering state of texture stage 0 for GUI drawing; 0 after the shell switched to point
+// filtering.
+extern uint8_t guiFilterState;
+
+class GUIWindow {
+public:
+    virtual ~GUIWindow() = default;
+    virtual void Render() {}
+};
+
+class GUIManager {
+public:
+    // Sets the reference screen of 1024 x 768 and the mouse state.
+    void Init(int flags);
+    // Reads the GUI configuration; a missing file is not an error here.
+    void LoadConfig(const char* path);
+    // Deletes every window, the cursor set and the special windows.
+    void Clear() {}
+    void DestroyMenu() {}
+    // Per-frame input, top window first; clears the input flags when a window takes the input.
+    void HandleInput() {}
+    void Render() {}
+    void SetCursor(const char* name, int alpha);
+    // Null: the current cursor image.
+    void HideCursorImage(const char* name);
+    void ShowInfoText(const char* text, uint32_t colour, int flag);
+    // The top modal window, or null.
+    GUIWindow* GetModalWindow() const { return nullptr; }
+
+    uint8_t captureFlag = 0;  // set for the duration of a screen capture
+    uint8_t mouseFree = 0;    // per-frame input flags, set by the frame update
+    uint8_t keyboardFree = 0;
+    uint8_t keyboardTaken = 0;
+    uint8_t worldBlocked = 0;
+    GUIWindow cursorWindow;
+    std::string cursor;  // the cursor image shown; empty when hidden
+};
+
+extern GUIManager guiManager;

@@ -1,0 +1,3 @@
+#include "world/quad_index_placeholder.h"
+
+void BuildQuadIndexTable() {}

@@ -1,0 +1,85 @@
+// demogen RANDOM.bin EMBLEM.tga: writes the demo content's binary files.
+//
+// RANDOM.bin: 4096 little-endian 32-bit floats in 0 .. 1 from a fixed seed, the recorded random
+// fractions the game loads at start-up (it shifts them by the load time itself).
+// EMBLEM.tga: a 64 x 64 32-bit image of a ring with a diamond inside on transparent ground, the
+// sprite of the title screen.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
+
+namespace {
+
+constexpr int kRandomCount = 4096;
+constexpr int kEmblemSize = 64;
+
+bool WriteRandomTable(const char* path) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    uint32_t state = 0x2545F491u;  // fixed seed: the same file on every build
+    bool ok = true;
+    for (int i = 0; i < kRandomCount && ok; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const float value = static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+        uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof value);
+        std::memcpy(&bits, &value, sizeof bits);
+        const unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+                                        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+        ok = std::fwrite(bytes, 1, 4, file) == 4;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+uint32_t EmblemPixel(int x, int y) {
+    const float cx = static_cast<float>(x) + 0.5f - kEmblemSize / 2.0f;
+    const float cy = static_cast<float>(y) + 0.5f - kEmblemSize / 2.0f;
+    const float radius = std::sqrt(cx * cx + cy * cy);
+    if (radius > 26.0f && radius < 31.0f) return 0xFFE0B040u;                 // gold ring
+    if (std::fabs(cx) + std::fabs(cy) < 18.0f) return 0xFF3060C0u;            // blue diamond
+    if (std::fabs(cx) + std::fabs(cy) < 21.0f) return 0xFFF0F0F0u;            // its white rim
+    return 0x00000000u;
+}
+
+bool WriteEmblem(const char* path) {
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, kEmblemSize, kEmblemSize, 1, true);
+    if (!block) return false;
+    for (int y = 0; y < kEmblemSize; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch);
+        for (int x = 0; x < kEmblemSize; ++x) row[x] = EmblemPixel(x, y);
+    }
+    FileStream stream;
+    bool ok = stream.Open(path, 'c') == 0 && WriteTga(stream, image, 0, 32);
+    stream.Close();
+    std::free(block);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga\n");
+        return 64;
+    }
+    if (!WriteRandomTable(argv[1])) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteEmblem(argv[2])) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
