@@ -1,0 +1,206 @@
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/console.h"
+#include "app/key_bindings.h"
+#include "app/shell_fixture.h"
+#include "foundation/keyboard.h"
+#include "platform/lua/script_compat.h"
+
+namespace {
+
+double ScriptNumber(const char* name) {
+    lua_getglobal(scriptState, name);
+    const double value = lua_tonumber(scriptState, -1);
+    lua_pop(scriptState, 1);
+    return value;
+}
+
+void RunScript(const char* code) {
+    ASSERT_EQ(luaL_dostring(scriptState, code), 0) << lua_tostring(scriptState, -1);
+}
+
+class FrameTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        data.Write("data\\lua_scripts\\_main.lua",
+                   "updates = 0 renders = 0\n"
+                   "function Update() updates = updates + 1 end\n"
+                   "function Render() renders = renders + 1 end\n");
+        Start();
+    }
+
+    // One pass of the main loop after the clock moved on.
+    void Turn(double seconds) {
+        Advance(seconds);
+        FrameTick();
+        FrameRender(true);
+    }
+
+    void PressKey(int scanCode) {
+        PlatformEvent down;
+        down.type = PlatformEventType::KeyDown;
+        down.scanCode = scanCode;
+        keyboard.OnMessage(down);
+        PlatformEvent up = down;
+        up.type = PlatformEventType::KeyUp;
+        keyboard.OnMessage(up);
+    }
+};
+
+TEST_F(FrameTest, FrameTimeIsTheMeanOfTheLastThreeClampedSteps) {
+    // Start-up leaves three steps of 0.01 s behind.
+    Turn(5.0);  // a stall counts as 0.2 s
+    EXPECT_DOUBLE_EQ(frameTimeHistory[2], kMaxFrameStep);
+    EXPECT_DOUBLE_EQ(frameTime, (0.01f + 0.01f + kMaxFrameStep) / 3);
+    Turn(0.0);  // no time at all counts as 0.00001 s
+    EXPECT_DOUBLE_EQ(frameTime, (0.01f + kMaxFrameStep + kMinFrameStep) / 3);
+    Turn(0.03);
+    EXPECT_NEAR(frameTime, (kMaxFrameStep + kMinFrameStep + 0.03) / 3, 1e-12);
+    EXPECT_NEAR(ScriptNumber("actFrameTime"), frameTime, 1e-12);
+
+    // The game speed scales the frame time, not the game time.
+    gameSpeed = 2.0;
+    double realTotal = 0;
+    const double before = gameTime;
+    for (int i = 0; i < 3; ++i) {
+        Turn(0.03);
+        realTotal += realFrameTime;
+    }
+    EXPECT_NEAR(realFrameTime, 0.03, 1e-9);
+    EXPECT_NEAR(frameTime, 0.06, 1e-9);
+    EXPECT_NEAR(gameTime - before, realTotal, 1e-9);
+    gameSpeed = 1.0;
+
+    // After a long operation the next frame does not count the time it took.
+    Advance(3.0);
+    ResetFrameTimer();
+    Turn(0.01);  // the reset counts as a step of 0.01 s before this one
+    EXPECT_NEAR(frameTime, (0.01f + 0.01f + 0.02) / 3, 1e-6);
+}
+
+TEST_F(FrameTest, NoFrameIsDrawnBeforeTheFirstTick) {
+    const int presentsAtStart = TraceCount("present");
+    Turn(0.02);
+    Turn(0.02);
+    EXPECT_EQ(tickCount, 0);
+    EXPECT_EQ(TraceCount("present"), presentsAtStart);
+    EXPECT_EQ(ScriptNumber("renders"), 0);
+    EXPECT_EQ(ScriptNumber("updates"), 2);  // the game updates all the same
+
+    Turn(0.02);  // 60 ms: the 20 Hz ticker has ticked once
+    EXPECT_EQ(tickCount, 1);
+    EXPECT_EQ(TraceCount("present"), presentsAtStart + 1);
+    EXPECT_EQ(ScriptNumber("renders"), 1);
+    EXPECT_EQ(ScriptNumber("frameCount"), 0);  // published before this turn's ticks
+    Turn(0.05);
+    EXPECT_EQ(ScriptNumber("frameCount"), 1);
+}
+
+// Each tick calls the profiler brackets; a collection in between collects the object made at the
+// bracket's start, so the script counts the collections itself.
+TEST_F(FrameTest, AtMostOneCollectionPerTurnOnEveryFifthTick) {
+    RunScript(
+        "enters = 0 leaves = 0 collections = 0 collected = {}\n"
+        "function ProfEnter(what) enters = enters + 1 local n = enters\n"
+        "  local p = newproxy(true) getmetatable(p).__gc = function() collected[n] = 1 end end\n"
+        "function ProfLeave(what) leaves = leaves + 1 if collected[leaves] then collections = collections + 1 end end\n");
+    Turn(50.0);  // 1000 ticks in one turn, without a reset
+    EXPECT_EQ(tickCount, 1000);
+    EXPECT_EQ(ScriptNumber("enters"), 1000);
+    EXPECT_EQ(ScriptNumber("leaves"), 1000);
+    EXPECT_EQ(ScriptNumber("collections"), 1);
+
+    Turn(0.21);  // ticks 1001 .. 1004: none a multiple of five
+    EXPECT_EQ(tickCount, 1004);
+    EXPECT_EQ(ScriptNumber("collections"), 1);
+    Turn(0.05);  // tick 1005
+    EXPECT_EQ(ScriptNumber("collections"), 2);
+}
+
+TEST_F(FrameTest, ConsoleStatesGateTheUpdateAndTheDrawing) {
+    Turn(0.06);
+    ASSERT_EQ(ScriptNumber("updates"), 1);
+    ASSERT_EQ(ScriptNumber("renders"), 1);
+
+    // Open: no game update, the world is drawn under a dark veil.
+    console->state = Console::Open;
+    Turn(0.05);
+    EXPECT_EQ(ScriptNumber("updates"), 1);
+    EXPECT_EQ(ScriptNumber("renders"), 2);
+    const std::vector<uint8_t>& v = shellBackend->lastVertices;
+    bool veil = false;
+    for (size_t i = 0; i + 4 <= v.size(); ++i)
+        veil |= v[i] == 0x00 && v[i + 1] == 0x00 && v[i + 2] == 0x00 && v[i + 3] == 0xb4;
+    EXPECT_TRUE(veil) << "the last thing drawn is the veil, black at alpha 180";
+
+    // A script error in Update stops the game: no update, no Render, a black frame.
+    console->state = Console::Closed;
+    RunScript("function Update() error('broken') end");
+    Turn(0.05);
+    EXPECT_EQ(console->state, Console::ScriptError);
+    const int renders = static_cast<int>(ScriptNumber("renders"));
+    const int clearsBefore = TraceCount("clear flags=3 colour=ff000000");
+    Turn(0.05);
+    EXPECT_EQ(ScriptNumber("renders"), renders);
+    EXPECT_EQ(TraceCount("clear flags=3 colour=ff000000"), clearsBefore + 1);
+}
+
+TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {
+    keyBindings.Clear();
+    auto* binding = new KeyBinding("screen_shot");
+    binding->SetSingleKey(12);  // f12
+    keyBindings.Add(binding);
+    BindKeyGlobals();
+
+    PressKey(0x58);
+    Turn(0.06);
+    PressKey(0x58);
+    Turn(0.05);
+    EXPECT_EQ(screenshotName, "scr_00002");
+    EXPECT_TRUE(std::filesystem::exists(userDir + "/scr_00001.tga"));
+    EXPECT_TRUE(std::filesystem::exists(userDir + "/scr_00002.tga"));
+    EXPECT_STREQ(console->output.Get(0), "Saved screenshot to scr_00002.tga");
+
+    // A script that wants to hear of it is told instead of the console.
+    RunScript("function C_AfterScreenShot(name) shotName = name end");
+    screenshotName = "shots\\title";
+    std::filesystem::create_directories(userDir + "/shots");
+    screenshotRequested = true;
+    Turn(0.05);
+    lua_getglobal(scriptState, "shotName");
+    EXPECT_STREQ(lua_tostring(scriptState, -1), "shots\\title.tga");
+    lua_pop(scriptState, 1);
+    EXPECT_TRUE(std::filesystem::exists(userDir + "/shots/title.tga"));
+
+    // A name that would leave the user's folder writes nothing.
+    screenshotName = "..\\escaped";
+    screenshotRequested = true;
+    Turn(0.05);
+    EXPECT_FALSE(std::filesystem::exists(data.dir / "escaped.tga"));
+    EXPECT_FALSE(screenshotRequested);
+    keyBindings.Clear();
+    BindKeyGlobals();
+}
+
+TEST(ScreenshotFileName, AddsTheExtensionOnlyWhenTheLastComponentHasNone) {
+    const struct {
+        const char* name;
+        const char* file;
+    } kCases[] = {
+        {"scr_00001", "scr_00001.tga"},
+        {"shots\\pic.bmp", "shots\\pic.bmp"},
+        {"shots.old\\pic", "shots.old\\pic.tga"},
+        {"shots.old/pic", "shots.old/pic.tga"},
+        {"a.b/c\\d", "a.b/c\\d.tga"},
+        {"pic.", "pic."},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(ScreenshotFileName(c.name), c.file) << c.name;
+}
+
+}  // namespace
