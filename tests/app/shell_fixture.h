@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/display_mode_placeholder.h"
 #include "app/startup.h"
 #include "foundation/clock.h"
@@ -51,6 +52,7 @@ protected:
 
     void TearDown() override {
         ShutdownApplication();
+        console->state = Console::Closed;  // the console outlives start-up and shutdown
         quitState = 0;
         renderBackendFactory = nullptr;
         SetTimeSource(nullptr);

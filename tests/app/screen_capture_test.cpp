@@ -1,0 +1,124 @@
+#include "app/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/editor_host.h"
+#include "app/frame_loop.h"
+#include "app/loading_screen.h"
+#include "app/shell_fixture.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
+#include "gui/gui_manager_placeholder.h"
+#include "platform/lua/script_compat.h"
+
+namespace {
+
+class CaptureTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        data.Write("data\\lua_scripts\\_main.lua",
+                   "captured = -1 waits = 0\n"
+                   "function Render() captured = 0 end\n"
+                   "function C_DrawTextWait() waits = waits + 1 end\n");
+        Start();
+    }
+
+    double ScriptNumber(const char* name) {
+        lua_getglobal(scriptState, name);
+        const double value = lua_tonumber(scriptState, -1);
+        lua_pop(scriptState, 1);
+        return value;
+    }
+};
+
+TEST_F(CaptureTest, ThumbnailIsHeldAndWrittenAsA16BitTga) {
+    const std::string file = (data.dir / "save1.tga").string();
+    WriteSaveThumbnail(file.c_str());  // nothing held: the file is not touched
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    const int presents = TraceCount("present");
+    CaptureSaveThumbnail(true);
+    ASSERT_NE(heldScreenImage, nullptr);
+    EXPECT_EQ(heldScreenImage->width, 256);
+    EXPECT_EQ(heldScreenImage->height, 256);
+    EXPECT_EQ(heldScreenImage->format.bitsPerPixel, 16);
+    EXPECT_EQ(ScriptNumber("captured"), 0);  // the world was drawn for it
+    EXPECT_EQ(guiManager.captureFlag, 0);    // only while drawing
+    EXPECT_EQ(TraceCount("present"), presents);
+
+    WriteSaveThumbnail(file.c_str());
+    EXPECT_NE(heldScreenImage, nullptr);  // still held
+    FileStream stream;
+    ASSERT_EQ(stream.Open(file.c_str(), 'r'), 0);
+    EXPECT_EQ(stream.Size(), 18 + 256 * 256 * 2);
+    stream.Close();
+
+    // A second capture replaces the first.
+    CaptureScreenImage(64, 32, false);
+    ASSERT_NE(heldScreenImage, nullptr);
+    EXPECT_EQ(heldScreenImage->width, 64);
+    FreeHeldScreenImage();
+    EXPECT_EQ(heldScreenImage, nullptr);
+}
+
+TEST_F(CaptureTest, LoadingScreenDrawsItsFramesAndCallsTheScript) {
+    const int presents = TraceCount("present");
+    EXPECT_TRUE(ShowLoadingScreen(nullptr, 0, "C_DrawTextWait", false));
+    EXPECT_EQ(TraceCount("present"), presents);
+
+    // No description can be loaded: with failIfMissing nothing is shown, otherwise black frames.
+    EXPECT_FALSE(ShowLoadingScreen("data\\bitmap\\load_screen", 3, "C_DrawTextWait", true));
+    EXPECT_EQ(TraceCount("present"), presents);
+    EXPECT_TRUE(ShowLoadingScreen("data\\bitmap\\load_screen", 3, "C_DrawTextWait", false));
+    EXPECT_EQ(TraceCount("present"), presents + 3);
+    EXPECT_EQ(ScriptNumber("waits"), 3);
+    EXPECT_TRUE(ShowLoadingScreen(nullptr, 1, "NoSuchFunction", false));
+    EXPECT_EQ(TraceCount("present"), presents + 4);
+}
+
+TEST_F(CaptureTest, ProgressBarDrawsOnlyWhenItAdvancedByAStep) {
+    ProgressBar bar;
+    bar.frameWidth = 200;
+    bar.frameHeight = 20;
+    bar.fillWidth = 196;
+    bar.fillHeight = 16;
+    bar.step = 0.05f;
+    const int presents = TraceCount("present");
+    bar.progress = 0.10f;
+    DrawProgressBar(bar, nullptr);
+    bar.progress = 0.12f;
+    DrawProgressBar(bar, nullptr);
+    EXPECT_EQ(TraceCount("present"), presents + 1);
+    EXPECT_FLOAT_EQ(bar.drawnProgress, 0.10f);
+}
+
+TEST_F(CaptureTest, MovieThatCannotOpenReturnsWithInputAndTimerReset) {
+    Advance(2.0);
+    PlayMovie("data\\movies\\intro.avi", nullptr, 0, 0, 640, 480);
+    FrameTick();
+    EXPECT_LT(frameTime, 0.05);  // the time spent does not count
+}
+
+TEST_F(CaptureTest, EditorDialogsAreCancelledAndKeepTheFolder) {
+    const auto folder = std::filesystem::current_path();
+    EditorFileDialog dialog;
+    EXPECT_FALSE(EditorOpenFileDialog(dialog));
+    EXPECT_FALSE(EditorSaveFileDialog(dialog));
+    EXPECT_EQ(std::filesystem::current_path(), folder);
+    EXPECT_EQ(editorHost.modalCount, 0);
+
+    // In a window the host never takes over presenting, nested brackets or not.
+    EXPECT_EQ(editorHost.BeginModal(), 1);
+    EXPECT_EQ(editorHost.BeginModal(), 2);
+    EXPECT_FALSE(editorHost.IsActive());
+    editorHost.EndModal();
+    editorHost.EndModal();
+    EXPECT_EQ(editorHost.modalCount, 0);
+}
+
+}  // namespace

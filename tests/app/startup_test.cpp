@@ -1,0 +1,134 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/background.h"
+#include "app/console.h"
+#include "app/frame_loop.h"
+#include "app/settings.h"
+#include "app/shell_fixture.h"
+#include "app/shell_state.h"
+#include "foundation/localisation.h"
+#include "game/script/script_host.h"
+#include "platform/lua/script_compat.h"
+
+namespace {
+
+// The script global as text ("nil" when it is nil).
+std::string Global(const char* name) {
+    lua_getglobal(scriptState, name);
+    std::string text = lua_isnil(scriptState, -1) ? "nil" : lua_tostring(scriptState, -1);
+    lua_pop(scriptState, 1);
+    return text;
+}
+
+using StartupTest = ShellTest;
+
+TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
+    data.Write("data\\lua_scripts\\_main.lua", "mainRan = 1\n");
+    Start();
+    ASSERT_NE(renderDevice, nullptr);
+    ASSERT_NE(scriptState, nullptr);
+    EXPECT_EQ(renderState[2], 1);
+    EXPECT_EQ(Global("mainRan"), "1");
+    EXPECT_EQ(Global("gc_config"), "config.lua");
+    EXPECT_EQ(Global("gc_config_local2"), "config_local2.lua");
+    EXPECT_EQ(Global("gc_language"), "nil");
+    EXPECT_EQ(Global("frameTime"), "0.050000000745058");
+    EXPECT_EQ(languageFolder, "data\\local\\");
+    EXPECT_STREQ(localStrings.Get("gameTitle"), "Veltor");
+    EXPECT_EQ(cursorName, "normal");
+    EXPECT_EQ(screenshotName, "scr");
+    EXPECT_EQ(tickCount, 0);
+    EXPECT_EQ(gameDifficulty, 2);
+    EXPECT_NE(pathBuffers[0], nullptr);
+    EXPECT_NE(pathBuffers[2], nullptr);
+
+    ShutdownApplication();
+    EXPECT_EQ(renderDevice, nullptr);
+    EXPECT_EQ(scriptState, nullptr);
+    EXPECT_EQ(renderState[2], 0);
+    EXPECT_EQ(pathBuffers[0], nullptr);
+    EXPECT_EQ(pathBuffers[2], nullptr);
+    EXPECT_EQ(localStrings.Count(), 0u);
+}
+
+TEST_F(StartupTest, SwitchesNameTheLanguageAndTheScripts) {
+    data.Write("data\\local\\en\\strings.txt", "gameTitle = \"Veltor EN\"\n");
+    data.Write("data\\local\\en\\strings_edit.txt", "");
+    data.Write("data\\local\\en\\strings_errors.txt", "");
+    data.Write("data\\lua_scripts\\other.lua", "otherRan = 1\n");
+    data.Write("data\\lua_scripts\\_main.lua", "mainRan = 1\n");
+    SetArguments({"-lang", "EN", "-luamain", "data\\lua_scripts\\other.lua", "-waterMirror", "256"});
+    Start();
+    EXPECT_EQ(languageFolder, "data\\local\\en\\");
+    EXPECT_EQ(Global("gc_language"), "EN");
+    EXPECT_STREQ(localStrings.Get("gameTitle"), "Veltor EN");
+    EXPECT_EQ(Global("otherRan"), "1");
+    EXPECT_EQ(Global("mainRan"), "nil");
+    EXPECT_EQ(waterMirrorSize[0], 256);
+    EXPECT_EQ(waterMirrorSize[1], 256);  // the height needs a value of its own
+    ShutdownApplication();
+
+    // A configuration switch without its value leaves the script's global nil.
+    SetArguments({"-config"});
+    Start();
+    EXPECT_EQ(Global("gc_config"), "nil");
+    EXPECT_EQ(Global("gc_config_local"), "config_local.lua");
+    EXPECT_EQ(Global("mainRan"), "1");
+    ShutdownApplication();
+
+    // "-luamain" without a value runs no main script at all.
+    waterMirrorSize[0] = 512;
+    SetArguments({"-luamain"});
+    Start();
+    EXPECT_EQ(Global("mainRan"), "nil");
+    EXPECT_EQ(Global("otherRan"), "nil");
+}
+
+TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {
+    for (uint32_t stored : {7u, 0xFFFFFFFFu, 1u}) {
+        settingsStore().SetDword(kSettingsKey, "g_dif", stored);
+        Start();
+        EXPECT_EQ(gameDifficulty, stored > 3 ? 3 : stored) << stored;
+        ShutdownApplication();
+    }
+}
+
+// Shutdown meets services that were never made: no device, no script state, no strings.
+TEST_F(StartupTest, FailureInsideSetDisplayModeTearsDownCleanly) {
+    for (bool failInit : {false, true}) {
+        renderBackendFactory = failInit ? MakeShellBackend : nullptr;
+        shellBackendConfig.failInit = failInit;
+        try {
+            Start();
+            FAIL() << "start-up went on without a device";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.text, "Generic initialization error.");
+        }
+        EXPECT_EQ(scriptState, nullptr);
+        ShutdownApplication();
+        ShutdownApplication();
+        EXPECT_EQ(renderDevice, nullptr);
+        EXPECT_EQ(renderState[2], 0);
+    }
+    // The program can start afterwards.
+    renderBackendFactory = MakeShellBackend;
+    shellBackendConfig.failInit = false;
+    Start();
+    EXPECT_EQ(renderState[2], 1);
+}
+
+TEST_F(StartupTest, MissingStringsAreFatalAndStillShutDownCleanly) {
+    std::filesystem::remove(data.dir / "data" / "local" / "strings.txt");
+    ClearPathCache();
+    EXPECT_THROW(Start(), Exception);
+    EXPECT_NE(scriptState, nullptr);  // the script host was up when it failed
+    ShutdownApplication();
+    EXPECT_EQ(scriptState, nullptr);
+    EXPECT_EQ(renderDevice, nullptr);
+}
+
+}  // namespace
