@@ -27,6 +27,8 @@ TEST_F(VisibilityTest, BoxAnswers) {
         {{-1, -1, -13000}, {1, 1, -12500}, 0},    // beyond the far plane
         {{-1, -1, -12500}, {1, 1, -11000}, 1},    // across the far plane
         {{-1e5f, -1e5f, -1e5f}, {1e5f, 1e5f, 1e5f}, 1},  // round the whole view volume
+        {{1, 1, -99}, {-1, -1, -101}, 2},         // corners not sorted
+        {{-90, 1, -101}, {-110, -1, -99}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nd.device->IsBoxVisible(c.min, c.max, 0), c.expected)

@@ -111,6 +111,8 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
     if (result != 0) return result;
     hwnd = window;
     driver = newDriver;
+    d3dDevice = d3dDevice_.get();
+    d3d = &d3dDevice_->direct3d;
     modeIndex = mode < 0 ? -1 : mode;
     width = opened.width;
     height = opened.height;
@@ -124,6 +126,10 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
         t->backendId = backend_->CreateTexture(t->image);
         t->dirty = false;
     }
+    // The program creates its shared vertex buffers anew after every mode change without releasing
+    // the earlier handles: buffers of the same shape are handed out again instead of piling up.
+    for (auto& vb : vertexBuffers_)
+        if (vb) vb->reusable = true;
     ResetStates();
     SetViewport(Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f});
     return 0;
@@ -166,7 +172,6 @@ void RenderDevice::Present(bool noVsync) {
 // --- Buffers of the current mode ---
 
 bool RenderDevice::LockBackBuffer(ImageDesc& out, int /*flags*/) {
-    out.Clear();
     if (!driver || backLocked_ || depthLocked_ || !backend_->ReadColour(lockPlane_)) return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (lockPlane_.size() != count) return false;
@@ -216,7 +221,6 @@ void RenderDevice::UnlockBackBuffer() {
 }
 
 bool RenderDevice::LockDepthBuffer(ImageDesc& out, int /*flags*/) {
-    out.Clear();
     if (!driver || backLocked_ || depthLocked_ || depthBits == 0 || !backend_->ReadDepth(lockPlane_))
         return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -423,6 +427,15 @@ void RenderDevice::LightEnable(int index, bool enable) {
 int RenderDevice::CreateVertexBuffer(uint32_t fvf, int capacity, int stride) {
     int size = VertexFormatSize(fvf);
     if (size == 0 || capacity < 1 || capacity > 0xFFFF || stride < size) return 0;
+    for (size_t i = 0; i < vertexBuffers_.size(); ++i) {
+        VertexBuffer* vb = vertexBuffers_[i].get();
+        if (vb && vb->reusable && vb->Fvf() == fvf && vb->Capacity() == capacity && vb->Stride() == stride &&
+            !vb->Locked()) {
+            vb->reusable = false;
+            vb->Reset();
+            return static_cast<int>(i + 1);
+        }
+    }
     vertexBuffers_.push_back(std::make_unique<VertexBuffer>(fvf, capacity, stride));
     return static_cast<int>(vertexBuffers_.size());
 }

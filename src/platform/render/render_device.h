@@ -37,7 +37,10 @@
 #include "platform/render/render_types.h"
 #include "platform/render/vertex_buffer.h"
 
+class Direct3D7;
 class Direct3DDevice7;
+class DirectDraw7;
+class DirectDrawSurface7;
 
 // Interface ids of QueryInterface.
 using InterfaceId = int;
@@ -101,6 +104,15 @@ public:
     Mat34 inverseViewProjection;  // its inverse
     Mat34 textureProjection;      // projection o view: world points to projected space
     Plane frustumPlanes[6] = {};  // in the space of the world matrix: left, right, bottom, top, near, far
+    // The Direct3D escapes (the same objects QueryInterface gives; null before a mode is set).
+    Direct3DDevice7* d3dDevice = nullptr;
+    Direct3D7* d3d = nullptr;
+    // DirectDraw and its surfaces come with the surface services; null until then.
+    DirectDraw7* directDraw = nullptr;
+    DirectDrawSurface7* frontSurface = nullptr;
+    DirectDrawSurface7* backSurface = nullptr;
+    DirectDrawSurface7* depthSurface = nullptr;
+    std::vector<DirectDrawSurface7*> textureSurfaces;  // per texture handle - 1
     ClientRect clientRect = {0, 0, 0, 0};
     uint32_t stageTextures[kTextureStages] = {};  // texture handle bound to each stage
 
@@ -140,12 +152,13 @@ public:
                        float zFar, const Vec3& axis);
     void SetLookAt(const Vec3& eye, const Vec3& back, const Vec3& up);
     void SetWorldMatrix(const Mat34& world);
+    void SetWorldMatrix(const Mat34* world);  // null: the identity
 
     void UpdateViewProjection();
     void UpdateInverseViewProjection();
     void UpdateFrustumPlanes();
-    // The box (in the space of the current world matrix) against the view volume: 0 outside,
-    // 1 partly inside, 2 wholly inside.
+    // The box (in the space of the current world matrix, given by two opposite corners in any
+    // order) against the view volume: 0 outside, 1 partly inside, 2 wholly inside.
     int IsBoxVisible(const Vec3& boxMin, const Vec3& boxMax, int flags);
 
     // state 2: the view transform from a Mat34 (as the view matrix is laid out).
