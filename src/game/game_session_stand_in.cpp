@@ -1,0 +1,3 @@
+#include "game/game_session_stand_in.h"
+
+GameSession gameSession;
