@@ -189,7 +189,10 @@ DirectDraw7::DirectDraw7(RenderDevice& device) : device_(device), gammaControl_(
 
 DirectDraw7::~DirectDraw7() {
     // Surfaces still held elsewhere keep existing without a device.
-    for (DirectDrawSurface7* s : created_) s->owner_ = nullptr;
+    for (DirectDrawSurface7* s : created_) {
+        s->owner_ = nullptr;
+        s->textureHandle_ = 0;
+    }
     delete front_;
     delete back_;
     delete depth_;
