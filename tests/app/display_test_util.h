@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -35,11 +36,11 @@ private:
 
 inline const std::string& ConfigFolder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/veltor_display_XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        setenv("VELTOR_CONFIG_DIR", pattern, 1);
-        ::testing::AddGlobalTestEnvironment(new ConfigFolderEnvironment(pattern));
-        return std::string(pattern);
+        // Made by the first write only, so that listing the tests leaves nothing behind.
+        std::string made = "/tmp/veltor_display_" + std::to_string(getpid());
+        setenv("VELTOR_CONFIG_DIR", made.c_str(), 1);
+        ::testing::AddGlobalTestEnvironment(new ConfigFolderEnvironment(made));
+        return made;
     }();
     return folder;
 }
