@@ -159,6 +159,26 @@ TEST_F(DisplayTest, RenderTargetsGetADepthBufferToMatch) {
     }
 }
 
+TEST_F(DisplayTest, DeviceSurfacesAreManagedOnHardwareAndInSystemMemoryOtherwise) {
+    for (const char* level : {"", "-nohw"}) {
+        display_test::SetSwitches({level});
+        BringUp();
+        DDSurfaceDesc2 desc;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.caps = DDSCAPS_TEXTURE;
+        desc.width = desc.height = 16;
+        DirectDrawSurface7* surface = CreateDeviceSurface(desc);
+        ASSERT_NE(surface, nullptr);
+        bool hardware = Device().driver->level >= 1;
+        EXPECT_EQ(desc.caps2, hardware ? DDSCAPS2_TEXTUREMANAGE : 0u);
+        EXPECT_EQ((desc.caps & DDSCAPS_SYSTEMMEMORY) != 0, !hardware);
+        surface->Release();
+        desc.width = 0;
+        EXPECT_EQ(CreateDeviceSurface(desc), nullptr);
+        ReleaseRenderDevice();
+    }
+}
+
 TEST_F(DisplayTest, DrawingGoesToARenderTargetAndBack) {
     BringUp();
     DirectDrawSurface7* target = CreateRenderTargetTexture(64, 64, false);

@@ -10,6 +10,7 @@
 
 #include "app/device_surfaces.h"
 #include "display_test_util.h"
+#include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "game/game_session_stand_in.h"
 #include "platform/render/direct_draw.h"
@@ -30,6 +31,9 @@ NullBackendConfig ThreeLevels() {
     return config;
 }
 
+std::string* logSink;
+void CaptureLog(const char* text) { *logSink += text; }
+
 std::string FatalText(const std::function<void()>& f) {
     try {
         f();
@@ -41,7 +45,15 @@ std::string FatalText(const std::function<void()>& f) {
 
 TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     fsaaEnabled = true;
+    std::string logged;
+    logSink = &logged;
+    auto previous = FileLog::debuggerOutput;
+    FileLog::debuggerOutput = CaptureLog;
+    debugLog->Open(nullptr, 'c', true);
     BringUp();
+    debugLog->Close();
+    FileLog::debuggerOutput = previous;
+    EXPECT_NE(logged.find("SetDisplayMode() : \"Null T&L\" 800x600x32\n"), std::string::npos) << logged;
     RenderDevice& d = Device();
     ASSERT_NE(d.driver, nullptr);
     EXPECT_STREQ(d.driver->name, "Null T&L");
