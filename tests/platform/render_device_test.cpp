@@ -92,11 +92,19 @@ TEST_F(DeviceTest, BadDrawsAreRefusedAndNotTraced) {
     EXPECT_FALSE(d.DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 6, outside, 3));
     EXPECT_FALSE(d.DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 6, nullptr, 3));
     EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 4, 6));    // past the capacity
-    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 4));    // not whole triangles
-    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_LINELIST, vb, 0, 3));
+    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 2));    // not one triangle
+    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_LINELIST, vb, 0, 1));
+    EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLESTRIP, vb, 0, 2));
     EXPECT_FALSE(d.DrawPrimitiveVB(9, vb, 0, 3));
     EXPECT_FALSE(d.DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb + 1, 0, 3));
     EXPECT_TRUE(nd.backend->trace.empty());
+    // An incomplete last primitive of a list is left out.
+    EXPECT_TRUE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 5));
+    static const uint16_t fiveIndices[5] = {0, 1, 2, 3, 4};
+    EXPECT_TRUE(d.DrawIndexedPrimitiveVB(D3DPT_LINELIST, vb, 0, 5, fiveIndices, 5));
+    EXPECT_EQ(nd.backend->trace, (std::vector<std::string>{
+                                     "draw type=4 fvf=0x152 vertices=3 indices=0 texture0=0",
+                                     "draw type=2 fvf=0x152 vertices=5 indices=4 texture0=0"}));
 }
 
 TEST_F(DeviceTest, InitialStates) {
@@ -392,7 +400,7 @@ TEST_F(DeviceTest, BackBufferTextAndGammaReachTheBackend) {
     EXPECT_EQ(d.GetBackBufferDC(), nullptr);
     dc->TextOut(3, 4, "hello");
     d.ReleaseBackBufferDC();
-    EXPECT_EQ(nd.backend->trace.back(), "text 3,4 4294967295 hello");
+    EXPECT_EQ(nd.backend->trace.back(), "text 3,4 ffffffff hello");
     uint16_t ramp[768];
     for (int i = 0; i < 768; ++i) ramp[i] = static_cast<uint16_t>(i);
     d.SetGammaRamp(ramp);
@@ -405,9 +413,55 @@ TEST(CreateRenderDeviceTest, StoresTheDeviceAtTheAddressGiven) {
     RenderDevice* device = nullptr;
     CreateRenderDevice(&device, std::make_unique<NullBackend>());
     ASSERT_NE(device, nullptr);
-    delete device;
+    ASSERT_TRUE(device->Init());
+    device->Release();  // deletes it (the leak check would notice otherwise)
     CreateRenderDevice(&device, nullptr);
     EXPECT_EQ(device, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameTraceTest, OneFrameAsTheBackendSeesIt) {
+    NullDevice nd;
+    RenderDevice& d = *nd.device;
+    int vb = d.CreateVertexBuffer(0x144, 64, 28);
+    nd.backend->trace.clear();
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF204060, 1.0f, 0);
+    ASSERT_TRUE(d.BeginScene());
+    int start;
+    d.LockVertexBuffer(vb, &start, 4);
+    d.UnlockVertexBuffer(vb);
+    d.DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb, start, 4);
+    d.EndScene();
+    d.Present(false);
+    EXPECT_EQ(nd.backend->trace, (std::vector<std::string>{
+                                     "clear flags=7 colour=ff204060 z=1 stencil=0 rect=0,0,800,600",
+                                     "draw type=6 fvf=0x144 vertices=4 indices=0 texture0=0",
+                                     "present novsync=0"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackBuffer16Test, SixteenBitModeLocksAsR5G6B5) {
+    NullDevice nd(DefaultNullBackendConfig(), 800, 16);
+    RenderDevice& d = *nd.device;
+    ASSERT_EQ(d.bitsPerPixel, 16);
+    d.Clear(D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0);
+    ImageDesc back;
+    ASSERT_TRUE(d.LockBackBuffer(back, 0));
+    EXPECT_EQ(back.format, pixelFormatR5G6B5);
+    uint16_t pixel;
+    std::memcpy(&pixel, back.levels[0].data, 2);
+    EXPECT_EQ(pixel, 0xFC00);  // red 31, green 32, blue 0
+    const uint16_t blue = 0x001F;
+    std::memcpy(back.levels[0].data + back.levels[0].pitch, &blue, 2);  // (0, 1)
+    d.UnlockBackBuffer();
+    EXPECT_EQ(nd.backend->ColourAt(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(nd.backend->ColourAt(0, 0), 0xFFFF8200u);  // 5 and 6 bits widened again
 }
 
 }  // namespace

@@ -243,6 +243,8 @@ TEST(OrthographicTest, DegenerateWindowKeepsTheLastProjection) {
     Mat34 before = d.projMatrix;
     d.SetProjection(0, 5, -3, 5, 3, 0, -100, {0, 0, 5});
     d.SetProjection(0, -5, -3, 5, 3, 0, 0, {0, 0, 5});
+    d.SetProjection(0, -5, -3, 5, 3, 0, 10, {0, 0, 5});   // far plane before the near one
+    d.SetProjection(0, -5, -3, 5, 3, 0, -100, {0, 0, 0});  // centre on the window
     EXPECT_EQ(std::memcmp(&before, &d.projMatrix, sizeof before), 0);
     EXPECT_TRUE(d.viewportTransform.orthographic);
 }

@@ -42,7 +42,7 @@ TEST_F(VisibilityTest, BoxIsTestedInTheSpaceOfTheWorldMatrix) {
     d.SetWorldMatrix(world);
     EXPECT_EQ(d.IsBoxVisible({-1, -1, -1}, {1, 1, 1}, 0), 2);
     EXPECT_EQ(d.IsBoxVisible({-1, -1, 150}, {1, 1, 160}, 0), 0);
-    d.SetWorldMatrix(IdentityMat34());
+    d.SetWorldMatrix(nullptr);  // the identity
     EXPECT_EQ(d.IsBoxVisible({-1, -1, -1}, {1, 1, 1}, 0), 0);
 }
 

@@ -231,5 +231,7 @@ void NullBackend::SetGammaRamp(const uint16_t* ramp) {
 }
 
 void NullBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
-    Record("text " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(argb) + " " + text);
+    char head[64];
+    std::snprintf(head, sizeof head, "text %d,%d %08x ", x, y, argb);
+    Record(head + text);
 }

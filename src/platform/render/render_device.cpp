@@ -11,7 +11,10 @@ RenderDevice* renderDevice = nullptr;
 
 void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend) {
     if (!out) return;
-    *out = backend ? new RenderDevice(std::move(backend)) : nullptr;
+    *out = nullptr;
+    if (!backend) return;
+    *out = new RenderDevice(std::move(backend));
+    (*out)->selfOwned_ = true;
 }
 
 int VertexFormatSize(uint32_t fvf) {
@@ -36,9 +39,14 @@ RenderDevice::RenderDevice(std::unique_ptr<RenderBackend> backend)
     ResetStates();
 }
 
-RenderDevice::~RenderDevice() { Release(); }
+RenderDevice::~RenderDevice() { ReleaseResources(); }
 
 void RenderDevice::Release() {
+    ReleaseResources();
+    if (selfOwned_) delete this;
+}
+
+void RenderDevice::ReleaseResources() {
     if (released_) return;
     released_ = true;
     for (auto& t : textures_)
@@ -416,7 +424,7 @@ void RenderDevice::LightEnable(int index, bool enable) {
         Light light{};
         light.type = D3DLIGHT_DIRECTIONAL;
         light.diffuse = {1, 1, 1, 0};
-        light.direction[2] = 1.0f;
+        light.direction = {0.0f, 0.0f, 1.0f};
         it = lights_.emplace(index, LightSlot{index, light, false}).first;
     }
     it->second.enabled = enable;
@@ -479,15 +487,17 @@ void RenderDevice::FillDrawState(DrawState& state) {
     state.viewport = viewport_;
 }
 
-static bool PrimitiveCountValid(int type, int count) {
+// The vertices (or indices) of whole primitives among count; 0 when there is not one, or for an
+// unknown primitive type. Like Direct3D, a list's incomplete last primitive is left out.
+static int WholePrimitives(int type, int count) {
     switch (type) {
-    case D3DPT_POINTLIST: return count >= 1;
-    case D3DPT_LINELIST: return count >= 2 && count % 2 == 0;
-    case D3DPT_LINESTRIP: return count >= 2;
-    case D3DPT_TRIANGLELIST: return count >= 3 && count % 3 == 0;
+    case D3DPT_POINTLIST: return count >= 1 ? count : 0;
+    case D3DPT_LINELIST: return count - count % 2;
+    case D3DPT_LINESTRIP: return count >= 2 ? count : 0;
+    case D3DPT_TRIANGLELIST: return count - count % 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count >= 3;
-    default: return false;
+    case D3DPT_TRIANGLEFAN: return count >= 3 ? count : 0;
+    default: return 0;
     }
 }
 
@@ -497,22 +507,21 @@ bool RenderDevice::Draw(int type, int handle, int start, int count, const uint16
     if (!driver || !vb || vb->Locked()) return false;
     const uint8_t* first = vb->Range(start, count);
     if (!first || count < 1) return false;
+    int used = WholePrimitives(type, indices ? indexCount : count);
+    if (used <= 0) return false;
     if (indices) {
-        if (!PrimitiveCountValid(type, indexCount)) return false;
         // An index past the vertices given would read outside the range drawn.
-        for (int i = 0; i < indexCount; ++i)
+        for (int i = 0; i < used; ++i)
             if (indices[i] >= count) return false;
-    } else if (!PrimitiveCountValid(type, count)) {
-        return false;
     }
     DrawCall call;
     call.primitive = type;
     call.fvf = vb->Fvf();
     call.stride = vb->Stride();
     call.vertices = first;
-    call.vertexCount = count;
+    call.vertexCount = indices ? count : used;
     call.indices = indices;
-    call.indexCount = indices ? indexCount : 0;
+    call.indexCount = indices ? used : 0;
     DrawState state;
     FillDrawState(state);
     backend_->Draw(call, state);

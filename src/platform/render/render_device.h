@@ -14,14 +14,19 @@
 //   perspective, 0 in orthographic). viewportTransform's z pair turns p.z into 0 .. 1 without
 //   division, so a screen depth of 1 unprojects onto the far plane.
 // - Drawn depth follows Direct3D: 0 at the near plane, 1 at the far plane.
-// - SetProjection(ortho, left, top, right, bottom, near, far, axis): the window is given in view space
-//   at the plane z = near; far is the z of the far plane (below near).
-//   Orthographic: x from left to right fills the viewport from its left edge, y from top to bottom
-//   from its bottom edge; points are projected onto the window along axis (a direction).
-//   Perspective: axis is the centre of projection; the window is read as a camera's film behind the
-//   lens, turned half a turn: the view-space rectangle x -right .. -left, y -bottom .. -top fills the
-//   viewport. So a view over the left part of a picture (left edge 0) passes right > 0 and shows the
-//   left part of the scene, and a point above the camera lands in the top half of the screen.
+// - SetProjection(ortho, left, top, right, bottom, near, far, axis): near and far are the view-space
+//   z of the near and far planes.
+//   Orthographic: points are first moved along axis (a direction) onto the plane z = 0; then x from
+//   left to right fills the viewport from its left edge and y from top to bottom from its bottom
+//   edge (Begin2D's window -w/2, -h/2, w/2, h/2 puts the 2D origin at the bottom-left corner).
+//   Perspective: axis is the centre of projection and the window lies in the near plane, read as a
+//   camera's film, turned half a turn: the view-space rectangle x -right .. -left, y -bottom .. -top
+//   fills the viewport. The camera view passes its picture's right edge as left and its top edge as
+//   the (negative) top, so a view over the left half of a picture shows the left half of the scene
+//   and a point above the camera lands in the top half of the screen.
+// - The Direct3D escape's world and view transforms are the plain transposes of worldMatrix and
+//   viewMatrix (setting one there sets the other), so the projection transform the camera view
+//   builds from projMatrix and farPlane takes the same view-space points.
 // - LIGHTING starts FALSE (Direct3D 7 starts it TRUE): menus and 2D drawing come before any part sets
 //   lighting, and with it on their unlit vertex colours would draw black.
 
@@ -117,6 +122,8 @@ public:
     uint32_t stageTextures[kTextureStages] = {};  // texture handle bound to each stage
 
     // --- Operations ---
+    // Gives every texture and buffer back and closes the backend; a device made by
+    // CreateRenderDevice is deleted as well (the caller then clears its pointer).
     void Release();
     bool Init();
     // flags: 1 stencil, 4 antialias. 0 on success.
@@ -224,6 +231,10 @@ private:
     std::unique_ptr<Direct3DDevice7> d3dDevice_;
     std::vector<std::unique_ptr<RenderDriver>> driverStore_;
     std::vector<std::vector<DisplayMode>> modeStore_;
+    friend void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend);
+    void ReleaseResources();
+
+    bool selfOwned_ = false;  // made by CreateRenderDevice: Release deletes it
     bool initialised_ = false;
     bool inScene_ = false;
     bool released_ = false;

@@ -31,7 +31,8 @@ void RenderDevice::SetProjection(int ortho, float left, float top, float right, 
         farPlane = 0.0f;
     } else {
         float nearDistance = axis.z - zNear, farDistance = axis.z - zFar;
-        if (!(nearDistance > 0.0f) || !(farDistance > 0.0f) || nearDistance == farDistance) return;
+        // The centre must lie behind the window and the far plane beyond it.
+        if (!(nearDistance > 0.0f) || !(farDistance > nearDistance)) return;
         // Screen x = (2 xw + left + right) / (right - left) with xw the point projected through the
         // centre onto the window plane; multiplied out by -p.z = distance / far distance.
         float ax = 1.0f / ((right - left) * farDistance), ay = 1.0f / ((bottom - top) * farDistance);
