@@ -32,6 +32,7 @@ namespace {
 // The texture binder's key after a mode set: source blend 2 (one), destination blend 1 (zero), blend
 // fields not valid, culling on.
 constexpr uint32_t kBinderStartKey = (2u << 20) | (1u << 16);
+constexpr int kSharedVertexCapacity = 0xFFFF;
 
 int StartLevel() {
     if (FindSwitch("-nohw")) return 0;
@@ -90,7 +91,7 @@ void SetDisplayMode(void* window, bool fullScreen) {
     if (!renderDevice) {
         CreateRenderDevice(&renderDevice, renderBackendFactory ? renderBackendFactory() : nullptr);
         if (!renderDevice || !renderDevice->Init()) {
-            delete renderDevice;
+            if (renderDevice) renderDevice->Release();
             renderDevice = nullptr;
             FatalError("%s", GetErrorText("Errors", "InitializationFailed"));
         }
@@ -195,7 +196,7 @@ bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver*
     if (!driver) return false;
 
     if (presentParity) PresentFrame(!vsyncSwitch);
-    if (textureManager.registry.size() > 200)
+    if (textureManager.registry.count > 200)
         ShowLoadingScreen("data\\bitmap\\load_screen", 2, "C_DrawTextWait", false);
     if (waterBumpTexture) {
         waterBumpTexture->Release();
@@ -222,16 +223,16 @@ bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver*
         if (guiSmallFont) guiSmallFont->Reload();
         // Our device keeps its textures across a mode change: free them before the manager loads its
         // textures again, or every reload would leave a second copy of each behind.
-        textureManager.pending.clear();
+        textureManager.pending.Clear();
         for (Texture* t : textureManager.registry) {
             if (t->handle) d.ReleaseTexture(t->handle);
             t->handle = 0;
-            textureManager.pending.push_back(t);
+            textureManager.pending.Append(t);
         }
         PakStream stream;
         textureManager.LoadPending(stream, "");
         screen.Resize();
-        if (lightManager) lightManager->Reset();
+        lightManager.Reset();
         if (gameSession.currentLocation) gameSession.currentLocation->OnDisplayModeChanged();
         waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     }
@@ -307,8 +308,7 @@ void ReleaseRenderDevice() {
     textureManager.device = nullptr;
     if (renderDevice) {
         DetachDirectDraw(*renderDevice);
-        renderDevice->Release();
-        delete renderDevice;
+        renderDevice->Release();  // deletes the device CreateRenderDevice made
         renderDevice = nullptr;
     }
     if (cursorHiddenByDisplay) {
@@ -337,24 +337,24 @@ void CreateSharedVertexBuffers() {
     for (const Shared& b : buffers) *b.handle = renderDevice->CreateVertexBuffer(b.fvf, kSharedVertexCapacity, b.stride);
 }
 
-Vec3& WorldToScreen(const Vec3& world, Vec3& screen) {
-    if (!renderDevice) return screen;
+Vec3* WorldToScreen(const Vec3& world, Vec3* screen) {
+    if (!renderDevice || !screen) return screen;
     RenderDevice& d = *renderDevice;
     d.UpdateViewProjection();
     Vec3 p = world;
     d.viewProjection.Transform(&p);
     const ViewportTransform& t = d.viewportTransform;
     if (t.orthographic) {
-        screen = Vec3{p.x * t.scaleX + t.offsetX, p.y * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
+        *screen = Vec3{p.x * t.scaleX + t.offsetX, p.y * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
     } else {
         float w = -1.0f / p.z;
-        screen = Vec3{t.offsetX + t.scaleX * (p.x * w), p.y * w * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
+        *screen = Vec3{t.offsetX + t.scaleX * (p.x * w), p.y * w * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
     }
     return screen;
 }
 
-Vec3& ScreenToWorld(const Vec3& screen, Vec3& world) {
-    if (!renderDevice) return world;
+Vec3* ScreenToWorld(const Vec3& screen, Vec3* world) {
+    if (!renderDevice || !world) return world;
     RenderDevice& d = *renderDevice;
     d.UpdateInverseViewProjection();
     const ViewportTransform& t = d.viewportTransform;
@@ -363,6 +363,6 @@ Vec3& ScreenToWorld(const Vec3& screen, Vec3& world) {
     float m = (screen.z - t.offsetZ) / t.scaleZ;
     Vec3 v = t.orthographic ? Vec3{a, b, m} : Vec3{-m * a, -m * b, m};
     d.inverseViewProjection.Transform(&v);
-    world = v;
+    *world = v;
     return world;
 }

@@ -23,7 +23,6 @@ extern int sharedVertexBuffer;
 extern int sharedVertexBuffer2;
 extern int screenVertexBuffer;
 extern int sharedVertexBufferB;
-constexpr int kSharedVertexCapacity = 0xFFFF;
 
 // Video state besides shell_state.h's.
 extern bool stencilRequested;      // always: a stencil buffer is asked for with every mode
@@ -63,5 +62,6 @@ void ReleaseRenderDevice();
 void CreateSharedVertexBuffers();
 
 // World point to screen pixels and depth, and back.
-Vec3& WorldToScreen(const Vec3& world, Vec3& screen);
-Vec3& ScreenToWorld(const Vec3& screen, Vec3& world);
+// Both return the out point.
+Vec3* WorldToScreen(const Vec3& world, Vec3* screen);
+Vec3* ScreenToWorld(const Vec3& screen, Vec3* world);

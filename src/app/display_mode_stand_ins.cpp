@@ -12,20 +12,25 @@ uint32_t cachedStateKey = 0;
 
 TextureManager::~TextureManager() { Clear(); }
 
-void TextureManager::LoadPending(FileStream& /*stream*/, const char* /*folder*/) { pending.clear(); }
+void TextureManager::LoadPending(FileStream& /*stream*/, const char* /*folder*/) { pending.Clear(); }
 
 void TextureManager::FreeDeviceTextures() {
     for (Texture* t : registry) {
         if (t->handle && device) device->ReleaseTexture(t->handle);
         t->handle = 0;
     }
-    pending.clear();
+    pending.Clear();
 }
 
 void TextureManager::Clear() {
     FreeDeviceTextures();
     for (Texture* t : registry) delete t;
-    registry.clear();
+    registry.Clear();
+}
+
+GammaRamp::GammaRamp() {
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) ramp[c * 256 + i] = static_cast<uint16_t>(i * 257);
 }
 
 void GammaRamp::SetChannel(int channel, float value, float seconds) {
@@ -64,7 +69,7 @@ void Background::ApplyGamma() {
 Font* guiFont = nullptr;
 Font* guiSmallFont = nullptr;
 Screen screen;
-LightManager* lightManager = nullptr;
+LightManager lightManager;
 
 uint8_t presentParity = 0;
 uint8_t vsyncSwitch = 0;
@@ -96,4 +101,4 @@ DirectDrawSurface7* CreateBumpTexture(const char*, Texture** out) {
     return nullptr;
 }
 
-void* mainWindow = nullptr;
+SDL_Window* mainWindow = nullptr;

@@ -5,24 +5,29 @@
 // loading screen and held captures, the water surfaces and the main window. They keep the names of
 // the parts that own them and are replaced by those parts.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "foundation/dyn_array.h"
 
 class DirectDrawSurface7;
 class FileStream;
 class RenderDevice;
+struct SDL_Window;
 struct ImageDesc;
 
 // --- Texture manager ---
 
 struct Texture {
-    int kind = 0;
-    std::string name;
-    int referenceCount = 0;
-    int handle = 0;  // device texture, 0 while not loaded
-    int width = 0;
-    int height = 0;
+    int32_t kind = 0;
+    std::string name;       // full name as registered, lower-cased
+    size_t bareOffset = 0;  // the bare name starts here
+    int32_t refCount = 0;
+    int32_t handle = 0;  // device texture, 0 while not loaded
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t extraLevels = 0;
 };
 
 class TextureManager {
@@ -36,9 +41,9 @@ public:
     // FreeDeviceTextures, then frees every record.
     void Clear();
 
-    std::vector<Texture*> registry;  // owned
-    std::vector<Texture*> pending;
-    int creationFlags = 0x204;
+    DynArray<Texture*> registry{256};  // owned
+    DynArray<Texture*> pending;
+    int32_t creationFlags = 0x204;
     RenderDevice* device = nullptr;
     int8_t mipSkip = 0;
 };
@@ -51,7 +56,10 @@ extern uint32_t cachedStateKey;
 // --- Background gamma ---
 
 struct GammaRamp {
-    uint16_t ramp[3 * 256] = {};
+    // The identity ramp until the first build, so that sending it early does not blacken the display.
+    GammaRamp();
+
+    uint16_t ramp[3 * 256];
     float current[5] = {};
     float target[5] = {};
     float speed[5] = {};
@@ -91,7 +99,7 @@ class LightManager {
 public:
     void Reset() {}
 };
-extern LightManager* lightManager;
+extern LightManager lightManager;
 
 // --- Frame presenter ---
 
@@ -114,4 +122,4 @@ DirectDrawSurface7* CreateBumpTexture(const char* name, Texture** out);
 
 // --- Main window ---
 
-extern void* mainWindow;
+extern SDL_Window* mainWindow;

@@ -285,9 +285,9 @@ TEST_F(DisplayTest, ListDisplayModesWithinBounds) {
 Texture* Register(const char* name, int handle) {
     auto* t = new Texture;
     t->name = name;
-    t->referenceCount = 1;
+    t->refCount = 1;
     t->handle = handle;
-    textureManager.registry.push_back(t);
+    textureManager.registry.Append(t);
     return t;
 }
 
@@ -335,7 +335,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     int textures = d.TextureCount();
     ASSERT_TRUE(ChangeDisplayMode(3, false, true, nullptr));
     EXPECT_EQ(kept->handle, 0);  // reloaded (nothing to load it from here)
-    EXPECT_TRUE(textureManager.pending.empty());
+    EXPECT_EQ(textureManager.pending.count, 0);
     EXPECT_EQ(d.TextureCount(), textures - 1);  // the earlier device texture is gone
     EXPECT_FALSE(fsaaEnabled);
 }
@@ -359,7 +359,7 @@ TEST_F(DisplayTest, ReleaseRenderDeviceTearsEverythingDown) {
     EXPECT_EQ(renderDevice, nullptr);
     EXPECT_EQ(sharedVertexBuffer, 0);
     EXPECT_EQ(screenVertexBuffer, 0);
-    EXPECT_TRUE(textureManager.registry.empty());
+    EXPECT_EQ(textureManager.registry.count, 0);
     EXPECT_EQ(textureManager.device, nullptr);
     ReleaseRenderDevice();  // twice is harmless
 }
@@ -371,14 +371,14 @@ TEST_F(DisplayTest, WorldAndScreenPointsRoundTrip) {
     // Perspective, camera at (0, 2, 10) looking down -z.
     d.SetProjection(0, -0.5f, -0.375f, 0.5f, 0.375f, 0, -999.0f, Vec3{0, 0, 1});
     d.SetLookAt(Vec3{0, 2, 9}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
-    WorldToScreen(Vec3{0, 2, -20}, screenPoint);
+    WorldToScreen(Vec3{0, 2, -20}, &screenPoint);
     EXPECT_NEAR(screenPoint.x, 400.0f, 1e-3f);  // on the view axis: the centre
     EXPECT_NEAR(screenPoint.y, 300.0f, 1e-3f);
-    WorldToScreen(Vec3{0, 5, -20}, screenPoint);
+    WorldToScreen(Vec3{0, 5, -20}, &screenPoint);
     EXPECT_LT(screenPoint.y, 300.0f);  // above the camera: the top half
     const Vec3 points[] = {{0, 2, -20}, {3, -1, -5}, {-7, 4, -300}, {0.5f, 2.5f, 7.5f}};
     for (const Vec3& p : points) {
-        ScreenToWorld(WorldToScreen(p, screenPoint), back);
+        ScreenToWorld(*WorldToScreen(p, &screenPoint), &back);
         EXPECT_NEAR(back.x, p.x, 1e-3f * (1 + std::fabs(p.z)));
         EXPECT_NEAR(back.y, p.y, 1e-3f * (1 + std::fabs(p.z)));
         EXPECT_NEAR(back.z, p.z, 1e-3f * (1 + std::fabs(p.z)));
@@ -386,7 +386,7 @@ TEST_F(DisplayTest, WorldAndScreenPointsRoundTrip) {
     // Orthographic.
     d.SetProjection(1, -40, 30, 40, -30, 0, -100.0f, Vec3{0, 0, -1});
     for (const Vec3& p : points) {
-        ScreenToWorld(WorldToScreen(p, screenPoint), back);
+        ScreenToWorld(*WorldToScreen(p, &screenPoint), &back);
         EXPECT_NEAR(back.x, p.x, 1e-3f);
         EXPECT_NEAR(back.y, p.y, 1e-3f);
         EXPECT_NEAR(back.z, p.z, 1e-3f);
