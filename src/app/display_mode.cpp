@@ -208,7 +208,9 @@ bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver*
     }
     FreeHeldScreenImage();
 
-    d.SetVideoMode(mainWindow, driver, modeIndex, ModeFlags(antialias));
+    // A mode the device refuses leaves it in the mode it had. What was released above is restored
+    // all the same, but the caller learns that the change failed.
+    int result = d.SetVideoMode(mainWindow, driver, modeIndex, ModeFlags(antialias));
     AttachDirectDraw(d);
     displayWidth = d.width;
     displayHeight = d.height;
@@ -241,7 +243,7 @@ bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver*
     background.ApplyGamma();
     gameSession.NotifyDisplayModeChanged();
     renderState[1] = 1;
-    return true;
+    return result == 0;
 }
 
 int FindBestDisplayMode(int* width, int* height, int* bits) {
@@ -279,7 +281,8 @@ int ListDisplayModes(std::vector<DisplayModeEntry>* list, DisplayModeEntry* curr
     const RenderDriver& driver = *renderDevice->driver;
     int position = 0;
     int result = -1;
-    for (int i = 0; i < driver.modeCount; ++i) {
+    // An entry names its mode in one byte: later modes cannot be listed.
+    for (int i = 0; i < driver.modeCount && i <= 0xFF; ++i) {
         const DisplayMode& m = driver.modes[i];
         DisplayModeEntry entry{static_cast<uint16_t>(m.width), static_cast<uint16_t>(m.height),
                                static_cast<uint8_t>(m.bits), static_cast<uint8_t>(i)};

@@ -48,13 +48,14 @@ bool FindDisplayMode(RenderDevice* device, bool fullScreen, int level, RenderDri
 // A mode of the current driver's list (negative: windowed at the current size), searched from the
 // start level down.
 bool SelectDisplayMode(int modeIndex, bool antialias, bool reload);
-// Changes the mode of the current (or the given) driver and restores what the device lost.
+// Changes the mode of the current (or the given) driver and restores what the device lost; false
+// without a device or driver, or when the device refused the mode (it then keeps the mode it had).
 bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver* driver);
 // The smallest mode of the current driver at least as large as asked, preferring the nearest bit depth;
 // writes it back and returns its index, or -1.
 int FindBestDisplayMode(int* width, int* height, int* bits);
-// The current driver's modes within the non-zero bounds; returns the position of the current mode
-// in the list, or -1.
+// The current driver's modes within the non-zero bounds (the first 256: an entry names its mode in one
+// byte); returns the position of the current mode in the list, or -1.
 int ListDisplayModes(std::vector<DisplayModeEntry>* list, DisplayModeEntry* current, uint16_t minWidth,
                      uint16_t minHeight, uint16_t maxWidth, uint16_t maxHeight, uint8_t minBits, uint8_t maxBits);
 void ReleaseRenderDevice();

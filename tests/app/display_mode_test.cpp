@@ -282,6 +282,18 @@ TEST_F(DisplayTest, ListDisplayModesWithinBounds) {
     EXPECT_EQ(ListDisplayModes(nullptr, nullptr, 0, 0, 0, 0, 0, 0), -1);
 }
 
+TEST_F(DisplayTest, ListDisplayModesStopsWhereAnEntryCannotNameItsMode) {
+    std::vector<DisplayMode> many(300, DisplayMode{640, 480, 16});
+    many[299] = {800, 600, 32};
+    many[10] = {800, 600, 32};
+    NextConfig().caps.drivers = {{"tnl", 2, true, many}};
+    BringUp();  // the first 800 x 600 x 32: index 10
+    std::vector<DisplayModeEntry> list;
+    EXPECT_EQ(ListDisplayModes(&list, nullptr, 0, 0, 0, 0, 0, 0), 10);
+    ASSERT_EQ(list.size(), 256u);
+    EXPECT_EQ(list.back().index, 255);
+}
+
 Texture* Register(const char* name, int handle) {
     auto* t = new Texture;
     t->name = name;
@@ -338,6 +350,12 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     EXPECT_EQ(textureManager.pending.count, 0);
     EXPECT_EQ(d.TextureCount(), textures - 1);  // the earlier device texture is gone
     EXPECT_FALSE(fsaaEnabled);
+
+    // A mode the device refuses: the old mode stays and the change reports failure.
+    EXPECT_FALSE(ChangeDisplayMode(99, false, false, nullptr));
+    EXPECT_EQ(d.modeIndex, 3);
+    EXPECT_EQ(displayWidth, 800);
+    EXPECT_NE(d.GetVertexBuffer(sharedVertexBuffer), nullptr);
 }
 
 TEST_F(DisplayTest, SelectDisplayModeFindsTheModeOnTheBestLevel) {
