@@ -8,7 +8,13 @@
 
 void BuildGammaRamp(uint16_t* ramp, float gamma, float brightness, float red, float green, float blue) {
     if (!ramp) return;
-    brightness = std::clamp(brightness, -1.0f, 1.0f);
+    // NaN counts as 0, so that no entry leaves the integer range.
+    auto clean = [](float v) { return std::isnan(v) ? 0.0f : v; };
+    gamma = clean(gamma);
+    red = clean(red);
+    green = clean(green);
+    blue = clean(blue);
+    brightness = std::clamp(clean(brightness), -1.0f, 1.0f);
     double bottom = brightness > 0 ? 65535.0 * brightness : 0.0;
     double top = brightness < 0 ? 65535.0 * (1.0 + brightness) : 65535.0;
     double scale = 1.0 + gamma;

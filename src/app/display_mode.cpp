@@ -4,15 +4,21 @@
 
 #include <cstdlib>
 
+#include "app/background.h"
+#include "app/bump_texture.h"
 #include "app/display_mode_stand_ins.h"
+#include "app/font.h"
+#include "app/light_manager.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
+#include "app/texture_manager.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/pak_stream.h"
-#include "game/game_session_stand_in.h"
-#include "level/location_stand_in.h"
+#include "foundation/texture_ref.h"
+#include "game/game_session_placeholder.h"
+#include "world/location_placeholder.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 

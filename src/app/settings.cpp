@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-#include "app/display_mode_stand_ins.h"
+#include "app/background.h"
 #include "app/key_bindings.h"
 #include "app/shell_state.h"
+#include "app/texture_manager.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
 #include "sound/sound_volume_stand_ins.h"

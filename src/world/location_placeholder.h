@@ -1,5 +1,6 @@
 #pragma once
-// Stand-in for the location until locations land: the least the view margins need.
+// Stand-in for the location until locations land: the least the view margins and the display-mode
+// code need.
 
 #include <cstdint>
 
@@ -7,6 +8,8 @@ class Location {
 public:
     // Sets the redraw flag and takes over whether the 3D view is visible.
     void OnViewMarginsChanged();
+    // Called on the current location after a display-mode change with reload.
+    void OnDisplayModeChanged() {}
 
     uint8_t redraw = 0;
     uint8_t viewVisible = 1;

@@ -12,7 +12,7 @@
 #include "display_test_util.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
-#include "game/game_session_stand_in.h"
+#include "game/game_session_placeholder.h"
 #include "platform/render/direct_draw.h"
 
 namespace {
@@ -295,11 +295,9 @@ TEST_F(DisplayTest, ListDisplayModesStopsWhereAnEntryCannotNameItsMode) {
 }
 
 Texture* Register(const char* name, int handle) {
-    auto* t = new Texture;
-    t->name = name;
-    t->refCount = 1;
+    Texture* t = textureManager.GetTexture(0, name);
+    textureManager.pending.Clear();
     t->handle = handle;
-    textureManager.registry.Append(t);
     return t;
 }
 

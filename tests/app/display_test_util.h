@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/background.h"
 #include "app/display_mode.h"
 #include "app/display_mode_stand_ins.h"
+#include "app/texture_manager.h"
+#include "foundation/texture_ref.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "foundation/command_line.h"
@@ -78,7 +81,7 @@ protected:
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;
-        background = Background{};
+        background.gamma = GammaRamp();
         presentParity = 0;
         renderState[1] = 0;
     }

@@ -1,3 +1,0 @@
-#include "game/game_session_stand_in.h"
-
-GameSession gameSession;
