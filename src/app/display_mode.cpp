@@ -40,6 +40,9 @@ namespace {
 constexpr uint32_t kBinderStartKey = (2u << 20) | (1u << 16);
 constexpr int kSharedVertexCapacity = 0xFFFF;
 
+// The device the shared buffers were made on: handles of another device are only forgotten.
+RenderDevice* sharedBuffersDevice = nullptr;
+
 int StartLevel() {
     if (FindSwitch("-nohw")) return 0;
     if (noHardwareTnL || FindSwitch("-nohwt&l")) return 1;
@@ -310,9 +313,10 @@ int ListDisplayModes(std::vector<DisplayModeEntry>* list, DisplayModeEntry* curr
 
 void ReleaseRenderDevice() {
     for (int* handle : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer, &sharedVertexBufferB}) {
-        if (*handle && renderDevice) renderDevice->ReleaseVertexBuffer(*handle);
+        if (*handle && renderDevice && sharedBuffersDevice == renderDevice) renderDevice->ReleaseVertexBuffer(*handle);
         *handle = 0;
     }
+    sharedBuffersDevice = nullptr;
     textureManager.Clear();
     textureManager.device = nullptr;
     if (renderDevice) {
@@ -340,10 +344,11 @@ void CreateSharedVertexBuffers() {
         {&sharedVertexBufferB, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, 36},
     };
     for (const Shared& b : buffers) {
-        if (*b.handle) renderDevice->ReleaseVertexBuffer(*b.handle);
+        if (*b.handle && sharedBuffersDevice == renderDevice) renderDevice->ReleaseVertexBuffer(*b.handle);
         *b.handle = 0;
     }
     for (const Shared& b : buffers) *b.handle = renderDevice->CreateVertexBuffer(b.fvf, kSharedVertexCapacity, b.stride);
+    sharedBuffersDevice = renderDevice;
 }
 
 Vec3* WorldToScreen(const Vec3& world, Vec3* screen) {
