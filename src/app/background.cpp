@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/device_gamma_placeholder.h"
+#include "app/device_surfaces.h"
 #include "app/immediate_draw.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"

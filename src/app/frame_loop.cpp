@@ -25,6 +25,7 @@
 #include "models/model_services_placeholder.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
+#include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/user_folder.h"
@@ -281,6 +282,7 @@ void RenderWorld() {
     background.FitViewToViewport();
     background.view.Apply(*renderDevice);
     // The reflection texture lives from one frame's reflection pass to the start of the next frame.
+    if (waterReflectionTexture) waterReflectionTexture->Release();
     waterReflectionTexture = nullptr;
     reverseCulling = true;
     renderState[0] = 1;

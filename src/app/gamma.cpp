@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/device_gamma_placeholder.h"
+#include "app/device_surfaces.h"
 #include "app/frame_loop.h"
 
 GammaRamp::GammaRamp() {

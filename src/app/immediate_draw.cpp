@@ -1,7 +1,7 @@
 #include "app/immediate_draw.h"
 
 #include "app/background.h"
-#include "app/device_placeholder.h"
+#include "app/display_mode.h"
 #include "foundation/fast_math.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_math.h"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/device_placeholder.h"
 #include "app/frame_loop.h"
 #include "app/immediate_draw.h"
 #include "app/startup.h"

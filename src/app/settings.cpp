@@ -2,8 +2,15 @@
 
 #include <strings.h>
 
+#include <cstdint>
+
+#include "app/background.h"
+#include "app/key_bindings.h"
 #include "app/shell_state.h"
+#include "app/texture_manager.h"
+#include "platform/render/render_device.h"
 #include "platform/settings_store.h"
+#include "sound/sound_placeholder.h"
 
 const char* const kSettingsKey = "Software\\Tallowick\\Veltor";
 const char* const kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Keys";
@@ -74,6 +81,49 @@ bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store
     for (const Field& f : kFields)
         if (groups & f.group) s.PutDword(kSettingsKey, f.name, static_cast<uint32_t>(record.*f.member));
     return s.Save();
+}
+
+namespace {
+// x 1000, truncated; out-of-range values end at the limits instead of being undefined.
+int32_t Thousandths(float value) {
+    double v = static_cast<double>(value) * 1000.0;
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
+bool SaveSettings(unsigned groups, SettingsStore* store) {
+    // Without a device there is no live display mode to store either.
+    if ((groups & SettingsVideo) && (!renderDevice || renderDevice->modeIndex < 0)) groups &= ~unsigned{SettingsVideo};
+    Settings record;
+    if (groups & SettingsVideo) {
+        record.width = renderDevice->width;
+        record.height = renderDevice->height;
+        record.bits = renderDevice->bitsPerPixel;
+        record.fsaa = fsaaEnabled ? 1 : 0;
+        record.gamma = Thousandths(background.gamma.current[0]);
+        record.hardwareTnL = noHardwareTnL ? 0 : 1;
+    }
+    if (groups & SettingsQuality) {
+        record.mip = textureManager.mipSkip;
+        record.aniso = anisotropyLevel;
+        record.fog = Thousandths(fogLevel);
+        record.water = waterReflection ? 1 : 0;
+    }
+    if (groups & SettingsVolume) {
+        record.volume3D = Thousandths(Sound3D::GetVolume());
+        record.volumeGUI = Thousandths(SoundGetVolume());
+        record.volumeMusic = Thousandths(SoundGetMusicVolume());
+    }
+    if (groups & SettingsControls) {
+        record.mouseWheel = mouseWheelSetting;
+        record.screenEdges = screenEdgesSetting;
+    }
+    if (groups & SettingsDifficulty) record.difficulty = gameDifficulty;
+    WriteSettings(record, groups, store);
+    return keyBindings.WriteRegistry(kKeyBindingsKey, store);
 }
 
 const char* GetErrorText(const char* section, const char* key) {

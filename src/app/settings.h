@@ -33,5 +33,9 @@ bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store = null
 // Writes the selected groups; false when the store cannot be written.
 bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store = nullptr);
 
+// Writes the live values of the selected groups, then the key bindings; returns the key bindings'
+// result. The video group is left out while the device runs windowed: a window's size is never stored.
+bool SaveSettings(unsigned groups, SettingsStore* store = nullptr);
+
 // The built-in English start-up error texts; any other section or key gives the key itself.
 const char* GetErrorText(const char* section, const char* key);

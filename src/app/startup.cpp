@@ -7,7 +7,7 @@
 #include "app/background.h"
 #include "app/bump_texture.h"
 #include "app/console.h"
-#include "app/display_mode_placeholder.h"
+#include "app/display_mode.h"
 #include "app/editor_host.h"
 #include "app/frame_loop.h"
 #include "app/key_bindings.h"
@@ -39,6 +39,7 @@
 #include "magic/magic_texts_placeholder.h"
 #include "models/model_services_placeholder.h"
 #include "platform/lua/script_compat.h"
+#include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "sound/movie_player_placeholder.h"
 #include "sound/sound_placeholder.h"
@@ -245,8 +246,9 @@ void StopGameServices() {
     skeletalModelManager = nullptr;
     languageName.clear();
     languageFolder.clear();
-    // No bump surface is ever made on this platform, and the reflection texture belongs to the frame.
+    if (waterBumpTexture) waterBumpTexture->Release();
     waterBumpTexture = nullptr;
+    if (waterReflectionTexture) waterReflectionTexture->Release();
     waterReflectionTexture = nullptr;
     FreeHeldScreenImage();
     FreeShadowIndexScratch();

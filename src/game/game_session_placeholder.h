@@ -1,7 +1,8 @@
 #pragma once
-// Stand-in for the game session until game flow lands: the current location and the calls of
-// start-up, the frame step and shutdown. Init reads the key binding defaults of config.txt; nothing
-// else of the session exists yet, so there are no start actions, locations or saves.
+// Stand-in for the game session until game flow lands: the current location, the display-mode
+// flag and the calls of start-up, the frame step and shutdown. Init reads the key binding defaults
+// of config.txt; nothing else of the session exists yet, so there are no start actions, locations
+// or saves.
 
 #include <cstdint>
 
@@ -17,11 +18,14 @@ public:
     bool IsPaused() const { return paused != 0; }
     // Frees the locations, the session's lists and its configuration.
     void Shutdown();
+    // Sets the session's display-mode-changed flag.
+    void NotifyDisplayModeChanged() { displayModeChanged = 1; }
     // Runs the start action that config.txt names.
     void StartNewGame() {}
 
     Location* currentLocation = nullptr;  // null while no location is loaded
     uint8_t paused = 0;
+    uint8_t displayModeChanged = 0;
     int frames = 0;  // frame steps taken
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in for the location until locations land: the least the view margins and the frame step
-// need.
+// Stand-in for the location until locations land: the least the view margins, the display-mode
+// code and the frame step need.
 
 #include <cstdint>
 
@@ -10,6 +10,8 @@ public:
 
     // Sets the redraw flag and takes over whether the 3D view is visible.
     void OnViewMarginsChanged();
+    // Called on the current location after a display-mode change with reload.
+    virtual void OnDisplayModeChanged() {}
     // Draws the location (pass flags: 0 normal, 0x800 water reflection).
     virtual void Render(int /*passFlags*/) {}
     // The drawing after the background's margin bars.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/background.h"
-#include "app/device_placeholder.h"
+#include "app/display_mode.h"
 #include "foundation/fast_math.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "app/background.h"
-#include "app/device_gamma_placeholder.h"
+#include "app/device_surfaces.h"
 #include "app/frame_loop.h"
+#include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"
 
 namespace {
@@ -80,11 +81,13 @@ protected:
     void SetUp() override {
         ASSERT_NE(nd.device->driver, nullptr);
         renderDevice = nd.device.get();
+        AttachDirectDraw(*renderDevice);  // ramps reach the display through the front surface
         background.gamma = GammaRamp();
         nd.backend->trace.clear();
     }
     void TearDown() override {
         background.gamma = GammaRamp();
+        DetachDirectDraw(*renderDevice);
         renderDevice = nullptr;
     }
     int RampsSent() const {

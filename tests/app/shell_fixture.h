@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/console.h"
-#include "app/display_mode_placeholder.h"
+#include "app/display_mode.h"
 #include "app/startup.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
@@ -41,6 +41,7 @@ protected:
         data.Write("data\\local\\strings_errors.txt", "");
         userDir = (data.dir / "user").string();
         setenv("VELTOR_DATA_DIR", userDir.c_str(), 1);
+        savedStore = settingsStore();
         settingsStore() = SettingsStore((data.dir / "config").string());
         shellBackendConfig = DefaultNullBackendConfig();
         shellBackend = nullptr;
@@ -57,6 +58,7 @@ protected:
         renderBackendFactory = nullptr;
         SetTimeSource(nullptr);
         unsetenv("VELTOR_DATA_DIR");
+        settingsStore() = savedStore;
         SetArguments({});
     }
 
@@ -80,4 +82,5 @@ protected:
 
     DataFolder data;
     std::string userDir;
+    SettingsStore savedStore{""};
 };

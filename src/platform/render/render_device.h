@@ -195,6 +195,11 @@ public:
     void UnlockTexture(int handle);
     // The CPU copy of a texture (null for an unknown handle).
     const ImageDesc* TextureImage(int handle) const;
+    // The backend's texture id of a handle (0 for an unknown handle), for render targets.
+    uint32_t BackendTexture(int handle) const {
+        const Texture* t = FindTexture(handle);
+        return t ? t->backendId : 0;
+    }
     int TextureCount() const;
 
     void SetGammaRamp(const uint16_t* ramp);

@@ -1,0 +1,105 @@
+#pragma once
+// The render device brought up through SetDisplayMode on a Null backend of a chosen configuration,
+// with the switches given, settings read from a test folder and every piece of video state put back
+// afterwards.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/background.h"
+#include "app/display_mode.h"
+#include "app/display_mode_stand_ins.h"
+#include "app/frame_loop.h"
+#include "app/texture_manager.h"
+#include "foundation/texture_ref.h"
+#include "app/settings.h"
+#include "app/shell_state.h"
+#include "foundation/command_line.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+#include "platform/settings_store.h"
+
+namespace display_test {
+
+// The process-wide settings store lives in a folder of the tests' own, set before its first use.
+// Called from a static initialiser so that no test reaches the store first.
+class ConfigFolderEnvironment : public ::testing::Environment {
+public:
+    explicit ConfigFolderEnvironment(std::string folder) : folder_(std::move(folder)) {}
+    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+private:
+    std::string folder_;
+};
+
+inline const std::string& ConfigFolder() {
+    static const std::string folder = [] {
+        // Made by the first write only, so that listing the tests leaves nothing behind.
+        std::string made = "/tmp/veltor_display_" + std::to_string(getpid());
+        setenv("VELTOR_CONFIG_DIR", made.c_str(), 1);
+        ::testing::AddGlobalTestEnvironment(new ConfigFolderEnvironment(made));
+        return made;
+    }();
+    return folder;
+}
+
+inline NullBackendConfig& NextConfig() {
+    static NullBackendConfig config;
+    return config;
+}
+inline NullBackend*& LastBackend() {
+    static NullBackend* backend = nullptr;
+    return backend;
+}
+inline std::unique_ptr<RenderBackend> MakeNullBackend() {
+    auto backend = std::make_unique<NullBackend>(NextConfig());
+    LastBackend() = backend.get();
+    return backend;
+}
+
+inline void SetSwitches(std::vector<const char*> switches) {
+    switches.insert(switches.begin(), "veltor");
+    InitCommandLine(static_cast<int>(switches.size()), switches.data());
+}
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConfigFolder();
+        settingsStore().Reload();
+        NextConfig() = DefaultNullBackendConfig();
+        renderBackendFactory = &MakeNullBackend;
+        SetSwitches({});
+        displayWidth = 800;
+        displayHeight = 600;
+        displayBits = 32;
+        fsaaEnabled = false;
+        noHardwareTnL = false;
+        anisotropyLevel = 0;
+        background.gamma = GammaRamp();
+        presentParity = 0;
+        renderState[1] = 0;
+    }
+    void TearDown() override {
+        ReleaseRenderDevice();
+        renderBackendFactory = nullptr;
+        settingsStore().Reload();
+        SetSwitches({});
+        fsaaEnabled = false;
+        noHardwareTnL = false;
+        anisotropyLevel = 0;
+    }
+    void Store(const char* name, uint32_t value) { settingsStore().PutDword(kSettingsKey, name, value); }
+    // Brings the device up full screen (or windowed) in the display size set in the shell state.
+    void BringUp(bool fullScreen = true) { SetDisplayMode(nullptr, fullScreen); }
+    NullBackend& Backend() { return *LastBackend(); }
+    RenderDevice& Device() { return *renderDevice; }
+};
+
+}  // namespace display_test
