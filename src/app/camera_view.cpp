@@ -1,0 +1,3 @@
+#include "app/camera_view.h"
+
+void CameraView::Apply(RenderDevice& /*device*/) {}
