@@ -82,8 +82,9 @@ int32_t Direct3DDevice7::SetTransform(int state, const Mat4& matrix) {
         device_.SetWorldMatrix(Mat34FromD3D(matrix, false));
         break;
     case D3DTRANSFORMSTATE_VIEW:
-        // The device draws with its own view matrix: keep the two in step.
-        device_.viewMatrix = Mat34FromD3D(matrix, true);
+        // The device draws and culls with its own view matrix: keep the two in step (the water
+        // pass draws a mirrored view this way).
+        device_.viewMatrix = Mat34FromD3D(matrix, false);
         break;
     case D3DTRANSFORMSTATE_PROJECTION:
         break;

@@ -1,8 +1,9 @@
 #pragma once
 // The Direct3D 7 escapes of the render device (QueryInterface): the parts of the program that reach
 // past the device's own operations get these objects. They share the device's state: the view and
-// world transforms set here are the device's too, the projection transform is kept for vertex
-// processing, and clears go to the same backend.
+// world transforms are the plain transposes of the device's view and world matrices (setting one
+// here sets the device's matrix), the projection transform is kept for vertex processing, and
+// clears go to the same backend.
 
 #include <cstdint>
 #include <memory>

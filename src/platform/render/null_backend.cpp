@@ -58,6 +58,7 @@ int NullBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& ou
     colour_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
     depth_.assign(static_cast<size_t>(w) * h, DepthValue(1.0f));
     target_ = 0;
+    textures_.clear();
     out = {w, h, bits, depthBits_, stencilBits_};
     return 0;
 }
@@ -80,10 +81,11 @@ void NullBackend::Release() {
 void NullBackend::Present(bool noVsync) { Record(noVsync ? "present novsync=1" : "present novsync=0"); }
 
 uint32_t NullBackend::DepthValue(float z) const {
-    z = std::clamp(z, 0.0f, 1.0f);
     if (!(z == z)) z = 0.0f;
+    z = std::clamp(z, 0.0f, 1.0f);
     uint32_t max = depthBits_ == 16 ? 0xFFFFu : 0xFFFFFFu;
-    return static_cast<uint32_t>(z * static_cast<float>(max) + 0.5f);
+    // In double: a float cannot hold 0xFFFFFF + 0.5.
+    return static_cast<uint32_t>(static_cast<double>(z) * max + 0.5);
 }
 
 void NullBackend::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const PixelRect& rect) {
@@ -229,5 +231,7 @@ void NullBackend::SetGammaRamp(const uint16_t* ramp) {
 }
 
 void NullBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
-    Record("text " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(argb) + " " + text);
+    char head[64];
+    std::snprintf(head, sizeof head, "text %d,%d %08x ", x, y, argb);
+    Record(head + text);
 }

@@ -46,7 +46,12 @@ public:
     void SetGammaRamp(const uint16_t* ramp) override;
     void DrawText(int x, int y, uint32_t argb, const std::string& text) override;
 
-    // One line per call: the operation and its arguments.
+    // One line per call: the operation and its arguments, as
+    //   "init", "release", "mode WxHxBITS driver=I mode=M stencil=0|1 aa=0|1", "resize WxH",
+    //   "present novsync=0|1", "clear flags=F colour=AARRGGBB z=Z stencil=S rect=L,T,R,B",
+    //   "draw type=T fvf=0xF vertices=N indices=N texture0=ID", "createTexture id=ID WxH levels=N
+    //   bits=B", "updateTexture id=ID", "deleteTexture id=ID", "readColour", "writeColour",
+    //   "readDepth", "writeDepth", "target ID", "gamma R255 G255 B255", "text X,Y ARGB TEXT".
     std::vector<std::string> trace;
     // The last draw's vertices (copied) and clip transform, for tests.
     std::vector<uint8_t> lastVertices;

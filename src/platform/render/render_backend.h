@@ -94,7 +94,8 @@ public:
     virtual ~RenderBackend() = default;
 
     virtual bool Init(BackendCaps& caps) = 0;
-    // 0 on success, else a non-zero code; fills out.
+    // 0 on success, else a non-zero code; fills out. Textures of an earlier mode are dropped: the
+    // device creates them again.
     virtual int SetVideoMode(const BackendModeRequest& request, BackendMode& out) = 0;
     virtual void Resize(int width, int height) = 0;
     virtual void Release() = 0;

@@ -11,7 +11,10 @@ RenderDevice* renderDevice = nullptr;
 
 void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend) {
     if (!out) return;
-    *out = backend ? new RenderDevice(std::move(backend)) : nullptr;
+    *out = nullptr;
+    if (!backend) return;
+    *out = new RenderDevice(std::move(backend));
+    (*out)->selfOwned_ = true;
 }
 
 int VertexFormatSize(uint32_t fvf) {
@@ -36,9 +39,14 @@ RenderDevice::RenderDevice(std::unique_ptr<RenderBackend> backend)
     ResetStates();
 }
 
-RenderDevice::~RenderDevice() { Release(); }
+RenderDevice::~RenderDevice() { ReleaseResources(); }
 
 void RenderDevice::Release() {
+    ReleaseResources();
+    if (selfOwned_) delete this;
+}
+
+void RenderDevice::ReleaseResources() {
     if (released_) return;
     released_ = true;
     for (auto& t : textures_)
@@ -111,6 +119,8 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
     if (result != 0) return result;
     hwnd = window;
     driver = newDriver;
+    d3dDevice = d3dDevice_.get();
+    d3d = &d3dDevice_->direct3d;
     modeIndex = mode < 0 ? -1 : mode;
     width = opened.width;
     height = opened.height;
@@ -124,6 +134,10 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
         t->backendId = backend_->CreateTexture(t->image);
         t->dirty = false;
     }
+    // The program creates its shared vertex buffers anew after every mode change without releasing
+    // the earlier handles: buffers of the same shape are handed out again instead of piling up.
+    for (auto& vb : vertexBuffers_)
+        if (vb) vb->reusable = true;
     ResetStates();
     SetViewport(Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f});
     return 0;
@@ -166,7 +180,6 @@ void RenderDevice::Present(bool noVsync) {
 // --- Buffers of the current mode ---
 
 bool RenderDevice::LockBackBuffer(ImageDesc& out, int /*flags*/) {
-    out.Clear();
     if (!driver || backLocked_ || depthLocked_ || !backend_->ReadColour(lockPlane_)) return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (lockPlane_.size() != count) return false;
@@ -216,7 +229,6 @@ void RenderDevice::UnlockBackBuffer() {
 }
 
 bool RenderDevice::LockDepthBuffer(ImageDesc& out, int /*flags*/) {
-    out.Clear();
     if (!driver || backLocked_ || depthLocked_ || depthBits == 0 || !backend_->ReadDepth(lockPlane_))
         return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -412,7 +424,7 @@ void RenderDevice::LightEnable(int index, bool enable) {
         Light light{};
         light.type = D3DLIGHT_DIRECTIONAL;
         light.diffuse = {1, 1, 1, 0};
-        light.direction[2] = 1.0f;
+        light.direction = {0.0f, 0.0f, 1.0f};
         it = lights_.emplace(index, LightSlot{index, light, false}).first;
     }
     it->second.enabled = enable;
@@ -423,6 +435,15 @@ void RenderDevice::LightEnable(int index, bool enable) {
 int RenderDevice::CreateVertexBuffer(uint32_t fvf, int capacity, int stride) {
     int size = VertexFormatSize(fvf);
     if (size == 0 || capacity < 1 || capacity > 0xFFFF || stride < size) return 0;
+    for (size_t i = 0; i < vertexBuffers_.size(); ++i) {
+        VertexBuffer* vb = vertexBuffers_[i].get();
+        if (vb && vb->reusable && vb->Fvf() == fvf && vb->Capacity() == capacity && vb->Stride() == stride &&
+            !vb->Locked()) {
+            vb->reusable = false;
+            vb->Reset();
+            return static_cast<int>(i + 1);
+        }
+    }
     vertexBuffers_.push_back(std::make_unique<VertexBuffer>(fvf, capacity, stride));
     return static_cast<int>(vertexBuffers_.size());
 }
@@ -466,15 +487,17 @@ void RenderDevice::FillDrawState(DrawState& state) {
     state.viewport = viewport_;
 }
 
-static bool PrimitiveCountValid(int type, int count) {
+// The vertices (or indices) of whole primitives among count; 0 when there is not one, or for an
+// unknown primitive type. Like Direct3D, a list's incomplete last primitive is left out.
+static int WholePrimitives(int type, int count) {
     switch (type) {
-    case D3DPT_POINTLIST: return count >= 1;
-    case D3DPT_LINELIST: return count >= 2 && count % 2 == 0;
-    case D3DPT_LINESTRIP: return count >= 2;
-    case D3DPT_TRIANGLELIST: return count >= 3 && count % 3 == 0;
+    case D3DPT_POINTLIST: return count >= 1 ? count : 0;
+    case D3DPT_LINELIST: return count - count % 2;
+    case D3DPT_LINESTRIP: return count >= 2 ? count : 0;
+    case D3DPT_TRIANGLELIST: return count - count % 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count >= 3;
-    default: return false;
+    case D3DPT_TRIANGLEFAN: return count >= 3 ? count : 0;
+    default: return 0;
     }
 }
 
@@ -484,22 +507,21 @@ bool RenderDevice::Draw(int type, int handle, int start, int count, const uint16
     if (!driver || !vb || vb->Locked()) return false;
     const uint8_t* first = vb->Range(start, count);
     if (!first || count < 1) return false;
+    int used = WholePrimitives(type, indices ? indexCount : count);
+    if (used <= 0) return false;
     if (indices) {
-        if (!PrimitiveCountValid(type, indexCount)) return false;
         // An index past the vertices given would read outside the range drawn.
-        for (int i = 0; i < indexCount; ++i)
+        for (int i = 0; i < used; ++i)
             if (indices[i] >= count) return false;
-    } else if (!PrimitiveCountValid(type, count)) {
-        return false;
     }
     DrawCall call;
     call.primitive = type;
     call.fvf = vb->Fvf();
     call.stride = vb->Stride();
     call.vertices = first;
-    call.vertexCount = count;
+    call.vertexCount = indices ? count : used;
     call.indices = indices;
-    call.indexCount = indices ? indexCount : 0;
+    call.indexCount = indices ? used : 0;
     DrawState state;
     FillDrawState(state);
     backend_->Draw(call, state);

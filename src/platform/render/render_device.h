@@ -14,14 +14,19 @@
 //   perspective, 0 in orthographic). viewportTransform's z pair turns p.z into 0 .. 1 without
 //   division, so a screen depth of 1 unprojects onto the far plane.
 // - Drawn depth follows Direct3D: 0 at the near plane, 1 at the far plane.
-// - SetProjection(ortho, left, top, right, bottom, near, far, axis): the window is given in view space
-//   at the plane z = near; far is the z of the far plane (below near).
-//   Orthographic: x from left to right fills the viewport from its left edge, y from top to bottom
-//   from its bottom edge; points are projected onto the window along axis (a direction).
-//   Perspective: axis is the centre of projection; the window is read as a camera's film behind the
-//   lens, turned half a turn: the view-space rectangle x -right .. -left, y -bottom .. -top fills the
-//   viewport. So a view over the left part of a picture (left edge 0) passes right > 0 and shows the
-//   left part of the scene, and a point above the camera lands in the top half of the screen.
+// - SetProjection(ortho, left, top, right, bottom, near, far, axis): near and far are the view-space
+//   z of the near and far planes.
+//   Orthographic: points are first moved along axis (a direction) onto the plane z = 0; then x from
+//   left to right fills the viewport from its left edge and y from top to bottom from its bottom
+//   edge (Begin2D's window -w/2, -h/2, w/2, h/2 puts the 2D origin at the bottom-left corner).
+//   Perspective: axis is the centre of projection and the window lies in the near plane, read as a
+//   camera's film, turned half a turn: the view-space rectangle x -right .. -left, y -bottom .. -top
+//   fills the viewport. The camera view passes its picture's right edge as left and its top edge as
+//   the (negative) top, so a view over the left half of a picture shows the left half of the scene
+//   and a point above the camera lands in the top half of the screen.
+// - The Direct3D escape's world and view transforms are the plain transposes of worldMatrix and
+//   viewMatrix (setting one there sets the other), so the projection transform the camera view
+//   builds from projMatrix and farPlane takes the same view-space points.
 // - LIGHTING starts FALSE (Direct3D 7 starts it TRUE): menus and 2D drawing come before any part sets
 //   lighting, and with it on their unlit vertex colours would draw black.
 
@@ -37,7 +42,10 @@
 #include "platform/render/render_types.h"
 #include "platform/render/vertex_buffer.h"
 
+class Direct3D7;
 class Direct3DDevice7;
+class DirectDraw7;
+class DirectDrawSurface7;
 
 // Interface ids of QueryInterface.
 using InterfaceId = int;
@@ -101,10 +109,21 @@ public:
     Mat34 inverseViewProjection;  // its inverse
     Mat34 textureProjection;      // projection o view: world points to projected space
     Plane frustumPlanes[6] = {};  // in the space of the world matrix: left, right, bottom, top, near, far
+    // The Direct3D escapes (the same objects QueryInterface gives; null before a mode is set).
+    Direct3DDevice7* d3dDevice = nullptr;
+    Direct3D7* d3d = nullptr;
+    // DirectDraw and its surfaces come with the surface services; null until then.
+    DirectDraw7* directDraw = nullptr;
+    DirectDrawSurface7* frontSurface = nullptr;
+    DirectDrawSurface7* backSurface = nullptr;
+    DirectDrawSurface7* depthSurface = nullptr;
+    std::vector<DirectDrawSurface7*> textureSurfaces;  // per texture handle - 1
     ClientRect clientRect = {0, 0, 0, 0};
     uint32_t stageTextures[kTextureStages] = {};  // texture handle bound to each stage
 
     // --- Operations ---
+    // Gives every texture and buffer back and closes the backend; a device made by
+    // CreateRenderDevice is deleted as well (the caller then clears its pointer).
     void Release();
     bool Init();
     // flags: 1 stencil, 4 antialias. 0 on success.
@@ -140,12 +159,13 @@ public:
                        float zFar, const Vec3& axis);
     void SetLookAt(const Vec3& eye, const Vec3& back, const Vec3& up);
     void SetWorldMatrix(const Mat34& world);
+    void SetWorldMatrix(const Mat34* world);  // null: the identity
 
     void UpdateViewProjection();
     void UpdateInverseViewProjection();
     void UpdateFrustumPlanes();
-    // The box (in the space of the current world matrix) against the view volume: 0 outside,
-    // 1 partly inside, 2 wholly inside.
+    // The box (in the space of the current world matrix, given by two opposite corners in any
+    // order) against the view volume: 0 outside, 1 partly inside, 2 wholly inside.
     int IsBoxVisible(const Vec3& boxMin, const Vec3& boxMax, int flags);
 
     // state 2: the view transform from a Mat34 (as the view matrix is laid out).
@@ -206,6 +226,10 @@ private:
     std::unique_ptr<Direct3DDevice7> d3dDevice_;
     std::vector<std::unique_ptr<RenderDriver>> driverStore_;
     std::vector<std::vector<DisplayMode>> modeStore_;
+    friend void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend);
+    void ReleaseResources();
+
+    bool selfOwned_ = false;  // made by CreateRenderDevice: Release deletes it
     bool initialised_ = false;
     bool inScene_ = false;
     bool released_ = false;

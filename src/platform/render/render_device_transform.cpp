@@ -31,7 +31,8 @@ void RenderDevice::SetProjection(int ortho, float left, float top, float right, 
         farPlane = 0.0f;
     } else {
         float nearDistance = axis.z - zNear, farDistance = axis.z - zFar;
-        if (!(nearDistance > 0.0f) || !(farDistance > 0.0f) || nearDistance == farDistance) return;
+        // The centre must lie behind the window and the far plane beyond it.
+        if (!(nearDistance > 0.0f) || !(farDistance > nearDistance)) return;
         // Screen x = (2 xw + left + right) / (right - left) with xw the point projected through the
         // centre onto the window plane; multiplied out by -p.z = distance / far distance.
         float ax = 1.0f / ((right - left) * farDistance), ay = 1.0f / ((bottom - top) * farDistance);
@@ -78,6 +79,10 @@ void RenderDevice::SetWorldMatrix(const Mat34& world) {
     d3dTransforms[0] = D3DFromMat34(world, false);
 }
 
+void RenderDevice::SetWorldMatrix(const Mat34* world) {
+    SetWorldMatrix(world ? *world : IdentityMat34());
+}
+
 void RenderDevice::SetTransform(int state, const Mat34& matrix) {
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD:
@@ -85,8 +90,9 @@ void RenderDevice::SetTransform(int state, const Mat34& matrix) {
         break;
     case D3DTRANSFORMSTATE_VIEW:
         viewMatrix = matrix;
-        // Direct3D's view space looks along +z.
-        d3dTransforms[1] = D3DFromMat34(matrix, true);
+        // The Direct3D view is the plain transpose: the projection transform the camera view hands
+        // Direct3D takes view-space points as the device's own projection matrix does.
+        d3dTransforms[1] = D3DFromMat34(matrix, false);
         break;
     case D3DTRANSFORMSTATE_PROJECTION:
         projMatrix = matrix;
@@ -143,18 +149,21 @@ int RenderDevice::IsBoxVisible(const Vec3& boxMin, const Vec3& boxMax, int /*fla
     // The world matrix may have changed since the last draw: the planes are always brought up to
     // date, so the answer holds for the space of the matrix set just before.
     UpdateFrustumPlanes();
+    // Callers may pass two opposite corners in any order.
+    const Vec3 lo{std::fmin(boxMin.x, boxMax.x), std::fmin(boxMin.y, boxMax.y), std::fmin(boxMin.z, boxMax.z)};
+    const Vec3 hi{std::fmax(boxMin.x, boxMax.x), std::fmax(boxMin.y, boxMax.y), std::fmax(boxMin.z, boxMax.z)};
     bool partly = false;
     for (const Plane& p : frustumPlanes) {
         // The corner furthest inside and the one furthest outside along the plane's normal.
-        float hi = p.d, lo = p.d;
-        hi += p.a * (p.a >= 0 ? boxMax.x : boxMin.x);
-        lo += p.a * (p.a >= 0 ? boxMin.x : boxMax.x);
-        hi += p.b * (p.b >= 0 ? boxMax.y : boxMin.y);
-        lo += p.b * (p.b >= 0 ? boxMin.y : boxMax.y);
-        hi += p.c * (p.c >= 0 ? boxMax.z : boxMin.z);
-        lo += p.c * (p.c >= 0 ? boxMin.z : boxMax.z);
-        if (hi < 0.0f) return 0;
-        if (lo < 0.0f) partly = true;
+        float most = p.d, least = p.d;
+        most += p.a * (p.a >= 0 ? hi.x : lo.x);
+        least += p.a * (p.a >= 0 ? lo.x : hi.x);
+        most += p.b * (p.b >= 0 ? hi.y : lo.y);
+        least += p.b * (p.b >= 0 ? lo.y : hi.y);
+        most += p.c * (p.c >= 0 ? hi.z : lo.z);
+        least += p.c * (p.c >= 0 ? lo.z : hi.z);
+        if (most < 0.0f) return 0;
+        if (least < 0.0f) partly = true;
     }
     return partly ? 1 : 2;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/vector.h"
+
 // Render states (SetRenderState).
 constexpr uint32_t D3DRENDERSTATE_ANTIALIAS = 2;
 constexpr uint32_t D3DRENDERSTATE_TEXTUREPERSPECTIVE = 4;
@@ -244,8 +246,8 @@ struct Light {
     ColorValue diffuse;
     ColorValue specular;
     ColorValue ambient;
-    float position[3];
-    float direction[3];
+    Vec3 position;
+    Vec3 direction;
     float range;
     float falloff;
     float attenuation0;
@@ -260,6 +262,9 @@ struct Viewport {
     uint32_t x, y, width, height;
     float minZ, maxZ;
 };
+
+static_assert(sizeof(Material) == 68 && sizeof(Light) == 104 && sizeof(Viewport) == 24,
+              "Direct3D 7 record layouts");
 
 // A display mode of a driver.
 struct DisplayMode {

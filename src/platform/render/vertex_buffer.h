@@ -25,6 +25,9 @@ public:
     // Forget the vertices appended so far.
     void Reset() { used_ = 0; }
 
+    // Set by a mode change: CreateVertexBuffer may hand the buffer out again.
+    bool reusable = false;
+
 private:
     uint32_t fvf_;
     int capacity_;
