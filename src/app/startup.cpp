@@ -30,6 +30,6 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
 }
 
 void ShutdownApplication() {
-    delete renderDevice;
+    if (renderDevice) renderDevice->Release();  // deletes the device too
     renderDevice = nullptr;
 }

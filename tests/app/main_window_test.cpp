@@ -40,7 +40,7 @@ protected:
         PlatformClearEvents();
         quitState = 0;
         appInactive = false;
-        delete renderDevice;
+        if (renderDevice) renderDevice->Release();
         renderDevice = nullptr;
     }
 
@@ -87,7 +87,7 @@ TEST_F(WindowProcTest, ResizeAndMoveReachAWindowedDeviceOnly) {
     EXPECT_EQ(renderDevice->clientRect.left, -20);
     EXPECT_EQ(renderDevice->clientRect.top, 35);
 
-    delete renderDevice;
+    renderDevice->Release();
     renderDevice = nullptr;
     backend = MakeDevice(0);  // full screen
     const int width = renderDevice->width;

@@ -11,6 +11,7 @@
 #include "app/shell_state.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -107,6 +108,22 @@ TEST(ExitReportTest, ExitMessageByExceptionKind) {
         EXPECT_STREQ(exitMessage, c.message) << c.code << " " << c.text;
     }
     exitMessage[0] = 0;
+}
+
+// What the user finally sees of an exhausted allocator: one information box at exit.
+TEST(ExitReportTest, OutOfMemoryBoxAtExit) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    messageBoxOverride = [](const char* text, const char* caption, unsigned flags) {
+        shown.push_back(std::string(caption) + "|" + text + "|" + std::to_string(flags));
+        return IDOK;
+    };
+    ReportExitException(Exception(Exception::OutOfMemory, "in frame 12"));
+    ShowExitMessage();
+    messageBoxOverride = nullptr;
+    exitMessage[0] = 0;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Message|Not enough memory!|" + std::to_string(MB_ICONINFORMATION | MB_TASKMODAL));
 }
 
 }  // namespace

@@ -316,6 +316,12 @@ void ToColumnMajor(const float m[16], float out[16]) {
         for (int c = 0; c < 4; ++c) out[c * 4 + r] = m[r * 4 + c];
 }
 
+// Direct3D fills a pixel whose centre lies exactly on a top edge and leaves it on a bottom edge;
+// GL, counting y upwards in the window, decides such ties the other way. Moving everything up by
+// 1/64 pixel (twice this, in normalised units per pixel) settles the ties as Direct3D does and is
+// far below anything else visible.
+constexpr float kTieShift = 2.0f / 64.0f;
+
 // Turns a clip transform whose z / w is Direct3D's depth (0 .. 1) and whose y points up into GL's:
 // z / w in -1 .. 1, y flipped when drawing into a texture, and everything moved by half a pixel so
 // that Direct3D's pixel centres (at whole coordinates) fall on GL's (at halves).
@@ -325,7 +331,7 @@ void ToGlClip(float m[16], int viewportWidth, int viewportHeight, bool flipY) {
         m[8 + c] = 2.0f * m[8 + c] - m[12 + c];
     }
     const float dx = viewportWidth > 0 ? 1.0f / static_cast<float>(viewportWidth) : 0.0f;
-    const float dy = viewportHeight > 0 ? (flipY ? 1.0f : -1.0f) / static_cast<float>(viewportHeight) : 0.0f;
+    const float dy = viewportHeight > 0 ? (flipY ? 1.0f : kTieShift - 1.0f) / static_cast<float>(viewportHeight) : 0.0f;
     for (int c = 0; c < 4; ++c) {
         m[c] += dx * m[12 + c];
         m[4 + c] += dy * m[12 + c];
@@ -339,7 +345,7 @@ void SetLight(int index, const Light& light) {
     glLightfv(id, GL_AMBIENT, &light.ambient.r);
     if (light.type == D3DLIGHT_DIRECTIONAL) {
         // Direct3D gives the direction the light travels; GL wants the direction toward the light.
-        const float toward[4] = {-light.direction[0], -light.direction[1], -light.direction[2], 0.0f};
+        const float toward[4] = {-light.direction.x, -light.direction.y, -light.direction.z, 0.0f};
         glLightfv(id, GL_POSITION, toward);
         glLightf(id, GL_SPOT_CUTOFF, 180.0f);
         glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
@@ -347,14 +353,15 @@ void SetLight(int index, const Light& light) {
         glLightf(id, GL_QUADRATIC_ATTENUATION, 0.0f);
         return;
     }
-    const float position[4] = {light.position[0], light.position[1], light.position[2], 1.0f};
+    const float position[4] = {light.position.x, light.position.y, light.position.z, 1.0f};
     glLightfv(id, GL_POSITION, position);
     const bool noAttenuation = light.attenuation0 == 0.0f && light.attenuation1 == 0.0f && light.attenuation2 == 0.0f;
     glLightf(id, GL_CONSTANT_ATTENUATION, noAttenuation ? 1.0f : light.attenuation0);
     glLightf(id, GL_LINEAR_ATTENUATION, light.attenuation1);
     glLightf(id, GL_QUADRATIC_ATTENUATION, light.attenuation2);
     if (light.type == D3DLIGHT_SPOT) {
-        glLightfv(id, GL_SPOT_DIRECTION, light.direction);
+        const float direction[3] = {light.direction.x, light.direction.y, light.direction.z};
+        glLightfv(id, GL_SPOT_DIRECTION, direction);
         const float cutoff = std::clamp(light.phi * 0.5f * 57.29578f, 0.0f, 90.0f);
         glLightf(id, GL_SPOT_CUTOFF, cutoff);
         glLightf(id, GL_SPOT_EXPONENT, std::clamp(light.falloff, 0.0f, 128.0f));
@@ -485,7 +492,10 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     } else {
+        // A new mode on the same window: the device creates its textures again.
         SDL_GL_MakeCurrent(window, context_);
+        BindBackBuffer();
+        DropTextures();
     }
     SDL_GL_GetDrawableSize(window, &width_, &height_);
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits_);
@@ -515,6 +525,19 @@ void GlBackend::Resize(int width, int height) {
 void GlBackend::Release() {
     if (!context_) return;
     SDL_GL_MakeCurrent(window_, context_);
+    if (gl_ && gl_->HasFramebuffers()) gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    DropTextures();
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    whiteTexture_ = 0;
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    window_ = nullptr;
+    gl_.reset();
+    target_ = 0;
+}
+
+void GlBackend::DropTextures() {
     for (auto& [id, texture] : textures_) {
         if (gl_ && gl_->HasFramebuffers()) {
             if (texture.framebuffer) gl_->DeleteFramebuffers(1, &texture.framebuffer);
@@ -523,13 +546,6 @@ void GlBackend::Release() {
         glDeleteTextures(1, &texture.name);
     }
     textures_.clear();
-    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
-    whiteTexture_ = 0;
-    SDL_GL_MakeCurrent(window_, nullptr);
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    context_ = nullptr;
-    window_ = nullptr;
-    gl_.reset();
     target_ = 0;
 }
 
@@ -621,13 +637,13 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (rs[D3DRENDERSTATE_DITHERENABLE]) glEnable(GL_DITHER);
     else glDisable(GL_DITHER);
-    // Culling: Direct3D's winding is seen with y down, GL's with y up, so the sides swap; drawing
-    // into a texture flips y once more.
+    // Culling: the picture reaches the window unmirrored, so a winding Direct3D sees clockwise GL
+    // sees clockwise too; drawing into a texture mirrors it vertically and swaps the sides.
     const uint32_t cull = rs[D3DRENDERSTATE_CULLMODE];
     if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
-        const bool cullGlBack = (cull == D3DCULL_CCW) != (target_ != 0);
+        const bool cullGlBack = (cull == D3DCULL_CW) != (target_ != 0);
         glCullFace(cullGlBack ? GL_BACK : GL_FRONT);
     } else {
         glDisable(GL_CULL_FACE);
@@ -813,7 +829,7 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
         const float w = static_cast<float>(targetWidth), h = static_cast<float>(targetHeight);
         const float sy = flipY ? 2.0f / h : -2.0f / h;
         const float pixel[16] = {2.0f / w, 0, 0, 1.0f / w - 1.0f,
-                                 0, sy, 0, flipY ? 1.0f / h - 1.0f : 1.0f - 1.0f / h,
+                                 0, sy, 0, flipY ? 1.0f / h - 1.0f : 1.0f - (1.0f - kTieShift) / h,
                                  0, 0, 2.0f, -1.0f,
                                  0, 0, 0, 1.0f};
         std::memcpy(projection, pixel, sizeof pixel);

@@ -58,6 +58,7 @@ private:
 
     bool Upload(TextureObject& texture, const ImageDesc& image, bool replace);
     void BindBackBuffer();
+    void DropTextures();
     void SetupStages(const DrawCall& call, const DrawState& state, int texCoordSets);
     void SetupLighting(const DrawState& state, bool hasNormal, bool hasDiffuse);
     void SetupFixedStates(const DrawState& state, bool pretransformed, bool hasSpecular);
