@@ -116,7 +116,7 @@ TEST(ExitReportTest, OutOfMemoryBoxAtExit) {
     shown.clear();
     messageBoxOverride = [](const char* text, const char* caption, unsigned flags) {
         shown.push_back(std::string(caption) + "|" + text + "|" + std::to_string(flags));
-        return IDOK;
+        return static_cast<int>(IDOK);
     };
     ReportExitException(Exception(Exception::OutOfMemory, "in frame 12"));
     ShowExitMessage();
