@@ -479,7 +479,7 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         maxLights_ = std::max<int>(lights, 0);
         maxClipPlanes_ = std::clamp<int>(planes, 0, kClipPlanes);
         if (gl_->anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
-        // Untextured stages read a white texture, as a stage without a texture does.
+        // Bound where a stage has no texture of its own (its texture reads are passed over).
         const uint32_t white = 0xFFFFFFFFu;
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -755,7 +755,7 @@ void GlBackend::SetupStages(const DrawCall& call, const DrawState& state, int te
         glEnable(GL_TEXTURE_2D);
         uint32_t name = state.stageTextures[unit];
         auto it = textures_.find(name);
-        // A stage whose texture is being drawn into reads white instead.
+        // A stage whose texture is being drawn into counts as untextured.
         const bool usable = it != textures_.end() && name != target_;
         glBindTexture(GL_TEXTURE_2D, usable ? it->second.name : whiteTexture_);
         if (usable) {
@@ -782,8 +782,22 @@ void GlBackend::SetupStages(const DrawCall& call, const DrawState& state, int te
         float factor[4];
         ArgbToFloats(state.renderStates[D3DRENDERSTATE_TEXTUREFACTOR], factor);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-        SetCombiner(false, st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2]);
-        SetCombiner(true, st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]);
+        // Without a texture the stage draws untextured: a half that would read the texture passes
+        // the current value on (the diffuse colour and alpha at the first stage).
+        auto readsTexture = [](uint32_t op, uint32_t arg1, uint32_t arg2) {
+            if (op == D3DTOP_BLENDTEXTUREALPHA) return true;
+            const bool one = op == D3DTOP_SELECTARG1, two = op == D3DTOP_SELECTARG2;
+            return (!two && (arg1 & 0x0F) == D3DTA_TEXTURE) || (!one && (arg2 & 0x0F) == D3DTA_TEXTURE);
+        };
+        for (bool alpha : {false, true}) {
+            const uint32_t op = st[alpha ? D3DTSS_ALPHAOP : D3DTSS_COLOROP];
+            const uint32_t arg1 = st[alpha ? D3DTSS_ALPHAARG1 : D3DTSS_COLORARG1];
+            const uint32_t arg2 = st[alpha ? D3DTSS_ALPHAARG2 : D3DTSS_COLORARG2];
+            if (!usable && readsTexture(op, arg1, arg2))
+                SetCombiner(alpha, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT);
+            else
+                SetCombiner(alpha, op, arg1, arg2);
+        }
         // The coordinate set the stage reads; generated coordinates are not offered.
         int set = static_cast<int>(st[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
         if (set >= texCoordSets) set = 0;
