@@ -150,6 +150,34 @@ TEST_F(GlSceneTest, PretransformedFanKeepsTextureOrientationAndPixelCentres) {
     EXPECT_EQ(Colours(d)[20 * kWidth + 20] & 0xFFFFFFu, 0u);
 }
 
+// A DXT1 texture is unpacked for GL: one block of red and blue with its two mixes, a row each.
+TEST_F(GlSceneTest, BlockCompressedTextureIsUnpacked) {
+    RenderDevice& d = *device;
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatDXT1, 4, 4, 1, true);
+    ASSERT_NE(block, nullptr);
+    ASSERT_GE(image.levels[0].pitch, 8);
+    const uint8_t bytes[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};  // red, blue; rows 0 1 2 3
+    std::memcpy(image.levels[0].data, bytes, sizeof bytes);
+    const int texture = d.CreateTexture(0, image, 1, 0);
+    std::free(block);
+    ASSERT_NE(texture, 0);
+    d.SetTexture(0, texture);
+    d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_TRUE(Draw<ScreenVertex>(d, 0x144, D3DPT_TRIANGLEFAN,
+                                   {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                    {64, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                    {64, 64, 0.5f, 1, 0xFFFFFFFFu, 1, 1},
+                                    {0, 64, 0.5f, 1, 0xFFFFFFFFu, 0, 1}}));
+    const std::vector<uint32_t> p = Colours(d);
+    ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
+    ExpectNear(p[8 * kWidth + 30], 255, 0, 0, 0, "row 0");
+    ExpectNear(p[24 * kWidth + 30], 0, 0, 255, 0, "row 1");
+    ExpectNear(p[40 * kWidth + 30], 170, 0, 85, 1, "row 2");
+    ExpectNear(p[56 * kWidth + 30], 85, 0, 170, 1, "row 3");
+}
+
 // Depth and coverage of screen-space points, where the Null backend can answer too.
 TEST_F(GlSceneTest, PointsGiveTheSameDepthAndCoverageAsTheNullBackend) {
     RenderDevice null(std::make_unique<NullBackend>([] {

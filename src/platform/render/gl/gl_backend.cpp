@@ -82,7 +82,86 @@ const TextureLayout kTextureLayouts[] = {
 const TextureLayout* FindLayout(const PixelFormat& format) {
     for (const TextureLayout& layout : kTextureLayouts)
         if (layout.format == format) return &layout;
+    // Block-compressed images are unpacked to A8R8G8B8 before they reach GL.
+    if (format.IsBlockCompressed()) return &kTextureLayouts[0];
     return nullptr;
+}
+
+const PixelFormat kBlockFormats[] = {pixelFormatDXT1, pixelFormatDXT2, pixelFormatDXT3, pixelFormatDXT4,
+                                     pixelFormatDXT5};
+
+uint32_t Expand565(uint16_t c) {
+    const uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    return 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// Channel-wise (a * wa + b * wb) / (wa + wb) of two opaque colours.
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
+    uint32_t out = 0xFF000000u;
+    for (int shift : {0, 8, 16}) {
+        const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= ((ca * wa + cb * wb) / (wa + wb)) << shift;
+    }
+    return out;
+}
+
+// One level of a DXT image as ARGB texels; false when the level holds fewer bytes than its blocks.
+bool UnpackBlocks(const ImageDesc& image, int level, std::vector<uint32_t>& out) {
+    const int w = std::max(1, image.width >> level), h = std::max(1, image.height >> level);
+    const int across = (w + 3) / 4, down = (h + 3) / 4;
+    const int kind = image.format.kind;
+    const int blockBytes = kind == PixelFormat::Dxt1 ? 8 : 16;
+    const int64_t needed = int64_t{across} * down * blockBytes;
+    const ImageLevel& l = image.levels[level];
+    if (!l.data || l.pitch < needed) return false;
+    out.assign(static_cast<size_t>(w) * h, 0);
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < across; ++bx) {
+            const uint8_t* block = l.data + (static_cast<int64_t>(by) * across + bx) * blockBytes;
+            uint8_t alpha[16];
+            std::fill(std::begin(alpha), std::end(alpha), 0xFF);
+            if (kind == PixelFormat::Dxt2 || kind == PixelFormat::Dxt3) {
+                for (int i = 0; i < 16; ++i) {
+                    const int nibble = (block[i / 2] >> ((i & 1) * 4)) & 0x0F;
+                    alpha[i] = static_cast<uint8_t>(nibble * 17);
+                }
+            } else if (kind == PixelFormat::Dxt4 || kind == PixelFormat::Dxt5) {
+                uint32_t values[8];
+                values[0] = block[0];
+                values[1] = block[1];
+                if (values[0] > values[1]) {
+                    for (int i = 1; i < 7; ++i) values[i + 1] = ((7 - i) * values[0] + i * values[1]) / 7;
+                } else {
+                    for (int i = 1; i < 5; ++i) values[i + 1] = ((5 - i) * values[0] + i * values[1]) / 5;
+                    values[6] = 0;
+                    values[7] = 255;
+                }
+                uint64_t bits = 0;
+                for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+                for (int i = 0; i < 16; ++i) alpha[i] = static_cast<uint8_t>(values[(bits >> (3 * i)) & 7]);
+            }
+            const uint8_t* colour = kind == PixelFormat::Dxt1 ? block : block + 8;
+            const uint16_t c0 = static_cast<uint16_t>(colour[0] | colour[1] << 8);
+            const uint16_t c1 = static_cast<uint16_t>(colour[2] | colour[3] << 8);
+            uint32_t palette[4] = {Expand565(c0), Expand565(c1), 0, 0};
+            if (c0 > c1 || kind != PixelFormat::Dxt1) {
+                palette[2] = Mix(palette[0], palette[1], 2, 1);
+                palette[3] = Mix(palette[0], palette[1], 1, 2);
+            } else {
+                palette[2] = Mix(palette[0], palette[1], 1, 1);
+                palette[3] = 0;  // transparent black
+            }
+            const uint32_t indices = static_cast<uint32_t>(colour[4] | colour[5] << 8 | colour[6] << 16) |
+                                     static_cast<uint32_t>(colour[7]) << 24;
+            for (int i = 0; i < 16; ++i) {
+                const int x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                if (x >= w || y >= h) continue;
+                uint32_t texel = palette[(indices >> (2 * i)) & 3];
+                if (kind != PixelFormat::Dxt1) texel = (texel & 0xFFFFFFu) | static_cast<uint32_t>(alpha[i]) << 24;
+                out[static_cast<size_t>(y) * w + x] = texel;
+            }
+        }
+    return true;
 }
 
 float FloatBits(uint32_t value) {
@@ -446,6 +525,7 @@ bool GlBackend::Init(BackendCaps& caps) {
     d.maxUserClipPlanes = 6;
     caps.textureFormats.clear();
     for (const TextureLayout& layout : kTextureLayouts) caps.textureFormats.push_back(layout.format);
+    for (const PixelFormat& format : kBlockFormats) caps.textureFormats.push_back(format);
     return true;
 }
 
@@ -960,6 +1040,19 @@ bool GlBackend::Upload(TextureObject& texture, const ImageDesc& image, bool repl
     const TextureLayout* layout = FindLayout(image.format);
     if (!layout || image.levelCount < 1) return false;
     glBindTexture(GL_TEXTURE_2D, texture.name);
+    if (image.format.IsBlockCompressed()) {
+        std::vector<uint32_t> texels;
+        for (int level = 0; level < image.levelCount; ++level) {
+            if (!UnpackBlocks(image, level, texels)) return false;
+            const int w = std::max(1, image.width >> level), h = std::max(1, image.height >> level);
+            if (replace)
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, layout->layout, layout->type, texels.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, level, layout->internalFormat, w, h, 0, layout->layout, layout->type,
+                             texels.data());
+        }
+        return glGetError() == GL_NO_ERROR;
+    }
     const int bytes = image.format.BytesPerPixel();
     for (int level = 0; level < image.levelCount; ++level) {
         const ImageLevel& l = image.levels[level];
