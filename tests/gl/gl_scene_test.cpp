@@ -109,6 +109,31 @@ TEST_F(GlSceneTest, LitTexturedFoggedTriangle) {
     ExpectNear(Colours(d)[16 * kWidth + 16], 0, 0, 128, 3, "unlit");
 }
 
+// A world-space clip plane keeps x >= 1 of a quad seen through a camera moved along x, so the cut
+// lies where world x = 1 falls on the screen (a quarter of the width right of the centre).
+TEST_F(GlSceneTest, ClipPlaneIsTakenInWorldSpace) {
+    RenderDevice& d = *device;
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d.SetProjection(0, -1, -1, 1, 1, -1, -100, {0, 0, 0});
+    d.SetLookAt({-4, 0, 0}, {0, 0, 1}, {0, 1, 0});  // eye at x = -4, looking along -z
+    const float plane[4] = {1, 0, 0, -1};
+    d.SetClipPlane(0, plane);
+    d.SetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE, 1);
+    d.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    // World x -14 .. 6 at z -10 fills the screen: screen x = (world x + 4) / 10.
+    ASSERT_TRUE(Draw<LitVertex>(d, 0x152, D3DPT_TRIANGLEFAN,
+                                {{-14, 10, -10, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                 {6, 10, -10, 0, 0, 1, 0xFFFFFFFFu, 1, 0},
+                                 {6, -10, -10, 0, 0, 1, 0xFFFFFFFFu, 1, 1},
+                                 {-14, -10, -10, 0, 0, 1, 0xFFFFFFFFu, 0, 1}}));
+    const std::vector<uint32_t> p = Colours(d);
+    ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
+    // World x = 1 is screen x 0.5, pixel 48.
+    EXPECT_EQ(p[32 * kWidth + 44] & 0xFFFFFFu, 0u);
+    EXPECT_EQ(p[32 * kWidth + 52] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(p[10 * kWidth + 20] & 0xFFFFFFu, 0u);
+}
+
 // A screen-space fan with a 2 x 2 texture: the texture's first row shows at the top, and the quad
 // covers exactly the pixels whose centres (at whole coordinates) it contains.
 TEST_F(GlSceneTest, PretransformedFanKeepsTextureOrientationAndPixelCentres) {

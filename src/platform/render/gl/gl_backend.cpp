@@ -777,7 +777,8 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
 void GlBackend::SetupLighting(const DrawState& state, bool hasNormal, bool hasDiffuse) {
     const uint32_t* rs = state.renderStates;
     glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
+    if (rs[D3DRENDERSTATE_NORMALIZENORMALS]) glEnable(GL_NORMALIZE);
+    else glDisable(GL_NORMALIZE);
     if (!hasNormal) glNormal3f(0.0f, 0.0f, 0.0f);
     float ambient[4];
     ArgbToFloats(rs[D3DRENDERSTATE_AMBIENT], ambient);
