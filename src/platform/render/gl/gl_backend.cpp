@@ -505,6 +505,10 @@ bool GlBackend::Init(BackendCaps& caps) {
             known = known || (m.width == entry.width && m.height == entry.height && m.bits == entry.bits);
         if (!known) driver.modes.push_back(entry);
     }
+    // A display that lists no usable mode (the offscreen driver) still has the desktop's.
+    SDL_DisplayMode desktop;
+    if (driver.modes.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        driver.modes.push_back({desktop.w, desktop.h, SDL_BYTESPERPIXEL(desktop.format) == 2 ? 16 : 32});
     // Sorted by size and depth, as the mode search expects to walk them.
     std::sort(driver.modes.begin(), driver.modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
         if (a.width != b.width) return a.width < b.width;
