@@ -103,6 +103,43 @@ TEST_F(GlStateTest, BlendAlphaTestDepthAndStencilStates) {
     }
 }
 
+// Flat shading colours a triangle with its first vertex's colour.
+TEST_F(GlStateTest, FlatShadingTakesTheFirstVertex) {
+    RenderDevice& d = *device;
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d.SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    const ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFF0000u, 0, 0},
+                               {64, 0, 0.5f, 1, 0xFF00FF00u, 0, 0},
+                               {0, 64, 0.5f, 1, 0xFF0000FFu, 0, 0}};
+    const int vb = d.CreateVertexBuffer(0x144, 16, sizeof(ScreenVertex));
+    int start = 0;
+    void* room = d.LockVertexBuffer(vb, &start, 3);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, v, sizeof v);
+    d.UnlockVertexBuffer(vb);
+    ASSERT_TRUE(d.DrawPrimitiveVB(D3DPT_TRIANGLELIST, vb, start, 3));
+    const std::vector<uint32_t> p = Colours(d);
+    ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_EQ(p[10 * kWidth + 40] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(p[40 * kWidth + 10] & 0xFFFFFFu, 0xFF0000u);
+}
+
+// A full-screen mode of the driver opens at the mode's size.
+TEST_F(GlStateTest, FullScreenModeOpensAtItsSize) {
+    RenderDevice& d = *device;
+    ASSERT_GT(d.drivers->modeCount, 0);
+    const DisplayMode mode = d.drivers->modes[0];
+    ASSERT_EQ(d.SetVideoMode(window, d.drivers, 0, 1), 0);
+    EXPECT_EQ(d.modeIndex, 0);
+    EXPECT_EQ(d.width, mode.width);
+    EXPECT_EQ(d.height, mode.height);
+    EXPECT_EQ(d.depthBits, 24);
+    EXPECT_EQ(d.stencilBits, 8);
+    // The offscreen driver keeps the drawing surface at the window's first size, so only the
+    // planes' sizes can be checked here.
+    EXPECT_EQ(Colours(d).size(), static_cast<size_t>(mode.width) * mode.height);
+}
+
 // What a caller writes into the locked back and depth buffers is what the next draw meets.
 TEST_F(GlStateTest, LockedBuffersWriteBack) {
     RenderDevice& d = *device;

@@ -26,6 +26,7 @@ struct GlBackend::Functions {
     PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;
     bool anisotropic = false;
 
     bool Load() {
@@ -49,6 +50,7 @@ struct GlBackend::Functions {
         get(BindRenderbuffer, "glBindRenderbuffer", "glBindRenderbufferEXT");
         get(RenderbufferStorage, "glRenderbufferStorage", "glRenderbufferStorageEXT");
         get(FramebufferRenderbuffer, "glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT");
+        get(ProvokingVertex, "glProvokingVertex", "glProvokingVertexEXT");
         anisotropic = SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") == SDL_TRUE;
         // Multitexturing, the secondary colour and window positions are part of OpenGL 2.1.
         return ActiveTexture && ClientActiveTexture && SecondaryColorPointer && FogCoordPointer && WindowPos2i;
@@ -540,6 +542,9 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         SDL_DisplayMode mode{};
         mode.w = request.width;
         mode.h = request.height;
+        // The window takes the mode's size too, so the picture fills the mode even where the window
+        // system leaves a full-screen window as it was.
+        SDL_SetWindowSize(window, request.width, request.height);
         if (SDL_SetWindowDisplayMode(window, &mode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             return 2;
     } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
@@ -575,6 +580,8 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        // Flat shading takes a triangle's colour from its first vertex, as Direct3D does.
+        if (gl_->ProvokingVertex) gl_->ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     } else {
         // A new mode on the same window: the device creates its textures again.
         SDL_GL_MakeCurrent(window, context_);
