@@ -39,8 +39,14 @@ void ReadVideoSettings() {
     record.fsaa = fsaaEnabled ? 1 : 0;
     record.gamma = static_cast<int32_t>(background.gamma.current[0] * 1000.0f);
     if (LoadSettings(record, SettingsVideo)) {
-        displayWidth = record.width;
-        displayHeight = record.height;
+        // A damaged store must not leave the program unable to open its window at every start.
+        if (record.width > 0 && record.height > 0) {
+            displayWidth = record.width;
+            displayHeight = record.height;
+        } else {
+            displayWidth = desktopWidth;
+            displayHeight = desktopHeight;
+        }
         displayBits = static_cast<uint8_t>(record.bits);
         fsaaEnabled = record.fsaa != 0;
         background.SetGammaLevels(static_cast<float>(record.gamma) * 0.001f, background.gamma.current[1]);

@@ -79,6 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const testing::TestParamInfo<VideoCase>& info) { return std::string(info.param.name); });
 
+// A stored size of no area (a damaged store) gives way to the desktop size instead of a window that
+// can never be made.
+TEST(VideoSettingsTest, StoredSizeWithoutAreaIsIgnored) {
+    settingsStore().Reload();
+    settingsStore().PutDword(kSettingsKey, "v_sx", 0);
+    settingsStore().PutDword(kSettingsKey, "v_sy", 0xFFFFFFFFu);
+    desktopWidth = 1280;
+    desktopHeight = 1024;
+    SetArguments({});
+    ReadVideoSettings();
+    EXPECT_EQ(displayWidth, 1280);
+    EXPECT_EQ(displayHeight, 1024);
+}
+
 TEST(VideoSettingsTest, GammaLevelComesFromTheSavedThousandths) {
     settingsStore().Reload();
     settingsStore().PutDword(kSettingsKey, "v_gamma", 250);
