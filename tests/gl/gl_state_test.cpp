@@ -124,6 +124,36 @@ TEST_F(GlStateTest, FlatShadingTakesTheFirstVertex) {
     EXPECT_EQ(p[40 * kWidth + 10] & 0xFFFFFFu, 0xFF0000u);
 }
 
+// Pre-transformed vertices carry their fog factor in the specular alpha.
+TEST_F(GlStateTest, SpecularAlphaIsTheFogOfPretransformedVertices) {
+    struct FoggedVertex {  // 0x1C4
+        float x, y, z, rhw;
+        uint32_t diffuse, specular;
+        float u, v;
+    };
+    RenderDevice& d = *device;
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d.SetRenderState(D3DRENDERSTATE_FOGENABLE, 1);
+    d.SetRenderState(D3DRENDERSTATE_FOGVERTEXMODE, D3DFOG_LINEAR);  // not computed for these
+    d.SetRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF0000FFu);
+    const FoggedVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFF0000u, 0x80000000u, 0, 0},
+                               {64, 0, 0.5f, 1, 0xFFFF0000u, 0x80000000u, 0, 0},
+                               {64, 64, 0.5f, 1, 0xFFFF0000u, 0x80000000u, 0, 0},
+                               {0, 64, 0.5f, 1, 0xFFFF0000u, 0x80000000u, 0, 0}};
+    const int vb = d.CreateVertexBuffer(0x1C4, 16, sizeof(FoggedVertex));
+    int start = 0;
+    void* room = d.LockVertexBuffer(vb, &start, 4);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, v, sizeof v);
+    d.UnlockVertexBuffer(vb);
+    ASSERT_TRUE(d.DrawPrimitiveVB(D3DPT_TRIANGLEFAN, vb, start, 4));
+    const std::vector<uint32_t> p = Colours(d);
+    ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
+    const uint32_t c = p[32 * kWidth + 32];
+    EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR(static_cast<int>(c & 0xFF), 127, 2);
+}
+
 // A full-screen mode of the driver opens at the mode's size.
 TEST_F(GlStateTest, FullScreenModeOpensAtItsSize) {
     RenderDevice& d = *device;

@@ -758,7 +758,10 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
     }
     // Fog: the table mode, else the vertex mode, by depth in view space; with neither, the
     // specular colour's alpha is the fog factor.
+    // Pre-transformed vertices get no vertex fog computed: theirs is the specular alpha. Table fog
+    // of pre-transformed vertices is not offered.
     const uint32_t fogMode = rs[D3DRENDERSTATE_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRENDERSTATE_FOGTABLEMODE]
+                             : pretransformed                              ? D3DFOG_NONE
                                                                            : rs[D3DRENDERSTATE_FOGVERTEXMODE];
     fogCoords_.clear();
     if (rs[D3DRENDERSTATE_FOGENABLE] && (fogMode != D3DFOG_NONE ? !pretransformed : hasSpecular)) {
