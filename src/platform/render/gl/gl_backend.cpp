@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/render/gl/overlay_font.h"
 #include "platform/render/render_types.h"
 
 // Entry points above OpenGL 1.1, taken from the context once it exists.
@@ -1272,6 +1273,31 @@ void GlBackend::SetGammaRamp(const uint16_t* ramp) {
     if (window_ && ramp) SDL_SetWindowGammaRamp(window_, ramp, ramp + 256, ramp + 512);
 }
 
-void GlBackend::DrawText(int /*x*/, int /*y*/, uint32_t /*argb*/, const std::string& /*text*/) {
-    // The text overlay needs a font of its own; the console draws nothing over the picture here.
+void GlBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
+    if (!context_ || text.empty()) return;
+    // Over the back buffer, whatever target draws are going to.
+    if (target_ && gl_->HasFramebuffers()) gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    PlainPixelState();
+    glDisable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (int unit = textureUnits_ - 1; unit >= 0; --unit) {
+        gl_->ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glDisable(GL_TEXTURE_2D);
+    }
+    float colour[4];
+    ArgbToFloats(argb, colour);
+    glColor4f(colour[0], colour[1], colour[2], 1.0f);
+    // (x, y) is the top-left corner of the first cell, y counted downwards; a glyph's bitmap goes
+    // to GL bottom row first, its leftmost pixel in the top bit of each byte.
+    int penX = x;
+    for (unsigned char c : text) {
+        const uint8_t* rows = OverlayGlyph(c);
+        GLubyte bitmap[kOverlayGlyphHeight];
+        for (int r = 0; r < kOverlayGlyphHeight; ++r)
+            bitmap[r] = static_cast<GLubyte>(rows[kOverlayGlyphHeight - 1 - r] << (8 - kOverlayGlyphWidth));
+        gl_->WindowPos2i(penX, height_ - y - kOverlayGlyphHeight);  // sets the raster colour too
+        glBitmap(8, kOverlayGlyphHeight, 0.0f, 0.0f, 0.0f, 0.0f, bitmap);
+        penX += kOverlayCellWidth;
+    }
+    if (target_) SetRenderTarget(target_);
 }
