@@ -21,5 +21,3 @@ void FrameRender(bool present) {
     if (renderDevice->BeginScene()) renderDevice->EndScene();
     if (present) renderDevice->Present(FindSwitch("-vsync") == 0);
 }
-
-void ResetFrameTimer() {}

@@ -5,5 +5,3 @@
 void FrameTick();
 // Draws and presents one frame; nothing while a quit is pending.
 void FrameRender(bool present);
-// Forgets the time spent in a long operation so that the next frame does not count it.
-void ResetFrameTimer();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/background.h"
-#include "app/frame_loop.h"
+#include "app/frame_stand_ins.h"
 #include "app/screen.h"
 #include "app/shell_state.h"
 #include "foundation/command_line.h"

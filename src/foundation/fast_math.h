@@ -4,6 +4,7 @@
 // nobody writes their own copy.
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 inline constexpr int kTrigTableSteps = 16384;
@@ -29,19 +30,20 @@ void InitMathTables();
 void InitTrigTables();
 void InitSqrtTables();
 
-// Angles outside 0..2pi are reduced to a fraction of a turn. Beyond 2^24 turns a float holds no
-// fraction any more (every in-range answer there is entry 0), so such angles and NaN read entry 0
-// instead of overflowing the integer conversion.
+// Angles outside 0..2pi are reduced to the fraction q of a turn, in [0, 1] (so a negative whole
+// number of turns may read entry 16384). From 2^24 turns on a float holds no fraction of a turn,
+// and reducing a negative one there can round to two whole turns and index past the table: such
+// angles, and NaN, read entry 0.
 inline int TrigTableIndexWrapped(float x) {
-    float f = x * kInvTwoPi;
-    if (!(f > -16777216.0f && f < 16777216.0f)) return 0;
-    int n = static_cast<int>(f);
-    if (x < 0) n -= 1;  // q then lies in [0, 1]
-    float q = f - static_cast<float>(n);
+    const float f = x * kInvTwoPi;
+    if (!(std::fabs(f) < 16777216.0f)) return 0;
+    const int n = static_cast<int>(f) - (x < 0.0f ? 1 : 0);
+    const float q = f - static_cast<float>(n);
     return static_cast<int>(q * trigStepsPerTurn + 0.5f);
 }
 
-// The nearest table step of an angle in radians, halves rounded up; 0..16384.
+// The nearest table step of an angle in radians, halves rounded up; 0..16384. The usual angle,
+// already in 0..2pi, costs a multiply, an add and a truncation.
 inline int TrigTableIndex(float x) {
     if (x >= 0.0f && x <= kTwoPi) return static_cast<int>(x * trigStepsPerRadian + 0.5f);
     return TrigTableIndexWrapped(x);

@@ -35,8 +35,7 @@ Mat3* Mat3Multiply(Mat3* out, const Mat3& a, const Mat3& b) {
 
 bool Mat3Inverse(const Mat3& source, Mat3* out) {
     const float* m = source.m;
-    // The determinant is summed in double and rounded once, so a nearly singular matrix is not
-    // misjudged by cancellation in single precision.
+    // The determinant is formed in double and rounded to float once.
     const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7],
                  m8 = m[8];
     float det = static_cast<float>(m0 * (m4 * m8 - m5 * m7) - m1 * (m3 * m8 - m5 * m6) + m2 * (m3 * m7 - m4 * m6));

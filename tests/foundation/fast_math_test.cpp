@@ -13,6 +13,23 @@ protected:
     static void SetUpTestSuite() { InitMathTables(); }
 };
 
+// The lookup rule written out step by step, for angles whose turn count fits a 32-bit integer.
+int ReferenceIndex(float x) {
+    if (x > 6.2831855f) {
+        float f = x * 0.15915494f;
+        int n = static_cast<int>(f);
+        float q = f - static_cast<float>(n);
+        return static_cast<int>(q * 16384.0f + 0.5f);
+    }
+    if (x < 0) {
+        float f = x * 0.15915494f;
+        int n = static_cast<int>(f) - 1;
+        float q = f - static_cast<float>(n);
+        return static_cast<int>(q * 16384.0f + 0.5f);
+    }
+    return static_cast<int>(x * 2607.5945f + 0.5f);
+}
+
 float ClearLow8(float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) & ~0xFFu); }
 
 }  // namespace
@@ -78,6 +95,17 @@ TEST_F(FastMathTest, AngleLookupReadsTheNearestStep) {
     EXPECT_NEAR(FastCos(static_cast<float>(M_PI)), -1.0f, 1e-6f);
 }
 
+TEST_F(FastMathTest, LookupFollowsTheRuleAtEveryScale) {
+    std::mt19937 rng(9);
+    for (float range : {1.0f, 7.0f, 100.0f, 1e4f, 1e6f, 1e8f}) {  // up to 2^24 turns
+        std::uniform_real_distribution<float> angles(-range, range);
+        for (int i = 0; i < 20000; ++i) {
+            float a = angles(rng);
+            ASSERT_EQ(TrigTableIndex(a), ReferenceIndex(a)) << "angle = " << a;
+        }
+    }
+}
+
 TEST_F(FastMathTest, LookupStaysWithinHalfAStepOfTheLibrary) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> angles(-100.0f, 100.0f);
@@ -89,12 +117,11 @@ TEST_F(FastMathTest, LookupStaysWithinHalfAStepOfTheLibrary) {
     }
 }
 
-TEST_F(FastMathTest, AnglesWithoutAFractionOfATurnStayInsideTheTable) {
-    const float cases[] = {1e30f, -1e30f, 1.5e8f, -1.5e8f, std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
-    for (float a : cases) {
-        int index = TrigTableIndex(a);
-        EXPECT_GE(index, 0) << a;
-        EXPECT_LE(index, kTrigTableSteps) << a;
-    }
+// Beyond 2^24 turns a float holds no fraction of a turn. Reduced step by step, a negative angle
+// there can round to two turns (-194950144 would index 32768); these angles read entry 0.
+TEST_F(FastMathTest, AnglesWithoutAFractionOfATurnReadEntryZero) {
+    const float cases[] = {1e30f, -1e30f, 1.5e8f, -1.5e8f, -194950144.0f, 1e10f, -1e10f,
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (float a : cases) EXPECT_EQ(TrigTableIndex(a), 0) << a;
 }

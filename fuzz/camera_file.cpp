@@ -1,0 +1,59 @@
+// Camera files through the camera view's loader, then the loaded view applied to a Null device.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/camera_view.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "platform/path_resolver.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+
+namespace {
+struct Setup {
+    std::filesystem::path folder;
+    std::unique_ptr<RenderDevice> device;
+};
+
+Setup& State() {
+    static Setup setup = [] {
+        Setup s;
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_camera_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        SetDataRoot(pattern);
+        s.folder = pattern;
+        InitMathTables();
+        NullBackendConfig config = DefaultNullBackendConfig();
+        config.trace = false;
+        s.device = std::make_unique<RenderDevice>(std::make_unique<NullBackend>(config));
+        if (!s.device->Init()) std::abort();
+        RenderDriver* driver = s.device->drivers->next;
+        for (int i = 0; i < driver->modeCount; ++i)
+            if (driver->modes[i].width == 800 && driver->modes[i].bits == 32) s.device->SetVideoMode(nullptr, driver, i, 1);
+        return s;
+    }();
+    return setup;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Setup& s = State();
+    std::ofstream(s.folder / "test.cam", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ClearPathCache();
+    CameraView view;
+    try {
+        view.Load("test.cam", *s.device);
+    } catch (const Exception&) {
+        return 0;
+    }
+    view.Apply(*s.device);
+    view.parallel = 1;
+    view.Apply(*s.device);
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The BMP reader on arbitrary bytes.
+#include "foundation/image_files.h"
+#include "image_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzImageReader(data, size, ReadBmp);
+    return 0;
+}

@@ -1,0 +1,9 @@
+// The RDS reader on arbitrary bytes, whole and with mip levels skipped.
+#include "foundation/image_files.h"
+#include "image_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (int skip : {0, 2})
+        FuzzImageReader(data, size, [skip](Stream& s, ImageDesc& d, void* b) { return ReadRds(s, d, b, skip); });
+    return 0;
+}

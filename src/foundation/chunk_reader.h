@@ -1,0 +1,56 @@
+#pragma once
+// Walks the children of one list and reads their values with converting getters. It owns nothing and
+// is valid while its list lives. The usual loop: construct on a list; while not AtEnd, dispatch on
+// tag, read values, Next. Getters give the caller's default for a missing value or a wrong type.
+
+#include <cstdint>
+
+#include "foundation/chunk.h"
+
+class ChunkReader {
+public:
+    ChunkReader() { Clear(); }
+    explicit ChunkReader(Chunk* list) { Begin(list); }
+
+    void Begin(Chunk* list);
+    void Clear();
+    bool AtEnd() const { return index >= childCount; }
+    bool Next();
+    Chunk* Current() const { return AtEnd() ? nullptr : children + index; }
+    Chunk* List() const { return list; }
+
+    int IntAt(uint32_t pos, int defaultValue) const;
+    int GetInt(int defaultValue, bool advance);
+    uint32_t GetUInt(uint32_t defaultValue, bool advance);
+    float FloatAt(uint32_t pos, float defaultValue) const;
+    float GetFloat(float defaultValue, bool advance);
+    int GetIntBits(int defaultValue, bool advance);
+    float GetFloatBits(float defaultValue, bool advance);
+    // Three values as floats: in place for 'F', converted into one shared buffer otherwise (half
+    // floats expanded); three zeros when fewer than three values remain.
+    const float* GetVec3(bool advance);
+    const char* GetString(const char* defaultValue, bool advance);
+    uint32_t CopyData(void* destination, uint32_t length) const;
+
+    bool HasValue() const { return readPos < valueCount; }
+    int32_t* IntData() const { return valueType == 'I' ? static_cast<int32_t*>(values) : nullptr; }
+    char* CharData() const { return valueType == 'C' ? static_cast<char*>(values) : nullptr; }
+    uint8_t* ByteData() const { return valueType == 'c' ? static_cast<uint8_t*>(values) : nullptr; }
+
+    Chunk* list;
+    Chunk* children;
+    int32_t childCount;
+    int32_t index;
+    void* values;
+    char valueType;
+    uint8_t elementSize;
+    uint32_t tag;
+    uint32_t readPos;
+    uint32_t valueCount;
+
+private:
+    void Load();
+    void Advance(bool advance) {
+        if (advance && HasValue()) ++readPos;
+    }
+};

@@ -1,0 +1,165 @@
+#pragma once
+// Parcon: the parenthesised text format of the definition files. A Parcon reads one file, with
+// everything it includes, into a tree of lists; a ParconCursor walks a list with typed getters.
+//
+//   Parcon parcon;
+//   parcon.Load("data\\models\\tree.mdl", true);
+//   ParconCursor c(parcon.root);
+//   while (c.NextList()) { ParconCursor item(c.CurrentList()); ... }
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PakStream;
+struct ParconList;
+
+// The current hero's four-character tag (first character in the low byte) that conditional
+// includes compare with. Owned by the characters subsystem, which sets it through SetHeroTag.
+extern uint32_t activeHeroTag;
+
+struct ParconNode {
+    enum : int32_t { Empty = 0, List = 1, String = 2 };
+
+    int32_t type = Empty;
+    // List: the ParconList. String: the text, or null for the name of an unnamed list.
+    void* value = nullptr;
+    // The file the item was read from, as the parser was asked to open it; null for items made by
+    // ParconParseString.
+    const char* sourceFile = nullptr;
+
+    bool IsList() const { return type == List; }
+    bool IsString() const { return type == String; }
+    ParconList* AsList() const { return type == List ? static_cast<ParconList*>(value) : nullptr; }
+    const char* Text() const { return type == String ? static_cast<const char*>(value) : nullptr; }
+
+    // Frees the value of a node of a ParconParseString tree (a list recursively, or the text).
+    // Nodes of a Parcon's tree are freed with the Parcon.
+    void Free();
+};
+
+// Item 0 is the list's name: the first token of a "(" list, a string node with a null value for a
+// "[" list, "__root__" for the root. The items proper start at index 1. A "(" closed at once has
+// no items at all.
+struct ParconList {
+    ParconNode* items = nullptr;
+    int32_t count = 0;
+    // The file in which the list was opened (null for ParconParseString lists).
+    const char* sourceFile = nullptr;
+
+    int32_t Count() const { return count; }
+    ParconNode& operator[](int32_t i) const { return items[i]; }
+    // The text of the name item; null for an unnamed list or one without a string name item.
+    const char* Name() const { return count > 0 ? items[0].Text() : nullptr; }
+};
+
+// Frees every node of a ParconParseString list, then the list.
+void ParconFreeNodeList(ParconList* list);
+
+// Parses one list from text starting at position (updated to where reading stopped). A line end,
+// the end of the text or a "#" where a token would begin ends the input. With isNamed the first
+// token is the list's name. No includes, no "'" literals. Null when the text holds no token.
+// The caller frees the result with ParconFreeNodeList.
+ParconList* ParconParseString(bool isNamed, const char* text, size_t* position, std::string& tokenBuffer);
+
+class Parcon {
+public:
+    static constexpr int kMaxFiles = 6;        // the loaded file and 5 nested includes
+    static constexpr size_t kMaxPath = 159;    // longest path a file slot takes
+    static constexpr size_t kMaxLine = 1019;   // characters of a line kept; the rest is skipped
+
+    Parcon();
+    ~Parcon();
+    Parcon(const Parcon&) = delete;
+    Parcon& operator=(const Parcon&) = delete;
+
+    // Parses the file with its includes into root and closes every file. A file that cannot be
+    // opened raises the missing-file error with reportMissing, otherwise returns false.
+    bool Load(const char* path, bool reportMissing);
+    void FreeTree();
+
+    ParconList* root = nullptr;
+    int32_t currentSlot = -1;
+
+private:
+    struct Slot;
+    class Arena;
+
+    bool PushFile(const std::string& path);
+    bool PopFile();
+    // The next token of the open files into token (false when the current file has none left).
+    bool ReadToken();
+    bool ReadLine(Slot& slot);
+    void ParseList();
+    void Include(const std::string& token);
+    const char* CopyText(const char* text, size_t length);
+
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::unique_ptr<Arena> arena;
+    const char* tokenText = nullptr;
+    size_t tokenLength = 0;
+};
+
+// A position in a list: {list, 0} at the name item; the next item exists while index + 1 < count.
+// Strings returned are the tree's own text, valid while the tree lives.
+class ParconCursor {
+public:
+    ParconCursor() = default;
+    explicit ParconCursor(ParconList* list_, int32_t index_ = 0) : list(list_), index(index_) {}
+
+    bool Next();
+    bool IsNextString() const;
+    bool IsNextList() const;
+    // The next item is a list with a name equal to name (case-sensitive); null name: any named list.
+    bool IsNextListNamed(const char* name) const;
+    // Advances onto the next item when it is a list.
+    bool NextList();
+    bool IsInteger() const;
+    bool IsNumber() const;
+
+    // The Next getters advance onto the next item when there is one and convert it when it is a
+    // string (a list gives the default). At the end of the list they stay; with required they raise
+    // the missing-value error naming the file, the last value and the list.
+    const char* NextString(bool required, const char* def);
+    float NextFloat(bool required, float def);
+    int32_t NextInt(bool required, int32_t def);
+    int32_t NextIntBase(int base, bool required, int32_t def);
+    // buffer: where built paths go; null uses one shared buffer valid until the next such call.
+    const char* NextPath(std::string* buffer, bool required, const char* def);
+    uint32_t NextColor(bool required, uint32_t def);
+
+    // Convert the current item without moving; the default when it is not a string.
+    int32_t AsInt(int32_t def) const;
+    int32_t AsIntBase(int base, int32_t def) const;
+    const char* AsPath(std::string* buffer, const char* def) const;
+    uint32_t AsColor(uint32_t def) const;
+
+    // The current item (null when the list has none at the index).
+    ParconNode* Current() const;
+    const char* CurrentText() const;
+    ParconList* CurrentList() const;
+
+    ParconList* list = nullptr;
+    int32_t index = 0;
+
+    // A built path longer than this is refused (the default is returned).
+    static constexpr size_t kMaxPath = 255;
+
+private:
+    bool HasNext() const { return list && index + 1 < list->count; }
+    // Advances when a next item exists and returns its text (null for a list); raises the
+    // missing-value error or returns false at the end.
+    bool Advance(bool required, const char** text);
+    [[noreturn]] void MissingValue() const;
+};
+
+// The path a ".\" reference names: the folder of fileName (up to its last "\"), less one folder
+// for each leading "..\" of relative while one remains, then the rest of relative.
+std::string ParconRelativePath(const char* fileName, const char* relative);
+
+// The C library's conversions as data files expect them, in the "C" locale: leading blanks and a
+// sign, then digits; what follows is ignored; no number gives 0. Out-of-range values saturate.
+int32_t ParconAtoi(const char* text);
+float ParconAtof(const char* text);

@@ -1,0 +1,11 @@
+#pragma once
+// Stand-in for the game session until game flow lands: the current location only.
+
+class Location;
+
+class GameSession {
+public:
+    Location* currentLocation = nullptr;  // null while no location is loaded
+};
+
+extern GameSession gameSession;
