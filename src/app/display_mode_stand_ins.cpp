@@ -1,4 +1,3 @@
 #include "app/display_mode_stand_ins.h"
 
 Font* guiSmallFont = nullptr;
-SDL_Window* mainWindow = nullptr;

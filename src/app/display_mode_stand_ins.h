@@ -1,13 +1,8 @@
 #pragma once
-// Stand-ins for services of other parts of the shell that device bring-up and display-mode changes
-// call before those parts exist: the small GUI font and the main window. They keep the names of the
-// parts that own them and are replaced by those parts.
+// Stand-in for a service of another part of the shell that display-mode changes call before that
+// part exists: the small GUI font. It keeps the name of the part that owns it and is replaced by it.
 
 class Font;
-struct SDL_Window;
 
-// --- The GUI's small font (guiFont is the font's own) ---
+// The GUI's small font (guiFont is the font's own).
 extern Font* guiSmallFont;
-
-// --- Main window ---
-extern SDL_Window* mainWindow;

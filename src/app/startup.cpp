@@ -12,7 +12,7 @@
 #include "app/frame_loop.h"
 #include "app/key_bindings.h"
 #include "app/screen_capture.h"
-#include "app/screen_placeholder.h"
+#include "app/screen.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/texture_library.h"

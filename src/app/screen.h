@@ -1,5 +1,6 @@
 #pragma once
-// Stand-in for the screen's tile grid until it lands: start-up sizes it, shutdown frees it.
+// The grid of background tiles over the screen. Placeholder until the background's tiles land:
+// start-up sizes it, shutdown frees it, Resize has no grid to size yet.
 
 class Screen {
 public:
@@ -7,7 +8,7 @@ public:
     bool Init(int tileWidth, int tileHeight);
     void Free();
     // Sizes the grid to the device after a window resize or a display-mode change.
-    void Resize() {}
+    void Resize();
 
     int tileWidth = 0;
     int tileHeight = 0;

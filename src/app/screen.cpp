@@ -1,4 +1,4 @@
-#include "app/screen_placeholder.h"
+#include "app/screen.h"
 
 Screen screen;
 
@@ -9,3 +9,5 @@ bool Screen::Init(int width, int height) {
 }
 
 void Screen::Free() { tileWidth = tileHeight = 0; }
+
+void Screen::Resize() {}

@@ -1,0 +1,124 @@
+#include "app/program_entry.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "app/main_window.h"
+#include "app/shell_state.h"
+#include "foundation/command_line.h"
+#include "foundation/exception.h"
+#include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
+#include "platform/platform_event.h"
+#include "platform/render/render_device.h"
+
+namespace {
+
+// Settings and the user's files go to folders of the test's own; the data is the demo content.
+const std::string& UserFolder() {
+    static std::string folder = testing::TempDir() + "veltor_gl_user_XXXXXX";
+    static const bool made = mkdtemp(folder.data()) != nullptr;
+    (void)made;
+    return folder;
+}
+
+const bool kConfigFolder = [] {
+    static std::string folder = testing::TempDir() + "veltor_gl_entry_XXXXXX";
+    if (mkdtemp(folder.data())) setenv("VELTOR_CONFIG_DIR", folder.c_str(), 1);
+    return true;
+}();
+
+// Called by each test: the resolver's root is not set up yet while static objects are made.
+bool UseDemoData() {
+    setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
+    SetDataRoot(std::string(VELTOR_TEST_DATA_DIR) + "/../..");
+    ClearPathCache();
+    return kConfigFolder;
+}
+
+void PushKey(SDL_Scancode code) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = code;
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    SDL_PushEvent(&key);
+}
+
+// The program started in a window with a close request already waiting in SDL's queue: it creates
+// the window and the device, the first frame's quit check throws, and it shuts down and returns 0
+// without a message.
+TEST(ProgramEntryTest, PushedQuitLeavesThroughTheExceptionAndReturnsZero) {
+    ASSERT_TRUE(UseDemoData());
+    const char* args[] = {"veltor", "-window", "-size", "160", "120"};
+    InitCommandLine(5, args);
+    quitState = 0;
+    exitMessage[0] = 0;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+
+    EXPECT_EQ(WinMain(), 0);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+
+    EXPECT_EQ(quitState, 2);
+    EXPECT_STREQ(exitMessage, "");
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(renderDevice, nullptr);
+    EXPECT_EQ(idleHook, nullptr);
+    EXPECT_EQ(displayWidth, 160);
+    EXPECT_EQ(displayHeight, 120);
+    quitState = 0;
+}
+
+// The demo headless: start-up over data/, 100 frames of the title screen, a screenshot by its key
+// (F12 in the demo's key bindings), a quit from the script, and a clean shutdown.
+TEST(ProgramEntryTest, DemoRunsAHundredFramesTakesAScreenshotAndQuits) {
+    ASSERT_TRUE(UseDemoData());
+    const char* args[] = {"veltor", "-window", "-size", "320", "240", "-luamain", "tests\\data\\app\\smoke_main.lua"};
+    InitCommandLine(7, args);
+    quitState = 0;
+    exitMessage[0] = 0;
+    const std::string shot = UserFolder() + "/scr_00001.tga";
+    std::remove(shot.c_str());
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    PushKey(SDL_SCANCODE_F12);
+
+    EXPECT_EQ(WinMain(), 0);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+
+    EXPECT_STREQ(exitMessage, "");
+    EXPECT_EQ(quitState, 2);
+    EXPECT_GE(frameCounter, 100);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 18u + 320u * 240u * 3u);
+    EXPECT_EQ(renderDevice, nullptr);
+    EXPECT_EQ(scriptState, nullptr);
+    EXPECT_EQ(renderState[2], 0);
+    quitState = 0;
+}
+
+// A window that cannot be made ends the program before any service starts, with the generic text.
+TEST(ProgramEntryTest, FailedWindowShowsTheInitializationText) {
+    const char* args[] = {"veltor", "-window", "-size", "0", "0"};
+    InitCommandLine(5, args);
+    quitState = 0;
+    exitMessage[0] = 0;
+    EXPECT_EQ(WinMain(), 0);
+    EXPECT_STREQ(exitMessage, "Generic initialization error.");
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(renderDevice, nullptr);
+    exitMessage[0] = 0;
+}
+
+}  // namespace
