@@ -6,6 +6,12 @@
 
 #include <string>
 
+class DirectDraw7;
+class DirectDrawSurface7;
+struct DDPixelFormat;
+struct ImageDesc;
+struct PixelFormat;
+
 class EditorHost {
 public:
     // Takes the device's surfaces at start-up, after the display mode is set.
@@ -19,8 +25,10 @@ public:
     void Present();
     void UpdateCursorAndClipper();
 
+    DirectDraw7* directDraw = nullptr;
+    DirectDrawSurface7* front = nullptr;
+    DirectDrawSurface7* back = nullptr;
     int modalCount = 0;
-    bool cursorShownForDialog = false;  // the bracket showed the system cursor
 };
 
 extern EditorHost editorHost;
@@ -38,3 +46,14 @@ bool EditorOpenFileDialog(EditorFileDialog& dialog);
 bool EditorSaveFileDialog(EditorFileDialog& dialog);
 // A message box inside the bracket; the button pressed.
 int EditorMessageBox(const char* text, const char* caption, unsigned flags);
+
+// The image format of a surface's pixel format: the block-compressed kinds by their FourCC code,
+// direct colour by bit count and masks.
+PixelFormat SurfacePixelFormat(const DDPixelFormat& format);
+// Locks the whole front, back or texture surface and describes it; false (nothing left locked) when
+// it cannot be locked or has no pixels.
+bool LockSurfaceImage(DirectDrawSurface7* surface, ImageDesc& out, bool writeOnly);
+void UnlockSurface(DirectDrawSurface7* surface);
+// Writes the surface shrunk or stretched to width x height (same pixel format) as a TGA file; false
+// without a surface or when it cannot be read or written.
+bool SaveResizedImage(DirectDrawSurface7* surface, const char* fileName, float width, float height);

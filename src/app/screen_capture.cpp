@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "foundation/file_stream.h"
+#include "app/tga_file_writer.h"
 #include "foundation/image_desc.h"
-#include "foundation/image_files.h"
 #include "game/render_screen_to_image.h"
 
 ImageDesc* heldScreenImage = nullptr;
@@ -26,9 +25,6 @@ void CaptureSaveThumbnail(bool captureFlag) {
 
 void WriteSaveThumbnail(const char* fileName) {
     if (!heldScreenImage || !fileName) return;
-    FileStream stream;
-    // Created or truncated in place of deleting first: the old thumbnail is replaced all the same.
-    if (stream.Open(fileName, 'c') != 0) return;
-    WriteTga(stream, *heldScreenImage, 0, heldScreenImage->format.bitsPerPixel);
-    stream.Close();
+    // A thumbnail that cannot be written is skipped; the old one stays rather than being deleted.
+    WriteTgaFile(fileName, *heldScreenImage);
 }

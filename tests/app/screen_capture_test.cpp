@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/editor_host.h"
+#include "app/main_window.h"
 #include "app/frame_loop.h"
 #include "app/loading_screen.h"
 #include "app/shell_fixture.h"
@@ -119,6 +121,46 @@ TEST_F(CaptureTest, EditorDialogsAreCancelledAndKeepTheFolder) {
     editorHost.EndModal();
     editorHost.EndModal();
     EXPECT_EQ(editorHost.modalCount, 0);
+
+    // In full screen the bracket shows the cursor and takes over presenting until the outer one ends.
+    const int32_t mode = renderDevice->modeIndex;
+    renderDevice->modeIndex = 0;
+    editorHost.BeginModal();
+    editorHost.BeginModal();
+    EXPECT_TRUE(editorHost.IsActive());
+    EXPECT_TRUE(cursorShown);
+    editorHost.EndModal();
+    EXPECT_TRUE(editorHost.IsActive());
+    const int presents = TraceCount("present");
+    Advance(0.06);
+    FrameTick();
+    FrameRender(true);
+    EXPECT_EQ(TraceCount("present"), presents);
+    editorHost.EndModal();
+    EXPECT_FALSE(editorHost.IsActive());
+    EXPECT_FALSE(cursorShown);
+    renderDevice->modeIndex = mode;
+    cursorShown = true;
+}
+
+TEST_F(CaptureTest, SurfaceIsSavedResizedAsATga) {
+    const std::string file = (data.dir / "map_image.tga").string();
+    EXPECT_FALSE(SaveResizedImage(nullptr, file.c_str(), 64, 64));
+    ASSERT_NE(editorHost.back, nullptr);
+    EXPECT_FALSE(SaveResizedImage(editorHost.back, file.c_str(), 0.5f, 64));
+    EXPECT_FALSE(SaveResizedImage(editorHost.back, file.c_str(), 1e20f, 64));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    ASSERT_TRUE(SaveResizedImage(editorHost.back, file.c_str(), 100.7f, 50.2f));
+    FileStream stream;
+    ASSERT_EQ(stream.Open(file.c_str(), 'r'), 0);
+    ImageDesc image;
+    std::vector<uint8_t> pixels(static_cast<size_t>(ReadTga(stream, image, nullptr)));
+    ASSERT_FALSE(pixels.empty());
+    ASSERT_GT(ReadTga(stream, image, pixels.data()), 0);
+    EXPECT_EQ(image.width, 100);
+    EXPECT_EQ(image.height, 50);
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
 
 }  // namespace
