@@ -11,6 +11,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/vector.h"
+#include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
 #include "game/script/script_task_list.h"
 #include "platform/lua/script_compat.h"
@@ -158,6 +159,7 @@ void InitScripting() {
     particleTag = CreateScriptTag(L, "particle", true);
     snowTag = CreateScriptTag(L, "snow", true);
     rainTag = CreateScriptTag(L, "rain", true);
+    RegisterDrawingScriptFunctions(L);
 
     REGISTER_SCRIPT_FUNCTION(L, "CHECK", ScriptCheck);
     REGISTER_SCRIPT_FUNCTION(L, "Cutscene", ScriptCutscene);
