@@ -3,6 +3,9 @@
 // and the argument errors.
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -381,6 +384,43 @@ TEST_F(ScriptDrawingTest, FontsMeasureAndDrawText) {
         {"GetTextWidth(f)", "bad argument #2 to \"GetTextWidth\""},
     };
     for (const auto& e : errors) EXPECT_NE(Failure(e.code).find(e.message), std::string::npos) << e.code;
+}
+
+std::string SourceFile(const std::string& relative) {
+    std::ifstream in(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / relative,
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ScriptDrawingTest, DemoHudDrawsAPanelASpriteFrameAndText) {
+    const char* images[] = {"data/fonts/default.tga", "data/sprites/demo0.tga", "data/sprites/demo1.tga"};
+    for (const char* image : images) {
+        std::string bytes = SourceFile(image);
+        if (bytes.empty()) GTEST_SKIP() << image << " is drawn by the build's demo_font target";
+        std::string gamePath = image;
+        for (char& c : gamePath)
+            if (c == '/') c = '\\';
+        data.Write(gamePath, bytes);
+    }
+    data.Write("data\\lua_scripts\\def.lua", SourceFile("data/lua_scripts/def.lua"));
+    data.Write("data\\lua_scripts\\_main.lua", SourceFile("data/lua_scripts/_main.lua"));
+    CloseScripting();
+    Start();  // again, now with the demo's macros
+    ASSERT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
+    LoadPendingTextures();
+    nd.backend->trace.clear();
+    lua_getglobal(L, "Render");
+    ASSERT_EQ(ProtectedCall(L, 0, 0), 0) << ConsoleText();
+    std::vector<std::string> draws = Draws();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
+    EXPECT_EQ(draws[1].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
+    EXPECT_EQ(draws[1].find("texture0=0"), std::string::npos);  // the sprite's frame
+    // "Veltor demo, frame 0": twenty glyphs in one strip.
+    EXPECT_EQ(draws[2].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u) << draws[2];
+    EXPECT_EQ(d->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);  // blending off again
 }
 
 }  // namespace
