@@ -43,6 +43,12 @@ std::string JoinedText(lua_State* L, int first) {
     int count = lua_gettop(L);
     std::string text;
     if (first > count) return text;
+    // A lone string is its own text.
+    if (count == first && lua_type(L, first) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* piece = lua_tolstring(L, first, &length);
+        return std::string(piece, length < kMaxFormattedText ? length : kMaxFormattedText);
+    }
     lua_getglobal(L, "tostring");
     for (int i = first; i <= count && text.size() < kMaxFormattedText; ++i) {
         lua_pushvalue(L, -1);
