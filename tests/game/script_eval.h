@@ -19,6 +19,8 @@ inline std::string ScriptValueText(lua_State* L, int index) {
     switch (lua_type(L, index)) {
     case LUA_TNIL:
         return "nil";
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? "true" : "false";
     case LUA_TNUMBER:
         return ScriptNumberText(lua_tonumber(L, index));
     case LUA_TSTRING:
