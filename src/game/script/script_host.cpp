@@ -13,7 +13,9 @@
 #include "foundation/vector.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
+#include "game/script/script_system.h"
 #include "game/script/script_task_list.h"
+#include "game/script/script_vector.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
 
@@ -150,6 +152,8 @@ void InitScripting() {
     taskTag = CreateScriptTag(L, "task", false);
     lua_newtable(L);
     lua_setglobal(L, "_profile");
+    RegisterSystemScriptFunctions(L);  // MsgBox .. ProfLeave
+    RegisterVectorScriptFunctions(L);  // Vector .. GetCamPos
 
     spriteTag = CreateScriptTag(L, "sprite", true);
     colourTag = CreateScriptTag(L, "colour", false);
