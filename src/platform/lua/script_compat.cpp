@@ -1,0 +1,284 @@
+#include "platform/lua/script_compat.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+lua_State* scriptState = nullptr;
+
+namespace {
+
+std::exception_ptr pendingException;
+
+// Registry keys: the addresses of these objects, as light userdata.
+const char kSentinelKey = 0;
+const char kTagsKey = 0;
+
+constexpr int kMaxTags = 32;
+ScriptRelease tagRelease[kMaxTags + 1] = {};
+
+struct ScriptBox {
+    void* object;
+    int tag;
+};
+
+void TagName(char* out, size_t size, int tag) { std::snprintf(out, size, "veltor.tag.%d", tag); }
+
+// Pushes the metatable of tag (nil when the tag does not exist).
+void PushTagMetatable(lua_State* L, int tag) {
+    char name[32];
+    TagName(name, sizeof name, tag);
+    luaL_getmetatable(L, name);
+}
+
+}  // namespace
+
+// Reports through _ERRORMESSAGE while the failing frames still exist; the sentinel of a stashed
+// program exception passes unreported.
+int ScriptMessageHandler(lua_State* L) {
+    if (IsScriptSentinel(L, 1) || ScriptExceptionPending()) return 1;
+    lua_getglobal(L, "_ERRORMESSAGE");
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 0);  // an error in here makes the status "error in error handling"
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
+namespace {
+
+int BoxCollect(lua_State* L) {
+    auto* box = static_cast<ScriptBox*>(lua_touserdata(L, 1));
+    if (!box || !box->object) return 0;
+    void* object = box->object;
+    int tag = box->tag;
+    box->object = nullptr;
+    // Forget the cache entry only when it is this box: a new box may already stand for the address.
+    PushTagMetatable(L, tag);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "__cache");
+        lua_pushlightuserdata(L, object);
+        lua_rawget(L, -2);
+        if (lua_rawequal(L, -1, 1)) {
+            lua_pop(L, 1);
+            lua_pushlightuserdata(L, object);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    if (tag >= 1 && tag <= kMaxTags && tagRelease[tag]) tagRelease[tag](object);
+    return 0;
+}
+
+}  // namespace
+
+lua_State* OpenScriptState() {
+    lua_State* L = luaL_newstate();
+    if (!L) return nullptr;
+    if (!lua_checkstack(L, 2048)) {
+        lua_close(L);
+        return nullptr;
+    }
+    // The sentinel: a private table no script can reach.
+    lua_pushlightuserdata(L, const_cast<char*>(&kSentinelKey));
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, const_cast<char*>(&kTagsKey));
+    lua_pushnumber(L, 0);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return L;
+}
+
+int MapStatus40(int status51) {
+    switch (status51) {
+        case LUA_ERRRUN: return 1;
+        case 6: return 2;  // LUA_ERRFILE
+        default: return status51;
+    }
+}
+
+void StashScriptException(std::exception_ptr error) {
+    // The first one wins: it is the cause, anything after it is a consequence of unwinding.
+    if (!pendingException) pendingException = error;
+}
+
+bool ScriptExceptionPending() { return static_cast<bool>(pendingException); }
+
+void RethrowScriptException() {
+    if (!pendingException) return;
+    std::exception_ptr error = pendingException;
+    pendingException = nullptr;
+    std::rethrow_exception(error);
+}
+
+void RaiseScriptSentinel(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kSentinelKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
+bool IsScriptSentinel(lua_State* L, int index) {
+    if (!lua_istable(L, index)) return false;
+    lua_pushlightuserdata(L, const_cast<char*>(&kSentinelKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool same = lua_rawequal(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index, -1);
+    lua_pop(L, 1);
+    return same;
+}
+
+int ProtectedCall(lua_State* L, int nargs, int nresults) {
+    int base = lua_gettop(L) - nargs;  // the function's slot
+    lua_pushcfunction(L, ScriptMessageHandler);
+    lua_insert(L, base);
+    int status = lua_pcall(L, nargs, nresults, base);
+    lua_remove(L, base);
+    if (status != 0) lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    RethrowScriptException();
+    return MapStatus40(status);
+}
+
+bool IsPrecompiledChunk(const char* text, size_t size) {
+    return size >= 1 && text[0] == LUA_SIGNATURE[0];
+}
+
+int DoBuffer40(lua_State* L, const char* text, size_t size, const char* chunkName) {
+    int status;
+    if (IsPrecompiledChunk(text, size)) {
+        // A file chunk is named by its path; a string chunk's name is its own (binary) text.
+        const char* name = chunkName && (*chunkName == '@' || *chunkName == '=') ? chunkName + 1 : "(string)";
+        lua_pushfstring(L, "%s: precompiled chunks are not accepted", name);
+        status = LUA_ERRSYNTAX;
+    } else {
+        status = luaL_loadbuffer(L, text, size, chunkName);
+    }
+    if (status == 0) return ProtectedCall(L, 0, LUA_MULTRET);
+    if (status != LUA_ERRMEM) {
+        // A compile error is reported the way a run-time error is.
+        lua_pushcfunction(L, ScriptMessageHandler);
+        lua_insert(L, -2);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        RethrowScriptException();
+    } else {
+        lua_pop(L, 1);
+    }
+    return MapStatus40(status);
+}
+
+int Getn40(lua_State* L, int index) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    lua_pushstring(L, "n");
+    lua_rawget(L, index);
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        int n = static_cast<int>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        return n;
+    }
+    lua_pop(L, 1);
+    lua_Number max = 0;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) > max) max = lua_tonumber(L, -1);
+    }
+    return static_cast<int>(max);
+}
+
+int Anchor(lua_State* L, int index) {
+    lua_pushvalue(L, index);
+    return Ref40(L);
+}
+
+void Unanchor(lua_State* L, int ref) { Unref40(L, ref); }
+
+void RegisterScriptFunction(lua_State* L, const char* name, lua_CFunction function) {
+    lua_pushcclosure(L, function, 0);
+    lua_setglobal(L, name);
+}
+
+int CreateScriptTag(lua_State* L, const char* name, bool collects) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kTagsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int tag = static_cast<int>(lua_tonumber(L, -1)) + 1;
+    lua_pop(L, 1);
+    if (tag > kMaxTags) luaL_error(L, "too many userdata tags");
+    lua_pushlightuserdata(L, const_cast<char*>(&kTagsKey));
+    lua_pushnumber(L, tag);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    char key[32];
+    TagName(key, sizeof key, tag);
+    luaL_newmetatable(L, key);
+    lua_pushstring(L, name);
+    lua_setfield(L, -2, "__name");
+    // Scripts see the name instead of the metatable, so they cannot call or replace __gc (a release
+    // they could trigger while the engine still holds the object).
+    lua_pushstring(L, name);
+    lua_setfield(L, -2, "__metatable");
+    lua_newtable(L);  // the box cache, weak in its values
+    lua_newtable(L);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, -2, "__cache");
+    if (collects) {
+        lua_pushcfunction(L, ScriptBinding<BoxCollect>);
+        lua_setfield(L, -2, "__gc");
+    }
+    lua_pop(L, 1);
+    return tag;
+}
+
+void SetScriptTagRelease(int tag, ScriptRelease release) {
+    if (tag >= 1 && tag <= kMaxTags) tagRelease[tag] = release;
+}
+
+void PushScriptObject(lua_State* L, void* object, int tag) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    PushTagMetatable(L, tag);
+    if (!lua_istable(L, -1)) luaL_error(L, "unknown userdata tag %d", tag);
+    lua_getfield(L, -1, "__cache");
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) {
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pop(L, 1);
+    auto* box = static_cast<ScriptBox*>(lua_newuserdata(L, sizeof(ScriptBox)));
+    box->object = object;
+    box->tag = tag;
+    lua_pushvalue(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, object);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);  // cache[object] = box
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+}
+
+int ScriptObjectTag(lua_State* L, int index) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ScriptBox)) return 0;
+    if (!lua_getmetatable(L, index)) return 0;
+    auto* box = static_cast<ScriptBox*>(lua_touserdata(L, index));
+    PushTagMetatable(L, box->tag);
+    bool ours = box->tag >= 1 && box->tag <= kMaxTags && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return ours ? box->tag : 0;
+}
+
+void* ToScriptObject(lua_State* L, int index, int tag) {
+    if (ScriptObjectTag(L, index) != tag) return nullptr;
+    return static_cast<ScriptBox*>(lua_touserdata(L, index))->object;
+}

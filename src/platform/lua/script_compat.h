@@ -1,0 +1,137 @@
+#pragma once
+// The one place where the scripts' Lua 4.0 meets the embedded Lua 5.1: status codes, the protected
+// call with its error report through _ALERT, the binding trampoline that keeps C++ exceptions out of
+// Lua frames, userdata tags as metatables, colours, refs and the 4.0 table size.
+//
+// The library is Debian's C++ build, so a Lua error is a C++ exception of the library's own type and
+// unwinds our frames with their destructors. Bindings must therefore never use catch (...).
+
+// Not lua.hpp: the C++ build of the library has C++ linkage.
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/exception.h"
+
+// The program's one script state; valid between opening and closing it.
+extern lua_State* scriptState;
+
+// Opens a state with room for 2048 stack slots; null when memory runs out.
+lua_State* OpenScriptState();
+
+// 4.0 status codes: 0 ok, 1 run-time error, 2 file error, 3 syntax error, 4 memory error,
+// 5 error in error handling.
+int MapStatus40(int status51);
+
+// A script error raised by a binding body: the trampoline turns it into a Lua error with this text.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A program exception caught by a binding waits here until the protected call that ran the binding
+// returns; the Lua error that carries it up is the sentinel, which the message handler ignores.
+void StashScriptException(std::exception_ptr error);
+bool ScriptExceptionPending();
+// Throws the stashed exception, if any, and clears the stash.
+void RethrowScriptException();
+// Raises the sentinel error; does not return.
+[[noreturn]] void RaiseScriptSentinel(lua_State* L);
+bool IsScriptSentinel(lua_State* L, int index);
+
+// 4.0's protected lua_call: errors are reported through the global _ERRORMESSAGE (which sends the
+// message and a traceback to _ALERT) and the 4.0 status is returned, the results (or nothing, on
+// error) left on the stack. A program exception thrown by a binding inside is rethrown here.
+int ProtectedCall(lua_State* L, int nargs, int nresults);
+// 4.0's lua_dobuffer: compiles and runs text under a chunk name, keeping every result. A syntax
+// error is reported like a run-time error. Precompiled chunks are refused.
+int DoBuffer40(lua_State* L, const char* text, size_t size, const char* chunkName);
+// True when text is a precompiled chunk (ESC "Lua"), which the loader must not see.
+bool IsPrecompiledChunk(const char* text, size_t size);
+
+// 4.0's lua_getn: the numeric field n, else the largest numeric key (0 for none).
+int Getn40(lua_State* L, int index);
+
+// 4.0 refs: a registry slot that keeps a value alive.
+inline int Ref40(lua_State* L) { return luaL_ref(L, LUA_REGISTRYINDEX); }  // pops the value
+inline void GetRef40(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+inline void Unref40(lua_State* L, int ref) { luaL_unref(L, LUA_REGISTRYINDEX, ref); }
+// Keeps the script value at index alive while a native field points at it.
+int Anchor(lua_State* L, int index);
+void Unanchor(lua_State* L, int ref);
+
+// The body of every bound function. The trampoline turns ScriptError into a Lua error and stashes
+// Exception and std::bad_alloc; any other std::exception becomes a script error.
+template <int (*Body)(lua_State*)>
+int ScriptBinding(lua_State* L) {
+    bool stashed = false;
+    bool failed = false;
+    try {
+        return Body(L);
+    } catch (const ScriptError& error) {
+        lua_pushstring(L, error.what());
+        failed = true;
+    } catch (const Exception&) {
+        StashScriptException(std::current_exception());
+        stashed = true;
+    } catch (const std::bad_alloc&) {
+        StashScriptException(std::current_exception());
+        stashed = true;
+    } catch (const std::exception& error) {
+        lua_pushstring(L, error.what());
+        failed = true;
+    }
+    // Raised outside the handlers, so the caught exception is gone before Lua unwinds.
+    if (stashed) RaiseScriptSentinel(L);
+    (void)failed;
+    return lua_error(L);
+}
+
+// Sets global name to the function (4.0's lua_register).
+void RegisterScriptFunction(lua_State* L, const char* name, lua_CFunction function);
+#define REGISTER_SCRIPT_FUNCTION(L, name, body) RegisterScriptFunction(L, name, ScriptBinding<body>)
+
+// Userdata tags. Tag numbers start at 1 in creation order; each tag is a metatable in the registry.
+// Engine objects are boxes (full userdata holding the native pointer), one per (pointer, tag) while
+// the box lives. A tag with a release function gets __gc: the function frees the native object,
+// then the box is emptied and forgotten.
+using ScriptRelease = void (*)(void* object);
+int CreateScriptTag(lua_State* L, const char* name, bool collects);
+// The native release of a collecting tag; null: the box is only emptied.
+void SetScriptTagRelease(int tag, ScriptRelease release);
+// Pushes the box of object (nil for null).
+void PushScriptObject(lua_State* L, void* object, int tag);
+// The native pointer of a box of that tag at index, else null.
+void* ToScriptObject(lua_State* L, int index, int tag);
+// The tag of the box at index, 0 when it is none.
+int ScriptObjectTag(lua_State* L, int index);
+
+// Colours are light userdata carrying the ARGB word: equal colours are one value.
+inline void PushColour(lua_State* L, uint32_t argb) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(argb)));
+}
+inline bool IsColour(lua_State* L, int index) { return lua_islightuserdata(L, index); }
+inline uint32_t ToColour(lua_State* L, int index) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lua_touserdata(L, index)));
+}
+// The null userdata result of dostring.
+inline void PushNullResult(lua_State* L) { lua_pushlightuserdata(L, nullptr); }
+
+// The handler every protected call installs (tracebacks skip its frame).
+int ScriptMessageHandler(lua_State* L);
+// 4.0's io error handler, the default _ERRORMESSAGE: "error: " + message, then the traceback, all
+// sent to _ALERT.
+int ScriptErrorTraceback(lua_State* L);
+
+// Opens a 5.1 library (luaopen_*); throws Exception code 3 when memory runs out.
+void OpenScriptLibrary(lua_State* L, lua_CFunction open);
+
+// Defines the 4.0 global library over the 5.1 libraries (which must be open) and removes the 5.1
+// globals that bypass the host's error and task model. Throws Exception when the prelude fails.
+void OpenCompatPrelude(lua_State* L);

@@ -1,0 +1,95 @@
+#pragma once
+// A script host over a temporary data root and user folder, with the console, the error log and
+// the debug log readable by the test.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "app/cutscene_state.h"
+#include "foundation/data_folder.h"
+#include "foundation/debug_log.h"
+#include "foundation/exception.h"
+#include "foundation/utf8_text.h"
+#include "game/script/script_host.h"
+#include "platform/lua/script_compat.h"
+
+inline std::string& CapturedDebugLog() {
+    static std::string text;
+    return text;
+}
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        userDir = data.dir / "user";
+        if (const char* previous = std::getenv("VELTOR_DATA_DIR")) previousDataDir = previous;
+        setenv("VELTOR_DATA_DIR", userDir.c_str(), 1);
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        console->state = Console::Closed;
+        utf8Text = 0;
+        cutsceneActive = choiceOpen = 0;
+        quitState = 0;
+        previousOutput = FileLog::debuggerOutput;
+        CapturedDebugLog().clear();
+        FileLog::debuggerOutput = [](const char* text) { CapturedDebugLog() += text; };
+        debugLog->Open(nullptr, 'w', false);
+    }
+    void TearDown() override {
+        CloseScripting();
+        debugLog->Close();
+        FileLog::debuggerOutput = previousOutput;
+        if (previousDataDir.empty()) {
+            unsetenv("VELTOR_DATA_DIR");
+        } else {
+            setenv("VELTOR_DATA_DIR", previousDataDir.c_str(), 1);
+        }
+        quitState = 0;
+    }
+    void Start() {
+        InitScripting();
+        L = scriptState;
+    }
+    // Runs code as a file chunk would run; the stack is left as it was.
+    int Run(const std::string& code, const char* chunk = "@test.lua") {
+        int top = lua_gettop(L);
+        int status = DoBuffer40(L, code.data(), code.size(), chunk);
+        lua_settop(L, top);
+        return status;
+    }
+    std::string Global(const char* name) {
+        lua_getglobal(L, name);
+        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : lua_isnil(L, -1) ? "nil" : "?";
+        lua_pop(L, 1);
+        return value;
+    }
+    // The console's output lines, oldest first.
+    static std::vector<std::string> ConsoleLines() {
+        std::vector<std::string> lines;
+        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) lines.emplace_back(console->output.Get(i));
+        return lines;
+    }
+    static std::string ConsoleText() {
+        std::string text;
+        for (const std::string& line : ConsoleLines()) text += line + "\n";
+        return text;
+    }
+    std::string ErrorLog() const {
+        std::ifstream in(userDir / "script_error.log", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    DataFolder data;
+    std::filesystem::path userDir;
+    lua_State* L = nullptr;
+    void (*previousOutput)(const char*) = nullptr;
+    std::string previousDataDir;
+};
