@@ -1,0 +1,8 @@
+#pragma once
+// The water's bump map. The fixed-function backends offer no bump environment mapping, so no bump
+// surface is ever made: callers take the null result as "no bump mapping" and draw without it.
+
+struct Texture;
+
+// Null, with *texture (when given) set to null.
+void* CreateBumpTexture(const char* name, Texture** texture);
