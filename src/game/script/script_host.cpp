@@ -12,7 +12,7 @@
 #include "foundation/exception.h"
 #include "foundation/vector.h"
 #include "game/script/script_preprocessor.h"
-#include "game/script/script_task_list.h"
+#include "game/script/script_tasks.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
 
@@ -147,6 +147,7 @@ void InitScripting() {
     for (const std::string& problem : problems) ReportScriptProblem(problem, true);
 
     taskTag = CreateScriptTag(L, "task", false);
+    RegisterScriptTaskFunctions(L);
     lua_newtable(L);
     lua_setglobal(L, "_profile");
 

@@ -6,6 +6,9 @@
 #include <string>
 
 lua_State* scriptState = nullptr;
+ScriptYieldHandler scriptYieldHandler = nullptr;
+
+int ScriptYield(lua_State* L) { return scriptYieldHandler ? scriptYieldHandler(L) : 0; }
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "game/game_session_placeholder.h"
+
+GameSession gameSession;
