@@ -87,18 +87,14 @@ int ScriptTask::Resume() {
     if (name.empty()) return 0;
     status = 0;
     context.Resume();
-    if (failure) {
-        std::exception_ptr error = failure;
-        failure = nullptr;
-        std::rethrow_exception(error);
-    }
+    if (failure) RethrowFailure();
     return status;
 }
 
-void ScriptTask::Yield() {
-    suspended = 1;
-    context.Suspend();
-    suspended = 0;
+void ScriptTask::RethrowFailure() {
+    std::exception_ptr error = failure;
+    failure = nullptr;
+    std::rethrow_exception(error);
 }
 
 void ScriptTaskList::Init(int32_t newCapacity) {
@@ -113,22 +109,27 @@ ScriptTask* ScriptTaskList::Create(lua_State* L, const char* name, double native
     if (!task->Init(L, name, nativeBytes, scriptSlots)) return nullptr;
     task->serial = nextSerial++;
     if (nextSerial == 0) nextSerial = 1;  // 0 would be a null handle
+    if (task->name.empty()) anyEnded = true;
     tasks.push_back(std::move(task));
     return tasks.back().get();
 }
 
 void ScriptTaskList::Remove(ScriptTask* task) {
-    if (task) task->name.clear();
+    if (!task) return;
+    task->name.clear();
+    anyEnded = true;
 }
 
 void ScriptTaskList::RemoveAll() {
     if (currentTask) {
         // The running task's own stacks are in use: end everything, free at the end of the pass.
         for (auto& task : tasks) task->name.clear();
+        anyEnded = true;
         return;
     }
     for (auto& task : tasks) task->Free();
     tasks.clear();
+    anyEnded = false;
     SetCurrent(nullptr);
 }
 
@@ -153,15 +154,17 @@ int ScriptTaskList::RunAll() {
 void ScriptTaskList::Free() {
     for (auto& task : tasks) task->Free();
     tasks.clear();
+    anyEnded = false;
     SetCurrent(nullptr);
     capacity = 0;
 }
 
 void ScriptTaskList::DropEnded() {
-    auto ended = std::stable_partition(tasks.begin(), tasks.end(),
-                                       [](const std::unique_ptr<ScriptTask>& task) { return !task->name.empty(); });
-    for (auto it = ended; it != tasks.end(); ++it) (*it)->Free();
-    tasks.erase(ended, tasks.end());
+    if (!anyEnded) return;
+    anyEnded = false;
+    // Records are freed as they are overwritten or erased (~ScriptTask).
+    auto ended = [](const std::unique_ptr<ScriptTask>& task) { return task->name.empty(); };
+    tasks.erase(std::remove_if(tasks.begin(), tasks.end(), ended), tasks.end());
 }
 
 void ScriptTaskList::SetCurrent(ScriptTask* task) {
@@ -170,8 +173,3 @@ void ScriptTaskList::SetCurrent(ScriptTask* task) {
 }
 
 int RunScriptTasks() { return tasksEnabled ? scriptTaskList.RunAll() : 0; }
-
-ScriptTask* RunningTaskOn(lua_State* L) {
-    ScriptTask* task = scriptTaskList.currentTask;
-    return task && task->thread == L ? task : nullptr;
-}

@@ -38,7 +38,11 @@ struct ScriptTask {
     // A program exception raised inside the task is rethrown here, on the caller's stack.
     int Resume();
     // From inside the task: back to the scheduler; returns when the task is resumed.
-    void Yield();
+    void Yield() {
+        suspended = 1;
+        context.Suspend();
+        suspended = 0;
+    }
 
     std::string name;  // also the global function it runs; empty once ended
     lua_State* state = nullptr;
@@ -58,6 +62,7 @@ struct ScriptTask {
 private:
     static void Body(void* task);
     void RunFunction();
+    [[noreturn]] void RethrowFailure();
     std::exception_ptr failure;  // carried from the task's stack to the scheduler's
 };
 
@@ -93,6 +98,7 @@ private:
 
     std::vector<std::unique_ptr<ScriptTask>> tasks;
     uint32_t nextSerial = 1;
+    bool anyEnded = false;  // a record waits to be dropped
 };
 
 extern ScriptTaskList scriptTaskList;
@@ -104,7 +110,10 @@ int RunScriptTasks();
 
 // The task of the running pass whose thread is L, or null (outside a pass, or on another state: a
 // GUI callback a task triggered runs on the main state and acts as outside a task).
-ScriptTask* RunningTaskOn(lua_State* L);
+inline ScriptTask* RunningTaskOn(lua_State* L) {
+    ScriptTask* task = scriptTaskList.currentTask;
+    return task && task->thread == L ? task : nullptr;
+}
 
 // CreateTask, RestoreTask, BeginTask, NextTask, EndTask, RemoveTask, RemoveAllTasks, FindTask,
 // GetNumTasks, GetTaskName, EnableTasks and TasksEnabled; installs the trampoline's yield handler.

@@ -1,21 +1,16 @@
 #include "platform/lua/fiber_stack.h"
 
+#if !VELTOR_FIBER_X86_64
+#include <ucontext.h>
+#endif
+
 #include <signal.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTOR_FIBER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTOR_FIBER_ASAN 1
-#endif
-#endif
 
 #if VELTOR_FIBER_ASAN
 #include <sanitizer/asan_interface.h>
@@ -98,8 +93,8 @@ void FinishSwitch(void* fakeStack, const void** bottom, size_t* size) {
     __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
 }
 #else
-void StartSwitch(void**, const void*, size_t) {}
-void FinishSwitch(void*, const void**, size_t*) {}
+[[maybe_unused]] void StartSwitch(void**, const void*, size_t) {}
+[[maybe_unused]] void FinishSwitch(void*, const void**, size_t*) {}
 #endif
 
 }  // namespace
@@ -161,15 +156,106 @@ const char* FiberStack::GuardOwner(const void* address) {
     return nullptr;
 }
 
-// The switch itself: ucontext, kept behind this struct.
+#if VELTOR_FIBER_X86_64
+
+// The switch: the callee-saved registers and the floating-point control words go onto the current
+// stack, the stack pointer is exchanged, and the other side's are popped. swapcontext would also
+// save and restore the signal mask with a system call on every switch.
+extern "C" void VeltorFiberStart();
+
+asm(R"(
+    .text
+    .p2align 4
+    .globl VeltorFiberSwitch
+    .type VeltorFiberSwitch, @function
+VeltorFiberSwitch:
+    pushq %rbp
+    pushq %rbx
+    pushq %r12
+    pushq %r13
+    pushq %r14
+    pushq %r15
+    subq $16, %rsp
+    fnstcw (%rsp)
+    stmxcsr 8(%rsp)
+    movq %rsp, (%rdi)
+    movq %rsi, %rsp
+    fldcw (%rsp)
+    ldmxcsr 8(%rsp)
+    addq $16, %rsp
+    popq %r15
+    popq %r14
+    popq %r13
+    popq %r12
+    popq %rbx
+    popq %rbp
+    popq %rcx
+    jmpq *%rcx
+    .size VeltorFiberSwitch, .-VeltorFiberSwitch
+
+    .p2align 4
+    .globl VeltorFiberStart
+    .hidden VeltorFiberStart
+    .type VeltorFiberStart, @function
+VeltorFiberStart:
+    .cfi_startproc
+    .cfi_undefined rip
+    movq %r12, %rdi
+    callq *%r13
+    ud2
+    .cfi_endproc
+    .size VeltorFiberStart, .-VeltorFiberStart
+)");
+
+void FiberContext::Prepare(FiberStack& newStack, Entry newEntry, void* newArgument) {
+    stack = &newStack;
+    entry = newEntry;
+    argument = newArgument;
+    running = false;
+    // The first switch pops this frame and returns into VeltorFiberStart, which calls
+    // Start(this) with the stack 16-byte aligned.
+    auto top = reinterpret_cast<uintptr_t>(newStack.Top()) & ~uintptr_t{15};
+    auto* frame = reinterpret_cast<uint64_t*>(top - 88);
+    uint16_t fpuControl = 0;
+    uint32_t mxcsr = 0;
+    asm volatile("fnstcw %0" : "=m"(fpuControl));
+    asm volatile("stmxcsr %0" : "=m"(mxcsr));
+    frame[0] = fpuControl;
+    frame[1] = mxcsr;
+    frame[2] = 0;                                      // r15
+    frame[3] = 0;                                      // r14
+    frame[4] = reinterpret_cast<uint64_t>(&Start);     // r13: what VeltorFiberStart calls
+    frame[5] = reinterpret_cast<uint64_t>(this);       // r12: its argument
+    frame[6] = 0;                                      // rbx
+    frame[7] = 0;                                      // rbp
+    frame[8] = reinterpret_cast<uint64_t>(&VeltorFiberStart);
+    fiberStack = frame;
+}
+
+#if VELTOR_FIBER_ASAN
+void FiberContext::Resume() {
+    running = true;
+    void* fakeStack = nullptr;
+    StartSwitch(&fakeStack, stack->Bottom(), stack->Size());
+    VeltorFiberSwitch(&callerStack, fiberStack);
+    FinishSwitch(fakeStack, nullptr, nullptr);
+    running = false;
+}
+
+void FiberContext::Suspend() {
+    StartSwitch(&fiberFakeStack, callerBottom, callerSize);
+    VeltorFiberSwitch(&fiberStack, callerStack);
+    FinishSwitch(fiberFakeStack, &callerBottom, &callerSize);
+}
+#endif
+
+#else
+
+// Elsewhere the switch is ucontext's.
 struct FiberContext::Machine {
     ucontext_t fiber;
     ucontext_t caller;
 };
-
-FiberContext::FiberContext() : machine(new Machine{}) {}
-
-FiberContext::~FiberContext() { delete machine; }
 
 void FiberContext::Prepare(FiberStack& newStack, Entry newEntry, void* newArgument) {
     stack = &newStack;
@@ -188,13 +274,6 @@ void FiberContext::Prepare(FiberStack& newStack, Entry newEntry, void* newArgume
                 2, static_cast<unsigned>(address >> 32), static_cast<unsigned>(address & 0xFFFFFFFFu));
 }
 
-void FiberContext::Start(void* self) {
-    auto* context = static_cast<FiberContext*>(self);
-    FinishSwitch(nullptr, &context->callerBottom, &context->callerSize);
-    context->entry(context->argument);
-    std::abort();  // an entry never returns
-}
-
 void FiberContext::Resume() {
     running = true;
     void* fakeStack = nullptr;
@@ -208,4 +287,21 @@ void FiberContext::Suspend() {
     StartSwitch(&fiberFakeStack, callerBottom, callerSize);
     swapcontext(&machine->fiber, &machine->caller);
     FinishSwitch(fiberFakeStack, &callerBottom, &callerSize);
+}
+
+#endif
+
+#if VELTOR_FIBER_X86_64
+FiberContext::FiberContext() = default;
+FiberContext::~FiberContext() = default;
+#else
+FiberContext::FiberContext() : machine(new Machine{}) {}
+FiberContext::~FiberContext() { delete machine; }
+#endif
+
+void FiberContext::Start(void* self) {
+    auto* context = static_cast<FiberContext*>(self);
+    FinishSwitch(nullptr, &context->callerBottom, &context->callerSize);
+    context->entry(context->argument);
+    std::abort();  // an entry never returns
 }

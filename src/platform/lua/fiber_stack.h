@@ -53,6 +53,21 @@ private:
 // first Resume and must never return (a fiber that has finished its work suspends for good; its
 // owner frees the stack without resuming it). Frames left on a stack that is freed that way are
 // abandoned, not unwound.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTOR_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTOR_FIBER_ASAN 1
+#endif
+#endif
+
+// The x86-64 switch (fiber_stack.cpp): pushes the callee-saved registers and the floating-point
+// control words, stores the stack pointer in *saveStack, loads loadStack and pops the other side's.
+#if defined(__x86_64__)
+#define VELTOR_FIBER_X86_64 1
+extern "C" void VeltorFiberSwitch(void** saveStack, void* loadStack);
+#endif
+
 class FiberContext {
 public:
     using Entry = void (*)(void* argument);
@@ -73,8 +88,12 @@ public:
 private:
     static void Start(void* context);
 
-    struct Machine;  // the saved registers of both sides
-    Machine* machine;
+    // Every return right after a switch is mispredicted (the return-stack buffer holds the other
+    // side's calls), so the plain switch is inline in its callers.
+    void* fiberStack = nullptr;   // the fiber's saved stack pointer while it is suspended
+    void* callerStack = nullptr;  // the resumer's, while the fiber runs
+    struct Machine;               // the switch's own state where it is not the x86-64 one
+    Machine* machine = nullptr;
     FiberStack* stack = nullptr;
     Entry entry = nullptr;
     void* argument = nullptr;
@@ -84,3 +103,13 @@ private:
     size_t callerSize = 0;
     void* fiberFakeStack = nullptr;
 };
+
+#if VELTOR_FIBER_X86_64 && !VELTOR_FIBER_ASAN
+inline void FiberContext::Resume() {
+    running = true;
+    VeltorFiberSwitch(&callerStack, fiberStack);
+    running = false;
+}
+
+inline void FiberContext::Suspend() { VeltorFiberSwitch(&fiberStack, callerStack); }
+#endif

@@ -8,8 +8,6 @@
 lua_State* scriptState = nullptr;
 ScriptYieldHandler scriptYieldHandler = nullptr;
 
-int ScriptYield(lua_State* L) { return scriptYieldHandler ? scriptYieldHandler(L) : 0; }
-
 namespace {
 
 std::exception_ptr pendingException;

@@ -73,7 +73,6 @@ void Unanchor(lua_State* L, int ref);
 constexpr int kScriptYield = -1;
 using ScriptYieldHandler = int (*)(lua_State* L);
 extern ScriptYieldHandler scriptYieldHandler;
-int ScriptYield(lua_State* L);
 
 // Script tasks are 5.1 threads, each on a native stack of its own (platform/lua/fiber_stack.h).
 // Resume points differ from 4.0: 5.1's API can neither move a running function's program counter
@@ -114,7 +113,7 @@ int ScriptBinding(lua_State* L) {
     // Raised outside the handlers, so the caught exception is gone before Lua unwinds.
     if (stashed) RaiseScriptSentinel(L);
     if (failed) return lua_error(L);
-    if (results == kScriptYield) return ScriptYield(L);
+    if (results == kScriptYield) return scriptYieldHandler ? scriptYieldHandler(L) : 0;
     return results;
 }
 
