@@ -14,7 +14,7 @@
 #include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
 #include "game/script/script_system.h"
-#include "game/script/script_task_list.h"
+#include "game/script/script_tasks.h"
 #include "game/script/script_vector.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
@@ -150,6 +150,7 @@ void InitScripting() {
     for (const std::string& problem : problems) ReportScriptProblem(problem, true);
 
     taskTag = CreateScriptTag(L, "task", false);
+    RegisterScriptTaskFunctions(L);
     lua_newtable(L);
     lua_setglobal(L, "_profile");
     RegisterSystemScriptFunctions(L);  // MsgBox .. ProfLeave

@@ -6,6 +6,7 @@
 #include <string>
 
 lua_State* scriptState = nullptr;
+ScriptYieldHandler scriptYieldHandler = nullptr;
 
 namespace {
 
