@@ -11,8 +11,11 @@
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/vector.h"
+#include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
-#include "game/script/script_task_list.h"
+#include "game/script/script_system.h"
+#include "game/script/script_tasks.h"
+#include "game/script/script_vector.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
 
@@ -147,8 +150,11 @@ void InitScripting() {
     for (const std::string& problem : problems) ReportScriptProblem(problem, true);
 
     taskTag = CreateScriptTag(L, "task", false);
+    RegisterScriptTaskFunctions(L);
     lua_newtable(L);
     lua_setglobal(L, "_profile");
+    RegisterSystemScriptFunctions(L);  // MsgBox .. ProfLeave
+    RegisterVectorScriptFunctions(L);  // Vector .. GetCamPos
 
     spriteTag = CreateScriptTag(L, "sprite", true);
     colourTag = CreateScriptTag(L, "colour", false);
@@ -158,6 +164,7 @@ void InitScripting() {
     particleTag = CreateScriptTag(L, "particle", true);
     snowTag = CreateScriptTag(L, "snow", true);
     rainTag = CreateScriptTag(L, "rain", true);
+    RegisterDrawingScriptFunctions(L);
 
     REGISTER_SCRIPT_FUNCTION(L, "CHECK", ScriptCheck);
     REGISTER_SCRIPT_FUNCTION(L, "Cutscene", ScriptCutscene);
