@@ -22,6 +22,7 @@ struct V3 {
 
 // The field names pushed once per call above the arguments: every field read and write of the call
 // reuses them instead of looking the names up again (the arithmetic runs in tight script loops).
+// Slots above count hold the names, so an argument past count is read only after checking count.
 struct VectorCall {
     explicit VectorCall(lua_State* state) : L(state), count(lua_gettop(state)) {
         lua_pushliteral(L, "x");
