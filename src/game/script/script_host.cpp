@@ -13,11 +13,13 @@
 #include "foundation/vector.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
-#include "game/script/script_system.h"
 #include "game/script/script_tasks.h"
-#include "game/script/script_vector.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
+
+// The binding files that register their functions from InitScripting.
+#include "game/script/script_system.h"
+#include "game/script/script_vector.h"
 
 ScriptMacro* scriptMacros = nullptr;
 int taskTag = 0, spriteTag = 0, colourTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0,
