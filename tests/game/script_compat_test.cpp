@@ -199,6 +199,28 @@ TEST_F(ScriptCompatTest, BoxesAreInternedAndCollected) {
     SetScriptTagRelease(spriteTag, nullptr);
 }
 
+int SpriteProbe(lua_State* L) {
+    lua_pushboolean(L, CheckScriptObject(L, 1, spriteTag, "SpriteProbe") != nullptr);
+    return 1;
+}
+
+TEST_F(ScriptCompatTest, ObjectArgumentsMustHaveTheirTag) {
+    Start();
+    REGISTER_SCRIPT_FUNCTION(L, "SpriteProbe", SpriteProbe);
+    int object = 0;
+    PushScriptObject(L, &object, spriteTag);
+    lua_setglobal(L, "sprite");
+    PushScriptObject(L, &object, fontTag);
+    lua_setglobal(L, "font");
+    EXPECT_EQ(Run("ok = SpriteProbe(sprite)"), 0);
+    EXPECT_EQ(Global("ok"), "?");  // a boolean
+    for (const char* code : {"SpriteProbe(font)", "SpriteProbe(1)", "SpriteProbe(RGBA)", "SpriteProbe()"}) {
+        console->ClearOutput();
+        EXPECT_EQ(Run(code), 1) << code;
+        EXPECT_NE(ConsoleText().find("bad argument #1 to \"SpriteProbe\""), std::string::npos) << code;
+    }
+}
+
 TEST_F(ScriptCompatTest, ColoursAndRefs) {
     Start();
     PushColour(L, 0xFFFF0000u);
