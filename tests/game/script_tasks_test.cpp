@@ -115,6 +115,7 @@ TEST_F(ScriptTasksTest, CreateTaskArgumentsAndTheFullList) {
         {"CreateTask('F', 'big')", "bad argument #2 to \"CreateTask\""},
         {"CreateTask('F', -1)", "bad argument #2 to \"CreateTask\""},
         {"RestoreTask('F', 65536, 256, 7)", "bad argument #5 to \"RestoreTask\""},
+        {"CreateTask('F', nil, 100000)", "not enough memory for the stacks of task \"F\""},
         {"FindTask()", "bad argument #1 to \"FindTask\""},
         {"GetTaskName()", "bad argument #1 to \"GetTaskName\""},
         {"EnableTasks()", "bad argument #1 to \"EnableTasks\""},
