@@ -42,7 +42,6 @@ TEST_F(ScriptTasksTest, FramesResumeAfterNextTaskAndRestartAfterReturn) {
                   "function Loop() local n = 0 while 1 do n = n + 1 T('l' .. n) NextTask() end end\n"
                   "h1 = CreateTask('Plain') h2 = CreateTask('Split') CreateTask('Loop')\n"),
               0);
-    EXPECT_EQ(Global("h1"), "?");  // a handle is a userdata
     EXPECT_EQ(Eval("type(h1) == 'userdata' and h1 ~= h2 and 1"), "1");
     EXPECT_EQ(Frame(), "p a l1");
     EXPECT_EQ(Frame(), "p b l2");
@@ -115,6 +114,7 @@ TEST_F(ScriptTasksTest, CreateTaskArgumentsAndTheFullList) {
         {"CreateTask('F', 'big')", "bad argument #2 to \"CreateTask\""},
         {"CreateTask('F', -1)", "bad argument #2 to \"CreateTask\""},
         {"RestoreTask('F', 65536, 256, 7)", "bad argument #5 to \"RestoreTask\""},
+        {"CreateTask('F', nil, 100000)", "not enough memory for the stacks of task \"F\""},
         {"FindTask()", "bad argument #1 to \"FindTask\""},
         {"GetTaskName()", "bad argument #1 to \"GetTaskName\""},
         {"EnableTasks()", "bad argument #1 to \"EnableTasks\""},
