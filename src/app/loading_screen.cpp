@@ -9,7 +9,7 @@
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
-#include "game/script_services_placeholder.h"
+#include "app/render_state_string.h"
 #include "gui/gui_manager_placeholder.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/frame_loop.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
 #include "app/main_window.h"
 #include "app/shell_state.h"
 #include "foundation/command_line.h"
@@ -100,8 +107,31 @@ TEST(ProgramEntryTest, DemoRunsAHundredFramesTakesAScreenshotAndQuits) {
     EXPECT_STREQ(exitMessage, "");
     EXPECT_EQ(quitState, 2);
     EXPECT_GE(frameCounter, 100);
-    EXPECT_TRUE(std::filesystem::exists(shot));
-    EXPECT_GT(std::filesystem::file_size(shot), 18u + 320u * 240u * 3u);
+    // The task's frame counter reached the console.
+    bool counted = false;
+    for (int32_t i = 0; i < console->output.lineCount; ++i)
+        counted |= std::string(console->output.Get(i)) == "Tasks: 100 frames";
+    EXPECT_TRUE(counted);
+    // The screenshot holds the title screen: the background, the HUD panel, the emblem, text.
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    FileStream stream;
+    ASSERT_EQ(stream.Open(shot.c_str(), 'r'), 0);
+    ImageDesc image;
+    std::vector<uint8_t> pixels(static_cast<size_t>(std::max<int64_t>(ReadTga(stream, image, nullptr), 0)));
+    ASSERT_FALSE(pixels.empty());
+    ASSERT_GT(ReadTga(stream, image, pixels.data()), 0);
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 240);
+    const int bytes = image.format.BytesPerPixel();
+    std::set<uint32_t> colours;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t value = 0;
+            std::memcpy(&value, image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch + x * bytes,
+                        static_cast<size_t>(bytes));
+            colours.insert(value);
+        }
+    EXPECT_GE(colours.size(), 4u);
     EXPECT_EQ(renderDevice, nullptr);
     EXPECT_EQ(scriptState, nullptr);
     EXPECT_EQ(renderState[2], 0);

@@ -1,19 +1,20 @@
--- The headless run of the demo: the demo's own main script, then a frame counter around its
--- Update. Once 100 frames have run and a screenshot was saved, the program quits.
+-- The headless run of the demo: the demo's own main script, then a counter of drawn frames around
+-- its Render. Once 100 frames were drawn and a screenshot was saved, the program quits at the end
+-- of the next frame.
 dofile("data\\lua_scripts\\_main.lua")
 
 smokeFrames = 0
 smokeShot = nil
-demoUpdate = Update
+demoRender = Render
 
 function C_AfterScreenShot(name)
   smokeShot = name
 end
 
-function Update()
-  demoUpdate()
+function Render()
+  demoRender()
   smokeFrames = smokeFrames + 1
   if smokeFrames >= 100 and smokeShot then
-    exit()
+    Exit()
   end
 end
