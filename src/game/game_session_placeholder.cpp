@@ -23,7 +23,6 @@ void GameSession::Init() {
 
 void GameSession::Shutdown() {
     currentLocation = nullptr;
-    frames = 0;
     textureLibrary.Clear();
     textureLibrary2.Clear();
 }

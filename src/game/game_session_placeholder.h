@@ -13,7 +13,7 @@ public:
     // Loads the default terrain libraries and config.txt.
     void Init();
     // The per-frame step: requests, saves, the current location's update.
-    void Frame() { ++frames; }
+    void Frame() {}
     // True while the game is paused.
     bool IsPaused() const { return paused != 0; }
     // Frees the locations, the session's lists and its configuration.
@@ -26,7 +26,6 @@ public:
     Location* currentLocation = nullptr;  // null while no location is loaded
     uint8_t paused = 0;
     uint8_t displayModeChanged = 0;
-    int frames = 0;  // frame steps taken
 };
 
 extern GameSession gameSession;

@@ -15,7 +15,7 @@ extern ModelEffectLibrary modelEffectLibrary;
 // The cache of skeletal models; created by start-up, updated every frame, destroyed at shutdown.
 class SkeletalModelManager {
 public:
-    void Update() { ++updates; }
-    int updates = 0;
+    // Per-frame update of the cached skeletal models.
+    void Update() {}
 };
 extern SkeletalModelManager* skeletalModelManager;
