@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in for a service of game flow and scripting that start-up calls until it lands: the game's
-// own second group of script functions.
+// The game's own second group of script functions, registered by start-up once the game services
+// are up. So far it holds ScreenShot; the rest of the group comes with game flow.
 
-// Registers the game's script functions as globals.
+// Registers the game's script functions as globals of scriptState.
 void RegisterScriptFunctions();

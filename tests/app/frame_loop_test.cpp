@@ -167,11 +167,10 @@ TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {
     EXPECT_TRUE(std::filesystem::exists(userDir + "/scr_00002.tga"));
     EXPECT_STREQ(console->output.Get(0), "Saved screenshot to scr_00002.tga");
 
-    // A script that wants to hear of it is told instead of the console.
-    RunScript("function C_AfterScreenShot(name) shotName = name end");
-    screenshotName = "shots\\title";
+    // A script names its own; one that wants to hear of it is told instead of the console.
     std::filesystem::create_directories(userDir + "/shots");
-    screenshotRequested = true;
+    RunScript("function C_AfterScreenShot(name) shotName = name end ScreenShot('shots\\\\title')");
+    EXPECT_TRUE(screenshotRequested);
     Turn(0.05);
     lua_getglobal(scriptState, "shotName");
     EXPECT_STREQ(lua_tostring(scriptState, -1), "shots\\title.tga");
@@ -179,8 +178,7 @@ TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {
     EXPECT_TRUE(std::filesystem::exists(userDir + "/shots/title.tga"));
 
     // A name that would leave the user's folder writes nothing.
-    screenshotName = "..\\escaped";
-    screenshotRequested = true;
+    RunScript("ScreenShot('..\\\\escaped')");
     Turn(0.05);
     EXPECT_FALSE(std::filesystem::exists(data.dir / "escaped.tga"));
     EXPECT_FALSE(screenshotRequested);
