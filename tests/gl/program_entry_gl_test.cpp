@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -135,6 +136,38 @@ TEST(ProgramEntryTest, DemoRunsAHundredFramesTakesAScreenshotAndQuits) {
     EXPECT_EQ(renderDevice, nullptr);
     EXPECT_EQ(scriptState, nullptr);
     EXPECT_EQ(renderState[2], 0);
+    quitState = 0;
+}
+
+// Esc on the title screen quits the demo.
+TEST(ProgramEntryTest, EscapeQuitsTheDemo) {
+    ASSERT_TRUE(UseDemoData());
+    const char* args[] = {"veltor", "-window", "-size", "160", "120"};
+    InitCommandLine(5, args);
+    quitState = 0;
+    exitMessage[0] = 0;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER), 0) << SDL_GetError();
+    PushKey(SDL_SCANCODE_ESCAPE);
+    // Should the key go unheard, a close request ends the run after a while instead of hanging.
+    static std::atomic<bool> closedByTimer{false};
+    closedByTimer = false;
+    const SDL_TimerID timer = SDL_AddTimer(
+        20000,
+        [](Uint32, void*) -> Uint32 {
+            closedByTimer = true;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return 0;
+        },
+        nullptr);
+
+    EXPECT_EQ(WinMain(), 0);
+    SDL_RemoveTimer(timer);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    EXPECT_FALSE(closedByTimer);
+    EXPECT_EQ(quitState, 2);
+    EXPECT_STREQ(exitMessage, "");
     quitState = 0;
 }
 
