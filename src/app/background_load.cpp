@@ -176,7 +176,6 @@ void Background::LoadTiles(const std::string& name, bool fullDepth, const Descri
     bitmapHeight = height;
     view.sx = width;
     view.sy = height;
-    if (tw != screen.tx || th != screen.ty) AssertFailed("tx == screen.tx && ty == screen.ty", "Background", 1058);
     const int32_t across = ReadInt32(stream), down = ReadInt32(stream);
 
     // Sizes are checked before anything is allocated: a damaged header must not ask for more
@@ -186,13 +185,15 @@ void Background::LoadTiles(const std::string& name, bool fullDepth, const Descri
                    reader.path.c_str(), reader.line);
     };
     if (stream.status != Stream::kUsable) damaged("header cut short");
+    if (tw != screen.tx || th != screen.ty) AssertFailed("tx == screen.tx && ty == screen.ty", "Background", 1058);
     if (tw <= 0 || th <= 0 || tw > 4096 || th > 4096) damaged("tile size");
     if (width <= 0 || height <= 0) damaged("picture size");
     if (across <= 0 || down <= 0 || across != CeilDiv(width, tw) || down != CeilDiv(height, th))
         damaged("tile count does not match the picture size");
     const int64_t recordSize = int64_t{tw} * th * 4 + kBackgroundTileHeaderBytes;
+    const int64_t available = std::max<int64_t>(int64_t{stream.Size()} - kTileFileHeaderBytes, 0);
+    if (int64_t{across} * down > available / recordSize) damaged("shorter than its tiles");
     const int64_t bytes = recordSize * across * down;
-    if (bytes > int64_t{stream.Size()} - kTileFileHeaderBytes) damaged("shorter than its tiles");
     tileRecordSize = static_cast<int32_t>(recordSize);
     tilesAcross = across;
     tilesDown = down;
