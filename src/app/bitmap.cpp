@@ -38,7 +38,7 @@ void Clip(int64_t at, int64_t length, int64_t limit, int64_t* first, int64_t* co
 }  // namespace
 
 std::unique_ptr<Bitmap> NewBitmap(const PixelFormat& format, int width, int height) {
-    if (format.IsBlockCompressed()) return nullptr;
+    if (format.IsBlockCompressed() || format.BytesPerPixel() < 1) return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
     ImageCreate(bitmap->desc, format, width, height, 1, false);
     if (bitmap->desc.levelCount < 1) return nullptr;
