@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/background.h"
+#include "app/device_placeholder.h"
 #include "app/camera.h"
 #include "app/frame_time_placeholder.h"
 #include "app/game_frame_time_placeholder.h"
@@ -17,6 +19,8 @@
 #include "foundation/mouse.h"
 #include "gui/gui_flags_placeholder.h"
 #include "models/game_object_placeholder.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
 #include "world/location_placeholder.h"
 
 namespace {
@@ -342,6 +346,28 @@ TEST_F(CameraTest, WorldBlockingWindowStopsAllInput) {
     Frame(0.1f);
     EXPECT_FLOAT_EQ(c.distance, 290.0f);
     EXPECT_FLOAT_EQ(c.pitch, pitch);
+}
+
+TEST_F(CameraTest, EditorMarkerOnlyWhileTheCameraIsSteered) {
+    NullDevice nd;
+    ASSERT_NE(nd.device->driver, nullptr);
+    renderDevice = nd.device.get();
+    CreateSharedVertexBuffers();
+    Camera& c = location.camera;
+    c.targetYaw = c.yaw;
+    c.DrawCameraMarker();
+    EXPECT_EQ(nd.backend->drawCalls, 0u);
+
+    Hold('a');
+    c.DrawCameraMarker();
+    EXPECT_EQ(nd.backend->drawCalls, 2u);  // see-through first, then depth-tested
+    uint32_t colour;
+    std::memcpy(&colour, nd.backend->lastVertices.data() + 24, 4);
+    EXPECT_EQ(colour, 0xFFFF9900u);
+    EXPECT_EQ(renderDevice->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE), 1u);
+    EXPECT_EQ(renderDevice->GetRenderState(D3DRENDERSTATE_ZENABLE), 1u);
+    Hold('a', false);
+    renderDevice = nullptr;
 }
 
 }  // namespace
