@@ -15,7 +15,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "foundation/random.h"
-#include "game/render_state_string_placeholder.h"
+#include "app/render_state_string.h"
 #include "game/repair_mode_placeholder.h"
 #include "gui/gui_flags_placeholder.h"
 #include "models/game_object_placeholder.h"

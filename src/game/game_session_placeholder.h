@@ -7,11 +7,12 @@ class Location;
 
 class GameSession {
 public:
-    // True while the game is paused.
+    Location* currentLocation = nullptr;  // null while no location is loaded
+
+    // The frame step skips the script tasks and a playing camera path holds its place while paused.
     bool IsPaused() const { return paused != 0; }
 
-    Location* currentLocation = nullptr;  // null while no location is loaded
-    uint8_t paused = 0;
+    uint8_t paused = 0;  // nothing pauses the game yet; tests set it
 };
 
 extern GameSession gameSession;

@@ -1,0 +1,20 @@
+#include "gui/gui_memo.h"
+
+#include "app/font.h"
+
+bool GUIMemo::EnsureFont() {
+    if (!font) font = guiFont;
+    return font != nullptr;
+}
+
+bool GUIMemo::AddText(const char* text, uint32_t colour, bool /*wrap*/, bool keep, void* /*image*/, float size) {
+    if (!text) text = "";
+    if (keep) keptTexts.push_back({text, colour, size});
+    lines.push_back({text, colour, size});
+    return true;
+}
+
+void GUIMemo::ClearText() {
+    lines.clear();
+    keptTexts.clear();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Font images drawn as character maps, written as 32-bit TGA files into a temporary data root, and
+// a Null render device with the shared vertex buffer the fonts draw into.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/basic_draw.h"
+#include "foundation/data_folder.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
+#include "platform/render_test_util.h"
+
+constexpr uint32_t kTestMarker = 0xFF00FF00;
+constexpr uint32_t kTestSeparator = 0xFFFF0000;
+constexpr uint32_t kTestInk = 0xFFFFFFFF;
+constexpr uint32_t kTestPaper = 0xFF000000;
+
+// 'M' marker, 'S' separator, '#' ink, anything else paper.
+inline uint32_t MapColour(char c) {
+    switch (c) {
+        case 'M': return kTestMarker;
+        case 'S': return kTestSeparator;
+        case '#': return kTestInk;
+        default: return kTestPaper;
+    }
+}
+
+inline void WriteFontImage(const DataFolder& folder, const std::string& gamePath,
+                           const std::vector<std::string>& rows) {
+    const int width = static_cast<int>(rows[0].size());
+    const int height = static_cast<int>(rows.size());
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, width, height, 1, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t argb = MapColour(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+            std::memcpy(image.levels[0].data + y * image.levels[0].pitch + x * 4, &argb, 4);
+        }
+    folder.Write(gamePath, "");  // makes the folders
+    FileStream out;
+    out.Open((folder.dir / gamePath).c_str(), 'c');
+    WriteTga(out, image, 0, 32);
+    out.Close();
+    std::free(block);
+}
+
+// The device of the test, published as the program's render device.
+struct FontDevice {
+    NullDevice nd;
+    explicit FontDevice(int width = 800) : nd(DefaultNullBackendConfig(), width) {
+        renderDevice = nd.device.get();
+        sharedVertexBuffer = renderDevice->CreateVertexBuffer(0x152, 0xFFFF, 36);
+        nd.backend->trace.clear();
+    }
+    ~FontDevice() {
+        renderDevice = nullptr;
+        sharedVertexBuffer = 0;
+    }
+    NullBackend& backend() { return *nd.backend; }
+};
+
+// One vertex of the shared vertex buffer.
+struct TestVertex {
+    float x, y, z, nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+
+inline std::vector<TestVertex> LastVertices(const NullBackend& backend) {
+    std::vector<TestVertex> out(backend.lastVertices.size() / sizeof(TestVertex));
+    std::memcpy(out.data(), backend.lastVertices.data(), out.size() * sizeof(TestVertex));
+    return out;
+}
