@@ -220,6 +220,11 @@ TEST_F(CameraTest, ZoomLimitHoldsThenGrowsBack) {
     EXPECT_EQ(c.zoomLimit, Camera::kNoZoomLimit);
 }
 
+class CameraShakeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitMathTables(); }  // distances use the square-root table
+};
+
 TEST(ApproachAngleTest, SnapsOrSteps) {
     struct Case {
         float current, target, dt, result, targetAfter;
@@ -237,7 +242,7 @@ TEST(ApproachAngleTest, SnapsOrSteps) {
     }
 }
 
-TEST(CameraShakeTest, WeakerShakeIgnoredEqualRestarts) {
+TEST_F(CameraShakeTest, WeakerShakeIgnoredEqualRestarts) {
     Camera c;
     c.Shake(10.0f, 1.0f, 2.0f);
     EXPECT_EQ(c.shakeStrength, 10.0f);
@@ -253,7 +258,7 @@ TEST(CameraShakeTest, WeakerShakeIgnoredEqualRestarts) {
     EXPECT_EQ(c.shakeSpeed, 10.0f);
 }
 
-TEST(CameraShakeTest, SwingsWithinItsStrengthAndSettles) {
+TEST_F(CameraShakeTest, SwingsWithinItsStrengthAndSettles) {
     Camera c;
     c.Shake(8.0f, 0.5f, 20.0f);
     bool moved = false;
@@ -270,7 +275,7 @@ TEST(CameraShakeTest, SwingsWithinItsStrengthAndSettles) {
     EXPECT_EQ(c.shakeAmplitudeY, 0.0f);
 }
 
-TEST(CameraShakeTest, NoDurationEndsAtOnceWithoutNaN) {
+TEST_F(CameraShakeTest, NoDurationEndsAtOnceWithoutNaN) {
     Camera c;
     c.Shake(6.0f, 0.0f, 10.0f);
     c.UpdateShake(0.0f);  // a paused frame
@@ -281,7 +286,7 @@ TEST(CameraShakeTest, NoDurationEndsAtOnceWithoutNaN) {
     EXPECT_EQ(c.shakeStrength, 1.0f);
 }
 
-TEST(CameraShakeTest, EffectShakeFallsWithDistance) {
+TEST_F(CameraShakeTest, EffectShakeFallsWithDistance) {
     Camera c;
     c.target = {0.0f, 0.0f, 0.0f};
     c.ShakeFromEffect(Vec3{200.0f, 0.0f, 0.0f}, 100.0f, 10.0f, 1.0f, 1.0f);
