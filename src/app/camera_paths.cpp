@@ -3,6 +3,9 @@
 
 #include "app/camera_paths.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -248,9 +251,17 @@ bool Camera::WriteStandard(const char* path) const {
     const std::filesystem::path hostPath(host);
     std::filesystem::create_directories(hostPath.parent_path(), error);
     if (!std::filesystem::is_directory(hostPath.parent_path(), error)) return false;
-    const std::string temporary = host + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return false;
+    // A fresh temporary file beside the target (never an existing file or link), renamed over it
+    // once complete, so a failed write leaves the previous settings whole.
+    std::string temporary = host + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    std::FILE* file = fdopen(descriptor, "w");
+    if (!file) {
+        close(descriptor);
+        std::remove(temporary.c_str());
+        return false;
+    }
     const bool written = std::fprintf(file, "(%s %.6f %.3f)\n", kStandardList, pitch, distance) > 0;
     if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), host.c_str()) != 0) {
         std::remove(temporary.c_str());

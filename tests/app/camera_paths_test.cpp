@@ -302,7 +302,7 @@ TEST_F(CameraPathsTest, StandardFileStaysInTheUsersFolder) {
     c.distance = 300.0f;
     ASSERT_TRUE(c.WriteStandard("cam\\Standard.txt"));
     EXPECT_EQ(userFolder->Get("cam/Standard.txt"), "(standardCamRxDirLen -0.500000 300.000)\n");
-    EXPECT_FALSE(userFolder->Exists("cam/Standard.txt.tmp"));
+    EXPECT_EQ(std::system(("test $(ls '" + userFolder->path + "/cam' | wc -l) -eq 1").c_str()), 0);  // no temporary left
 
     const std::string outside = dataFolder->path + "/escaped.txt";
     for (const std::string& path : {outside, std::string("..\\escaped.txt"), std::string("C:\\escaped.txt"),
