@@ -46,12 +46,16 @@ void HookName(const char* prefix, const char* pathName, std::string& out) {
 
 void WriteFormatted(Stream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void WriteFormatted(Stream& out, const char* format, ...) {
-    char line[256];  // the lines written here are a few numbers
-    va_list args;
+    // Sized to fit: a float printed with %f may take some 50 characters.
+    va_list args, again;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    out.WriteText(line);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    out.WriteText(line.c_str());
 }
 
 bool NameIs(const ParconList* list, const char* name) {
