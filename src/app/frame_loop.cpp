@@ -50,6 +50,7 @@ int rewindCutsceneKey = 128;
 bool screenshotRequested = false;
 std::string screenshotName = "scr";
 DirectDrawSurface7* waterReflectionTexture = nullptr;
+Bitmap* backgroundBitmap = nullptr;
 
 namespace {
 
@@ -137,9 +138,14 @@ void SynthesiseSkipClick() {
     mouse.OnMessage(event);
 }
 
+// What the background leaves to be cleared: its tiles or its whole bitmaps cover the screen.
 uint32_t ClearFlagsForFrame() {
-    // Without a loaded background picture the target, depth and stencil are all cleared.
-    return D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    if (backgroundBitmap) return D3DCLEAR_ZBUFFER;
+    if (!old2dMode) return background.tileData.empty() ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0;
+    uint32_t flags = 0;
+    if (!background.bitmap) flags |= D3DCLEAR_TARGET;
+    if (!background.depthBitmap) flags |= D3DCLEAR_ZBUFFER;
+    return flags;
 }
 
 void DrawConsoleVeil() {
@@ -331,7 +337,7 @@ void FrameRender(bool present) {
     const int ready = renderDevice->CheckReady();
     if (ready != 0 && ready != 8) return;
 
-    renderDevice->Clear(ClearFlagsForFrame(), 0, 1.0f, 0);
+    if (const uint32_t flags = ClearFlagsForFrame()) renderDevice->Clear(flags, background.clearColour, 1.0f, 0);
     RenderWorld();
 
     if (screenshotRequested) {

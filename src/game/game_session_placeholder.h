@@ -1,8 +1,8 @@
 #pragma once
-// Stand-in for the game session until game flow lands: the current location, the display-mode
-// flag and the calls of start-up, the frame step and shutdown. Init reads the key binding defaults
-// of config.txt; nothing else of the session exists yet, so there are no start actions, locations
-// or saves.
+// Stand-in for the game session until game flow lands: the current location, the pause state, the
+// display-mode flag and the calls of start-up, the frame step and shutdown. Init reads the key
+// binding defaults of config.txt; nothing else of the session exists yet, so there are no start
+// actions, locations or saves.
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ public:
     void StartNewGame() {}
 
     Location* currentLocation = nullptr;  // null while no location is loaded
-    uint8_t paused = 0;
+    uint8_t paused = 0;  // nothing pauses the game yet; tests set it
     uint8_t displayModeChanged = 0;
 };
 

@@ -34,11 +34,12 @@ public:
     // The top modal window, or null.
     GUIWindow* GetModalWindow() const { return nullptr; }
 
-    uint8_t captureFlag = 0;  // set for the duration of a screen capture
-    uint8_t mouseFree = 0;    // per-frame input flags, set by the frame update
-    uint8_t keyboardFree = 0;
-    uint8_t keyboardTaken = 0;
-    uint8_t worldBlocked = 0;
+    uint8_t captureFlag = 0;    // set for the duration of a screen capture
+    // The per-frame input record; without windows nothing takes the input, so the world sees all.
+    uint8_t worldBlocked = 0;   // a modal or world-blocking window is open
+    uint8_t keyboardFree = 1;   // no window consumed the keyboard this frame
+    uint8_t mouseFree = 1;      // no window consumed the mouse this frame
+    uint8_t keyboardTaken = 0;  // a visible window holds keyboard input
     GUIWindow cursorWindow;
     std::string cursor;  // the cursor image shown; empty when hidden
 };

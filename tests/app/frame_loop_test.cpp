@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/background.h"
+#include "app/bitmap.h"
 #include "app/console.h"
 #include "app/key_bindings.h"
 #include "app/shell_fixture.h"
@@ -184,6 +186,41 @@ TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {
     EXPECT_FALSE(screenshotRequested);
     keyBindings.Clear();
     BindKeyGlobals();
+}
+
+// The background decides what the frame clears: its tiles or whole bitmaps cover the screen.
+TEST_F(FrameTest, ClearLeavesWhatTheBackgroundCovers) {
+    struct Case {
+        bool scriptBitmap, oldMode, tiles, bitmap, depth;
+        const char* clear;  // the trace line's start, or null for no clear at all
+    } kCases[] = {
+        {false, false, false, false, false, "clear flags=7 colour=ff102030"},
+        {false, false, true, false, false, nullptr},
+        {true, false, true, false, false, "clear flags=2 "},
+        {false, true, true, false, false, "clear flags=3 "},
+        {false, true, false, true, false, "clear flags=2 "},
+        {false, true, false, false, true, "clear flags=1 "},
+        {false, true, false, true, true, nullptr},
+    };
+    Bitmap scriptBitmap;
+    background.clearColour = 0xff102030;
+    for (const Case& c : kCases) {
+        backgroundBitmap = c.scriptBitmap ? &scriptBitmap : nullptr;
+        old2dMode = c.oldMode;
+        background.tileData.assign(c.tiles ? 1 : 0, 0);
+        background.bitmap.reset(c.bitmap ? new Bitmap : nullptr);
+        background.depthBitmap.reset(c.depth ? new Bitmap : nullptr);
+        shellBackend->trace.clear();
+        Turn(0.06);
+        EXPECT_EQ(TraceCount("clear "), c.clear ? 1 : 0);
+        if (c.clear) {
+            EXPECT_EQ(TraceCount(c.clear), 1) << c.clear;
+        }
+    }
+    backgroundBitmap = nullptr;
+    old2dMode = 0;
+    background.Free();
+    background.clearColour = 0;
 }
 
 TEST(ScreenshotFileName, AddsTheExtensionOnlyWhenTheLastComponentHasNone) {

@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/cutscene_state.h"
 #include "foundation/debug_log.h"
+#include "foundation/system_info.h"
 #include "foundation/exception.h"
 #include "foundation/vector.h"
 #include "game/script/script_drawing.h"
@@ -49,12 +50,8 @@ void AppendScriptErrorLog(const char* message, size_t length) {
     EnsureUserDataFolder();
     FILE* file = std::fopen(ScriptErrorLogPath().c_str(), "ab");
     if (!file) return;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     char date[16], time[16];
-    std::strftime(date, sizeof date, "%m/%d/%y", &local);
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    FormatDateTime(date, time);
     std::fprintf(file, "%s\nDate: %s Time: %s\n", std::string(64, '-').c_str(), date, time);
     std::fwrite(message, 1, length, file);
     std::fclose(file);
