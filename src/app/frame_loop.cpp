@@ -150,13 +150,12 @@ uint32_t ClearFlagsForFrame() {
 
 void DrawConsoleVeil() {
     Begin2D(0, 0);
-    renderDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    renderDevice->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    renderDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    // Through the blend strings, so the texture binder's state key stays true to the device.
+    ApplyBlendString("sa 1-sa");
     renderDevice->SetTexture(0, 0);
     DrawQuad(Vec3{0, 0, 0}, static_cast<float>(renderDevice->width), static_cast<float>(renderDevice->height),
              kConsoleVeil);
-    renderDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    ApplyBlendString("1 0");
     End2D();
 }
 
