@@ -4,11 +4,13 @@
 
 #include "app/background.h"
 #include "app/console.h"
+#include "app/device_surfaces.h"
 #include "app/cutscene_state.h"
 #include "app/editor_host.h"
 #include "app/immediate_draw.h"
 #include "app/key_bindings.h"
 #include "app/screen_capture.h"
+#include "app/shell_state.h"
 #include "app/startup.h"
 #include "app/texture_manager.h"
 #include "foundation/basic_draw.h"
@@ -26,6 +28,7 @@
 #include "models/model_services_placeholder.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
+#include "platform/render/direct3d_device.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
@@ -58,6 +61,7 @@ constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr uint32_t kConsoleVeil = 0xb4000000u;  // black at alpha 180
 constexpr int kSkipTickPeriod = 15;             // a frame is drawn at once every 15 ticks of a cut-scene
 constexpr int kCollectEveryTicks = 5;
+constexpr int kWaterReflectionPass = 0x800;
 
 // Pushes the global function name; false (nothing pushed) when the global is no function.
 bool PushScriptFunction(lua_State* L, const char* name) {
@@ -146,6 +150,49 @@ uint32_t ClearFlagsForFrame() {
     if (!background.bitmap) flags |= D3DCLEAR_TARGET;
     if (!background.depthBitmap) flags |= D3DCLEAR_ZBUFFER;
     return flags;
+}
+
+// The reflection matrix of the plane y = height (the plane (0, 1, 0, -height)), row-vector layout.
+Mat4 ReflectionAtHeight(float height) {
+    return Mat4{{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 2 * height, 0, 1}};
+}
+
+// Draws the location mirrored at its water height into a texture of waterMirrorSize that this
+// frame's water samples; the view and the camera are put back afterwards.
+void RenderWaterReflection(Location& location) {
+    Direct3DDevice7* d3d = nullptr;
+    if (renderDevice->QueryInterface(IID_IDirect3DDevice7, reinterpret_cast<void**>(&d3d)) != 0 || !d3d) return;
+    Mat4 saved;
+    d3d->GetTransform(D3DTRANSFORMSTATE_VIEW, &saved);
+    const float height = location.waterHeight;
+    Mat4 view;
+    MultiplyMatrix4(&view, ReflectionAtHeight(height), saved);
+    location.camera.MirrorAtHeight(height);
+
+    const int width = waterMirrorSize[0], heightPixels = waterMirrorSize[1];
+    renderDevice->SetViewport(Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(heightPixels), 0.0f, 1.0f});
+    ViewportTransform& t = renderDevice->viewportTransform;
+    t.scaleX = width / 2.0f;
+    t.offsetX = width / 2.0f;
+    t.scaleY = -heightPixels / 2.0f;
+    t.offsetY = heightPixels / 2.0f;
+    // The escape's view transform is the device's view matrix transposed: setting it sets both.
+    d3d->SetTransform(D3DTRANSFORMSTATE_VIEW, view);
+
+    const D3DRect rect{0, 0, width, heightPixels};
+    d3d->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background.clearColour, 1.0f, 0);
+    if (renderDevice->BeginScene()) {
+        location.Render(kWaterReflectionPass);
+        renderDevice->EndScene();
+    }
+    DirectDrawSurface7* target = nullptr;
+    if (GetRenderTarget(&target) == 0 && target) {
+        waterReflectionTexture = CopyToNewTexture(target, width, heightPixels);
+        target->Release();
+    }
+    d3d->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background.clearColour, 1.0f, 0);
+    location.camera.MirrorAtHeight(height);
+    d3d->SetTransform(D3DTRANSFORMSTATE_VIEW, saved);
 }
 
 void DrawConsoleVeil() {
@@ -292,6 +339,9 @@ void RenderWorld() {
     waterReflectionTexture = nullptr;
     reverseCulling = true;
     renderState[0] = 1;
+    Location* location = gameSession.currentLocation;
+    if (background.viewVisible && location && waterReflection && location->renderEnabled && location->HasWater())
+        RenderWaterReflection(*location);
     reverseCulling = false;
     renderState[0] = 0;
     background.ApplyViewport();

@@ -30,6 +30,7 @@ public:
     uint8_t redraw = 0;
     uint8_t viewVisible = 1;
     uint8_t renderEnabled = 1;
+    float waterHeight = 0;  // height of the water plane the reflection pass mirrors at
 
     uint8_t editMode = 0;                  // the designers' editor is active here
     int32_t editorTool = 0;                // editor sub-mode bits; 0x80: camera paths play and steer

@@ -4,10 +4,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/background.h"
 #include "app/bitmap.h"
 #include "app/console.h"
+#include "app/shell_state.h"
+#include "game/game_session_placeholder.h"
+#include "platform/render/direct_draw.h"
+#include "world/location_placeholder.h"
 #include "app/key_bindings.h"
 #include "app/shell_fixture.h"
 #include "foundation/keyboard.h"
@@ -221,6 +226,42 @@ TEST_F(FrameTest, ClearLeavesWhatTheBackgroundCovers) {
     old2dMode = 0;
     background.Free();
     background.clearColour = 0;
+}
+
+// A location with water: the frame draws it mirrored into a texture first, then as usual.
+TEST_F(FrameTest, WaterIsDrawnMirroredIntoATextureFirst) {
+    struct WaterLocation : Location {
+        void Render(int passFlags) override {
+            passes.push_back(passFlags);
+            views.push_back(renderDevice->viewMatrix);
+        }
+        bool HasWater() const override { return true; }
+        std::vector<int> passes;
+        std::vector<Mat34> views;
+    } location;
+    location.waterHeight = 3;
+    gameSession.currentLocation = &location;
+    location.camera.ApplyView();  // the location's camera owns the view, as every frame
+
+    Turn(0.06);
+    ASSERT_EQ(location.passes, (std::vector<int>{0x800, 0}));
+    ASSERT_NE(waterReflectionTexture, nullptr);
+    DDSurfaceDesc2 desc;
+    waterReflectionTexture->GetSurfaceDesc(&desc);
+    EXPECT_EQ(desc.width, 512u);
+    EXPECT_EQ(desc.height, 256u);
+    // The mirrored view turns the vertical axis round; the normal pass has the view it had before.
+    EXPECT_FLOAT_EQ(location.views[0].rot.m[4], -location.views[1].rot.m[4]);
+    EXPECT_EQ(renderDevice->GetViewport().width, static_cast<uint32_t>(renderDevice->width));
+
+    // Without water reflections the pass is left out and last frame's texture is given back.
+    waterReflection = false;
+    location.passes.clear();
+    Turn(0.05);
+    EXPECT_EQ(location.passes, (std::vector<int>{0}));
+    EXPECT_EQ(waterReflectionTexture, nullptr);
+    waterReflection = true;
+    gameSession.currentLocation = nullptr;
 }
 
 TEST(ScreenshotFileName, AddsTheExtensionOnlyWhenTheLastComponentHasNone) {
