@@ -9,6 +9,8 @@
 #include "app/background.h"
 #include "app/bitmap.h"
 #include "app/console.h"
+#include "app/cutscene_state.h"
+#include "foundation/mouse.h"
 #include "app/shell_state.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render/direct_draw.h"
@@ -262,6 +264,31 @@ TEST_F(FrameTest, WaterIsDrawnMirroredIntoATextureFirst) {
     EXPECT_EQ(waterReflectionTexture, nullptr);
     waterReflection = true;
     gameSession.currentLocation = nullptr;
+}
+
+// The rewind key struck during a cut-scene reaches the GUI as a left click: down on even ticks, up
+// on odd ones; with a dialogue choice open nothing is made up.
+TEST_F(FrameTest, RewindKeyClicksThroughACutscene) {
+    cutsceneActive = 1;
+    rewindCutsceneKey = 14;  // esc
+    mouse.liveButtons = 0;
+    PressKey(0x01);
+    Turn(0.06);  // tick 1
+    EXPECT_EQ(mouse.liveButtons & MouseLeft, 0u);
+    PressKey(0x01);
+    Turn(0.05);  // tick 2
+    EXPECT_EQ(mouse.liveButtons & MouseLeft, MouseLeft);
+    EXPECT_EQ(mouse.livePressed & MouseLeft, MouseLeft);
+
+    mouse.Reset();
+    mouse.liveButtons = 0;
+    choiceOpen = 1;
+    PressKey(0x01);
+    Turn(0.10);  // ticks 3 and 4
+    EXPECT_EQ(mouse.liveButtons & MouseLeft, 0u);
+    cutsceneActive = 0;
+    choiceOpen = 0;
+    rewindCutsceneKey = 128;
 }
 
 TEST(ScreenshotFileName, AddsTheExtensionOnlyWhenTheLastComponentHasNone) {
