@@ -15,6 +15,8 @@ enum class PlatformEventType : uint8_t {
     MouseUp,
     MouseWheel,
     Text,
+    Move,        // x, y: new position of the window's client area on the screen
+    Size,        // x, y: new width and height of the client area
 };
 
 struct PlatformEvent {

@@ -1,0 +1,5 @@
+#include "app/screen.h"
+
+Screen screen;
+
+void Screen::Resize() {}

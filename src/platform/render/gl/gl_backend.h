@@ -1,0 +1,84 @@
+#pragma once
+// The backend that draws through OpenGL 2.1 (compatibility profile, fixed function with
+// texture_env_combine) into an SDL window. The device's Direct3D conventions are kept at the edge:
+// Direct3D depth (0 .. 1) is remapped to GL's range, y is flipped for the viewport with a scissor to
+// it, pre-transformed vertices go through a pixel matrix with Direct3D's pixel centres, colours are
+// read as BGRA arrays, and framebuffer reads come back top row first.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/render_backend.h"
+
+struct SDL_Window;
+
+class GlBackend : public RenderBackend {
+public:
+    GlBackend();
+    ~GlBackend() override;
+
+    // Sets the drawing-surface attributes a window must be created with for this backend: 8-bit
+    // RGBA, 24-bit depth, 8-bit stencil, double buffering and an OpenGL 2.1 compatibility context;
+    // with antialias, four samples a pixel.
+    static void PrepareWindow(bool antialias);
+
+    bool Init(BackendCaps& caps) override;
+    // request.window is the SDL_Window the context is made for.
+    int SetVideoMode(const BackendModeRequest& request, BackendMode& out) override;
+    void Resize(int width, int height) override;
+    void Release() override;
+    void Present(bool noVsync) override;
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const PixelRect& rect) override;
+    void Draw(const DrawCall& call, const DrawState& state) override;
+    uint32_t CreateTexture(const ImageDesc& image) override;
+    bool UpdateTexture(uint32_t id, const ImageDesc& image) override;
+    void DeleteTexture(uint32_t id) override;
+    bool ReadColour(std::vector<uint32_t>& argb) override;
+    bool WriteColour(const std::vector<uint32_t>& argb) override;
+    bool ReadDepth(std::vector<uint32_t>& values) override;
+    bool WriteDepth(const std::vector<uint32_t>& values) override;
+    bool SetRenderTarget(uint32_t textureId) override;
+    void SetGammaRamp(const uint16_t* ramp) override;
+    void DrawText(int x, int y, uint32_t argb, const std::string& text) override;
+
+    struct Functions;
+
+private:
+    struct TextureObject {
+        uint32_t name = 0;
+        int width = 0;
+        int height = 0;
+        int levels = 1;
+        uint32_t framebuffer = 0;   // made when the texture first becomes a render target
+        uint32_t depthStencil = 0;
+    };
+
+    bool Upload(TextureObject& texture, const ImageDesc& image, bool replace);
+    void BindBackBuffer();
+    void DropTextures();
+    void SetupStages(const DrawCall& call, const DrawState& state, int texCoordSets);
+    void SetupLighting(const DrawState& state, bool hasNormal, bool hasDiffuse);
+    void SetupFixedStates(const DrawState& state, bool pretransformed, bool hasSpecular);
+    void TargetSize(int& width, int& height) const;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<Functions> gl_;
+    int width_ = 0;
+    int height_ = 0;
+    int depthBits_ = 0;
+    int stencilBits_ = 0;
+    int swapInterval_ = -1;
+    int textureUnits_ = 1;
+    int maxLights_ = 8;
+    int maxClipPlanes_ = 6;
+    float maxAnisotropy_ = 1.0f;
+    uint32_t whiteTexture_ = 0;
+    uint32_t target_ = 0;
+    std::map<uint32_t, TextureObject> textures_;
+    std::vector<float> positions_;
+    std::vector<float> fogCoords_;
+};

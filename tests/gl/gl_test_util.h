@@ -1,0 +1,75 @@
+#pragma once
+// A hidden offscreen window with a render device on the GL backend, and a twin on the Null backend
+// for scenes both can answer.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+
+class GlDeviceTest : public testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        GlBackend::PrepareWindow(false);
+        window = SDL_CreateWindow("gl test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
+        ASSERT_TRUE(device->Init());
+        ASSERT_EQ(device->SetVideoMode(window, device->drivers, -1, 1), 0);
+        ASSERT_EQ(device->width, kWidth);
+        ASSERT_EQ(device->height, kHeight);
+    }
+
+    void TearDown() override {
+        device.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // The back buffer as ARGB, top row first.
+    static std::vector<uint32_t> Colours(RenderDevice& d) {
+        std::vector<uint32_t> out;
+        ImageDesc image;
+        if (!d.LockBackBuffer(image, 0)) return out;
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* row = image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch;
+            for (int x = 0; x < image.width; ++x) {
+                uint32_t c;
+                std::memcpy(&c, row + x * 4, 4);
+                out.push_back(c);
+            }
+        }
+        d.UnlockBackBuffer();
+        return out;
+    }
+
+    // The depth buffer's raw values (depth in the low 24 bits, stencil above), top row first.
+    static std::vector<uint32_t> Depths(RenderDevice& d) {
+        std::vector<uint32_t> out;
+        ImageDesc image;
+        if (!d.LockDepthBuffer(image, 0)) return out;
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* row = image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch;
+            for (int x = 0; x < image.width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + x * 4, 4);
+                out.push_back(v);
+            }
+        }
+        d.UnlockDepthBuffer();
+        return out;
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderDevice> device;
+};
