@@ -9,6 +9,8 @@
 #include "app/display_mode_stand_ins.h"
 #include "app/font.h"
 #include "app/light_manager.h"
+#include "app/main_window.h"
+#include "app/screen.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/texture_manager.h"

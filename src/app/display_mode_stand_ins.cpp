@@ -5,7 +5,6 @@
 #include "foundation/image_desc.h"
 #include "platform/render/render_device.h"
 
-Screen screen;
 Font* guiSmallFont = nullptr;
 
 uint8_t presentParity = 0;
@@ -32,5 +31,3 @@ bool ShowLoadingScreen(const char*, int, const char*, bool) { return true; }
 
 DirectDrawSurface7* waterBumpTexture = nullptr;
 DirectDrawSurface7* waterReflectionTexture = nullptr;
-
-SDL_Window* mainWindow = nullptr;

@@ -1,23 +1,14 @@
 #pragma once
 // Stand-ins for services of other parts of the shell that device bring-up and display-mode changes
-// call before those parts exist: the screen tiles, the small GUI font, the frame presenter, the held
-// screen image and loading screen, the water surfaces and the main window. They keep the names of the
-// parts that own them and are replaced by those parts.
+// call before those parts exist: the small GUI font, the frame presenter, the held screen image and
+// loading screen, and the water surfaces. They keep the names of the parts that own them and are
+// replaced by those parts.
 
 #include <cstdint>
 
 class DirectDrawSurface7;
 class Font;
 struct ImageDesc;
-struct SDL_Window;
-
-// --- Screen tiles ---
-
-class Screen {
-public:
-    void Resize() {}
-};
-extern Screen screen;
 
 // --- The GUI's small font (guiFont is the font's own) ---
 
@@ -39,7 +30,3 @@ void FreeHeldScreenImage();
 bool ShowLoadingScreen(const char* description, int frames, const char* scriptFunction, bool failIfMissing);
 extern DirectDrawSurface7* waterBumpTexture;
 extern DirectDrawSurface7* waterReflectionTexture;
-
-// --- Main window ---
-
-extern SDL_Window* mainWindow;
