@@ -1,12 +1,15 @@
 #pragma once
-// Stand-in until the scripts' drawing helpers land: a camera-facing quad without roll whose bottom
-// edge is centred on a world point, drawn with the current texture and states.
+// A camera-facing quad without roll whose bottom edge is centred on a world point (icons over
+// characters, standing markers), drawn with the current texture and states.
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+struct Vec3;
 
 // texCoords: four (u, v) pairs for the corners top-left, bottom-left, bottom-right, top-right, or
-// null for the whole texture. The world matrix is the identity afterwards.
+// null for the whole texture. The world matrix is identityMatrix afterwards.
 void DrawAnchoredBillboard(const Vec3& position, float width, float height, uint32_t colour,
+                           const float* texCoords);
+// The entry the texture libraries call; the same drawing.
+void DrawStandingBillboard(const Vec3& position, float width, float height, uint32_t colour,
                            const float* texCoords);

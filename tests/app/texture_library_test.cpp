@@ -63,6 +63,8 @@ TEST_F(TextureLibraryTest, DrawIconFacesTheCameraAtTheTexturesSize) {
     Texture* t = library.Find("balloon");
     ASSERT_NE(t->handle, 0);
     dev.device->SetLookAt(Vec3{0, 0, 10}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
+    // The icon's quad goes through the shared vertex buffer.
+    sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
 
     EXPECT_FALSE(library.DrawIcon("nobody", Vec3{1, 2, 3}, 0, 0, 0xFFFFFFFF));
     uint64_t draws = dev.backend->drawCalls;
@@ -85,6 +87,7 @@ TEST_F(TextureLibraryTest, DrawIconFacesTheCameraAtTheTexturesSize) {
     EXPECT_FLOAT_EQ(third[1], 0);
     EXPECT_EQ(colour, 0x80FF0000u);
     EXPECT_EQ(std::memcmp(&dev.device->worldMatrix, &identityMatrix, sizeof(Mat34)), 0);
+    sharedVertexBuffer = 0;
 }
 
 TEST_F(TextureLibraryTest, PicturesForGuiImages) {

@@ -158,6 +158,7 @@ TEST_F(ScriptCompatTest, BoxesAreInternedAndCollected) {
     Start();
     Released().clear();
     SetScriptTagRelease(spriteTag, [](void* object) { Released().push_back(object); });
+    SetScriptTagRelease(fontTag, [](void*) {});  // the font box below holds no real font
     int objects[2];
     PushScriptObject(L, &objects[0], spriteTag);
     PushScriptObject(L, &objects[0], spriteTag);
@@ -197,6 +198,7 @@ TEST_F(ScriptCompatTest, BoxesAreInternedAndCollected) {
     EXPECT_EQ(ToScriptObject(L, -1, spriteTag), &objects[1]);
     lua_pop(L, 1);
     SetScriptTagRelease(spriteTag, nullptr);
+    SetScriptTagRelease(fontTag, nullptr);
 }
 
 int SpriteProbe(lua_State* L) {
@@ -207,6 +209,9 @@ int SpriteProbe(lua_State* L) {
 TEST_F(ScriptCompatTest, ObjectArgumentsMustHaveTheirTag) {
     Start();
     REGISTER_SCRIPT_FUNCTION(L, "SpriteProbe", SpriteProbe);
+    // The boxes below hold no real sprite or font.
+    SetScriptTagRelease(spriteTag, [](void*) {});
+    SetScriptTagRelease(fontTag, [](void*) {});
     int object = 0;
     PushScriptObject(L, &object, spriteTag);
     lua_setglobal(L, "sprite");

@@ -1,6 +1,8 @@
-// fontgen OUT.tga: draws the demo font as a 32-bit TGA font image: the printable ASCII characters
-// from the space to the tilde, in that order (the character list to load it with), at twice the
-// size of a small built-in design, white on transparent, for a 1024 x 768 screen.
+// fontgen OUT.tga [FRAME.tga ...]: draws the demo font as a 32-bit TGA font image: the printable
+// ASCII characters from the space to the tilde, in that order (the character list to load it
+// with), at twice the size of a small built-in design, white on transparent, for a 1024 x 768
+// screen. Each further file gets one 32 x 32 frame of the demo HUD's sprite: a round badge whose
+// colour and highlight change from frame to frame.
 //
 // The image follows the font image layout: the top-left pixel is the marker colour (transparent
 // white, so the markers vanish once loading paints them over), column 0 of the first band is the
@@ -154,11 +156,45 @@ bool ParseDesign(const char* text, Design& out) {
 // Pixel width of a glyph in the image: the scaled design, one empty column, the separator column.
 int GlyphPixels(const Design& d) { return d.width * kScale + 2; }
 
+bool WriteImage(const char* path, const ImageDesc& image) {
+    FileStream out;
+    bool ok = out.Open(path, 'c') == 0 && WriteTga(out, image, 0, 32);
+    if (ok) out.Flush();
+    ok = ok && out.status == Stream::kUsable;
+    out.Close();
+    if (!ok) std::fprintf(stderr, "fontgen: cannot write \"%s\"\n", path);
+    return ok;
+}
+
+// Frame n of the sprite: a disc with a darker rim and a highlight that moves round it.
+bool WriteSpriteFrame(const char* path, int n) {
+    constexpr int kSize = 32;
+    static const uint32_t kFill[2] = {0xFFE08A1E, 0xFF2E7BD6};
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, kSize, kSize, 1, true);
+    if (!block) return false;
+    const float centre = (kSize - 1) / 2.0f;
+    const float hx = n % 2 == 0 ? centre - 5 : centre + 5, hy = centre - 5;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = x - centre, dy = y - centre;
+            const float r2 = dx * dx + dy * dy;
+            uint32_t argb = 0x00000000;
+            if (r2 <= 15.0f * 15.0f) argb = r2 >= 13.0f * 13.0f ? (kFill[n % 2] & 0xFF7F7F7F) : kFill[n % 2];
+            if ((x - hx) * (x - hx) + (y - hy) * (y - hy) <= 9.0f) argb = 0xFFFFFFFF;
+            std::memcpy(image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch + static_cast<size_t>(x) * 4,
+                        &argb, 4);
+        }
+    bool ok = WriteImage(path, image);
+    std::free(block);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fontgen OUT.tga\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fontgen OUT.tga [FRAME.tga ...]\n");
         return 64;
     }
     std::vector<Design> designs(95);
@@ -214,15 +250,8 @@ int main(int argc, char** argv) {
         put(left + GlyphPixels(d) - 1, top, kSeparator);
     }
 
-    FileStream out;
-    bool ok = out.Open(argv[1], 'c') == 0 && WriteTga(out, image, 0, 32);
-    if (ok) out.Flush();
-    ok = ok && out.status == Stream::kUsable;
-    out.Close();
+    bool ok = WriteImage(argv[1], image);
     std::free(block);
-    if (!ok) {
-        std::fprintf(stderr, "fontgen: cannot write \"%s\"\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    for (int i = 2; ok && i < argc; ++i) ok = WriteSpriteFrame(argv[i], i - 2);
+    return ok ? 0 : 1;
 }

@@ -11,10 +11,15 @@
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/vector.h"
+#include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
-#include "game/script/script_task_list.h"
+#include "game/script/script_tasks.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
+
+// The binding files that register their functions from InitScripting.
+#include "game/script/script_system.h"
+#include "game/script/script_vector.h"
 
 ScriptMacro* scriptMacros = nullptr;
 int taskTag = 0, spriteTag = 0, colourTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0,
@@ -147,8 +152,11 @@ void InitScripting() {
     for (const std::string& problem : problems) ReportScriptProblem(problem, true);
 
     taskTag = CreateScriptTag(L, "task", false);
+    RegisterScriptTaskFunctions(L);
     lua_newtable(L);
     lua_setglobal(L, "_profile");
+    RegisterSystemScriptFunctions(L);  // MsgBox .. ProfLeave
+    RegisterVectorScriptFunctions(L);  // Vector .. GetCamPos
 
     spriteTag = CreateScriptTag(L, "sprite", true);
     colourTag = CreateScriptTag(L, "colour", false);
@@ -158,6 +166,7 @@ void InitScripting() {
     particleTag = CreateScriptTag(L, "particle", true);
     snowTag = CreateScriptTag(L, "snow", true);
     rainTag = CreateScriptTag(L, "rain", true);
+    RegisterDrawingScriptFunctions(L);
 
     REGISTER_SCRIPT_FUNCTION(L, "CHECK", ScriptCheck);
     REGISTER_SCRIPT_FUNCTION(L, "Cutscene", ScriptCutscene);

@@ -6,6 +6,7 @@
 #include <string>
 
 lua_State* scriptState = nullptr;
+ScriptYieldHandler scriptYieldHandler = nullptr;
 
 namespace {
 
@@ -25,8 +26,20 @@ struct ScriptBox {
 
 void TagName(char* out, size_t size, int tag) { std::snprintf(out, size, "veltor.tag.%d", tag); }
 
-// Pushes the metatable of tag (nil when the tag does not exist).
+// Pushes the metatable of tag (nil when the tag does not exist). Every object argument comes
+// through here, so the names are made once.
 void PushTagMetatable(lua_State* L, int tag) {
+    static const auto names = [] {
+        struct Names {
+            char text[kMaxTags + 2][24];
+        } out{};
+        for (int t = 0; t <= kMaxTags + 1; ++t) TagName(out.text[t], sizeof out.text[t], t);
+        return out;
+    }();
+    if (tag >= 0 && tag <= kMaxTags + 1) {
+        luaL_getmetatable(L, names.text[tag]);
+        return;
+    }
     char name[32];
     TagName(name, sizeof name, tag);
     luaL_getmetatable(L, name);

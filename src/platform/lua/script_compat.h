@@ -66,14 +66,37 @@ inline void Unref40(lua_State* L, int ref) { luaL_unref(L, LUA_REGISTRYINDEX, re
 int Anchor(lua_State* L, int index);
 void Unanchor(lua_State* L, int ref);
 
+// A binding body returns kScriptYield to switch away from the running script task (NextTask and
+// friends): the trampoline calls scriptYieldHandler once the body's locals are gone, so nothing the
+// body owned stays on a stack that may never be resumed. The handler returns the binding's result
+// count; without a handler the binding returns nothing.
+constexpr int kScriptYield = -1;
+using ScriptYieldHandler = int (*)(lua_State* L);
+extern ScriptYieldHandler scriptYieldHandler;
+
+// Script tasks are 5.1 threads, each on a native stack of its own (platform/lua/fiber_stack.h).
+// Resume points differ from 4.0: 5.1's API can neither move a running function's program counter
+// nor keep stack slots inserted below a returning C call, and a saved 4.0 instruction index means
+// nothing to 5.1 code. So:
+//  - RestoreTask keeps its six arguments, but its fourth (4.0's saved instruction index) is an
+//    opaque resume label: any non-zero number the saving script chose. The sixth is still read as a
+//    "%08X" identifier.
+//  - BeginTask returns values instead of patching slots. In a task whose label is set it returns the
+//    label, then for i = 1..locals the value of the global "__<name>_<i>" (or
+//    "__<name>_<identifier>_<i>"), sets each of those globals to nil and clears the label, so the
+//    restore happens once. In every other case it returns the single value 0.
+//  - Task functions begin with `local resume, a, b = BeginTask()` and branch on resume. The globals'
+//    names and RestoreTask's arguments are unchanged, so saving scripts need no change.
+
 // The body of every bound function. The trampoline turns ScriptError into a Lua error and stashes
 // Exception and std::bad_alloc; any other std::exception becomes a script error.
 template <int (*Body)(lua_State*)>
 int ScriptBinding(lua_State* L) {
+    int results = 0;
     bool stashed = false;
     bool failed = false;
     try {
-        return Body(L);
+        results = Body(L);
     } catch (const ScriptError& error) {
         lua_pushstring(L, error.what());
         failed = true;
@@ -89,8 +112,9 @@ int ScriptBinding(lua_State* L) {
     }
     // Raised outside the handlers, so the caught exception is gone before Lua unwinds.
     if (stashed) RaiseScriptSentinel(L);
-    (void)failed;
-    return lua_error(L);
+    if (failed) return lua_error(L);
+    if (results == kScriptYield) return scriptYieldHandler ? scriptYieldHandler(L) : 0;
+    return results;
 }
 
 // Sets global name to the function (4.0's lua_register).

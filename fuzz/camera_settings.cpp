@@ -1,0 +1,79 @@
+// The camera's outside data: the same bytes as a standard settings file, as a location or events
+// file whose "cam" and "camPaths" lists the camera reads (each path then played), and as a BIN file
+// whose lists the camera takes as its saved state. Any input must load or fail with a fatal error.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/camera.h"
+#include "events/camera_path_placeholder.h"
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "platform/path_resolver.h"
+
+namespace {
+const std::filesystem::path& Folder() {
+    static std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_camset_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        std::filesystem::create_directories(std::filesystem::path(pattern) / "data");
+        std::filesystem::create_directories(std::filesystem::path(pattern) / "user");
+        SetDataRoot(pattern);
+        setenv("VELTOR_DATA_DIR", (std::filesystem::path(pattern) / "user").c_str(), 1);
+        InitMathTables();
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+bool Named(const ParconList* list, const char* name) {
+    return list && list->Name() && std::strcmp(list->Name(), name) == 0;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path& folder = Folder();
+    std::ofstream(folder / "data" / "cam.txt", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ClearPathCache();
+
+    Camera camera;
+    try {
+        camera.ReadStandard("data\\cam.txt");
+    } catch (const Exception&) {
+    }
+    try {
+        Parcon parcon;
+        if (parcon.Load("data\\cam.txt", false)) {
+            for (int32_t i = 1; i < parcon.root->count; ++i) {
+                ParconList* list = parcon.root->items[i].AsList();
+                ParconCursor cursor(list);
+                if (Named(list, "cam")) camera.ReadSettings(cursor);
+                if (Named(list, "camPaths")) camera.LoadPaths(cursor);
+            }
+        }
+    } catch (const Exception&) {
+    }
+    for (CameraPath* path : camera.paths) {
+        camera.StartPath(path, nullptr, 2);
+        for (int step = 0; step < 4 && camera.PlayPath(0.7f); ++step) {}
+    }
+
+    const std::string bin = (folder / "data" / "cam.txt").string();
+    Chunk* root = BinFile::LoadNew(bin.c_str());
+    camera.LoadState(root);
+    for (uint32_t i = 0; i < root->Count(); ++i) camera.LoadState(root->Child(i));
+    root->Free();
+    delete root;
+    camera.UpdateShake(0.05f);
+    camera.UpdateView();
+    return 0;
+}

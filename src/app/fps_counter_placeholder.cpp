@@ -1,0 +1,3 @@
+#include "app/fps_counter_placeholder.h"
+
+FpsCounter fpsCounter;

@@ -1,0 +1,13 @@
+#pragma once
+// Stand-in for the location's behaviour manager until level events land: whether a cutscene runs.
+
+#include <cstdint>
+
+class BehaviourManager {
+public:
+    // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
+    bool HasActiveCutscene(bool* breakable) const;
+
+    uint8_t cutsceneActive = 0;     // stands for the running events until they exist
+    uint8_t cutsceneBreakable = 0;
+};

@@ -1,0 +1,3 @@
+#include "game/repair_mode_placeholder.h"
+
+int repairMode = 0;

@@ -1,0 +1,9 @@
+#include "game/script/pending_textures_placeholder.h"
+
+#include "app/texture_manager.h"
+#include "foundation/pak_stream.h"
+
+void LoadPendingTextures() {
+    PakStream stream;
+    textureManager.LoadPending(stream, "");
+}

@@ -1,0 +1,3 @@
+#include "gui/gui_flags_placeholder.h"
+
+GUIManager guiManager;

@@ -1,0 +1,115 @@
+#pragma once
+// Native stacks for cooperative fibers (the script tasks), and the switch between a fiber and the
+// stack that resumes it.
+//
+// A stack is one anonymous mapping: a PROT_NONE guard page at the bottom, then at least 1 MiB of
+// usable space that the kernel commits only when touched. Code reached from a script binding (the
+// GL driver compiling a shader on a first draw, sanitizer redzones) needs far more than the 64 KiB
+// scripts ask for by default, and untouched pages cost nothing. A fault in a guard page is reported
+// on stderr naming the stack's owner, then handed to whatever SIGSEGV handler was there before.
+//
+// Under AddressSanitizer every switch is announced to it, so that it checks and unwinds the right
+// stack.
+
+#include <cstddef>
+
+class FiberStack {
+public:
+    static constexpr size_t kMinimumBytes = size_t{1} << 20;
+    static constexpr size_t kOwnerBytes = 32;
+
+    FiberStack() = default;
+    FiberStack(const FiberStack&) = delete;
+    FiberStack& operator=(const FiberStack&) = delete;
+    ~FiberStack() { Free(); }
+
+    // The usable size for a request: rounded up to 4 bytes and to whole pages, at least 1 MiB.
+    static size_t UsableBytes(size_t requested);
+    // Maps the stack and its guard page (freeing an earlier one first). False when the mapping
+    // fails. owner names the stack in a guard-page report (cut to 31 characters).
+    bool Allocate(size_t requested, const char* owner);
+    void Free();
+
+    bool Allocated() const { return base != nullptr; }
+    char* Bottom() const { return base; }  // lowest usable byte
+    size_t Size() const { return size; }
+    char* Top() const { return base + size; }
+    const char* Owner() const { return owner; }
+
+    // The owner of the stack whose guard page holds address, or null. Safe in a signal handler.
+    static const char* GuardOwner(const void* address);
+
+private:
+    char* mapping = nullptr;  // guard page first
+    size_t mappingBytes = 0;
+    char* base = nullptr;
+    size_t size = 0;
+    char owner[kOwnerBytes] = {};
+    FiberStack* previous = nullptr;  // the list of live stacks the fault handler searches
+    FiberStack* next = nullptr;
+};
+
+// A fiber on a FiberStack and the stack that resumes it. Entry runs on the fiber's stack at the
+// first Resume and must never return (a fiber that has finished its work suspends for good; its
+// owner frees the stack without resuming it). Frames left on a stack that is freed that way are
+// abandoned, not unwound.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTOR_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTOR_FIBER_ASAN 1
+#endif
+#endif
+
+// The x86-64 switch (fiber_stack.cpp): pushes the callee-saved registers and the floating-point
+// control words, stores the stack pointer in *saveStack, loads loadStack and pops the other side's.
+#if defined(__x86_64__)
+#define VELTOR_FIBER_X86_64 1
+extern "C" void VeltorFiberSwitch(void** saveStack, void* loadStack);
+#endif
+
+class FiberContext {
+public:
+    using Entry = void (*)(void* argument);
+
+    FiberContext();
+    ~FiberContext();
+    FiberContext(const FiberContext&) = delete;
+    FiberContext& operator=(const FiberContext&) = delete;
+
+    // Sets the fiber up to start entry(argument) on stack, which must outlive every switch.
+    void Prepare(FiberStack& stack, Entry entry, void* argument);
+    // From outside the fiber: runs it until it suspends.
+    void Resume();
+    // From inside the fiber: back to where Resume was called; returns at the next Resume.
+    void Suspend();
+    bool Running() const { return running; }
+
+private:
+    static void Start(void* context);
+
+    // Every return right after a switch is mispredicted (the return-stack buffer holds the other
+    // side's calls), so the plain switch is inline in its callers.
+    void* fiberStack = nullptr;   // the fiber's saved stack pointer while it is suspended
+    void* callerStack = nullptr;  // the resumer's, while the fiber runs
+    struct Machine;               // the switch's own state where it is not the x86-64 one
+    Machine* machine = nullptr;
+    FiberStack* stack = nullptr;
+    Entry entry = nullptr;
+    void* argument = nullptr;
+    bool running = false;
+    // The resuming stack's bounds and the fiber's fake-stack handle, for the sanitizer.
+    const void* callerBottom = nullptr;
+    size_t callerSize = 0;
+    void* fiberFakeStack = nullptr;
+};
+
+#if VELTOR_FIBER_X86_64 && !VELTOR_FIBER_ASAN
+inline void FiberContext::Resume() {
+    running = true;
+    VeltorFiberSwitch(&callerStack, fiberStack);
+    running = false;
+}
+
+inline void FiberContext::Suspend() { VeltorFiberSwitch(&fiberStack, callerStack); }
+#endif

@@ -1,0 +1,461 @@
+// Camera paths with their flags and playback, the location file's camera settings, the standard
+// settings file in the user's folder, and the camera's saved-game chunks.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/camera.h"
+#include "app/camera_paths.h"
+#include "app/frame_time_placeholder.h"
+#include "app/game_frame_time_placeholder.h"
+#include "events/camera_path_placeholder.h"
+#include "events/flag_set_placeholder.h"
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/chunk_writer.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/file_stream.h"
+#include "foundation/parcon.h"
+#include "game/game_session_placeholder.h"
+#include "platform/path_resolver.h"
+#include "world/location_placeholder.h"
+
+namespace {
+
+struct Folder {
+    Folder() {
+        std::string pattern = testing::TempDir() + "camXXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+    }
+    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    void Put(const std::string& name, const std::string& text) const {
+        std::string full = path + "/" + name;
+        std::system(("mkdir -p \"$(dirname '" + full + "')\"").c_str());
+        std::ofstream(full, std::ios::binary) << text;
+    }
+    std::string Get(const std::string& name) const {
+        std::ifstream in(path + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool Exists(const std::string& name) const { return std::ifstream(path + "/" + name).good(); }
+    std::string path;
+};
+
+CameraPath* MakePath(const char* name, const char* next = nullptr, float length = 100.0f) {
+    auto* p = new CameraPath;
+    p->SetName(name);
+    p->SetNext(next);
+    p->speed = 100.0f;
+    p->AddKey(Vec3{0.0f, 0.0f, 0.0f}, -0.5f, 0.0f, 0.0f);
+    p->AddKey(Vec3{length, 0.0f, 0.0f}, -0.5f, 1.0f, 0.0f);
+    return p;
+}
+
+class CameraPathsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitMathTables(); }
+    void SetUp() override {
+        gameSession.paused = 0;
+        userFolder = std::make_unique<Folder>();
+        dataFolder = std::make_unique<Folder>();
+        setenv("VELTOR_DATA_DIR", userFolder->path.c_str(), 1);
+        SetDataRoot(dataFolder->path);
+        ClearPathCache();
+    }
+    void TearDown() override {
+        unsetenv("VELTOR_DATA_DIR");
+        SetDataRoot("");
+        ClearPathCache();
+    }
+
+    // The named list of a Parcon text written into the data folder.
+    ParconList* LoadList(const std::string& text, const char* listName) {
+        dataFolder->Put("data/t.txt", text);
+        ClearPathCache();
+        parcon = std::make_unique<Parcon>();
+        parcon->Load("data\\t.txt", true);
+        for (int32_t i = 1; i < parcon->root->count; ++i)
+            if (ParconList* l = parcon->root->items[i].AsList(); l && l->Name() && !std::strcmp(l->Name(), listName))
+                return l;
+        return nullptr;
+    }
+    std::string WriteToText(void (*write)(const Camera&, Stream&), const Camera& c) {
+        const std::string file = dataFolder->path + "/out.txt";
+        FileStream out;
+        EXPECT_EQ(out.Open(file.c_str(), 'c'), 0);
+        write(c, out);
+        out.Close();
+        std::string text = dataFolder->Get("out.txt");  // text streams end their lines with CR LF
+        std::string lines;
+        for (char ch : text)
+            if (ch != '\r') lines += ch;
+        EXPECT_EQ(text.size() - lines.size(), static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')));
+        return lines;
+    }
+
+    std::unique_ptr<Folder> userFolder, dataFolder;
+    std::unique_ptr<Parcon> parcon;
+    Location location;
+};
+
+TEST(CameraHookNameTest, PrefixAndUpperCaseWholeName) {
+    std::string name;
+    CameraStartHookName("intro_1", name);
+    EXPECT_EQ(name, "__CAM_START_INTRO_1");
+    CameraStopHookName("intro_1", name);
+    EXPECT_EQ(name, "__CAM_STOP_INTRO_1");
+    const std::string longName(300, 'q');  // far past what a fixed buffer of 64 would hold
+    CameraStartHookName(longName.c_str(), name);
+    EXPECT_EQ(name, "__CAM_START_" + std::string(300, 'Q'));
+}
+
+TEST_F(CameraPathsTest, FindPathIsExactAndTakesTheLast) {
+    Camera& c = location.camera;
+    CameraPath* first = MakePath("intro");
+    CameraPath* unnamed = MakePath(nullptr);
+    CameraPath* second = MakePath("intro");
+    c.paths.Append(first);
+    c.paths.Append(unnamed);
+    c.paths.Append(second);
+    EXPECT_EQ(c.FindPath("intro"), second);
+    EXPECT_EQ(c.FindPath("Intro"), nullptr);
+    EXPECT_EQ(c.FindPath(nullptr), nullptr);
+    EXPECT_EQ(c.FindPath(""), nullptr);
+    EXPECT_FALSE(c.StartPathByName("missing", nullptr, 1));
+}
+
+TEST_F(CameraPathsTest, StartAndStopRaiseTheFlags) {
+    Camera& c = location.camera;
+    const std::string longName(51, 'n');
+    c.paths.Append(MakePath("a"));
+    c.paths.Append(MakePath(longName.c_str()));
+    FlagSet flags;
+    ASSERT_TRUE(c.StartPathByName("a", &flags, 0));
+    EXPECT_EQ(flags.Lookup("__CAM_START_A", nullptr), 1);
+    EXPECT_EQ(flags.Lookup("__CAM_STOP_A", nullptr), 0);
+    EXPECT_EQ(c.playingPath->repeats, 1000000.0f);
+    EXPECT_EQ(c.pathPitch, Camera::kNoPathAngle);
+    EXPECT_TRUE(c.IsPathPlaying(""));
+    EXPECT_TRUE(c.IsPathPlaying(nullptr));
+    EXPECT_TRUE(c.IsPathPlaying("a"));
+    EXPECT_FALSE(c.IsPathPlaying("A"));
+
+    ASSERT_TRUE(c.StartPathByName(longName.c_str(), &flags, 2));  // replaces a: a's flights ends
+    EXPECT_EQ(flags.Lookup("__CAM_STOP_A", nullptr), 1);
+    const std::string upper(51, 'N');
+    EXPECT_EQ(flags.Lookup(("__CAM_START_" + upper).c_str(), nullptr), 1);
+    EXPECT_EQ(c.playingPath->repeats, 2.0f);
+    EXPECT_TRUE(c.StopPath());
+    EXPECT_EQ(flags.Lookup(("__CAM_STOP_" + upper).c_str(), nullptr), 1);
+    EXPECT_FALSE(c.StopPath());
+    EXPECT_FALSE(c.IsPathPlaying(nullptr));
+}
+
+TEST_F(CameraPathsTest, PlaybackMovesTheEyeAndHoldsWhilePaused) {
+    Camera& c = location.camera;
+    c.paths.Append(MakePath("fly"));
+    c.StartPathByName("fly", nullptr, 1);
+    EXPECT_TRUE(c.PlayPath(0.5f));  // 100 units at 100 per second: half way
+    EXPECT_NEAR(c.eye.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(c.pathYaw, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(c.pathPitch, -0.5f);
+    Vec3 expected;
+    DirectionFromAngles(&expected, -0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(c.direction.x, expected.x);
+    const Vec3 target = c.target;
+
+    gameSession.paused = 1;
+    c.moved = 0;
+    EXPECT_TRUE(c.PlayPath(0.3f));
+    EXPECT_FLOAT_EQ(c.playingPath->elapsed, 0.5f);
+    EXPECT_EQ(c.moved, 1);  // the view is still published
+    gameSession.paused = 0;
+
+    location.editMode = 1;  // the editor without its camera-path mode holds the path
+    EXPECT_FALSE(c.PlayPath(0.3f));
+    EXPECT_FLOAT_EQ(c.playingPath->elapsed, 0.5f);
+    location.editorTool = 0x80;
+    EXPECT_TRUE(c.PlayPath(0.1f));
+    location.editMode = 0;
+    location.editorTool = 0;
+    EXPECT_EQ(c.target.x, target.x);  // the orbit is left where it was
+}
+
+TEST_F(CameraPathsTest, EndOfPathChainsOrHandsBackInTheSameFrame) {
+    Camera& c = location.camera;
+    c.paths.Append(MakePath("one", "two"));
+    c.paths.Append(MakePath("two", "none"));
+    FlagSet flags;
+    c.StartPathByName("one", &flags, 1);
+    EXPECT_TRUE(c.PlayPath(2.0f));  // past the end: the next path takes over
+    EXPECT_TRUE(c.IsPathPlaying("two"));
+    EXPECT_EQ(flags.Lookup("__CAM_STOP_ONE", nullptr), 1);
+    EXPECT_NEAR(c.eye.x, 100.0f, 0.2f);  // the pose shortly before the end
+
+    // "two" names a path that does not exist: it stops, and the orbit runs in the same frame.
+    realFrameTime = frameTime = 5.0;
+    c.moved = 0;
+    c.Update();
+    EXPECT_EQ(c.playingPath, nullptr);
+    EXPECT_EQ(c.moved, 1);
+    realFrameTime = frameTime = 0.0;
+}
+
+TEST_F(CameraPathsTest, PathWithoutKeysStopsItself) {
+    Camera& c = location.camera;
+    auto* empty = new CameraPath;
+    empty->SetName("empty");
+    c.paths.Append(empty);
+    FlagSet flags;
+    c.StartPath(empty, &flags, 1);
+    EXPECT_FALSE(c.PlayPath(0.1f));
+    EXPECT_EQ(c.playingPath, nullptr);
+    EXPECT_EQ(flags.Lookup("__CAM_STOP_EMPTY", nullptr), 1);
+}
+
+TEST_F(CameraPathsTest, PathsListReadsAndWritesBack) {
+    const char* text =
+        "(camPaths\n"
+        " [\n   (name \"intro\")\n   (loop 0)\n   (speed 120.0)\n   (next \"outro\")\n"
+        "   (keys\n    [\n     (pos 1.00 2.00 3.00)\n     (rxry -0.50000 0.25000)\n    ]\n"
+        "    [\n     (pos 101.00 2.00 3.00)\n     (rxry -0.40000 0.50000)\n     (wait 1.50)\n    ]\n   )\n ]\n"
+        " [\n   (loop 1)\n   (speed 250.0)\n ]\n"
+        ")\n";
+    ParconList* list = LoadList(text, "camPaths");
+    ASSERT_NE(list, nullptr);
+    Camera& c = location.camera;
+    c.paths.Append(MakePath("old"));
+    c.StartPathByName("old", nullptr, 1);
+    ParconCursor cursor(list);
+    c.LoadPaths(cursor);
+    EXPECT_EQ(c.playingPath, nullptr);
+    ASSERT_EQ(c.paths.count, 2);
+    EXPECT_STREQ(c.paths[0]->name, "intro");
+    EXPECT_STREQ(c.paths[0]->next, "outro");
+    ASSERT_EQ(c.paths[0]->keys.size(), 2u);
+    EXPECT_FLOAT_EQ(c.paths[0]->keys[1].wait, 1.5f);
+    EXPECT_NEAR(c.paths[0]->length, 100.0f, 0.01f);
+    EXPECT_EQ(c.paths[1]->name, nullptr);
+
+    const std::string written = WriteToText([](const Camera& cam, Stream& out) { cam.SavePaths(out, "camPaths"); }, c);
+    EXPECT_EQ(written, text);
+
+    Camera empty;
+    EXPECT_EQ(WriteToText([](const Camera& cam, Stream& out) { cam.SavePaths(out, "camPaths"); }, empty), "");
+}
+
+TEST_F(CameraPathsTest, LocationSettingsPlaceTheEyeFromTheTarget) {
+    ParconList* list = LoadList(
+        "(cam 0 250 400 0 -0.6 -0.8 (tracePos 10 20 30) (dirLen 300) (other 1) (rxry -0.5 0.25)"
+        " (standRx -0.7) (standDirLen 280))\n",
+        "cam");
+    ASSERT_NE(list, nullptr);
+    Camera& c = location.camera;
+    ParconCursor cursor(list);
+    c.ReadSettings(cursor);
+    EXPECT_FLOAT_EQ(c.distance, 300.0f);
+    EXPECT_FLOAT_EQ(c.pitch, -0.5f);
+    EXPECT_FLOAT_EQ(c.targetYaw, 0.25f);
+    EXPECT_FLOAT_EQ(c.standardPitch, -0.7f);
+    EXPECT_FLOAT_EQ(c.standardDistance, 280.0f);
+    Vec3 focus;
+    c.FocusPoint(focus);
+    EXPECT_NEAR(focus.x, 10.0f, 0.05f);
+    EXPECT_NEAR(focus.z, 30.0f, 0.05f);
+
+    const std::string written = WriteToText([](const Camera& cam, Stream& out) { cam.WriteSettings(out); }, c);
+    EXPECT_NE(written.find(" (tracePos 10.000 20.000 30.000)\n (dirLen 300.0)\n (rxry -0.5000 0.2500)\n"
+                           " (standRx -0.7000)\n (standDirLen 280.0)\n"),
+              std::string::npos)
+        << written;
+    Location again;
+    ParconList* back = LoadList("(cam" + written + ")\n", "cam");
+    ParconCursor backCursor(back);
+    again.camera.ReadSettings(backCursor);
+    EXPECT_NEAR(again.camera.eye.x, c.eye.x, 0.01f);
+    EXPECT_NEAR(again.camera.eye.y, c.eye.y, 0.01f);
+    EXPECT_NEAR(again.camera.eye.z, c.eye.z, 0.01f);
+
+    ParconList* missing = LoadList("(cam 0 250 400 0 -0.6)\n", "cam");
+    ParconCursor missingCursor(missing);
+    EXPECT_THROW(again.camera.ReadSettings(missingCursor), Exception);
+}
+
+TEST_F(CameraPathsTest, StandardFileStaysInTheUsersFolder) {
+    Camera& c = location.camera;
+    c.pitch = -0.5f;
+    c.distance = 300.0f;
+    ASSERT_TRUE(c.WriteStandard("cam\\Standard.txt"));
+    EXPECT_EQ(userFolder->Get("cam/Standard.txt"), "(standardCamRxDirLen -0.500000 300.000)\n");
+    EXPECT_EQ(std::system(("test $(ls '" + userFolder->path + "/cam' | wc -l) -eq 1").c_str()), 0);  // no temporary left
+
+    const std::string outside = dataFolder->path + "/escaped.txt";
+    for (const std::string& path : {outside, std::string("..\\escaped.txt"), std::string("C:\\escaped.txt"),
+                                    std::string("cam\\..\\..\\escaped.txt"), std::string("")}) {
+        EXPECT_FALSE(c.WriteStandard(path.c_str())) << path;
+    }
+    EXPECT_FALSE(dataFolder->Exists("escaped.txt"));
+
+    Location other;
+    Camera& d = other.camera;
+    EXPECT_TRUE(d.ReadStandard("cam\\standard.txt"));  // any letter case
+    EXPECT_FLOAT_EQ(d.standardPitch, -0.5f);
+    EXPECT_FLOAT_EQ(d.targetPitch, -0.5f);
+    EXPECT_FLOAT_EQ(d.standardDistance, 300.0f);
+    EXPECT_FLOAT_EQ(d.distance, 300.0f);
+}
+
+TEST_F(CameraPathsTest, StandardFileFromDataAndItsErrors) {
+    dataFolder->Put("data/std.txt", "# shipped\n(standardCamRxDirLen -0.6 250)\n");
+    Camera& c = location.camera;
+    EXPECT_TRUE(c.ReadStandard("data\\std.txt"));
+    EXPECT_FLOAT_EQ(c.standardPitch, -0.6f);
+    EXPECT_FLOAT_EQ(c.distance, 250.0f);
+
+    dataFolder->Put("data/short.txt", "\n(standardCamRxDirLen -0.6)\n");
+    try {
+        c.ReadStandard("data\\short.txt");
+        ADD_FAILURE() << "a missing distance must be fatal";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.text).find("line 2"), std::string::npos) << e.text;
+        EXPECT_NE(std::string(e.text).find("short.txt"), std::string::npos) << e.text;
+    }
+    EXPECT_THROW(c.ReadStandard("data\\absent.txt"), Exception);
+    EXPECT_THROW(c.ReadStandard("/etc/hostname"), Exception);
+}
+
+struct TreeDeleter {
+    void operator()(Chunk* chunk) const {
+        chunk->Free();
+        delete chunk;
+    }
+};
+using Tree = std::unique_ptr<Chunk, TreeDeleter>;
+
+// The camera's state in a "cam" list under a root, written to a BIN file and read back.
+Tree SaveThroughFile(const Camera& c, const std::string& path, bool extraTag) {
+    ChunkWriter w;
+    w.BeginList("root", 0);
+    w.BeginList("cam", 0);
+    if (extraTag) w.AddFloat("zzzz", 1.0f);  // written by a later version: skipped
+    c.SaveState(w);
+    w.EndList();
+    w.EndList();
+    EXPECT_TRUE(SaveBinFile(w.openLists[0], path.c_str()));
+    w.Destroy();
+    return Tree(BinFile::LoadNew(path.c_str()));
+}
+
+TEST_F(CameraPathsTest, SavedStateRoundTripsThroughABinFile) {
+    Camera& c = location.camera;
+    c.eye = {1.0f, 2.0f, 3.0f};
+    c.target = {4.0f, 5.0f, 6.0f};
+    c.direction = {0.0f, -0.6f, -0.8f};
+    c.pitch = -0.6f;
+    c.yaw = 0.3f;
+    c.targetPitch = -0.7f;
+    c.targetYaw = 0.4f;
+    c.distance = 321.0f;
+    c.zoomLimit = 150.0f;
+    c.zoomLimitAge = 0.45f;
+    c.pitchLimit = -1.0f;
+    c.pitchLimitDelay = -0.2f;
+    c.pitchLimitState = 2;
+    c.reservedFlag = 1;
+    c.standardPitch = -0.65f;
+    c.standardDistance = 270.0f;
+    c.shakeStrength = 4.0f;
+    c.shakeInitialStrength = 8.0f;
+    c.shakeDecay = 2.0f;
+    c.shakeSpeed = 80.0f;
+    c.shakeOffsetX = -1.5f;
+    c.shakeAmplitudeX = 3.0f;
+    c.shakeLeftX = 1;
+    c.shakeOffsetY = 2.5f;
+    c.shakeAmplitudeY = 5.0f;
+    c.shakeDownY = 0;
+
+    const std::string path = userFolder->path + "/save.bin";
+    Tree root = SaveThroughFile(c, path, true);
+    Chunk* cam = root->FindChildByTag("cam", root->Count());
+    ASSERT_NE(cam, nullptr);
+    // The direction flags are the bit patterns of the integers 0 and 1, not floats.
+    Chunk* shake = cam->FindChildByTag("shak", cam->Count());
+    ASSERT_NE(shake, nullptr);
+    Chunk* xy = shake->FindChildByTag("xy", shake->Count());
+    ASSERT_NE(xy, nullptr);
+    ASSERT_EQ(xy->Count(), 6u);
+    int32_t left, down;
+    std::memcpy(&left, static_cast<const float*>(xy->Data(nullptr, nullptr)) + 2, 4);
+    std::memcpy(&down, static_cast<const float*>(xy->Data(nullptr, nullptr)) + 5, 4);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(down, 0);
+
+    Location other;
+    Camera& d = other.camera;
+    d.LoadState(cam);
+    EXPECT_EQ(d.eye.z, 3.0f);
+    EXPECT_EQ(d.target.x, 4.0f);
+    EXPECT_EQ(d.direction.y, -0.6f);
+    EXPECT_EQ(d.pitch, -0.6f);
+    EXPECT_EQ(d.yaw, 0.3f);
+    EXPECT_EQ(d.targetPitch, -0.7f);
+    EXPECT_EQ(d.targetYaw, 0.4f);
+    EXPECT_EQ(d.distance, 321.0f);
+    EXPECT_EQ(d.zoomLimit, 150.0f);
+    EXPECT_EQ(d.zoomLimitAge, 0.45f);
+    EXPECT_EQ(d.pitchLimit, -1.0f);
+    EXPECT_EQ(d.pitchLimitDelay, -0.2f);
+    EXPECT_EQ(d.pitchLimitState, 2);
+    EXPECT_EQ(d.reservedFlag, 1);
+    EXPECT_EQ(d.standardPitch, -0.65f);
+    EXPECT_EQ(d.standardDistance, 270.0f);
+    EXPECT_EQ(d.shakeStrength, 4.0f);
+    EXPECT_EQ(d.shakeInitialStrength, 8.0f);
+    EXPECT_EQ(d.shakeDecay, 2.0f);
+    EXPECT_EQ(d.shakeSpeed, 80.0f);
+    EXPECT_EQ(d.shakeOffsetX, -1.5f);
+    EXPECT_EQ(d.shakeAmplitudeX, 3.0f);
+    EXPECT_EQ(d.shakeLeftX, 1);
+    EXPECT_EQ(d.shakeOffsetY, 2.5f);
+    EXPECT_EQ(d.shakeAmplitudeY, 5.0f);
+    EXPECT_EQ(d.shakeDownY, 0);
+
+    // Saving the loaded camera again gives the same file.
+    const std::string again = userFolder->path + "/again.bin";
+    SaveThroughFile(d, again, true);
+    EXPECT_EQ(userFolder->Get("save.bin"), userFolder->Get("again.bin"));
+}
+
+TEST_F(CameraPathsTest, SaveWithoutShakeLeavesTheShakeAlone) {
+    Camera& c = location.camera;
+    const std::string path = userFolder->path + "/calm.bin";
+    Tree root = SaveThroughFile(c, path, false);
+    Chunk* cam = root->FindChildByTag("cam", root->Count());
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->FindChildByTag("shak", cam->Count()), nullptr);
+    Location other;
+    other.camera.shakeStrength = 3.0f;
+    other.camera.shakeOffsetY = 1.0f;
+    other.camera.LoadState(cam);
+    EXPECT_EQ(other.camera.shakeStrength, 3.0f);
+    EXPECT_EQ(other.camera.shakeOffsetY, 1.0f);
+    EXPECT_EQ(other.camera.distance, c.distance);
+}
+
+}  // namespace
