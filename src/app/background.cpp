@@ -41,8 +41,23 @@ void MoveCursor(int x) {
 
 }  // namespace
 
+Background::~Background() { Free(); }
+
 void Background::Free() {
-    // Nothing a description brings is held yet besides the view, which stays.
+    tileData.clear();
+    tileData.shrink_to_fit();
+    tileRecordSize = 0;
+    tilesAcross = tilesDown = 0;
+    dirtyTiles.clear();
+    dirtyTiles.shrink_to_fit();
+    dirtyColumns = dirtyRows = 0;
+    descriptionPath.clear();
+    bitmap.reset();
+    depthBitmap.reset();
+    depthRange = 0.0f;
+    placements.clear();
+    subBackgrounds.clear();
+    bitmapWidth = bitmapHeight = 0;
 }
 
 void Background::ResetView(float scale) {

@@ -65,6 +65,8 @@ public:
     float Number(size_t i) const;
     int32_t Integer(size_t i) const;
     Vec3 Point(size_t i) const;
+    // Argument i as it is written; fatal when missing.
+    const std::string& Argument(size_t i) const;
     // Fatal when the line has a token at index i or beyond ("unknown parameter").
     void ExpectEnd(size_t i) const;
     [[noreturn]] void UnknownKeyword() const;
@@ -74,7 +76,6 @@ public:
     std::string path;
 
 private:
-    const std::string& Argument(size_t i) const;
 
     Stream& stream_;
 };
