@@ -9,7 +9,7 @@
 
 #include "foundation/vector.h"
 
-// Every call as text: "Name(argument, ...)", numbers as %g. Cleared by tests.
+// Every call as text: "Name(argument, ...)", numbers as %.7g. Cleared by tests.
 extern std::vector<std::string> particleSystemCalls;
 
 class ParticleSystem {

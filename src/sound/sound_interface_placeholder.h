@@ -12,7 +12,7 @@ struct Vec3;
 extern uint8_t soundEnabled;       // 0: samples, music and speech are refused (initially 1)
 extern uint8_t swapSoundChannels;  // left and right exchanged when a sample plays (initially 0)
 
-// Every call as text: "Name(argument, ...)", numbers as %g, names as given. Cleared by tests.
+// Every call as text: "Name(argument, ...)", numbers as %.10g, names as given. Cleared by tests.
 extern std::vector<std::string> soundCalls;
 // Forgets the calls and the stand-in's state (ids, music, volumes); soundEnabled becomes 1.
 void ResetSoundPlaceholder();

@@ -8,7 +8,7 @@ namespace {
 
 std::string Number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    std::snprintf(text, sizeof text, "%.7g", value);
     return text;
 }
 

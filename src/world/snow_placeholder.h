@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Every call as text: "Name(argument, ...)", numbers as %g. Cleared by tests.
+// Every call as text: "Name(argument, ...)", numbers as %.7g. Cleared by tests.
 extern std::vector<std::string> snowCalls;
 
 class Snow {

@@ -221,8 +221,9 @@ int SaveBitmap(lua_State* L) {
         FileStream stream;
         if (stream.Open(temporary.c_str(), 'c') != 0) return 0;
         written = WriteTga(stream, bitmap->image->desc, 0, 0);
-        stream.Close();
+        stream.Flush();
         written = written && stream.status == Stream::kUsable;
+        stream.Close();
     }
     if (!written || std::rename(temporary.c_str(), host.c_str()) != 0) std::remove(temporary.c_str());
     return 0;
