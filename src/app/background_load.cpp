@@ -82,26 +82,18 @@ bool BuildBackgroundTileFile(const char* output, const char* picturePath, const 
                              int tileHeight, bool fullDepth) {
     if (tileWidth <= 0 || tileHeight <= 0) return false;
     std::unique_ptr<Bitmap> picture = LoadBitmapFile(picturePath);
-    if (picture->desc.format != pixelFormatA8R8G8B8) {
-        picture = ConvertBitmap(picture->desc, pixelFormatA8R8G8B8);
-        if (!picture) FatalError("Could not load bitmap file \"%s\".", picturePath);
-    }
+    // The picture is converted to A8R8G8B8 row by row straight into the tiles.
+    PixelConverter storage;
+    const PixelConverter* converter =
+        MakePixelConverter(pixelFormatA8R8G8B8, picture->desc.format, picture->desc.palette, storage);
+    if (!converter) FatalError("Could not load bitmap file \"%s\".", picturePath);
     std::unique_ptr<Bitmap> depth = LoadBitmapFile(depthPath);
     const ImageDesc& z = depth->desc;
     if (z.format.kind != PixelFormat::Paletted && !(z.format.kind == PixelFormat::Direct && z.format.bitsPerPixel > 23))
         return false;
-    ImageDesc& p = picture->desc;
+    const ImageDesc& p = picture->desc;
     if (p.width != z.width || p.height != z.height)
         AssertFailed("pBitmap->sx == pZBuf->sx && pBitmap->sy == pZBuf->sy", "Background", 3103);
-
-    // The depth index goes into the picture's alpha byte.
-    const int zBytes = z.format.BytesPerPixel();
-    const uint8_t mask = fullDepth ? 0xFF : 0xFC;
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* dst = p.levels[0].data + static_cast<int64_t>(y) * p.levels[0].pitch;
-        const uint8_t* src = z.levels[0].data + static_cast<int64_t>(y) * z.levels[0].pitch;
-        for (int x = 0; x < p.width; ++x) dst[x * 4 + 3] = src[x * zBytes] & mask;
-    }
 
     const int64_t across = CeilDiv(p.width, tileWidth), down = CeilDiv(p.height, tileHeight);
     const int64_t pixelBytes = int64_t{tileWidth} * tileHeight * 4;
@@ -115,6 +107,9 @@ bool BuildBackgroundTileFile(const char* output, const char* picturePath, const 
     PutInt32(file, 12, tileHeight);
     PutInt32(file, 16, static_cast<int32_t>(across));
     PutInt32(file, 20, static_cast<int32_t>(down));
+    const int pictureBytes = p.format.BytesPerPixel(), zBytes = z.format.BytesPerPixel();
+    // The depth index (the first byte of a depth pixel) goes into the alpha byte.
+    const uint8_t mask = fullDepth ? 0xFF : 0xFC;
     uint8_t* record = file.data() + kTileFileHeaderBytes;
     for (int64_t row = 0; row < down; ++row) {
         for (int64_t column = 0; column < across; ++column, record += recordSize) {
@@ -122,18 +117,26 @@ bool BuildBackgroundTileFile(const char* output, const char* picturePath, const 
             const int64_t x0 = column * tileWidth, y0 = row * tileHeight;
             const int64_t w = std::min<int64_t>(tileWidth, p.width - x0);
             const int64_t h = std::min<int64_t>(tileHeight, p.height - y0);
-            for (int64_t y = 0; y < h; ++y)
-                std::memcpy(pixels + y * tileWidth * 4, p.levels[0].data + (y0 + y) * p.levels[0].pitch + x0 * 4,
-                            static_cast<size_t>(w * 4));
-            // Pixels beyond the picture are 0 and count with depth index 0.
             BackgroundTile t;
             t.minDepth = 255;
             t.maxDepth = 0;
-            for (int64_t i = 0; i < pixelBytes; i += 4) {
-                const int d = pixels[i + 3];
-                t.minDepth = std::min(t.minDepth, d);
-                t.maxDepth = std::max(t.maxDepth, d);
-                t.depthSet[d >> 5] |= 1u << (d & 31);
+            for (int64_t y = 0; y < h; ++y) {
+                uint8_t* dst = pixels + y * tileWidth * 4;
+                converter->ConvertRow(dst, p.levels[0].data + (y0 + y) * p.levels[0].pitch + x0 * pictureBytes,
+                                      static_cast<int>(w));
+                const uint8_t* zRow = z.levels[0].data + (y0 + y) * z.levels[0].pitch + x0 * zBytes;
+                for (int64_t x = 0; x < w; ++x) {
+                    const uint8_t d = zRow[x * zBytes] & mask;
+                    dst[x * 4 + 3] = d;
+                    t.minDepth = std::min<int32_t>(t.minDepth, d);
+                    t.maxDepth = std::max<int32_t>(t.maxDepth, d);
+                    t.depthSet[d >> 5] |= 1u << (d & 31);
+                }
+            }
+            // Pixels beyond the picture are 0 and count with depth index 0.
+            if (w < tileWidth || h < tileHeight) {
+                t.minDepth = 0;
+                t.depthSet[0] |= 1u;
             }
             t.Write(record);
         }

@@ -283,7 +283,10 @@ bool UploadBackgroundTile(ScreenTile& tile, int column, int row) {
         source.levelCount = 1;
         source.levels[0].pitch = locked.width * 4;
         source.levels[0].data = const_cast<uint8_t*>(record) + kBackgroundTileHeaderBytes;
-        StretchBlit(locked, source, screen.converter);
+        if (!screen.converter && locked.levels[0].pitch == source.levels[0].pitch && locked.levels[0].data)
+            std::memcpy(locked.levels[0].data, source.levels[0].data, static_cast<size_t>(pixelBytes));  // same rows
+        else
+            StretchBlit(locked, source, screen.converter);
     } else if (locked.levels[0].data) {
         // Black with depth index 0.
         for (int y = 0; y < locked.height; ++y)

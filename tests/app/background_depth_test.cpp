@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "background_test_util.h"
+#include "foundation/command_line.h"
 
 namespace {
 
@@ -140,6 +141,16 @@ TEST_F(BackgroundDepthTest, WholeBitmapsAreBuiltFromTheTiles) {
         EXPECT_EQ(Pixel32(depth, 99, 69), background.depthValues[20]);
         EXPECT_NE(background.depthValues[8], background.depthValues[12]);
     }
+
+    // The "-old2d" switch prepares whole bitmaps as well, and keeps the tiles.
+    Attach(std::make_unique<NullDevice>());
+    const char* argv[] = {"veltor", "-old2d"};
+    InitCommandLine(2, argv);
+    LoadTiles();
+    InitCommandLine(0, nullptr);
+    EXPECT_EQ(old2dMode, 0);
+    EXPECT_NE(background.bitmap, nullptr);
+    EXPECT_FALSE(background.tileData.empty());
 }
 
 TEST_F(BackgroundDepthTest, WholeBitmapModeExpandsTheGradientAndFramesCarryTheirDepth) {
