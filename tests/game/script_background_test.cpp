@@ -212,6 +212,7 @@ TEST_F(ScriptBackgroundTest, BitmapsLoadInTheScreenFormatAndCaptureTheBackBuffer
     ASSERT_TRUE(nd.device->LockBackBuffer(locked, 0));
     EXPECT_EQ(Eval(L, "GetScreenBitmap()"), "nil");
     nd.device->UnlockBackBuffer();
+    EXPECT_EQ(Eval(L, "GetScreenBitmap(1e9, 10), GetScreenBitmap(-1)"), "nil nil");
 }
 
 TEST_F(ScriptBackgroundTest, SavedBitmapsAreTgaInsideTheUserFolderOnly) {

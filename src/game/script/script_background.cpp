@@ -273,11 +273,12 @@ int BitmapHeight(lua_State* L) {
 }
 
 // A copy of the back buffer at the size asked (0 or absent: the screen's), or nil when the back
-// buffer cannot be read.
+// buffer cannot be read or the size is beyond what an image may have.
 int GetScreenBitmap(lua_State* L) {
     const int width = lua_isnumber(L, 1) ? ScriptInteger(lua_tonumber(L, 1)) : 0;
     const int height = lua_isnumber(L, 2) ? ScriptInteger(lua_tonumber(L, 2)) : 0;
-    if (!renderDevice || width < 0 || height < 0) {
+    // Sizes no image reader would accept either are refused rather than allocated.
+    if (!renderDevice || width < 0 || height < 0 || width > kImageMaxSide || height > kImageMaxSide) {
         lua_pushnil(L);
         return 1;
     }
