@@ -44,19 +44,6 @@ void HookName(const char* prefix, const char* pathName, std::string& out) {
         out += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
 }
 
-void WriteFormatted(Stream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void WriteFormatted(Stream& out, const char* format, ...) {
-    // Sized to fit: a float printed with %f may take some 50 characters.
-    va_list args, again;
-    va_start(args, format);
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
-    va_end(again);
-    out.WriteText(line.c_str());
-}
 
 bool NameIs(const ParconList* list, const char* name) {
     const char* listName = list ? list->Name() : nullptr;
@@ -123,7 +110,7 @@ void Camera::LoadPaths(ParconCursor& cursor) {
 
 void Camera::SavePaths(Stream& out, const char* listName) const {
     if (paths.count == 0) return;
-    WriteFormatted(out, "(%s\n", listName);
+    StreamPrintf(out, "(%s\n", listName);
     for (const CameraPath* path : paths) {
         out.WriteText(" [\n");
         path->Write(out);
@@ -235,13 +222,13 @@ void Camera::ReadSettings(ParconCursor& cursor) {
 }
 
 void Camera::WriteSettings(Stream& out) const {
-    WriteFormatted(out, " %.3f %.3f %.3f %.5f %.5f %.5f\n", eye.x, eye.y, eye.z, direction.x, direction.y,
+    StreamPrintf(out, " %.3f %.3f %.3f %.5f %.5f %.5f\n", eye.x, eye.y, eye.z, direction.x, direction.y,
                    direction.z);
-    WriteFormatted(out, " (tracePos %.3f %.3f %.3f)\n", target.x, target.y, target.z);
-    WriteFormatted(out, " (dirLen %.1f)\n", distance);
-    WriteFormatted(out, " (rxry %.4f %.4f)\n", pitch, yaw);
-    WriteFormatted(out, " (standRx %.4f)\n", standardPitch);
-    WriteFormatted(out, " (standDirLen %.1f)\n", standardDistance);
+    StreamPrintf(out, " (tracePos %.3f %.3f %.3f)\n", target.x, target.y, target.z);
+    StreamPrintf(out, " (dirLen %.1f)\n", distance);
+    StreamPrintf(out, " (rxry %.4f %.4f)\n", pitch, yaw);
+    StreamPrintf(out, " (standRx %.4f)\n", standardPitch);
+    StreamPrintf(out, " (standDirLen %.1f)\n", standardDistance);
 }
 
 bool Camera::WriteStandard(const char* path) const {

@@ -19,18 +19,6 @@ char* CopyText(const char* text) {
     return copy;
 }
 
-void WriteFormatted(Stream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void WriteFormatted(Stream& out, const char* format, ...) {
-    va_list args, again;
-    va_start(args, format);
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
-    va_end(again);
-    out.WriteText(line.c_str());
-}
 
 }  // namespace
 
@@ -166,17 +154,17 @@ void CameraPath::ReadPath(ParconCursor& cursor) {
 }
 
 void CameraPath::Write(Stream& out) const {
-    if (name) WriteFormatted(out, "   (name \"%s\")\n", name);
-    WriteFormatted(out, "   (loop %d)\n", loop ? 1 : 0);
-    WriteFormatted(out, "   (speed %.1f)\n", speed);
-    if (next) WriteFormatted(out, "   (next \"%s\")\n", next);
+    if (name) StreamPrintf(out, "   (name \"%s\")\n", name);
+    StreamPrintf(out, "   (loop %d)\n", loop ? 1 : 0);
+    StreamPrintf(out, "   (speed %.1f)\n", speed);
+    if (next) StreamPrintf(out, "   (next \"%s\")\n", next);
     if (keys.empty()) return;
     out.WriteText("   (keys\n");
     for (const Key& key : keys) {
         out.WriteText("    [\n");
-        WriteFormatted(out, "     (pos %.2f %.2f %.2f)\n", key.position.x, key.position.y, key.position.z);
-        WriteFormatted(out, "     (rxry %.5f %.5f)\n", key.rx, key.ry);
-        if (key.wait != 0.0f) WriteFormatted(out, "     (wait %.2f)\n", key.wait);
+        StreamPrintf(out, "     (pos %.2f %.2f %.2f)\n", key.position.x, key.position.y, key.position.z);
+        StreamPrintf(out, "     (rxry %.5f %.5f)\n", key.rx, key.ry);
+        if (key.wait != 0.0f) StreamPrintf(out, "     (wait %.2f)\n", key.wait);
         out.WriteText("    ]\n");
     }
     out.WriteText("   )\n");

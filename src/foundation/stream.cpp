@@ -1,6 +1,9 @@
 #include "foundation/stream.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 int Stream::SetError(int code, const char* /*detail*/) {
@@ -75,4 +78,16 @@ void Stream::CopyFrom(Stream* source, int32_t count) {
         source->Read(scratch.data(), rest);
         Write(scratch.data(), rest);
     }
+}
+
+void StreamPrintf(Stream& out, const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    out.WriteText(line.c_str());
 }

@@ -44,3 +44,6 @@ public:
 
     int32_t status = kClosed;
 };
+
+// Formats text of any length (printf rules, "C" locale) and writes it with WriteText.
+void StreamPrintf(Stream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -10,15 +10,19 @@
 
 #include "foundation/debug_log.h"
 
-void LogSystemInformation() {
-    debugLog->Printf("%s\n", std::string(64, '-').c_str());
-
+void FormatDateTime(char (&date)[16], char (&time)[16]) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char date[16], time[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
+}
+
+void LogSystemInformation() {
+    debugLog->Printf("%s\n", std::string(64, '-').c_str());
+
+    char date[16], time[16];
+    FormatDateTime(date, time);
     debugLog->Printf("Date: %s Time: %s\n\n", date, time);
 
     char host[256] = {};

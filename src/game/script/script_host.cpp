@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/cutscene_state.h"
 #include "foundation/debug_log.h"
+#include "foundation/system_info.h"
 #include "foundation/exception.h"
 #include "foundation/vector.h"
 #include "game/script/script_drawing.h"
@@ -18,6 +19,7 @@
 #include "platform/user_folder.h"
 
 // The binding files that register their functions from InitScripting.
+#include "game/script/script_scene.h"
 #include "game/script/script_system.h"
 #include "game/script/script_vector.h"
 
@@ -49,12 +51,8 @@ void AppendScriptErrorLog(const char* message, size_t length) {
     EnsureUserDataFolder();
     FILE* file = std::fopen(ScriptErrorLogPath().c_str(), "ab");
     if (!file) return;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     char date[16], time[16];
-    std::strftime(date, sizeof date, "%m/%d/%y", &local);
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    FormatDateTime(date, time);
     std::fprintf(file, "%s\nDate: %s Time: %s\n", std::string(64, '-').c_str(), date, time);
     std::fwrite(message, 1, length, file);
     std::fclose(file);
@@ -167,10 +165,12 @@ void InitScripting() {
     snowTag = CreateScriptTag(L, "snow", true);
     rainTag = CreateScriptTag(L, "rain", true);
     RegisterDrawingScriptFunctions(L);
+    RegisterSceneScriptFunctions(L);  // BkgLoad .. RainRender
 
     REGISTER_SCRIPT_FUNCTION(L, "CHECK", ScriptCheck);
     REGISTER_SCRIPT_FUNCTION(L, "Cutscene", ScriptCutscene);
     REGISTER_SCRIPT_FUNCTION(L, "Choice", ScriptChoice);
+    RegisterSoundScriptFunctions(L);  // SoundOff .. Clear
 }
 
 void CloseScripting() {

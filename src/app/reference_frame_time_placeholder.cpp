@@ -1,0 +1,3 @@
+#include "app/reference_frame_time_placeholder.h"
+
+float referenceFrameTime = 0.05f;
