@@ -12,7 +12,7 @@
 #include "app/background_bitmap.h"
 #include "app/background_test_util.h"
 #include "app/bitmap.h"
-#include "app/device_placeholder.h"
+#include "app/display_mode.h"
 #include "app/screen.h"
 #include "app/view_mapping.h"
 #include "foundation/file_stream.h"
