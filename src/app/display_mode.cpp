@@ -15,6 +15,8 @@
 #include "app/startup.h"
 #include "app/font.h"
 #include "app/light_manager.h"
+#include "app/main_window.h"
+#include "app/screen.h"
 #include "app/settings.h"
 #include "app/shell_state.h"
 #include "app/texture_manager.h"

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/background.h"
+#include "app/background_bitmap.h"
 #include "app/console.h"
 #include "app/device_surfaces.h"
 #include "app/cutscene_state.h"
@@ -53,7 +54,6 @@ int rewindCutsceneKey = 128;
 bool screenshotRequested = false;
 std::string screenshotName = "scr";
 DirectDrawSurface7* waterReflectionTexture = nullptr;
-Bitmap* backgroundBitmap = nullptr;
 
 namespace {
 

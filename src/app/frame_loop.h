@@ -10,7 +10,6 @@
 #include "foundation/clock.h"
 
 class DirectDrawSurface7;
-struct Bitmap;
 
 // --- The frame clock ---
 extern double frameTime;            // mean of the last three clamped steps, times gameSpeed
@@ -36,9 +35,6 @@ extern int rewindCutsceneKey;
 // A screenshot is written at the end of the next drawn frame, named after screenshotName.
 extern bool screenshotRequested;
 extern std::string screenshotName;
-
-// The script's full-screen bitmap (SetBkgBitmap), or null; while it is set only depth is cleared.
-extern Bitmap* backgroundBitmap;
 
 // The texture the previous frame's reflection pass made, or null.
 extern DirectDrawSurface7* waterReflectionTexture;

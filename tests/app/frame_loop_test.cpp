@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/background.h"
+#include "app/background_bitmap.h"
 #include "app/bitmap.h"
 #include "app/console.h"
 #include "app/cutscene_state.h"

@@ -19,6 +19,7 @@
 #include "platform/user_folder.h"
 
 // The binding files that register their functions from InitScripting.
+#include "game/script/script_scene.h"
 #include "game/script/script_system.h"
 #include "game/script/script_vector.h"
 
@@ -164,10 +165,12 @@ void InitScripting() {
     snowTag = CreateScriptTag(L, "snow", true);
     rainTag = CreateScriptTag(L, "rain", true);
     RegisterDrawingScriptFunctions(L);
+    RegisterSceneScriptFunctions(L);  // BkgLoad .. RainRender
 
     REGISTER_SCRIPT_FUNCTION(L, "CHECK", ScriptCheck);
     REGISTER_SCRIPT_FUNCTION(L, "Cutscene", ScriptCutscene);
     REGISTER_SCRIPT_FUNCTION(L, "Choice", ScriptChoice);
+    RegisterSoundScriptFunctions(L);  // SoundOff .. Clear
 }
 
 void CloseScripting() {

@@ -5,9 +5,9 @@
 
 #include "app/frame_loop.h"
 #include "app/immediate_draw.h"
+#include "app/load_pending_textures.h"
 #include "app/view_mapping.h"
 #include "foundation/basic_draw.h"
-#include "game/script/pending_textures_placeholder.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"

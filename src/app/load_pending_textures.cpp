@@ -1,4 +1,4 @@
-#include "game/script/pending_textures_placeholder.h"
+#include "app/load_pending_textures.h"
 
 #include "app/texture_manager.h"
 #include "foundation/pak_stream.h"
