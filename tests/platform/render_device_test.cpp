@@ -368,7 +368,7 @@ TEST(DeviceModeTest, TexturesSurviveAModeChange) {
     EXPECT_EQ(nd.backend->LiveTextures(), 1);
 }
 
-TEST(DeviceModeTest, SharedBuffersCreatedAgainAfterAModeChangeAreReused) {
+TEST(DeviceModeTest, BuffersKeepTheirHandlesAcrossAModeChange) {
     NullDevice nd;
     RenderDevice& d = *nd.device;
     int a = d.CreateVertexBuffer(0x152, 0xFFFF, 36);
@@ -376,14 +376,17 @@ TEST(DeviceModeTest, SharedBuffersCreatedAgainAfterAModeChangeAreReused) {
     int start;
     d.LockVertexBuffer(a, &start, 100);
     d.UnlockVertexBuffer(a);
-    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), 3);  // no mode change: a new buffer
     d.SetVideoMode(nullptr, d.driver, d.modeIndex, 1);
-    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), a);
-    EXPECT_EQ(d.CreateVertexBuffer(0x144, 0xFFFF, 28), b);
-    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), 3);
-    EXPECT_EQ(d.CreateVertexBuffer(0x152, 0xFFFF, 36), 4);
+    // A buffer made after the change is a new one: nobody else's buffer is handed out.
+    int c = d.CreateVertexBuffer(0x152, 0xFFFF, 36);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
     d.LockVertexBuffer(a, &start, 1);
-    EXPECT_EQ(start, 0);  // the reused buffer starts empty
+    EXPECT_EQ(start, 100);  // a kept its contents
+    d.UnlockVertexBuffer(a);
+    d.ReleaseVertexBuffer(b);
+    EXPECT_EQ(d.LockVertexBuffer(b, &start, 1), nullptr);  // a released handle stays dead
+    EXPECT_GT(d.CreateVertexBuffer(0x144, 0xFFFF, 28), c);
 }
 
 TEST(DeviceModeTest, FailingBackendMakesInitFail) {

@@ -134,10 +134,8 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
         t->backendId = backend_->CreateTexture(t->image);
         t->dirty = false;
     }
-    // The program creates its shared vertex buffers anew after every mode change without releasing
-    // the earlier handles: buffers of the same shape are handed out again instead of piling up.
-    for (auto& vb : vertexBuffers_)
-        if (vb) vb->reusable = true;
+    // Vertex buffers keep their handles and contents across a mode change; bring-up releases the
+    // shared buffers itself before making them again, so no handle is ever handed to a second owner.
     ResetStates();
     SetViewport(Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f});
     return 0;
@@ -435,15 +433,7 @@ void RenderDevice::LightEnable(int index, bool enable) {
 int RenderDevice::CreateVertexBuffer(uint32_t fvf, int capacity, int stride) {
     int size = VertexFormatSize(fvf);
     if (size == 0 || capacity < 1 || capacity > 0xFFFF || stride < size) return 0;
-    for (size_t i = 0; i < vertexBuffers_.size(); ++i) {
-        VertexBuffer* vb = vertexBuffers_[i].get();
-        if (vb && vb->reusable && vb->Fvf() == fvf && vb->Capacity() == capacity && vb->Stride() == stride &&
-            !vb->Locked()) {
-            vb->reusable = false;
-            vb->Reset();
-            return static_cast<int>(i + 1);
-        }
-    }
+    // Handles are never given out twice: a stale handle finds nothing rather than someone else's buffer.
     vertexBuffers_.push_back(std::make_unique<VertexBuffer>(fvf, capacity, stride));
     return static_cast<int>(vertexBuffers_.size());
 }

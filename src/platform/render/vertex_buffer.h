@@ -26,7 +26,6 @@ public:
     void Reset() { used_ = 0; }
 
     // Set by a mode change: CreateVertexBuffer may hand the buffer out again.
-    bool reusable = false;
 
 private:
     uint32_t fvf_;
