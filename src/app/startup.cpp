@@ -121,7 +121,7 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     fileSystem.ReadCdPath();
     LogSystemInformation();
     console->Init(Console::kOutputSlots, Console::kOutputBytes);
-    std::srand(0);
+    CrtSeed(0);  // the same random sequence at every start
     vsyncSwitch = FindSwitch("-vsync") != 0;
     console->LoadHistory("History.txt");
     SetDisplayMode(window, fullScreen);

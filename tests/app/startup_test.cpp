@@ -11,6 +11,7 @@
 #include "app/shell_fixture.h"
 #include "app/shell_state.h"
 #include "foundation/localisation.h"
+#include "foundation/random.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
 
@@ -45,14 +46,23 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     EXPECT_EQ(gameDifficulty, 2);
     EXPECT_NE(pathBuffers[0], nullptr);
     EXPECT_NE(pathBuffers[2], nullptr);
+    CrtRand();
+    const int second = CrtRand();
 
     ShutdownApplication();
     EXPECT_EQ(renderDevice, nullptr);
     EXPECT_EQ(scriptState, nullptr);
     EXPECT_EQ(renderState[2], 0);
     EXPECT_EQ(pathBuffers[0], nullptr);
+
     EXPECT_EQ(pathBuffers[2], nullptr);
     EXPECT_EQ(localStrings.Count(), 0u);
+
+    // Every start gives the scripts the same random sequence.
+    data.Write("data\\lua_scripts\\_main.lua", "");
+    Start();
+    CrtRand();
+    EXPECT_EQ(CrtRand(), second);
 }
 
 TEST_F(StartupTest, SwitchesNameTheLanguageAndTheScripts) {
