@@ -14,31 +14,15 @@
 #include "app/display_mode.h"
 #include "app/screen.h"
 #include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "fuzz_scene.h"
 #include "platform/path_resolver.h"
-#include "platform/render/null_backend.h"
-#include "platform/render/render_device.h"
 
 namespace {
-struct Setup {
-    std::filesystem::path folder;
-    std::unique_ptr<RenderDevice> device;
-};
+using Setup = FuzzScene;
 
 Setup& State() {
     static Setup setup = [] {
-        Setup s;
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_background_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        SetDataRoot(pattern);
-        s.folder = pattern;
-        InitMathTables();
-        NullBackendConfig config = DefaultNullBackendConfig();
-        config.trace = false;
-        config.windowWidth = 256;
-        config.windowHeight = 16;
-        s.device = std::make_unique<RenderDevice>(std::make_unique<NullBackend>(config));
-        if (!s.device->Init()) std::abort();
+        Setup s = MakeFuzzScene("background", 256, 16);
         s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
         renderDevice = s.device.get();
         CreateSharedVertexBuffers();

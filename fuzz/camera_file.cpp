@@ -9,29 +9,15 @@
 
 #include "app/camera_view.h"
 #include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "fuzz_scene.h"
 #include "platform/path_resolver.h"
-#include "platform/render/null_backend.h"
-#include "platform/render/render_device.h"
 
 namespace {
-struct Setup {
-    std::filesystem::path folder;
-    std::unique_ptr<RenderDevice> device;
-};
+using Setup = FuzzScene;
 
 Setup& State() {
     static Setup setup = [] {
-        Setup s;
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_camera_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        SetDataRoot(pattern);
-        s.folder = pattern;
-        InitMathTables();
-        NullBackendConfig config = DefaultNullBackendConfig();
-        config.trace = false;
-        s.device = std::make_unique<RenderDevice>(std::make_unique<NullBackend>(config));
-        if (!s.device->Init()) std::abort();
+        Setup s = MakeFuzzScene("camera");
         RenderDriver* driver = s.device->drivers->next;
         for (int i = 0; i < driver->modeCount; ++i)
             if (driver->modes[i].width == 800 && driver->modes[i].bits == 32) s.device->SetVideoMode(nullptr, driver, i, 1);
