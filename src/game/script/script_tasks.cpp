@@ -38,6 +38,9 @@ bool ScriptTask::Init(lua_State* L, const char* taskName, double nativeBytes, in
         return false;
     }
     threadRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    // The name as a script string, so each run looks the function up without interning it again.
+    lua_pushlstring(L, name.data(), name.size());
+    nameRef = luaL_ref(L, LUA_REGISTRYINDEX);
     state = L;
     suspended = 0;
     status = 0;
@@ -51,7 +54,9 @@ bool ScriptTask::Init(lua_State* L, const char* taskName, double nativeBytes, in
 
 void ScriptTask::Free() {
     if (state && threadRef != LUA_NOREF) luaL_unref(state, LUA_REGISTRYINDEX, threadRef);
+    if (state && nameRef != LUA_NOREF) luaL_unref(state, LUA_REGISTRYINDEX, nameRef);
     threadRef = LUA_NOREF;
+    nameRef = LUA_NOREF;
     thread = nullptr;
     state = nullptr;
     nativeStack.Free();
@@ -73,7 +78,8 @@ void ScriptTask::RunFunction() {
     // Nothing may unwind past the fiber's entry: a program exception is carried to the scheduler.
     try {
         lua_settop(thread, 0);
-        lua_getglobal(thread, name.c_str());
+        lua_rawgeti(thread, LUA_REGISTRYINDEX, nameRef);
+        lua_gettable(thread, LUA_GLOBALSINDEX);
         status = ProtectedCall(thread, 0, 0);
     } catch (...) {
         caught = std::current_exception();

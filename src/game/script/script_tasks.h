@@ -48,6 +48,7 @@ struct ScriptTask {
     lua_State* state = nullptr;
     lua_State* thread = nullptr;
     int threadRef = -2;  // LUA_NOREF
+    int nameRef = -2;    // the name as a script string
     uint32_t serial = 0;  // what the script's handle holds
     FiberStack nativeStack;
     FiberContext context;

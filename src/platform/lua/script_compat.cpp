@@ -16,6 +16,10 @@ std::exception_ptr pendingException;
 const char kSentinelKey = 0;
 const char kTagsKey = 0;
 
+// The registry slot of the state's message handler: made once per state, since every protected
+// call needs it and a fresh closure each time is an allocation and garbage.
+int handlerRef = LUA_NOREF;
+
 constexpr int kMaxTags = 32;
 ScriptRelease tagRelease[kMaxTags + 1] = {};
 
@@ -105,6 +109,8 @@ lua_State* OpenScriptState() {
     lua_pushlightuserdata(L, const_cast<char*>(&kTagsKey));
     lua_pushnumber(L, 0);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, ScriptMessageHandler);
+    handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
     return L;
 }
 
@@ -146,9 +152,22 @@ bool IsScriptSentinel(lua_State* L, int index) {
     return same;
 }
 
+namespace {
+
+// The handler from the registry; a state opened elsewhere (or whose slot holds something else)
+// gets a fresh one.
+void PushMessageHandler(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+    if (lua_tocfunction(L, -1) == ScriptMessageHandler) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, ScriptMessageHandler);
+}
+
+}  // namespace
+
 int ProtectedCall(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function's slot
-    lua_pushcfunction(L, ScriptMessageHandler);
+    PushMessageHandler(L);
     lua_insert(L, base);
     int status = lua_pcall(L, nargs, nresults, base);
     lua_remove(L, base);
@@ -174,7 +193,7 @@ int DoBuffer40(lua_State* L, const char* text, size_t size, const char* chunkNam
     if (status == 0) return ProtectedCall(L, 0, LUA_MULTRET);
     if (status != LUA_ERRMEM) {
         // A compile error is reported the way a run-time error is.
-        lua_pushcfunction(L, ScriptMessageHandler);
+        PushMessageHandler(L);
         lua_insert(L, -2);
         if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
         RethrowScriptException();
