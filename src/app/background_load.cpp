@@ -146,14 +146,10 @@ bool BuildBackgroundTileFile(const char* output, const char* picturePath, const 
     // tile file behind. A file that cannot be created is no error: the load reports the missing file.
     std::string host;
     if (!IsSafeGamePath(output) || !ResolvePath(output, host)) return true;
-    const std::string temporary = host + ".tmp";
-    FileStream stream;
-    if (stream.Open(temporary.c_str(), 'c') != 0) return true;
-    stream.Write(file.data(), static_cast<int32_t>(file.size()));
-    stream.Flush();
-    const bool written = stream.status == Stream::kUsable;
-    stream.Close();
-    if (!written || std::rename(temporary.c_str(), host.c_str()) != 0) std::remove(temporary.c_str());
+    ReplaceFile(host, [&](Stream& stream) {
+        stream.Write(file.data(), static_cast<int32_t>(file.size()));
+        return true;
+    });
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "foundation/file_stream.h"
 #include "foundation/exception.h"
 #include "foundation/pak_stream.h"
 #include "foundation/parcon.h"
@@ -242,23 +243,14 @@ bool Camera::WriteStandard(const char* path) const {
     const std::filesystem::path hostPath(host);
     std::filesystem::create_directories(hostPath.parent_path(), error);
     if (!std::filesystem::is_directory(hostPath.parent_path(), error)) return false;
-    // A fresh temporary file beside the target (never an existing file or link), renamed over it
-    // once complete, so a failed write leaves the previous settings whole.
-    std::string temporary = host + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return false;
-    std::FILE* file = fdopen(descriptor, "w");
-    if (!file) {
-        close(descriptor);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    const bool written = std::fprintf(file, "(%s %.6f %.3f)\n", kStandardList, pitch, distance) > 0;
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), host.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Renamed over the target once complete, so a failed write leaves the previous settings whole.
+    return ReplaceFile(host, [&](Stream& stream) {
+        char line[512];  // two floats in %f take at most some 100 characters
+        const int length = std::snprintf(line, sizeof line, "(%s %.6f %.3f)\n", kStandardList, pitch, distance);
+        if (length <= 0 || length >= static_cast<int>(sizeof line)) return false;
+        stream.Write(line, length);
+        return true;
+    });
 }
 
 bool Camera::ReadStandard(const char* path) {

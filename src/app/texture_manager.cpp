@@ -291,11 +291,11 @@ void TextureManager::WritePathList(const char* fileName) {
     std::string host;
     if (!fileName || !ResolvePath(fileName, host)) return;
     // Written beside the file and renamed over it, so a failed write leaves the old list whole.
-    std::string temporary = host + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return;
-    bool ok = true;
-    for (const PathAlias* alias : aliases) ok = ok && std::fprintf(file, "%s\n", alias->path.c_str()) >= 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), host.c_str()) != 0) std::remove(temporary.c_str());
+    ReplaceFile(host, [&](Stream& stream) {
+        for (const PathAlias* alias : aliases) {
+            const std::string line = alias->path + "\n";
+            stream.Write(line.data(), static_cast<int32_t>(line.size()));
+        }
+        return true;
+    });
 }

@@ -1,5 +1,9 @@
 #include "foundation/file_stream.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,4 +248,37 @@ int32_t FileStream::Tell() {
 
 int32_t FileStream::Size() {
     return size;
+}
+
+bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write) {
+    // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
+    // Absolute, so the stream takes it as a host path rather than a game path under the data root.
+    std::error_code error;
+    std::string temporary = std::filesystem::absolute(hostPath, error).string() + ".XXXXXX";
+    if (error) return false;
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    // mkstemp makes it private; the finished file gets the permissions a plain create would give.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    ::fchmod(descriptor, 0666 & ~mask);
+    ::close(descriptor);
+    bool written = false;
+    {
+        FileStream stream;
+        if (stream.Open(temporary.c_str(), 'w') == 0) {
+            written = write(stream);
+            stream.Flush();
+            written = written && stream.status == Stream::kUsable;
+            stream.Close();
+        }
+    }
+    if (!written || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }

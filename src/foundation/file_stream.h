@@ -4,7 +4,9 @@
 // more cannot be opened.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/stream.h"
 
@@ -46,3 +48,8 @@ public:
 private:
     bool WritePending();
 };
+
+// Writes the file at hostPath (a host path) anew: write fills a fresh temporary file beside it, which
+// is renamed over the target only when write returned true and every byte reached the disk, so a
+// failed write leaves the previous file whole. False when anything failed.
+bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);

@@ -215,17 +215,7 @@ int SaveBitmap(lua_State* L) {
     const std::filesystem::path folder = std::filesystem::absolute(UserDataFolder(), error);
     if (error || !ResolvePathIn(folder.string(), path, host)) return 0;
     if (std::filesystem::is_directory(host, error)) return 0;
-    const std::string temporary = host + ".tmp";
-    bool written = false;
-    {
-        FileStream stream;
-        if (stream.Open(temporary.c_str(), 'c') != 0) return 0;
-        written = WriteTga(stream, bitmap->image->desc, 0, 0);
-        stream.Flush();
-        written = written && stream.status == Stream::kUsable;
-        stream.Close();
-    }
-    if (!written || std::rename(temporary.c_str(), host.c_str()) != 0) std::remove(temporary.c_str());
+    ReplaceFile(host, [&](Stream& stream) { return WriteTga(stream, bitmap->image->desc, 0, 0); });
     return 0;
 }
 
