@@ -1,8 +1,6 @@
 // datatool bin PATH: the tree of a BIN file as JSON, one object per element:
 //   {"tag": T, "type": Y, "children": [...]} for a list, {"tag": T, "type": Y, "values": [...]} for
 //   numbers; letters outside the type table have neither key.
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -20,18 +18,6 @@ T ValueAt(const void* values, uint32_t i) {
     return value;
 }
 
-void AppendFloat(std::string& out, float value) {
-    if (std::isnan(value)) {
-        out += "\"nan\"";
-    } else if (std::isinf(value)) {
-        out += value < 0 ? "\"-inf\"" : "\"inf\"";
-    } else {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-        out += text;
-    }
-}
-
 void AppendValue(std::string& out, char type, const void* values, uint32_t i) {
     switch (type) {
         case 'C': out += std::to_string(ValueAt<int8_t>(values, i)); break;
@@ -40,8 +26,8 @@ void AppendValue(std::string& out, char type, const void* values, uint32_t i) {
         case 'w': out += std::to_string(ValueAt<uint16_t>(values, i)); break;
         case 'I': out += std::to_string(ValueAt<int32_t>(values, i)); break;
         case 'i': out += std::to_string(ValueAt<uint32_t>(values, i)); break;
-        case 'F': AppendFloat(out, ValueAt<float>(values, i)); break;
-        case 'f': AppendFloat(out, HalfFloatValue(ValueAt<uint16_t>(values, i))); break;
+        case 'F': AppendJsonFloat(out, ValueAt<float>(values, i)); break;
+        case 'f': AppendJsonFloat(out, HalfFloatValue(ValueAt<uint16_t>(values, i))); break;
         default: break;
     }
 }

@@ -1,6 +1,7 @@
 #include "datatool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -98,4 +99,16 @@ std::string JsonEscapeLatin1(std::string_view text) {
         }
     }
     return result;
+}
+
+void AppendJsonFloat(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "\"nan\"";
+    } else if (std::isinf(value)) {
+        out += value < 0 ? "\"-inf\"" : "\"inf\"";
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", value);
+        out += text;
+    }
 }

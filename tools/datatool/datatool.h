@@ -42,3 +42,6 @@ int RunDatatool(const std::vector<std::string>& args, std::ostream& out, std::os
 std::string JsonEscape(std::string_view text);
 // Maps each byte 0x80-0xFF to U+0080..U+00FF and escapes as JsonEscape.
 std::string JsonEscapeLatin1(std::string_view text);
+// Appends a number as "%.9g" in the C locale; NaN and infinities as the strings "nan", "inf", "-inf".
+// Every subcommand writes floats through this, so the forms match across the tool.
+void AppendJsonFloat(std::string& out, double value);
