@@ -306,4 +306,27 @@ TEST_F(SoundChannelTest, VolumePanAndFrequencyFollowTheirRules) {
     EXPECT_EQ(channel->volume, 0);
 }
 
+// The demo sounds that tools/mediagen writes into data/sounds as the build runs.
+TEST_F(SoundChannelTest, DemoSoundsPlay) {
+    SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
+    ClearPathCache();
+    const struct {
+        const char* name;
+        uint16_t channels, bits;
+        bool loop;
+    } sounds[] = {{"click.wav", 1, 16, false}, {"hum_loop.wav", 2, 16, true}, {"beep8.wav", 1, 8, false}};
+    for (const auto& s : sounds) {
+        ASSERT_EQ(channel->Load(s.name), kSoundOk) << s.name;
+        EXPECT_EQ(channel->format.channels, s.channels) << s.name;
+        EXPECT_EQ(channel->format.bitsPerSample, s.bits) << s.name;
+        ASSERT_EQ(channel->Play(s.loop, 0, 0, 0), kSoundOk) << s.name;
+        // The one-shots end within the first turn of the ring; the loop keeps playing.
+        const Handled h = Run(3, 14700);
+        EXPECT_EQ(h.ends, s.loop ? 0 : 1) << s.name;
+        EXPECT_EQ(channel->IsPlaying(), s.loop) << s.name;
+        channel->Stop();
+        Dispatch();
+    }
+}
+
 }  // namespace
