@@ -47,6 +47,7 @@ bool SoundChannel::MakeBuffer() {
 
 int32_t SoundChannel::Load(const char* fileName) {
     std::lock_guard<std::mutex> hold(lock);
+    if (!fileName) fileName = "";
     playing = false;
     id = -1;
     reader = std::make_unique<WaveFile>();

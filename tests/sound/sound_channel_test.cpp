@@ -15,17 +15,6 @@ namespace {
 
 constexpr int kIndex = 2;
 
-WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.formatTag = kWaveFormatPcm;
-    f.channels = channels;
-    f.samplesPerSecond = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.averageBytesPerSecond = rate * f.blockAlign;
-    return f;
-}
-
 class SoundChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {

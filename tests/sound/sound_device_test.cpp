@@ -11,19 +11,9 @@
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
+#include "sound/wav_test_util.h"
 
 namespace {
-
-WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.formatTag = kWaveFormatPcm;
-    f.channels = channels;
-    f.samplesPerSecond = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.averageBytesPerSecond = rate * f.blockAlign;
-    return f;
-}
 
 class SoundDeviceTest : public ::testing::Test {
 protected:

@@ -1,11 +1,25 @@
 #pragma once
-// WAV file images for tests: a RIFF "WAVE" form with a "fmt " chunk and a "data" chunk, with knobs
-// for the header faults that readers must survive.
+// Sound formats and WAV file images for tests: a RIFF "WAVE" form with a "fmt " chunk and a "data"
+// chunk, with knobs for the header faults that readers must survive.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sound/wave_format.h"
+
+// A PCM format with its derived fields filled in.
+inline WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+    WaveFormat f;
+    f.formatTag = kWaveFormatPcm;
+    f.channels = channels;
+    f.samplesPerSecond = rate;
+    f.bitsPerSample = bits;
+    f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
+    f.averageBytesPerSecond = rate * f.blockAlign;
+    return f;
+}
 
 inline void AppendLe(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
