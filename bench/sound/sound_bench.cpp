@@ -121,11 +121,11 @@ void WaveRead_ours(benchmark::State& state) {
 void WaveRead_ref(benchmark::State& state) {
     const std::string image = WaveImage();
     for (auto _ : state) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* data = nullptr;
         Uint32 length = 0;
         SDL_RWops* source = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
-        if (!SDL_LoadWAV_RW(source, 1, &spec, &data, &length)) state.SkipWithError("load");
+        if (!SDL_LoadWAV_RW(source, 1, &format, &data, &length)) state.SkipWithError("load");
         benchmark::DoNotOptimize(data);
         SDL_FreeWAV(data);
     }

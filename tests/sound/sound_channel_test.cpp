@@ -34,7 +34,7 @@ protected:
         soundVolumeOffset = 0;
     }
 
-    void Put(const std::string& name, const WavSpec& spec) { data.Write("data\\sounds\\" + name, MakeWav(spec)); }
+    void Put(const std::string& name, const WavFields& fields) { data.Write("data\\sounds\\" + name, MakeWav(fields)); }
 
     // What the sound thread does for this channel: every signalled event goes to its handler.
     struct Handled {
@@ -108,9 +108,9 @@ TEST_F(SoundChannelTest, BufferHoldsOneSecondInThreeWholeFrameSegments) {
 }
 
 TEST_F(SoundChannelTest, LoadKeepsTheBufferForTheSameFrameLayout) {
-    Put("a.wav", WavSpec().Channels(2).Rate(22050).Data(Ramp16(8, 0, 1)));
-    Put("b.wav", WavSpec().Channels(2).Rate(44100).Data(Ramp16(8, 0, 1)));
-    Put("mono.wav", WavSpec().Channels(1).Rate(44100).Data(Ramp16(8, 0, 1)));
+    Put("a.wav", WavFields().Channels(2).Rate(22050).Data(Ramp16(8, 0, 1)));
+    Put("b.wav", WavFields().Channels(2).Rate(44100).Data(Ramp16(8, 0, 1)));
+    Put("mono.wav", WavFields().Channels(1).Rate(44100).Data(Ramp16(8, 0, 1)));
     ASSERT_TRUE(channel->CreateBuffer(Pcm(2, 44100, 16)));
 
     ASSERT_EQ(channel->Load("a.wav"), kSoundOk);
@@ -132,10 +132,10 @@ TEST_F(SoundChannelTest, LoadKeepsTheBufferForTheSameFrameLayout) {
 }
 
 TEST_F(SoundChannelTest, LoadRefusesMissingCompressedAndLongNames) {
-    Put("ok.wav", WavSpec().Data(Ramp16(8, 0, 1)));
-    Put("adpcm.wav", WavSpec().Tag(2).Bits(4).Align(256).Data("abcd"));
+    Put("ok.wav", WavFields().Data(Ramp16(8, 0, 1)));
+    Put("adpcm.wav", WavFields().Tag(2).Bits(4).Align(256).Data("abcd"));
     const std::string longName = std::string(124, 'n') + ".wav";  // 128 characters
-    Put(longName, WavSpec().Data(Ramp16(8, 0, 1)));
+    Put(longName, WavFields().Data(Ramp16(8, 0, 1)));
     ASSERT_EQ(channel->Load("ok.wav"), kSoundOk);
     ASSERT_EQ(channel->Play(true, 0, 0, 0), kSoundOk);
 
@@ -153,7 +153,7 @@ TEST_F(SoundChannelTest, OneShotIsFollowedBySilenceAndStopsAfterItsRiffSize) {
     // 22050 Hz mono: a segment is 7350 frames, 14700 output frames. 10000 frames of data end
     // inside the second segment; the RIFF size (data + 36) is reached at the second notification.
     const std::string samples = Samples16(std::vector<int>(10000, 1000));
-    Put("shot.wav", WavSpec().Data(samples));
+    Put("shot.wav", WavFields().Data(samples));
     ASSERT_EQ(channel->Load("shot.wav"), kSoundOk);
     channel->id = 7;
     ASSERT_EQ(channel->Play(false, 0, 0, 0), kSoundOk);
@@ -187,13 +187,13 @@ TEST_F(SoundChannelTest, HeaderSizesBeyondTheFileStillEnd) {
     const std::string samples = Samples16(std::vector<int>(3000, -800));
     const struct {
         const char* label;
-        WavSpec spec;
+        WavFields fields;
     } cases[] = {
-        {"streamed RIFF size", WavSpec().Data(samples).RiffSize(0xFFFFFFFFu)},
-        {"data size beyond the file", WavSpec().Data(samples).DataSize(0x00FFFFFFu)},
+        {"streamed RIFF size", WavFields().Data(samples).RiffSize(0xFFFFFFFFu)},
+        {"data size beyond the file", WavFields().Data(samples).DataSize(0x00FFFFFFu)},
     };
     for (const auto& c : cases) {
-        Put("cut.wav", c.spec);
+        Put("cut.wav", c.fields);
         ASSERT_EQ(channel->Load("cut.wav"), kSoundOk) << c.label;
         ASSERT_EQ(channel->Play(false, 0, 0, 0), kSoundOk) << c.label;
         std::vector<int16_t> left;
@@ -207,7 +207,7 @@ TEST_F(SoundChannelTest, HeaderSizesBeyondTheFileStillEnd) {
 
 TEST_F(SoundChannelTest, LoopedFileShorterThanASegmentRepeats) {
     const std::string samples = Ramp16(97, -5000, 100);  // no segment holds whole turns of it
-    Put("loop.wav", WavSpec().Rate(44100).Data(samples));
+    Put("loop.wav", WavFields().Rate(44100).Data(samples));
     ASSERT_EQ(channel->Load("loop.wav"), kSoundOk);
     ASSERT_EQ(channel->Play(true, 0, 0, 0), kSoundOk);
     EXPECT_FALSE(channel->endOfData);
@@ -225,7 +225,7 @@ TEST_F(SoundChannelTest, LoopedFileShorterThanASegmentRepeats) {
 }
 
 TEST_F(SoundChannelTest, LoopedFileWithoutDataEndsInsteadOfRewindingForEver) {
-    Put("empty.wav", WavSpec().Data(""));
+    Put("empty.wav", WavFields().Data(""));
     ASSERT_EQ(channel->Load("empty.wav"), kSoundOk);
     ASSERT_EQ(channel->Play(true, 0, 0, 0), kSoundOk);
     EXPECT_TRUE(channel->endOfData);
@@ -233,7 +233,7 @@ TEST_F(SoundChannelTest, LoopedFileWithoutDataEndsInsteadOfRewindingForEver) {
 }
 
 TEST_F(SoundChannelTest, NotificationAtTheSegmentAboutToPlayChangesNothing) {
-    Put("long.wav", WavSpec().Data(Samples16(std::vector<int>(40000, 5))));
+    Put("long.wav", WavFields().Data(Samples16(std::vector<int>(40000, 5))));
     ASSERT_EQ(channel->Load("long.wav"), kSoundOk);
     ASSERT_EQ(channel->Play(true, 0, 0, 0), kSoundOk);
     // A segment event left from before the start: the cursor still stands on segment 0.
@@ -247,7 +247,7 @@ TEST_F(SoundChannelTest, NotificationAtTheSegmentAboutToPlayChangesNothing) {
 }
 
 TEST_F(SoundChannelTest, VolumePanAndFrequencyFollowTheirRules) {
-    Put("v.wav", WavSpec().Data(Ramp16(100, 0, 1)));
+    Put("v.wav", WavFields().Data(Ramp16(100, 0, 1)));
     ASSERT_EQ(channel->Load("v.wav"), kSoundOk);
     const struct {
         int32_t volume, duck, offset, sent;

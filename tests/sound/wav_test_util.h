@@ -34,7 +34,7 @@ inline std::string WavChunk(const char* id, const std::string& body, std::option
     return out;
 }
 
-struct WavSpec {
+struct WavFields {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -46,31 +46,31 @@ struct WavSpec {
     std::optional<uint32_t> dataSize;     // stored data size; default the true one
     std::optional<uint32_t> riffSize;     // stored RIFF size; default the file's length less 8
 
-    WavSpec& Tag(uint16_t v) { formatTag = v; return *this; }
-    WavSpec& Channels(uint16_t v) { channels = v; return *this; }
-    WavSpec& Rate(uint32_t v) { rate = v; return *this; }
-    WavSpec& Bits(uint16_t v) { bits = v; return *this; }
-    WavSpec& Align(uint16_t v) { blockAlign = v; return *this; }
-    WavSpec& FmtTail(std::string v) { fmtTail = std::move(v); return *this; }
-    WavSpec& Before(std::string v) { before = std::move(v); return *this; }
-    WavSpec& Data(std::string v) { data = std::move(v); return *this; }
-    WavSpec& DataSize(uint32_t v) { dataSize = v; return *this; }
-    WavSpec& RiffSize(uint32_t v) { riffSize = v; return *this; }
+    WavFields& Tag(uint16_t v) { formatTag = v; return *this; }
+    WavFields& Channels(uint16_t v) { channels = v; return *this; }
+    WavFields& Rate(uint32_t v) { rate = v; return *this; }
+    WavFields& Bits(uint16_t v) { bits = v; return *this; }
+    WavFields& Align(uint16_t v) { blockAlign = v; return *this; }
+    WavFields& FmtTail(std::string v) { fmtTail = std::move(v); return *this; }
+    WavFields& Before(std::string v) { before = std::move(v); return *this; }
+    WavFields& Data(std::string v) { data = std::move(v); return *this; }
+    WavFields& DataSize(uint32_t v) { dataSize = v; return *this; }
+    WavFields& RiffSize(uint32_t v) { riffSize = v; return *this; }
 };
 
-inline std::string MakeWav(const WavSpec& spec) {
-    const uint16_t align = spec.blockAlign.value_or(static_cast<uint16_t>(spec.channels * spec.bits / 8));
+inline std::string MakeWav(const WavFields& fields) {
+    const uint16_t align = fields.blockAlign.value_or(static_cast<uint16_t>(fields.channels * fields.bits / 8));
     std::string fmt;
-    AppendLe(fmt, spec.formatTag, 2);
-    AppendLe(fmt, spec.channels, 2);
-    AppendLe(fmt, spec.rate, 4);
-    AppendLe(fmt, spec.rate * align, 4);
+    AppendLe(fmt, fields.formatTag, 2);
+    AppendLe(fmt, fields.channels, 2);
+    AppendLe(fmt, fields.rate, 4);
+    AppendLe(fmt, fields.rate * align, 4);
     AppendLe(fmt, align, 2);
-    AppendLe(fmt, spec.bits, 2);
-    fmt += spec.fmtTail;
-    std::string body = "WAVE" + WavChunk("fmt ", fmt) + spec.before + WavChunk("data", spec.data, spec.dataSize);
+    AppendLe(fmt, fields.bits, 2);
+    fmt += fields.fmtTail;
+    std::string body = "WAVE" + WavChunk("fmt ", fmt) + fields.before + WavChunk("data", fields.data, fields.dataSize);
     std::string out = "RIFF";
-    AppendLe(out, spec.riffSize.value_or(static_cast<uint32_t>(body.size())), 4);
+    AppendLe(out, fields.riffSize.value_or(static_cast<uint32_t>(body.size())), 4);
     return out + body;
 }
 

@@ -36,7 +36,7 @@ TEST(WaveFileTest, PathRuleKeepsNamesThatBeginWithData) {
 
 TEST(WaveFileTest, OpensThroughTheVirtualFileSystemAndRefusesUnsafeOrLongPaths) {
     DataFolder data;
-    const std::string wav = MakeWav(WavSpec().Data(Ramp16(4, 1, 1)));
+    const std::string wav = MakeWav(WavFields().Data(Ramp16(4, 1, 1)));
     data.Write("data\\sounds\\Hit.WAV", wav);
     data.Write("data\\music\\theme.wav", wav);
     data.Write("data\\up.wav", wav);
@@ -70,7 +70,7 @@ TEST(WaveFileTest, OpensThroughTheVirtualFileSystemAndRefusesUnsafeOrLongPaths) 
 TEST(WaveFileTest, ReadsFormatAndDataInPiecesAndRewinds) {
     const std::string samples = Ramp16(1001, -500, 1);  // 2002 bytes
     const std::string list = WavChunk("LIST", "abc");    // odd size: padded
-    const std::string wav = MakeWav(WavSpec().Channels(2).Rate(44100).Before(list).Data(samples));
+    const std::string wav = MakeWav(WavFields().Channels(2).Rate(44100).Before(list).Data(samples));
     WaveFile wave;
     ASSERT_EQ(wave.OpenMemory(wav.data(), static_cast<int32_t>(wav.size())), kSoundOk);
     EXPECT_EQ(wave.format.formatTag, 1);
@@ -91,7 +91,7 @@ TEST(WaveFileTest, KeepsTheExtraBytesOfOtherFormats) {
     std::string tail;
     AppendLe(tail, 4, 2);
     tail += "\x01\x02\x03\x04";
-    const std::string wav = MakeWav(WavSpec().Tag(2).Bits(4).Align(256).FmtTail(tail).Data("xy"));
+    const std::string wav = MakeWav(WavFields().Tag(2).Bits(4).Align(256).FmtTail(tail).Data("xy"));
     WaveFile wave;
     ASSERT_EQ(wave.OpenMemory(wav.data(), static_cast<int32_t>(wav.size())), kSoundOk);
     EXPECT_EQ(wave.format.formatTag, 2);
@@ -103,14 +103,14 @@ TEST(WaveFileTest, SizesBeyondTheFileAreCutToIt) {
     const std::string samples = Ramp16(10, 0, 7);
     const struct {
         const char* label;
-        WavSpec spec;
+        WavFields fields;
     } cases[] = {
-        {"streamed RIFF size", WavSpec().Data(samples).RiffSize(0xFFFFFFFFu)},
-        {"data size too large", WavSpec().Data(samples).DataSize(0x7FFFFFF0u)},
-        {"both", WavSpec().Data(samples).DataSize(0xFFFFFFFFu).RiffSize(0xFFFFFFFFu)},
+        {"streamed RIFF size", WavFields().Data(samples).RiffSize(0xFFFFFFFFu)},
+        {"data size too large", WavFields().Data(samples).DataSize(0x7FFFFFF0u)},
+        {"both", WavFields().Data(samples).DataSize(0xFFFFFFFFu).RiffSize(0xFFFFFFFFu)},
     };
     for (const auto& c : cases) {
-        const std::string wav = MakeWav(c.spec);
+        const std::string wav = MakeWav(c.fields);
         WaveFile wave;
         ASSERT_EQ(wave.OpenMemory(wav.data(), static_cast<int32_t>(wav.size())), kSoundOk) << c.label;
         EXPECT_EQ(wave.riffSizeInFile, wav.size() - 8) << c.label;
@@ -118,13 +118,13 @@ TEST(WaveFileTest, SizesBeyondTheFileAreCutToIt) {
         EXPECT_EQ(ReadAll(wave, 7), samples) << c.label;
     }
     WaveFile wave;
-    const std::string stored = MakeWav(WavSpec().Data(samples).RiffSize(0xFFFFFFFFu));
+    const std::string stored = MakeWav(WavFields().Data(samples).RiffSize(0xFFFFFFFFu));
     ASSERT_EQ(wave.OpenMemory(stored.data(), static_cast<int32_t>(stored.size())), kSoundOk);
     EXPECT_EQ(wave.riffSize, 0xFFFFFFFFu);
 }
 
 TEST(WaveFileTest, RefusesFilesThatAreNotWaveForms) {
-    const std::string good = MakeWav(WavSpec().Data(Ramp16(8, 0, 1)));
+    const std::string good = MakeWav(WavFields().Data(Ramp16(8, 0, 1)));
     std::string notRiff = good;
     notRiff[0] = 'X';
     std::string notWave = good;
@@ -145,8 +145,8 @@ TEST(WaveFileTest, RefusesFilesThatAreNotWaveForms) {
         {"fmt of 14 bytes", "RIFF" + std::string(4, '\xFF') + "WAVE" + WavChunk("fmt ", std::string(14, '\1')) +
                                 WavChunk("data", "ab")},
         {"no data chunk", good.substr(0, 36)},
-        {"data beyond the RIFF size", MakeWav(WavSpec().Data("abcd").RiffSize(20))},
-        {"extra size beyond the chunk", MakeWav(WavSpec().Tag(2).FmtTail(tail).Data("ab"))},
+        {"data beyond the RIFF size", MakeWav(WavFields().Data("abcd").RiffSize(20))},
+        {"extra size beyond the chunk", MakeWav(WavFields().Tag(2).FmtTail(tail).Data("ab"))},
         {"fmt cut by the end of the file", good.substr(0, 30)},
     };
     for (const auto& c : cases) {

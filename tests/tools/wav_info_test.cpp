@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(WavInfoCommand, PrintsTheHeaderOfASoundByItsName) {
-    data.Write("data\\sounds\\click.wav", MakeWav(WavSpec().Data(Ramp16(11025, 0, 1))));
+    data.Write("data\\sounds\\click.wav", MakeWav(WavFields().Data(Ramp16(11025, 0, 1))));
     ASSERT_EQ(Run({"click.wav"}), 0) << err;
     EXPECT_EQ(out,
               "{\"format\":1,\"channels\":1,\"rate\":22050,\"bits\":16,\"blockAlign\":2,\"dataBytes\":22050,"
@@ -34,13 +34,13 @@ TEST_F(WavInfoCommand, PrintsTheHeaderOfASoundByItsName) {
 
     // A name beginning with "data" is a path; the data size is what the file holds, the RIFF size as stored.
     data.Write("data\\music\\cut.wav",
-               MakeWav(WavSpec().Channels(2).Rate(44100).Data(Ramp16(6, 0, 1)).DataSize(1000).RiffSize(0xFFFFFFFFu)));
+               MakeWav(WavFields().Channels(2).Rate(44100).Data(Ramp16(6, 0, 1)).DataSize(1000).RiffSize(0xFFFFFFFFu)));
     ASSERT_EQ(Run({"data\\music\\cut.wav"}), 0) << err;
     EXPECT_EQ(out,
               "{\"format\":1,\"channels\":2,\"rate\":44100,\"bits\":16,\"blockAlign\":4,\"dataBytes\":12,"
               "\"riffSize\":4294967295,\"seconds\":6.80272109e-05}\n");
 
-    data.Write("data\\sounds\\odd.wav", MakeWav(WavSpec().Tag(3).Rate(0).Bits(32).Data("abcd")));
+    data.Write("data\\sounds\\odd.wav", MakeWav(WavFields().Tag(3).Rate(0).Bits(32).Data("abcd")));
     ASSERT_EQ(Run({"odd.wav"}), 0) << err;
     EXPECT_EQ(out,
               "{\"format\":3,\"channels\":1,\"rate\":0,\"bits\":32,\"blockAlign\":4,\"dataBytes\":4,"
