@@ -15,7 +15,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "sound/movie_player_placeholder.h"
-#include "sound/sound_placeholder.h"
+#include "sound/sound_globals.h"
 #include "sound/text_window_placeholder.h"
 
 namespace {

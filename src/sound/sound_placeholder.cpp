@@ -6,8 +6,6 @@ float sampleVolume = 1.0f;
 float musicVolume = 1.0f;
 }  // namespace
 
-int soundVolumeOffset = 0;
-
 void Sound3D::Init() {}
 void Sound3D::Shutdown() {}
 void Sound3D::Update() {}

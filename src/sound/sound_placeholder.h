@@ -25,6 +25,3 @@ float SoundGetVolume();
 void SoundSetSampleVolume(float volume);
 float SoundGetMusicVolume();
 void SoundSetMusicVolume(float volume);
-
-// Sample volume offset in hundredths of a decibel, handed to movie playback.
-extern int soundVolumeOffset;

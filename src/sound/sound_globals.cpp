@@ -1,0 +1,29 @@
+#include "sound/sound_globals.h"
+
+#include <memory>
+
+#include "platform/sound/sound_event.h"
+
+SoundDevice* directSound = nullptr;
+SoundChannel* soundChannels[kMaxSoundChannels] = {};
+SoundEvent* soundEvents[kSoundEventSlots] = {};
+int32_t soundVolumeOffset = 0;
+
+namespace {
+std::unique_ptr<SoundEvent> ownedEvents[kSoundEventSlots];
+}
+
+void CreateSoundEventPair(int index) {
+    if (index < 0 || 2 * index + 1 >= kSoundEventSlots) return;
+    for (int slot = 2 * index; slot <= 2 * index + 1; ++slot) {
+        ownedEvents[slot] = std::make_unique<SoundEvent>();
+        soundEvents[slot] = ownedEvents[slot].get();
+    }
+}
+
+void CloseSoundEvents() {
+    for (int slot = 0; slot < kSoundEventSlots; ++slot) {
+        soundEvents[slot] = nullptr;
+        ownedEvents[slot].reset();
+    }
+}
