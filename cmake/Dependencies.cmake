@@ -8,10 +8,12 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Debian's C++ build of Lua 5.1: a script error unwinds C++ frames with their destructors.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+# Cal3D 0.11: core models, skeletons, skinning and the renderer of skeletal models.
+pkg_check_modules(CAL3D REQUIRED IMPORTED_TARGET cal3d)
 
 add_library(veltor_deps INTERFACE)
 target_link_libraries(veltor_deps INTERFACE
-  PkgConfig::MINIZIP PkgConfig::LUA ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::MINIZIP PkgConfig::LUA PkgConfig::CAL3D ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
 
 # The program's version, one place: the project() line.
 target_compile_definitions(veltor_deps INTERFACE
@@ -19,3 +21,11 @@ target_compile_definitions(veltor_deps INTERFACE
   VELTOR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   VELTOR_VERSION_BUILD=${PROJECT_VERSION_PATCH}
   VELTOR_VERSION_REVISION=0)
+
+# Debian's Cal3D exports no type information for its classes, and the sanitizers' vptr check needs
+# it to link code that calls them: that one check is off for the targets that use Cal3D.
+function(veltor_uses_cal3d target)
+  if(VELTOR_SANITIZE OR VELTOR_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+  endif()
+endfunction()

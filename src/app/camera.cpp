@@ -17,7 +17,7 @@
 #include "foundation/random.h"
 #include "game/repair_mode_placeholder.h"
 #include "gui/gui_manager_placeholder.h"
-#include "models/game_object_placeholder.h"
+#include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/sdl_input.h"
 #include "world/location_placeholder.h"

@@ -7,6 +7,8 @@ class BehaviourManager {
 public:
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
     bool HasActiveCutscene(bool* breakable) const;
+    // Starts the callable event with that id unless it is done; there are no events yet.
+    void RunEventById(int /*id*/) {}
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;

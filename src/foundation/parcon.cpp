@@ -460,3 +460,16 @@ ParconList* ParconParseString(bool isNamed, const char* text, size_t* position, 
     }
     return result;
 }
+
+std::string ParconEscapeQuoted(std::string_view text) {
+    while (!text.empty() && text.back() == '\\') text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size() + 8);
+    const bool bracket = text.size() == 1 && (text[0] == '(' || text[0] == ')' || text[0] == '[' || text[0] == ']');
+    if (bracket || (!text.empty() && (text[0] == '\'' || text[0] == '<'))) out += '\'';
+    for (char c : text) {
+        if (c == '"') out += '\\';
+        out += c == '\n' ? ' ' : c;
+    }
+    return out;
+}

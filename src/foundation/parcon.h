@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PakStream;
@@ -163,3 +164,10 @@ std::string ParconRelativePath(const char* fileName, const char* relative);
 // sign, then digits; what follows is ignored; no number gives 0. Out-of-range values saturate.
 int32_t ParconAtoi(const char* text);
 float ParconAtof(const char* text);
+
+// What a writer puts between the double quotes of a Parcon string so that the parser reads text back:
+// a '"' becomes \" and a text the parser would take for a bracket, an include or a literal marker
+// ("(", ")", "[", "]", or one beginning with "'" or "<") gets the literal prefix "'". A quoted string
+// cannot hold a line feed, which ends it (written as a blank), nor end in a backslash, which would
+// escape the closing quote (trailing backslashes are dropped).
+std::string ParconEscapeQuoted(std::string_view text);

@@ -1,8 +1,80 @@
 #pragma once
-// Stand-ins for the level services that shutdown calls until the level subsystem lands.
+// Stand-ins for the level services that shutdown and the models call until the level subsystem
+// lands.
+
+#include <cstdint>
+#include <vector>
+
+#include "models/level_object.h"
 
 class QuadTree {
 public:
     // Frees the shared node pool of the object quadtree.
     static void FreeNodePool() {}
+};
+
+// Stand-in for the location's registry of level objects until level objects land: runtime ids, the
+// removal requests and renaming; no id lists, name index or sectors yet.
+class LevelObjectManager {
+public:
+    explicit LevelObjectManager(Location* owner) : location(owner) {}
+
+    // Gives the object the next runtime id and this location (taking it from another location's
+    // manager first); nothing for an object already registered.
+    void Register(LevelObject* object);
+    // Calls OnUnregistered, then takes the id back (destroying: deletes the object). 0 when the
+    // object was not registered here.
+    int Unregister(LevelObject* object, bool destroying);
+    // Inserts the object into pendingRemovals by runtime id, once.
+    void QueueRemoval(LevelObject* object);
+    // Without a name index only the object's own name changes.
+    void Rename(LevelObject* object, const char* name);
+    // Re-sorts the object into the sector cells its box overlaps; there are no sectors yet.
+    void PlaceInSectors(LevelObject* /*object*/) {}
+
+    Location* location;  // the owner
+    int32_t previousIdCounter = 0;
+    int32_t idCounter = 0;  // the last runtime id given
+    std::vector<LevelObject*> pendingRemovals;  // sorted by runtime id; emptied by the frame step
+};
+
+class ObjectContainer;
+
+// Ties a member to its container and caches the member's world matrix.
+struct GroupMemberLink {
+    // Container matrix x member's local matrix, computed once until Invalidate.
+    const Mat34& GetWorldMatrix();
+    void Invalidate();
+
+    LevelObject* member = nullptr;
+    ObjectContainer* container = nullptr;
+    int8_t memberTag = 0;
+    Mat34 worldMatrix = {};
+    uint8_t matrixValid = 0;
+};
+
+// Stand-in for the object container (groups, buildings) until object groups land: a list of member
+// links and the container's scale. Members keep their local placement when they join or leave.
+class ObjectContainer : public LevelObject {
+public:
+    ObjectContainer() { kindMask |= 1; }
+    ~ObjectContainer() override;
+
+    void SetScale(const Vec3& newScale) override;
+    Vec3& GetScale(Vec3& out) override {
+        out = scale;
+        return out;
+    }
+    void Render(int, int, int, int) override {}
+    void Animate() override {}
+    bool CheckVisible() override { return false; }
+
+    // Links the object as a member; false when it is one already.
+    virtual bool AddMember(LevelObject* object);
+    // Deletes the link and clears the member's group link; false for a link not held here.
+    virtual bool RemoveMember(GroupMemberLink* link);
+    virtual int MemberCount() { return static_cast<int>(memberLinks.size()); }
+
+    Vec3 scale = {0.0f, 0.0f, 0.0f};
+    std::vector<GroupMemberLink*> memberLinks;  // owned
 };

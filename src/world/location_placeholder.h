@@ -1,18 +1,39 @@
 #pragma once
 // Stand-in for the location until locations land: the least the view margins, the camera, the
-// display-mode code and the frame step need.
+// display-mode code, the frame step and the scene objects need.
 
 #include <cstdint>
+#include <vector>
 
 #include "app/camera.h"
 
 class BehaviourManager;
+class DynamicObjectManager;
+class EffectList;
 class GameObject;
+class LevelObject;
+class LevelObjectManager;
+class LightManager;
+class LocationSounds;
+
+// A point of the terrain grid (25 units apart) with the level objects fixed to it, sorted by runtime
+// id.
+class TerrainVertex {
+public:
+    // Inserts the object at its place by runtime id unless it is there already.
+    void AttachObject(LevelObject* object);
+    // Removes the object when present.
+    void DetachObject(LevelObject* object);
+
+    std::vector<LevelObject*> objects;  // not owned
+};
 
 class Location {
 public:
-    Location() { camera.owner = this; }
-    virtual ~Location() = default;
+    Location();
+    virtual ~Location();
+    Location(const Location&) = delete;
+    Location& operator=(const Location&) = delete;
 
     // Sets the redraw flag and takes over whether the 3D view is visible.
     void OnViewMarginsChanged();
@@ -26,6 +47,12 @@ public:
     virtual bool HasWater() const { return false; }
     // Marks the weather sounds and the environment for refresh.
     virtual void ResetEnvironment() {}
+    // Sets sunAngle (degrees) and the unit direction in which the sunlight travels: (s, -1, s)
+    // normalised with s = sqrt(0.5 / tan(angle)^2), so the light falls at that elevation.
+    void SetSunAngle(float degrees);
+    // Fixes the object to the terrain vertex nearest its world position; without a terrain grid
+    // there is none.
+    void AttachToNearestVertex(LevelObject* object);
 
     uint8_t redraw = 0;
     uint8_t viewVisible = 1;
@@ -38,4 +65,20 @@ public:
     BehaviourManager* behaviours = nullptr;  // not owned by this stand-in
     uint8_t viewChanged = 1;               // raised whenever the camera applies a view
     Camera camera;
+
+    uint8_t dayTime = 0;  // current time of day: SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8; 0 none
+    float sunAngle = 40.0f;
+    Vec3 sunDirection = {0.0f, -1.0f, 0.0f};
+    float shadowFactor = 0.4f;
+    uint8_t lightingShadows = 0;
+    LightManager* lightManager = nullptr;
+    int32_t frameStamp = 0;         // advanced once per rendered frame; stamps per-pass visibility
+    uint8_t showHiddenObjects = 0;  // editor: objects whose queryable byte is 0 are drawn too
+    int32_t lightColourStamp = 0;   // changes whenever the light-colour factors change
+    uint8_t localLighting = 0;      // set by LevelObject::ComputeLightingLocal
+
+    LevelObjectManager* levelObjects = nullptr;      // owned
+    DynamicObjectManager* dynamicObjects = nullptr;  // none until dynamic objects land
+    EffectList* effects = nullptr;                   // none until effects land
+    LocationSounds* sounds = nullptr;                // none until positional sound lands
 };

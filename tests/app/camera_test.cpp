@@ -17,7 +17,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "gui/gui_manager_placeholder.h"
-#include "models/game_object_placeholder.h"
+#include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "world/location_placeholder.h"
@@ -66,7 +66,7 @@ protected:
     }
 
     Location location;
-    GameObject hero;
+    TestLevelObject hero;
     KeyBinding bindings[5];
 };
 

@@ -306,6 +306,40 @@ TEST_F(ParconTest, Paths) {
     languageFolder = saved;
 }
 
+// A writer's quoted strings read back as the text that was escaped, whatever characters it holds;
+// only what a quoted string cannot carry at all changes.
+TEST_F(ParconTest, EscapedQuotedStringsReadBack) {
+    struct Case {
+        const char* text;
+        const char* readBack;
+    } cases[] = {
+        {"old gate", "old gate"},
+        {"say \"hi\"", "say \"hi\""},
+        {"a\\\"b", "a\\\"b"},          // a backslash before a quote stays a backslash
+        {"\"", "\""},
+        {"data\\models\\a.mdl", "data\\models\\a.mdl"},
+        {"(", "("},                   // would open a list
+        {"]", "]"},                   // would close one
+        {"(a", "(a"},
+        {"'quoted", "'quoted"},       // the literal marker itself
+        {"<other.txt>", "<other.txt>"},  // would be an include
+        {"#1", "#1"},
+        {"", ""},
+        {"folder\\", "folder"},       // a final backslash would escape the closing quote
+        {"two\nlines", "two lines"},  // a line feed would end the string
+    };
+    for (const Case& c : cases) {
+        std::string escaped = ParconEscapeQuoted(c.text);
+        Parse("(name \"" + escaped + "\")\n(next 1)\n");
+        ParconCursor root = Root();
+        ASSERT_TRUE(root.NextList()) << escaped;
+        ParconCursor name(root.CurrentList());
+        EXPECT_STREQ(name.NextString(false, "(none)"), c.readBack) << escaped;
+        EXPECT_FALSE(name.Next()) << escaped;
+        EXPECT_TRUE(root.IsNextListNamed("next")) << "the lists after it are intact: " << escaped;
+    }
+}
+
 TEST(ParconParseString, ParsesOneListFromMemory) {
     std::string token;
     size_t position = 0;

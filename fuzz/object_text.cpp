@@ -1,0 +1,120 @@
+// Level-file object entries through the object text form: every "obj" entry of the input is read
+// into a level object and written back; what it writes must read back to the very same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "models/level_object.h"
+#include "platform/path_resolver.h"
+#include "world/location_placeholder.h"
+
+namespace {
+class FuzzObject : public LevelObject {
+public:
+    void SetScale(const Vec3&) override {}
+    Vec3& GetScale(Vec3& out) override {
+        out = {1, 1, 1};
+        return out;
+    }
+    void Render(int, int, int, int) override {}
+    void Animate() override {}
+    bool CheckVisible() override { return false; }
+};
+
+const std::filesystem::path& Folder() {
+    static std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_object_text_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        std::filesystem::create_directories(std::filesystem::path(pattern) / "data");
+        SetDataRoot(pattern);
+        InitMathTables();
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+Location& FuzzLocation() {
+    static Location location;
+    return location;
+}
+
+// The entry the list writer would write for the object.
+std::string Write(FuzzObject& o) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&bytes, &size);
+    if (!f) std::abort();
+    std::fputs(" (obj BASE\n", f);
+    o.WriteText(f, 0);
+    std::fputs(" )\n", f);
+    std::fclose(f);
+    std::string text(bytes, size);
+    std::free(bytes);
+    return text;
+}
+
+// Every top-level "obj" entry of the text, read into a fresh object and written as the list writer would.
+template <class F>
+void ForEachEntry(const std::string& text, F&& written) {
+    std::ofstream(Folder() / "data" / "a.txt", std::ios::binary | std::ios::trunc) << text;
+    ClearPathCache();
+    Parcon parcon;
+    if (!parcon.Load("data\\a.txt", true)) return;
+    ParconCursor root(parcon.root);
+    while (root.NextList()) {
+        ParconCursor entry(root.CurrentList());
+        const char* name = entry.CurrentText();
+        if (!name || std::string(name) != "obj") continue;
+        entry.Next();  // the kind word
+        FuzzObject o;
+        o.SetLocation(&FuzzLocation());
+        o.id = 1;  // as registered
+        o.ReadText(entry, nullptr);
+        written(Write(o));
+    }
+}
+
+// Lines beyond the parser's line limit are cut on reading; only entries within it must round-trip.
+bool FitsTheLineLimit(const std::string& text) {
+    size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+        if (end - start > Parcon::kMaxLine) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void CheckRoundTrip(const std::string& first) {
+    if (!FitsTheLineLimit(first)) return;
+    int entries = 0;
+    try {
+        ForEachEntry(first, [&](const std::string& again) {
+            ++entries;
+            if (again != first) std::abort();
+        });
+    } catch (const Exception&) {
+        std::abort();  // what the writer wrote must read without an error
+    }
+    if (entries != 1) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Folder();
+    std::vector<std::string> written;
+    try {
+        ForEachEntry(std::string(reinterpret_cast<const char*>(data), size),
+                     [&](const std::string& text) { written.push_back(text); });
+    } catch (const Exception&) {
+    }
+    for (const std::string& text : written) CheckRoundTrip(text);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "models/game_object.h"
+
+#include "app/frame_loop.h"
+#include "foundation/basic_draw.h"
+#include "world/location_placeholder.h"
+
+namespace {
+// The render pass being built: 0 the normal view, 1 the water reflection.
+int CurrentPass() { return renderState[0] ? 1 : 0; }
+}  // namespace
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetVisibleInPass(bool v) {
+    if (location) frameStamp = location->frameStamp;
+    visibleInPass[CurrentPass()] = v ? 1 : 0;
+}
+
+bool GameObject::IsVisibleInPass() const {
+    if (!location || frameStamp != location->frameStamp) return false;
+    return visibleInPass[CurrentPass()] != 0;
+}
+
+const Mat34* GameObject::GetWorldMatrix() { return &identityMatrix; }
+
+bool GameObject::SetOff(bool off) {
+    state = off ? 3 : 1;
+    return true;
+}
+
+void GameObject::SetTimeMask(uint8_t mask) {
+    timeMask = mask;
+    if (!(mask & 0x80)) timeMask = GetDefaultTimeMask();
+}
+
+bool GameObject::IsActiveAtDayTime() const {
+    const uint8_t t = timeMask & 0x7f;
+    if (t == 0 || !location || location->dayTime == 0) return true;
+    return (t & location->dayTime) != 0;
+}

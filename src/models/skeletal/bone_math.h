@@ -1,0 +1,17 @@
+#pragma once
+// Bone values of the skeletal-animation library in the program's own types.
+
+#include <cal3d/quaternion.h>
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+
+class CalBone;
+
+// The library's rotation matrix of q, its nine values in storage order taken as the rows.
+Mat3 BoneRotationMatrix(const CalQuaternion& q);
+// The same for the bone's absolute rotation (in the model's space).
+Mat3 BoneAbsoluteRotationMatrix(CalBone* bone);
+Vec3 BoneAbsoluteTranslation(CalBone* bone);
+// q with x, y and z negated.
+CalQuaternion Conjugate(CalQuaternion q);

@@ -1,0 +1,16 @@
+#pragma once
+// The demo content's models, each made from code so the files need not be kept in the repository.
+
+#include <string>
+#include <vector>
+
+struct DemoModel {
+    const char* path;  // under the data folder, with '/' separators
+    std::string (*make)();
+};
+
+// Every model modelgen writes; add an entry here (and the file to CMakeLists.txt) for a new one.
+const std::vector<DemoModel>& DemoModels();
+
+// models/demo/rock.x: a lumpy stone with a mossy top, in the text form of .x files.
+std::string MakeDemoRock();

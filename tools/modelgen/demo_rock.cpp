@@ -1,0 +1,99 @@
+// The rock is an icosahedron split once into 80 triangles, its corners pushed in and out by a fixed
+// pattern and its bottom flattened so it sits on the ground. Triangles facing up are moss, the rest
+// stone; normals are left to the importer, which smooths them.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "demo_models.h"
+#include "x_file_writer.h"
+
+namespace {
+
+using Point = std::array<float, 3>;
+
+Point Normalised(Point p) {
+    const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    return {p[0] / length, p[1] / length, p[2] / length};
+}
+
+struct Sphere {
+    std::vector<Point> points;
+    std::vector<std::array<uint32_t, 3>> triangles;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
+
+    uint32_t Middle(uint32_t a, uint32_t b) {
+        const auto key = std::minmax(a, b);
+        if (auto found = middles.find(key); found != middles.end()) return found->second;
+        const Point& p = points[a];
+        const Point& q = points[b];
+        points.push_back(Normalised({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2}));
+        return middles[key] = static_cast<uint32_t>(points.size() - 1);
+    }
+};
+
+Sphere SplitIcosahedron() {
+    const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    Sphere s;
+    const Point corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (const Point& c : corners) s.points.push_back(Normalised(c));
+    const uint32_t faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                   {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                   {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                   {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    for (const auto& f : faces) {
+        const uint32_t ab = s.Middle(f[0], f[1]), bc = s.Middle(f[1], f[2]), ca = s.Middle(f[2], f[0]);
+        s.triangles.push_back({f[0], ab, ca});
+        s.triangles.push_back({f[1], bc, ab});
+        s.triangles.push_back({f[2], ca, bc});
+        s.triangles.push_back({ab, bc, ca});
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string MakeDemoRock() {
+    Sphere sphere = SplitIcosahedron();
+    XMeshDesc mesh;
+    mesh.name = "RockMesh";
+    for (size_t i = 0; i < sphere.points.size(); ++i) {
+        const Point& p = sphere.points[i];
+        // A fixed lumpiness per corner: the same rock on every build.
+        const float bump = 0.85f + 0.15f * std::sin(static_cast<float>(i) * 2.3f) * std::cos(static_cast<float>(i) * 1.7f);
+        const float radius = 40.0f * bump;
+        const float y = std::max(p[1] * radius * 0.7f, -8.0f);  // flattened below
+        mesh.positions.insert(mesh.positions.end(), {p[0] * radius, y + 8.0f, p[2] * radius * 0.8f});
+        mesh.texCoords.insert(mesh.texCoords.end(), {0.5f + std::atan2(p[2], p[0]) / 6.2831853f, 0.5f - p[1] * 0.5f});
+    }
+    for (const auto& t : sphere.triangles) {
+        mesh.faces.insert(mesh.faces.end(), {3, t[0], t[1], t[2]});
+        const float up = sphere.points[t[0]][1] + sphere.points[t[1]][1] + sphere.points[t[2]][1];
+        mesh.faceMaterials.push_back(up > 1.6f ? 1 : 0);
+    }
+    XMaterialDesc stone;
+    stone.name = "Stone";
+    stone.colour[0] = 0.55f, stone.colour[1] = 0.53f, stone.colour[2] = 0.5f;
+    stone.power = 8.0f;
+    stone.specular[0] = stone.specular[1] = stone.specular[2] = 0.1f;
+    XMaterialDesc moss;
+    moss.name = "Moss";
+    moss.colour[0] = 0.3f, moss.colour[1] = 0.45f, moss.colour[2] = 0.2f;
+    mesh.materials = {stone, moss};
+
+    XFileWriter writer(XFileWriter::Form::Text);
+    WriteXNamedMaterials(writer, mesh);
+    writer.BeginObject("Frame", "Rock");
+    writer.BeginObject("FrameTransformMatrix");
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    writer.Matrix(identity);
+    writer.EndObject();
+    WriteXMesh(writer, mesh);
+    writer.EndObject();
+    return writer.Finish();
+}
