@@ -36,6 +36,7 @@
 #include "gui/gui_manager_placeholder.h"
 #include "items/item_generator_placeholder.h"
 #include "level/level_services_placeholder.h"
+#include "level/path_buffer.h"
 #include "magic/magic_texts_placeholder.h"
 #include "models/model_services_placeholder.h"
 #include "platform/lua/script_compat.h"
@@ -140,8 +141,9 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     keyboard.Reset();
     mouse.Reset();
     CentreCursor(window);
-    pathBuffers[0] = NewPathBuffer(kPathBufferPoints);
-    pathBuffers[1] = NewPathBuffer(kPathBufferPoints);
+    pathBuffers[0] = PathBuffer::Create(kPathBufferPoints);
+    pathBuffers[1] = PathBuffer::Create(kPathBufferPoints);
+    routeScratchPath = pathBuffers[0];
     Sound3D::Init();
 
     StartGameServices();
@@ -174,7 +176,7 @@ void StartGameServices() {
     if (!languageName.empty()) SetScriptString("gc_language", languageName.c_str());
     BuildQuadIndexTable();
     CreateSoundManager(DeviceWindow(), 0, true, kSoundChannels);
-    pathBuffers[2] = NewPathBuffer(kPathBufferPoints);
+    pathBuffers[2] = PathBuffer::Create(kPathBufferPoints);
     RegisterScriptFunctions();
 
     if (const int index = FindSwitch("-waterMirror"); index != 0 && index + 1 < cmdArgc) {
@@ -216,8 +218,9 @@ void StartGameServices() {
 void ShutdownApplication() {
     StopGameServices();
     Sound3D::Shutdown();
-    FreePathBuffer(pathBuffers[0]);
-    FreePathBuffer(pathBuffers[1]);
+    routeScratchPath = nullptr;
+    PathBuffer::Free(pathBuffers[0]);
+    PathBuffer::Free(pathBuffers[1]);
     pathBuffers[0] = pathBuffers[1] = nullptr;
     background.Free();
     screen.Free();
@@ -252,7 +255,7 @@ void StopGameServices() {
     waterReflectionTexture = nullptr;
     FreeHeldScreenImage();
     FreeShadowIndexScratch();
-    FreePathBuffer(pathBuffers[2]);
+    PathBuffer::Free(pathBuffers[2]);
     pathBuffers[2] = nullptr;
     DestroySoundManager();
     localStrings.Clear();

@@ -5,14 +5,6 @@
 #include "foundation/basic_draw.h"
 #include "world/location_placeholder.h"
 
-PathBuffer* NewPathBuffer(int capacity) {
-    auto* buffer = new PathBuffer;
-    buffer->points.reserve(capacity > 0 ? static_cast<std::size_t>(capacity) : 0);
-    return buffer;
-}
-
-void FreePathBuffer(PathBuffer* buffer) { delete buffer; }
-
 void LevelObjectManager::Register(LevelObject* object) {
     if (object->location && object->location != location && object->location->levelObjects)
         object->location->levelObjects->Unregister(object, false);

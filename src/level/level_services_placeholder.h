@@ -1,24 +1,11 @@
 #pragma once
-// Stand-ins for the navigation services that start-up and shutdown call until the level subsystem
+// Stand-ins for the level services that shutdown and the models call until the level subsystem
 // lands.
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "models/level_object.h"
-
-// A buffer of path points for the path search.
-struct PathBuffer {
-    struct Point {
-        float x, y, z;
-    };
-    std::vector<Point> points;  // reserved to the capacity
-};
-
-PathBuffer* NewPathBuffer(int capacity);
-// Null allowed.
-void FreePathBuffer(PathBuffer* buffer);
 
 class QuadTree {
 public:

@@ -13,6 +13,7 @@
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "game/script/script_host.h"
+#include "level/path_buffer.h"
 #include "platform/lua/script_compat.h"
 
 namespace {
@@ -44,7 +45,9 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     EXPECT_EQ(screenshotName, "scr");
     EXPECT_EQ(tickCount, 0);
     EXPECT_EQ(gameDifficulty, 2);
-    EXPECT_NE(pathBuffers[0], nullptr);
+    ASSERT_NE(pathBuffers[0], nullptr);
+    EXPECT_EQ(pathBuffers[0]->capacity, 1024);
+    EXPECT_EQ(routeScratchPath, pathBuffers[0]);
     EXPECT_NE(pathBuffers[2], nullptr);
     CrtRand();
     const int second = CrtRand();
@@ -54,6 +57,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     EXPECT_EQ(scriptState, nullptr);
     EXPECT_EQ(renderState[2], 0);
     EXPECT_EQ(pathBuffers[0], nullptr);
+    EXPECT_EQ(routeScratchPath, nullptr);
 
     EXPECT_EQ(pathBuffers[2], nullptr);
     EXPECT_EQ(localStrings.Count(), 0u);
