@@ -29,6 +29,27 @@ void ReplaceColours(ScreenVertex* v, int32_t count, uint32_t colour) {
     for (int32_t i = 0; i < count; ++i) v[i].colour = colour;
 }
 
+// Stored lighting of a chain: pieces never drawn are left alone; a non-zero colour list entry colours
+// its whole piece; otherwise each vertex takes the callback's colour at the position and normal
+// that locate gives. The list advances one entry per piece, skipped or not.
+template <typename Locate>
+void ColourPieces(SubMesh* first, const uint32_t* colourList, VertexColourFunction callback, void* user,
+                  Locate locate) {
+    int32_t place = 0;
+    for (SubMesh* piece = first; piece; piece = piece->next, ++place) {
+        if (piece->contentFlags == 0) continue;
+        if (colourList && colourList[place]) {
+            ReplaceColours(piece->vertices, piece->vertexCount, colourList[place]);
+            continue;
+        }
+        for (int32_t i = 0; i < piece->vertexCount; ++i) {
+            Vec3 position, normal;
+            locate(*piece, i, &position, &normal);
+            piece->vertices[i].colour = callback(position, normal, user);
+        }
+    }
+}
+
 }  // namespace
 
 void SubMesh::VertexInWorld(int32_t i, const Mat34* world, Vec3* position, Vec3* normal) const {
@@ -124,34 +145,17 @@ void SubMesh::RenderTopView(int contentMask, float originX, float originZ, float
 
 void SubMesh::ComputeColours(const Mat34& world, VertexColourFunction callback, void* user,
                              const uint32_t* colourList) {
-    int32_t place = 0;
-    for (SubMesh* piece = this; piece; piece = piece->next, ++place) {
-        if (piece->contentFlags == 0) continue;
-        if (colourList && colourList[place]) {
-            ReplaceColours(piece->vertices, piece->vertexCount, colourList[place]);
-            continue;
-        }
-        for (int32_t i = 0; i < piece->vertexCount; ++i) {
-            Vec3 position, normal;
-            piece->VertexInWorld(i, &world, &position, &normal);
-            piece->vertices[i].colour = callback(position, normal, user);
-        }
-    }
+    ColourPieces(this, colourList, callback, user, [&](const SubMesh& piece, int32_t i, Vec3* p, Vec3* n) {
+        piece.VertexInWorld(i, &world, p, n);
+    });
 }
 
 void SubMesh::ColourVertices(VertexColourFunction callback, void* user, const uint32_t* colourList) {
-    int32_t place = 0;
-    for (SubMesh* piece = this; piece; piece = piece->next, ++place) {
-        if (piece->contentFlags == 0) continue;
-        if (colourList && colourList[place]) {
-            ReplaceColours(piece->vertices, piece->vertexCount, colourList[place]);
-            continue;
-        }
-        for (int32_t i = 0; i < piece->vertexCount; ++i) {
-            MeshVertex& v = piece->vertices[i];
-            v.colour = callback(Vec3{v.x, v.y, v.z}, Vec3{v.nx, v.ny, v.nz}, user);
-        }
-    }
+    ColourPieces(this, colourList, callback, user, [](const SubMesh& piece, int32_t i, Vec3* p, Vec3* n) {
+        const MeshVertex& v = piece.vertices[i];
+        *p = {v.x, v.y, v.z};
+        *n = {v.nx, v.ny, v.nz};
+    });
 }
 
 void SubMesh::LightVertices(const LightManager* lights) {
