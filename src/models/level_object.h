@@ -22,7 +22,7 @@ class ObjectContainer;
 class SectorLeaf;
 class Stream;
 class TerrainVertex;
-struct SubMesh;
+class SubMesh;
 
 // A glide toward a point, started by SetMoveTarget.
 struct MoveTarget {
