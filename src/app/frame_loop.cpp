@@ -25,6 +25,7 @@
 #include "game/game_session_placeholder.h"
 #include "app/render_state_string.h"
 #include "game/script/script_tasks.h"
+#include "gui/gui_filter_state.h"
 #include "gui/gui_manager_placeholder.h"
 #include "models/model_services_placeholder.h"
 #include "platform/lua/script_compat.h"

@@ -10,7 +10,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "app/render_state_string.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_filter_state.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

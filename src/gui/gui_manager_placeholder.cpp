@@ -1,9 +1,11 @@
 #include "gui/gui_manager_placeholder.h"
 
-uint8_t guiFilterState = 0;
 GUIManager guiManager;
 
-void GUIManager::Init(int) {}
+void GUIManager::Init(int) {
+    holderWindow.referenceWidth = 1024;
+    holderWindow.referenceHeight = 768;
+}
 void GUIManager::LoadConfig(const char*) {}
 void GUIManager::SetCursor(const char* name, int) { cursor = name ? name : ""; }
 void GUIManager::HideCursorImage(const char*) { cursor.clear(); }

@@ -5,19 +5,11 @@
 #include <cstdint>
 #include <string>
 
-// The filtering state of texture stage 0 for GUI drawing; 0 after the shell switched to point
-// filtering.
-extern uint8_t guiFilterState;
-
-class GUIWindow {
-public:
-    virtual ~GUIWindow() = default;
-    virtual void Render() {}
-};
+#include "gui/gui_window_placeholder.h"
 
 class GUIManager {
 public:
-    // Sets the reference screen of 1024 x 768 and the mouse state.
+    // Sets the reference screen of 1024 x 768 (the holder window's) and the mouse state.
     void Init(int flags);
     // Reads the GUI configuration; a missing file is not an error here.
     void LoadConfig(const char* path);
@@ -41,6 +33,8 @@ public:
     uint8_t mouseFree = 1;      // no window consumed the mouse this frame
     uint8_t keyboardTaken = 0;  // a visible window holds keyboard input
     GUIWindow cursorWindow;
+    // Owns the widgets of no window; its reference screen is the GUI's own (1024 x 768).
+    GUIWindow holderWindow;
     std::string cursor;  // the cursor image shown; empty when hidden
 };
 

@@ -1,6 +1,11 @@
 #include "gui/gui_memo.h"
 
 #include "app/font.h"
+#include "gui/gui_script_callback.h"
+
+GUIMemo::~GUIMemo() {
+    if (activeMemo == this) activeMemo = nullptr;
+}
 
 bool GUIMemo::EnsureFont() {
     if (!font) font = guiFont;

@@ -24,6 +24,12 @@ struct MemoKeptText {
 
 class GUIMemo {
 public:
+    GUIMemo() = default;
+    // Forgets the memo as the active memo.
+    ~GUIMemo();
+    GUIMemo(const GUIMemo&) = delete;
+    GUIMemo& operator=(const GUIMemo&) = delete;
+
     // True when the memo has a font or takes guiFont now; false when neither exists.
     bool EnsureFont();
     // Adds the text as a line with the colour; keep stores it for a later layout. Always true.

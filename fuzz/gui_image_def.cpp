@@ -1,0 +1,115 @@
+// GUI picture definitions: every top-level "img", "imgBase" and "imgIn" list of the input (written
+// as data\gui\a.def next to a small texture) is read into a picture list, which is then fitted,
+// scaled for two screens, faded, copied and drawn on a Null device.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/display_mode.h"
+#include "app/texture_manager.h"
+#include "foundation/exception.h"
+#include "foundation/parcon.h"
+#include "fuzz_scene.h"
+#include "gui/gui_image.h"
+#include "gui/gui_image_list.h"
+#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_window_placeholder.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+// An uncompressed 2 x 2 true-colour TGA.
+std::string SmallTga() {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 2;
+    bytes[14] = 2;
+    bytes[16] = 24;
+    bytes[17] = 0x20;
+    bytes.append(12, '\x40');
+    return bytes;
+}
+
+FuzzScene& State() {
+    static FuzzScene scene = [] {
+        FuzzScene s = MakeFuzzScene("gui_image_def");
+        s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
+        renderDevice = s.device.get();
+        textureManager.device = s.device.get();
+        CreateSharedVertexBuffers();
+        guiManager.Init(0);
+        std::filesystem::create_directories(s.folder / "data" / "gui");
+        std::ofstream(s.folder / "data" / "gui" / "t.tga", std::ios::binary) << SmallTga();
+        return s;
+    }();
+    return scene;
+}
+
+void Exercise(GUIImageList& list, GUIWindow& window) {
+    for (GUIImage* image : list.images) image->SetRect(3, 4, 20, 10, 800, 600);
+    list.SetScreenSize(640, 480, &window);
+    list.SetScreenSize(1280, 1024, nullptr);
+    list.SetAlpha("a", 255, 0.2f, true);
+    list.Update();
+    list.SetWidthFactor(nullptr, 0.5f);
+    list.Place(&window, true);
+    list.Draw(1, 2, 0.5f);
+    list.DrawAt(5, 6, 7, 8, 1.0f);
+    for (GUIImage* image : list.images) {
+        image->DrawCentered(10, 10, 1.0f);
+        image->DrawSweep(1.0f, 0xFFFFFFFFu);
+        image->DrawWithTexture(nullptr, 0xFFFFFFFFu, nullptr);
+        std::unique_ptr<GUIImage> copy = image->Clone();
+        copy->MoveToScreen(30, 40, nullptr);
+    }
+    GUIImageList copy;
+    copy.CopyFrom(list);
+    copy.ReleaseTextures();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzScene& s = State();
+    std::ofstream(s.folder / "data" / "gui" / "a.def", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ClearPathCache();
+
+    GUIWindow window;
+    window.referenceWidth = 800;
+    window.referenceHeight = 600;
+    window.scaledHeight = 100;
+    window.objScrCoords = size % 2 == 0;
+    GUIImageList list;
+    try {
+        Parcon parcon;
+        if (parcon.Load("data\\gui\\a.def", false)) {
+            ParconCursor root(parcon.root);
+            while (root.NextList()) {
+                ParconCursor entry(root.CurrentList());
+                const char* key = entry.CurrentText();
+                if (!key) continue;
+                if (std::strcmp(key, "img") == 0) {
+                    list.AddImage(entry, &window);
+                } else if (std::strcmp(key, "imgBase") == 0) {
+                    list.AddBaseImage(entry, nullptr);
+                } else if (std::strcmp(key, "imgIn") == 0) {
+                    auto inner = std::make_unique<GUIMarginImage>();
+                    inner->Load(entry, &window);
+                    list.Insert(inner.release());
+                }
+            }
+        }
+    } catch (const Exception&) {
+        // A missing value is the reader's fatal error; what was read before stays.
+    }
+    Exercise(list, window);
+    list.Clear();
+    textureManager.Clear();
+    return 0;
+}

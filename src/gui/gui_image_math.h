@@ -1,0 +1,34 @@
+#pragma once
+// Number conversions shared by the picture's scaling, reading and drawing.
+
+#include <cmath>
+#include <cstdint>
+
+#include "gui/gui_image.h"
+
+// Half away from zero, kept as a float.
+inline float RoundHalfAway(float value) { return std::trunc(value >= 0 ? value + 0.5f : value - 0.5f); }
+
+// Half away from zero as an int; out-of-range values stop at the int range, NaN gives 0.
+inline int32_t RoundToInt(float value) {
+    const float rounded = RoundHalfAway(value);
+    if (!(rounded == rounded)) return 0;
+    if (rounded >= 2147483647.0f) return INT32_MAX;
+    if (rounded <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(rounded);
+}
+
+// Truncated into 0 .. 255; NaN gives 0.
+inline uint8_t TruncateToByte(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 255.0f) return 255;
+    return static_cast<uint8_t>(value);
+}
+
+// A part without a screen size counts as made for the screen it is shown on.
+inline int32_t PartScreenWidth(const GUIImagePart& part, int32_t screenW) {
+    return part.screenWidth != 0 ? part.screenWidth : screenW;
+}
+inline int32_t PartScreenHeight(const GUIImagePart& part, int32_t screenH) {
+    return part.screenHeight != 0 ? part.screenHeight : screenH;
+}
