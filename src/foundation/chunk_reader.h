@@ -15,7 +15,12 @@ public:
     void Begin(Chunk* list);
     void Clear();
     bool AtEnd() const { return index >= childCount; }
-    bool Next();
+    // Inline: every loop over a list calls it once per child.
+    bool Next() {
+        if (index < childCount) ++index;
+        Load();
+        return !AtEnd();
+    }
     Chunk* Current() const { return AtEnd() ? nullptr : children + index; }
     Chunk* List() const { return list; }
 
@@ -49,7 +54,30 @@ public:
     uint32_t valueCount;
 
 private:
-    void Load();
+    void Load() {
+        readPos = 0;
+        if (AtEnd()) {
+            values = nullptr;
+            valueType = 0;
+            elementSize = 0;
+            tag = 0;
+            valueCount = 0;
+            return;
+        }
+        Chunk& child = children[index];
+        uint32_t type = child.type, count = child.count;
+        uint32_t size = kChunkTypeSizes[type];
+        valueType = static_cast<char>(type);
+        elementSize = static_cast<uint8_t>(size);
+        tag = child.tag;
+        if (size == 0) {
+            values = nullptr;
+            valueCount = 0;
+        } else {
+            values = count * size <= Chunk::kInlineBytes ? static_cast<void*>(child.data.bytes) : child.data.block;
+            valueCount = count;
+        }
+    }
     void Advance(bool advance) {
         if (advance && HasValue()) ++readPos;
     }
