@@ -38,7 +38,7 @@ void ChunkReader::Begin(Chunk* newList) {
     Load();
 }
 
-int ChunkReader::IntAt(uint32_t pos, int defaultValue) const {
+int ChunkReader::ConvertedIntAt(uint32_t pos, int defaultValue) const {
     if (!values || pos >= valueCount) return defaultValue;
     switch (valueType) {
         case 'C': return ValueAt<int8_t>(values, pos);
@@ -51,12 +51,6 @@ int ChunkReader::IntAt(uint32_t pos, int defaultValue) const {
         case 'f': return TruncateToInt(HalfFloatValue(ValueAt<uint16_t>(values, pos)));
         default: return defaultValue;
     }
-}
-
-int ChunkReader::GetInt(int defaultValue, bool advance) {
-    int value = IntAt(readPos, defaultValue);
-    Advance(advance);
-    return value;
 }
 
 uint32_t ChunkReader::GetUInt(uint32_t defaultValue, bool advance) {

@@ -4,6 +4,7 @@
 // tag, read values, Next. Getters give the caller's default for a missing value or a wrong type.
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/chunk.h"
 
@@ -24,8 +25,20 @@ public:
     Chunk* Current() const { return AtEnd() ? nullptr : children + index; }
     Chunk* List() const { return list; }
 
-    int IntAt(uint32_t pos, int defaultValue) const;
-    int GetInt(int defaultValue, bool advance);
+    // Integers read as integers, the usual case, are taken inline; other letters are converted.
+    int IntAt(uint32_t pos, int defaultValue) const {
+        if (valueType == 'I' && pos < valueCount) {
+            int32_t value;
+            std::memcpy(&value, static_cast<const uint8_t*>(values) + pos * 4, 4);
+            return value;
+        }
+        return ConvertedIntAt(pos, defaultValue);
+    }
+    int GetInt(int defaultValue, bool advance) {
+        int value = IntAt(readPos, defaultValue);
+        Advance(advance);
+        return value;
+    }
     uint32_t GetUInt(uint32_t defaultValue, bool advance);
     float FloatAt(uint32_t pos, float defaultValue) const;
     float GetFloat(float defaultValue, bool advance);
@@ -54,6 +67,7 @@ public:
     uint32_t valueCount;
 
 private:
+    int ConvertedIntAt(uint32_t pos, int defaultValue) const;
     void Load() {
         readPos = 0;
         if (AtEnd()) {
