@@ -16,11 +16,25 @@ uint32_t MakeTag(const char* text) {
 namespace {
 // Tags sort as signed 32-bit values, so the fourth character is the most significant.
 bool TagLess(const Chunk& a, const Chunk& b) { return static_cast<int32_t>(a.tag) < static_cast<int32_t>(b.tag); }
+
+// Frees what a list's children own, last to first. The children themselves are not reset: their
+// array is freed next, and a whole tree is mostly one-value children that own nothing.
+void FreeChildren(Chunk* children, uint32_t count) {
+    for (uint32_t i = count; i-- > 0;) {
+        Chunk& child = children[i];
+        if (child.type == 'L') {
+            FreeChildren(child.data.children, child.count);
+            MemFree(child.data.children);
+        } else if (child.ValueBytes() > Chunk::kInlineBytes) {
+            MemFree(child.data.block);
+        }
+    }
+}
 }  // namespace
 
 void Chunk::Free() {
     if (type == 'L') {
-        for (uint32_t i = count; i-- > 0;) data.children[i].Free();
+        FreeChildren(data.children, count);
         MemFree(data.children);
     } else if (ValueBytes() > kInlineBytes) {
         MemFree(data.block);
@@ -41,8 +55,8 @@ Chunk* Chunk::AddChildren(uint32_t n, int init) {
         data.children = static_cast<Chunk*>(MemRealloc(data.children, total * sizeof(Chunk)));
         for (uint32_t i = old; i < total; ++i) new (&data.children[i]) Chunk();
     }
+    count = total;  // before the type, see InitArray
     type = 'L';
-    count = total;
     return data.children ? data.children + old : nullptr;
 }
 
@@ -88,10 +102,13 @@ int Chunk::LastLiveChild() const {
 void* Chunk::InitArray(int newType, int size, uint32_t newCount) {
     if (type != 0 || newType == 0 || newType == 'L' || newCount > kMaxCount) return nullptr;
     if (newType < 0 || newType > 0xFF || size != ChunkTypeSize(newType)) return nullptr;
-    type = static_cast<uint32_t>(newType);
+    // The count before the type, and the size from the arguments: count shares the type's word,
+    // and reading or setting that word right after a store to the type byte makes the CPU wait for
+    // the store to complete, which showed as most of the cost of adding a value.
     count = newCount;
+    type = static_cast<uint32_t>(newType);
     data.block = nullptr;
-    uint32_t bytes = ValueBytes();
+    uint32_t bytes = newCount * static_cast<uint32_t>(size);
     if (bytes <= kInlineBytes) return data.bytes;
     data.block = MemAlloc(bytes);
     return data.block;

@@ -6,18 +6,21 @@
 // Chunk has no destructor on purpose: children are kept in arrays grown with MemRealloc, so a Chunk
 // must stay trivially copyable. Whoever owns a tree releases it with Free (and delete for the root).
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
-// Element size of a type letter; 0 for lists, empty elements and letters outside the table.
-inline int ChunkTypeSize(int type) {
-    switch (type) {
-        case 'C': case 'c': return 1;
-        case 'W': case 'w': case 'f': return 2;
-        case 'I': case 'i': case 'F': return 4;
-        default: return 0;
-    }
-}
+// Element size of a type letter; 0 for lists, empty elements and letters outside the table. A table
+// rather than a switch: loaders and readers ask once per element.
+inline constexpr std::array<uint8_t, 256> kChunkTypeSizes = [] {
+    std::array<uint8_t, 256> sizes{};
+    sizes['C'] = sizes['c'] = 1;
+    sizes['W'] = sizes['w'] = sizes['f'] = 2;
+    sizes['I'] = sizes['i'] = sizes['F'] = 4;
+    return sizes;
+}();
+
+inline int ChunkTypeSize(int type) { return static_cast<unsigned>(type) < 256 ? kChunkTypeSizes[type] : 0; }
 
 // The tag value of the first up to four characters of text (first character in the low byte).
 uint32_t MakeTag(const char* text);

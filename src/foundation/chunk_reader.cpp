@@ -38,33 +38,7 @@ void ChunkReader::Begin(Chunk* newList) {
     Load();
 }
 
-void ChunkReader::Load() {
-    readPos = 0;
-    if (AtEnd()) {
-        values = nullptr;
-        valueType = 0;
-        elementSize = 0;
-        tag = 0;
-        valueCount = 0;
-        return;
-    }
-    Chunk& child = children[index];
-    int size = 0;
-    uint32_t count = 0;
-    values = child.Data(&size, &count);
-    valueType = static_cast<char>(child.type);
-    elementSize = static_cast<uint8_t>(size);
-    tag = child.tag;
-    valueCount = values ? count : 0;
-}
-
-bool ChunkReader::Next() {
-    if (index < childCount) ++index;
-    Load();
-    return !AtEnd();
-}
-
-int ChunkReader::IntAt(uint32_t pos, int defaultValue) const {
+int ChunkReader::ConvertedIntAt(uint32_t pos, int defaultValue) const {
     if (!values || pos >= valueCount) return defaultValue;
     switch (valueType) {
         case 'C': return ValueAt<int8_t>(values, pos);
@@ -77,12 +51,6 @@ int ChunkReader::IntAt(uint32_t pos, int defaultValue) const {
         case 'f': return TruncateToInt(HalfFloatValue(ValueAt<uint16_t>(values, pos)));
         default: return defaultValue;
     }
-}
-
-int ChunkReader::GetInt(int defaultValue, bool advance) {
-    int value = IntAt(readPos, defaultValue);
-    Advance(advance);
-    return value;
 }
 
 uint32_t ChunkReader::GetUInt(uint32_t defaultValue, bool advance) {

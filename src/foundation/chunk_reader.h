@@ -4,6 +4,7 @@
 // tag, read values, Next. Getters give the caller's default for a missing value or a wrong type.
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/chunk.h"
 
@@ -15,12 +16,29 @@ public:
     void Begin(Chunk* list);
     void Clear();
     bool AtEnd() const { return index >= childCount; }
-    bool Next();
+    // Inline: every loop over a list calls it once per child.
+    bool Next() {
+        if (index < childCount) ++index;
+        Load();
+        return !AtEnd();
+    }
     Chunk* Current() const { return AtEnd() ? nullptr : children + index; }
     Chunk* List() const { return list; }
 
-    int IntAt(uint32_t pos, int defaultValue) const;
-    int GetInt(int defaultValue, bool advance);
+    // Integers read as integers, the usual case, are taken inline; other letters are converted.
+    int IntAt(uint32_t pos, int defaultValue) const {
+        if (valueType == 'I' && pos < valueCount) {
+            int32_t value;
+            std::memcpy(&value, static_cast<const uint8_t*>(values) + pos * 4, 4);
+            return value;
+        }
+        return ConvertedIntAt(pos, defaultValue);
+    }
+    int GetInt(int defaultValue, bool advance) {
+        int value = IntAt(readPos, defaultValue);
+        Advance(advance);
+        return value;
+    }
     uint32_t GetUInt(uint32_t defaultValue, bool advance);
     float FloatAt(uint32_t pos, float defaultValue) const;
     float GetFloat(float defaultValue, bool advance);
@@ -49,7 +67,31 @@ public:
     uint32_t valueCount;
 
 private:
-    void Load();
+    int ConvertedIntAt(uint32_t pos, int defaultValue) const;
+    void Load() {
+        readPos = 0;
+        if (AtEnd()) {
+            values = nullptr;
+            valueType = 0;
+            elementSize = 0;
+            tag = 0;
+            valueCount = 0;
+            return;
+        }
+        Chunk& child = children[index];
+        uint32_t type = child.type, count = child.count;
+        uint32_t size = kChunkTypeSizes[type];
+        valueType = static_cast<char>(type);
+        elementSize = static_cast<uint8_t>(size);
+        tag = child.tag;
+        if (size == 0) {
+            values = nullptr;
+            valueCount = 0;
+        } else {
+            values = count * size <= Chunk::kInlineBytes ? static_cast<void*>(child.data.bytes) : child.data.block;
+            valueCount = count;
+        }
+    }
     void Advance(bool advance) {
         if (advance && HasValue()) ++readPos;
     }

@@ -1,5 +1,6 @@
 #include "foundation/chunk_writer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/bin_file.h"
@@ -19,7 +20,12 @@ Chunk* ChunkWriter::NextSlot() {
     Chunk* list = Current();
     if (!list || list->type != 'L') return nullptr;
     int32_t index = lastChild[depth] + 1;
-    if (static_cast<uint32_t>(index) >= list->count && !list->AddChildren(kListGrowth, 1)) return nullptr;
+    if (static_cast<uint32_t>(index) >= list->count) {
+        // A full list doubles (by 4 at least, up to the largest count), so long lists are not
+        // copied again every 4 values; EndList trims the spare slots.
+        uint32_t more = std::min(std::max(list->count, kListGrowth), Chunk::kMaxCount - list->count);
+        if (more == 0 || !list->AddChildren(more, 1)) return nullptr;
+    }
     lastChild[depth] = index;
     return list->data.children + index;
 }

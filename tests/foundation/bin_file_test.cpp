@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/bin_file.h"
@@ -75,8 +76,7 @@ TEST_F(BinFileTest, WritesTheDocumentedBytesAndReadsThemBack) {
     std::string path = folder + "ui.bin";
     ASSERT_TRUE(w.SaveBin(path.c_str()));
     EXPECT_EQ(Read(path), kGolden);
-    struct stat info;
-    EXPECT_NE(stat((path + ".tmp").c_str(), &info), 0) << "the temporary file was renamed";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "the temporary file was renamed";
 
     Tree loaded(BinFile::LoadNew(path.c_str()));
     ASSERT_EQ(loaded->type, uint32_t('L'));
@@ -292,6 +292,39 @@ TEST_F(BinFileTest, UnclosedTreesStillWriteConsistentCounts) {
     loaded.Free();
 }
 
+TEST_F(BinFileTest, ListsThatWriteNothingAreLeftOutAtAnyDepth) {
+    // Lists without a written descendant sit before, between and inside written ones; each
+    // written list's count must match the children that follow it.
+    Chunk root;
+    root.InitList("root", 3);
+    Chunk* a = root.Child(0);
+    a->InitList("a", 2);
+    Chunk* a1 = a->Child(0);
+    a1->InitList("a1", 2);
+    a1->Child(1)->SetName("x");
+    a1->Child(1)->type = 'X';
+    Chunk* a2 = a->Child(1);
+    a2->InitList("a2", 1);
+    *static_cast<int32_t*>(a2->Child(0)->InitNamedArray("v", 'I', 4, 1)) = 5;
+    Chunk* b = root.Child(1);
+    b->InitList("b", 1);
+    b->Child(0)->InitList("b1", 1);
+    *static_cast<int32_t*>(root.Child(2)->InitNamedArray("c", 'I', 4, 1)) = 7;
+    std::string path = folder + "sparse.bin";
+    ASSERT_TRUE(SaveBinFile(&root, path.c_str()));
+    root.Free();
+
+    Bytes expected = {'B', 'I', 'N', 0};
+    Header(expected, "root", 2, 'L');
+    Header(expected, "a\0\0\0", 1, 'L');
+    Header(expected, "a2\0\0", 1, 'L');
+    Header(expected, "v\0\0\0", 1, 'I');
+    expected.insert(expected.end(), {5, 0, 0, 0});
+    Header(expected, "c\0\0\0", 1, 'I');
+    expected.insert(expected.end(), {7, 0, 0, 0});
+    EXPECT_EQ(Read(path), expected);
+}
+
 TEST_F(BinFileTest, SaveFailuresLeaveThePreviousFile) {
     Writer w;
     w.BeginList("ui01", 0);
@@ -299,8 +332,47 @@ TEST_F(BinFileTest, SaveFailuresLeaveThePreviousFile) {
     w.EndList();
     EXPECT_FALSE(w.SaveBin((folder + "no/such/folder.bin").c_str()));
 
+    // A tree the reader would refuse fails before anything is written, and leaves nothing behind.
     std::string path = Write("kept.bin", kGolden);
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);  // the temporary file cannot be made
-    EXPECT_FALSE(w.SaveBin(path.c_str()));
+    Chunk deep;
+    Chunk* deepest = &deep;
+    for (int i = 0; i <= BinFile::kMaxListDepth; ++i) deepest = deepest->InitList("deep", 1);
+    deepest->InitNamedArray("leaf", 'c', 1, 1);
+    EXPECT_FALSE(SaveBinFile(&deep, path.c_str()));
+    deep.Free();
     EXPECT_EQ(Read(path), kGolden);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file is left";
+}
+
+TEST_F(BinFileTest, SavesToOneNameDoNotCollide) {
+    // A file beside the target with a temporary-looking name is someone else's: left alone.
+    std::string path = folder + "shared.bin";
+    std::string bystander = Write("shared.bin.tmp", {1, 2, 3});
+    auto tree = [](int32_t value) {
+        Writer w;
+        w.BeginList("root", 0);
+        for (int i = 0; i < 2000; ++i) w.AddInt("v", value);
+        w.EndList();
+        return Tree(w.Detach());
+    };
+    Tree a = tree(1), b = tree(2);
+    ASSERT_TRUE(SaveBinFile(a.get(), path.c_str()));
+    EXPECT_EQ(Read(bystander), (Bytes{1, 2, 3}));
+    Bytes imageA = Read(path);
+    ASSERT_TRUE(SaveBinFile(b.get(), path.c_str()));
+    Bytes imageB = Read(path);
+
+    // Two saves to one name at once each write their own temporary file: both succeed, and the
+    // file is always one whole image.
+    std::atomic<int> failures = 0;
+    auto saveMany = [&](const Chunk* root) {
+        for (int i = 0; i < 40; ++i) failures += !SaveBinFile(root, path.c_str());
+    };
+    std::thread first(saveMany, a.get()), second(saveMany, b.get());
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
+    Bytes last = Read(path);
+    EXPECT_TRUE(last == imageA || last == imageB);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "the target and the bystander";
 }
