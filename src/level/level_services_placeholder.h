@@ -3,6 +3,7 @@
 // lands.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "models/level_object.h"
@@ -12,6 +13,24 @@ public:
     // Frees the shared node pool of the object quadtree.
     static void FreeNodePool() {}
 };
+
+// Stand-in for the sector tree of the static level objects until it lands: the segment test answers
+// "no hit" unless a test gives the node an answer of its own.
+class SectorNode {
+public:
+    using SegmentAnswer = std::function<bool(const Vec3& start, const Vec3& end, Vec3& hit, float* bestSquaredDistance,
+                                             bool visibleOnly, int pickMask, int stateMask)>;
+
+    // True when the segment from start to end meets an object; hit receives the point.
+    bool SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* bestSquaredDistance, bool visibleOnly,
+                     int pickMask, int stateMask, LevelObject** object) {
+        if (object) *object = nullptr;
+        return segmentAnswer && segmentAnswer(start, end, hit, bestSquaredDistance, visibleOnly, pickMask, stateMask);
+    }
+
+    SegmentAnswer segmentAnswer;  // tests only
+};
+class SectorBranch : public SectorNode {};
 
 // Stand-in for the location's registry of level objects until level objects land: runtime ids, the
 // removal requests and renaming; no id lists, name index or sectors yet.
@@ -33,6 +52,7 @@ public:
     void PlaceInSectors(LevelObject* /*object*/) {}
 
     Location* location;  // the owner
+    SectorBranch root;   // root of the sector tree
     int32_t previousIdCounter = 0;
     int32_t idCounter = 0;  // the last runtime id given
     std::vector<LevelObject*> pendingRemovals;  // sorted by runtime id; emptied by the frame step

@@ -1,9 +1,11 @@
-// demogen RANDOM.bin EMBLEM.tga: writes the demo content's binary files.
+// demogen RANDOM.bin EMBLEM.tga HALO.tga: writes the demo content's binary files.
 //
 // RANDOM.bin: 4096 little-endian 32-bit floats in 0 .. 1 from a fixed seed, the recorded random
 // fractions the game loads at start-up (it shifts them by the load time itself).
 // EMBLEM.tga: a 64 x 64 32-bit image of a ring with a diamond inside on transparent ground, the
 // sprite of the title screen.
+// HALO.tga: a 64 x 64 32-bit white disc whose alpha falls off smoothly from the centre to the rim,
+// the texture of the demo glow (the glow's colour tints it).
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kRandomCount = 4096;
 constexpr int kEmblemSize = 64;
+constexpr int kHaloSize = 64;
 
 bool WriteRandomTable(const char* path) {
     std::FILE* file = std::fopen(path, "wb");
@@ -51,13 +54,22 @@ uint32_t EmblemPixel(int x, int y) {
     return 0x00000000u;
 }
 
-bool WriteEmblem(const char* path) {
+uint32_t HaloPixel(int x, int y) {
+    const float cx = (static_cast<float>(x) + 0.5f) / (kHaloSize / 2.0f) - 1.0f;
+    const float cy = (static_cast<float>(y) + 0.5f) / (kHaloSize / 2.0f) - 1.0f;
+    const float fall = std::fmax(0.0f, 1.0f - std::sqrt(cx * cx + cy * cy));
+    const auto alpha = static_cast<uint32_t>(std::lround(255.0f * fall * fall));
+    return alpha << 24 | 0x00FFFFFFu;
+}
+
+// A square 32-bit TGA of size x size pixels from pixel(x, y).
+bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
     ImageDesc image;
-    void* block = ImageCreate(image, pixelFormatA8R8G8B8, kEmblemSize, kEmblemSize, 1, true);
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, size, size, 1, true);
     if (!block) return false;
-    for (int y = 0; y < kEmblemSize; ++y) {
+    for (int y = 0; y < size; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch);
-        for (int x = 0; x < kEmblemSize; ++x) row[x] = EmblemPixel(x, y);
+        for (int x = 0; x < size; ++x) row[x] = pixel(x, y);
     }
     FileStream stream;
     bool ok = stream.Open(path, 'c') == 0 && WriteTga(stream, image, 0, 32);
@@ -69,16 +81,20 @@ bool WriteEmblem(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga\n");
         return 64;
     }
     if (!WriteRandomTable(argv[1])) {
         std::fprintf(stderr, "demogen: cannot write %s\n", argv[1]);
         return 1;
     }
-    if (!WriteEmblem(argv[2])) {
+    if (!WriteSquareImage(argv[2], kEmblemSize, EmblemPixel)) {
         std::fprintf(stderr, "demogen: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (!WriteSquareImage(argv[3], kHaloSize, HaloPixel)) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;

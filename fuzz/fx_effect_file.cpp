@@ -1,0 +1,110 @@
+// Effect files through the kind factory and the readers of the keys: the first byte chooses the
+// extension, the rest is the file. A loaded effect is written, cloned, started and stopped, and
+// its saved record read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "foundation/chunk_writer.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "fx/create_effect.h"
+#include "fx/effect.h"
+#include "models/game_object.h"
+#include "platform/path_resolver.h"
+#include "sound/sound_placeholder.h"
+#include "world/location_placeholder.h"
+
+namespace {
+// An effect instance's place as the owner: it takes the "dyn" keys.
+class FuzzHost : public GameObject {
+public:
+    FuzzHost() { classFlags = kEffectInstanceClass; }
+    void SetPosition(const Vec3&) override {}
+    Vec3& GetPosition(Vec3& out) override { return out; }
+    void SetShiftY(float) override {}
+    float GetShiftY() override { return 0.0f; }
+    void SetScale(const Vec3&) override {}
+    Vec3& GetScale(Vec3& out) override { return out; }
+    void Render(int, int, int, int) override {}
+    void Update() override {}
+    void Animate() override {}
+    void AnimateOffScreen() override {}
+    GameObject* Clone() override { return nullptr; }
+    bool CheckVisible() override { return false; }
+    bool ReadInstance(ParconCursor* key) override {
+        key->NextFloat(false, 0.0f);
+        return true;
+    }
+};
+
+const std::filesystem::path& Folder() {
+    static std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_fx_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        std::filesystem::create_directories(std::filesystem::path(pattern) / "data" / "fx");
+        SetDataRoot(pattern);
+        InitMathTables();
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+void Exercise(Effect& effect, Location& location) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&bytes, &size);
+    if (!file) std::abort();
+    effect.WriteKeys(file);
+    std::fclose(file);
+    std::free(bytes);
+
+    std::unique_ptr<Effect> copy = effect.Clone();
+    copy->SetPosition(Vec3{1, 2, 3});
+    copy->Start();
+    copy->Render(0xFF, 0);
+    copy->Stop();
+    copy->Start();
+    int vertices = 0, triangles = 0;
+    copy->CountGeometry(vertices, triangles);
+    copy->SetModifier(3, 1.5f);
+
+    ChunkWriter writer;
+    writer.BeginList("fx", 0);
+    copy->WriteState(writer);
+    writer.EndList();
+    effect.ReadState(writer.openLists[0]);
+    writer.Destroy();
+    location.camera.shakeStrength = 0.0f;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path& folder = Folder();
+    static const char* const kNames[] = {"f.glow", "f.fx", "f.part", "f.Glow"};
+    const char* name = kNames[size > 0 ? data[0] % 4 : 0];
+    std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+    std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;
+    ClearPathCache();
+    const std::string path = std::string("data\\fx\\") + name;
+
+    static Location location;
+    FuzzHost host;
+    host.location = &location;
+    std::unique_ptr<Effect> effect = CreateEffect(path.c_str());
+    if (!effect) return 0;
+    effect->owner = &host;
+    try {
+        if (effect->LoadFile(path.c_str())) Exercise(*effect, location);
+    } catch (const Exception&) {
+    }
+    effect.reset();
+    sound3DCalls.clear();
+    return 0;
+}

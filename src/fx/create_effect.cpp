@@ -1,0 +1,57 @@
+#include "fx/create_effect.h"
+
+#include <cstring>
+#include <string>
+
+#include "fx/effect.h"
+#include "fx/glow_effect.h"
+
+namespace {
+
+template <class Kind>
+std::unique_ptr<Effect> Make() {
+    return std::make_unique<Kind>();
+}
+
+// Each kind's maker arrives with its class.
+constexpr EffectKind kKinds[] = {
+    {"GLOW", Make<GlowEffect>},
+    {"PART", nullptr},
+    {"LIGHT", nullptr},
+    {"TRAIL", nullptr},
+    {"CROSS", nullptr},
+    {"TUBE", nullptr},
+    {"BUNCH", nullptr},
+    {"SWAVE", nullptr},
+    {"RECT", nullptr},
+    {"GEN", nullptr},
+    {"FX", Make<Effect>},
+    {"SHOT", nullptr},
+    {"SHOT2", nullptr},
+    {"RGEN", nullptr},
+    {"FLASH", nullptr},
+    {"CONT", nullptr},
+};
+
+constexpr size_t kMaxExtension = 31;
+
+}  // namespace
+
+std::span<const EffectKind> EffectKinds() { return kKinds; }
+
+const EffectKind* FindEffectKind(const char* path) {
+    const char* dot = path ? std::strrchr(path, '.') : nullptr;
+    if (!dot) return nullptr;
+    std::string word(dot + 1);
+    if (word.size() > kMaxExtension) return nullptr;
+    for (char& c : word)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const EffectKind& kind : kKinds)
+        if (word == kind.word) return &kind;
+    return nullptr;
+}
+
+std::unique_ptr<Effect> CreateEffect(const char* path) {
+    const EffectKind* kind = FindEffectKind(path);
+    return kind && kind->create ? kind->create() : nullptr;
+}

@@ -1,0 +1,101 @@
+// The demo halo drawn on headless GL as the location's last draw group draws it (blended, no depth
+// test): a warm disc that fades toward its rim over a black screen.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/frame_loop.h"
+#include "app/render_state_string.h"
+#include "app/texture_manager.h"
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/texture_ref.h"
+#include "fx/create_effect.h"
+#include "fx/fx_fixture.h"
+#include "fx/glow_effect.h"
+#include "gl_test_util.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
+#include "world/location_placeholder.h"
+
+namespace {
+
+class GlGlowTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        InitMathTables();
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+        renderDevice = device.get();
+        textureManager.device = device.get();
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        ASSERT_NE(sharedVertexBuffer, 0);
+        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
+        // As the game's mode set leaves them: blending off, clockwise triangles culled.
+        cachedStateKey = 0;
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+    }
+    void TearDown() override {
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
+        sharedVertexBuffer = 0;
+        renderDevice = nullptr;
+        cachedStateKey = 0;
+        frameTime = 0.0;
+        SetDataRoot(previousRoot);
+        ClearPathCache();
+        GlDeviceTest::TearDown();
+    }
+
+    std::filesystem::path repository;
+    std::string previousRoot;
+};
+
+TEST_F(GlGlowTest, HaloShowsAsAWarmDiscFadingToItsRim) {
+    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "halo.tga"))
+        GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build's demo_content target";
+    Location location;
+    FxHost lamp;
+    lamp.location = &location;
+    location.camera.eye = {0, 0, 100};
+    std::unique_ptr<Effect> halo = CreateEffect("data\\fx\\demo\\halo.glow");
+    ASSERT_NE(halo, nullptr);
+    halo->owner = &lamp;
+    ASSERT_TRUE(halo->LoadFile("data\\fx\\demo\\halo.glow"));
+    halo->Start();
+
+    RenderDevice& d = *device;
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    // A 60 degree view from (0, 0, 100) toward the origin: 48 units there are about 27 pixels.
+    ApplyPerspective(d, Vec3{0, 0, 100}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
+    // What the last draw group sets: blending over the scene, no depth test, the texture's alpha
+    // times the colour's.
+    ASSERT_EQ(ApplyBlendString("sa 1-sa"), 1);
+    d.SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    frameTime = 0.25;  // fully faded in
+    halo->Render(GlowEffect::kRenderGroups, 0);
+
+    const std::vector<uint32_t> pixels = Colours(d);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kWidth + x]; };
+    auto red = [](uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); };
+    const uint32_t centre = at(32, 32);
+    EXPECT_GE(red(centre), 200) << std::hex << centre;
+    EXPECT_GT(red(centre), static_cast<int>(centre & 0xFF)) << "warm: more red than blue";
+    EXPECT_LT(red(at(39, 32)), red(centre));
+    EXPECT_GT(red(at(39, 32)), 0);
+    EXPECT_EQ(at(2, 2) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(at(32, 50) & 0xFFFFFFu, 0u) << "beyond the rim";
+}
+
+}  // namespace

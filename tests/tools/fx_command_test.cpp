@@ -1,0 +1,75 @@
+// datatool fx: the demo glow against its golden output, and the exits for what is no effect.
+// VELTOR_UPDATE_GOLDEN=1 rewrites the golden file instead of comparing (only when asked for).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "datatool.h"
+#include "foundation/data_folder.h"
+
+namespace {
+
+int RunFx(const std::string& root, const std::vector<std::string>& args, std::string& out, std::string& err) {
+    std::ostringstream o, e;
+    std::vector<std::string> all = {"--root", root, "fx"};
+    all.insert(all.end(), args.begin(), args.end());
+    const int code = RunDatatool(all, o, e);
+    out = o.str();
+    err = e.str();
+    return code;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(FxCommand, DemoGlowMatchesItsGoldenOutput) {
+    const std::filesystem::path tests = VELTOR_TEST_DATA_DIR;
+    const std::filesystem::path golden = tests / "tools" / "fx_halo.json";
+    std::string out, err;
+    ASSERT_EQ(RunFx(tests.parent_path().parent_path().string(), {"data\\fx\\demo\\halo.glow"}, out, err), 0) << err;
+    const char* update = std::getenv("VELTOR_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(golden, std::ios::binary) << out;
+        GTEST_SKIP() << "rewrote " << golden;
+    }
+    EXPECT_EQ(out, ReadFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
+}
+
+TEST(FxCommand, PlainEffectAndFailures) {
+    DataFolder data;
+    data.Write("data\\b.FX", "(time DAY)(shakeCam 3)");
+    data.Write("data\\bad.glow", "(size 4)\n(tol)\n");
+    data.Write("data\\x.part", "(anything 1)");
+    data.Write("data\\x.abc", "(size 1)");
+    const std::string root = data.dir.string();
+    std::string out, err;
+    ASSERT_EQ(RunFx(root, {"data\\b.FX"}, out, err), 0) << err;
+    EXPECT_EQ(out, "{\"kind\":\"FX\",\"renderGroups\":0,\"dayTimes\":2,\"keys\":[]}\n");
+
+    const struct {
+        const char* path;
+        const char* message;
+    } failures[] = {
+        {"data\\x.abc", "names no effect kind"},
+        {"data\\x.part", "names no effect kind"},  // a kind not built yet
+        {"data\\none.glow", "cannot open \"data\\none.glow\""},
+        {"data\\bad.glow", "Plik: data\\bad.glow"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(RunFx(root, {f.path}, out, err), 2) << f.path;
+        EXPECT_EQ(out, "");
+        EXPECT_NE(err.find(f.message), std::string::npos) << err;
+    }
+    EXPECT_EQ(RunFx(root, {}, out, err), kDatatoolUsageError);
+    EXPECT_EQ(RunFx(root, {"a.glow", "b.glow"}, out, err), kDatatoolUsageError);
+}

@@ -1,0 +1,116 @@
+// datatool fx PATH: an effect file as its kind loads it (no owner, on the Null render backend), as
+// JSON on one line:
+//   {"kind":K,"renderGroups":G,"dayTimes":D,"keys":[L,...]}
+// K is the kind word of the file's extension, L each line the kind writes for its keys in a level
+// file, without its leading blanks and line feed. Exit 2 with a message when the extension names
+// no kind that exists, the file does not load or its text is malformed.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/texture_manager.h"
+#include "data_roots.h"
+#include "datatool.h"
+#include "foundation/exception.h"
+#include "fx/create_effect.h"
+#include "fx/effect.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+
+namespace {
+
+constexpr int kNotAnEffect = 2;
+
+// The lines WriteKeys writes.
+std::string WrittenKeys(Effect& effect) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&bytes, &size);
+    if (!file) return {};
+    effect.WriteKeys(file);
+    std::fclose(file);
+    std::string text(bytes, size);
+    std::free(bytes);
+    return text;
+}
+
+std::string KeysJson(const std::string& written) {
+    std::string out = "[";
+    for (size_t start = 0; start < written.size();) {
+        size_t end = written.find('\n', start);
+        if (end == std::string::npos) end = written.size();
+        std::string line = written.substr(start, end - start);
+        if (line.compare(0, 4, "    ") == 0) line.erase(0, 4);
+        if (out.size() > 1) out += ',';
+        out += '"' + JsonEscapeLatin1(line) + '"';
+        start = end + 1;
+    }
+    return out + "]";
+}
+
+// A Null device as the program's render device (textures get device handles) for one run.
+class NullRenderScope {
+public:
+    NullRenderScope() : device(std::make_unique<NullBackend>(NoTrace())) {
+        if (device.Init()) device.SetVideoMode(nullptr, device.drivers, -1, 1);
+        previousDevice = renderDevice;
+        previousTextureDevice = textureManager.device;
+        renderDevice = &device;
+        textureManager.device = &device;
+    }
+    ~NullRenderScope() {
+        textureManager.Clear();
+        renderDevice = previousDevice;
+        textureManager.device = previousTextureDevice;
+    }
+    NullRenderScope(const NullRenderScope&) = delete;
+    NullRenderScope& operator=(const NullRenderScope&) = delete;
+
+private:
+    static NullBackendConfig NoTrace() {
+        NullBackendConfig config = DefaultNullBackendConfig();
+        config.trace = false;
+        return config;
+    }
+
+    RenderDevice device;
+    RenderDevice* previousDevice = nullptr;
+    RenderDevice* previousTextureDevice = nullptr;
+};
+
+int FxCommand(DatatoolContext& context) {
+    if (context.args.size() != 1) {
+        context.err << "usage: datatool [--root DIR] [--cd DIR] fx PATH\n";
+        return kDatatoolUsageError;
+    }
+    ApplyDataRoots(context);
+    const std::string& path = context.args[0];
+    const EffectKind* kind = FindEffectKind(path.c_str());
+    if (!kind || !kind->create) {
+        context.err << "datatool fx: \"" << path << "\": the extension names no effect kind\n";
+        return kNotAnEffect;
+    }
+    NullRenderScope render;
+    std::string json;
+    try {
+        std::unique_ptr<Effect> effect = kind->create();
+        if (!effect->LoadFile(path.c_str())) {
+            context.err << "datatool fx: cannot open \"" << path << "\"\n";
+            return kNotAnEffect;
+        }
+        json = std::string("{\"kind\":\"") + kind->word + "\",\"renderGroups\":" + std::to_string(effect->renderGroups) +
+               ",\"dayTimes\":" + std::to_string(effect->dayTimes) + ",\"keys\":" + KeysJson(WrittenKeys(*effect)) + "}";
+    } catch (const Exception& e) {
+        context.err << "datatool fx: \"" << path << "\": " << e.text << "\n";
+        return kNotAnEffect;
+    }
+    context.out << json << "\n";
+    return 0;
+}
+
+}  // namespace
+
+DATATOOL_COMMAND("fx", "PATH", FxCommand);
