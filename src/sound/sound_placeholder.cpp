@@ -12,8 +12,6 @@ void Sound3D::Update() {}
 float Sound3D::GetVolume() { return volume3D; }
 void Sound3D::SetVolume(float volume) { volume3D = volume < 0.0f ? 0.0f : volume; }
 
-SoundManager* soundManager = nullptr;
-
 bool CreateSoundManager(void*, int, bool, int) { return false; }
 void DestroySoundManager() {}
 void SoundUpdate() {}

@@ -2,8 +2,6 @@
 // Stand-ins for the sound services that start-up, the frame step and shutdown call until the sound
 // subsystem lands. They keep that subsystem's names; nothing is played.
 
-#include <cstdint>
-
 class Sound3D {
 public:
     // Opens positional sound and sets the listener.
@@ -16,13 +14,6 @@ public:
     static float GetVolume();
     static void SetVolume(float volume);
 };
-
-// The sound manager, as far as the sound thread reads it: the number of its channels (2 .. 31).
-class SoundManager {
-public:
-    int32_t channelCount = 0;
-};
-extern SoundManager* soundManager;  // null until created
 
 // Creates the sound manager with its thread; false when no sound device is there (start-up goes on).
 bool CreateSoundManager(void* window, int flags, bool primary, int channels);

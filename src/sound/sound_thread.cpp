@@ -9,7 +9,7 @@
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_globals.h"
-#include "sound/sound_placeholder.h"
+#include "sound/sound_manager_placeholder.h"
 
 std::atomic<bool> soundThreadStop{false};
 std::atomic<bool> soundThreadStarted{false};

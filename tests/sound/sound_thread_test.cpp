@@ -16,7 +16,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_globals.h"
 #include "sound/sound_interface_placeholder.h"
-#include "sound/sound_placeholder.h"
+#include "sound/sound_manager_placeholder.h"
 #include "sound/wav_test_util.h"
 
 namespace {
