@@ -24,11 +24,7 @@ std::vector<uint8_t> ReadAll(WaveFile& wave, uint32_t piece) {
 
 void Mix(const WaveFormat& format, const std::vector<uint8_t>& data) {
     static ManualClockBackend* clock = nullptr;
-    static std::unique_ptr<SoundDevice> device = [] {
-        auto backend = std::make_unique<ManualClockBackend>();
-        clock = backend.get();
-        return SoundDevice::Create(std::move(backend));
-    }();
+    static std::unique_ptr<SoundDevice> device = CreateManualClockDevice(clock);
     const uint32_t bytes = static_cast<uint32_t>(data.size() - data.size() % format.blockAlign);
     auto buffer = device->CreateBuffer(format, bytes);
     if (!buffer) return;

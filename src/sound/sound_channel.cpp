@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/console.h"
-#include "platform/sound/sound_device.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound_globals.h"
 #include "sound/stream_ring.h"
@@ -27,22 +26,11 @@ bool SoundChannel::CreateBuffer(const WaveFormat& wanted) {
 
 bool SoundChannel::MakeBuffer() {
     buffer.reset();
-    const uint32_t blockAlign = format.blockAlign;
-    if (!directSound || blockAlign == 0) return false;
-    segmentSize = static_cast<uint32_t>(uint64_t{format.samplesPerSecond} * blockAlign / 3);
-    segmentSize -= segmentSize % blockAlign;
-    bufferSize = 3 * segmentSize;
     endOfData = false;
     playedBytes = 0;
     lastCursor = 0;
-    if (segmentSize == 0) return false;
-    buffer = directSound->CreateBuffer(format, bufferSize);
-    if (!buffer) return false;
-    if (SetSegmentNotifications(*buffer, segmentSize, index, notifications) != kSoundOk) {
-        buffer.reset();
-        return false;
-    }
-    return true;
+    buffer = CreateStreamBuffer(format, 1, index, segmentSize, bufferSize, notifications);  // one second
+    return buffer != nullptr;
 }
 
 int32_t SoundChannel::Load(const char* fileName) {

@@ -7,6 +7,9 @@
 SoundDevice* directSound = nullptr;
 SoundChannel* soundChannels[kMaxSoundChannels] = {};
 SoundEvent* soundEvents[kSoundEventSlots] = {};
+MusicStream* musicStream = nullptr;
+MusicStream* speechStream = nullptr;
+std::recursive_mutex soundMutex;
 int32_t soundVolumeOffset = 0;
 
 namespace {

@@ -18,9 +18,7 @@ constexpr int kIndex = 2;
 class SoundChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto backend = std::make_unique<ManualClockBackend>();
-        clock = backend.get();
-        device = SoundDevice::Create(std::move(backend));
+        device = CreateManualClockDevice(clock);
         ASSERT_TRUE(device);
         directSound = device.get();
         CreateSoundEventPair(kIndex);

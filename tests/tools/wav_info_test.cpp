@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "datatool.h"
-#include "foundation/data_folder.h"
 #include "sound/wav_test_util.h"
+#include "tools/data_command_test.h"
 
 namespace {
 
-class WavInfoCommand : public testing::Test {
+class WavInfoCommand : public DataCommandTest {
 protected:
-    int Run(const std::vector<std::string>& args) {
-        std::vector<std::string> all = {"--root", data.dir.string(), "wav-info"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::ostringstream o, e;
-        const int code = RunDatatool(all, o, e);
-        out = o.str();
-        err = e.str();
-        return code;
-    }
-
-    DataFolder data;
-    std::string out, err;
+    WavInfoCommand() : DataCommandTest("wav-info") {}
 };
 
 TEST_F(WavInfoCommand, PrintsTheHeaderOfASoundByItsName) {

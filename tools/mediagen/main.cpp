@@ -1,9 +1,15 @@
-// mediagen SOUNDS_DIR: writes the demo content's sounds into SOUNDS_DIR (data/sounds).
+// mediagen DATA_DIR: writes the demo content's sounds, music and speech into DATA_DIR (data/).
 //
+// sounds/
 // click.wav     16-bit mono, 22050 Hz: a 40 ms tick, a 2 kHz tone that dies away.
 // hum_loop.wav  16-bit stereo, 44100 Hz: one second of a low hum whose tones fit the second in whole
 //               cycles, so it loops without a seam; the right side is a little brighter.
 // beep8.wav     8-bit mono, 11025 Hz: a 250 ms 880 Hz beep with short fades.
+// music/
+// demo_theme.ogg  Ogg Vorbis stereo, 44100 Hz: eight seconds of arpeggios over four chords, each note
+//                 and chord dying away before the next, so the piece loops without a seam.
+// speech/
+// demo_line.ogg   Ogg Vorbis mono, 22050 Hz: a line of four voice-like syllables on a falling pitch.
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +17,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "ogg_writer.h"
 
 namespace {
 
@@ -74,11 +82,72 @@ double Beep(int frame, int) {
     return 0.5 * fade * std::sin(2 * kPi * 880 * frame / 11025.0);
 }
 
+// The chords of the theme (A minor, F, C, G), two seconds each; a note is an eighth at 120 beats a minute.
+constexpr double kChords[4][3] = {{220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {130.81, 164.81, 196.0},
+                                  {196.0, 246.94, 293.66}};
+
+double Theme(int frame, int channel) {
+    const double t = frame / 44100.0;
+    const int chord = static_cast<int>(t / 2.0) % 4;
+    const double inChord = std::fmod(t, 2.0);
+    // Pad: the chord's tones under a window that is silent at the chord's edges.
+    const double window = std::pow(std::sin(kPi * inChord / 2.0), 2);
+    double pad = 0;
+    for (double f : kChords[chord]) pad += std::sin(2 * kPi * f * t);
+    // Arpeggio: up and down the chord an octave higher, each note plucked and decaying.
+    constexpr int kPattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+    const int note = static_cast<int>(inChord / 0.25);
+    const double inNote = std::fmod(inChord, 0.25);
+    const double f = 2 * kChords[chord][kPattern[note]];
+    const double pluck = std::exp(-inNote / 0.06) * std::fmin(1.0, inNote / 0.004) * std::fmin(1.0, (0.25 - inNote) / 0.004);
+    const double lead = pluck * (std::sin(2 * kPi * f * t) + 0.3 * std::sin(4 * kPi * f * t));
+    // The lead leans right, the pad left.
+    const double leadGain = channel == 0 ? 0.25 : 0.35;
+    const double padGain = channel == 0 ? 0.12 : 0.08;
+    return leadGain * lead + padGain * window * pad;
+}
+
+// A voice-like buzz: harmonics of a falling pitch weighted by two formant peaks that move between the
+// vowels of four syllables, each syllable rising and falling in loudness.
+double Speech(int frame, int) {
+    constexpr double kRate = 22050.0;
+    constexpr double kSyllable = 0.36;
+    constexpr double kFormants[4][2] = {{700, 1200}, {300, 2300}, {500, 900}, {650, 1700}};
+    const double t = frame / kRate;
+    const int syllable = std::min(3, static_cast<int>(t / kSyllable));
+    const double inSyllable = t - syllable * kSyllable;
+    const double loudness = std::pow(std::sin(kPi * std::fmin(1.0, inSyllable / (kSyllable * 0.9))), 2);
+    const double pitch = 150.0 - 30.0 * t;
+    const double phase = 2 * kPi * (150.0 * t - 15.0 * t * t);  // the integral of the pitch
+    double value = 0;
+    for (int k = 1; k * pitch < 4000.0; ++k) {
+        const double f = k * pitch;
+        double weight = 0;
+        for (double formant : kFormants[syllable]) weight += std::exp(-std::pow((f - formant) / 150.0, 2));
+        value += weight * std::sin(k * phase) / std::sqrt(k);
+    }
+    return 0.3 * loudness * value;
+}
+
+bool WriteOgg(const std::string& path, int channels, int rate, int frames, const std::function<double(int, int)>& sample) {
+    std::vector<float> samples;
+    samples.reserve(static_cast<size_t>(frames) * channels);
+    for (int frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < channels; ++channel)
+            samples.push_back(static_cast<float>(std::fmax(-1.0, std::fmin(1.0, sample(frame, channel)))));
+    const std::string file = EncodeOggVorbis(channels, rate, samples);
+    if (file.empty()) return false;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: mediagen SOUNDS_DIR\n");
+        std::fprintf(stderr, "usage: mediagen DATA_DIR\n");
         return 64;
     }
     const std::string dir = argv[1];
@@ -92,8 +161,23 @@ int main(int argc, char** argv) {
         {"beep8.wav", 1, 11025, 8, 11025 / 4, Beep},
     };
     for (const auto& s : sounds) {
-        const std::string path = dir + "/" + s.name;
+        const std::string path = dir + "/sounds/" + s.name;
         if (!WriteWav(path, s.channels, s.rate, s.bits, s.frames, s.sample)) {
+            std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    const struct {
+        const char* path;
+        int channels, rate, frames;
+        double (*sample)(int, int);
+    } streams[] = {
+        {"music/demo_theme.ogg", 2, 44100, 8 * 44100, Theme},
+        {"speech/demo_line.ogg", 1, 22050, 22050 * 36 / 25, Speech},
+    };
+    for (const auto& s : streams) {
+        const std::string path = dir + "/" + s.path;
+        if (!WriteOgg(path, s.channels, s.rate, s.frames, s.sample)) {
             std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
             return 1;
         }

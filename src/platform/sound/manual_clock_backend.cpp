@@ -25,3 +25,9 @@ const std::vector<int16_t>& ManualClockBackend::Advance(int frames) {
     }
     return output;
 }
+
+std::unique_ptr<SoundDevice> CreateManualClockDevice(ManualClockBackend*& clock) {
+    auto backend = std::make_unique<ManualClockBackend>();
+    clock = backend.get();
+    return SoundDevice::Create(std::move(backend));
+}

@@ -3,6 +3,7 @@
 // on the calling thread and signals the notifications passed before it returns.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/sound/sound_device.h"
@@ -22,3 +23,6 @@ public:
 private:
     SoundDevice* device = nullptr;
 };
+
+// A device on a manual clock; clock receives the backend, which the device owns.
+std::unique_ptr<SoundDevice> CreateManualClockDevice(ManualClockBackend*& clock);

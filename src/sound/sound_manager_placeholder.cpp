@@ -1,0 +1,3 @@
+#include "sound/sound_manager_placeholder.h"
+
+SoundManager* soundManager = nullptr;

@@ -1,0 +1,87 @@
+#include "sound/ogg_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/data_folder.h"
+#include "sound/ogg_test_util.h"
+#include "sound/wav_test_util.h"
+
+namespace {
+
+TEST(OggDecoderTest, DecodesEverySampleAndAgainAfterARewind) {
+    const std::string file = OggTone(2, 22050, 5000);
+    OggDecoder decoder;
+    ASSERT_EQ(decoder.OpenMemory(file.data(), static_cast<int32_t>(file.size())), OggDecoder::kOpened);
+    EXPECT_EQ(decoder.channels, 2);
+    EXPECT_EQ(decoder.rate, 22050);
+    EXPECT_EQ(decoder.TotalSamples(), 5000);
+    EXPECT_NEAR(decoder.TotalSeconds(), 5000 / 22050.0, 1e-9);
+
+    // Pieces of odd sizes still come back in whole frames.
+    auto decodeAll = [&decoder](uint32_t piece) {
+        std::vector<uint8_t> out, buffer(piece);
+        while (const uint32_t got = decoder.Decode(buffer.data(), piece)) {
+            EXPECT_EQ(got % 4, 0u);
+            EXPECT_LE(got, piece);
+            out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+        }
+        return out;
+    };
+    const std::vector<uint8_t> first = decodeAll(1001);
+    EXPECT_EQ(first.size(), 4u * 5000);
+    EXPECT_EQ(decoder.Decode(std::vector<uint8_t>(64).data(), 3), 0u);  // less than a frame
+    ASSERT_TRUE(decoder.Rewind());
+    EXPECT_EQ(decodeAll(4096), first);
+}
+
+TEST(OggDecoderTest, RefusesWhatIsMissingOrNotOggVorbis) {
+    DataFolder data;
+    const std::string tone = OggTone(1, 22050, 3000);
+    data.Write("data\\music\\tone.ogg", tone);
+    data.Write("data\\music\\wave.ogg", MakeWav(WavFields().Data(Ramp16(100, 0, 1))));
+    data.Write("data\\music\\cut.ogg", tone.substr(0, 60));
+    data.Write("data\\music\\empty.ogg", "");
+    const struct {
+        const char* path;
+        int32_t result;
+    } cases[] = {
+        {"data\\music\\tone.ogg", OggDecoder::kOpened},
+        {"DATA\\Music\\TONE.OGG", OggDecoder::kOpened},
+        {"data\\music\\missing.ogg", OggDecoder::kMissing},
+        {"data\\..\\..\\tone.ogg", OggDecoder::kMissing},
+        {"data\\music\\wave.ogg", OggDecoder::kNotVorbis},
+        {"data\\music\\cut.ogg", OggDecoder::kNotVorbis},
+        {"data\\music\\empty.ogg", OggDecoder::kNotVorbis},
+    };
+    for (const auto& c : cases) {
+        OggDecoder decoder;
+        EXPECT_EQ(decoder.Open(c.path), c.result) << c.path;
+        EXPECT_EQ(decoder.IsOpen(), c.result == OggDecoder::kOpened) << c.path;
+        uint8_t piece[64];
+        if (c.result != OggDecoder::kOpened) {
+            EXPECT_EQ(decoder.Decode(piece, sizeof piece), 0u) << c.path;
+        }
+    }
+}
+
+TEST(OggDecoderTest, SkipsHolesAndEndsAtALinkOfAnotherFormat) {
+    const std::string tone = OggTone(1, 44100, 4 * 44100);
+    const std::vector<int16_t> whole = DecodeAll(tone);
+    ASSERT_EQ(whole.size(), 4u * 44100);
+    const std::vector<OggPage> pages = OggPages(tone);
+    ASSERT_GE(pages.size(), 5u);  // two of headers, then pages of about two seconds
+
+    // A page lost in the middle: decoding goes on after the gap with the last page.
+    const size_t lost = pages.size() - 2;
+    const std::vector<int16_t> holed = DecodeAll(WithoutPage(tone, lost));
+    EXPECT_GT(holed.size(), static_cast<size_t>(pages[lost - 1].granule));
+    EXPECT_LT(holed.size(), whole.size());
+
+    // Chained files: a second link of the same format plays on, one of another layout ends the file.
+    const std::string second = OggTone(1, 44100, 22050, 2);
+    EXPECT_EQ(DecodeAll(tone + second).size(), 4u * 44100 + 22050);
+    EXPECT_EQ(DecodeAll(tone + OggTone(2, 44100, 22050, 2)).size(), 4u * 44100);
+    EXPECT_EQ(DecodeAll(tone + OggTone(1, 22050, 22050, 2)).size(), 4u * 44100);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "sound/sound_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/console.h"
+#include "foundation/data_folder.h"
+#include "platform/sound/manual_clock_backend.h"
+#include "platform/sound/sound_event.h"
+#include "platform/sound/sound_result.h"
+#include "sound/music_stream.h"
+#include "sound/ogg_test_util.h"
+#include "sound/sound_channel.h"
+#include "sound/sound_globals.h"
+#include "sound/sound_interface_placeholder.h"
+#include "sound/sound_manager_placeholder.h"
+#include "sound/wav_test_util.h"
+
+namespace {
+
+constexpr int kChannelCount = 2;  // channels 0 and 1, music 2, speech 3
+constexpr int kEventCount = 2 * kChannelCount + 4;
+
+// Polls what another thread changes, under the sound lock; false when it never came true.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> hold(soundMutex);
+            if (done()) return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The sound objects as the sound manager sets them up: two channels, the music and the speech
+// stream, their events, and the manager's channel count for the thread.
+class SoundThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Create(CreateManualClockDevice(clock));
+    }
+    void Create(std::unique_ptr<SoundDevice> made) {
+        device = std::move(made);
+        ASSERT_TRUE(device);
+        directSound = device.get();
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        ResetSoundPlaceholder();
+        for (int i = 0; i < kChannelCount + 2; ++i) CreateSoundEventPair(i);
+        for (int i = 0; i < kChannelCount; ++i) {
+            channels.push_back(std::make_unique<SoundChannel>(i));
+            ASSERT_TRUE(channels.back()->CreateBuffer(Pcm(2, 44100, 16)));
+            soundChannels[i] = channels.back().get();
+        }
+        music = std::make_unique<MusicStream>(kChannelCount);
+        speech = std::make_unique<MusicStream>(kChannelCount + 1);
+        ASSERT_TRUE(music->CreateBuffer(Pcm(2, 44100, 16)));
+        ASSERT_TRUE(speech->CreateBuffer(Pcm(2, 44100, 16)));
+        musicStream = music.get();
+        speechStream = speech.get();
+        manager.channelCount = kChannelCount;
+        soundManager = &manager;
+
+        data.Write("data\\sounds\\loop.wav", MakeWav(WavFields().Data(Ramp16(20000, -9000, 1))));
+        data.Write("data\\music\\tone.ogg", OggTone(1, 22050, 44100));
+    }
+    void TearDown() override {
+        StopSoundThread();
+        soundManager = nullptr;
+        musicStream = speechStream = nullptr;
+        for (SoundChannel*& c : soundChannels) c = nullptr;
+        music.reset();
+        speech.reset();
+        channels.clear();
+        directSound = nullptr;
+        CloseSoundEvents();
+        ResetSoundPlaceholder();
+    }
+
+    void StartEverything() {
+        for (auto& c : channels) {
+            ASSERT_EQ(c->Load("loop.wav"), kSoundOk);
+            ASSERT_EQ(c->Play(true, 0, 0, 0), kSoundOk);
+        }
+        for (MusicStream* s : {music.get(), speech.get()}) {
+            ASSERT_EQ(s->Open("data\\music\\tone.ogg"), kSoundOk);
+            ASSERT_EQ(s->Play(-1, 0), kSoundOk);
+        }
+    }
+    // Takes every signalled event without handling it.
+    static void Drain() {
+        for (int r; (r = WaitForAny(soundEvents, kEventCount, 0)) >= 0 && r < kEventCount;) {
+        }
+    }
+    static void DispatchAll() {
+        for (int r; (r = WaitForAny(soundEvents, kEventCount, 0)) >= 0 && r < kEventCount;) DispatchSoundEvent(r, kEventCount);
+    }
+
+    DataFolder data;
+    ManualClockBackend* clock = nullptr;
+    std::unique_ptr<SoundDevice> device;
+    std::vector<std::unique_ptr<SoundChannel>> channels;
+    std::unique_ptr<MusicStream> music, speech;
+    SoundManager manager;
+};
+
+TEST_F(SoundThreadTest, EachEventReachesTheHandlerOfItsIndex) {
+    StartEverything();
+    // Past the first segment of every object (a third of a second for channels, two thirds for streams).
+    clock->Advance(30000);
+    Drain();
+
+    // Object k of channel 0, channel 1, music, speech: what a handler changes.
+    auto wrote = [&](int k) { return k < 2 ? channels[k]->writePosition : k == 2 ? music->writePosition : speech->writePosition; };
+    auto ended = [&](int k) -> std::atomic<bool>& { return k < 2 ? channels[k]->ended : k == 2 ? music->ended : speech->ended; };
+    for (int r : {0, 1, 2, 3, 4, 5, 6, 7, kWaitTimeout, kWaitFailed, kEventCount}) {
+        uint32_t before[4];
+        for (int k = 0; k < 4; ++k) {
+            before[k] = wrote(k);
+            ended(k) = false;
+        }
+        DispatchSoundEvent(r, kEventCount);
+        for (int k = 0; k < 4; ++k) {
+            const bool mine = r >= 0 && r < kEventCount && r / 2 == k;
+            EXPECT_EQ(wrote(k) != before[k], mine && r % 2 == 0) << "event " << r << ", object " << k;
+            EXPECT_EQ(ended(k).load(), mine && r % 2 == 1) << "event " << r << ", object " << k;
+        }
+    }
+
+    // Channel 0 is no longer playing: its segment events are ignored, its stop events still handled.
+    EXPECT_FALSE(channels[0]->playing);
+    clock->Advance(15000);
+    Drain();
+    const uint32_t before = channels[0]->writePosition;
+    DispatchSoundEvent(0, kEventCount);
+    EXPECT_EQ(channels[0]->writePosition, before);
+    DispatchSoundEvent(1, kEventCount);
+    EXPECT_TRUE(channels[0]->ended);
+
+    // Without a speech stream its events do nothing.
+    speechStream = nullptr;
+    DispatchSoundEvent(6, kEventCount);
+    DispatchSoundEvent(7, kEventCount);
+}
+
+TEST_F(SoundThreadTest, LateStopEventLeavesARestartedChannelPlayingWithEndedSet) {
+    SoundChannel& channel = *channels[0];
+    ASSERT_EQ(channel.Load("loop.wav"), kSoundOk);
+    ASSERT_EQ(channel.Play(true, 0, 0, 0), kSoundOk);
+    channel.id = 5;
+    channel.Stop();  // the stop event is raised but not handled yet
+    ASSERT_EQ(channel.Play(true, 0, 0, 0), kSoundOk);
+    channel.id = 6;
+    EXPECT_FALSE(channel.ended);
+
+    DispatchAll();
+    EXPECT_TRUE(channel.IsPlaying());
+    EXPECT_TRUE(channel.ended);
+    EXPECT_FALSE(channel.playing);
+    EXPECT_EQ(channel.id, -1);
+    // The buffer plays on unrefilled until the manager takes the channel.
+    clock->Advance(15000);
+    DispatchAll();
+    EXPECT_EQ(channel.writePosition, 0u);
+    EXPECT_TRUE(channel.IsPlaying());
+}
+
+TEST_F(SoundThreadTest, ThreadRefillsWhatTheClockPlaysAndStopsWhenAsked) {
+    StopSoundThread();  // not started: nothing to do
+    EXPECT_FALSE(soundThreadStarted);
+    ASSERT_EQ(music->Open("data\\music\\tone.ogg"), kSoundOk);
+    ASSERT_EQ(music->Play(-1, 0), kSoundOk);
+
+    for (int run = 0; run < 2; ++run) {  // a stopped thread can be started again
+        StartSoundThread();
+        EXPECT_TRUE(soundThreadStarted);
+        const uint32_t next = (music->writePosition + music->segmentSize) % music->bufferSize;
+        clock->Advance(29400);
+        EXPECT_TRUE(WaitUntil([&] { return music->writePosition == next; })) << run;
+        StopSoundThread();
+        EXPECT_FALSE(soundThreadStarted);
+        EXPECT_FALSE(soundThreadStop);
+    }
+
+    // Stopped, the thread handles nothing.
+    const uint32_t position = music->writePosition;
+    clock->Advance(29400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(music->writePosition, position);
+
+    // The music's end starts its follow-on on the thread.
+    StartSoundThread();
+    {
+        std::lock_guard<std::recursive_mutex> hold(soundMutex);
+        music->followPending = true;
+        music->followName = "data\\music\\next.ogg";
+        music->followLoops = 1;
+    }
+    music->Stop();
+    EXPECT_TRUE(WaitUntil([&] { return !soundCalls.empty(); }));
+    std::lock_guard<std::recursive_mutex> hold(soundMutex);
+    EXPECT_EQ(soundCalls, std::vector<std::string>{"SoundPlayMusic(data\\music\\next.ogg, 1, 0)"});
+    EXPECT_TRUE(music->ended);
+}
+
+// The SDL output on the dummy driver mixes in real time on its own thread: a short music ends and
+// starts its follow-on with nothing but the sound thread driving it.
+class SoundThreadSdlTest : public SoundThreadTest {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "runs on SDL_AUDIODRIVER=dummy";
+        std::string error;
+        auto made = SoundDevice::CreateDefault(&error);
+        ASSERT_TRUE(made) << error;
+        Create(std::move(made));
+    }
+};
+
+TEST_F(SoundThreadSdlTest, MusicPlaysToItsEndAndStartsItsFollowOn) {
+    data.Write("data\\music\\short.ogg", OggTone(2, 44100, 11025));
+    ASSERT_EQ(music->Open("data\\music\\short.ogg"), kSoundOk);
+    music->followPending = true;
+    music->followName = "data\\music\\next.ogg";
+    StartSoundThread();
+    ASSERT_EQ(music->Play(1, 0), kSoundOk);
+    EXPECT_TRUE(WaitUntil([&] { return !soundCalls.empty(); }));
+    EXPECT_TRUE(music->ended);
+    EXPECT_FALSE(music->IsPlaying());
+    std::lock_guard<std::recursive_mutex> hold(soundMutex);
+    EXPECT_EQ(soundCalls, std::vector<std::string>{"SoundPlayMusic(data\\music\\next.ogg, -1, 0)"});
+}
+
+}  // namespace
