@@ -38,6 +38,7 @@
 #include "level/level_services_placeholder.h"
 #include "magic/magic_texts_placeholder.h"
 #include "models/model_services_placeholder.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
