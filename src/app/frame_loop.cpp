@@ -27,7 +27,7 @@
 #include "game/script/script_tasks.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_manager_placeholder.h"
-#include "models/model_services_placeholder.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct3d_device.h"

@@ -39,6 +39,7 @@
 #include "level/path_buffer.h"
 #include "magic/magic_texts_placeholder.h"
 #include "models/model_services_placeholder.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"

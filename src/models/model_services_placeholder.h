@@ -11,11 +11,3 @@ public:
     void Clear() {}
 };
 extern ModelEffectLibrary modelEffectLibrary;
-
-// The cache of skeletal models; created by start-up, updated every frame, destroyed at shutdown.
-class SkeletalModelManager {
-public:
-    // Per-frame update of the cached skeletal models.
-    void Update() {}
-};
-extern SkeletalModelManager* skeletalModelManager;

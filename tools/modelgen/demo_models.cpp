@@ -3,6 +3,9 @@
 const std::vector<DemoModel>& DemoModels() {
     static const std::vector<DemoModel> models = {
         {"models/demo/rock.x", MakeDemoRock},
+        {"models/demo/worm/worm_skeleton.raw", MakeWormSkeleton},
+        {"models/demo/worm/worm_mesh.raw", MakeWormMesh},
+        {"models/demo/worm/worm_idle.raw", MakeWormIdle},
     };
     return models;
 }

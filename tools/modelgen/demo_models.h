@@ -14,3 +14,9 @@ const std::vector<DemoModel>& DemoModels();
 
 // models/demo/rock.x: a lumpy stone with a mossy top, in the text form of .x files.
 std::string MakeDemoRock();
+
+// models/demo/worm/: a three-bone worm in the program's skeleton, mesh and animation text files
+// (worm_skeleton.raw, worm_mesh.raw with the texture worm_skin.tga, worm_idle.raw).
+std::string MakeWormSkeleton();
+std::string MakeWormMesh();
+std::string MakeWormIdle();

@@ -55,7 +55,7 @@ int LibraryRenderer::GetVerticesNormalsAndTexCoords(SharedVertex* out, uint32_t 
     // The library writes position and normal with the vertex stride; it would pack its own
     // coordinate pairs and shift the layout for a submesh without them, so those come from the core
     // submesh, which skinning does not change.
-    const int count = renderer->getVerticesAndNormals(&out->x, sizeof(SharedVertex));
+    const int count = renderer->getVerticesAndNormals(reinterpret_cast<float*>(out), sizeof(SharedVertex));
     if (count <= 0) return 0;
     const std::vector<std::vector<CalCoreSubmesh::TextureCoordinate>>& sets =
         selected_->getCoreSubmesh()->getVectorVectorTextureCoordinate();

@@ -1,0 +1,87 @@
+#pragma once
+// The owner of what skeletal models share: the program's skeleton, mesh and animation text
+// readers, the skin influences that the skeleton reader leaves for the mesh reader, and the cache of
+// core animations that every model using one animation file shares.
+//
+// Created at start-up (skeletalModelManager), updated once per frame, destroyed at shutdown.
+
+#include <cal3d/coremesh.h>
+#include <cal3d/coreskeleton.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CoreAnimationRecord;
+class CoreModelRecord;
+
+// One skin influence of a skeleton text file.
+struct InfluenceRecord {
+    int32_t objectId;  // the mesh text file's submesh "id"
+    int32_t vertexId;  // the vertex's "OryginalId"
+    int32_t boneId;    // bone in the core skeleton: the file's number plus its chain's first bone
+    float weight;      // as written; the mesh reader divides it among the vertex's influences
+    float extra;       // read and kept, never used
+};
+
+// A skeleton text file's skeleton with the id the library has no field for.
+struct TextSkeleton {
+    CalCoreSkeletonPtr skeleton;
+    int32_t skeletonId = -1;
+};
+
+class SkeletalModelManager {
+public:
+    SkeletalModelManager();
+    ~SkeletalModelManager();
+    SkeletalModelManager(const SkeletalModelManager&) = delete;
+    SkeletalModelManager& operator=(const SkeletalModelManager&) = delete;
+
+    // The per-frame step: after a model was unloaded, frees the animations no model uses any more.
+    void Update();
+
+    // A skeleton text file as a core skeleton whose file name is path (state calculated), with its
+    // influences appended to influences; so a model's skeleton is read before its meshes. Null
+    // skeleton, with the influences withdrawn and a reason naming the file in *error, when a chain's
+    // bones do not match its count or a name or chain does not fit. A missing file or a keyword
+    // without its values raises Parcon's fatal error.
+    TextSkeleton ReadSkeletonFile(const std::string& path, std::string* error = nullptr);
+
+    // A mesh text file as a core mesh, one submesh per "SubMesh" list; each "TextureName" adds a
+    // material to core. Vertices take their influences from influences, which is emptied when the
+    // reading succeeds. Null with a reason in *error for counts the file cannot fill or a name that
+    // does not fit; the influences then stay. Parcon's fatal errors as above.
+    CalCoreMeshPtr ReadMeshFile(const std::string& path, CoreModelRecord& core, std::string* error = nullptr);
+
+    // The cached animation of path (byte-wise, so callers lower-case it), one more use counted; or
+    // the file read now and cached with use count 2: a path whose extension is exactly "raw" by
+    // ReadAnimationFile, any other by the library's loader with core's skeleton. Null, caching
+    // nothing, when the text reader fails (the reason in *error). A library file that cannot be
+    // opened or read raises the fatal errors "Cal3d file: %s load error." and
+    // "Cal3d parser skeleton: %s load error.". The caller adds the result to core (AddAnimation), whose
+    // destruction gives the use back.
+    std::shared_ptr<CoreAnimationRecord> GetAnimation(const std::string& path, CoreModelRecord& core,
+                                                      std::string* error = nullptr);
+
+    // Drops every cached animation with fewer than 2 uses (no model holds it), keeping the order.
+    void PurgeAnimations();
+
+    // An animation text file as a new core animation named path, one track per bone of each
+    // animated block. Null, with a reason naming the file, when a block's frames or bones do not
+    // match its counts. Parcon's fatal errors as above.
+    std::shared_ptr<CoreAnimationRecord> ReadAnimationFile(const std::string& path, std::string* error = nullptr);
+
+    // Skin influences of the last skeleton text file, in file order, until a mesh text file takes them.
+    std::vector<InfluenceRecord> influences;
+    // Cached core animations sorted by file name, byte-wise.
+    std::vector<std::shared_ptr<CoreAnimationRecord>> animations;
+    // Set at construction and whenever a model is unloaded; the next Update purges and clears it.
+    bool purgePending = true;
+};
+
+extern SkeletalModelManager* skeletalModelManager;
+
+// The whole file at a game path, for the library's loaders; a file that cannot be opened or read
+// raises the fatal error "Cal3d file: %s load error." with the path.
+std::vector<uint8_t> ReadLibraryFileBytes(const std::string& path);

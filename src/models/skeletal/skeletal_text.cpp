@@ -1,0 +1,150 @@
+#include "models/skeletal/skeletal_text.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "foundation/parcon.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest decimal number at the start of text; 0 when there is none.
+size_t DecimalPrefix(const char* text) {
+    size_t i = 0;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    size_t digits = 0;
+    while (IsDigit(text[i])) ++i, ++digits;
+    if (text[i] == '.') {
+        ++i;
+        while (IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (text[i] == 'e' || text[i] == 'E') {
+        size_t e = i + 1;
+        if (text[e] == '+' || text[e] == '-') ++e;
+        if (IsDigit(text[e])) {
+            while (IsDigit(text[e])) ++e;
+            i = e;
+        }
+    }
+    return i;
+}
+
+}  // namespace
+
+float NextDecimal(ParconCursor& cursor) {
+    const char* text = cursor.NextString(true, nullptr);
+    if (!text) return 0;
+    // Only the decimal form: the C library would also take "inf", "nan" and hexadecimal numbers,
+    // which no writer of these files produces.
+    const size_t length = DecimalPrefix(text);
+    if (length == 0) return 0;
+    const char* first = text[0] == '+' ? text + 1 : text;
+    float value = 0;
+    const std::from_chars_result result = std::from_chars(first, text + length, value);
+    if (result.ec == std::errc()) return value;
+    // Out of range: saturated or flushed to zero as the C library does it.
+    return ParconAtof(std::string(text, length).c_str());
+}
+
+const char* NextNameWord(ParconCursor& cursor, size_t maxLength, const char* what, std::string* reason) {
+    const char* text = cursor.NextString(true, nullptr);
+    if (!text) {
+        *reason = std::string(what) + " is followed by a list instead of a name";
+        return nullptr;
+    }
+    if (std::strlen(text) > maxLength) {
+        *reason = std::string(what) + " " + std::string(text).substr(0, 32) + "... is longer than " +
+                  std::to_string(maxLength) + " characters";
+        return nullptr;
+    }
+    return text;
+}
+
+namespace {
+
+enum class BoneKeyword { None, Origin, Length, Rotation, AbsRotation, PrismRotation, End, Time };
+
+BoneKeyword ClassifyBoneWord(const char* word) {
+    switch (word[0]) {
+        case 'o': return std::strcmp(word, "origin") == 0 ? BoneKeyword::Origin : BoneKeyword::None;
+        case 'l': return std::strcmp(word, "len") == 0 ? BoneKeyword::Length : BoneKeyword::None;
+        case 'e': return std::strcmp(word, "end") == 0 ? BoneKeyword::End : BoneKeyword::None;
+        case 't': return std::strcmp(word, "time") == 0 ? BoneKeyword::Time : BoneKeyword::None;
+        case 'Q':
+            if (std::strcmp(word, "QUATERNION") == 0) return BoneKeyword::Rotation;
+            if (std::strcmp(word, "QUATERNIONabsmatrix") == 0) return BoneKeyword::AbsRotation;
+            if (std::strcmp(word, "QUATERNION-PRISM") == 0) return BoneKeyword::PrismRotation;
+            return BoneKeyword::None;
+        default: return BoneKeyword::None;
+    }
+}
+
+void ReadQuaternion(ParconCursor& c, CalQuaternion& q) {
+    q.x = NextDecimal(c);
+    q.y = NextDecimal(c);
+    q.z = NextDecimal(c);
+    q.w = NextDecimal(c);
+}
+
+}  // namespace
+
+bool ReadBoneList(ParconList* list, BoneWorkRecord* bones, int* closed, float* time, std::string* reason) {
+    ParconCursor c(list);
+    int index = 0;
+    while (c.Next()) {
+        const char* word = c.CurrentText();
+        if (!word) continue;
+        const BoneKeyword keyword = ClassifyBoneWord(word);
+        if (keyword == BoneKeyword::None) continue;
+        if (keyword == BoneKeyword::Time) {
+            if (time) *time = NextDecimal(c);
+            continue;
+        }
+        if (index >= kMaxChainBones) {
+            *closed = index;
+            *reason = std::string("a ") + (list->Name() ? list->Name() : "bone") + " list gives more than " +
+                      std::to_string(kMaxChainBones) + " bones";
+            return false;
+        }
+        BoneWorkRecord& bone = bones[index];
+        switch (keyword) {
+            case BoneKeyword::End: ++index; break;
+            case BoneKeyword::Length: bone.length = NextDecimal(c); break;
+            case BoneKeyword::Origin:
+                bone.origin.x = NextDecimal(c);
+                bone.origin.y = NextDecimal(c);
+                bone.origin.z = NextDecimal(c);
+                break;
+            case BoneKeyword::Rotation: ReadQuaternion(c, bone.rotation); break;
+            case BoneKeyword::AbsRotation: ReadQuaternion(c, bone.absRotation); break;
+            case BoneKeyword::PrismRotation: ReadQuaternion(c, bone.prismRotation); break;
+            default: break;
+        }
+    }
+    *closed = index;
+    return true;
+}
+
+void ApplyBoneChainRule(const BoneWorkRecord* bones, int count, BonePose* poses) {
+    for (int k = 0; k < count; ++k) {
+        BonePose& pose = poses[k];
+        if (k == 0) {
+            pose.rotation = CalQuaternion(0, 0, 0, 1);
+            pose.rotation *= bones[0].absRotation;
+            pose.rotation *= bones[0].rotation;
+            pose.translation = bones[0].origin;
+        } else {
+            pose.rotation = bones[k].rotation;
+            pose.translation = CalVector(bones[k - 1].length, 0, 0);
+        }
+        pose.rotation.conjugate();
+    }
+}
+
+void SetTextFileError(std::string* error, const std::string& path, const ParconList* list, const std::string& reason) {
+    if (!error) return;
+    const char* file = list && list->sourceFile ? list->sourceFile : path.c_str();
+    *error = std::string(file) + ": " + reason;
+}

@@ -1,0 +1,148 @@
+// The worm: a tube along +x (y up) on a chain of three bones of 12 units each, in the program's
+// skeleton, mesh and animation text files. Its idle animation sways the body side to side in a wave
+// that runs from the tail to the head.
+//
+// The text files keep every rotation conjugated (the reader conjugates them back), and each bone
+// sits at its parent's length along x.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "demo_models.h"
+
+namespace {
+
+constexpr int kBones = 3;
+constexpr float kBoneLength = 12;
+constexpr float kLength = kBones * kBoneLength;
+constexpr int kRings = 13;  // every 3 units from tail to head
+constexpr int kSides = 8;
+constexpr int kSubmeshId = 1;
+constexpr float kPi = 3.14159265f;
+
+std::string Num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(v));
+    return text;
+}
+
+float RingX(int ring) { return kLength * static_cast<float>(ring) / (kRings - 1); }
+
+// Thickest just behind the head, thin at the tail.
+float RingRadius(int ring) {
+    const float s = static_cast<float>(ring) / (kRings - 1);
+    return 1.5f + 2.5f * std::sin(kPi * (0.15f + 0.7f * s));
+}
+
+// Vertex numbers: the rings' vertices first, then the tail tip, then the head tip.
+int RingVertex(int ring, int side) { return ring * kSides + side % kSides; }
+constexpr int kTailTip = kRings * kSides;
+constexpr int kHeadTip = kTailTip + 1;
+constexpr int kVertexCount = kHeadTip + 1;
+constexpr int kFaceCount = (kRings - 1) * kSides * 2 + 2 * kSides;
+
+// The bones that move a point at x: its own, and near a joint the neighbour too (equal shares).
+void AppendInfluences(std::string& out, int vertex, float x) {
+    const int bone = std::min(kBones - 1, std::max(0, static_cast<int>(x / kBoneLength)));
+    auto influence = [&](int b) {
+        out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(vertex) + " bone " +
+               std::to_string(b) + " weight 1 extra 0\n";
+    };
+    influence(bone);
+    const float within = x - static_cast<float>(bone) * kBoneLength;
+    if (within < 2.0f && bone > 0) influence(bone - 1);
+    if (within > kBoneLength - 2.0f && bone + 1 < kBones) influence(bone + 1);
+}
+
+// A rotation about y by angle, conjugated as the files keep it.
+std::string FileQuaternion(float angle) {
+    return Num(0) + " " + Num(-std::sin(angle / 2)) + " " + Num(0) + " " + Num(std::cos(angle / 2));
+}
+
+// The chain's bones at the given sway angles.
+std::string BoneKeywords(const float* angles, const char* indent) {
+    std::string out;
+    for (int b = 0; b < kBones; ++b) {
+        out += indent;
+        if (b == 0) out += "origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 ";
+        out += "QUATERNION " + FileQuaternion(angles[b]) + " len " + Num(kBoneLength) + " end\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MakeWormSkeleton() {
+    std::string out = "# The worm's skeleton: one chain of three bones along x.\n(Skeleton\n";
+    out += "  SkeletonName worm\n  SkeletonId 0\n  BonesCount " + std::to_string(kBones) + "\n";
+    for (int ring = 0; ring < kRings; ++ring) {
+        for (int side = 0; side < kSides; ++side) AppendInfluences(out, RingVertex(ring, side), RingX(ring));
+    }
+    AppendInfluences(out, kTailTip, 0);
+    AppendInfluences(out, kHeadTip, kLength);
+    const float rest[kBones] = {0, 0, 0};
+    out += "  (Bones\n" + BoneKeywords(rest, "    ") + "  )\n)\n";
+    return out;
+}
+
+std::string MakeWormMesh() {
+    std::string out = "# The worm's skin: a tapered tube closed at both ends.\nSubMeshCount 1\n(SubMesh\n";
+    out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(kVertexCount) +
+           "\n  FacesCount " + std::to_string(kFaceCount) + "\n  TextureCoordinateCount 1\n";
+    out += "  Material TextureName worm_skin.tga []\n";
+    auto vertex = [&](int index, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+        out += "  (vertex v " + std::to_string(index) + " OryginalId " + std::to_string(index) + " position " +
+               Num(x) + " " + Num(y) + " " + Num(z) + " normal " + Num(nx) + " " + Num(ny) + " " + Num(nz) + " uv " +
+               Num(u) + " " + Num(v) + ")\n";
+    };
+    for (int ring = 0; ring < kRings; ++ring) {
+        const float r = RingRadius(ring);
+        for (int side = 0; side < kSides; ++side) {
+            const float a = 2 * kPi * static_cast<float>(side) / kSides;
+            const float ny = std::cos(a), nz = std::sin(a);
+            // The tube rests on the ground: its lowest point at y = 0 for the thickest ring.
+            vertex(RingVertex(ring, side), RingX(ring), 4.0f + r * ny, r * nz, 0, ny, nz, RingX(ring) / kLength,
+                   static_cast<float>(side) / kSides);
+        }
+    }
+    vertex(kTailTip, -1.5f, 4.0f, 0, -1, 0, 0, 0, 0.5f);
+    vertex(kHeadTip, kLength + 2.5f, 4.0f, 0, 1, 0, 0, 1, 0.5f);
+    auto face = [&](int a, int b, int c) {
+        out += "  (face vertices " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + ")\n";
+    };
+    for (int ring = 0; ring + 1 < kRings; ++ring) {
+        for (int side = 0; side < kSides; ++side) {
+            const int a = RingVertex(ring, side), b = RingVertex(ring, side + 1);
+            const int c = RingVertex(ring + 1, side), d = RingVertex(ring + 1, side + 1);
+            face(a, b, c);
+            face(b, d, c);
+        }
+    }
+    for (int side = 0; side < kSides; ++side) {
+        face(kTailTip, RingVertex(0, side + 1), RingVertex(0, side));
+        face(kHeadTip, RingVertex(kRings - 1, side), RingVertex(kRings - 1, side + 1));
+    }
+    out += ")\n";
+    return out;
+}
+
+std::string MakeWormIdle() {
+    constexpr float kDuration = 2.0f;
+    constexpr int kFrames = 9;  // the last repeats the first, so the loop is seamless
+    std::string out = "# The worm's idle sway.\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
+    out += "  duration " + Num(kDuration) + "\n  Frames " + std::to_string(kFrames) + "\n  BonesCount " +
+           std::to_string(kBones) + "\n";
+    for (int f = 0; f < kFrames; ++f) {
+        const float time = kDuration * static_cast<float>(f) / (kFrames - 1);
+        const float phase = 2 * kPi * time / kDuration;
+        float angles[kBones];
+        for (int b = 0; b < kBones; ++b) {
+            angles[b] = (b == 0 ? 0.1f : 0.3f) * std::sin(phase - static_cast<float>(b) * kPi / 2);
+        }
+        out += "  (Frame time " + Num(time) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
+    }
+    out += ")\n";
+    return out;
+}
