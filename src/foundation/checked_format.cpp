@@ -46,6 +46,19 @@ bool Compatible(FormatArgKind wanted, FormatArgKind given) {
     return wanted == FormatArgKind::Pointer && given == FormatArgKind::String;
 }
 
+// A width or precision from data must not make the C library build a huge field (it allocates
+// one as large as asked) only for the output limit to cut it.
+constexpr unsigned kMaxFieldSize = 4096;
+
+bool SkipFieldSize(const char*& p) {
+    unsigned size = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        size = size * 10 + static_cast<unsigned>(*p - '0');
+        if (size > kMaxFieldSize) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool FormatFitsArguments(const char* format, const FormatArgKind* kinds, size_t count) {
@@ -56,12 +69,12 @@ bool FormatFitsArguments(const char* format, const FormatArgKind* kinds, size_t 
         ++p;
         if (*p == '%') continue;
         while (*p && std::strchr("-+ #0'", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
+        if (!SkipFieldSize(p)) return false;
         if (*p == '$' || *p == '*') return false;  // positional or a width read from the list
         if (*p == '.') {
             ++p;
             if (*p == '*') return false;
-            while (*p >= '0' && *p <= '9') ++p;
+            if (!SkipFieldSize(p)) return false;
         }
         Length length = Length::None;
         if (*p == 'h') {

@@ -39,6 +39,10 @@ TEST(CheckedFormatTest, TextsThatDoNotFitAreTakenLiterally) {
     EXPECT_EQ(CheckedFormat(100, "%1$s", "a"), "%1$s");
     EXPECT_EQ(CheckedFormat(100, "%Lf", 1.0), "%Lf");
     EXPECT_EQ(CheckedFormat(100, "%s %s", "one"), "%s %s");  // more conversions than arguments
+    // A field size the C library would allocate whole before the limit cuts it.
+    EXPECT_EQ(CheckedFormat(100, "a%.1607640534f", 1.0), "a%.1607640534f");
+    EXPECT_EQ(CheckedFormat(100, "%99999999999999999999d", 1), "%99999999999999999999d");
+    EXPECT_EQ(CheckedFormat(100, "%4096d|", 1).size(), 100u);  // the largest field still formats
 }
 
 TEST(CheckedFormatTest, ResultsAreCutToTheLimit) {
