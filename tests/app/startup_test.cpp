@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/shell_fixture.h"
 #include "app/shell_state.h"
+#include "events/event_services_placeholder.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "game/script/script_host.h"
@@ -48,6 +49,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     EXPECT_NE(pathBuffers[2], nullptr);
     CrtRand();
     const int second = CrtRand();
+    globalFlags.GetOrAdd("metTheGuard", 1, nullptr);
 
     ShutdownApplication();
     EXPECT_EQ(renderDevice, nullptr);
@@ -57,6 +59,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
 
     EXPECT_EQ(pathBuffers[2], nullptr);
     EXPECT_EQ(localStrings.Count(), 0u);
+    EXPECT_EQ(globalFlags.count, 0);
 
     // Every start gives the scripts the same random sequence.
     data.Write("data\\lua_scripts\\_main.lua", "");
