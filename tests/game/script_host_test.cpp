@@ -289,8 +289,14 @@ TEST_F(ScriptHostTest, DemoMainScriptStarts) {
     data.Write("data\\lua_scripts\\_main.lua", ReadSource("data/lua_scripts/_main.lua"));
     Start();
     ASSERT_NE(scriptMacros, nullptr);
-    EXPECT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
-    EXPECT_EQ(ConsoleText(), "Veltor: main script started\n");
+    testing::internal::CaptureStderr();
+    const int status = RunScriptFile(L, "data\\lua_scripts\\_main.lua");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << ConsoleText();
+    // Nothing on the console, which would draw over the title screen; its notes go to standard error.
+    EXPECT_EQ(ConsoleText(), "");
+    EXPECT_NE(logged.find("Veltor: main script started\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("data\\fonts\\default.tga is missing"), std::string::npos) << logged;
     for (const char* name : {"Update", "Render"}) {
         lua_getglobal(L, name);
         EXPECT_EQ(ProtectedCall(L, 0, 0), 0) << name;

@@ -278,7 +278,7 @@ TEST_F(ScriptTasksTest, CallsOnTheMainStateDuringATaskActAsOutsideATask) {
     EXPECT_EQ(Eval("GetNumTasks()"), "0");
 }
 
-TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnTheConsole) {
+TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnStandardError) {
     std::filesystem::path source = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
     for (const char* name : {"def.lua", "_main.lua"}) {
         std::ifstream in(source / "data" / "lua_scripts" / name, std::ios::binary);
@@ -289,10 +289,13 @@ TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnTheConsole) {
     CloseScripting();
     Start();
     ASSERT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
-    for (int frame = 0; frame < 200; ++frame) ASSERT_EQ(RunScriptTasks(), 0) << ConsoleText();
-    std::string shown = ConsoleText();
-    EXPECT_NE(shown.find("Tasks: 100 frames\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Tasks: 200 frames\n"), std::string::npos) << shown;
+    testing::internal::CaptureStderr();
+    int status = 0;
+    for (int frame = 0; frame < 200 && status == 0; ++frame) status = RunScriptTasks();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << ConsoleText();
+    EXPECT_EQ(ConsoleText(), "");  // the console would draw over the title screen
+    EXPECT_EQ(logged, "Tasks: 100 frames\nTasks: 200 frames\n");
     EXPECT_EQ(Global("patrolLaps"), "100");
 
     // The restorable task, recreated at its saved point.

@@ -102,17 +102,18 @@ TEST(ProgramEntryTest, DemoRunsAHundredFramesTakesAScreenshotAndQuits) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     PushKey(SDL_SCANCODE_F12);
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(), 0);
+    const std::string logged = testing::internal::GetCapturedStderr();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 
     EXPECT_STREQ(exitMessage, "");
     EXPECT_EQ(quitState, 2);
     EXPECT_GE(frameCounter, 100);
-    // The task's frame counter reached the console.
-    bool counted = false;
-    for (int32_t i = 0; i < console->output.lineCount; ++i)
-        counted |= std::string(console->output.Get(i)) == "Tasks: 100 frames";
-    EXPECT_TRUE(counted);
+    // The task's frame counter went to standard error with the debug log; the console, which
+    // draws over the screen, stayed empty.
+    EXPECT_NE(logged.find("Tasks: 100 frames\n"), std::string::npos) << logged;
+    EXPECT_EQ(console->output.lineCount, 0);
     // The screenshot holds the title screen: the background, the HUD panel, the emblem, text.
     ASSERT_TRUE(std::filesystem::exists(shot));
     FileStream stream;
