@@ -206,3 +206,5 @@ void Console::LoadHistory(const char* path) {
         history.Add(line);
     }
 }
+
+void Console::StopForScriptError() { state = ScriptError; }

@@ -40,6 +40,9 @@ public:
     void Print(const char* text);
     // Formats at most 1023 characters and prints them.
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The "script error, halt" state: no game update for the rest of the run. Every place that
+    // finds a failed script call sets it through here.
+    void StopForScriptError();
     // Called first by the frame update with the frame's keyboard snapshot.
     void HandleInput(Keyboard& keys);
     // Draws the console on the back buffer's text overlay, the last row touching the bottom edge.
