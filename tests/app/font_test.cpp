@@ -13,6 +13,7 @@
 #include "foundation/exception.h"
 #include "foundation/utf8_text.h"
 #include "foundation/vector.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -52,13 +53,8 @@ protected:
         std::memcpy(&argb, image->levels[0].data + y * image->levels[0].pitch + x * 4, 4);
         return argb;
     }
-    std::string FatalText(Font& font, const char* files) {
-        try {
-            font.Load(files, "a");
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "";
+    static std::string LoadError(Font& font, const char* files) {
+        return FatalText([&] { font.Load(files, "a"); });
     }
 
     DataFolder data;
@@ -332,9 +328,9 @@ TEST_F(FontTest, ImagesWithoutABandGiveAPageWithoutGlyphs) {
 TEST_F(FontTest, UnreadableFilesAreFatalAndNameTheFile) {
     data.Write("data/text.tga", "not an image");
     Font font;
-    EXPECT_EQ(FatalText(font, "data/missing.tga"), "Could not open \"data/missing.tga\".");
-    EXPECT_EQ(FatalText(font, "data/text.tga"), "Unknown bitmap file format \"data/text.tga\".");
-    EXPECT_EQ(FatalText(font, "/etc/passwd"), "Could not open \"/etc/passwd\".");
+    EXPECT_EQ(LoadError(font, "data/missing.tga"), "Could not open \"data/missing.tga\".");
+    EXPECT_EQ(LoadError(font, "data/text.tga"), "Unknown bitmap file format \"data/text.tga\".");
+    EXPECT_EQ(LoadError(font, "/etc/passwd"), "Could not open \"/etc/passwd\".");
 }
 
 TEST_F(FontTest, ExcessPagesAndGlyphsAreIgnoredWithALogLine) {

@@ -15,6 +15,7 @@
 #include "foundation/random.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -115,12 +116,7 @@ TEST_F(StartupTest, FailureInsideSetDisplayModeTearsDownCleanly) {
     for (bool failInit : {false, true}) {
         renderBackendFactory = failInit ? MakeShellBackend : nullptr;
         shellBackendConfig.failInit = failInit;
-        try {
-            Start();
-            FAIL() << "start-up went on without a device";
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.text, "Generic initialization error.");
-        }
+        EXPECT_EQ(FatalText([&] { Start(); }), "Generic initialization error.");  // no going on without a device
         EXPECT_EQ(scriptState, nullptr);
         ShutdownApplication();
         ShutdownApplication();

@@ -11,6 +11,7 @@
 #include "foundation/localisation.h"
 #include "foundation/text_helpers.h"
 #include "test_zip.h"
+#include "support/fatal_text.h"
 
 namespace {
 // The tree in brackets: a named list as (name items...), an unnamed one as [items...], an empty
@@ -33,16 +34,6 @@ std::string Dump(const ParconList* list) {
     std::string out;
     if (list) Dump(list, out);
     return out;
-}
-
-template <class F>
-std::string FatalText(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.text;
-    }
-    return "(no error)";
 }
 
 class ParconTest : public ::testing::Test {

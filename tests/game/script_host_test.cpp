@@ -6,6 +6,7 @@
 #include "foundation/vector.h"
 #include "game/script/script_host.h"
 #include "script_fixture.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -156,13 +157,9 @@ TEST_F(ScriptHostTest, ProgramExceptionsCrossDofileAndUpdateUnchanged) {
     REGISTER_SCRIPT_FUNCTION(L, "Grab", ThrowBadAlloc);
     Run("function Update() dofile(\"data\\\\inner.lua\") after = 1 end");
     lua_getglobal(L, "Update");
-    try {
-        ProtectedCall(L, 0, 0);
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, Exception::Error);
-        EXPECT_STREQ(e.text, "cannot load bitmap.tga");
-    }
+    int code = 0;
+    EXPECT_EQ(FatalText([&] { ProtectedCall(L, 0, 0); }, &code), "cannot load bitmap.tga");
+    EXPECT_EQ(code, Exception::Error);
     EXPECT_EQ(Global("after"), "nil");
     EXPECT_TRUE(ConsoleLines().empty());
     EXPECT_EQ(ErrorLog(), "");

@@ -9,6 +9,7 @@
 #include "game/script/script_tasks.h"
 #include "game/script_task_flags.h"
 #include "script_fixture.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -234,12 +235,7 @@ TEST_F(ScriptTasksTest, FatalErrorInsideATaskReachesTheCaller) {
     EXPECT_EQ(Global("flag"), "1");
     EXPECT_EQ(scriptTasksRunning, 0);
     ASSERT_EQ(Run("boom = 1 trace = ''"), 0);
-    try {
-        RunScriptTasks();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& error) {
-        EXPECT_STREQ(error.text, "texture pool exhausted");
-    }
+    EXPECT_EQ(FatalText([] { RunScriptTasks(); }), "texture pool exhausted");
     EXPECT_EQ(scriptTaskList.currentTask, nullptr);
     EXPECT_EQ(scriptTasksRunning, 0);
     EXPECT_EQ(Global("trace"), "f2 ");

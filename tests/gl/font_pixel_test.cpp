@@ -11,8 +11,6 @@
 #include "app/font_test_util.h"
 #include "app/immediate_draw.h"
 #include "app/render_state_string.h"
-#include "foundation/fast_math.h"
-#include "foundation/texture_ref.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
 
@@ -43,17 +41,11 @@ uint32_t PageColour(char c) {
 
 constexpr uint32_t kBackground = 0xFF000080u;
 
-class GlFontTest : public GlDeviceTest {
+class GlFontTest : public GlDrawTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
-        InitMathTables();
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        ASSERT_NE(sharedVertexBuffer, 0);
-        cachedStateKey = 0;
-        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);  // as the game's mode set leaves it
         WriteFontImage(data, "data/page.tga", kPage, PageColour);
         font.Load("data\\page.tga", "abc");
         ASSERT_EQ(font.cells['b'].x, 5);
@@ -61,11 +53,7 @@ protected:
     }
     void TearDown() override {
         font.Free();
-        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = nullptr;
-        cachedStateKey = 0;
-        GlDeviceTest::TearDown();
+        GlDrawTest::TearDown();
     }
 
     // Draws "b" with its cell's bottom-left corner at (x, y) pixels from the screen's bottom-left

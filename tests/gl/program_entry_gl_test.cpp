@@ -26,20 +26,20 @@
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/render_device.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // Settings and the user's files go to folders of the test's own; the data is the demo content.
 const std::string& UserFolder() {
-    static std::string folder = testing::TempDir() + "veltor_gl_user_XXXXXX";
-    static const bool made = mkdtemp(folder.data()) != nullptr;
-    (void)made;
-    return folder;
+    static const TempFolder folder("veltor_gl_user");
+    static const std::string path = folder.path.string();
+    return path;
 }
 
 const bool kConfigFolder = [] {
-    static std::string folder = testing::TempDir() + "veltor_gl_entry_XXXXXX";
-    if (mkdtemp(folder.data())) setenv("VELTOR_CONFIG_DIR", folder.c_str(), 1);
+    static const TempFolder folder("veltor_gl_entry");
+    setenv("VELTOR_CONFIG_DIR", folder.path.c_str(), 1);
     return true;
 }();
 
