@@ -72,17 +72,17 @@ void ReadFontImage(const std::string& path, ImageDesc& image, std::vector<uint8_
     FatalError("Unknown bitmap file format \"%s\".", path.c_str());
 }
 
-// The pieces of a file list between "," and ";", empty pieces passed over.
+// The file names of a list separated by "," or ";", empty names passed over.
 std::vector<std::string> SplitFileList(const char* list) {
     std::vector<std::string> files;
-    std::string piece;
+    std::string name;
     for (const char* p = list;; ++p) {
         if (*p == ',' || *p == ';' || *p == '\0') {
-            if (!piece.empty()) files.push_back(piece);
-            piece.clear();
+            if (!name.empty()) files.push_back(name);
+            name.clear();
             if (*p == '\0') break;
         } else {
-            piece += *p;
+            name += *p;
         }
     }
     return files;

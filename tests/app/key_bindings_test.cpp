@@ -258,7 +258,7 @@ TEST_F(KeyBindingsTest, AlternativesAndConsume) {
 }
 
 TEST_F(KeyBindingsTest, Captions) {
-    const std::string longName(40, 'n');  // longer than the original's fixed buffer allowed
+    const std::string longName(40, 'n');  // a long action name has its caption all the same
     ReadSection("[camUp up] [" + longName + " q]", table);
     EXPECT_STREQ(GetShortcutCaption(table.Find("camUp")), "camUp");
     localStrings.Set("shortcut.camUp", "Camera up");
