@@ -92,15 +92,17 @@ void BM_DrawText_ref(benchmark::State& state) {
         float pen = 10.5f;
         for (unsigned char c : bench.text) {
             const Glyph& g = font.cells[c];
-            const float x = std::trunc(pen), w = g.width;
-            const float u0 = g.x / 256.0f, u1 = (g.x + g.width) / 256.0f;
-            const float v0 = g.y / 128.0f, v1 = (g.y + h) / 128.0f;
-            v[0] = {x, 100 + h, 0, 0, 0, 1, 0xFFFFFFFF, u0, v0};
-            v[1] = {x, 100, 0, 0, 0, 1, 0xFFFFFFFF, u0, v1};
-            v[2] = {x + w, 100 + h, 0, 0, 0, 1, 0xFFFFFFFF, u1, v0};
-            v[3] = {x + w, 100, 0, 0, 0, 1, 0xFFFFFFFF, u1, v1};
-            v[4] = {x + w, 100, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0};
-            v[5] = {x + w + advance, 100 + h, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0};
+            const float x = std::trunc(pen), w = g.width, slack = 1.0f / 64;
+            // Texel centre to texel centre over the pixel centres of the cell (every glyph has a width).
+            const float u0 = (g.x + 0.5f) / 256.0f, u1 = (g.x + w - 0.5f) / 256.0f;
+            const float v0 = (g.y + 0.5f) / 128.0f, v1 = (g.y + h - 0.5f) / 128.0f;
+            const float left = x - slack, right = x + w - 1 + slack, bottom = 101 - slack, top = 100 + h + slack;
+            v[0] = {left, top, 0, 0, 0, 1, 0xFFFFFFFF, u0, v0};
+            v[1] = {left, bottom, 0, 0, 0, 1, 0xFFFFFFFF, u0, v1};
+            v[2] = {right, top, 0, 0, 0, 1, 0xFFFFFFFF, u1, v0};
+            v[3] = {right, bottom, 0, 0, 0, 1, 0xFFFFFFFF, u1, v1};
+            v[4] = {right, bottom, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0};
+            v[5] = {x + w + advance - slack, top, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0};
             v += 6;
             pen += w + advance;
         }

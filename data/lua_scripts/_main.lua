@@ -19,10 +19,53 @@ hudChars = ""
 for code = 32, 126 do hudChars = hudChars .. strchar(code) end
 if FileExists("data\\fonts\\default.tga") then
   hudFont = CreateFont("data\\fonts\\default.tga", hudChars, nil, 0, 1024, 768)
+else
+  write(_STDERR, "data\\fonts\\default.tga is missing: the title screen shows no text\n")
 end
 hudSprite = CreateSprite("data\\sprites\\demo0;data\\sprites\\demo1")
 -- tools/demogen draws the emblem as the build runs.
 emblem = CreateSprite("data\\bitmap\\emblem")
+
+TITLE = "VELTOR"
+HINT = "Press Esc to quit"
+
+-- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
+-- {x, y, w, h} that never overlap: the HUD panel along the bottom edge with the sprite and the frame
+-- line in it, the quit hint right-aligned beside the panel (above it on a narrow screen), and in
+-- the room above them the title with the emblem under it, smaller when the room is short. swing is
+-- how far the emblem may move to either side. Text is drawn at the font's design scale times 1 (3
+-- for the title); without the font it takes no room.
+function TitleLayout(w, h)
+  local lineH, lineW, hintW, titleW, titleH = 0, 0, 0, 0, 0
+  if hudFont then
+    lineH = GetFontHeight(hudFont)
+    lineW = GetTextWidth(hudFont, 0, "Veltor demo, frame 00000000")
+    hintW = GetTextWidth(hudFont, 0, HINT)
+    titleW = 3 * GetTextWidth(hudFont, 0, TITLE)
+    titleH = 3 * lineH
+  end
+  local box = {}
+  box.panel = {x = 16, y = 16, w = max(min(440, w - 32), 96 + lineW + 16), h = 72}
+  box.sprite = {x = 24, y = 24, w = 56, h = 56}
+  box.line = {x = 96, y = 42, w = lineW, h = lineH}
+  local hintX = max(16, w - 16 - hintW)
+  local low = box.panel.y + box.panel.h + 16
+  if hintX >= box.panel.x + box.panel.w + 16 then
+    box.hint = {x = hintX, y = 42, w = hintW, h = lineH}
+  else
+    box.hint = {x = hintX, y = low, w = hintW, h = lineH}
+    low = low + lineH + 16
+  end
+  local high = h - 16
+  local gap = 0
+  if titleH > 0 then gap = 16 end
+  local size = max(0, min(128, high - low - titleH - gap))
+  local base = low + max(0, (high - low - size - gap - titleH) / 2)
+  box.emblem = {x = (w - size) / 2, y = base, w = size, h = size}
+  box.swing = max(0, min(160, (w - size) / 2 - 16))
+  box.title = {x = (w - titleW) / 2, y = base + size + gap, w = titleW, h = titleH}
+  return box
+end
 
 function Update()
   updates = updates + 1
@@ -31,31 +74,35 @@ function Update()
   end
 end
 
-function DrawTitle()
+function DrawTitle(box)
   local w = ScreenWidth()
   local h = ScreenHeight()
   SprSetCurrentFrame()
   DrawRectangle({x = 0, y = 0, z = 0}, w, h, RGBA(0.06, 0.08, 0.16))
+  local e = box.emblem
   SprSetCurrentFrame(emblem, 0)
-  DrawRectangle({x = w / 2 - 64 + emblemSwing, y = h / 2 - 96, z = 0}, 128, 128, RGBA(1, 1, 1))
+  DrawRectangle({x = e.x + emblemSwing * box.swing, y = e.y, z = 0}, e.w, e.h, RGBA(1, 1, 1))
   SprSetCurrentFrame()
   if hudFont then
-    DrawText(hudFont, {x = w / 2 - 110, y = h / 2 + 100, z = 0}, 3, 3, RGBA(0.95, 0.85, 0.55), "VELTOR")
-    DrawText(hudFont, {x = w - 250, y = 42, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), "Press Esc to quit")
+    DrawText(hudFont, {x = box.title.x, y = box.title.y, z = 0}, 3, 3, RGBA(0.95, 0.85, 0.55), TITLE)
+    DrawText(hudFont, {x = box.hint.x, y = box.hint.y, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), HINT)
   end
 end
 
 function Render()
+  local box = TitleLayout(ScreenWidth(), ScreenHeight())
   HUDBegin()
   SetBlending("sa 1-sa")
-  DrawTitle()
+  DrawTitle(box)
+  local p = box.panel
   SprSetCurrentFrame()
-  DrawRectangle({x = 16, y = 16, z = 0}, 440, 72, RGBA(0.05, 0.1, 0.3, 0.75))
+  DrawRectangle({x = p.x, y = p.y, z = 0}, p.w, p.h, RGBA(0.05, 0.1, 0.3, 0.75))
+  local s = box.sprite
   SprSetCurrentFrame(hudSprite, mod(floor(updates / 30), 2))
-  DrawRectangle({x = 24, y = 24, z = 0}, 56, 56, RGBA(1, 1, 1))
+  DrawRectangle({x = s.x, y = s.y, z = 0}, s.w, s.h, RGBA(1, 1, 1))
   SprSetCurrentFrame()
   if hudFont then
-    DrawText(hudFont, {x = 96, y = 42, z = 0}, 1, 1, RGBA(1, 0.9, 0.5), "Veltor demo, frame ", updates)
+    DrawText(hudFont, {x = box.line.x, y = box.line.y, z = 0}, 1, 1, RGBA(1, 0.9, 0.5), "Veltor demo, frame ", updates)
   end
   HUDEnd()
   SetBlending("1 0")
@@ -63,27 +110,29 @@ end
 
 SAY("Veltor", "main script started")
 
--- Script tasks. FrameCounter counts the frames it has seen and shows the count every 100 frames.
+-- Script tasks. FrameCounter counts the frames it has seen and writes the count every 100 frames
+-- to standard error, beside the debug log, so that the screen shows only the title screen.
 taskFrames = 0
 
 function FrameCounter()
   while 1 do
     taskFrames = taskFrames + 1
     if mod(taskFrames, 100) == 0 then
-      print("Tasks: ", taskFrames, " frames")
+      write(_STDERR, "Tasks: ", taskFrames, " frames\n")
     end
     NextTask()
   end
 end
 
--- SwingEmblem moves the emblem from side to side, two degrees of its swing every frame.
+-- SwingEmblem moves the emblem from side to side, two degrees of its swing every frame; emblemSwing
+-- runs from -1 to 1 and the layout says how far that is.
 emblemSwing = 0
 swingAngle = 0
 
 function SwingEmblem()
   while 1 do
     swingAngle = mod(swingAngle + 2, 360)
-    emblemSwing = sin(swingAngle) * 160
+    emblemSwing = sin(swingAngle)
     NextTask()
   end
 end

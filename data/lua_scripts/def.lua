@@ -1,7 +1,8 @@
--- Macros of the demo scripts. A call fills one line and becomes one line of code.
+-- Macros of the demo scripts. A call fills one line and becomes one line of code. SAY writes to
+-- standard error, beside the debug log: the console would draw over the title screen.
 
 function SAY(who, text)
-print(!who, ": ", !text)
+write(_STDERR, !who, ": ", !text, "\n")
 endf
 
 function WAIT_FLAG(name, value)

@@ -12,7 +12,6 @@
 #include "world/location_placeholder.h"
 
 Background background;
-Mat34& identityMatrix = background.view.worldMatrix;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "app/bitmap.h"
 #include "app/camera_view.h"
 #include "app/gamma.h"
+#include "foundation/basic_draw.h"
 #include "foundation/image_desc.h"
 
 class RenderDevice;
@@ -108,7 +109,7 @@ public:
 
     std::unique_ptr<Bitmap> bitmap;       // the picture, in the back buffer's format
     std::unique_ptr<Bitmap> depthBitmap;  // paletted depth indices, or depth-buffer values once expanded
-    CameraView view;
+    CameraView view{identityMatrix};  // its world matrix is immediate drawing's
     float depthRange = 0.0f;  // far - near clip distance of a perspective description
     PixelFormat depthFormat;  // of the depth buffer, as read back
     uint32_t depthValues[256] = {};
@@ -157,6 +158,3 @@ extern uint8_t old2dMode;
 bool BuildBackgroundTileFile(const char* output, const char* picturePath, const char* depthPath, int tileWidth,
                              int tileHeight, bool fullDepth);
 
-// The world matrix of immediate drawing: the background view's world matrix, the identity except
-// after a parallel view was applied.
-extern Mat34& identityMatrix;

@@ -24,12 +24,8 @@
 
 namespace {
 
-// Combined key codes (either key of a pair) and the letters the editor camera reads.
-constexpr int kKeyShift = 131, kKeyCtrl = 132, kKeyIns = 134, kKeyDel = 135, kKeyHome = 136, kKeyEnd = 137;
-constexpr int kKeyPageUp = 138, kKeyPageDown = 139, kKeyUp = 140, kKeyDown = 141, kKeyLeft = 142,
-              kKeyRight = 143;
-constexpr int kKeyComma = 44, kKeyPoint = 46, kKeyA = 'a', kKeyZ = 'z';
-constexpr int kVirtualScrollLock = 0x91;
+// The letters the editor camera reads (letters are their own key codes).
+constexpr int kKeyA = 'a', kKeyZ = 'z';
 
 bool Held(int code) { return keyboard.IsDown(code); }
 bool BindingHeld(const KeyBinding* binding) { return binding && binding->IsDown() != 0; }
@@ -131,7 +127,7 @@ void Camera::Update() {
     if (owner && !owner->editMode && owner->behaviours && owner->behaviours->HasActiveCutscene(nullptr)) return;
 
     const int mode = ControlMode();
-    const bool slow = mode != kPlayMode && PlatformKeyState(kVirtualScrollLock) == 1;
+    const bool slow = mode != kPlayMode && PlatformKeyState(VirtualKeyScrollLock) == 1;
     if (mode == kPlayMode) FollowHero(dt);
     HandleMoveAndZoom(dt, mode, slow);
     HandleRotation(dt, mode, slow);
@@ -177,13 +173,13 @@ void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
         }
         return;
     }
-    if (Held(kKeyCtrl)) return;
+    if (Held(KeyCtrl)) return;
     if (!guiManager.keyboardTaken) {
         float side = 0.0f, forward = 0.0f;
-        if (Held(kKeyLeft)) side -= s * dt;
-        if (Held(kKeyRight)) side += s * dt;
-        if (Held(kKeyUp)) forward += s * dt;
-        if (Held(kKeyDown)) forward -= s * dt;
+        if (Held(KeyLeft)) side -= s * dt;
+        if (Held(KeyRight)) side += s * dt;
+        if (Held(KeyUp)) forward += s * dt;
+        if (Held(KeyDown)) forward -= s * dt;
         const Vec3 ahead = {-FastSin(yaw), 0.0f, -FastCos(yaw)};
         target.x += ahead.x * forward;
         target.z += ahead.z * forward;
@@ -191,7 +187,7 @@ void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
         target.x += right.x * side;
         target.z += right.z * side;
     }
-    if (Held(kKeyShift)) {
+    if (Held(KeyShift)) {
         if (Held(kKeyZ)) target.y -= s * dt / 2.0f;
         if (Held(kKeyA)) target.y += s * dt / 2.0f;
     } else {
@@ -212,17 +208,17 @@ void Camera::HandleRotation(float dt, int mode, bool slow) {
             if (mouse.WasPressed(MouseWheelToward)) targetYaw -= 0.14f * k;
         }
         if (!guiManager.keyboardTaken) {
-            if (Held(kKeyComma)) targetYaw += 1.5f * k * dt;
-            if (Held(kKeyPoint)) targetYaw -= 1.5f * k * dt;
-            if (Held(kKeyEnd)) {
+            if (Held(KeyComma)) targetYaw += 1.5f * k * dt;
+            if (Held(KeyPoint)) targetYaw -= 1.5f * k * dt;
+            if (Held(KeyEnd)) {
                 targetPitch += 0.5f * k * dt;
                 pitchChanged = true;
             }
-            if (Held(kKeyHome)) {
+            if (Held(KeyHome)) {
                 targetPitch -= 0.5f * k * dt;
                 pitchChanged = true;
             }
-            const bool pageUp = Held(kKeyPageUp), pageDown = Held(kKeyPageDown);
+            const bool pageUp = Held(KeyPageUp), pageDown = Held(KeyPageDown);
             if (pageUp || pageDown) {
                 // The camera turns about its eye: the target moves, the eye stays.
                 if (pageUp) targetPitch += 0.5f * k * dt;
@@ -233,7 +229,7 @@ void Camera::HandleRotation(float dt, int mode, bool slow) {
                 Vec3Scale(&turned, turned, distance);
                 Vec3Add(&target, eye, turned);
             }
-            const bool ins = Held(kKeyIns), del = Held(kKeyDel);
+            const bool ins = Held(KeyIns), del = Held(KeyDel);
             if (ins || del) {
                 if (ins) distance = std::min(distance + s * dt, kEditorMaxDistance);
                 if (del) distance = std::max(distance - s * dt, kEditorMinDistance);
@@ -493,8 +489,8 @@ void Camera::UpdateShake(float t) {
 }
 
 void Camera::DrawCameraMarker() const {
-    static constexpr int kMarkerKeys[] = {kKeyIns, kKeyDel, kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown,
-                                          kKeyA, kKeyZ, kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
+    static constexpr int kMarkerKeys[] = {KeyIns, KeyDel, KeyHome, KeyEnd, KeyPageUp, KeyPageDown,
+                                          kKeyA, kKeyZ, KeyUp, KeyDown, KeyLeft, KeyRight};
     bool active = std::fabs(targetYaw - yaw) > 0.01f;
     for (int code : kMarkerKeys) active = active || Held(code);
     if (!active || !renderDevice) return;

@@ -33,7 +33,18 @@ float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b
 
 }  // namespace
 
-CameraView::CameraView() : worldMatrix(Identity()) {}
+CameraView::CameraView() : CameraView(ownWorld_) {}
+
+CameraView::CameraView(Mat34& world) : worldMatrix(world) { worldMatrix = Identity(); }
+
+CameraView::CameraView(const CameraView& other)
+    : CameraViewSettings(other), worldMatrix(ownWorld_), ownWorld_(other.worldMatrix) {}
+
+CameraView& CameraView::operator=(const CameraView& other) {
+    CameraViewSettings::operator=(other);
+    worldMatrix = other.worldMatrix;
+    return *this;
+}
 
 bool ParseFloatToken(const char* token, float* out) {
     *out = 0.0f;

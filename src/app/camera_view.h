@@ -14,17 +14,8 @@
 class RenderDevice;
 class Stream;
 
-class CameraView {
-public:
-    CameraView();
-
-    // Projection, view and (parallel) world matrix on the device, then the Direct3D view and
-    // projection transforms.
-    void Apply(RenderDevice& device);
-    // Reads the camera statements of a description file into the view; every failure is fatal.
-    // Does not apply the view.
-    void Load(const char* path, RenderDevice& device);
-
+// What a view is set up from: read from a description file or set by a script.
+struct CameraViewSettings {
     int32_t parallel = 0;  // 0 perspective, anything else parallel
     Vec3 eye = {0.0f, 0.0f, 0.0f};
     Vec3 direction = {0.0f, 0.0f, -1.0f};  // any length
@@ -42,7 +33,30 @@ public:
     float ry = 0.0f;       // turn about the vertical axis, degrees (parallel)
     float gb = 0.0f, gf = 0.0f;  // back and front of the depth gradient (parallel)
     float cb = 0.0f, cf = 0.0f;  // back (far) and front (near) clip distances (parallel)
-    Mat34 worldMatrix;           // identity until a parallel view is applied
+};
+
+class CameraView : public CameraViewSettings {
+public:
+    // A view with a world matrix of its own.
+    CameraView();
+    // A view whose world matrix lives elsewhere: the background's view writes immediate drawing's
+    // identityMatrix, so whatever is drawn at once carries a parallel view's vertical squash.
+    explicit CameraView(Mat34& world);
+    // Copies take the settings and the world matrix's value; each view's matrix stays where it lives.
+    CameraView(const CameraView& other);
+    CameraView& operator=(const CameraView& other);
+
+    // Projection, view and (parallel) world matrix on the device, then the Direct3D view and
+    // projection transforms.
+    void Apply(RenderDevice& device);
+    // Reads the camera statements of a description file into the view; every failure is fatal.
+    // Does not apply the view.
+    void Load(const char* path, RenderDevice& device);
+
+    Mat34& worldMatrix;  // identity until a parallel view is applied
+
+private:
+    Mat34 ownWorld_;
 };
 
 // True when the whole token is a number (out = its value); false and out = 0 otherwise.

@@ -36,14 +36,14 @@ void Console::ClearOutput() { output.Clear(); }
 
 void Console::Print(const char* text) {
     if (!text) return;
-    std::string piece;
+    std::string line;
     for (const char* p = text;; ++p) {
         if (*p == '\n' || *p == '\0') {
-            output.Add(piece.c_str());
-            piece.clear();
+            output.Add(line.c_str());
+            line.clear();
             if (*p == '\0') break;
-        } else if (piece.size() < kMaxPrint) {
-            piece += *p;
+        } else if (line.size() < kMaxPrint) {
+            line += *p;
         }
     }
 }
@@ -206,3 +206,5 @@ void Console::LoadHistory(const char* path) {
         history.Add(line);
     }
 }
+
+void Console::StopForScriptError() { state = ScriptError; }

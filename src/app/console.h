@@ -35,11 +35,14 @@ public:
     // Sizes the output ring (start-up passes 2048 slots and 16384 bytes) and the history ring.
     void Init(int32_t outputSlots, int32_t outputBytes);
     void ClearOutput();
-    // Adds each piece of the text between line breaks to the output, the piece after the last break
-    // too (a text ending in "\n" adds an empty line last). Pieces are cut to 1023 characters.
+    // Adds each line of the text (split at line breaks) to the output, the text after the last break
+    // too (a text ending in "\n" adds an empty line last). Lines are cut to 1023 characters.
     void Print(const char* text);
     // Formats at most 1023 characters and prints them.
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The "script error, halt" state: no game update for the rest of the run. Every place that
+    // finds a failed script call sets it through here.
+    void StopForScriptError();
     // Called first by the frame update with the frame's keyboard snapshot.
     void HandleInput(Keyboard& keys);
     // Draws the console on the back buffer's text overlay, the last row touching the bottom edge.

@@ -32,11 +32,6 @@
 
 std::unique_ptr<RenderBackend> (*renderBackendFactory)() = nullptr;
 
-int sharedVertexBuffer = 0;
-int sharedVertexBuffer2 = 0;
-int screenVertexBuffer = 0;
-int sharedVertexBufferB = 0;
-
 bool stencilRequested = true;
 bool shadowVolumesEnabled = true;
 bool stencilShadows = false;
@@ -46,7 +41,6 @@ namespace {
 // The texture binder's key after a mode set: source blend 2 (one), destination blend 1 (zero), blend
 // fields not valid, culling on.
 constexpr uint32_t kBinderStartKey = (2u << 20) | (1u << 16);
-constexpr int kSharedVertexCapacity = 0xFFFF;
 
 // The device the shared buffers were made on: handles of another device are only forgotten.
 RenderDevice* sharedBuffersDevice = nullptr;

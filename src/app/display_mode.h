@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/basic_draw.h"
 #include "foundation/vector.h"
 
 class RenderBackend;
@@ -18,11 +19,8 @@ struct RenderDriver;
 // one. Without a factory no device can be made.
 extern std::unique_ptr<RenderBackend> (*renderBackendFactory)();
 
-// Shared vertex buffers (0: not made): 0x152 / 36 bytes, 0x252 / 44 bytes, 0x144 / 28 bytes, 0x152.
-extern int sharedVertexBuffer;
-extern int sharedVertexBuffer2;
-extern int screenVertexBuffer;
-extern int sharedVertexBufferB;
+// Bring-up makes the shared vertex buffers whose handles foundation/basic_draw.h holds
+// (sharedVertexBuffer, sharedVertexBuffer2, screenVertexBuffer, sharedVertexBufferB).
 
 // Video state besides shell_state.h's.
 extern bool stencilRequested;      // always: a stencil buffer is asked for with every mode

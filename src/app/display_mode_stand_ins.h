@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in for a service of another part of the shell that display-mode changes call before that
-// part exists: the small GUI font. It keeps the name of the part that owns it and is replaced by it.
+// Stand-in for the GUI's small font until the GUI keeps it: a display-mode change reloads its pages.
 
 class Font;
 

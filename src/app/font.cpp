@@ -25,7 +25,9 @@ namespace {
 constexpr int kPrimitiveTriangleStrip = 5;
 constexpr int kTextureKindPlain = 0;
 constexpr int kPageTextureFlags = 0x204;
-constexpr float kTexelBias = 0.0001f;
+// How far a glyph quad reaches past the pixel centres it must cover, so that rounding in the
+// transforms cannot drop a row or column of unscaled text.
+constexpr float kQuadSlack = 1.0f / 64;
 
 // One vertex of sharedVertexBuffer.
 struct FontVertex {
@@ -70,17 +72,17 @@ void ReadFontImage(const std::string& path, ImageDesc& image, std::vector<uint8_
     FatalError("Unknown bitmap file format \"%s\".", path.c_str());
 }
 
-// The pieces of a file list between "," and ";", empty pieces passed over.
+// The file names of a list separated by "," or ";", empty names passed over.
 std::vector<std::string> SplitFileList(const char* list) {
     std::vector<std::string> files;
-    std::string piece;
+    std::string name;
     for (const char* p = list;; ++p) {
         if (*p == ',' || *p == ';' || *p == '\0') {
-            if (!piece.empty()) files.push_back(piece);
-            piece.clear();
+            if (!name.empty()) files.push_back(name);
+            name.clear();
             if (*p == '\0') break;
         } else {
-            piece += *p;
+            name += *p;
         }
     }
     return files;
@@ -333,19 +335,36 @@ void Font::BuildGlyphQuads(void* room, const Vec3& pen, uint32_t colour, const G
     }
     const float w = glyph.width;
     const float h = static_cast<float>(cellHeight);
-    const float u0 = glyph.x * invWidth + kTexelBias;
-    const float u1 = (glyph.x + glyph.width) * invWidth + kTexelBias;
-    const float v0 = glyph.y * invHeight + kTexelBias;
-    const float v1 = (glyph.y + cellHeight) * invHeight + kTexelBias;
-    const float x = pen.x, y = pen.y, z = pen.z;
+    // The texture rectangle runs between the centres of the cell's outermost texels, so filtering at
+    // any scale never blends in a neighbouring glyph, a marker or the rows around the band. Pixel
+    // centres lie on whole coordinates, so unscaled, pixel column x + i shows the cell's column i and
+    // pixel row y + k (y upwards, k from 1) its k-th row from the bottom, one texel each: the quad
+    // spans those centres and a little more. An empty cell keeps a quad without area.
+    float u0 = glyph.x * invWidth, u1 = u0, v0 = glyph.y * invHeight, v1 = v0;
+    float left = pen.x, right = pen.x, bottom = pen.y, top = pen.y;
+    if (w >= 1.0f) {
+        u0 = (glyph.x + 0.5f) * invWidth;
+        u1 = (glyph.x + w - 0.5f) * invWidth;
+        left = pen.x - kQuadSlack;
+        right = pen.x + w - 1.0f + kQuadSlack;
+    }
+    if (h >= 1.0f) {
+        v0 = (glyph.y + 0.5f) * invHeight;
+        v1 = (glyph.y + h - 0.5f) * invHeight;
+        bottom = pen.y + 1.0f - kQuadSlack;
+        top = pen.y + h + kQuadSlack;
+    }
+    const float z = pen.z;
     auto* out = static_cast<uint8_t*>(room);
-    // Field by field straight into the buffer: no vertex is built elsewhere and copied.
-    PutVertex(out + 0 * sizeof(FontVertex), x, y + h, z, colour, u0, v0);
-    PutVertex(out + 1 * sizeof(FontVertex), x, y, z, colour, u0, v1);
-    PutVertex(out + 2 * sizeof(FontVertex), x + w, y + h, z, colour, u1, v0);
-    PutVertex(out + 3 * sizeof(FontVertex), x + w, y, z, colour, u1, v1);
-    PutVertex(out + 4 * sizeof(FontVertex), x + w, y, z, colour, 0.0f, 0.0f);
-    PutVertex(out + 5 * sizeof(FontVertex), x + w + advance, y + h, z, colour, 0.0f, 0.0f);
+    // Field by field straight into the buffer: no vertex is built elsewhere and copied. The last two
+    // vertices join the next glyph through degenerate triangles: the fifth repeats the fourth, the
+    // sixth stands where the next glyph's first would (DrawCodes moves it onto that one's x).
+    PutVertex(out + 0 * sizeof(FontVertex), left, top, z, colour, u0, v0);
+    PutVertex(out + 1 * sizeof(FontVertex), left, bottom, z, colour, u0, v1);
+    PutVertex(out + 2 * sizeof(FontVertex), right, top, z, colour, u1, v0);
+    PutVertex(out + 3 * sizeof(FontVertex), right, bottom, z, colour, u1, v1);
+    PutVertex(out + 4 * sizeof(FontVertex), right, bottom, z, colour, 0.0f, 0.0f);
+    PutVertex(out + 5 * sizeof(FontVertex), pen.x + w + advance - kQuadSlack, top, z, colour, 0.0f, 0.0f);
 }
 
 void Font::DrawCodes(const Vec3& position, float advance, uint32_t colour, const char16_t* codes,

@@ -79,7 +79,8 @@ public:
     void DrawText(const Vec3& position, float extraSpacing, uint32_t colour, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
     void DrawWideText(const Vec3& position, float extraSpacing, uint32_t colour, const char16_t* text);
-    // The six vertices (sharedVertexBuffer's layout) of one glyph at the pen position.
+    // The six vertices (sharedVertexBuffer's layout) of one glyph at the pen position: the quad that
+    // samples only inside the glyph's cell, then two that join the next glyph through empty triangles.
     void BuildGlyphQuads(void* room, const Vec3& pen, uint32_t colour, const Glyph& glyph,
                          float spacing) const;
 

@@ -282,11 +282,11 @@ void UpdateFrame() {
     guiManager.keyboardFree = 1;
 
     if (CallScriptGlobal("Update") != 0) {
-        console->state = Console::ScriptError;
+        console->StopForScriptError();
         return;
     }
     if (!gameSession.IsPaused() && RunScriptTasks() != 0) {
-        console->state = Console::ScriptError;
+        console->StopForScriptError();
         return;
     }
     guiManager.HandleInput();
@@ -301,7 +301,7 @@ void UpdateFrame() {
 
 void CallScriptRender() {
     SetStageAddressing(D3DTADDRESS_CLAMP);
-    if (CallScriptGlobal("Render") != 0) console->state = Console::ScriptError;
+    if (CallScriptGlobal("Render") != 0) console->StopForScriptError();
     SetStageAddressing(D3DTADDRESS_WRAP);
 }
 

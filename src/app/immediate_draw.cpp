@@ -25,30 +25,6 @@ void FillTriangle(SharedVertex* v, const Vec3& a, const Vec3& b, const Vec3& c,
 
 }  // namespace
 
-void DrawLine3D(const Vec3& a, const Vec3& b, uint32_t colour) {
-    int start = 0;
-    SharedVertex* v = LockSharedVertices(2, &start);
-    if (!v) return;
-    SetVertex(v[0], a, colour);
-    SetVertex(v[1], b, colour);
-    UnlockAndDraw(sharedVertexBuffer, D3DPT_LINELIST, start, 2);
-}
-
-void DrawQuad(const Vec3& corner, float width, float height, uint32_t colour, const float* uv) {
-    static const float kDefault[8] = {0, 0, 0, 1, 1, 1, 1, 0};
-    if (!uv) uv = kDefault;
-    int start = 0;
-    SharedVertex* v = LockSharedVertices(4, &start);
-    if (!v) return;
-    const float x = corner.x, y = corner.y, z = corner.z;
-    const Vec3 p[4] = {{x, y + height, z}, {x, y, z}, {x + width, y, z}, {x + width, y + height, z}};
-    for (int i = 0; i < 4; ++i) {
-        SetVertex(v[i], p[i], colour, uv[2 * i], uv[2 * i + 1]);
-        v[i].nz = 1.0f;
-    }
-    UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLEFAN, start, 4);
-}
-
 void Begin2D(float width, float height) {
     RenderDevice* d = renderDevice;
     if (!d) return;

@@ -6,7 +6,7 @@
 //
 // They set no texture and, but for Begin2D, End2D and DrawBeam, no render state or matrix: the
 // caller binds the texture (or none) and the world matrix first. Unless stated, a vertex's normal is
-// (0, 0, 0) and its texture pair (0, 0). DrawLine3D, DrawQuad and identityMatrix are declared in
+// (0, 0, 0) and its texture pair (0, 0). DrawLine3D, DrawQuad and identityMatrix live in
 // foundation/basic_draw.h (the foundation's drawing helpers use them).
 
 #include <cstdint>

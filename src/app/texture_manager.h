@@ -56,7 +56,6 @@ public:
     // The path of every alias, in key order, one a line. A file that cannot be created gets nothing.
     void WritePathList(const char* fileName);
 
-    // Fields in the order of the manager's data model.
     DynArray<Texture*> registry{256};  // sorted by (kind, bare name without regard to case)
     DynArray<Texture*> pending;         // in order of request
     int32_t creationFlags = 0x204;

@@ -1,9 +1,10 @@
 #pragma once
-// The current hero's type tag. Parcon's conditional includes read it through activeHeroTag.
+// The current hero's type tag, kept in foundation's activeHeroTag so that Parcon's conditional
+// includes can read it.
 
 #include <cstdint>
 
-extern uint32_t activeHeroTag;
+#include "foundation/parcon.h"
 
 // Stores a four-character tag (first character in the low byte) as the current hero tag; returns it.
 uint32_t SetHeroTag(uint32_t tag);

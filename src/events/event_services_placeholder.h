@@ -2,6 +2,8 @@
 // Stand-ins for the event, quest and camera-path services that start-up and shutdown call until the
 // events subsystem lands.
 
+#include "events/flag_set_placeholder.h"
+
 class ActionRegistry {
 public:
     // Registers the behaviour actions and conditions.
@@ -12,11 +14,7 @@ public:
 void LoadCameraMarkerModel(const char* path);
 void FreeCameraMarkerModel();
 
-class FlagSet {
-public:
-    // Frees all flags of the set.
-    void Destroy() {}
-};
+// The game's named flags.
 extern FlagSet globalFlags;
 
 class QuestLog {

@@ -1,9 +1,8 @@
 #pragma once
-// What the foundation's drawing helpers need of the application's immediate drawing: the vertex
-// layouts of the shared vertex buffers, their handles, the world matrix of immediate drawing, and the
-// two shapes the helpers build on (a line and a flat quad). The handles are defined by device
-// bring-up, identityMatrix by the background, DrawLine3D and DrawQuad by app/immediate_draw.cpp; app/immediate_draw.h
-// includes this header for everyone else.
+// The ground floor of immediate drawing: the vertex layouts of the shared vertex buffers, their
+// handles, the world matrix of immediate drawing, and the two shapes everything else builds on (a
+// line and a flat quad). Device bring-up fills in the handles; the background's view shares
+// identityMatrix as its world matrix. app/immediate_draw.h includes this header for the other shapes.
 //
 // Every shape locks room for its vertices behind those already in the buffer, fills it, unlocks and
 // draws from the start index the lock gave. A failed lock (no device, no buffer, too many vertices)
@@ -41,10 +40,10 @@ extern int sharedVertexBufferB;
 extern int sharedVertexBuffer2;
 extern int screenVertexBuffer;
 
-// The world matrix of immediate drawing: the world matrix of the background's camera view, the
-// identity except while a parallel view has put its vertical scale into it; Begin2D writes the
-// identity back.
-extern Mat34& identityMatrix;
+// The world matrix of immediate drawing, shared with the background's camera view as its world
+// matrix: the identity except while a parallel view has put its vertical scale into it; Begin2D
+// writes the identity back.
+extern Mat34 identityMatrix;
 
 // Room for count vertices of sharedVertexBuffer and the index of the first, or null.
 SharedVertex* LockSharedVertices(int count, int* start);

@@ -1,7 +1,7 @@
 #pragma once
 // Path texts: file names, extensions, folders and components of the game's Windows-style paths.
-// The folder separator is "\"; the routines that look for an extension also accept "/". Results that
-// the original handed back in a caller's buffer are returned as strings here.
+// The folder separator is "\"; the routines that look for an extension also accept "/". Results come
+// back as strings, never in a caller's buffer.
 
 #include <cstddef>
 #include <string>

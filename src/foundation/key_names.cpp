@@ -24,7 +24,7 @@ constexpr KeyInfo keyInfo[] = {
     {"capslock", 17, 0x3A}, {"lalt", 18, 0x38}, {"ralt", 19, 0x138}, {"lctrl", 20, 0x1D},
     {"rctrl", 21, 0x11D}, {"lshift", 22, 0x2A}, {"rshift", 23, 0x36},
     {"space", 32, 0x39}, {"printscreen", 33, 0x137}, {"scrolllock", 34, 0x46}, {"pause", 35, 0x45},
-    {"apostrophe", 39, 0x28}, {"comma", 44, 0x33}, {"kminus", 45, 0x0C}, {"point", 46, 0x34},
+    {"apostrophe", 39, 0x28}, {"comma", KeyComma, 0x33}, {"kminus", 45, 0x0C}, {"point", KeyPoint, 0x34},
     {"kslash", 47, 0x35},
     {nullptr, '0', 0x0B}, {nullptr, '1', 0x02}, {nullptr, '2', 0x03}, {nullptr, '3', 0x04},
     {nullptr, '4', 0x05}, {nullptr, '5', 0x06}, {nullptr, '6', 0x07}, {nullptr, '7', 0x08},
@@ -47,10 +47,10 @@ constexpr KeyInfo keyInfo[] = {
     {nullptr, 'q', 0x10}, {nullptr, 'r', 0x13}, {nullptr, 's', 0x1F}, {nullptr, 't', 0x14},
     {nullptr, 'u', 0x16}, {nullptr, 'v', 0x2F}, {nullptr, 'w', 0x11}, {nullptr, 'x', 0x2D},
     {nullptr, 'y', 0x15}, {nullptr, 'z', 0x2C},
-    {"enter", 128, -1}, {"minus", 129, -1}, {"slash", 130, -1}, {"shift", 131, -1},
-    {"ctrl", 132, -1}, {"alt", 133, -1}, {"ins", 134, -1}, {"del", 135, -1},
-    {"home", 136, -1}, {"end", 137, -1}, {"pageup", 138, -1}, {"pagedn", 139, -1},
-    {"up", 140, -1}, {"down", 141, -1}, {"left", 142, -1}, {"right", 143, -1},
+    {"enter", KeyEnter, -1}, {"minus", KeyMinus, -1}, {"slash", KeySlash, -1}, {"shift", KeyShift, -1},
+    {"ctrl", KeyCtrl, -1}, {"alt", KeyAlt, -1}, {"ins", KeyIns, -1}, {"del", KeyDel, -1},
+    {"home", KeyHome, -1}, {"end", KeyEnd, -1}, {"pageup", KeyPageUp, -1}, {"pagedn", KeyPageDown, -1},
+    {"up", KeyUp, -1}, {"down", KeyDown, -1}, {"left", KeyLeft, -1}, {"right", KeyRight, -1},
 };
 
 constexpr int CountNamed() {

@@ -13,9 +13,10 @@ struct CombinedKey {
 };
 
 constexpr CombinedKey combinedKeys[] = {
-    {128, 13, 68}, {129, 45, 66}, {130, 47, 64}, {131, 22, 23}, {132, 20, 21}, {133, 18, 19},
-    {134, 69, 80}, {135, 70, 81}, {136, 71, 82}, {137, 72, 83}, {138, 73, 84}, {139, 74, 85},
-    {140, 75, 86}, {141, 76, 87}, {142, 77, 88}, {143, 78, 89},
+    {KeyEnter, 13, 68}, {KeyMinus, 45, 66}, {KeySlash, 47, 64}, {KeyShift, 22, 23}, {KeyCtrl, 20, 21},
+    {KeyAlt, 18, 19},   {KeyIns, 69, 80},   {KeyDel, 70, 81},   {KeyHome, 71, 82},  {KeyEnd, 72, 83},
+    {KeyPageUp, 73, 84}, {KeyPageDown, 74, 85}, {KeyUp, 75, 86}, {KeyDown, 76, 87}, {KeyLeft, 77, 88},
+    {KeyRight, 78, 89},
 };
 
 bool ValidCode(int code) { return code >= 0 && code <= 255; }

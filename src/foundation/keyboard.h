@@ -11,6 +11,12 @@ constexpr int KeyAny = 0;  // "anykey": set by the snapshot when any key is down
 constexpr int KeyLeftShift = 22;
 constexpr int KeyRightShift = 23;
 constexpr int KeyNone = 255;  // no key; also where every scan code without a key is recorded
+constexpr int KeyComma = 44;
+constexpr int KeyPoint = 46;
+// The combined keys: down while either key of a pair is (the main block's and the keypad's).
+constexpr int KeyEnter = 128, KeyMinus = 129, KeySlash = 130, KeyShift = 131, KeyCtrl = 132, KeyAlt = 133;
+constexpr int KeyIns = 134, KeyDel = 135, KeyHome = 136, KeyEnd = 137, KeyPageUp = 138, KeyPageDown = 139;
+constexpr int KeyUp = 140, KeyDown = 141, KeyLeft = 142, KeyRight = 143;
 
 struct KeyState {
     static constexpr int MaxTyped = 64;

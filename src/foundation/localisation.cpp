@@ -10,6 +10,8 @@
 #include "foundation/utf8_text.h"
 
 Local localStrings;
+std::string languageFolder = "data\\local\\";
+std::string localIdent;
 void (*setMainWindowTitle)(const char* title) = nullptr;
 
 namespace {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Values set by higher layers and read here: the language folder (ends with "\", set by start-up)
-// and the variant ident of keys (at most 9 characters, set by the script function SetIdent).
+// Kept here, set by higher layers: the language folder (lower case, ends with "\"; start-up chooses
+// "data\local\" or "data\local\" + language + "\" before the string tables load) and the variant
+// ident of keys (at most 9 characters, set by the script function SetIdent; empty until then).
 extern std::string languageFolder;
 extern std::string localIdent;
 

@@ -7,6 +7,8 @@
 #include "foundation/pak_stream.h"
 #include "foundation/text_helpers.h"
 
+uint32_t activeHeroTag = 0;
+
 namespace {
 constexpr int32_t kReadBlock = 16384;
 

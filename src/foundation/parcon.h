@@ -18,7 +18,7 @@ class PakStream;
 struct ParconList;
 
 // The current hero's four-character tag (first character in the low byte) that conditional
-// includes compare with. Owned by the characters subsystem, which sets it through SetHeroTag.
+// includes compare with; 0 until the characters subsystem sets it through SetHeroTag.
 extern uint32_t activeHeroTag;
 
 struct ParconNode {

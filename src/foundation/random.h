@@ -1,7 +1,7 @@
 #pragma once
 // Random numbers: every random choice of the game draws through RandomInt or RandomWhole. They use
-// the C runtime generator of the original platform (so recorded data behaves the same) unless the
-// recorded table is in use; then both replay it.
+// the Microsoft C runtime's generator (so recorded data behaves the same) unless the recorded table
+// is in use; then both replay it.
 
 #include <cstdint>
 #include <vector>

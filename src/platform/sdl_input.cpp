@@ -237,9 +237,9 @@ int PlatformKeyState(int virtualKey) {
     SDL_Keymod lock;
     SDL_Scancode key;
     switch (virtualKey) {
-    case 0x14: lock = KMOD_CAPS, key = SDL_SCANCODE_CAPSLOCK; break;
-    case 0x90: lock = KMOD_NUM, key = SDL_SCANCODE_NUMLOCKCLEAR; break;
-    case 0x91: lock = KMOD_SCROLL, key = SDL_SCANCODE_SCROLLLOCK; break;
+    case VirtualKeyCapsLock: lock = KMOD_CAPS, key = SDL_SCANCODE_CAPSLOCK; break;
+    case VirtualKeyNumLock: lock = KMOD_NUM, key = SDL_SCANCODE_NUMLOCKCLEAR; break;
+    case VirtualKeyScrollLock: lock = KMOD_SCROLL, key = SDL_SCANCODE_SCROLLLOCK; break;
     default: return 0;
     }
     int state = (SDL_GetModState() & lock) ? 1 : 0;

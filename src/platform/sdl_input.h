@@ -21,8 +21,11 @@ void ConvertSdlInputEvent(const SDL_Event& event, std::vector<PlatformEvent>& ou
 // Windows-1250 byte of a Unicode character; -1 when the code page has none.
 int UnicodeToWindows1250(uint32_t codePoint);
 
-// State of a lock key by its Windows virtual-key code (0x14 Caps Lock, 0x90 Num Lock, 0x91 Scroll
-// Lock): bit 0 set while toggled on, 0x8000 while held; 0 for any other key.
+// The lock keys by their Windows virtual-key codes.
+constexpr int VirtualKeyCapsLock = 0x14, VirtualKeyNumLock = 0x90, VirtualKeyScrollLock = 0x91;
+
+// State of a lock key by its virtual-key code: bit 0 set while toggled on, 0x8000 while held; 0 for
+// any other key.
 int PlatformKeyState(int virtualKey);
 
 // Moves the system cursor to (x, y) of the window's client area, or of the screen without a window.

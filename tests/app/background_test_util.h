@@ -16,6 +16,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/image_test_util.h"
 #include "platform/render_test_util.h"
+#include "support/fatal_text.h"
 
 inline std::string BytesText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -109,12 +110,8 @@ protected:
     }
     // The text of the fatal error the load raises, or empty.
     std::string LoadError(Background& b, const std::string& path) {
-        try {
-            b.Load(path.c_str(), *renderDevice);
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "";
+        const std::string text = FatalText([&] { b.Load(path.c_str(), *renderDevice); });
+        return text == kNoFatalError ? "" : text;
     }
     std::string LoadError(const std::string& path) { return LoadError(background, path); }
 

@@ -9,6 +9,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/image_test_util.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ std::unique_ptr<Bitmap> Numbered(int w, int h, uint32_t tag = 0) {
 }
 
 std::string LoadError(const char* path) {
-    try {
-        LoadBitmapFile(path);
-    } catch (const Exception& e) {
-        return e.text;
-    }
-    return "";
+    return FatalText([&] { LoadBitmapFile(path); });
 }
 
 TEST(Bitmap, LoadsImageFilesAndNamesTheFileOnFailure) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -29,31 +30,11 @@
 #include "foundation/parcon.h"
 #include "game/game_session_placeholder.h"
 #include "platform/path_resolver.h"
+#include "support/fatal_text.h"
+#include "support/temp_folder.h"
 #include "world/location_placeholder.h"
 
 namespace {
-
-struct Folder {
-    Folder() {
-        std::string pattern = testing::TempDir() + "camXXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
-    void Put(const std::string& name, const std::string& text) const {
-        std::string full = path + "/" + name;
-        std::system(("mkdir -p \"$(dirname '" + full + "')\"").c_str());
-        std::ofstream(full, std::ios::binary) << text;
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool Exists(const std::string& name) const { return std::ifstream(path + "/" + name).good(); }
-    std::string path;
-};
 
 CameraPath* MakePath(const char* name, const char* next = nullptr, float length = 100.0f) {
     auto* p = new CameraPath;
@@ -70,10 +51,10 @@ protected:
     static void SetUpTestSuite() { InitMathTables(); }
     void SetUp() override {
         gameSession.paused = 0;
-        userFolder = std::make_unique<Folder>();
-        dataFolder = std::make_unique<Folder>();
+        userFolder = std::make_unique<TempFolder>("veltor_cam_user");
+        dataFolder = std::make_unique<TempFolder>("veltor_cam_data");
         setenv("VELTOR_DATA_DIR", userFolder->path.c_str(), 1);
-        SetDataRoot(dataFolder->path);
+        SetDataRoot(dataFolder->path.string());
         ClearPathCache();
     }
     void TearDown() override {
@@ -84,7 +65,7 @@ protected:
 
     // The named list of a Parcon text written into the data folder.
     ParconList* LoadList(const std::string& text, const char* listName) {
-        dataFolder->Put("data/t.txt", text);
+        dataFolder->Write("data/t.txt", text);
         ClearPathCache();
         parcon = std::make_unique<Parcon>();
         parcon->Load("data\\t.txt", true);
@@ -94,12 +75,12 @@ protected:
         return nullptr;
     }
     std::string WriteToText(void (*write)(const Camera&, Stream&), const Camera& c) {
-        const std::string file = dataFolder->path + "/out.txt";
+        const std::string file = (*dataFolder / "out.txt").string();
         FileStream out;
         EXPECT_EQ(out.Open(file.c_str(), 'c'), 0);
         write(c, out);
         out.Close();
-        std::string text = dataFolder->Get("out.txt");  // text streams end their lines with CR LF
+        std::string text = dataFolder->Read("out.txt");  // text streams end their lines with CR LF
         std::string lines;
         for (char ch : text)
             if (ch != '\r') lines += ch;
@@ -107,7 +88,7 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<Folder> userFolder, dataFolder;
+    std::unique_ptr<TempFolder> userFolder, dataFolder;
     std::unique_ptr<Parcon> parcon;
     Location location;
 };
@@ -300,15 +281,16 @@ TEST_F(CameraPathsTest, StandardFileStaysInTheUsersFolder) {
     c.pitch = -0.5f;
     c.distance = 300.0f;
     ASSERT_TRUE(c.WriteStandard("cam\\Standard.txt"));
-    EXPECT_EQ(userFolder->Get("cam/Standard.txt"), "(standardCamRxDirLen -0.500000 300.000)\n");
-    EXPECT_EQ(std::system(("test $(ls '" + userFolder->path + "/cam' | wc -l) -eq 1").c_str()), 0);  // no temporary left
+    EXPECT_EQ(userFolder->Read("cam/Standard.txt"), "(standardCamRxDirLen -0.500000 300.000)\n");
+    const auto files = std::filesystem::directory_iterator(*userFolder / "cam");
+    EXPECT_EQ(std::distance(begin(files), end(files)), 1);  // no temporary left
 
-    const std::string outside = dataFolder->path + "/escaped.txt";
+    const std::string outside = (*dataFolder / "escaped.txt").string();
     for (const std::string& path : {outside, std::string("..\\escaped.txt"), std::string("C:\\escaped.txt"),
                                     std::string("cam\\..\\..\\escaped.txt"), std::string("")}) {
         EXPECT_FALSE(c.WriteStandard(path.c_str())) << path;
     }
-    EXPECT_FALSE(dataFolder->Exists("escaped.txt"));
+    EXPECT_FALSE(std::filesystem::exists(*dataFolder / "escaped.txt"));
 
     Location other;
     Camera& d = other.camera;
@@ -320,20 +302,16 @@ TEST_F(CameraPathsTest, StandardFileStaysInTheUsersFolder) {
 }
 
 TEST_F(CameraPathsTest, StandardFileFromDataAndItsErrors) {
-    dataFolder->Put("data/std.txt", "# shipped\n(standardCamRxDirLen -0.6 250)\n");
+    dataFolder->Write("data/std.txt", "# shipped\n(standardCamRxDirLen -0.6 250)\n");
     Camera& c = location.camera;
     EXPECT_TRUE(c.ReadStandard("data\\std.txt"));
     EXPECT_FLOAT_EQ(c.standardPitch, -0.6f);
     EXPECT_FLOAT_EQ(c.distance, 250.0f);
 
-    dataFolder->Put("data/short.txt", "\n(standardCamRxDirLen -0.6)\n");
-    try {
-        c.ReadStandard("data\\short.txt");
-        ADD_FAILURE() << "a missing distance must be fatal";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.text).find("line 2"), std::string::npos) << e.text;
-        EXPECT_NE(std::string(e.text).find("short.txt"), std::string::npos) << e.text;
-    }
+    dataFolder->Write("data/short.txt", "\n(standardCamRxDirLen -0.6)\n");
+    const std::string fatal = FatalText([&] { c.ReadStandard("data\\short.txt"); });
+    EXPECT_NE(fatal.find("line 2"), std::string::npos) << fatal;
+    EXPECT_NE(fatal.find("short.txt"), std::string::npos) << fatal;
     EXPECT_THROW(c.ReadStandard("data\\absent.txt"), Exception);
     EXPECT_THROW(c.ReadStandard("/etc/hostname"), Exception);
 }
@@ -389,7 +367,7 @@ TEST_F(CameraPathsTest, SavedStateRoundTripsThroughABinFile) {
     c.shakeAmplitudeY = 5.0f;
     c.shakeDownY = 0;
 
-    const std::string path = userFolder->path + "/save.bin";
+    const std::string path = (*userFolder / "save.bin").string();
     Tree root = SaveThroughFile(c, path, true);
     Chunk* cam = root->FindChildByTag("cam", root->Count());
     ASSERT_NE(cam, nullptr);
@@ -436,14 +414,14 @@ TEST_F(CameraPathsTest, SavedStateRoundTripsThroughABinFile) {
     EXPECT_EQ(d.shakeDownY, 0);
 
     // Saving the loaded camera again gives the same file.
-    const std::string again = userFolder->path + "/again.bin";
+    const std::string again = (*userFolder / "again.bin").string();
     SaveThroughFile(d, again, true);
-    EXPECT_EQ(userFolder->Get("save.bin"), userFolder->Get("again.bin"));
+    EXPECT_EQ(userFolder->Read("save.bin"), userFolder->Read("again.bin"));
 }
 
 TEST_F(CameraPathsTest, SaveWithoutShakeLeavesTheShakeAlone) {
     Camera& c = location.camera;
-    const std::string path = userFolder->path + "/calm.bin";
+    const std::string path = (*userFolder / "calm.bin").string();
     Tree root = SaveThroughFile(c, path, false);
     Chunk* cam = root->FindChildByTag("cam", root->Count());
     ASSERT_NE(cam, nullptr);

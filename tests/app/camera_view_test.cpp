@@ -13,6 +13,7 @@
 #include "foundation/pak_stream.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render_test_util.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -21,16 +22,13 @@ protected:
     static void SetUpTestSuite() { InitMathTables(); }
     void SetUp() override { ASSERT_NE(nd.device->driver, nullptr); }
 
-    // Loads text as the camera file data\cam\test.cam; the fatal message, or "" when it loaded.
+    // Loads text as the camera file data\cam\test.cam; the fatal message, or kNoFatalError.
     std::string Load(const std::string& text, CameraView& view) {
         data.Write("data\\cam\\test.cam", text);
-        try {
-            view.Load("data\\cam\\test.cam", *nd.device);
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.code, Exception::Error);
-            return e.text;
-        }
-        return "";
+        int code = Exception::Error;
+        const std::string fatal = FatalText([&] { view.Load("data\\cam\\test.cam", *nd.device); }, &code);
+        EXPECT_EQ(code, Exception::Error);
+        return fatal;
     }
 
     DataFolder data;
@@ -64,7 +62,7 @@ TEST_F(CameraFileTest, ReadsACompleteDescription) {
                    "  dist -40\n"
                    "end\n",
                    view),
-              "");
+              kNoFatalError);
     EXPECT_EQ(view.fileName, "data\\cam\\test.cam");
     EXPECT_EQ(view.sx, 640);
     EXPECT_EQ(view.sy, 12);
@@ -86,7 +84,7 @@ TEST_F(CameraFileTest, DefaultsAndSmallCases) {
         // No camera block: the direction points from the eye to the origin, the picture is the
         // screen, and a plane of no size leaves the default clip distances.
         CameraView view;
-        ASSERT_EQ(Load("sx 0\nscale 0\n", view), "");
+        ASSERT_EQ(Load("sx 0\nscale 0\n", view), kNoFatalError);
         EXPECT_EQ(view.sx, 800);
         EXPECT_EQ(view.sy, 600);
         ExpectVec(view.direction, 0, 0, 0);
@@ -96,14 +94,14 @@ TEST_F(CameraFileTest, DefaultsAndSmallCases) {
     {
         // The eye behind the plane gives a negative distance; near and far are swapped into order.
         CameraView view;
-        ASSERT_EQ(Load("camera\npos 0 -50 0\np0 0 0 0\np1 0 0 1\np2 1 0 0\ndist 10\nend\n", view), "");
+        ASSERT_EQ(Load("camera\npos 0 -50 0\np0 0 0 0\np1 0 0 1\np2 1 0 0\ndist 10\nend\n", view), kNoFatalError);
         EXPECT_NEAR(view.nearClip, -50.0f, 1e-3);
         EXPECT_NEAR(view.farClip, -40.0f, 1e-3);
     }
     {
         // A block left open at the end of the file ends there.
         CameraView view;
-        ASSERT_EQ(Load("camera\nfov 30", view), "");
+        ASSERT_EQ(Load("camera\nfov 30", view), kNoFatalError);
         EXPECT_FLOAT_EQ(view.fov, 30.0f);
     }
 }
@@ -134,12 +132,8 @@ TEST_F(CameraFileTest, BadInputNamesFileAndLine) {
         EXPECT_EQ(Load(c.text, view), c.message) << c.text;
     }
     CameraView view;
-    try {
-        view.Load("data\\cam\\missing.cam", *nd.device);
-        FAIL() << "a missing file loaded";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.text, "Could not open \"data\\cam\\missing.cam\".");
-    }
+    EXPECT_EQ(FatalText([&] { view.Load("data\\cam\\missing.cam", *nd.device); }),
+              "Could not open \"data\\cam\\missing.cam\".");
 }
 
 // Background descriptions read the same statements with parallel camera blocks allowed.
@@ -150,16 +144,13 @@ TEST_F(CameraFileTest, ParallelBlocksWhereAllowed) {
         EXPECT_EQ(stream.Open("data\\bkg\\p.bkg", 'r'), 0);
         DescriptionReader reader(stream, "data\\bkg\\p.bkg");
         CameraStatements values;
-        try {
+        return FatalText([&] {
             while (reader.NextLine())
                 if (!ReadCameraStatement(reader, view, values, true)) reader.UnknownKeyword();
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "";
+        });
     };
     CameraView view;
-    ASSERT_EQ(read("camera\nfov 40\nparallel\nrx 30\nry -45 extra\ngb 1\ngf 2\ncb -300\ncf 400\nend\n", view), "");
+    ASSERT_EQ(read("camera\nfov 40\nparallel\nrx 30\nry -45 extra\ngb 1\ngf 2\ncb -300\ncf 400\nend\n", view), kNoFatalError);
     EXPECT_EQ(view.parallel, 1);
     EXPECT_FLOAT_EQ(view.fov, 40.0f);
     EXPECT_FLOAT_EQ(view.rx, 30.0f);

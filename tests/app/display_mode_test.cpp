@@ -14,6 +14,7 @@
 #include "foundation/exception.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render/direct_draw.h"
+#include "support/fatal_text.h"
 
 namespace {
 using display_test::DisplayTest;
@@ -33,15 +34,6 @@ NullBackendConfig ThreeLevels() {
 
 std::string* logSink;
 void CaptureLog(const char* text) { *logSink += text; }
-
-std::string FatalText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.text;
-    }
-    return "";
-}
 
 TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     fsaaEnabled = true;

@@ -24,29 +24,19 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace display_test {
 
-// The process-wide settings store lives in a folder of the tests' own, set before its first use.
-// Called from a static initialiser so that no test reaches the store first.
-class ConfigFolderEnvironment : public ::testing::Environment {
-public:
-    explicit ConfigFolderEnvironment(std::string folder) : folder_(std::move(folder)) {}
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
-private:
-    std::string folder_;
-};
-
+// The process-wide settings store lives in a folder of the tests' own, set before its first use and
+// removed at exit. Called from a static initialiser so that no test reaches the store first.
 inline const std::string& ConfigFolder() {
-    static const std::string folder = [] {
-        // Made by the first write only, so that listing the tests leaves nothing behind.
-        std::string made = "/tmp/veltor_display_" + std::to_string(getpid());
-        setenv("VELTOR_CONFIG_DIR", made.c_str(), 1);
-        ::testing::AddGlobalTestEnvironment(new ConfigFolderEnvironment(made));
-        return made;
+    static const TempFolder folder("veltor_display");
+    static const std::string path = [] {
+        setenv("VELTOR_CONFIG_DIR", folder.path.c_str(), 1);
+        return folder.path.string();
     }();
-    return folder;
+    return path;
 }
 
 inline NullBackendConfig& NextConfig() {

@@ -31,14 +31,14 @@ inline uint32_t MapColour(char c) {
 }
 
 inline void WriteFontImage(const DataFolder& folder, const std::string& gamePath,
-                           const std::vector<std::string>& rows) {
+                           const std::vector<std::string>& rows, uint32_t (*colourOf)(char) = MapColour) {
     const int width = static_cast<int>(rows[0].size());
     const int height = static_cast<int>(rows.size());
     ImageDesc image;
     void* block = ImageCreate(image, pixelFormatA8R8G8B8, width, height, 1, true);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint32_t argb = MapColour(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+            uint32_t argb = colourOf(rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
             std::memcpy(image.levels[0].data + y * image.levels[0].pitch + x * 4, &argb, 4);
         }
     folder.Write(gamePath, "");  // makes the folders

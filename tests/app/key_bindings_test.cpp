@@ -16,6 +16,8 @@
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
 #include "platform/settings_store.h"
+#include "support/fatal_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 std::string Keys(const KeyBinding* b) {
@@ -117,12 +119,7 @@ TEST_F(KeyBindingsTest, LaterSectionsMergeIntoEarlierActions) {
 }
 
 TEST_F(KeyBindingsTest, AnEmptyEntryIsTheParsersMissingDataError) {
-    std::string text;
-    try {
-        ReadSection("[camUp up] []", table);
-    } catch (const Exception& e) {
-        text = e.text;
-    }
+    const std::string text = FatalText([&] { ReadSection("[camUp up] []", table); });
     EXPECT_NE(text.find("config.txt"), std::string::npos) << text;
 }
 
@@ -180,9 +177,8 @@ TEST_F(KeyBindingsTest, KeySlots) {
 }
 
 TEST_F(KeyBindingsTest, StoredKeys) {
-    char pattern[] = "/tmp/veltor_keys_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temp("veltor_keys");
+    const std::string folder = temp.path.string();
     {
         SettingsStore store(folder);
         ReadSection("[camUp up] [pause p] [reload r]", table);
@@ -262,7 +258,7 @@ TEST_F(KeyBindingsTest, AlternativesAndConsume) {
 }
 
 TEST_F(KeyBindingsTest, Captions) {
-    const std::string longName(40, 'n');  // longer than the original's fixed buffer allowed
+    const std::string longName(40, 'n');  // a long action name has its caption all the same
     ReadSection("[camUp up] [" + longName + " q]", table);
     EXPECT_STREQ(GetShortcutCaption(table.Find("camUp")), "camUp");
     localStrings.Set("shortcut.camUp", "Camera up");

@@ -13,13 +13,14 @@
 #include "foundation/exception.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // The settings store must come from a folder of the test's own before its first use.
 const bool kConfigFolder = [] {
-    static std::string folder = testing::TempDir() + "veltor_entry_settings_XXXXXX";
-    if (mkdtemp(folder.data())) setenv("VELTOR_CONFIG_DIR", folder.c_str(), 1);
+    static const TempFolder folder("veltor_entry_settings");
+    setenv("VELTOR_CONFIG_DIR", folder.path.c_str(), 1);
     return true;
 }();
 

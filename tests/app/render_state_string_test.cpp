@@ -9,6 +9,7 @@
 #include "foundation/draw_test_util.h"
 #include "foundation/exception.h"
 #include "foundation/texture_ref.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ protected:
     }
     uint32_t State(uint32_t s) const { return d.GetRenderState(s); }
     uint32_t Stage(uint32_t s) const { return d.GetTextureStageState(0, s); }
-    static std::string FatalText(void (*apply)(const char*), const char* text) {
-        try {
-            apply(text);
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "no error";
-    }
     int32_t savedLevel = 0;
 };
 
@@ -101,7 +94,7 @@ TEST_F(RenderStateStringTest, ABadTokenStopsAfterTheTokensBeforeIt) {
     for (const char* bad : {"zw0zf1", "zw2", "zw", "xx1", "ZW1", "zw0 qq1", "zw01"})
         EXPECT_EQ(SetRenderStateString(bad), StateStringError::Syntax) << bad;
     d.SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
-    EXPECT_EQ(FatalText([](const char* t) { ApplyRenderStateString(t); }, "zw0 zq1 zf0"),
+    EXPECT_EQ(FatalText([] { ApplyRenderStateString("zw0 zq1 zf0"); }),
               "bad argument #1 to \"SetRenderState\"");
     EXPECT_EQ(State(D3DRENDERSTATE_ZWRITEENABLE), 0u);            // before the bad token
     EXPECT_EQ(State(D3DRENDERSTATE_ZFUNC), D3DCMP_LESSEQUAL);     // after it
@@ -144,8 +137,8 @@ TEST_F(RenderStateStringTest, BlendErrorsApplyNothing) {
         EXPECT_EQ(cachedStateKey, 0u) << c.text;
         EXPECT_EQ(State(D3DRENDERSTATE_ALPHABLENDENABLE), 7u) << c.text;
     }
-    EXPECT_EQ(FatalText([](const char* t) { ApplyBlendString(t); }, "q 1"), "bad argument #1 to \"SetBlending\"");
-    EXPECT_EQ(FatalText([](const char* t) { ApplyBlendString(t); }, "1 0 0"), "bad argument #1 to \"SetBlending\"");
+    EXPECT_EQ(FatalText([] { ApplyBlendString("q 1"); }), "bad argument #1 to \"SetBlending\"");
+    EXPECT_EQ(FatalText([] { ApplyBlendString("1 0 0"); }), "bad argument #1 to \"SetBlending\"");
 }
 
 TEST(BlendFactorCodeTest, FirstNameThatBeginsWithTheToken) {

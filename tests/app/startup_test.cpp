@@ -10,11 +10,13 @@
 #include "app/settings.h"
 #include "app/shell_fixture.h"
 #include "app/shell_state.h"
+#include "events/event_services_placeholder.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "game/script/script_host.h"
 #include "level/path_buffer.h"
 #include "platform/lua/script_compat.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     EXPECT_NE(pathBuffers[2], nullptr);
     CrtRand();
     const int second = CrtRand();
+    globalFlags.GetOrAdd("metTheGuard", 1, nullptr);
 
     ShutdownApplication();
     EXPECT_EQ(renderDevice, nullptr);
@@ -61,6 +64,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
 
     EXPECT_EQ(pathBuffers[2], nullptr);
     EXPECT_EQ(localStrings.Count(), 0u);
+    EXPECT_EQ(globalFlags.count, 0);
 
     // Every start gives the scripts the same random sequence.
     data.Write("data\\lua_scripts\\_main.lua", "");
@@ -116,12 +120,7 @@ TEST_F(StartupTest, FailureInsideSetDisplayModeTearsDownCleanly) {
     for (bool failInit : {false, true}) {
         renderBackendFactory = failInit ? MakeShellBackend : nullptr;
         shellBackendConfig.failInit = failInit;
-        try {
-            Start();
-            FAIL() << "start-up went on without a device";
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.text, "Generic initialization error.");
-        }
+        EXPECT_EQ(FatalText([&] { Start(); }), "Generic initialization error.");  // no going on without a device
         EXPECT_EQ(scriptState, nullptr);
         ShutdownApplication();
         ShutdownApplication();

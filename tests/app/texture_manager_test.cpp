@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/debug_log.h"
 #include "foundation/pak_stream.h"
 #include "game/script_task_flags.h"
 #include "texture_test_util.h"
@@ -104,6 +105,12 @@ TEST_F(TextureManagerTest, FilesAreTriedRdsBmpJpgTga) {
         if (c.tga) data.Write(base + ".tga", TgaFile(2, 2));
         manager.GetTexture(0, base.c_str());
     }
+    struct : Log {
+        void Write(const char* text) override { lines += text; }
+        std::string lines;
+    } log;
+    Log* previousLog = debugLog;
+    debugLog = &log;
     Load();
     EXPECT_EQ(manager.pending.count, 0);
     for (const Case& c : cases) {
@@ -113,10 +120,14 @@ TEST_F(TextureManagerTest, FilesAreTriedRdsBmpJpgTga) {
         EXPECT_EQ(t->handle != 0, c.width != 0);
         EXPECT_EQ(Width(t), c.width);
     }
-    // Missing files: registered with handle 0, not queued again by a new request.
+    // Missing files: registered with handle 0, not queued again by a new request, and named in the
+    // debug log once.
     Texture* missing = manager.GetTexture(0, "none");
     EXPECT_EQ(missing->handle, 0);
     EXPECT_EQ(manager.pending.count, 0);
+    Load();
+    debugLog = previousLog;
+    EXPECT_EQ(log.lines, "Texture \"txr\\none\": no readable .rds, .bmp, .jpg or .tga file\n");
 }
 
 TEST_F(TextureManagerTest, FolderPrefixAndTgaAlpha) {

@@ -13,6 +13,7 @@
 #include "foundation/bin_file.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -31,13 +32,6 @@ struct Writer : ChunkWriter {
 
 class BinFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "binfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
     std::string Write(const std::string& name, const Bytes& bytes) {
         std::string path = folder + name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -57,7 +51,8 @@ protected:
         out.push_back(static_cast<uint8_t>(type));
     }
 
-    std::string folder;
+    TempFolder temp{"veltor_binfile"};
+    std::string folder = temp.path.string() + "/";
 };
 
 const Bytes kGolden = {0x42, 0x49, 0x4E, 0x00, 0x75, 0x69, 0x30, 0x31, 0x02, 0x00, 0x00, 0x4C,

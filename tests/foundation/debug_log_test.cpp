@@ -4,34 +4,23 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include <unistd.h>
+#include "support/temp_folder.h"
 
 namespace {
 std::string captured;
 void Capture(const char* text) { captured += text; }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class DebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         captured.clear();
         FileLog::debuggerOutput = Capture;
-        // ctest runs each test in its own process at the same time: one file per test.
-        path = testing::TempDir() + "veltor_log_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid());
-        std::remove(path.c_str());
     }
-    void TearDown() override { std::remove(path.c_str()); }
-    std::string path;
+
+    TempFolder folder{"veltor_log"};
+    const std::string path = (folder / "debug.log").string();
 };
 }  // namespace
 
@@ -61,13 +50,13 @@ TEST_F(DebugLogTest, FileKeptOpenAndReopened) {
         log.Write("one\n");
         log.Write("two\n");
     }
-    EXPECT_EQ(ReadFile(path), "one\ntwo\n");
+    EXPECT_EQ(folder.Read("debug.log"), "one\ntwo\n");
 
     captured.clear();
     FileLog log;
     log.Open(path.c_str(), 'a', false);  // reopened for every write
     log.Write("three\n");
-    EXPECT_EQ(ReadFile(path), "one\ntwo\nthree\n");
+    EXPECT_EQ(folder.Read("debug.log"), "one\ntwo\nthree\n");
     std::remove(path.c_str());
     log.Write("lost\n");  // append mode does not create the file again
     EXPECT_FALSE(std::ifstream(path).good());

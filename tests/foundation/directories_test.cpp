@@ -9,6 +9,7 @@
 
 #include "foundation/directories.h"
 #include "platform/path_resolver.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,27 +18,20 @@ namespace {
 class DirectoriesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "veltor_dirs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         SetDataRoot(root.string());
         ClearPathCache();
     }
     void TearDown() override {
         SetDataRoot("");
         ClearPathCache();
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
-        for (auto& entry : fs::recursive_directory_iterator(root))
-            if (entry.is_directory() && !entry.is_symlink())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
     }
     void File(const std::string& relative) const {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative) << "x";
     }
 
-    fs::path root;
+    TempFolder temp{"veltor_dirs"};  // removed even where a test made a folder unwritable
+    const fs::path root = temp.path;
 };
 
 TEST_F(DirectoriesTest, WildcardMatching) {

@@ -1,7 +1,7 @@
 #include "foundation/binary_search.h"
 #include "foundation/dyn_array.h"
 #include "foundation/owned_list.h"
-#include "foundation/shared_defaults.h"
+#include "support/fatal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -156,12 +156,9 @@ TEST(DynArray, FailedGrowthThrowsOutOfMemoryAndKeepsTheArray) {
         char bytes[1 << 20];
     };
     DynArray<Big> huge(1 << 21);  // 2 TiB in one step: no heap gives that
-    try {
-        huge.Resize(1);
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, Exception::OutOfMemory);
-    }
+    int code = 0;
+    EXPECT_EQ(FatalText([&] { huge.Resize(1); }, &code), "Not enough memory!");
+    EXPECT_EQ(code, Exception::OutOfMemory);
     EXPECT_EQ(huge.data, nullptr);
     EXPECT_EQ(huge.capacity, 0);
 
@@ -181,30 +178,6 @@ TEST(OwnedList, StartsEmptyWithoutOwner) {
     EXPECT_EQ(list.items.count, 0);
     EXPECT_EQ(list.items.growBy, 0);
     EXPECT_EQ(list.owner, nullptr);
-}
-
-TEST(SharedDefaults, ServeAsVirtualBodies) {
-    struct Base {
-        virtual ~Base() = default;
-        virtual void Update() { SharedEmptyVirtual(); }
-        virtual void Render(int pass) { SharedEmptyVirtual1(pass); }
-        virtual void Notify(int what, void* data) { SharedEmptyVirtual2(what, data); }
-        virtual bool Accepts(const char* name) { return SharedFalseVirtual1(name); }
-    };
-    struct Derived : Base {
-        bool Accepts(const char* name) override { return name && *name; }
-    };
-    Base base;
-    Derived derived;
-    Base* objects[] = {&base, &derived};
-    for (Base* o : objects) {
-        o->Update();
-        o->Render(1);
-        o->Notify(2, nullptr);
-    }
-    EXPECT_FALSE(objects[0]->Accepts("x"));
-    EXPECT_TRUE(objects[1]->Accepts("x"));
-    NoOp();
 }
 
 // ---- BinarySearch

@@ -5,44 +5,33 @@
 #include <cstring>
 #include <string>
 
+#include "support/fatal_text.h"
+
 // The out-of-memory test asks for more than exists; under the sanitizer that must fail like malloc does.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 TEST(Exception, LongMessagesAreCutAt1023) {
     std::string long_text(2000, 'x');
-    try {
-        FatalError("%s", long_text.c_str());
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, Exception::Error);
-        EXPECT_EQ(std::strlen(e.text), 1023u);
-    }
+    int code = 0;
+    EXPECT_EQ(FatalText([&] { FatalError("%s", long_text.c_str()); }, &code), std::string(1023, 'x'));
+    EXPECT_EQ(code, Exception::Error);
     Exception direct(1, long_text.c_str());
     EXPECT_EQ(std::strlen(direct.text), 1023u);
     EXPECT_EQ(std::string(Exception(0, nullptr).text), "");
 }
 
 TEST(Exception, ThrowExceptionKeepsCodeAndFormats) {
-    try {
-        ThrowException(3, "%s %d", "n", 7);
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, 3);
-        EXPECT_STREQ(e.text, "n 7");
-    }
+    int code = 0;
+    EXPECT_EQ(FatalText([] { ThrowException(3, "%s %d", "n", 7); }, &code), "n 7");
+    EXPECT_EQ(code, 3);
 }
 
 TEST(Exception, AssertFailedText) {
-    try {
-        AssertFailed(nullptr, "Game", 12);
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, Exception::Assertion);
-        EXPECT_STREQ(e.text, "Assertion failed!\nGame(12) : ");
-    }
-    try {
-        AssertFailed("screen.Init(64, 64)", "Game", 539);
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.text, "Assertion failed!\nGame(539) : screen.Init(64, 64)");
-    }
+    int code = 0;
+    EXPECT_EQ(FatalText([] { AssertFailed(nullptr, "Game", 12); }, &code), "Assertion failed!\nGame(12) : ");
+    EXPECT_EQ(code, Exception::Assertion);
+    EXPECT_EQ(FatalText([] { AssertFailed("screen.Init(64, 64)", "Game", 539); }),
+              "Assertion failed!\nGame(539) : screen.Init(64, 64)");
 }
 
 TEST(Memory, WrappersThrowInsteadOfReturningNull) {
@@ -52,14 +41,10 @@ TEST(Memory, WrappersThrowInsteadOfReturningNull) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(MemRealloc(p, 0), nullptr);  // frees, no error
     MemFree(nullptr);
-    try {
-        // More than any machine can give: must arrive as code 3, never as null.
-        MemRealloc(nullptr, static_cast<std::size_t>(-1) / 2);
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, Exception::OutOfMemory);
-        EXPECT_STREQ(e.text, "Not enough memory!");
-    }
+    // More than any machine can give: must arrive as code 3, never as null.
+    int code = 0;
+    EXPECT_EQ(FatalText([] { MemRealloc(nullptr, static_cast<std::size_t>(-1) / 2); }, &code), "Not enough memory!");
+    EXPECT_EQ(code, Exception::OutOfMemory);
     EXPECT_THROW(MemNew(static_cast<std::size_t>(-1) / 2), Exception);
 }
 
@@ -85,13 +70,9 @@ TEST(CheckQuit, ThrowsSilentlyOnceQuitIsRequested) {
     quitState = 0;
     EXPECT_NO_THROW(CheckQuit());
     quitState = 1;
-    try {
-        CheckQuit();
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, 0);
-        EXPECT_STREQ(e.text, "");
-    }
+    int code = -1;
+    EXPECT_EQ(FatalText([] { CheckQuit(); }, &code), "");  // silent: no text
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(quitState, 2);
     EXPECT_NO_THROW(CheckQuit());  // already being carried out: only pumps
     EXPECT_EQ(pumps, 3);

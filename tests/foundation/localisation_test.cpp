@@ -8,6 +8,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/utf8_text.h"
+#include "support/fatal_text.h"
 
 namespace {
 struct CaptureLog : Log {
@@ -33,12 +34,7 @@ protected:
     }
     std::string AddError(const std::string& body) {
         data.Write("data\\bad.txt", body);
-        try {
-            table.Add("data\\bad.txt");
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "(no error)";
+        return FatalText([&] { table.Add("data\\bad.txt"); });
     }
 
     DataFolder data;
@@ -79,13 +75,8 @@ TEST_F(LocalTest, MalformedLinesAreFatal) {
               "File format error!\n  File: \"data\\bad.txt\"\n  Line number: 1\n  Data: \"key =   // no text\n\"");
     EXPECT_EQ(AddError("lonely"), "File format error!\n  File: \"data\\bad.txt\"\n  Line number: 1\n  Data: \"lonely\"");
     EXPECT_NE(AddError(std::string(1024, 'k') + " = x").find("Line number: 1"), std::string::npos);
-    EXPECT_EQ(AddError(std::string(1023, 'k') + " = x"), "(no error)");
-    try {
-        table.Add("data\\missing.txt");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.text, "Could not open \"data\\missing.txt\".");
-    }
+    EXPECT_EQ(AddError(std::string(1023, 'k') + " = x"), kNoFatalError);
+    EXPECT_EQ(FatalText([&] { table.Add("data\\missing.txt"); }), "Could not open \"data\\missing.txt\".");
 }
 
 TEST_F(LocalTest, LookupWithIdentAndMisses) {

@@ -14,28 +14,22 @@
 #include "foundation/pak_stream.h"
 #include "foundation/test_zip.h"
 #include "platform/path_resolver.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string MakeTempDir() {
-    std::string pattern = fs::temp_directory_path() / "veltor_vfs_XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 class VfsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = MakeTempDir();
-        ASSERT_FALSE(root.empty());
+        fs::create_directory(root);
         SetDataRoot(root.string());
         ClearPathCache();
     }
     void TearDown() override {
         SetDataRoot("");
         ClearPathCache();
-        fs::remove_all(root);
     }
 
     void Plain(const std::string& relative, const std::string& bytes) const {
@@ -64,7 +58,8 @@ protected:
         return names;
     }
 
-    fs::path root;
+    TempFolder temp{"veltor_vfs"};
+    const fs::path root = temp.path / "root";  // in a folder of its own: tests put files beside it
     PakFileSystem system;
 };
 
@@ -116,7 +111,8 @@ TEST_F(VfsTest, FolderArchiveHidesDeeperOnes) {
 }
 
 TEST_F(VfsTest, SecondDataRootServesArchivesThatAreNotLocal) {
-    fs::path cd = MakeTempDir();
+    const TempFolder cdFolder("veltor_vfs_cd");
+    const fs::path cd = cdFolder.path;
     Zip(cd / "data.pak", {{"a", "cd"}, {"b", "cd"}});
     Zip(root / "data.p01", {{"a", "local patch"}});
     system.cdPath = cd.string();
@@ -129,7 +125,6 @@ TEST_F(VfsTest, SecondDataRootServesArchivesThatAreNotLocal) {
     system.archives.swap(fresh.archives);
     Zip(root / "data.pak", {{"b", "local"}});
     EXPECT_EQ(Cat("data\\b"), "local");
-    fs::remove_all(cd);
 }
 
 TEST_F(VfsTest, OnlyModeSmallRLooksIntoArchives) {
@@ -165,7 +160,6 @@ TEST_F(VfsTest, PathsLeavingTheDataRootAreRefused) {
     }
     EXPECT_EQ(Cat("data\\..\\inside"), "ok");
     EXPECT_EQ(Cat("\\inside"), "ok");
-    fs::remove(outside);
 }
 
 TEST_F(VfsTest, PlainFilesResolveWithoutRegardToCase) {

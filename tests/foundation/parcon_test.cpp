@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "characters/hero_tag.h"
 #include "data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/localisation.h"
 #include "foundation/text_helpers.h"
 #include "test_zip.h"
+#include "support/fatal_text.h"
 
 namespace {
 // The tree in brackets: a named list as (name items...), an unnamed one as [items...], an empty
@@ -36,19 +36,9 @@ std::string Dump(const ParconList* list) {
     return out;
 }
 
-template <class F>
-std::string FatalText(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.text;
-    }
-    return "(no error)";
-}
-
 class ParconTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetHeroTag(0); }
+    void TearDown() override { activeHeroTag = 0; }
 
     // Parses text written as data\test.txt.
     std::string Parse(const std::string& text) {
@@ -146,7 +136,7 @@ TEST_F(ParconTest, Includes) {
 
     EXPECT_EQ(Parse("<?data\\velt.txt> <\"data\\velt.txt\">"), "(__root__ hero hero)");
     EXPECT_EQ(Parse("<?VELT?data\\velt.txt> <<?KESH?data\\velt.txt>> x"), "(__root__ x)");
-    SetHeroTag(MakeTag4("VELT"));
+    activeHeroTag = MakeTag4("VELT");  // as the characters subsystem sets it
     EXPECT_EQ(Parse("<?VELT?data\\velt.txt> <<?KESH?data\\velt.txt>> x"), "(__root__ hero x)");
     EXPECT_EQ(Parse("<?VELTOR?data\\velt.txt>"), "(__root__ hero)");  // four characters count
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +16,6 @@ namespace {
 
 class StreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "veltor_stream_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string PathOf(const char* name) const { return (dir / name).string(); }
     void WriteFile(const char* name, const std::string& bytes) const {
         std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -31,7 +25,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir;
+    TempFolder temp{"veltor_stream"};
+    const fs::path dir = temp.path;
 };
 
 // Bytes whose value depends on the offset, so a read from the wrong place shows.

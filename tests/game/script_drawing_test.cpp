@@ -358,17 +358,18 @@ TEST_F(ScriptDrawingTest, FontsMeasureAndDrawText) {
     EXPECT_EQ(Draws(), (std::vector<std::string>{"draw type=5 fvf=0x152 vertices=18 indices=0 texture0=1",
                                                  "draw type=5 fvf=0x152 vertices=12 indices=0 texture0=2"}));
     EXPECT_TRUE(WorldIs(identityMatrix));
-    EXPECT_FLOAT_EQ(Last()[0].x, 10);
+    // A glyph quad starts at its pen's column and one row above the line's bottom (pixel centres).
+    EXPECT_NEAR(Last()[0].x, 10, 0.05);
 
     ASSERT_EQ(Run("DrawText(f, {x = 10, y = 20, z = 0}, 2, 4, 3, RGBA(1, 1, 1), 'AB')"), 0) << ConsoleText();
     std::vector<SharedVertex> v = Last();
-    EXPECT_FLOAT_EQ(v[0].x, 5);    // 10 / 2
-    EXPECT_FLOAT_EQ(v[1].y, 5);    // 20 / 4
-    EXPECT_FLOAT_EQ(v[6].x, 5 + 3 + 3);  // the second glyph after the first's width and the spacing
+    EXPECT_NEAR(v[0].x, 5, 0.05);      // 10 / 2
+    EXPECT_NEAR(v[1].y, 5 + 1, 0.05);  // 20 / 4
+    EXPECT_NEAR(v[6].x, 5 + 3 + 3, 0.05);  // the second glyph after the first's width and the spacing
     EXPECT_FLOAT_EQ(d->worldMatrix.rot.m[0], 2);  // the scale stays on the device
     EXPECT_FLOAT_EQ(d->worldMatrix.rot.m[4], 4);
     ASSERT_EQ(Run("DrawText(f, {x = 10, y = 20, z = 0}, 2, 4, RGBA(1, 1, 1), 'AB')"), 0);
-    EXPECT_FLOAT_EQ(Last()[6].x, 5 + 3);
+    EXPECT_NEAR(Last()[6].x, 5 + 3, 0.05);
 
     const struct {
         const char* code;
@@ -394,22 +395,34 @@ std::string SourceFile(const std::string& relative) {
     return text.str();
 }
 
-TEST_F(ScriptDrawingTest, DemoHudDrawsAPanelASpriteFrameAndText) {
-    const char* images[] = {"data/fonts/default.tga", "data/sprites/demo0.tga", "data/sprites/demo1.tga",
-                            "data/bitmap/emblem.tga"};
-    for (const char* image : images) {
-        std::string bytes = SourceFile(image);
-        if (bytes.empty()) GTEST_SKIP() << image << " is drawn by the build's demo_font and demo_content targets";
-        std::string gamePath = image;
-        for (char& c : gamePath)
-            if (c == '/') c = '\\';
-        data.Write(gamePath, bytes);
+// The demo's main script with its macros, font, sprites and emblem, on a fresh state; false when the
+// build has not drawn the images yet.
+class DemoScreenTest : public ScriptDrawingTest {
+protected:
+    bool StartDemo() {
+        const char* images[] = {"data/fonts/default.tga", "data/sprites/demo0.tga", "data/sprites/demo1.tga",
+                                "data/bitmap/emblem.tga"};
+        for (const char* image : images) {
+            std::string bytes = SourceFile(image);
+            if (bytes.empty()) return false;
+            std::string gamePath = image;
+            for (char& c : gamePath)
+                if (c == '/') c = '\\';
+            data.Write(gamePath, bytes);
+        }
+        data.Write("data\\lua_scripts\\def.lua", SourceFile("data/lua_scripts/def.lua"));
+        data.Write("data\\lua_scripts\\_main.lua", SourceFile("data/lua_scripts/_main.lua"));
+        CloseScripting();
+        Start();  // again, now with the demo's macros
+        EXPECT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
+        return true;
     }
-    data.Write("data\\lua_scripts\\def.lua", SourceFile("data/lua_scripts/def.lua"));
-    data.Write("data\\lua_scripts\\_main.lua", SourceFile("data/lua_scripts/_main.lua"));
-    CloseScripting();
-    Start();  // again, now with the demo's macros
-    ASSERT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
+};
+
+constexpr const char* kNotDrawnYet = "the demo images are drawn by the build's demo_font and demo_content targets";
+
+TEST_F(DemoScreenTest, HudDrawsAPanelASpriteFrameAndText) {
+    if (!StartDemo()) GTEST_SKIP() << kNotDrawnYet;
     LoadPendingTextures();
     nd.backend->trace.clear();
     lua_getglobal(L, "Render");
@@ -429,6 +442,65 @@ TEST_F(ScriptDrawingTest, DemoHudDrawsAPanelASpriteFrameAndText) {
     // "Veltor demo, frame 0": twenty glyphs in one strip.
     EXPECT_EQ(draws[6].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u) << draws[6];
     EXPECT_EQ(d->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);  // blending off again
+}
+
+
+// The title screen's parts never cover one another, whatever the screen's size: the emblem over its
+// whole swing, the title, the quit hint and the HUD panel (which holds the sprite and the frame line).
+TEST_F(DemoScreenTest, TitleScreenPartsStayApartAtEverySize) {
+    if (!StartDemo()) GTEST_SKIP() << kNotDrawnYet;
+    struct Box {
+        double x, y, w, h;
+    };
+    auto field = [&](const char* name) {
+        lua_getfield(L, -1, name);
+        const double v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return v;
+    };
+    auto box = [&](const char* name) {
+        lua_getfield(L, -1, name);
+        Box b{field("x"), field("y"), field("w"), field("h")};
+        lua_pop(L, 1);
+        return b;
+    };
+    auto apart = [](const Box& a, const Box& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    auto inside = [](const Box& a, Box outer) {
+        return a.x >= outer.x && a.y >= outer.y && a.x + a.w <= outer.x + outer.w && a.y + a.h <= outer.y + outer.h;
+    };
+    const int savedWidth = d->width, savedHeight = d->height;
+    for (auto [w, h] : {std::pair{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {2560, 1440}}) {
+        d->width = w;  // the font measures for the screen's size
+        d->height = h;
+        lua_getglobal(L, "TitleLayout");
+        lua_pushnumber(L, w);
+        lua_pushnumber(L, h);
+        ASSERT_EQ(lua_pcall(L, 2, 1, 0), 0) << lua_tostring(L, -1);
+        Box emblem = box("emblem");
+        const double swing = field("swing");
+        emblem.x -= swing;
+        emblem.w += 2 * swing;
+        const Box title = box("title"), hint = box("hint"), panel = box("panel");
+        const Box sprite = box("sprite"), line = box("line");
+        lua_pop(L, 1);
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        EXPECT_GT(title.w, 0) << size;
+        EXPECT_GE(emblem.h, 32) << size;
+        const Box parts[] = {emblem, title, hint, panel};
+        const char* names[] = {"emblem", "title", "hint", "panel"};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(inside(parts[i], {0, 0, double(w), double(h)})) << size << ": " << names[i];
+            for (size_t j = i + 1; j < 4; ++j)
+                EXPECT_TRUE(apart(parts[i], parts[j])) << size << ": " << names[i] << ", " << names[j];
+        }
+        EXPECT_TRUE(inside(sprite, panel)) << size;
+        EXPECT_TRUE(inside(line, panel)) << size;
+        EXPECT_TRUE(apart(sprite, line)) << size;
+    }
+    d->width = savedWidth;
+    d->height = savedHeight;
 }
 
 }  // namespace

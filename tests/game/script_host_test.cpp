@@ -6,6 +6,7 @@
 #include "foundation/vector.h"
 #include "game/script/script_host.h"
 #include "script_fixture.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -156,13 +157,9 @@ TEST_F(ScriptHostTest, ProgramExceptionsCrossDofileAndUpdateUnchanged) {
     REGISTER_SCRIPT_FUNCTION(L, "Grab", ThrowBadAlloc);
     Run("function Update() dofile(\"data\\\\inner.lua\") after = 1 end");
     lua_getglobal(L, "Update");
-    try {
-        ProtectedCall(L, 0, 0);
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, Exception::Error);
-        EXPECT_STREQ(e.text, "cannot load bitmap.tga");
-    }
+    int code = 0;
+    EXPECT_EQ(FatalText([&] { ProtectedCall(L, 0, 0); }, &code), "cannot load bitmap.tga");
+    EXPECT_EQ(code, Exception::Error);
     EXPECT_EQ(Global("after"), "nil");
     EXPECT_TRUE(ConsoleLines().empty());
     EXPECT_EQ(ErrorLog(), "");
@@ -289,8 +286,14 @@ TEST_F(ScriptHostTest, DemoMainScriptStarts) {
     data.Write("data\\lua_scripts\\_main.lua", ReadSource("data/lua_scripts/_main.lua"));
     Start();
     ASSERT_NE(scriptMacros, nullptr);
-    EXPECT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
-    EXPECT_EQ(ConsoleText(), "Veltor: main script started\n");
+    testing::internal::CaptureStderr();
+    const int status = RunScriptFile(L, "data\\lua_scripts\\_main.lua");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << ConsoleText();
+    // Nothing on the console, which would draw over the title screen; its notes go to standard error.
+    EXPECT_EQ(ConsoleText(), "");
+    EXPECT_NE(logged.find("Veltor: main script started\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("data\\fonts\\default.tga is missing"), std::string::npos) << logged;
     for (const char* name : {"Update", "Render"}) {
         lua_getglobal(L, name);
         EXPECT_EQ(ProtectedCall(L, 0, 0), 0) << name;

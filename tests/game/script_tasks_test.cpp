@@ -9,6 +9,7 @@
 #include "game/script/script_tasks.h"
 #include "game/script_task_flags.h"
 #include "script_fixture.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -234,12 +235,7 @@ TEST_F(ScriptTasksTest, FatalErrorInsideATaskReachesTheCaller) {
     EXPECT_EQ(Global("flag"), "1");
     EXPECT_EQ(scriptTasksRunning, 0);
     ASSERT_EQ(Run("boom = 1 trace = ''"), 0);
-    try {
-        RunScriptTasks();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& error) {
-        EXPECT_STREQ(error.text, "texture pool exhausted");
-    }
+    EXPECT_EQ(FatalText([] { RunScriptTasks(); }), "texture pool exhausted");
     EXPECT_EQ(scriptTaskList.currentTask, nullptr);
     EXPECT_EQ(scriptTasksRunning, 0);
     EXPECT_EQ(Global("trace"), "f2 ");
@@ -278,7 +274,7 @@ TEST_F(ScriptTasksTest, CallsOnTheMainStateDuringATaskActAsOutsideATask) {
     EXPECT_EQ(Eval("GetNumTasks()"), "0");
 }
 
-TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnTheConsole) {
+TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnStandardError) {
     std::filesystem::path source = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
     for (const char* name : {"def.lua", "_main.lua"}) {
         std::ifstream in(source / "data" / "lua_scripts" / name, std::ios::binary);
@@ -289,10 +285,13 @@ TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnTheConsole) {
     CloseScripting();
     Start();
     ASSERT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
-    for (int frame = 0; frame < 200; ++frame) ASSERT_EQ(RunScriptTasks(), 0) << ConsoleText();
-    std::string shown = ConsoleText();
-    EXPECT_NE(shown.find("Tasks: 100 frames\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Tasks: 200 frames\n"), std::string::npos) << shown;
+    testing::internal::CaptureStderr();
+    int status = 0;
+    for (int frame = 0; frame < 200 && status == 0; ++frame) status = RunScriptTasks();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << ConsoleText();
+    EXPECT_EQ(ConsoleText(), "");  // the console would draw over the title screen
+    EXPECT_EQ(logged, "Tasks: 100 frames\nTasks: 200 frames\n");
     EXPECT_EQ(Global("patrolLaps"), "100");
 
     // The restorable task, recreated at its saved point.

@@ -10,35 +10,12 @@
 #include "app/display_mode.h"
 #include "app/immediate_draw.h"
 #include "app/render_state_string.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/texture_ref.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
 
 namespace {
 
-class GlBlendTest : public GlDeviceTest {
-protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        InitMathTables();
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        ASSERT_NE(sharedVertexBuffer, 0);
-        cachedStateKey = 0;
-        // The game's mode set culls clockwise triangles; the 2D quads wind the other way.
-        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
-    }
-    void TearDown() override {
-        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = nullptr;
-        cachedStateKey = 0;
-        GlDeviceTest::TearDown();
-    }
-};
+using GlBlendTest = GlDrawTest;
 
 // What "sa 1-sa" makes of one channel: source * a + destination * (1 - a), a = alpha / 255.
 int Blended(int source, int destination, int alpha) {

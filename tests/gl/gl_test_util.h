@@ -1,6 +1,6 @@
 #pragma once
 // A hidden offscreen window with a render device on the GL backend, and a twin on the Null backend
-// for scenes both can answer.
+// for scenes both can answer; GlDrawTest makes it the program's device for immediate drawing.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/texture_ref.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
@@ -72,4 +75,27 @@ protected:
 
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderDevice> device;
+};
+
+// The GL device as the program's renderDevice with the shared vertex buffer, culling as the game's
+// mode set leaves it (clockwise; the 2D quads wind the other way), and a fresh state key.
+class GlDrawTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        InitMathTables();
+        renderDevice = device.get();
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        ASSERT_NE(sharedVertexBuffer, 0);
+        cachedStateKey = 0;
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+    }
+    void TearDown() override {
+        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
+        sharedVertexBuffer = 0;
+        renderDevice = nullptr;
+        cachedStateKey = 0;
+        GlDeviceTest::TearDown();
+    }
 };

@@ -26,20 +26,20 @@
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/render_device.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // Settings and the user's files go to folders of the test's own; the data is the demo content.
 const std::string& UserFolder() {
-    static std::string folder = testing::TempDir() + "veltor_gl_user_XXXXXX";
-    static const bool made = mkdtemp(folder.data()) != nullptr;
-    (void)made;
-    return folder;
+    static const TempFolder folder("veltor_gl_user");
+    static const std::string path = folder.path.string();
+    return path;
 }
 
 const bool kConfigFolder = [] {
-    static std::string folder = testing::TempDir() + "veltor_gl_entry_XXXXXX";
-    if (mkdtemp(folder.data())) setenv("VELTOR_CONFIG_DIR", folder.c_str(), 1);
+    static const TempFolder folder("veltor_gl_entry");
+    setenv("VELTOR_CONFIG_DIR", folder.path.c_str(), 1);
     return true;
 }();
 
@@ -102,17 +102,18 @@ TEST(ProgramEntryTest, DemoRunsAHundredFramesTakesAScreenshotAndQuits) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     PushKey(SDL_SCANCODE_F12);
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(), 0);
+    const std::string logged = testing::internal::GetCapturedStderr();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 
     EXPECT_STREQ(exitMessage, "");
     EXPECT_EQ(quitState, 2);
     EXPECT_GE(frameCounter, 100);
-    // The task's frame counter reached the console.
-    bool counted = false;
-    for (int32_t i = 0; i < console->output.lineCount; ++i)
-        counted |= std::string(console->output.Get(i)) == "Tasks: 100 frames";
-    EXPECT_TRUE(counted);
+    // The task's frame counter went to standard error with the debug log; the console, which
+    // draws over the screen, stayed empty.
+    EXPECT_NE(logged.find("Tasks: 100 frames\n"), std::string::npos) << logged;
+    EXPECT_EQ(console->output.lineCount, 0);
     // The screenshot holds the title screen: the background, the HUD panel, the emblem, text.
     ASSERT_TRUE(std::filesystem::exists(shot));
     FileStream stream;

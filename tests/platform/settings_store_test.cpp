@@ -9,24 +9,14 @@
 
 #include "app/settings.h"
 #include "foundation/debug_log.h"
+#include "support/temp_folder.h"
 
 namespace {
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/veltor_settings_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top = pattern;
-        folder = top + "/nested/veltor";
-    }
-    void TearDown() override { std::system(("rm -rf '" + top + "'").c_str()); }
-    std::string ReadFile() {
-        std::ifstream in(folder + "/settings.txt", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string top, folder;
+    std::string ReadFile() { return top.Read("nested/veltor/settings.txt"); }
+    TempFolder top{"veltor_settings"};
+    const std::string folder = (top / "nested/veltor").string();  // the store makes the folders
 };
 
 std::string* logSink;

@@ -9,17 +9,12 @@
 #include "datatool.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 class BinCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "bincmdXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ASSERT_EQ(mkdir((root + "/Save").c_str(), 0700), 0);
-    }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+    void SetUp() override { ASSERT_EQ(mkdir((root + "/Save").c_str(), 0700), 0); }
 
     int Run(const std::string& path, std::string& out, std::string& err) {
         std::ostringstream o, e;
@@ -32,7 +27,8 @@ protected:
         std::ofstream(root + "/Save/" + name, std::ios::binary) << bytes;
     }
 
-    std::string root;
+    TempFolder temp{"veltor_bincmd"};
+    const std::string root = temp.path.string();
 };
 }  // namespace
 

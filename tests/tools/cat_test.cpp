@@ -8,6 +8,7 @@
 
 #include "datatool.h"
 #include "foundation/test_zip.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,17 +16,6 @@ namespace {
 
 class CatTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (fs::path* dir : {&root, &cd}) {
-            std::string pattern = fs::temp_directory_path() / "veltor_cat_XXXXXX";
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            *dir = pattern;
-        }
-    }
-    void TearDown() override {
-        fs::remove_all(root);
-        fs::remove_all(cd);
-    }
     int Run(std::vector<std::string> args) {
         std::ostringstream o, e;
         int code = RunDatatool(args, o, e);
@@ -34,7 +24,8 @@ protected:
         return code;
     }
 
-    fs::path root, cd;
+    TempFolder rootFolder{"veltor_cat"}, cdFolder{"veltor_cat_cd"};
+    const fs::path root = rootFolder.path, cd = cdFolder.path;
     std::string out, err;
 };
 

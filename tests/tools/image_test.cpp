@@ -9,6 +9,7 @@
 
 #include "datatool.h"
 #include "foundation/image_test_util.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +17,7 @@ namespace {
 
 class ImageCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "veltor_image_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directories(root / "data");
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { fs::create_directories(root / "data"); }
 
     void Put(const std::string& name, const Bytes& bytes) {
         std::ofstream(root / "data" / name, std::ios::binary)
@@ -48,7 +43,8 @@ protected:
         return out.size() >= 18 ? Bytes(out.begin() + 18, out.end()) : Bytes{};
     }
 
-    fs::path root;
+    TempFolder folder{"veltor_image"};
+    const fs::path root = folder.path;
     std::string err;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datatool.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -14,18 +15,7 @@ namespace {
 
 class DataToolTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "veltor_text_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-    void Write(std::string gamePath, const std::string& bytes) {
-        for (char& c : gamePath)
-            if (c == '\\') c = '/';
-        fs::create_directories((root / gamePath).parent_path());
-        std::ofstream(root / gamePath, std::ios::binary) << bytes;
-    }
+    void Write(const std::string& gamePath, const std::string& bytes) { folder.Write(gamePath, bytes); }
     int Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--root", root.string()});
         std::ostringstream o, e;
@@ -35,7 +25,8 @@ protected:
         return code;
     }
 
-    fs::path root;
+    TempFolder folder{"veltor_text"};
+    const fs::path root = folder.path;
     std::string out, err;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datatool.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -13,13 +14,7 @@ namespace {
 
 class ScriptCmdTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path() / "veltor_script_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directories(root / "data");
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { fs::create_directories(root / "data"); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(root / "data" / name, std::ios::binary) << text;
     }
@@ -31,7 +26,8 @@ protected:
         err = e.str();
         return code;
     }
-    fs::path root;
+    TempFolder folder{"veltor_script"};
+    const fs::path root = folder.path;
     std::string out, err;
 };
 
@@ -70,7 +66,8 @@ TEST_F(ScriptCmdTest, DemoScriptsPass) {
     }
     EXPECT_EQ(Run(args, source), 0) << err;
     EXPECT_EQ(Run({"script", "expand", "data\\lua_scripts\\def.lua", "data\\lua_scripts\\_main.lua"}, source), 0);
-    EXPECT_NE(out.find("do print(\"Veltor\", \": \", \"main script started\")  end\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("do write(_STDERR, \"Veltor\", \": \", \"main script started\", \"\\n\")  end\n"), std::string::npos)
+        << out;
 }
 
 }  // namespace

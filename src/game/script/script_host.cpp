@@ -195,7 +195,7 @@ int RunScriptFile(lua_State* L, const char* path) {
     int status = DoBuffer40(L, text.data(), text.size(), chunkName.c_str());
     lua_settop(L, top);
     if (status == 4) throw Exception(Exception::OutOfMemory, "Not enough memory!");
-    if (status != 0) console->state = Console::ScriptError;
+    if (status != 0) console->StopForScriptError();
     return status;
 }
 
