@@ -3,50 +3,23 @@
 // scaled for two screens, faded, copied and drawn on a Null device.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "app/display_mode.h"
 #include "app/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
-#include "fuzz_scene.h"
+#include "gui_fuzz_scene.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_list.h"
-#include "gui/gui_manager_placeholder.h"
 #include "gui/gui_window_placeholder.h"
 #include "platform/path_resolver.h"
 
 namespace {
 
-// An uncompressed 2 x 2 true-colour TGA.
-std::string SmallTga() {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 2;
-    bytes[14] = 2;
-    bytes[16] = 24;
-    bytes[17] = 0x20;
-    bytes.append(12, '\x40');
-    return bytes;
-}
-
 FuzzScene& State() {
-    static FuzzScene scene = [] {
-        FuzzScene s = MakeFuzzScene("gui_image_def");
-        s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
-        renderDevice = s.device.get();
-        textureManager.device = s.device.get();
-        CreateSharedVertexBuffers();
-        guiManager.Init(0);
-        std::filesystem::create_directories(s.folder / "data" / "gui");
-        std::ofstream(s.folder / "data" / "gui" / "t.tga", std::ios::binary) << SmallTga();
-        return s;
-    }();
+    static FuzzScene scene = MakeGuiFuzzScene("gui_image_def");
     return scene;
 }
 
@@ -76,9 +49,7 @@ void Exercise(GUIImageList& list, GUIWindow& window) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
-    std::ofstream(s.folder / "data" / "gui" / "a.def", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    ClearPathCache();
+    WriteGuiDefinition(s, data, size);
 
     GUIWindow window;
     window.referenceWidth = 800;

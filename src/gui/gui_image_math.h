@@ -18,6 +18,14 @@ inline int32_t RoundToInt(float value) {
     return static_cast<int32_t>(rounded);
 }
 
+// Truncated toward zero as an int; out-of-range values stop at the int range, NaN gives 0.
+inline int32_t TruncateToInt32(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 // Truncated into 0 .. 255; NaN gives 0.
 inline uint8_t TruncateToByte(float value) {
     if (!(value > 0)) return 0;

@@ -9,6 +9,12 @@
 
 class GUIManager {
 public:
+    // Mouse-button edges of the input pass (edgeBits).
+    static constexpr uint8_t kLeftReleased = 1;
+    static constexpr uint8_t kRightReleased = 2;
+    static constexpr uint8_t kLeftPressed = 4;
+    static constexpr uint8_t kRightPressed = 8;
+
     // Sets the reference screen of 1024 x 768 (the holder window's) and the mouse state.
     void Init(int flags);
     // Reads the GUI configuration; a missing file is not an error here.
@@ -32,6 +38,10 @@ public:
     uint8_t keyboardFree = 1;   // no window consumed the keyboard this frame
     uint8_t mouseFree = 1;      // no window consumed the mouse this frame
     uint8_t keyboardTaken = 0;  // a visible window holds keyboard input
+    // The mouse of the input pass, in pixels, and its button edges; nothing fills them until the
+    // manager's input pass lands.
+    int32_t mouseX = 0, mouseY = 0;
+    uint8_t edgeBits = 0;
     GUIWindow cursorWindow;
     // Owns the widgets of no window; its reference screen is the GUI's own (1024 x 768).
     GUIWindow holderWindow;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "gui/gui_object_placeholder.h"
+#include "gui/gui_button_placeholder.h"
 #include "gui/gui_window_placeholder.h"
 #include "platform/lua/script_compat.h"
 

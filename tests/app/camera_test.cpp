@@ -34,7 +34,10 @@ protected:
         keyboard.Reset();
         keyboard.snapshot = KeyState();
         mouse.pressed = 0;
-        guiManager = GUIManager();
+        guiManager.worldBlocked = 0;
+        guiManager.keyboardFree = 1;
+        guiManager.mouseFree = 1;
+        guiManager.keyboardTaken = 0;
         mouseWheelSetting = 0;
         screenEdgesSetting = 0;
         location.hero = &hero;

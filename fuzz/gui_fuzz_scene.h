@@ -1,0 +1,45 @@
+#pragma once
+// What the GUI fuzz targets share: the drawing scene with the texture manager and the GUI's own
+// reference screen, and a small texture data\gui\t.tga beside the definitions they write.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/display_mode.h"
+#include "app/texture_manager.h"
+#include "fuzz_scene.h"
+#include "gui/gui_manager_placeholder.h"
+#include "platform/path_resolver.h"
+
+// An uncompressed 2 x 2 true-colour TGA.
+inline std::string SmallTga() {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 2;
+    bytes[14] = 2;
+    bytes[16] = 24;
+    bytes[17] = 0x20;
+    bytes.append(12, '\x40');
+    return bytes;
+}
+
+inline FuzzScene MakeGuiFuzzScene(const char* name) {
+    FuzzScene s = MakeFuzzScene(name);
+    s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
+    renderDevice = s.device.get();
+    textureManager.device = s.device.get();
+    CreateSharedVertexBuffers();
+    guiManager.Init(0);
+    std::filesystem::create_directories(s.folder / "data" / "gui");
+    std::ofstream(s.folder / "data" / "gui" / "t.tga", std::ios::binary) << SmallTga();
+    return s;
+}
+
+// Writes the input as data\gui\a.def.
+inline void WriteGuiDefinition(const FuzzScene& s, const uint8_t* data, size_t size) {
+    std::ofstream(s.folder / "data" / "gui" / "a.def", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ClearPathCache();
+}

@@ -1,0 +1,101 @@
+// Widget definitions: every top-level "field" list of the input (written as data\gui\a.def next to a
+// small texture) is made by the widget factory in a window that may have a screen, then the widgets
+// are fitted, scaled, driven with the mouse over them, drawn, moved, cloned into a second window and
+// moved into it.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/texture_manager.h"
+#include "foundation/exception.h"
+#include "foundation/parcon.h"
+#include "gui_fuzz_scene.h"
+#include "gui/gui_object.h"
+#include "gui/gui_window_placeholder.h"
+#include "platform/path_resolver.h"
+#include "screens/gui_screen_placeholder.h"
+
+namespace {
+
+FuzzScene& State() {
+    static FuzzScene scene = MakeGuiFuzzScene("gui_widget_def");
+    return scene;
+}
+
+// A screen that switches its state every time it is asked.
+class FlipScreen : public GUIScreen {
+public:
+    uint8_t GetState() override { return state ^= 1; }
+    uint8_t state = 0;
+};
+
+void SetUpWindow(GUIWindow& window, size_t size) {
+    window.name = "w";
+    window.referenceWidth = 800;
+    window.referenceHeight = 600;
+    window.x = 10;
+    window.y = 20;
+    window.width = window.scaledWidth = 400;
+    window.height = window.scaledHeight = 300;
+    window.visible = true;
+    window.objScrCoords = size % 2 == 0;
+    window.screens = new GUIScreenList(&window);
+    auto* screen = new FlipScreen;
+    screen->name = "s";
+    window.screens->Insert(screen, true);
+}
+
+void Exercise(GUIWindow& window) {
+    window.widgets.SetScreenSize(640, 480, 800, 600);
+    for (GUIObject* w : window.widgets.widgets) w->FitImages(800, 600);
+    window.widgets.SetScreenSize(1280, 1024, 800, 600);
+    guiManager.mouseX = 50;
+    guiManager.mouseY = 900;
+    for (uint8_t edges : {4, 1, 8 | 2}) {
+        guiManager.edgeBits = edges;
+        window.widgets.HandleInput(true, true);
+    }
+    window.widgets.Render(true);
+    window.widgets.Render(false);
+    window.widgets.Reposition();
+    for (GUIObject* w : window.widgets.widgets) {
+        w->DrawBox(0xFF00FF00u, 0);
+        w->DrawChildrenImages(1, 2, 0.5f);
+        w->OnWindowShown(true);
+        w->MoveTo(30, 40);
+    }
+
+    GUIWindow copy;
+    copy.widgets.CloneFrom(window.widgets, &copy);
+    copy.widgets.Render(false);
+    while (copy.widgets.widgets.count > 0) copy.widgets.widgets[0]->MoveToWindow(&window);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzScene& s = State();
+    WriteGuiDefinition(s, data, size);
+
+    GUIWindow window;
+    SetUpWindow(window, size);
+    try {
+        Parcon parcon;
+        if (parcon.Load("data\\gui\\a.def", false)) {
+            ParconCursor root(parcon.root);
+            while (root.NextList()) {
+                ParconCursor entry(root.CurrentList());
+                const char* key = entry.CurrentText();
+                if (key && std::strcmp(key, "field") == 0) window.CreateWidget(entry, nullptr);
+            }
+        }
+    } catch (const Exception&) {
+        // A missing value is the reader's fatal error; the widgets made before stay.
+    }
+    Exercise(window);
+    window.widgets.DeleteAll();
+    window.dynamicWidgets.DeleteAll();
+    textureManager.Clear();
+    return 0;
+}
