@@ -202,14 +202,13 @@ void ParticleSystem::Emit(const Vec3& position, float step, bool perStep, Aim ai
     }
     const int capacity = static_cast<int>(ring.size());
     const double interval = 1.0 / rate;
-    // More than a ring's worth due at once: the older ones would be overwritten within this very
-    // step, so only the newest ring's worth is made.
-    if ((age - emittedTime) * rate > capacity) emittedTime = age - capacity * interval;
-    while (emittedTime < age) {
+    // One particle into the slot at the ring index, due dueAgo seconds before the age: it has flown
+    // since then.
+    auto emitOne = [&](double dueAgo) {
         ParticleRecord& p = ring[static_cast<size_t>(ringIndex)];
         if (!p.alive) ++liveCount;  // a full ring overwrites its oldest particle
         p.alive = 1;
-        p.age = age - emittedTime;  // it was due that long ago
+        p.age = dueAgo;
         const int32_t b = Milliseconds(p.age);
         const Vec3 cone = d.angle.Evaluate(b);
         const float alpha = RandomWhole(cone.x, cone.y) * kDegToRad;
@@ -221,8 +220,19 @@ void ParticleSystem::Emit(const Vec3& position, float step, bool perStep, Aim ai
         p.position.AddInPlace(Scaled(p.velocity, static_cast<float>(p.age)));
         if (perStep) p.velocity.Scale(step);
         ringIndex = ringIndex + 1 == capacity ? 0 : ringIndex + 1;
+    };
+    // More than a ring's worth due at once: the older ones would be overwritten within this very
+    // step, so only the newest ring's worth is made (and a rate too high to count up the emitted
+    // time by its interval cannot loop for ever).
+    if ((age - emittedTime) * rate > capacity) {
+        for (int k = capacity; k > 0; --k) emitOne(k * interval);
+        emittedTime = age;
+        return;
+    }
+    while (emittedTime < age) {
+        emitOne(age - emittedTime);
         const double due = emittedTime + interval;
-        if (!(due > emittedTime)) {  // a rate beyond the clock's precision
+        if (!(due > emittedTime)) {  // beyond the clock's precision
             emittedTime = age;
             break;
         }
