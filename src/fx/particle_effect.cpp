@@ -6,6 +6,7 @@
 #include "app/frame_loop.h"
 #include "app/load_pending_textures.h"
 #include "app/texture_manager.h"
+#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"
 #include "fx/particle_manager.h"
@@ -60,7 +61,14 @@ bool ParticleEffect::ReadKey(ParconCursor& key) {
     if (IsKey(name, "part")) {
         const char* file = key.NextString(true, "");
         ReleaseSystem();
-        if (IsSafeDataName(key, file, "particle definition")) system = particleManager.Get(file);
+        if (IsSafeDataName(key, file, "particle definition")) {
+            system = particleManager.Get(file);
+            if (!system) {
+                const char* effectFile = key.list->sourceFile ? key.list->sourceFile : fileName.c_str();
+                debugLog->Printf("%s: particle definition \"%s\" cannot be opened; the effect shows no particles\n",
+                                 effectFile, file);
+            }
+        }
     } else if (IsKey(name, "txr")) {
         const char* textureName = key.NextString(true, "");
         if (IsSafeDataName(key, textureName, "texture")) {

@@ -14,6 +14,7 @@
 #include "foundation/texture_ref.h"
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
+#include "fx/log_capture.h"
 #include "fx/particle_effect.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
@@ -116,10 +117,17 @@ TEST_F(ParticleEffectTest, KeysAndTheirWrittenForm) {
     } moves[] = {{"0.5", 0.5f}, {"3", 1.0f}, {"-1", 0.0f}};
     for (const auto& m : moves) EXPECT_FLOAT_EQ(Make(std::string("(move ") + m.value + ")").move, m.move) << m.value;
 
-    // A definition that cannot be loaded, or lies outside the data folders, leaves no system.
+    // A definition that cannot be loaded, or lies outside the data folders, leaves no system; the
+    // log names the effect file.
+    LogCapture log;
     EXPECT_EQ(Make("(part data\\fx\\none.par)").system, nullptr);
     EXPECT_EQ(Make("(part ..\\..\\up.par)").system, nullptr);
     EXPECT_TRUE(particleManager.entries.empty());
+    EXPECT_NE(log.Text().find("data\\fx\\e.part: particle definition \"data\\fx\\none.par\" cannot be opened"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find("data\\fx\\e.part: particle definition \"..\\..\\up.par\" lies outside"), std::string::npos)
+        << log.Text();
 }
 
 // Update is true while the particles are awaited and while any are left, false once they have all

@@ -7,33 +7,11 @@
 #include <string>
 
 #include "foundation/data_folder.h"
-#include "foundation/debug_log.h"
+#include "fx/log_capture.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 
 namespace {
-
-// The debug log's lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = FileLog::debuggerOutput;
-        Text().clear();
-        FileLog::debuggerOutput = [](const char* text) { Text() += text; };
-        debugLog->Open(nullptr, 'w', false);
-    }
-    ~LogCapture() {
-        debugLog->Close();
-        FileLog::debuggerOutput = previous_;
-    }
-    static std::string& Text() {
-        static std::string text;
-        return text;
-    }
-
-private:
-    void (*previous_)(const char*) = nullptr;
-};
 
 Vec3 V(float x, float y = 0.0f, float z = 0.0f) { return {x, y, z}; }
 
