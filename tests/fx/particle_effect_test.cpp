@@ -7,19 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/texture_manager.h"
 #include "app/texture_test_util.h"
-#include "foundation/basic_draw.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "fx/create_effect.h"
+#include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "fx/log_capture.h"
 #include "fx/particle_effect.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_types.h"
-#include "platform/render_test_util.h"
 
 namespace {
 
@@ -49,23 +47,12 @@ protected:
     void SetUp() override {
         FxTest::SetUp();
         CrtSeed(1);
-        renderDevice = d;
-        textureManager.device = d;
-        sharedVertexBuffer = d->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
-        d->viewMatrix.rot = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-        cachedStateKey = 0;
         data.Write("data\\fx\\up.par", kStraightUp);
         frameTime = 0.125;
     }
     void TearDown() override {
         effect.reset();
         particleManager.Clear();
-        textureManager.Clear();
-        textureManager.device = nullptr;
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
-        cachedStateKey = 0;
         FxTest::TearDown();
     }
 
@@ -82,12 +69,11 @@ protected:
             if (p.alive) live.push_back(p);
         return live;
     }
-    const SharedVertex* LastVertices() const {
-        return reinterpret_cast<const SharedVertex*>(nd.backend->lastVertices.data());
-    }
+    const SharedVertex* LastVertices() const { return draw.LastVertices(); }
 
-    NullDevice nd;
-    RenderDevice* d = nd.device.get();
+    FxDrawScope draw;
+    NullDevice& nd = draw.nd;
+    RenderDevice* d = draw.d;
     std::unique_ptr<ParticleEffect> effect;
 };
 
@@ -270,10 +256,10 @@ TEST_F(ParticleEffectTest, ColoursAndBlending) {
         e.Render(2 | 16, c.argument);
         EXPECT_TRUE(nd.backend->trace.empty()) << "not its draw group";
         e.Render(8, c.argument);
-        char draw[96];
-        std::snprintf(draw, sizeof draw, "draw type=%d fvf=0x152 vertices=12 indices=0 texture0=%u",
+        char strip[96];
+        std::snprintf(strip, sizeof strip, "draw type=%d fvf=0x152 vertices=12 indices=0 texture0=%u",
                       D3DPT_TRIANGLESTRIP, d->BackendTexture(e.texture->handle));
-        EXPECT_EQ(nd.backend->trace, std::vector<std::string>{draw});
+        EXPECT_EQ(nd.backend->trace, std::vector<std::string>{strip});
         EXPECT_EQ(LastVertices()[0].colour, c.drawn) << std::hex << LastVertices()[0].colour;
         // After the definition's additive blending (source alpha, one), normal blending again.
         EXPECT_EQ(d->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);

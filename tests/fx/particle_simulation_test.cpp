@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "app/frame_loop.h"
-#include "foundation/basic_draw.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
+#include "fx/fx_draw_scope.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_types.h"
-#include "platform/render_test_util.h"
 
 namespace {
 
@@ -39,18 +38,8 @@ protected:
         InitMathTables();
         CrtSeed(1);
         frameTime = 0.125;
-        renderDevice = d;
-        sharedVertexBuffer = d->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
-        d->viewMatrix.rot = kIdentity;
-        cachedStateKey = 0;
     }
-    void TearDown() override {
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
-        cachedStateKey = 0;
-        frameTime = 0.0;
-    }
+    void TearDown() override { frameTime = 0.0; }
 
     // A started system of the definition lines (one emitter unless they say "generator" again).
     std::unique_ptr<ParticleSystem> Started(const std::string& lines, int emitSwitch = 1) {
@@ -75,13 +64,12 @@ protected:
         return live;
     }
     std::vector<std::string> Draws() const { return nd.backend->trace; }
-    const SharedVertex* LastVertices() const {
-        return reinterpret_cast<const SharedVertex*>(nd.backend->lastVertices.data());
-    }
+    const SharedVertex* LastVertices() const { return draw.LastVertices(); }
 
     DataFolder data;
-    NullDevice nd;
-    RenderDevice* d = nd.device.get();
+    FxDrawScope draw;
+    NullDevice& nd = draw.nd;
+    RenderDevice* d = draw.d;
     const Vec3 origin = {0, 0, 0};
     const Vec3 upward = {0, 1, 0};
     const Vec3 xAxis = {1, 0, 0};

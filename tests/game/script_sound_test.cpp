@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "fx/fx_draw_scope.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_types.h"
-#include "platform/render_test_util.h"
 #include "script_eval.h"
 #include "script_fixture.h"
 #include "sound/sound_interface_placeholder.h"
@@ -147,18 +145,7 @@ protected:
         ScriptSoundTest::SetUp();
         InitMathTables();
         CrtSeed(1);
-        renderDevice = nd.device.get();
-        sharedVertexBuffer = nd.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
-        nd.device->viewMatrix.rot = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-        cachedStateKey = 0;
         nd.backend->trace.clear();
-    }
-    void TearDown() override {
-        ScriptSoundTest::TearDown();
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
-        cachedStateKey = 0;
     }
     // The system behind a script global.
     ParticleSystem* System(const char* global) {
@@ -183,7 +170,8 @@ protected:
         EXPECT_NEAR(v.z, z, 1e-4f);
     }
 
-    NullDevice nd;
+    FxDrawScope draw;
+    NullDevice& nd = draw.nd;
 };
 
 // 25 particles a second at 10 units a second straight along the cone's axis, radius 2, for a second.
@@ -233,10 +221,10 @@ TEST_F(ScriptParticleTest, SystemsFollowTheScript) {
     EXPECT_FLOAT_EQ(p->opacity, 0.25f);
 
     ASSERT_EQ(Run("ParRender(p)"), 0) << ConsoleText();
-    char draw[96];
-    std::snprintf(draw, sizeof draw, "draw type=%d fvf=0x152 vertices=18 indices=0 texture0=0", D3DPT_TRIANGLESTRIP);
-    EXPECT_EQ(nd.backend->trace, std::vector<std::string>{draw});
-    const auto* v = reinterpret_cast<const SharedVertex*>(nd.backend->lastVertices.data());
+    char strip[96];
+    std::snprintf(strip, sizeof strip, "draw type=%d fvf=0x152 vertices=18 indices=0 texture0=0", D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(nd.backend->trace, std::vector<std::string>{strip});
+    const SharedVertex* v = draw.LastVertices();
     EXPECT_EQ(v[0].colour, 0x3F204060u) << "alpha 255 x 0.25, full size";
     EXPECT_FLOAT_EQ(v[0].x, -2.0f);
     EXPECT_FLOAT_EQ(v[0].y, 2.0f);
@@ -289,8 +277,7 @@ TEST_F(ScriptParticleTest, OpacityOfTheFirstEmitterOnly) {
     EXPECT_FLOAT_EQ(p->opacity, 0.5f);
     EXPECT_FLOAT_EQ(p->next->opacity, 1.0f);
     ASSERT_EQ(nd.backend->trace.size(), 2u) << "one strip per emitter";
-    const auto* v = reinterpret_cast<const SharedVertex*>(nd.backend->lastVertices.data());
-    EXPECT_EQ(v[0].colour >> 24, 255u) << "the second emitter's strip is drawn last";
+    EXPECT_EQ(draw.LastVertices()[0].colour >> 24, 255u) << "the second emitter's strip is drawn last";
 }
 
 TEST_F(ScriptSoundTest, SnowAndRain) {

@@ -7,28 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "datatool.h"
+#include "datatool_run.h"
 #include "foundation/data_folder.h"
 
 namespace {
 
 int RunParticles(const std::string& root, const std::vector<std::string>& args, std::string& out, std::string& err) {
-    std::ostringstream o, e;
-    std::vector<std::string> all = {"--root", root, "particles"};
-    all.insert(all.end(), args.begin(), args.end());
-    const int code = RunDatatool(all, o, e);
-    out = o.str();
-    err = e.str();
-    return code;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return RunSubcommand(root, "particles", args, out, err);
 }
 
 }  // namespace
@@ -44,7 +33,7 @@ TEST(ParticlesCommand, DemoSparksMatchTheirGoldenOutput) {
         std::ofstream(golden, std::ios::binary) << out;
         GTEST_SKIP() << "rewrote " << golden;
     }
-    EXPECT_EQ(out, ReadFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
+    EXPECT_EQ(out, ReadWholeFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
 }
 
 TEST(ParticlesCommand, OneEmitterAndFailures) {
