@@ -5,6 +5,7 @@
 
 #include "fx/effect.h"
 #include "fx/glow_effect.h"
+#include "fx/particle_effect.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::unique_ptr<Effect> Make() {
 // Each kind's maker arrives with its class.
 constexpr EffectKind kKinds[] = {
     {"GLOW", Make<GlowEffect>},
-    {"PART", nullptr},
+    {"PART", Make<ParticleEffect>},
     {"LIGHT", nullptr},
     {"TRAIL", nullptr},
     {"CROSS", nullptr},

@@ -3,6 +3,7 @@
 // display-mode code, the frame step and the scene objects need.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/camera.h"
@@ -53,6 +54,9 @@ public:
     // Fixes the object to the terrain vertex nearest its world position; without a terrain grid
     // there is none.
     void AttachToNearestVertex(LevelObject* object);
+    // The terrain height at a ground position. Stand-in until the terrain lands: flat ground at 0,
+    // or what terrainHeightAnswer says.
+    float TerrainHeightAt(float x, float z) const { return terrainHeightAnswer ? terrainHeightAnswer(x, z) : 0.0f; }
 
     uint8_t redraw = 0;
     uint8_t viewVisible = 1;
@@ -81,4 +85,5 @@ public:
     DynamicObjectManager* dynamicObjects = nullptr;  // none until dynamic objects land
     EffectList* effects = nullptr;                   // none until effects land
     LocationSounds* sounds = nullptr;                // none until positional sound lands
+    std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until the terrain lands
 };

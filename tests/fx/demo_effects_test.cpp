@@ -1,10 +1,14 @@
 // The demo effects in data/fx/demo as the game loads them.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
+#include "fx/particle_effect.h"
+#include "fx/particle_manager.h"
+#include "fx/particle_system.h"
 #include "foundation/texture_ref.h"
 #include "platform/path_resolver.h"
 
@@ -46,6 +50,39 @@ TEST_F(DemoEffectsTest, HaloIsAGlowWithItsTexture) {
     ASSERT_NE(glow->texture, nullptr);
     EXPECT_EQ(glow->texture->name, "data\\fx\\demo\\halo");
     halo.reset();
+}
+
+TEST_F(DemoEffectsTest, SparksSprayFallAndGlow) {
+    std::unique_ptr<Effect> made = CreateEffect("data\\fx\\demo\\sparks.part");
+    auto* sparks = dynamic_cast<ParticleEffect*>(made.get());
+    ASSERT_NE(sparks, nullptr);
+    sparks->owner = &host;
+    ASSERT_TRUE(sparks->LoadFile("data\\fx\\demo\\sparks.part"));
+    ASSERT_NE(sparks->system, nullptr);
+    ASSERT_NE(sparks->texture, nullptr);
+    EXPECT_EQ(sparks->texture->name, "data\\fx\\demo\\spark");
+    const ParticleSystem& spray = *sparks->system;
+    ASSERT_NE(spray.next, nullptr);
+    EXPECT_EQ(spray.next->next, nullptr) << "the spray and the glow at its root";
+    EXPECT_EQ(spray.definition->blendKey, 0x80520002u) << "additive";
+    EXPECT_EQ(spray.definition->capacity, 66);
+    EXPECT_EQ(spray.next->definition->blendKey, 0x80560002u);
+
+    // A second of sparks over flat ground at 0: they rise, fall back and rest on it.
+    sparks->SetPosition(Vec3{0, 10, 0});
+    sparks->Start();
+    frameTime = 0.05;
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(sparks->Update());
+    EXPECT_GT(spray.liveCount, 40);
+    float highest = 0.0f;
+    for (const ParticleRecord& p : spray.ring) {
+        if (!p.alive) continue;
+        EXPECT_GE(p.position.y, 0.0f);
+        highest = std::max(highest, p.position.y);
+    }
+    EXPECT_GT(highest, 30.0f);
+    made.reset();
+    EXPECT_TRUE(particleManager.entries.empty());
 }
 
 }  // namespace

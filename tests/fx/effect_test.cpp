@@ -43,7 +43,7 @@ TEST(EffectKinds, ExtensionChoosesTheKind) {
         {"data\\a.b.Glow", "GLOW", "glow"},
         {"x.fx", "FX", "fx"},
         {"x.shot2", "SHOT2", nullptr},  // its own row, not SHOT's; not built yet
-        {"x.part", "PART", nullptr},
+        {"x.tube", "TUBE", nullptr},
         {"noextension", nullptr, nullptr},
         {"x.abc", nullptr, nullptr},
         {"x.", nullptr, nullptr},

@@ -1,11 +1,17 @@
-// The scripts' sound, console, particle and weather functions against the call records of the sound
-// interface, particle system and snow stand-ins: unit conversions, defaults, the argument errors
-// and the names that do nothing.
+// The scripts' sound, console, particle and weather functions: the sound interface's and the snow
+// stand-in's call records, and the particle systems' own state with their draws on a Null device;
+// unit conversions, defaults, the argument errors and the names that do nothing.
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "fx/particle_system_placeholder.h"
+#include "foundation/fast_math.h"
+#include "foundation/random.h"
+#include "fx/fx_draw_scope.h"
+#include "fx/particle_system.h"
+#include "platform/render/render_types.h"
 #include "script_eval.h"
 #include "script_fixture.h"
 #include "sound/sound_interface_placeholder.h"
@@ -18,14 +24,12 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         ResetSoundPlaceholder();
-        particleSystemCalls.clear();
         snowCalls.clear();
         Start();
     }
     void TearDown() override {
         ScriptTest::TearDown();
         ResetSoundPlaceholder();
-        particleSystemCalls.clear();
         snowCalls.clear();
     }
     // The calls one expression made, joined by "; ".
@@ -129,45 +133,122 @@ TEST_F(ScriptSoundTest, NamesThatDoNothingAndClear) {
         EXPECT_EQ(Eval(L, std::string(name) + "(1, 'a', {})"), "none") << name;
     }
     EXPECT_TRUE(soundCalls.empty());
-    EXPECT_TRUE(particleSystemCalls.empty());
     console->Print("one\ntwo");
     ASSERT_EQ(Eval(L, "Clear()"), "none");
     EXPECT_EQ(console->output.lineCount, 0);
 }
 
-TEST_F(ScriptSoundTest, ParticleSystemsFollowTheScript) {
-    data.Write("data\\fx\\smoke.par", "(emitter)");
+// Particle systems drawn on a Null device whose camera looks down -z (right +x, up +y).
+class ScriptParticleTest : public ScriptSoundTest {
+protected:
+    void SetUp() override {
+        ScriptSoundTest::SetUp();
+        InitMathTables();
+        CrtSeed(1);
+        nd.backend->trace.clear();
+    }
+    // The system behind a script global.
+    ParticleSystem* System(const char* global) {
+        lua_getglobal(L, global);
+        auto* system = static_cast<ParticleSystem*>(ToScriptObject(L, -1, particleTag));
+        lua_pop(L, 1);
+        return system;
+    }
+    // The live particles from the newest back.
+    static std::vector<ParticleRecord> Live(const ParticleSystem& system) {
+        std::vector<ParticleRecord> live;
+        const int n = static_cast<int>(system.ring.size());
+        for (int k = 1; k <= n; ++k) {
+            const ParticleRecord& p = system.ring[static_cast<size_t>((system.ringIndex - k + n) % n)];
+            if (p.alive) live.push_back(p);
+        }
+        return live;
+    }
+    static void ExpectNear(const Vec3& v, float x, float y, float z) {
+        EXPECT_NEAR(v.x, x, 1e-4f);
+        EXPECT_NEAR(v.y, y, 1e-4f);
+        EXPECT_NEAR(v.z, z, 1e-4f);
+    }
+
+    FxDrawScope draw;
+    NullDevice& nd = draw.nd;
+};
+
+// 25 particles a second at 10 units a second straight along the cone's axis, radius 2, for a second.
+constexpr char kSmoke[] =
+    "generator\n"
+    "alpha t 0 f 0 a 255\n"
+    "color t 0 f 0 c 204060\n"
+    "radius t 0 f 0 r 2\n"
+    "flow t 0 f 0 n 25\n"
+    "angle t 0 f 0 lo 0 hi 0\n"
+    "initvel t 0 f 0 lo 10 hi 10\n";
+
+TEST_F(ScriptParticleTest, SystemsFollowTheScript) {
+    data.Write("data\\fx\\smoke.par", kSmoke);
     ASSERT_EQ(Run("p = CreateParticle('data\\\\fx\\\\smoke.par', 7)\n"
-                  "ParStart(p, 2.9)\n"
-                  "ParUpdate(p, {x = 1, y = 2, z = 3})\n"
-                  "ParUpdate(p, {x = 0, y = 0, z = 0}, {x = 0, y = 0, z = 1}, {x = 0, y = 1, z = 0})\n"
-                  "ParSetOpacity(p, 0.25)\n"
-                  "ParFillBuffer(p)\n"
-                  "ParRender(p)\n"
-                  "ParEnable(p, 2)\n"
-                  "ParEnable(p, 1)\n"
-                  "p = nil\n"
-                  "collectgarbage(0)"),
+                  "ParStart(p, 2.9)\n"),
               0)
         << ConsoleText();
-    const std::vector<std::string> expected = {
-        "Destroy()",
-        "Load(data\\fx\\smoke.par, 1)",
-        "Start(2)",
-        "Update(1 2 3, 0 1 0, 1 0 0, 0.05)",
-        "Update(0 0 0, 0 0 1, 0 1 0, 0.05)",
-        "FillBuffer()",
-        "Render(0, 255, 1, opacity 0.25)",
-        "Enable(0)",
-        "Enable(1)",
-        "Destroy()",  // collected
-    };
-    EXPECT_EQ(particleSystemCalls, expected);
+    ParticleSystem* p = System("p");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->definition, nullptr);
+    EXPECT_EQ(p->definition->capacity, 28);  // ceil(1000 ms x 25 x 0.0011)
+    EXPECT_EQ(p->ring.size(), 28u) << "started";
+    EXPECT_EQ(p->emitSwitch, 2);
+    EXPECT_EQ(p->liveCount, 0);
 
-    // A file that cannot be read (or lies outside the data root) still gives an object.
-    particleSystemCalls.clear();
-    EXPECT_EQ(Eval(L, "type(CreateParticle('/etc/hosts'))"), "'userdata'");
-    EXPECT_EQ(particleSystemCalls.at(1), "Load(/etc/hosts, 0)");
+    // Two arguments: around +y. Due at 0 and 0.04 s, each has flown since; velocities per step.
+    ASSERT_EQ(Run("ParUpdate(p, {x = 1, y = 2, z = 3})"), 0) << ConsoleText();
+    std::vector<ParticleRecord> live = Live(*p);
+    ASSERT_EQ(live.size(), 2u);
+    ExpectNear(live[0].position, 1, 2.1f, 3);
+    ExpectNear(live[1].position, 1, 2.5f, 3);
+    ExpectNear(live[1].velocity, 0, 0.5f, 0);
+    EXPECT_NEAR(p->age, 0.05, 1e-6) << "by the reference frame time";
+
+    // Four arguments: around the given direction; the older particles step on along +y.
+    ASSERT_EQ(Run("ParUpdate(p, {x = 0, y = 0, z = 0}, {x = 0, y = 0, z = 1}, {x = 0, y = 1, z = 0})"), 0)
+        << ConsoleText();
+    live = Live(*p);
+    ASSERT_EQ(live.size(), 3u);
+    ExpectNear(live[0].position, 0, 0, 0.2f);
+    ExpectNear(live[0].velocity, 0, 0, 0.5f);
+    ExpectNear(live[2].position, 1, 3, 3);
+
+    ASSERT_EQ(Run("ParSetOpacity(p, 0.25)\nParFillBuffer(p)"), 0) << ConsoleText();
+    EXPECT_TRUE(nd.backend->trace.empty()) << "filling draws nothing";
+    EXPECT_FLOAT_EQ(p->opacity, 0.25f);
+
+    ASSERT_EQ(Run("ParRender(p)"), 0) << ConsoleText();
+    char strip[96];
+    std::snprintf(strip, sizeof strip, "draw type=%d fvf=0x152 vertices=18 indices=0 texture0=0", D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(nd.backend->trace, std::vector<std::string>{strip});
+    const SharedVertex* v = draw.LastVertices();
+    EXPECT_EQ(v[0].colour, 0x3F204060u) << "alpha 255 x 0.25, full size";
+    EXPECT_FLOAT_EQ(v[0].x, -2.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 2.0f);
+
+    // ParEnable switches on only with 1; switching on restarts the flow and keeps the particles.
+    ASSERT_EQ(Run("ParEnable(p, 2)"), 0) << ConsoleText();
+    EXPECT_EQ(p->enabled, 0);
+    ASSERT_EQ(Run("ParEnable(p, 1)"), 0) << ConsoleText();
+    EXPECT_EQ(p->enabled, 1);
+    EXPECT_EQ(p->age, 0.0);
+    EXPECT_EQ(p->liveCount, 3);
+    // Collected: the system is destroyed and freed (the sanitizer sees any leak).
+    ASSERT_EQ(Run("p = nil\ncollectgarbage(0)"), 0) << ConsoleText();
+
+    // A file that cannot be read (or lies outside the data root) still gives an object, which
+    // never shows a particle.
+    ASSERT_EQ(Run("q = CreateParticle('/etc/hosts')\nParStart(q, 1)\nParUpdate(q, {x = 0, y = 0, z = 0})\nParRender(q)"),
+              0)
+        << ConsoleText();
+    ParticleSystem* q = System("q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->definition->capacity, 0);
+    EXPECT_TRUE(q->ring.empty());
+    EXPECT_EQ(nd.backend->trace.size(), 1u) << "no draw";
 
     const EvalCase errors[] = {
         {"ParUpdate(CreateParticle('x'), {x = 1, y = 2, z = 3}, {x = 0, y = 1, z = 0})",
@@ -182,6 +263,21 @@ TEST_F(ScriptSoundTest, ParticleSystemsFollowTheScript) {
         const std::string result = Eval(L, c.expression);
         EXPECT_NE(result.find(c.expected), std::string::npos) << c.expression << ": " << result;
     }
+}
+
+// ParSetOpacity reaches the first emitter only.
+TEST_F(ScriptParticleTest, OpacityOfTheFirstEmitterOnly) {
+    data.Write("data\\fx\\two.par", std::string(kSmoke) + kSmoke);
+    ASSERT_EQ(Run("p = CreateParticle('data\\\\fx\\\\two.par')\nParStart(p, 1)\nParSetOpacity(p, 0.5)\n"
+                  "ParUpdate(p, {x = 0, y = 0, z = 0})\nParRender(p)"),
+              0)
+        << ConsoleText();
+    ParticleSystem* p = System("p");
+    ASSERT_NE(p->next, nullptr);
+    EXPECT_FLOAT_EQ(p->opacity, 0.5f);
+    EXPECT_FLOAT_EQ(p->next->opacity, 1.0f);
+    ASSERT_EQ(nd.backend->trace.size(), 2u) << "one strip per emitter";
+    EXPECT_EQ(draw.LastVertices()[0].colour >> 24, 255u) << "the second emitter's strip is drawn last";
 }
 
 TEST_F(ScriptSoundTest, SnowAndRain) {

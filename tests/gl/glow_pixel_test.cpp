@@ -1,5 +1,6 @@
-// The demo halo drawn on headless GL as the location's last draw group draws it (blended, no depth
-// test): a warm disc that fades toward its rim over a black screen.
+// The demo effects drawn on headless GL as the location's draw groups draw them: the halo (last
+// group: blended, no depth test), a warm disc that fades toward its rim over a black screen; and
+// the sparks (blended group without culling), warm points over the ground below a black sky.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
+#include "fx/particle_effect.h"
+#include "fx/particle_manager.h"
 #include "gl_test_util.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
@@ -22,7 +25,7 @@
 
 namespace {
 
-class GlGlowTest : public GlDeviceTest {
+class GlDemoEffectTest : public GlDeviceTest {
 protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
@@ -58,7 +61,7 @@ protected:
     std::string previousRoot;
 };
 
-TEST_F(GlGlowTest, HaloShowsAsAWarmDiscFadingToItsRim) {
+TEST_F(GlDemoEffectTest, HaloShowsAsAWarmDiscFadingToItsRim) {
     if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "halo.tga"))
         GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build's demo_content target";
     Location location;
@@ -96,6 +99,50 @@ TEST_F(GlGlowTest, HaloShowsAsAWarmDiscFadingToItsRim) {
     EXPECT_GT(red(at(39, 32)), 0);
     EXPECT_EQ(at(2, 2) & 0xFFFFFFu, 0u);
     EXPECT_EQ(at(32, 50) & 0xFFFFFFu, 0u) << "beyond the rim";
+}
+
+TEST_F(GlDemoEffectTest, SparksShowAsWarmPointsBelowABlackSky) {
+    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "spark.tga"))
+        GTEST_SKIP() << "data/fx/demo/spark.tga is made by the build's demo_content target";
+    Location location;
+    FxHost forge;
+    forge.location = &location;
+    std::unique_ptr<Effect> sparks = CreateEffect("data\\fx\\demo\\sparks.part");
+    ASSERT_NE(sparks, nullptr);
+    sparks->owner = &forge;
+    ASSERT_TRUE(sparks->LoadFile("data\\fx\\demo\\sparks.part"));
+    sparks->SetPosition(Vec3{0, 0, 0});
+    sparks->Start();
+    frameTime = 0.05;
+    for (int i = 0; i < 20; ++i) sparks->Update();
+
+    RenderDevice& d = *device;
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    // From (0, 40, 150) toward -z: the sparks rise less than 90 units, the top of the view is at
+    // about 125.
+    ApplyPerspective(d, Vec3{0, 40, 150}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
+    d.SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    sparks->Render(ParticleEffect::kRenderGroups, 0);
+
+    const std::vector<uint32_t> pixels = Colours(d);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    int warm = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t c = pixels[static_cast<size_t>(y) * kWidth + x];
+            const int red = static_cast<int>((c >> 16) & 0xFF), blue = static_cast<int>(c & 0xFF);
+            if (red >= 100 && red > blue + 30) ++warm;
+            if (y < 8) {
+                EXPECT_EQ(c & 0xFFFFFFu, 0u) << x << "," << y << ": nothing flies that high";
+            }
+        }
+    }
+    EXPECT_GT(warm, 10);
+    sparks.reset();
+    EXPECT_TRUE(particleManager.entries.empty());
 }
 
 }  // namespace

@@ -6,28 +6,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "datatool.h"
+#include "datatool_run.h"
 #include "foundation/data_folder.h"
 
 namespace {
 
 int RunFx(const std::string& root, const std::vector<std::string>& args, std::string& out, std::string& err) {
-    std::ostringstream o, e;
-    std::vector<std::string> all = {"--root", root, "fx"};
-    all.insert(all.end(), args.begin(), args.end());
-    const int code = RunDatatool(all, o, e);
-    out = o.str();
-    err = e.str();
-    return code;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return RunSubcommand(root, "fx", args, out, err);
 }
 
 }  // namespace
@@ -42,14 +31,14 @@ TEST(FxCommand, DemoGlowMatchesItsGoldenOutput) {
         std::ofstream(golden, std::ios::binary) << out;
         GTEST_SKIP() << "rewrote " << golden;
     }
-    EXPECT_EQ(out, ReadFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
+    EXPECT_EQ(out, ReadWholeFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
 }
 
 TEST(FxCommand, PlainEffectAndFailures) {
     DataFolder data;
     data.Write("data\\b.FX", "(time DAY)(shakeCam 3)");
     data.Write("data\\bad.glow", "(size 4)\n(tol)\n");
-    data.Write("data\\x.part", "(anything 1)");
+    data.Write("data\\x.tube", "(anything 1)");
     data.Write("data\\x.abc", "(size 1)");
     const std::string root = data.dir.string();
     std::string out, err;
@@ -61,7 +50,7 @@ TEST(FxCommand, PlainEffectAndFailures) {
         const char* message;
     } failures[] = {
         {"data\\x.abc", "names no effect kind"},
-        {"data\\x.part", "names no effect kind"},  // a kind not built yet
+        {"data\\x.tube", "names no effect kind"},  // a kind not built yet
         {"data\\none.glow", "cannot open \"data\\none.glow\""},
         {"data\\bad.glow", "Plik: data\\bad.glow"},
     };

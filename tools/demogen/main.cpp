@@ -1,4 +1,4 @@
-// demogen RANDOM.bin EMBLEM.tga HALO.tga: writes the demo content's binary files.
+// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga: writes the demo content's binary files.
 //
 // RANDOM.bin: 4096 little-endian 32-bit floats in 0 .. 1 from a fixed seed, the recorded random
 // fractions the game loads at start-up (it shifts them by the load time itself).
@@ -6,6 +6,8 @@
 // sprite of the title screen.
 // HALO.tga: a 64 x 64 32-bit white disc whose alpha falls off smoothly from the centre to the rim,
 // the texture of the demo glow (the glow's colour tints it).
+// SPARK.tga: a 32 x 32 32-bit white point with a hot core, a quick fall-off and four faint rays, the
+// texture of the demo sparks (the particles' colours tint it).
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@ namespace {
 constexpr int kRandomCount = 4096;
 constexpr int kEmblemSize = 64;
 constexpr int kHaloSize = 64;
+constexpr int kSparkSize = 32;
 
 bool WriteRandomTable(const char* path) {
     std::FILE* file = std::fopen(path, "wb");
@@ -62,6 +65,17 @@ uint32_t HaloPixel(int x, int y) {
     return alpha << 24 | 0x00FFFFFFu;
 }
 
+uint32_t SparkPixel(int x, int y) {
+    const float cx = (static_cast<float>(x) + 0.5f) / (kSparkSize / 2.0f) - 1.0f;
+    const float cy = (static_cast<float>(y) + 0.5f) / (kSparkSize / 2.0f) - 1.0f;
+    const float core = std::fmax(0.0f, 1.0f - std::sqrt(cx * cx + cy * cy));
+    const float rays = std::fmax(0.0f, 1.0f - 12.0f * std::fmin(std::fabs(cx), std::fabs(cy))) *
+                       std::fmax(0.0f, 1.0f - std::fmax(std::fabs(cx), std::fabs(cy)));
+    const float level = std::fmin(1.0f, core * core * core * 1.5f + 0.35f * rays);
+    const auto alpha = static_cast<uint32_t>(std::lround(255.0f * level));
+    return alpha << 24 | 0x00FFFFFFu;
+}
+
 // A square 32-bit TGA of size x size pixels from pixel(x, y).
 bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
     ImageDesc image;
@@ -81,8 +95,8 @@ bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga\n");
         return 64;
     }
     if (!WriteRandomTable(argv[1])) {
@@ -95,6 +109,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSquareImage(argv[3], kHaloSize, HaloPixel)) {
         std::fprintf(stderr, "demogen: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    if (!WriteSquareImage(argv[4], kSparkSize, SparkPixel)) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[4]);
         return 1;
     }
     return 0;

@@ -6,7 +6,7 @@
 
 #include "app/frame_loop.h"
 #include "foundation/vector.h"
-#include "fx/particle_system_placeholder.h"
+#include "fx/particle_system.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "game/script/script_scene.h"

@@ -1,0 +1,30 @@
+#pragma once
+// The debug log's lines while a capture lives, for tests of what loaders report.
+
+#include <string>
+
+#include "foundation/debug_log.h"
+
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = FileLog::debuggerOutput;
+        Text().clear();
+        FileLog::debuggerOutput = [](const char* text) { Text() += text; };
+        debugLog->Open(nullptr, 'w', false);
+    }
+    ~LogCapture() {
+        debugLog->Close();
+        FileLog::debuggerOutput = previous_;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    static std::string& Text() {
+        static std::string text;
+        return text;
+    }
+
+private:
+    void (*previous_)(const char*) = nullptr;
+};
