@@ -18,27 +18,8 @@
 
 namespace {
 
-class GlBlendTest : public GlDeviceTest {
-protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        InitMathTables();
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        ASSERT_NE(sharedVertexBuffer, 0);
-        cachedStateKey = 0;
-        // The game's mode set culls clockwise triangles; the 2D quads wind the other way.
-        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
-    }
-    void TearDown() override {
-        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = nullptr;
-        cachedStateKey = 0;
-        GlDeviceTest::TearDown();
-    }
-};
+// The 2D quads wind counter-clockwise, so the game's culling keeps them.
+using GlBlendTest = GlProgramDeviceTest;
 
 // What "sa 1-sa" makes of one channel: source * a + destination * (1 - a), a = alpha / 255.
 int Blended(int source, int destination, int alpha) {

@@ -9,9 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/texture_ref.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
 
 class GlDeviceTest : public testing::Test {
 protected:
@@ -72,4 +76,27 @@ protected:
 
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderDevice> device;
+};
+
+// The GL device made the program's renderDevice, with the shared vertex buffer and the culling of
+// the game's mode set (clockwise triangles culled), for drawing through the program's routines.
+class GlProgramDeviceTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        InitMathTables();
+        renderDevice = device.get();
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        ASSERT_NE(sharedVertexBuffer, 0);
+        cachedStateKey = 0;
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+    }
+    void TearDown() override {
+        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
+        sharedVertexBuffer = 0;
+        renderDevice = nullptr;
+        cachedStateKey = 0;
+        GlDeviceTest::TearDown();
+    }
 };
