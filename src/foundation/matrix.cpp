@@ -58,6 +58,18 @@ bool Mat3Inverse(const Mat3& source, Mat3* out) {
     return true;
 }
 
+bool Mat34Inverse(const Mat34& source, Mat34* out) {
+    Mat34 t;
+    if (!Mat3Inverse(source.rot, &t.rot)) {
+        *out = Mat34{t.rot, {0.0f, 0.0f, 0.0f}};
+        return false;
+    }
+    t.TransformDirection(&t.pos, source.pos);
+    t.pos.Scale(-1.0f);
+    *out = t;
+    return true;
+}
+
 Mat34* Mat34Multiply(Mat34* out, const Mat34& a, const Mat34& b) {
     Mat34 t;
     Mat3Multiply(&t.rot, a.rot, b.rot);

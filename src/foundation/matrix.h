@@ -30,6 +30,9 @@ struct Mat4 {
 Mat3* Mat3Multiply(Mat3* out, const Mat3& a, const Mat3& b);
 // True and the inverse in out; false and the identity when the determinant is exactly 0.
 bool Mat3Inverse(const Mat3& m, Mat3* out);
+// The inverse placement: rotation part inverted, translation -(inverse x translation). A singular
+// rotation part gives false, the identity and no translation.
+bool Mat34Inverse(const Mat34& m, Mat34* out);
 
 // out = a o b: b applied first, then a.
 Mat34* Mat34Multiply(Mat34* out, const Mat34& a, const Mat34& b);

@@ -54,6 +54,11 @@ Vec3* Vec3Cross(Vec3* out, const Vec3& a, const Vec3& b) {
 
 float Vec3Length(const Vec3& v) { return FastSqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
+float SquaredDistance(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 Vec3* Vec3Normalize(Vec3* v) {
     float length;
     return Vec3NormalizeWithLength(v, &length);

@@ -57,6 +57,8 @@ Vec3* Vec3Sub(Vec3* out, const Vec3& a, const Vec3& b);
 Vec3* Vec3Cross(Vec3* out, const Vec3& a, const Vec3& b);
 
 float Vec3Length(const Vec3& v);  // FastSqrt; 0 for the zero vector
+// |a - b|^2, exact (no square root): distances are compared squared.
+float SquaredDistance(const Vec3& a, const Vec3& b);
 // In place; a zero vector stays zero (and its stored length is 0).
 Vec3* Vec3Normalize(Vec3* v);
 Vec3* Vec3NormalizeWithLength(Vec3* v, float* length);

@@ -59,6 +59,7 @@ public:
 };
 
 class ObjectContainer;
+class BuildingLevel;
 
 // Ties a member to its container and caches the member's world matrix.
 struct GroupMemberLink {
@@ -68,6 +69,7 @@ struct GroupMemberLink {
 
     LevelObject* member = nullptr;
     ObjectContainer* container = nullptr;
+    BuildingLevel* frameProvider = nullptr;  // a building member's level, else none
     int8_t memberTag = 0;
     Mat34 worldMatrix = {};
     uint8_t matrixValid = 0;
@@ -97,4 +99,21 @@ public:
 
     Vec3 scale = {0.0f, 0.0f, 0.0f};
     std::vector<GroupMemberLink*> memberLinks;  // owned
+};
+
+class Building;
+
+// Stand-in for a storey of a building until buildings land: its number only.
+class BuildingLevel {
+public:
+    uint8_t number = 0;  // place in the building's list plus one (1 = lowest)
+    Building* building = nullptr;
+};
+
+// Stand-in for the building until buildings land: a container with the number of its open level.
+class Building : public ObjectContainer {
+public:
+    Building() { kindMask |= 0x800; }
+
+    int8_t openLevel = 0;  // 0: none open, every level shows
 };

@@ -4,21 +4,18 @@
 #include "foundation/basic_draw.h"
 #include "world/location_placeholder.h"
 
-namespace {
-// The render pass being built: 0 the normal view, 1 the water reflection.
-int CurrentPass() { return renderState[0] ? 1 : 0; }
-}  // namespace
+int CurrentRenderPass() { return renderState[0] ? 1 : 0; }
 
 GameObject::~GameObject() = default;
 
 void GameObject::SetVisibleInPass(bool v) {
     if (location) frameStamp = location->frameStamp;
-    visibleInPass[CurrentPass()] = v ? 1 : 0;
+    visibleInPass[CurrentRenderPass()] = v ? 1 : 0;
 }
 
 bool GameObject::IsVisibleInPass() const {
     if (!location || frameStamp != location->frameStamp) return false;
-    return visibleInPass[CurrentPass()] != 0;
+    return visibleInPass[CurrentRenderPass()] != 0;
 }
 
 const Mat34* GameObject::GetWorldMatrix() { return &identityMatrix; }

@@ -30,6 +30,10 @@ enum : int16_t {
     kReflectiveContent = 0x40,  // drawn by RenderReflection
 };
 
+// The render pass being built, the index into visibleInPass: 0 the normal view, 1 the water
+// reflection.
+int CurrentRenderPass();
+
 class GameObject {
 public:
     GameObject() = default;

@@ -9,6 +9,7 @@
 #include "app/camera.h"
 
 class BehaviourManager;
+class Building;
 class DynamicObjectManager;
 class EffectList;
 class GameObject;
@@ -66,6 +67,7 @@ public:
     uint8_t editMode = 0;                  // the designers' editor is active here
     int32_t editorTool = 0;                // editor sub-mode bits; 0x80: camera paths play and steer
     GameObject* hero = nullptr;            // not owned; null: the camera flies freely
+    Building* heroBuilding = nullptr;      // the building the hero is in; its open level is shown
     BehaviourManager* behaviours = nullptr;  // not owned by this stand-in
     uint8_t viewChanged = 1;               // raised whenever the camera applies a view
     Camera camera;

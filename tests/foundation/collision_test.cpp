@@ -31,11 +31,6 @@ Vec3 At(const Segment& s, float t) {
     return Vec3{s.origin.x + t * s.direction.x, s.origin.y + t * s.direction.y, s.origin.z + t * s.direction.z};
 }
 
-float SquaredDistance(const Vec3& a, const Vec3& b) {
-    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 const Capsule kUpright = {{0, 0, 0}, {0, 1, 0}, 2.0f, 1.0f};  // y from -1 to 1, radius 1
 
 OrientedBox UnitBoxAt(float x, float y, float z, float yaw = 0, float pitch = 0, float roll = 0) {

@@ -15,6 +15,7 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
 
 class GlDeviceTest : public testing::Test {
 protected:

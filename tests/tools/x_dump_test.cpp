@@ -1,39 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "datatool.h"
+#include "datatool_fixture.h"
 #include "x_file_writer.h"
 
 namespace {
-class XDumpCommand : public testing::Test {
+class XDumpCommand : public DatatoolDataTest {
 protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "xdumpXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ASSERT_EQ(mkdir((root + "/data").c_str(), 0700), 0);
-    }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
-
-    int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
-        std::ostringstream o, e;
-        std::vector<std::string> all = {"--root", root, "x-dump"};
-        all.insert(all.end(), args.begin(), args.end());
-        const int code = RunDatatool(all, o, e);
-        out = o.str();
-        err = e.str();
-        return code;
-    }
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(root + "/data/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string root;
+    XDumpCommand() : DatatoolDataTest("x-dump") {}
 };
 }  // namespace
 

@@ -1,11 +1,15 @@
 #include "demo_models.h"
 
 const std::vector<DemoModel>& DemoModels() {
-    static const std::vector<DemoModel> models = {
-        {"models/demo/rock.x", MakeDemoRock},
-        {"models/demo/worm/worm_skeleton.raw", MakeWormSkeleton},
-        {"models/demo/worm/worm_mesh.raw", MakeWormMesh},
-        {"models/demo/worm/worm_idle.raw", MakeWormIdle},
-    };
+    static const std::vector<DemoModel> models = [] {
+        std::vector<DemoModel> all = {
+            {"models/demo/rock.x", MakeDemoRock},
+            {"models/demo/worm/worm_skeleton.raw", MakeWormSkeleton},
+            {"models/demo/worm/worm_mesh.raw", MakeWormMesh},
+            {"models/demo/worm/worm_idle.raw", MakeWormIdle},
+        };
+        all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
+        return all;
+    }();
     return models;
 }

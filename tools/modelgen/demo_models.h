@@ -1,6 +1,7 @@
 #pragma once
 // The demo content's models, each made from code so the files need not be kept in the repository.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,16 @@ std::string MakeDemoRock();
 std::string MakeWormSkeleton();
 std::string MakeWormMesh();
 std::string MakeWormIdle();
+// The static demo models and their textures and material files (demo_static_models.cpp).
+const std::vector<DemoModel>& StaticDemoModels();
+// models/demo/crate.mdl: a one-unit wooden crate with a blended label; crate.mat and the crate_*.tga
+// textures beside it.
+std::string MakeDemoCrate();
+std::string MakeDemoCrateMaterials();
+std::string MakeCrateSideTexture();
+std::string MakeCrateLidTexture();
+std::string MakeCrateLabelTexture();
+// The crate's texel colours, which the pixel tests look for.
+constexpr uint32_t kCratePlank = 0xFF9A6434u;
+constexpr uint32_t kCrateSeam = 0xFF4A2E16u;
+constexpr uint32_t kCrateLid = 0xFFC8A070u;

@@ -1,0 +1,60 @@
+#include "models/mesh_model_cache.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/binary_search.h"
+#include "foundation/file_names.h"
+#include "models/mesh_model.h"
+#include "platform/path_resolver.h"
+
+MeshModelCache meshModelCache;
+
+namespace {
+
+int ComparePath(std::string_view path, const MeshModel* model) { return CompareNoCase(path, model->fileName); }
+
+}  // namespace
+
+MeshModelCache::~MeshModelCache() {
+    for (MeshModel* model : models) {
+        // At exit the texture records may already be gone with the device: the models' texture
+        // references are dropped, not given back.
+        for (Mesh* mesh = model->meshes; mesh; mesh = mesh->next) mesh->material.holdsRef = 0;
+        delete model;
+    }
+    models.clear();
+}
+
+MeshModel* MeshModelCache::Get(const char* path) {
+    if (!path) path = "";
+    const std::string_view key = path;
+    int32_t at = 0;
+    if (BinarySearch(models.data(), static_cast<int32_t>(models.size()), key, ComparePath, &at)) {
+        MeshModel* model = models[static_cast<size_t>(at)];
+        ++model->refCount;
+        return model;
+    }
+    // Owned here until it is registered: a fatal error in its material file must not leak it.
+    auto model = std::make_unique<MeshModel>();
+    if (CompareNoCase(GetExtension(path), "x") == 0)
+        model->LoadX(path);
+    else
+        model->Load(path);
+    model->fileName = path;  // the sort key, whatever the loader made of the file
+    model->refCount = 1;
+    models.insert(models.begin() + at, model.get());
+    return model.release();
+}
+
+void MeshModelCache::Release(MeshModel* model) {
+    if (!model || --model->refCount > 0) return;
+    int32_t at = 0;
+    if (!BinarySearch(models.data(), static_cast<int32_t>(models.size()), std::string_view(model->fileName), ComparePath,
+                      &at) ||
+        models[static_cast<size_t>(at)] != model)
+        return;
+    models.erase(models.begin() + at);
+    delete model;
+}
