@@ -1,6 +1,7 @@
 #pragma once
 // What the skeletal model fuzz targets share: a model made from whatever the readers built, posed,
 // animated and skinned without fault; and a temporary data root for readers that open game paths.
+#include <cal3d/coremodel.h>
 #include <stdlib.h>
 
 #include <cstdint>

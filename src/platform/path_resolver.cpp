@@ -177,6 +177,10 @@ void ClearPathCache() {
     listings.clear();
 }
 
+std::string LowerCaseAscii(std::string_view text) {
+    return Lower(text);
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {

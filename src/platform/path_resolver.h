@@ -29,3 +29,5 @@ void ClearPathCache();
 
 // Case-insensitive comparison of ASCII letters, the way the game compares names.
 int CompareNoCase(std::string_view a, std::string_view b);
+// The text with its ASCII letters in lower case, as the game's caches key names.
+std::string LowerCaseAscii(std::string_view text);

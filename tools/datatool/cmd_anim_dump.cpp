@@ -22,17 +22,6 @@ namespace {
 
 constexpr int kNotAnAnimation = 2;
 
-void AppendFloats(std::string& out, std::initializer_list<float> values) {
-    out += '[';
-    bool first = true;
-    for (float v : values) {
-        if (!first) out += ',';
-        first = false;
-        AppendJsonFloat(out, v);
-    }
-    out += ']';
-}
-
 std::string AnimationJson(const CoreAnimationRecord& record) {
     std::string out = "{\"file\":\"" + JsonEscapeLatin1(record.fileName) + "\",\"duration\":";
     AppendJsonFloat(out, record.Duration());
@@ -50,9 +39,9 @@ std::string AnimationJson(const CoreAnimationRecord& record) {
             const CalVector& t = key->getTranslation();
             const CalQuaternion& r = key->getRotation();
             out += ",\"translation\":";
-            AppendFloats(out, {t.x, t.y, t.z});
+            AppendJsonFloats(out, {t.x, t.y, t.z});
             out += ",\"rotation\":";
-            AppendFloats(out, {r.x, r.y, r.z, r.w});
+            AppendJsonFloats(out, {r.x, r.y, r.z, r.w});
             out += '}';
         }
         out += "]}";

@@ -17,18 +17,9 @@ namespace {
 
 constexpr int kNotAModel = 2;
 
-void AppendFloats(std::string& out, const float* values, int count) {
-    out += '[';
-    for (int i = 0; i < count; ++i) {
-        if (i) out += ',';
-        AppendJsonFloat(out, values[i]);
-    }
-    out += ']';
-}
-
 void AppendNode(std::string& out, const XFileNode& node) {
     out += "{\"name\":\"" + JsonEscapeLatin1(node.name) + "\",\"matrix\":";
-    AppendFloats(out, node.matrix, 16);
+    AppendJsonFloats(out, node.matrix, 16);
     out += ",\"vertices\":" + std::to_string(node.vertices.size());
     out += ",\"indices\":" + std::to_string(node.indices.size());
     out += ",\"materialCount\":" + std::to_string(node.materialCount);
@@ -38,7 +29,7 @@ void AppendNode(std::string& out, const XFileNode& node) {
         if (i) out += ',';
         out += "{\"texture\":\"" + JsonEscapeLatin1(slot.texture) + "\",\"indexCount\":" +
                std::to_string(slot.indexCount) + ",\"diffuse\":";
-        AppendFloats(out, slot.diffuse, 4);
+        AppendJsonFloats(out, slot.diffuse, 4);
         out += '}';
     }
     out += "],\"hasAlpha\":";

@@ -112,3 +112,12 @@ void AppendJsonFloat(std::string& out, double value) {
         out += text;
     }
 }
+
+void AppendJsonFloats(std::string& out, const float* values, size_t count) {
+    out += '[';
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += ',';
+        AppendJsonFloat(out, values[i]);
+    }
+    out += ']';
+}

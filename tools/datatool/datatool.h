@@ -4,6 +4,8 @@
 // Each subcommand lives in its own cmd_<name>.cpp and registers itself with DATATOOL_COMMAND.
 // Messages go to standard error; a usage error exits 64; JSON is one UTF-8 line ending in "\n".
 
+#include <cstddef>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -45,3 +47,8 @@ std::string JsonEscapeLatin1(std::string_view text);
 // Appends a number as "%.9g" in the C locale; NaN and infinities as the strings "nan", "inf", "-inf".
 // Every subcommand writes floats through this, so the forms match across the tool.
 void AppendJsonFloat(std::string& out, double value);
+// Appends the floats as a JSON array through AppendJsonFloat.
+void AppendJsonFloats(std::string& out, const float* values, size_t count);
+inline void AppendJsonFloats(std::string& out, std::initializer_list<float> values) {
+    AppendJsonFloats(out, values.begin(), values.size());
+}

@@ -7,6 +7,8 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/worm/worm_skeleton.raw", MakeWormSkeleton},
             {"models/demo/worm/worm_mesh.raw", MakeWormMesh},
             {"models/demo/worm/worm_idle.raw", MakeWormIdle},
+            {"models/demo/worm/worm.box", MakeWormBox},
+            {"models/demo/worm/worm_idle.box", MakeWormIdleBoxes},
         };
         all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
         return all;

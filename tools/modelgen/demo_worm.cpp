@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "demo_models.h"
@@ -72,6 +74,60 @@ std::string BoneKeywords(const float* angles, const char* indent) {
     return out;
 }
 
+constexpr float kIdleDuration = 2.0f;
+constexpr int kIdleFrames = 9;  // the last repeats the first, so the loop is seamless
+
+float IdleFrameTime(int frame) { return kIdleDuration * static_cast<float>(frame) / (kIdleFrames - 1); }
+
+// The sway of each bone at a frame of the idle animation: a wave from the tail to the head.
+void IdleAngles(int frame, float* angles) {
+    const float phase = 2 * kPi * IdleFrameTime(frame) / kIdleDuration;
+    for (int b = 0; b < kBones; ++b) {
+        angles[b] = (b == 0 ? 0.1f : 0.3f) * std::sin(phase - static_cast<float>(b) * kPi / 2);
+    }
+}
+
+// How far the body reaches along x (from low to high) and to either side when its bones turn by
+// these angles about y, each relative to its parent; a ring's radius is added around the chain.
+void ChainExtent(const float* angles, float* low, float* high, float* lateral) {
+    constexpr float kMaxRadius = 4.0f;
+    float x = 0, z = 0, turn = 0;
+    *low = -1.5f * std::cos(angles[0]);  // the tail tip behind the first bone
+    *high = 0;
+    *lateral = 1.5f * std::abs(std::sin(angles[0]));
+    for (int b = 0; b < kBones; ++b) {
+        turn += angles[b];
+        const float reach = kBoneLength + (b + 1 == kBones ? 2.5f : 0.0f);  // the head tip beyond the last
+        x += reach * std::cos(turn);
+        z += reach * std::sin(turn);
+        *low = std::min(*low, x);
+        *high = std::max(*high, x);
+        *lateral = std::max(*lateral, std::abs(z));
+    }
+    *low -= kMaxRadius;
+    *high += kMaxRadius;
+    *lateral += kMaxRadius;
+}
+
+// The .box format: a box count and an unused 4-byte value, then per box six little-endian floats.
+void AppendInt32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void AppendBoxHeader(std::string& out, int count) {
+    AppendInt32(out, static_cast<uint32_t>(count));
+    AppendInt32(out, 0);
+}
+
+// The body stands from y = 0 to 8 (the thickest ring's diameter).
+void AppendBox(std::string& out, float low, float high, float lateral) {
+    for (float v : {low, 0.0f, -lateral, high, 8.0f, lateral}) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        AppendInt32(out, bits);
+    }
+}
+
 }  // namespace
 
 std::string MakeWormSkeleton() {
@@ -129,20 +185,45 @@ std::string MakeWormMesh() {
 }
 
 std::string MakeWormIdle() {
-    constexpr float kDuration = 2.0f;
-    constexpr int kFrames = 9;  // the last repeats the first, so the loop is seamless
     std::string out = "# The worm's idle sway.\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
-    out += "  duration " + Num(kDuration) + "\n  Frames " + std::to_string(kFrames) + "\n  BonesCount " +
+    out += "  duration " + Num(kIdleDuration) + "\n  Frames " + std::to_string(kIdleFrames) + "\n  BonesCount " +
            std::to_string(kBones) + "\n";
-    for (int f = 0; f < kFrames; ++f) {
-        const float time = kDuration * static_cast<float>(f) / (kFrames - 1);
-        const float phase = 2 * kPi * time / kDuration;
+    for (int f = 0; f < kIdleFrames; ++f) {
         float angles[kBones];
-        for (int b = 0; b < kBones; ++b) {
-            angles[b] = (b == 0 ? 0.1f : 0.3f) * std::sin(phase - static_cast<float>(b) * kPi / 2);
-        }
-        out += "  (Frame time " + Num(time) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
+        IdleAngles(f, angles);
+        out += "  (Frame time " + Num(IdleFrameTime(f)) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
     }
     out += ")\n";
+    return out;
+}
+
+std::string MakeWormBox() {
+    // Every frame of the sway lies inside the rest pose's box widened sideways.
+    float low = 0, high = 0, lateral = 0;
+    for (int f = 0; f < kIdleFrames; ++f) {
+        float angles[kBones];
+        IdleAngles(f, angles);
+        float frameLow, frameHigh, frameLateral;
+        ChainExtent(angles, &frameLow, &frameHigh, &frameLateral);
+        low = f == 0 ? frameLow : std::min(low, frameLow);
+        high = f == 0 ? frameHigh : std::max(high, frameHigh);
+        lateral = std::max(lateral, frameLateral);
+    }
+    std::string out;
+    AppendBoxHeader(out, 1);
+    AppendBox(out, low, high, lateral);
+    return out;
+}
+
+std::string MakeWormIdleBoxes() {
+    std::string out;
+    AppendBoxHeader(out, kIdleFrames);
+    for (int f = 0; f < kIdleFrames; ++f) {
+        float angles[kBones];
+        IdleAngles(f, angles);
+        float low, high, lateral;
+        ChainExtent(angles, &low, &high, &lateral);
+        AppendBox(out, low, high, lateral);
+    }
     return out;
 }

@@ -7,10 +7,17 @@
 #include "foundation/exception.h"
 #include "foundation/pak_stream.h"
 #include "models/skeletal/core_model_record.h"
+#include "models/skeletal/skeletal_model.h"
+#include "models/skeletal/skeletal_model_instance_placeholder.h"
+#include "platform/path_resolver.h"
 
 SkeletalModelManager* skeletalModelManager = nullptr;
 
 namespace {
+
+int CompareModelName(const std::string& name, const std::unique_ptr<SkeletalModel>& model) {
+    return name.compare(model->name);
+}
 
 int CompareAnimationName(const std::string& path, const std::shared_ptr<CoreAnimationRecord>& animation) {
     return path.compare(animation->fileName);
@@ -27,8 +34,52 @@ bool HasRawExtension(const std::string& path) {
 SkeletalModelManager::SkeletalModelManager() = default;
 
 SkeletalModelManager::~SkeletalModelManager() {
-    // Last to first, as they were cached.
+    // Last to first; the models first, as they hold uses of the cached animations.
+    while (!models.empty()) models.pop_back();
     while (!animations.empty()) animations.pop_back();
+}
+
+std::unique_ptr<SkeletalModelInstance> SkeletalModelManager::CreateInstance(const std::string& path,
+                                                                           std::string* error) {
+    const std::string key = LowerCaseAscii(path);
+    int32_t at = 0;
+    SkeletalModel* model = nullptr;
+    if (BinarySearch(models.data(), static_cast<int32_t>(models.size()), key, CompareModelName, &at)) {
+        model = models[static_cast<size_t>(at)].get();
+    } else {
+        auto loaded = std::make_unique<SkeletalModel>(key);
+        std::string reason;
+        if (!LoadDefinition(key, *loaded, &reason)) {
+            if (debugLog) debugLog->Printf("%s\n", reason.c_str());
+            if (error) *error = reason;
+            // The animations it took are no longer used by it.
+            purgePending = true;
+            return nullptr;
+        }
+        model = loaded.get();
+        models.insert(models.begin() + at, std::move(loaded));
+        DropMissingEffects(*model);
+    }
+    auto instance = std::make_unique<SkeletalModelInstance>();
+    model->useCount += 1;
+    instance->skeletalModel = model;
+    instance->manager = this;
+    if (model->hasBox) {
+        instance->boxMin = model->box.min;
+        instance->boxMax = model->box.max;
+    }
+    return instance;
+}
+
+void SkeletalModelManager::ReleaseModel(SkeletalModel* model) {
+    model->useCount -= 1;
+    if (model->useCount > 0) return;
+    int32_t at = 0;
+    if (BinarySearch(models.data(), static_cast<int32_t>(models.size()), model->name, CompareModelName, &at) &&
+        models[static_cast<size_t>(at)].get() == model) {
+        models.erase(models.begin() + at);
+    }
+    purgePending = true;
 }
 
 void SkeletalModelManager::Update() {
@@ -37,18 +88,21 @@ void SkeletalModelManager::Update() {
     purgePending = false;
 }
 
-std::vector<uint8_t> ReadLibraryFileBytes(const std::string& path) {
+bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     PakStream stream;
+    bytes->clear();
+    if (stream.Open(path.c_str(), 'r') != 0) return false;
+    const int32_t size = stream.Size();
+    if (size < 0) return false;
+    bytes->resize(static_cast<size_t>(size));
+    if (size > 0) stream.Read(bytes->data(), size);
+    return stream.status == 0;
+}
+
+std::vector<uint8_t> ReadLibraryFileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (stream.Open(path.c_str(), 'r') == 0) {
-        const int32_t size = stream.Size();
-        if (size >= 0) {
-            bytes.resize(static_cast<size_t>(size));
-            if (size > 0) stream.Read(bytes.data(), size);
-            if (stream.status == 0) return bytes;
-        }
-    }
-    FatalError("Cal3d file: %s load error.", path.c_str());
+    if (!TryReadFileBytes(path, &bytes)) FatalError("Cal3d file: %s load error.", path.c_str());
+    return bytes;
 }
 
 std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::GetAnimation(const std::string& path,

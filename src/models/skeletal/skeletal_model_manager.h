@@ -15,6 +15,9 @@
 
 class CoreAnimationRecord;
 class CoreModelRecord;
+class SkeletalModel;
+class SkeletalModelInstance;
+struct ParconList;
 
 // One skin influence of a skeleton text file.
 struct InfluenceRecord {
@@ -40,6 +43,24 @@ public:
 
     // The per-frame step: after a model was unloaded, frees the animations no model uses any more.
     void Update();
+
+    // A new instance of the .mdl model at path (any letter case). The model is read on the first
+    // request and shared by the later ones; effect events whose effect file cannot be had are
+    // dropped after that reading. Null, with a reason naming the file in *error and the log, when
+    // the definition answers false; the model is then not kept. The fatal errors of the readers pass
+    // through.
+    std::unique_ptr<SkeletalModelInstance> CreateInstance(const std::string& path, std::string* error = nullptr);
+    // An instance's model given back: the last one unloads the model and marks the purge.
+    void ReleaseModel(SkeletalModel* model);
+
+    // Reads the .mdl file at the lower-cased path into the new model: the .box bounds, skeleton,
+    // meshes with their materials, material files, animations with their events, groups, and the
+    // placement values. False, with a reason naming the file in *error, when a text skeleton or
+    // mesh or an animation cannot be had. A missing .mdl, a library file that cannot be opened or
+    // parsed and a missing required value raise fatal errors.
+    bool LoadDefinition(const std::string& path, SkeletalModel& model, std::string* error = nullptr);
+    // Deletes every "fx" event whose effect the effect library cannot give; the others resolve.
+    void DropMissingEffects(SkeletalModel& model);
 
     // A skeleton text file as a core skeleton whose file name is path (state calculated), with its
     // influences appended to influences; so a model's skeleton is read before its meshes. Null
@@ -72,12 +93,19 @@ public:
     // match its counts. Parcon's fatal errors as above.
     std::shared_ptr<CoreAnimationRecord> ReadAnimationFile(const std::string& path, std::string* error = nullptr);
 
+    // Every loaded model, sorted by name, byte-wise.
+    std::vector<std::unique_ptr<SkeletalModel>> models;
     // Skin influences of the last skeleton text file, in file order, until a mesh text file takes them.
     std::vector<InfluenceRecord> influences;
     // Cached core animations sorted by file name, byte-wise.
     std::vector<std::shared_ptr<CoreAnimationRecord>> animations;
     // Set at construction and whenever a model is unloaded; the next Update purges and clears it.
     bool purgePending = true;
+
+private:
+    bool ReadSkeleton(ParconList* list, const std::string& folder, SkeletalModel& model, std::string* error);
+    bool ReadMesh(ParconList* list, const std::string& folder, SkeletalModel& model, std::string* error);
+    bool ReadAnimation(ParconList* list, const std::string& folder, SkeletalModel& model, std::string* error);
 };
 
 extern SkeletalModelManager* skeletalModelManager;
@@ -85,3 +113,5 @@ extern SkeletalModelManager* skeletalModelManager;
 // The whole file at a game path, for the library's loaders; a file that cannot be opened or read
 // raises the fatal error "Cal3d file: %s load error." with the path.
 std::vector<uint8_t> ReadLibraryFileBytes(const std::string& path);
+// The same, answering false for a file that cannot be opened or read.
+bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes);

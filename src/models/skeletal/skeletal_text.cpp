@@ -34,7 +34,10 @@ size_t DecimalPrefix(const char* text) {
 }  // namespace
 
 float NextDecimal(ParconCursor& cursor) {
-    const char* text = cursor.NextString(true, nullptr);
+    return ParseDecimal(cursor.NextString(true, nullptr));
+}
+
+float ParseDecimal(const char* text) {
     if (!text) return 0;
     // Only the decimal form: the C library would also take "inf", "nan" and hexadecimal numbers,
     // which no writer of these files produces.

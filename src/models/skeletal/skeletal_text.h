@@ -30,6 +30,8 @@ struct BoneWorkRecord {
 // The next item as its longest leading decimal number (sign, digits, point, exponent); 0 for a word
 // without one or for a list. No item left is Parcon's missing-value error.
 float NextDecimal(ParconCursor& cursor);
+// A text's longest leading decimal number as above; 0 for null.
+float ParseDecimal(const char* text);
 
 // The next item as a name word of at most maxLength characters. Null, with a reason naming what was
 // read, when it is a list or longer; no item left is Parcon's missing-value error.

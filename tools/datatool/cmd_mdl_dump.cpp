@@ -1,0 +1,168 @@
+// datatool mdl-dump PATH: a skeletal model definition as the model manager loads it, as JSON on one
+// line:
+//   {"name":N,"rotate90":0|1,"scale":S,"pivot":[x,y,z],"box":[minx,miny,minz,maxx,maxy,maxz]|null,
+//    "materials":[{"texture":T,"flags":K}],
+//    "animations":[{"name":N,"aliases":[...],"file":F,"speed":S,"pr":W,"duration":D,"boxes":n,
+//                   "events":[{"time":T,"type":Y,"tag":G,"ordinal":O}]}],
+//    "groups":[{"name":N,"members":[{"animation":A,"weight":W,"repeat":R}]}],
+//    "index":[{"base":B,"tag1":G1,"tag2":G2,"number":n,"animation":A,"weight":W}]}
+// Materials by id with map 0's file name and render-state key ("0x%08X"; null for a material
+// without maps); tags as their characters; everything in the model's order, the index in its
+// tree's. PATH may use "/" for "\". Exit 2 with a message naming the file when the model cannot be
+// loaded.
+
+#include <cal3d/corematerial.h>
+#include <cal3d/coremodel.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "data_roots.h"
+#include "datatool.h"
+#include "foundation/exception.h"
+#include "models/skeletal/core_model_record.h"
+#include "models/skeletal/skeletal_model.h"
+#include "models/skeletal/skeletal_model_instance_placeholder.h"
+#include "models/skeletal/skeletal_model_manager.h"
+
+namespace {
+
+constexpr int kNotAModel = 2;
+
+std::string Quoted(std::string_view text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
+
+std::string TagText(uint32_t tag) {
+    std::string text;
+    for (int i = 0; i < 4 && (tag >> (8 * i)) & 0xFF; ++i) text += static_cast<char>((tag >> (8 * i)) & 0xFF);
+    return Quoted(text);
+}
+
+// Calls item(i) for each element, commas between, inside brackets.
+template <typename List, typename Item>
+void AppendList(std::string& out, const List& list, Item item) {
+    out += '[';
+    bool first = true;
+    for (const auto& element : list) {
+        if (!first) out += ',';
+        first = false;
+        item(element);
+    }
+    out += ']';
+}
+
+std::string MaterialsJson(SkeletalModel& model) {
+    std::string out = "[";
+    CoreModelRecord& core = *model.core;
+    for (int id = 0; id < core.MaterialCount(); ++id) {
+        if (id) out += ',';
+        CalCoreMaterial* material = core.Core()->getCoreMaterial(id);
+        const MaterialMapWord* word = core.MapWord(id, 0);
+        if (!material || material->getMapCount() < 1 || !word) {
+            out += "{\"texture\":null,\"flags\":null}";
+            continue;
+        }
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "0x%08X", word->flags);
+        out += "{\"texture\":" + Quoted(material->getMapFilename(0)) + ",\"flags\":\"" + flags + "\"}";
+    }
+    return out + "]";
+}
+
+std::string AnimationJson(const ModelAnimation& animation) {
+    std::string out = "{\"name\":" + Quoted(animation.name) + ",\"aliases\":";
+    AppendList(out, animation.aliases, [&](const std::string& alias) { out += Quoted(alias); });
+    out += ",\"file\":" + Quoted(animation.filePath) + ",\"speed\":";
+    AppendJsonFloat(out, animation.speed);
+    out += ",\"pr\":" + std::to_string(animation.pickWeight) + ",\"duration\":";
+    AppendJsonFloat(out, animation.coreAnimation ? animation.coreAnimation->Duration() : 0.0f);
+    out += ",\"boxes\":" + std::to_string(animation.boxes.size()) + ",\"events\":";
+    AppendList(out, animation.events, [&](const AnimationEvent& event) {
+        out += "{\"time\":";
+        AppendJsonFloat(out, event.time);
+        out += ",\"type\":" + std::to_string(event.type) + ",\"tag\":" + TagText(event.tag) +
+               ",\"ordinal\":" + std::to_string(event.ordinal) + "}";
+    });
+    return out + "}";
+}
+
+std::string IndexJson(const AnimationIndex& index) {
+    std::string out;
+    for (const auto& name : index.names) {
+        for (const auto& first : name->tags) {
+            for (const auto& second : first->tags) {
+                for (const auto& variant : second->variants) {
+                    if (!out.empty()) out += ',';
+                    out += "{\"base\":" + Quoted(name->baseName) + ",\"tag1\":" + TagText(first->tag) +
+                           ",\"tag2\":" + TagText(second->tag) + ",\"number\":" + std::to_string(variant->number) +
+                           ",\"animation\":" + (variant->animation ? Quoted(variant->animation->name) : "null") +
+                           ",\"weight\":" + std::to_string(variant->weight) + "}";
+                }
+            }
+        }
+    }
+    return "[" + out + "]";
+}
+
+std::string ModelJson(SkeletalModel& model) {
+    std::string out = "{\"name\":" + Quoted(model.name) + ",\"rotate90\":" + std::to_string(model.rotate90 ? 1 : 0) +
+                      ",\"scale\":";
+    AppendJsonFloat(out, model.scale);
+    out += ",\"pivot\":";
+    AppendJsonFloats(out, {model.pivot.x, model.pivot.y, model.pivot.z});
+    out += ",\"box\":";
+    if (model.hasBox) {
+        const BoundingBox& b = model.box;
+        AppendJsonFloats(out, {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z});
+    } else {
+        out += "null";
+    }
+    out += ",\"materials\":" + MaterialsJson(model) + ",\"animations\":";
+    AppendList(out, model.animations, [&](const auto& animation) { out += AnimationJson(*animation); });
+    out += ",\"groups\":";
+    AppendList(out, model.groups, [&](const auto& group) {
+        out += "{\"name\":" + Quoted(group->name) + ",\"members\":";
+        AppendList(out, group->members, [&](const AnimationGroupMember& member) {
+            out += "{\"animation\":" + Quoted(member.animation->name) +
+                   ",\"weight\":" + std::to_string(member.weight) + ",\"repeat\":";
+            AppendJsonFloat(out, member.repeat);
+            out += "}";
+        });
+        out += "}";
+    });
+    out += ",\"index\":" + IndexJson(model.index) + "}";
+    return out;
+}
+
+int MdlDump(DatatoolContext& context) {
+    if (context.args.size() != 1) {
+        context.err << "usage: datatool [--root DIR] [--cd DIR] mdl-dump PATH\n";
+        return kDatatoolUsageError;
+    }
+    ApplyDataRoots(context);
+    // Typed on a Linux shell the path may use "/"; the model's files are looked for beside it by
+    // the game's "\" separators.
+    std::string path = context.args[0];
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    try {
+        SkeletalModelManager manager;
+        std::string error;
+        std::unique_ptr<SkeletalModelInstance> instance = manager.CreateInstance(path, &error);
+        if (!instance) {
+            context.err << "datatool mdl-dump: " << (error.empty() ? path + ": the model cannot be loaded" : error)
+                        << "\n";
+            return kNotAModel;
+        }
+        context.out << ModelJson(*instance->skeletalModel) << "\n";
+    } catch (const Exception& e) {
+        context.err << "datatool mdl-dump: " << e.text << "\n";
+        return kNotAModel;
+    }
+    return 0;
+}
+
+}  // namespace
+
+DATATOOL_COMMAND("mdl-dump", "PATH", MdlDump);
