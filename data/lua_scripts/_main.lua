@@ -1,6 +1,6 @@
 -- The main script: run once at start-up; the frame step calls Update and Render.
 -- The title screen: a dark background, the title in the demo font, the emblem swung from side to
--- side by a task, and the HUD panel. Esc quits.
+-- side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
@@ -29,6 +29,9 @@ function Update()
   if KbdStruck("esc") then
     Exit()
   end
+  if KbdStruck("space") then
+    PlaySound("click.wav")
+  end
 end
 
 function DrawTitle()
@@ -42,6 +45,7 @@ function DrawTitle()
   if hudFont then
     DrawText(hudFont, {x = w / 2 - 110, y = h / 2 + 100, z = 0}, 3, 3, RGBA(0.95, 0.85, 0.55), "VELTOR")
     DrawText(hudFont, {x = w - 250, y = 42, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), "Press Esc to quit")
+    DrawText(hudFont, {x = w - 250, y = 66, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), "Space: a click")
   end
 end
 
@@ -60,6 +64,9 @@ function Render()
   HUDEnd()
   SetBlending("1 0")
 end
+
+-- tools/mediagen encodes the music as the build runs; it plays for ever.
+PlayMusic("data\\music\\demo_theme.ogg")
 
 SAY("Veltor", "main script started")
 
