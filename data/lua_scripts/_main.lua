@@ -1,6 +1,6 @@
 -- The main script: run once at start-up; the frame step calls Update and Render.
 -- The title screen: a dark background, the title in the demo font, the emblem swung from side to
--- side by a task, and the HUD panel. Esc quits.
+-- side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
@@ -28,10 +28,11 @@ emblem = CreateSprite("data\\bitmap\\emblem")
 
 TITLE = "VELTOR"
 HINT = "Press Esc to quit"
+CLICK = "Space: a click"
 
 -- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
 -- {x, y, w, h} that never overlap: the HUD panel along the bottom edge with the sprite and the frame
--- line in it, the quit hint right-aligned beside the panel (above it on a narrow screen), and in
+-- line in it, the quit and click hints right-aligned beside the panel (above it on a narrow screen), and in
 -- the room above them the title with the emblem under it, smaller when the room is short. swing is
 -- how far the emblem may move to either side. Text is drawn at the font's design scale times 1 (3
 -- for the title); without the font it takes no room.
@@ -40,10 +41,12 @@ function TitleLayout(w, h)
   if hudFont then
     lineH = GetFontHeight(hudFont)
     lineW = GetTextWidth(hudFont, 0, "Veltor demo, frame 00000000")
-    hintW = GetTextWidth(hudFont, 0, HINT)
+    hintW = max(GetTextWidth(hudFont, 0, HINT), GetTextWidth(hudFont, 0, CLICK))
     titleW = 3 * GetTextWidth(hudFont, 0, TITLE)
     titleH = 3 * lineH
   end
+  local hintH = 0
+  if lineH > 0 then hintH = 2 * lineH + 8 end
   local box = {}
   box.panel = {x = 16, y = 16, w = max(min(440, w - 32), 96 + lineW + 16), h = 72}
   box.sprite = {x = 24, y = 24, w = 56, h = 56}
@@ -51,10 +54,10 @@ function TitleLayout(w, h)
   local hintX = max(16, w - 16 - hintW)
   local low = box.panel.y + box.panel.h + 16
   if hintX >= box.panel.x + box.panel.w + 16 then
-    box.hint = {x = hintX, y = 42, w = hintW, h = lineH}
+    box.hint = {x = hintX, y = 42, w = hintW, h = hintH}
   else
-    box.hint = {x = hintX, y = low, w = hintW, h = lineH}
-    low = low + lineH + 16
+    box.hint = {x = hintX, y = low, w = hintW, h = hintH}
+    low = low + hintH + 16
   end
   local high = h - 16
   local gap = 0
@@ -72,6 +75,9 @@ function Update()
   if KbdStruck("esc") then
     Exit()
   end
+  if KbdStruck("space") then
+    PlaySound("click.wav")
+  end
 end
 
 function DrawTitle(box)
@@ -86,6 +92,7 @@ function DrawTitle(box)
   if hudFont then
     DrawText(hudFont, {x = box.title.x, y = box.title.y, z = 0}, 3, 3, RGBA(0.95, 0.85, 0.55), TITLE)
     DrawText(hudFont, {x = box.hint.x, y = box.hint.y, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), HINT)
+    DrawText(hudFont, {x = box.hint.x, y = box.hint.y + GetFontHeight(hudFont) + 8, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), CLICK)
   end
 end
 
@@ -107,6 +114,9 @@ function Render()
   HUDEnd()
   SetBlending("1 0")
 end
+
+-- tools/mediagen encodes the music as the build runs; it plays for ever.
+PlayMusic("data\\music\\demo_theme.ogg")
 
 SAY("Veltor", "main script started")
 

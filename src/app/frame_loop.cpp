@@ -35,6 +35,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/user_folder.h"
+#include "sound/sound_interface.h"
 #include "sound/sound_placeholder.h"
 #include "world/location_placeholder.h"
 

@@ -10,6 +10,7 @@
 #include "app/texture_manager.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
+#include "sound/sound_interface.h"
 #include "sound/sound_placeholder.h"
 
 const char* const kSettingsKey = "Software\\Tallowick\\Veltor";

@@ -44,6 +44,8 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "sound/movie_player_placeholder.h"
+#include "sound/sound_interface.h"
+#include "sound/sound_manager.h"
 #include "sound/sound_placeholder.h"
 #include "world/quad_index_placeholder.h"
 
@@ -176,7 +178,7 @@ void StartGameServices() {
     cheatEnabled = FindSwitch("-cheat") != 0;
     if (!languageName.empty()) SetScriptString("gc_language", languageName.c_str());
     BuildQuadIndexTable();
-    CreateSoundManager(DeviceWindow(), 0, true, kSoundChannels);
+    CreateSoundManager(DeviceWindow(), nullptr, true, kSoundChannels);
     pathBuffers[2] = PathBuffer::Create(kPathBufferPoints);
     RegisterScriptFunctions();
 

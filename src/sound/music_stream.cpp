@@ -4,11 +4,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/console.h"
 #include "platform/sound/sound_result.h"
 #include "sound/ogg_decoder.h"
 #include "sound/sound_globals.h"
-#include "sound/sound_interface_placeholder.h"
+#include "sound/sound_interface.h"
 #include "sound/stream_ring.h"
 
 namespace {
@@ -50,7 +49,7 @@ int32_t MusicStream::Open(const char* name) {
     // reports it.
     if (opened->Open(name) != OggDecoder::kOpened) return -1;
     if (std::strlen(name) > kMaxName) {
-        console->Printf("Too long music name: %s", name);
+        SoundPrintf("Too long music name: %s", name);
         return -1;
     }
     currentName = name;

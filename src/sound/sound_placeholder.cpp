@@ -11,8 +11,6 @@ namespace {
 float volume3D = 1.0f;
 int lastSourceId = 0;
 std::vector<int> liveSources;
-float sampleVolume = 1.0f;
-float musicVolume = 1.0f;
 }  // namespace
 
 void Sound3D::Init() {}
@@ -48,12 +46,3 @@ bool Sound3D::SetSourcePosition(int id, const Vec3& position) {
     sound3DCalls.push_back(line);
     return std::find(liveSources.begin(), liveSources.end(), id) != liveSources.end();
 }
-
-bool CreateSoundManager(void*, int, bool, int) { return false; }
-void DestroySoundManager() {}
-void SoundUpdate() {}
-
-float SoundGetVolume() { return sampleVolume; }
-void SoundSetSampleVolume(float volume) { sampleVolume = volume; }
-float SoundGetMusicVolume() { return musicVolume; }
-void SoundSetMusicVolume(float volume) { musicVolume = volume; }

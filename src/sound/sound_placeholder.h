@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the sound services that start-up, the frame step, shutdown and the effects call until
-// the sound subsystem lands. They keep that subsystem's names; nothing is played.
+// Stand-in for positional sound until it lands: the calls of start-up, the frame step, shutdown, the
+// settings and the effects, with the owner's names; nothing is played.
 
 #include <string>
 #include <vector>
@@ -32,14 +32,3 @@ public:
     // False when no source has the id (the sound has ended).
     static bool SetSourcePosition(int id, const Vec3& position);
 };
-
-// Creates the sound manager with its thread; false when no sound device is there (start-up goes on).
-bool CreateSoundManager(void* window, int flags, bool primary, int channels);
-void DestroySoundManager();
-// The sound manager's per-frame update.
-void SoundUpdate();
-
-float SoundGetVolume();
-void SoundSetSampleVolume(float volume);
-float SoundGetMusicVolume();
-void SoundSetMusicVolume(float volume);

@@ -9,6 +9,7 @@
 
 #include "app/key_bindings.h"
 #include "display_test_util.h"
+#include "sound/manual_sound.h"
 #include "sound/sound_placeholder.h"
 
 namespace {
@@ -24,6 +25,7 @@ protected:
         auto* binding = new KeyBinding("pause");
         binding->AddKey(25);
         keyBindings.Add(binding);
+        ASSERT_TRUE(sound.Create(3));  // the volumes live in the sound manager
         SetLiveValues();
     }
     // Live values, each different from its default. Bring-up takes over stored values, so tests set
@@ -46,8 +48,7 @@ protected:
     void TearDown() override {
         keyBindings.Clear();
         Sound3D::SetVolume(1.0f);
-        SoundSetSampleVolume(1.0f);
-        SoundSetMusicVolume(1.0f);
+        sound.Destroy();
         mouseWheelSetting = screenEdgesSetting = 0;
         gameDifficulty = 2;
         textureManager.mipSkip = 0;
@@ -62,6 +63,7 @@ protected:
         return store.GetDword(kSettingsKey, name, value) ? int64_t{static_cast<int32_t>(value)} : -1;
     }
     std::string folder;
+    ManualSound sound;
 };
 
 TEST_F(SaveSettingsTest, FullScreenStoresEveryGroupFromTheLiveValues) {

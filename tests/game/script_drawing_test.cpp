@@ -428,19 +428,20 @@ TEST_F(DemoScreenTest, HudDrawsAPanelASpriteFrameAndText) {
     lua_getglobal(L, "Render");
     ASSERT_EQ(ProtectedCall(L, 0, 0), 0) << ConsoleText();
     std::vector<std::string> draws = Draws();
-    ASSERT_EQ(draws.size(), 7u);
-    // The title screen: the background, the emblem, "VELTOR" and "Press Esc to quit".
+    ASSERT_EQ(draws.size(), 8u);
+    // The title screen: the background, the emblem, "VELTOR", "Press Esc to quit" and "Space: a click".
     EXPECT_EQ(draws[0], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");
     EXPECT_EQ(draws[1].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
     EXPECT_EQ(draws[1].find("texture0=0"), std::string::npos);
     EXPECT_EQ(draws[2].rfind("draw type=5 fvf=0x152 vertices=36 indices=0 texture0=", 0), 0u) << draws[2];
     EXPECT_EQ(draws[3].rfind("draw type=5 fvf=0x152 vertices=102 indices=0 texture0=", 0), 0u) << draws[3];
+    EXPECT_EQ(draws[4].rfind("draw type=5 fvf=0x152 vertices=84 indices=0 texture0=", 0), 0u) << draws[4];
     // The HUD over it.
-    EXPECT_EQ(draws[4], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
-    EXPECT_EQ(draws[5].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
-    EXPECT_EQ(draws[5].find("texture0=0"), std::string::npos);  // the sprite's frame
+    EXPECT_EQ(draws[5], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
+    EXPECT_EQ(draws[6].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
+    EXPECT_EQ(draws[6].find("texture0=0"), std::string::npos);  // the sprite's frame
     // "Veltor demo, frame 0": twenty glyphs in one strip.
-    EXPECT_EQ(draws[6].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u) << draws[6];
+    EXPECT_EQ(draws[7].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u) << draws[7];
     EXPECT_EQ(d->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);  // blending off again
 }
 

@@ -1,6 +1,7 @@
-// The scripts' sound, console, particle and weather functions: the sound interface's and the snow
-// stand-in's call records, and the particle systems' own state with their draws on a Null device;
-// unit conversions, defaults, the argument errors and the names that do nothing.
+// The scripts' sound functions on the sound manager (a manual-clock device, the sound thread's work
+// done after each expression), the console, particle and weather functions against the particle
+// systems' own state with their draws on a Null device and the snow stand-in's call record: unit
+// conversions, defaults, the argument errors and the names that do nothing.
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,11 @@
 #include "platform/render/render_types.h"
 #include "script_eval.h"
 #include "script_fixture.h"
-#include "sound/sound_interface_placeholder.h"
+#include "sound/manual_sound.h"
+#include "sound/music_stream.h"
+#include "sound/ogg_test_util.h"
+#include "sound/sound_channel.h"
+#include "sound/wav_test_util.h"
 #include "world/snow_placeholder.h"
 
 namespace {
@@ -23,108 +28,156 @@ class ScriptSoundTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        ResetSoundPlaceholder();
         snowCalls.clear();
+        const std::string wav = MakeWav(WavFields().Data(Ramp16(20000, 0, 1)));
+        for (const std::string& name : {std::string("a.wav"), std::string("b"), std::string("c"), std::string(127, 'n')})
+            data.Write("data\\sounds\\" + name, wav);
+        data.Write("m.ogg", OggTone(1, 11025, 33075));
+        data.Write("s.ogg", OggTone(1, 11025, 5000));
+        ASSERT_TRUE(sound.Create(8));
         Start();
     }
     void TearDown() override {
         ScriptTest::TearDown();
-        ResetSoundPlaceholder();
+        sound.Destroy();
         snowCalls.clear();
     }
-    // The calls one expression made, joined by "; ".
-    static std::string Calls(std::vector<std::string>& record) {
-        std::string text;
-        for (const std::string& call : record) text += (text.empty() ? "" : "; ") + call;
-        record.clear();
+    static std::string Number(float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
         return text;
     }
+    // The sound with the id: "name once|looped, priority p, volume v, pan p[, at x y z]", "none" when
+    // it neither plays nor waits.
+    static std::string Sample(int32_t id) {
+        for (int i = 0; i < soundManager->channelCount; ++i) {
+            SoundChannel& c = *soundChannels[i];
+            if (c.id != id || !c.IsPlaying()) continue;
+            std::string text = c.name + (c.loop ? " looped" : " once") + ", priority " + std::to_string(c.priority) +
+                               ", volume " + std::to_string(c.volume) + ", pan " + std::to_string(c.pan);
+            if (c.position)
+                text += ", at " + Number(c.position->x) + " " + Number(c.position->y) + " " + Number(c.position->z);
+            return text;
+        }
+        return "none";
+    }
+    // A stream: "name, loops n, volume v, playing|stopped[, fading step][, out-fade v][, ducked]".
+    static std::string Stream(MusicStream& s) {
+        std::string text = s.currentName + ", loops " + std::to_string(s.loopsLeft) + ", volume " +
+                           std::to_string(s.volume) + (s.IsPlaying() ? ", playing" : ", stopped");
+        if (s.fading) text += ", fading " + std::to_string(s.fadeStep);
+        if (s.outFade) text += ", out-fade " + std::to_string(s.outFade);
+        if (s.ducked) text += ", ducked";
+        return text;
+    }
+
+    ManualSound sound;
 };
 
-struct CallCase {
+struct SampleCase {
     const char* expression;
     const char* results;
-    const char* calls;
+    int32_t id;         // the sound described afterwards; 0: none
+    const char* sound;
 };
 
 TEST_F(ScriptSoundTest, SamplesTakeConvertedVolumesPansAndPositions) {
-    const CallCase cases[] = {
-        {"PlaySound()", "-1", ""},
-        {"PlaySound('a.wav', 2, 100)", "1", "SoundPlay(a.wav, 0, 2, 0, 0, 0)"},
-        {"PlaySound('a.wav', 0, 0)", "2", "SoundPlay(a.wav, 0, 0, -3000, 0, 0)"},
-        {"PlaySound('a.wav', 0, 50.9)", "3", "SoundPlay(a.wav, 0, 0, -1500, 0, 0)"},
-        {"PlaySound('a.wav')", "4", "SoundPlay(a.wav, 0, 0, 0, 0, 0)"},
+    const SampleCase cases[] = {
+        {"PlaySound()", "-1", 0, ""},
+        {"PlaySound('a.wav', 2, 100)", "1", 1, "a.wav once, priority 2, volume 0, pan 0"},
+        {"PlaySound('a.wav', 0, 0)", "2", 2, "a.wav once, priority 0, volume -3000, pan 0"},
+        {"PlaySound('a.wav', 0, 50.9)", "3", 3, "a.wav once, priority 0, volume -1500, pan 0"},
+        {"PlaySound('a.wav')", "4", 4, "a.wav once, priority 0, volume 0, pan 0"},
         // The flag goes on as one byte.
-        {"PlaySoundLooped('b', 257, '20')", "5", "SoundPlay(b, 1, 1, -2400, 0, 0)"},
-        {"PlaySound('c', 0, {x = 1, y = 2, z = 3})", "6", "SoundPlayAt(c, 0, 0, 1 2 3, 0)"},
-        {"PlaySound('c', 0, {x = 1, y = 2})", "7", "SoundPlayAt(c, 0, 0, 0 0 0, 0)"},
-        {"PlaySoundLooped('c', 0, {})", "bad argument #3 to \"PlaySoundLooped\"", ""},
-        {"PlaySound('c', 0, nil)", "bad argument #3 to \"PlaySound\"", ""},
-        {"SetVolume(3)", "none", ""},
-        {"SetVolume(3, 10)", "none", "SoundSetVolume(3, -2700)"},
-        {"SetPan(3, -1.5)", "none", "SoundSetPan(3, -100)"},
-        {"SetVolume(3, 1e30)", "none", "SoundSetVolume(3, 2147483647)"},
-        {"IsPlaying('x')", "none", ""},
-        {"IsPlaying(1)", "1", "SoundIsPlaying(1)"},
-        {"StopSound(1)", "none", "SoundStop(1)"},
-        {"IsPlaying(1)", "nil", "SoundIsPlaying(1)"},
-        {"StopSound()", "none", "SoundStop(-1)"},
-        {"SetGlobalVolume(500)", "0", "SoundSetGlobalVolume(0)"},
-        {"SetGlobalVolume(-700.5)", "-700", "SoundSetGlobalVolume(-700)"},
-        {"SetGlobalVolume()", "-700", "SoundSetGlobalVolume(1)"},
-        {"SetGlobalMusicVolume(3)", "0", "SoundSetGlobalMusicVolume(0)"},
-        {"SwapSoundChannels()", "0", ""},
-        {"SwapSoundChannels(2)", "1", ""},
-        {"SwapSoundChannels(0)", "0", ""},
+        {"PlaySoundLooped('b', 257, '20')", "5", 5, "b looped, priority 1, volume -2400, pan 0"},
+        {"PlaySound('c', 0, {x = 1, y = 2, z = 3})", "6", 6, "c once, priority 0, volume 0, pan 0, at 1 2 3"},
+        {"PlaySound('c', 0, {x = 1, y = 2})", "7", 7, "c once, priority 0, volume 0, pan 0, at 0 0 0"},
+        {"PlaySoundLooped('c', 0, {})", "bad argument #3 to \"PlaySoundLooped\"", 0, ""},
+        {"PlaySound('c', 0, nil)", "bad argument #3 to \"PlaySound\"", 0, ""},
+        {"SetVolume(3)", "none", 3, "a.wav once, priority 0, volume -1500, pan 0"},
+        {"SetVolume(3, 10)", "none", 3, "a.wav once, priority 0, volume -2700, pan 0"},
+        {"SetPan(3, -1.5)", "none", 3, "a.wav once, priority 0, volume -2700, pan -100"},
+        // Clamped to the largest volume, which is above full and ignored.
+        {"SetVolume(3, 1e30)", "none", 3, "a.wav once, priority 0, volume -2700, pan -100"},
+        {"IsPlaying('x')", "none", 0, ""},
+        {"IsPlaying(1)", "1", 0, ""},
+        {"StopSound(1)", "none", 1, "none"},
+        {"IsPlaying(1)", "nil", 0, ""},
+        {"StopSound()", "none", 5, "none"},
+        {"SetGlobalVolume(500)", "0", 0, ""},
+        {"SetGlobalVolume(-700.5)", "-700", 0, ""},
+        {"SetGlobalVolume()", "-700", 0, ""},
+        {"SetGlobalMusicVolume(3)", "0", 0, ""},
+        {"SwapSoundChannels()", "0", 0, ""},
+        {"SwapSoundChannels(2)", "1", 0, ""},
+        {"SwapSoundChannels(0)", "0", 0, ""},
     };
-    for (const CallCase& c : cases) {
+    for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.expression);
         const std::string results = Eval(L, c.expression);
+        sound.Dispatch();
         EXPECT_EQ(results.substr(0, std::string(c.results).size()), c.results);
-        EXPECT_EQ(Calls(soundCalls), c.calls);
+        if (c.id) {
+            EXPECT_EQ(Sample(c.id), c.sound);
+        }
     }
+    EXPECT_EQ(soundVolumeOffset, -700);
+    for (int32_t id = 2; id <= 7; ++id) EXPECT_FALSE(SoundIsPlaying(id)) << id;
     // Names are cut to 127 characters.
-    Eval(L, "PlaySound(strrep('n', 300), 0, 100)");
-    EXPECT_EQ(soundCalls.at(0), "SoundPlay(" + std::string(127, 'n') + ", 0, 0, 0, 0, 0)");
+    EXPECT_EQ(Sample(std::stoi(Eval(L, "PlaySound(strrep('n', 300), 0, 100)"))),
+              std::string(127, 'n') + " once, priority 0, volume 0, pan 0");
 }
 
+struct StreamCase {
+    const char* expression;
+    const char* results;
+    char stream;  // described afterwards: 'm' the music, 's' the speech, 0 none
+    const char* state;
+};
+
 TEST_F(ScriptSoundTest, MusicSpeechAndSwitchingSoundOff) {
-    const CallCase cases[] = {
-        {"PlayMusic('m.ogg')", "none", "SoundPlayMusic(m.ogg, -1, 0)"},
-        {"IsMusicPlaying()", "1", ""},
-        {"PlayMusic('m.ogg', 2, 100)", "none", "SoundPlayMusic(m.ogg, 2, 0)"},
-        {"SetMusicVolume()", "none", ""},
-        {"SetMusicVolume(0)", "none", "SoundSetMusicStreamVolume(-3000)"},
-        {"FadeOutMusic()", "none", "SoundFadeOutMusic(-300)"},
-        {"FadeOutMusic(-50.5)", "none", "SoundFadeOutMusic(-50)"},
-        {"OutFadeMusic(-400)", "-400", "SoundOutFadeMusic(-400)"},
-        {"OutFadeMusic('x')", "-400", ""},
-        {"SetGlobalMusicFade(2)", "none", "SoundSetGlobalMusicFade(1)"},
-        {"SetGlobalMusicFade(0)", "none", "SoundSetGlobalMusicFade(0)"},
-        {"SaveLastMusic()", "none", "SoundSaveLastMusic()"},
-        {"PlaySpeak()", "none", ""},
-        {"PlaySpeak('s.ogg')", "none", "SoundPlaySpeech(s.ogg, 0)"},
-        {"IsSpeakPlaying()", "1", ""},
-        {"StopSpeak()", "none", "SoundStopSpeech()"},
-        {"IsSpeakPlaying()", "nil", ""},
+    const StreamCase cases[] = {
+        {"PlayMusic('m.ogg')", "none", 'm', "m.ogg, loops -1, volume 0, playing"},
+        {"IsMusicPlaying()", "1", 0, ""},
+        // The running music ends at once and the same name follows it.
+        {"PlayMusic('m.ogg', 2, 100)", "none", 'm', "m.ogg, loops 2, volume 0, playing"},
+        {"SetMusicVolume()", "none", 'm', "m.ogg, loops 2, volume 0, playing"},
+        {"SetMusicVolume(0)", "none", 'm', "m.ogg, loops 2, volume -3000, playing"},
+        {"FadeOutMusic()", "none", 'm', "m.ogg, loops 2, volume -3000, playing, fading -300"},
+        {"FadeOutMusic(-50.5)", "none", 'm', "m.ogg, loops 2, volume -3000, playing, fading -50"},
+        {"OutFadeMusic(-400)", "-400", 'm', "m.ogg, loops 2, volume -3000, playing, fading -50, out-fade -400"},
+        {"OutFadeMusic('x')", "-400", 'm', "m.ogg, loops 2, volume -3000, playing, fading -50, out-fade -400"},
+        {"SetGlobalMusicFade(2)", "none", 'm', "m.ogg, loops 2, volume -3000, playing, fading -50, out-fade -400, ducked"},
+        {"SetGlobalMusicFade(0)", "none", 'm', "m.ogg, loops 2, volume -3000, playing, fading -50, out-fade -400"},
+        {"SaveLastMusic()", "none", 0, ""},
+        {"PlaySpeak()", "none", 's', ", loops -1, volume 0, stopped"},
+        // Played once: the short file is in the buffer whole, its last pass playing.
+        {"PlaySpeak('s.ogg')", "none", 's', "s.ogg, loops 0, volume 0, playing"},
+        {"IsSpeakPlaying()", "1", 0, ""},
+        {"StopSpeak()", "none", 's', "s.ogg, loops 0, volume 0, stopped"},
+        {"IsSpeakPlaying()", "nil", 0, ""},
         // Off: every sample and the music stop, and nothing new plays.
-        {"SoundOff()", "none", "SoundStop(-1); SoundStopMusic()"},
-        {"IsMusicPlaying()", "nil", ""},
-        {"PlayMusic('m.ogg')", "none", "SoundPlayMusic(m.ogg, -1, 0)"},
-        {"IsMusicPlaying()", "nil", ""},
-        {"PlaySound('a')", "-1", "SoundPlay(a, 0, 0, 0, 0, 0)"},
-        {"SetGlobalVolume()", "-10000", "SoundSetGlobalVolume(1)"},
-        {"SoundOn()", "none", ""},
-        {"RestoreLastMusic()", "none", "SoundRestoreLastMusic()"},
-        {"IsMusicPlaying()", "1", ""},
-        {"StopMusic()", "none", "SoundStopMusic()"},
-        {"IsMusicPlaying()", "nil", ""},
+        {"SoundOff()", "none", 'm', "m.ogg, loops 2, volume -3000, stopped, out-fade -400"},
+        {"IsMusicPlaying()", "nil", 0, ""},
+        {"PlayMusic('m.ogg')", "none", 'm', "m.ogg, loops 2, volume -3000, stopped, out-fade -400"},
+        {"IsMusicPlaying()", "nil", 0, ""},
+        {"PlaySound('a')", "-1", 0, ""},
+        {"SetGlobalVolume()", "-10000", 0, ""},
+        {"SoundOn()", "none", 0, ""},
+        {"RestoreLastMusic()", "none", 'm', "m.ogg, loops 2, volume -3000, playing, out-fade -400"},
+        {"IsMusicPlaying()", "1", 0, ""},
+        {"StopMusic()", "none", 'm', "m.ogg, loops 2, volume -3000, stopped, out-fade -400"},
+        {"IsMusicPlaying()", "nil", 0, ""},
     };
-    for (const CallCase& c : cases) {
+    for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(Eval(L, c.expression), c.results);
-        EXPECT_EQ(Calls(soundCalls), c.calls);
+        sound.Dispatch();
+        if (c.stream) {
+            EXPECT_EQ(Stream(c.stream == 'm' ? *musicStream : *speechStream), c.state);
+        }
     }
+    EXPECT_EQ(savedMusicName, "m.ogg");
 }
 
 TEST_F(ScriptSoundTest, NamesThatDoNothingAndClear) {
@@ -132,7 +185,8 @@ TEST_F(ScriptSoundTest, NamesThatDoNothingAndClear) {
                              "RemoveAllStaticParticles", "CreatePartEffect", "RemovePartEffect", "CreateRain"}) {
         EXPECT_EQ(Eval(L, std::string(name) + "(1, 'a', {})"), "none") << name;
     }
-    EXPECT_TRUE(soundCalls.empty());
+    EXPECT_EQ(soundManager->nextSequence, 0);
+    EXPECT_FALSE(SoundIsMusicPlaying());
     console->Print("one\ntwo");
     ASSERT_EQ(Eval(L, "Clear()"), "none");
     EXPECT_EQ(console->output.lineCount, 0);

@@ -12,7 +12,6 @@
 #include "sound/ogg_decoder.h"
 #include "sound/ogg_test_util.h"
 #include "sound/sound_globals.h"
-#include "sound/sound_interface_placeholder.h"
 #include "sound/sound_thread.h"
 #include "sound/wav_test_util.h"
 
@@ -30,7 +29,6 @@ protected:
         directSound = device.get();
         for (int i = 0; i < kChannelCount + 2; ++i) CreateSoundEventPair(i);
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
-        ResetSoundPlaceholder();
         stream = std::make_unique<MusicStream>(kChannelCount);
         ASSERT_TRUE(stream->CreateBuffer(Pcm(2, 44100, 16)));
         musicStream = stream.get();
@@ -40,7 +38,6 @@ protected:
         stream.reset();
         directSound = nullptr;
         CloseSoundEvents();
-        ResetSoundPlaceholder();
     }
 
     void Put(const std::string& name, const std::string& bytes) { data.Write("data\\music\\" + name, bytes); }
@@ -278,40 +275,6 @@ TEST_F(MusicStreamTest, VolumeCombinesGlobalVolumeOutFadeAndDuck) {
     stream->SetVolume(-700);
     EXPECT_EQ(stream->volume, 0);
     EXPECT_EQ(stream->buffer->GetVolume(), -1000);
-}
-
-TEST_F(MusicStreamTest, FollowOnMusicStartsOnlyWhenTheStopEventIsHandled) {
-    Put("tone.ogg", OggTone(1, 22050, 20000));
-    ASSERT_EQ(Open("tone.ogg"), kSoundOk);
-    ASSERT_EQ(stream->Play(-1, 0), kSoundOk);
-    EXPECT_FALSE(stream->ended);
-    stream->followPending = true;
-    stream->followName = "data\\music\\next.ogg";
-    stream->followLoops = 2;
-    stream->followVolume = -100;
-
-    RunSegments(2);
-    stream->FadeOut(-1500);
-    EXPECT_EQ(RunSegments(2), 0);  // -1500, -3000
-    EXPECT_TRUE(soundCalls.empty());
-    // The fifth segment's notification stops the stream; its stop event is not handled yet.
-    clock->Advance(kSegmentFrames);
-    ASSERT_EQ(WaitForAny(soundEvents, kEventCount, 0), 2 * kChannelCount);
-    DispatchSoundEvent(2 * kChannelCount, kEventCount);
-    EXPECT_FALSE(stream->IsPlaying());
-    EXPECT_TRUE(soundCalls.empty());
-    EXPECT_FALSE(stream->ended);
-
-    EXPECT_EQ(Dispatch(), 1);
-    EXPECT_EQ(soundCalls, std::vector<std::string>{"SoundPlayMusic(data\\music\\next.ogg, 2, -100)"});
-    EXPECT_TRUE(stream->ended);
-    EXPECT_FALSE(stream->followPending);
-    EXPECT_EQ(stream->followLoops, -1);
-
-    // A later stop starts nothing more.
-    stream->Stop();
-    Dispatch();
-    EXPECT_EQ(soundCalls.size(), 1u);
 }
 
 // The demo music and speech that tools/mediagen encodes into data/ as the build runs.

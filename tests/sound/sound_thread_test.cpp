@@ -11,12 +11,11 @@
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
+#include "sound/manual_sound.h"
 #include "sound/music_stream.h"
 #include "sound/ogg_test_util.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_globals.h"
-#include "sound/sound_interface_placeholder.h"
-#include "sound/sound_manager_placeholder.h"
 #include "sound/wav_test_util.h"
 
 namespace {
@@ -38,55 +37,31 @@ bool WaitUntil(const std::function<bool()>& done) {
 }
 
 // The sound objects as the sound manager sets them up: two channels, the music and the speech
-// stream, their events, and the manager's channel count for the thread.
+// stream with their events; the thread is not running.
 class SoundThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Create(CreateManualClockDevice(clock));
-    }
-    void Create(std::unique_ptr<SoundDevice> made) {
-        device = std::move(made);
-        ASSERT_TRUE(device);
-        directSound = device.get();
+    void SetUp() override { Create(false); }
+    void Create(bool onSdl) {
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
-        ResetSoundPlaceholder();
-        for (int i = 0; i < kChannelCount + 2; ++i) CreateSoundEventPair(i);
-        for (int i = 0; i < kChannelCount; ++i) {
-            channels.push_back(std::make_unique<SoundChannel>(i));
-            ASSERT_TRUE(channels.back()->CreateBuffer(Pcm(2, 44100, 16)));
-            soundChannels[i] = channels.back().get();
-        }
-        music = std::make_unique<MusicStream>(kChannelCount);
-        speech = std::make_unique<MusicStream>(kChannelCount + 1);
-        ASSERT_TRUE(music->CreateBuffer(Pcm(2, 44100, 16)));
-        ASSERT_TRUE(speech->CreateBuffer(Pcm(2, 44100, 16)));
-        musicStream = music.get();
-        speechStream = speech.get();
-        manager.channelCount = kChannelCount;
-        soundManager = &manager;
+        ASSERT_TRUE(onSdl ? sound.CreateOnSdl(kChannelCount) : sound.Create(kChannelCount));
+        StopSoundThread();
+        clock = sound.clock;
+        for (int i = 0; i < kChannelCount; ++i) channels.push_back(soundChannels[i]);
+        music = musicStream;
+        speech = speechStream;
 
         data.Write("data\\sounds\\loop.wav", MakeWav(WavFields().Data(Ramp16(20000, -9000, 1))));
         data.Write("data\\music\\tone.ogg", OggTone(1, 22050, 44100));
+        data.Write("data\\music\\next.ogg", OggTone(1, 22050, 44100));
     }
-    void TearDown() override {
-        StopSoundThread();
-        soundManager = nullptr;
-        musicStream = speechStream = nullptr;
-        for (SoundChannel*& c : soundChannels) c = nullptr;
-        music.reset();
-        speech.reset();
-        channels.clear();
-        directSound = nullptr;
-        CloseSoundEvents();
-        ResetSoundPlaceholder();
-    }
+    void TearDown() override { sound.Destroy(); }
 
     void StartEverything() {
         for (auto& c : channels) {
             ASSERT_EQ(c->Load("loop.wav"), kSoundOk);
             ASSERT_EQ(c->Play(true, 0, 0, 0), kSoundOk);
         }
-        for (MusicStream* s : {music.get(), speech.get()}) {
+        for (MusicStream* s : {music, speech}) {
             ASSERT_EQ(s->Open("data\\music\\tone.ogg"), kSoundOk);
             ASSERT_EQ(s->Play(-1, 0), kSoundOk);
         }
@@ -101,11 +76,11 @@ protected:
     }
 
     DataFolder data;
+    ManualSound sound;
     ManualClockBackend* clock = nullptr;
-    std::unique_ptr<SoundDevice> device;
-    std::vector<std::unique_ptr<SoundChannel>> channels;
-    std::unique_ptr<MusicStream> music, speech;
-    SoundManager manager;
+    std::vector<SoundChannel*> channels;
+    MusicStream* music = nullptr;
+    MusicStream* speech = nullptr;
 };
 
 TEST_F(SoundThreadTest, EachEventReachesTheHandlerOfItsIndex) {
@@ -145,6 +120,7 @@ TEST_F(SoundThreadTest, EachEventReachesTheHandlerOfItsIndex) {
     speechStream = nullptr;
     DispatchSoundEvent(6, kEventCount);
     DispatchSoundEvent(7, kEventCount);
+    speechStream = speech;
 }
 
 TEST_F(SoundThreadTest, LateStopEventLeavesARestartedChannelPlayingWithEndedSet) {
@@ -201,10 +177,28 @@ TEST_F(SoundThreadTest, ThreadRefillsWhatTheClockPlaysAndStopsWhenAsked) {
         music->followLoops = 1;
     }
     music->Stop();
-    EXPECT_TRUE(WaitUntil([&] { return !soundCalls.empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return music->currentName == "data\\music\\next.ogg"; }));
     std::lock_guard<std::recursive_mutex> hold(soundMutex);
-    EXPECT_EQ(soundCalls, std::vector<std::string>{"SoundPlayMusic(data\\music\\next.ogg, 1, 0)"});
-    EXPECT_TRUE(music->ended);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->loopsLeft, 1);
+    EXPECT_FALSE(music->followPending);
+}
+
+TEST_F(SoundThreadTest, ConsoleLinesOfTheThreadWaitForTheFrameUpdate) {
+    ASSERT_EQ(music->Open("data\\music\\tone.ogg"), kSoundOk);
+    ASSERT_EQ(music->Play(-1, 0), kSoundOk);
+    StartSoundThread();
+    {
+        std::lock_guard<std::recursive_mutex> hold(soundMutex);
+        music->followPending = true;
+        music->followName = "data\\music\\none.ogg";
+    }
+    music->Stop();
+    // The whole handler has run once its first step is seen under the lock.
+    EXPECT_TRUE(WaitUntil([&] { return music->ended.load(); }));
+    EXPECT_EQ(console->output.lineCount, 0);
+    SoundUpdate();
+    EXPECT_STREQ(console->output.Get(0), "Ogg file not found! data\\music\\none.ogg");
 }
 
 // The SDL output on the dummy driver mixes in real time on its own thread: a short music ends and
@@ -214,10 +208,7 @@ protected:
     void SetUp() override {
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "runs on SDL_AUDIODRIVER=dummy";
-        std::string error;
-        auto made = SoundDevice::CreateDefault(&error);
-        ASSERT_TRUE(made) << error;
-        Create(std::move(made));
+        Create(true);
     }
 };
 
@@ -228,11 +219,10 @@ TEST_F(SoundThreadSdlTest, MusicPlaysToItsEndAndStartsItsFollowOn) {
     music->followName = "data\\music\\next.ogg";
     StartSoundThread();
     ASSERT_EQ(music->Play(1, 0), kSoundOk);
-    EXPECT_TRUE(WaitUntil([&] { return !soundCalls.empty(); }));
-    EXPECT_TRUE(music->ended);
-    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_TRUE(WaitUntil([&] { return music->currentName == "data\\music\\next.ogg"; }));
     std::lock_guard<std::recursive_mutex> hold(soundMutex);
-    EXPECT_EQ(soundCalls, std::vector<std::string>{"SoundPlayMusic(data\\music\\next.ogg, -1, 0)"});
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->loopsLeft, -1);
 }
 
 }  // namespace

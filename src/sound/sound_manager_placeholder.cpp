@@ -1,3 +1,0 @@
-#include "sound/sound_manager_placeholder.h"
-
-SoundManager* soundManager = nullptr;
