@@ -8,12 +8,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "datatool.h"
+#include "datatool_run.h"
 
 class DatatoolDataTest : public testing::Test {
 protected:
@@ -29,13 +28,7 @@ protected:
 
     // datatool --root ROOT COMMAND args...
     int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
-        std::ostringstream o, e;
-        std::vector<std::string> all = {"--root", root, command};
-        all.insert(all.end(), args.begin(), args.end());
-        const int code = RunDatatool(all, o, e);
-        out = o.str();
-        err = e.str();
-        return code;
+        return RunSubcommand(root, command.c_str(), args, out, err);
     }
     // Writes bytes to data/name.
     void Write(const std::string& name, const std::string& bytes) {
