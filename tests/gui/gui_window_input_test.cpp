@@ -12,6 +12,7 @@
 #include "gui_window_fixture.h"
 #include "items/item_placeholder.h"
 #include "screens/gui_dynamic_placeholder.h"
+#include "support/stub_game_object.h"
 #include "world/location_placeholder.h"
 
 namespace {
@@ -21,31 +22,13 @@ const char* const kBox = "(screenSize 400 300) (screenPos 100 50) (size 100 50) 
 constexpr int32_t kInX = 300, kInY = 450;
 constexpr int32_t kOutX = 600, kOutY = 100;
 
-// The pure operations of the scene object, answered with nothing.
-template <class Base>
-class Stub : public Base {
-public:
-    void SetPosition(const Vec3&) override {}
-    Vec3& GetPosition(Vec3& out) override { return out; }
-    void SetShiftY(float) override {}
-    float GetShiftY() override { return 0; }
-    void SetScale(const Vec3&) override {}
-    Vec3& GetScale(Vec3& out) override { return out; }
-    void Render(int, int, int, int) override {}
-    void Update() override {}
-    void Animate() override {}
-    void AnimateOffScreen() override {}
-    GameObject* Clone() override { return nullptr; }
-    bool CheckVisible() override { return false; }
-};
-
-class TestHero : public Stub<DynamicObject> {
+class TestHero : public StubObject<DynamicObject> {
 public:
     bool IsDead() override { return dead; }
     bool dead = false;
 };
 
-class TestItem : public Stub<Item> {
+class TestItem : public StubObject<Item> {
 public:
     void DescribeAllProperties(GUIMemo* memo, uint32_t flags) override {
         memo->AddText(("flags " + std::to_string(flags)).c_str(), 0, false, false, nullptr, 0);
