@@ -22,25 +22,28 @@ void GUIManager::SetCursor(const char* name, int) { cursor = name ? name : ""; }
 void GUIManager::HideCursorImage(const char*) { cursor.clear(); }
 void GUIManager::ShowInfoText(const char*, uint32_t, int) {}
 
-void GUIManager::AddWindow(GUIWindow* window) {
+void GUIManager::AddWindow(GUIWindow* window, bool toTemplates) {
     if (!window) return;
-    for (const GUIWindow* w : windows)
+    DynArray<GUIWindow*>& list = toTemplates ? templates : windows;
+    for (const GUIWindow* w : list)
         if (w == window) return;
-    windows.Append(window);
+    list.Append(window);
     window->manager = this;
 }
 
 void GUIManager::RemoveWindow(GUIWindow* window) {
-    for (int32_t i = windows.count - 1; i >= 0; --i) {
-        if (windows[i] != window) continue;
-        windows.RemoveAt(i);
-        window->manager = nullptr;
+    for (DynArray<GUIWindow*>* list : {&windows, &templates}) {
+        for (int32_t i = list->count - 1; i >= 0; --i) {
+            if ((*list)[i] != window) continue;
+            list->RemoveAt(i);
+            window->manager = nullptr;
+        }
     }
 }
 
 GUIWindow* GUIManager::FindWindow(const char* windowName, bool inTemplates) const {
-    if (inTemplates || !windowName) return nullptr;
-    for (GUIWindow* w : windows)
+    if (!windowName) return nullptr;
+    for (GUIWindow* w : inTemplates ? templates : windows)
         if (CompareNoCase(w->name, windowName) == 0) return w;
     return nullptr;
 }

@@ -36,10 +36,11 @@ public:
     // The top modal window, or null.
     GUIWindow* GetModalWindow() const { return nullptr; }
 
-    // Registers the window (not owned here) and sets its manager.
-    void AddWindow(GUIWindow* window);
+    // Registers the window (not owned here), or keeps it as a template, and sets its manager.
+    void AddWindow(GUIWindow* window, bool toTemplates);
+    // Out of the registry and the templates.
     void RemoveWindow(GUIWindow* window);
-    // A registered window of that name, without regard to letter case; templates are not kept here.
+    // A window of that name among the templates or in the registry, without regard to letter case.
     GUIWindow* FindWindow(const char* windowName, bool inTemplates) const;
     // Shows or hides the window: false (nothing changed) for none, an unchanged visibility or a
     // window that refuses to show. The window hears of it (OnVisibilityChanged), a shown window
@@ -65,6 +66,7 @@ public:
     int32_t cursorMode = 0;  // 1 repair, 2 identify, 4 reserve, 8 drag, 16 option, 32 sticky
     GUIMemo* defaultMemo = nullptr;  // none until the memo widget lands
     DynArray<GUIWindow*> windows;    // registered; not owned by this stand-in
+    DynArray<GUIWindow*> templates;  // not owned by this stand-in
     GUIWindow cursorWindow;
     // Carries the item widgets held under the mouse (in its dynamic list).
     GUIWindow dragWindow;

@@ -98,7 +98,7 @@ protected:
         auto window = std::make_unique<GUIWindow>();
         EXPECT_TRUE(window->LoadFile(path.c_str()));
         window->SetScreenSize(800, 600, true);
-        guiManager.AddWindow(window.get());
+        guiManager.AddWindow(window.get(), false);
         windows.push_back(std::move(window));
         return *windows.back();
     }
