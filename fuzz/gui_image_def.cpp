@@ -13,7 +13,7 @@
 #include "gui_fuzz_scene.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_list.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 
 namespace {

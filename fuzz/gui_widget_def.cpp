@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/texture_manager.h"
@@ -12,7 +13,7 @@
 #include "foundation/parcon.h"
 #include "gui_fuzz_scene.h"
 #include "gui/gui_object.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 #include "screens/gui_screen_placeholder.h"
 
@@ -40,7 +41,7 @@ void SetUpWindow(GUIWindow& window, size_t size) {
     window.height = window.scaledHeight = 300;
     window.visible = true;
     window.objScrCoords = size % 2 == 0;
-    window.screens = new GUIScreenList(&window);
+    window.screens = std::make_unique<GUIScreenList>(&window);
     auto* screen = new FlipScreen;
     screen->name = "s";
     window.screens->Insert(screen, true);

@@ -2,7 +2,9 @@
 
 #include "app/key_bindings.h"
 #include "app/texture_library.h"
+#include "characters/dynamic_object_placeholder.h"
 #include "foundation/parcon.h"
+#include "world/location_placeholder.h"
 
 #include <string_view>
 
@@ -25,4 +27,8 @@ void GameSession::Shutdown() {
     currentLocation = nullptr;
     textureLibrary.Clear();
     textureLibrary2.Clear();
+}
+
+DynamicObject* GameSession::GetHero() const {
+    return currentLocation ? dynamic_cast<DynamicObject*>(currentLocation->hero) : nullptr;
 }

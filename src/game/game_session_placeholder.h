@@ -1,11 +1,12 @@
 #pragma once
 // Stand-in for the game session until game flow lands: the current location, the pause state, the
-// display-mode flag and the calls of start-up, the frame step and shutdown. Init reads the key
-// binding defaults of config.txt; nothing else of the session exists yet, so there are no start
+// display-mode flag, the hero and the calls of start-up, the frame step and shutdown. Init reads the
+// key binding defaults of config.txt; nothing else of the session exists yet, so there are no start
 // actions, locations or saves.
 
 #include <cstdint>
 
+class DynamicObject;
 class Location;
 
 class GameSession {
@@ -22,6 +23,8 @@ public:
     void NotifyDisplayModeChanged() { displayModeChanged = 1; }
     // Runs the start action that config.txt names.
     void StartNewGame() {}
+    // The current location's hero when it is a dynamic object, else null.
+    DynamicObject* GetHero() const;
 
     Location* currentLocation = nullptr;  // null while no location is loaded
     uint8_t paused = 0;  // nothing pauses the game yet; tests set it

@@ -8,7 +8,7 @@
 #include "foundation/binary_search.h"
 #include "foundation/random.h"
 #include "gui/gui_image_math.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/render/render_device.h"
 
 namespace {

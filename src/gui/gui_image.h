@@ -175,3 +175,6 @@ public:
     float screenMarginEdge = 0;
     float screenMargin = 0;
 };
+
+// The once-per-run reports of picture definitions may come again (for tests).
+void ResetGuiImageReports();

@@ -9,10 +9,13 @@
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_manager_placeholder.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 
 namespace {
+
+// The report of a part without a screen size comes once per run: such parts come in numbers.
+bool partWithoutScreenSizeReported = false;
 
 bool HasNextItem(const ParconCursor& c) { return c.IsNextString() || c.IsNextList(); }
 
@@ -59,9 +62,8 @@ std::unique_ptr<GUIImagePart> ReadPart(ParconCursor& def) {
         }
     }
     if (!sized) {
-        static bool reported = false;
-        if (!reported) {
-            reported = true;
+        if (!partWithoutScreenSizeReported) {
+            partWithoutScreenSizeReported = true;
             const char* file = def.list ? def.list->sourceFile : nullptr;
             debugLog->Printf("%s: a picture part without \"screenSize\" is shown unscaled on every screen\n",
                              file ? file : "(no file)");
@@ -179,3 +181,5 @@ bool GUIMarginImage::LoadKeyword(ParconCursor& c, GUIWindow* window) {
     }
     return true;
 }
+
+void ResetGuiImageReports() { partWithoutScreenSizeReported = false; }

@@ -27,3 +27,16 @@ constexpr uint32_t kGuiLabelGameKind = 0x1000000;
 constexpr uint32_t kGuiMemoGameKind = 0x2000000;
 constexpr uint32_t kGuiMapKind = 0x4000000;
 constexpr uint32_t kGuiCompasKind = 0x8000000;
+
+// Kind bits of the window classes, cumulative in the same way.
+constexpr uint32_t kGuiWindowKind = 0x1;
+constexpr uint32_t kEquipmentWindowKind = 0x2;
+constexpr uint32_t kGuiItemCombKind = 0x10;
+constexpr uint32_t kGuiShopKind = 0x20;
+constexpr uint32_t kGuiSizeableKind = 0x40;
+constexpr uint32_t kItemTradeDialogKind = 0x80;
+constexpr uint32_t kItemBuyDialogKind = 0x100;
+constexpr uint32_t kItemRepairDialogKind = 0x1000;
+constexpr uint32_t kItemReserveDialogKind = 0x4000;
+constexpr uint32_t kTextWindowKind = 0x8000;
+constexpr uint32_t kMenuPageWindowKind = 0x40000;

@@ -6,7 +6,7 @@
 #include "foundation/debug_log.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager_placeholder.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/render/render_device.h"
 #include "screens/gui_screen_placeholder.h"
 

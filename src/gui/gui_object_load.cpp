@@ -7,7 +7,7 @@
 #include "foundation/text_helpers.h"
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "screens/gui_screen_placeholder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_object.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/render/render_device.h"
 
 void GUIObject::PlaceInnerImage(GUIWindow* window) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gui/gui_button_placeholder.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/lua/script_compat.h"
 
 GUIObject* activeWidget = nullptr;

@@ -4,7 +4,7 @@
 
 #include "foundation/parcon.h"
 #include "gui/gui_object.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 
 namespace {
 

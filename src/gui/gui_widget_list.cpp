@@ -6,7 +6,7 @@
 #include "app/frame_loop.h"
 #include "foundation/binary_search.h"
 #include "gui/gui_object.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-class TextWindow {
+#include "gui/gui_window.h"
+
+class TextWindow : public GUIWindow {
 public:
-    TextWindow() = default;
-    virtual ~TextWindow() = default;
+    TextWindow() { kindBits |= kTextWindowKind; }
     // False when the picture description cannot be loaded.
     bool Setup(const char* windowName, int x, int y, int width, int height, const char* pictureName,
                uint32_t backgroundColour, int sizeFlags, int sizeOverride);
-    virtual void Render() {}
 };

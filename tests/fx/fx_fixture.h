@@ -14,22 +14,12 @@
 #include "fx/effect.h"
 #include "models/game_object.h"
 #include "sound/sound_placeholder.h"
+#include "support/stub_game_object.h"
 #include "world/location_placeholder.h"
 
 // A host: visible in the current pass when asked, and a recorder of the "dyn" keys handed to it.
-class FxHost : public GameObject {
+class FxHost : public StubObject<> {
 public:
-    void SetPosition(const Vec3&) override {}
-    Vec3& GetPosition(Vec3& out) override { return out; }
-    void SetShiftY(float) override {}
-    float GetShiftY() override { return 0.0f; }
-    void SetScale(const Vec3&) override {}
-    Vec3& GetScale(Vec3& out) override { return out; }
-    void Render(int, int, int, int) override {}
-    void Update() override {}
-    void Animate() override {}
-    void AnimateOffScreen() override {}
-    GameObject* Clone() override { return nullptr; }
     bool CheckVisible() override { return true; }
     bool ReadInstance(ParconCursor* key) override {
         const char* name = key->list->Name();

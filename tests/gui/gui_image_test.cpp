@@ -9,7 +9,7 @@
 #include "app/frame_loop.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "gui_image_fixture.h"
 
 namespace {
@@ -208,6 +208,7 @@ TEST_F(GuiImageTest, ScalingPlacesThePictureInItsWindow) {
 TEST_F(GuiImageTest, PartWithoutScreenSizeIsShownUnscaledAndReportedOnce) {
     static std::string logged;
     logged.clear();
+    ResetGuiImageReports();
     auto previous = FileLog::debuggerOutput;
     FileLog::debuggerOutput = [](const char* text) { logged += text; };
     debugLog->Open(nullptr, 'w', false);

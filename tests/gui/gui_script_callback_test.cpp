@@ -8,7 +8,7 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_button_placeholder.h"
 #include "gui/gui_script_callback.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 
 namespace {
 

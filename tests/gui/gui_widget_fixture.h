@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "foundation/debug_log.h"
 #include "foundation/localisation.h"
 #include "gui/gui_object.h"
-#include "gui/gui_window_placeholder.h"
+#include "gui/gui_window.h"
 #include "gui_image_fixture.h"
 #include "screens/gui_screen_placeholder.h"
 
@@ -99,8 +100,7 @@ protected:
     void TearDown() override {
         window.dynamicWidgets.DeleteAll();
         window.widgets.DeleteAll();
-        delete window.screens;
-        window.screens = nullptr;
+        window.screens.reset();
         localStrings.Clear();
         GuiImageTest::TearDown();
     }
@@ -140,7 +140,7 @@ protected:
     }
 
     FakeScreen* AddScreen(const char* screenName) {
-        if (!window.screens) window.screens = new GUIScreenList(&window);
+        if (!window.screens) window.screens = std::make_unique<GUIScreenList>(&window);
         auto* screen = new FakeScreen(screenName);
         window.screens->Insert(screen, false);
         return screen;

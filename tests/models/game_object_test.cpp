@@ -8,25 +8,14 @@
 #include <cstring>
 
 #include "app/frame_loop.h"
+#include "support/stub_game_object.h"
 #include "world/location_placeholder.h"
 
 namespace {
 
 // The root class alone, with its abstract operations filled in.
-class BareObject : public GameObject {
+class BareObject : public StubObject<> {
 public:
-    void SetPosition(const Vec3&) override {}
-    Vec3& GetPosition(Vec3& out) override { return out; }
-    void SetShiftY(float) override {}
-    float GetShiftY() override { return 0.0f; }
-    void SetScale(const Vec3&) override {}
-    Vec3& GetScale(Vec3& out) override { return out; }
-    void Render(int, int, int, int) override {}
-    void Update() override {}
-    void Animate() override {}
-    void AnimateOffScreen() override {}
-    GameObject* Clone() override { return nullptr; }
-    bool CheckVisible() override { return false; }
     uint8_t GetDefaultTimeMask() override { return defaultMask; }
 
     uint8_t defaultMask = 0;

@@ -11,14 +11,12 @@
 #include <ostream>
 #include <string>
 
-#include "app/texture_manager.h"
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/exception.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
-#include "platform/render/null_backend.h"
-#include "platform/render/render_device.h"
+#include "null_render_scope.h"
 
 namespace {
 
@@ -50,36 +48,6 @@ std::string KeysJson(const std::string& written) {
     }
     return out + "]";
 }
-
-// A Null device as the program's render device (textures get device handles) for one run.
-class NullRenderScope {
-public:
-    NullRenderScope() : device(std::make_unique<NullBackend>(NoTrace())) {
-        if (device.Init()) device.SetVideoMode(nullptr, device.drivers, -1, 1);
-        previousDevice = renderDevice;
-        previousTextureDevice = textureManager.device;
-        renderDevice = &device;
-        textureManager.device = &device;
-    }
-    ~NullRenderScope() {
-        textureManager.Clear();
-        renderDevice = previousDevice;
-        textureManager.device = previousTextureDevice;
-    }
-    NullRenderScope(const NullRenderScope&) = delete;
-    NullRenderScope& operator=(const NullRenderScope&) = delete;
-
-private:
-    static NullBackendConfig NoTrace() {
-        NullBackendConfig config = DefaultNullBackendConfig();
-        config.trace = false;
-        return config;
-    }
-
-    RenderDevice device;
-    RenderDevice* previousDevice = nullptr;
-    RenderDevice* previousTextureDevice = nullptr;
-};
 
 int FxCommand(DatatoolContext& context) {
     if (context.args.size() != 1) {

@@ -1,4 +1,4 @@
-// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga: writes the demo content's binary files.
+// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga: writes the demo content's binary files.
 //
 // RANDOM.bin: 4096 little-endian 32-bit floats in 0 .. 1 from a fixed seed, the recorded random
 // fractions the game loads at start-up (it shifts them by the load time itself).
@@ -8,7 +8,10 @@
 // the texture of the demo glow (the glow's colour tints it).
 // SPARK.tga: a 32 x 32 32-bit white point with a hot core, a quick fall-off and four faint rays, the
 // texture of the demo sparks (the particles' colours tint it).
+// PANEL.tga: a 128 x 128 32-bit picture sheet of the demo window: a translucent frame with cut
+// corners (top-left quarter), a gold crest (top-right quarter) and a title strip (the 16 rows below).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +29,7 @@ constexpr int kRandomCount = 4096;
 constexpr int kEmblemSize = 64;
 constexpr int kHaloSize = 64;
 constexpr int kSparkSize = 32;
+constexpr int kPanelSize = 128;
 
 bool WriteRandomTable(const char* path) {
     std::FILE* file = std::fopen(path, "wb");
@@ -76,6 +80,40 @@ uint32_t SparkPixel(int x, int y) {
     return alpha << 24 | 0x00FFFFFFu;
 }
 
+// The frame: 64 x 64, corners cut 8 pixels along each edge, a 3-pixel light rim around a
+// translucent dark fill.
+uint32_t FramePixel(int x, int y) {
+    const int far = 63;
+    const int corner = std::min(std::min(x + y, (far - x) + y), std::min(x + (far - y), (far - x) + (far - y)));
+    const int edge = std::min(std::min(x, far - x), std::min(y, far - y));
+    if (corner < 8) return 0x00000000u;
+    if (edge < 3 || corner < 12) return 0xFFB8C8E0u;
+    return 0xC0182438u;
+}
+
+// The crest: 64 x 64, a gold diamond with a dark core on transparent ground.
+uint32_t CrestPixel(int x, int y) {
+    const float d = std::fabs(static_cast<float>(x) + 0.5f - 32.0f) + std::fabs(static_cast<float>(y) + 0.5f - 32.0f);
+    if (d < 10.0f) return 0xFF402810u;
+    if (d < 28.0f) return 0xFFE0B040u;
+    if (d < 30.0f) return 0xFFFFF0C0u;
+    return 0x00000000u;
+}
+
+// The title strip: 128 x 16, bronze shading from the middle row outwards, darker top and bottom rows.
+uint32_t StripPixel(int, int y) {
+    if (y == 0 || y == 15) return 0xFF402810u;
+    const float shade = 1.0f - std::fabs(static_cast<float>(y) - 7.5f) / 8.0f;
+    const auto level = [shade](float low, float high) { return static_cast<uint32_t>(low + (high - low) * shade); };
+    return 0xFF000000u | level(96, 208) << 16 | level(64, 160) << 8 | level(24, 72);
+}
+
+uint32_t PanelPixel(int x, int y) {
+    if (y < 64) return x < 64 ? FramePixel(x, y) : CrestPixel(x - 64, y);
+    if (y < 80) return StripPixel(x, y - 64);
+    return 0x00000000u;
+}
+
 // A square 32-bit TGA of size x size pixels from pixel(x, y).
 bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
     ImageDesc image;
@@ -95,8 +133,8 @@ bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga\n");
         return 64;
     }
     if (!WriteRandomTable(argv[1])) {
@@ -113,6 +151,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSquareImage(argv[4], kSparkSize, SparkPixel)) {
         std::fprintf(stderr, "demogen: cannot write %s\n", argv[4]);
+        return 1;
+    }
+    if (!WriteSquareImage(argv[5], kPanelSize, PanelPixel)) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[5]);
         return 1;
     }
     return 0;

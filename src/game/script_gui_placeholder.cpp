@@ -1,0 +1,3 @@
+#include "game/script_gui_placeholder.h"
+
+GUIWindow* activeWindow = nullptr;

@@ -1,0 +1,92 @@
+// datatool window: the demo panel against its golden output, a small window with a dynamic widget on
+// the default screen, and the exits for files that do not load and for bad arguments.
+// VELTOR_UPDATE_GOLDEN=1 rewrites the golden file instead of comparing (only when asked for).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "data_command_test.h"
+#include "gui/gui_kind_bits.h"
+#include "gui/gui_object.h"
+#include "gui/gui_widget_factory.h"
+
+namespace {
+
+class WindowCommand : public DataCommandTest {
+protected:
+    WindowCommand() : DataCommandTest("window") {}
+};
+
+TEST_F(WindowCommand, DemoPanelMatchesItsGoldenOutput) {
+    const std::filesystem::path tests = VELTOR_TEST_DATA_DIR;
+    const std::filesystem::path golden = tests / "tools" / "window_panel.json";
+    std::string o, e;
+    const int code = RunSubcommand(tests.parent_path().parent_path().string(), "window",
+                                   {"data/gui/demo/panel.win", "--screen", "1280x1024"}, o, e);
+    ASSERT_EQ(code, 0) << e;
+    const char* update = std::getenv("VELTOR_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(golden, std::ios::binary) << o;
+        GTEST_SKIP() << "rewrote " << golden;
+    }
+    EXPECT_EQ(o, ReadWholeFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
+}
+
+// DYNAMIC widgets come with the game's widgets; this one only carries the bit.
+std::unique_ptr<GUIObject> MakeDynamic(const char*) {
+    auto widget = std::make_unique<GUIObject>();
+    widget->kindBits = kGuiDynamicKind;
+    return widget;
+}
+
+TEST_F(WindowCommand, WidgetsOfBothListsOnTheDefaultScreen) {
+    const GuiObjectMaker previous = SetGuiObjectMaker("DYNAMIC", MakeDynamic);
+    // Reference 512 x 384 on the default 1024 x 768: two pixels a unit. The triangle's screen points
+    // are flipped to y downwards; the dynamic widget follows the normal ones, whatever its name.
+    data.Write("data\\gui\\w.win",
+               "(screenSize 512 384) (screenPos 10 20) (size 100 50) (points [0 0] [0 50] [100 0])\n"
+               "(field DYNAMIC (name a) (pos 0 50) (size 10 10)) (field OBJECT (pos 0 10) (size 5 5))\n"
+               "(field OBJECT (name zeta) (pos 50 50) (size 50 10))");
+    const int code = Run({"data\\gui\\w.win"});
+    SetGuiObjectMaker("DYNAMIC", previous);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(out,
+              "{\"name\":\"w\",\"rect\":[20,40,200,100],\"points\":[[20,727],[20,627],[220,727]],\"widgets\":["
+              "{\"name\":null,\"kind\":0,\"rect\":[20,639,29,648]},"
+              "{\"name\":\"zeta\",\"kind\":0,\"rect\":[120,709,219,728]},"
+              "{\"name\":\"a\",\"kind\":1024,\"rect\":[20,709,39,728]}]}\n");
+}
+
+TEST_F(WindowCommand, FailuresAndUsage) {
+    data.Write("data\\gui\\bad.win", "(screenSize 800 600)\n(size 5)\n");
+    const struct {
+        const char* path;
+        const char* message;
+    } failures[] = {
+        {"data\\gui\\none.win", "cannot open \"data\\gui\\none.win\""},
+        {"data/gui/bad.win", "data\\gui\\bad.win"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(Run({f.path}), 2) << f.path;
+        EXPECT_EQ(out, "");
+        EXPECT_NE(err.find(f.message), std::string::npos) << err;
+    }
+    const std::vector<std::vector<std::string>> misuses = {
+        {},
+        {"a.win", "b.win"},
+        {"a.win", "--screen"},
+        {"--screen", "800x600"},
+        {"a.win", "--other"},
+    };
+    for (const auto& args : misuses) EXPECT_EQ(Run(args), kDatatoolUsageError) << testing::PrintToString(args);
+    for (const char* screen : {"800", "800x", "x600", "0x600", "800x-6", "800x+6", "800X600", "8193x600", "800x600x"}) {
+        EXPECT_EQ(Run({"data\\gui\\w.win", "--screen", screen}), kDatatoolUsageError) << screen;
+        EXPECT_NE(err.find("usage"), std::string::npos);
+    }
+}
+
+}  // namespace

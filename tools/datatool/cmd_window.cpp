@@ -1,0 +1,120 @@
+// datatool window PATH [--screen WxH]: a window definition loaded into a plain window and scaled to a
+// screen of W x H pixels (default 1024x768, on the Null render backend of that size), as JSON on one
+// line:
+//   {"name":N,"rect":[x,y,w,h],"points":[[x,y],...],"widgets":[{"name":N,"kind":K,"rect":[l,t,r,b]},...]}
+// rect is the scaled position (bottom-left corner, y upwards) and size; points the hit polygon on the
+// screen (pixels, y downwards); widgets those of the normal list, then of the dynamic list, in list
+// order, each with its kind bits in decimal and its integer hit rectangle. N is null for no name.
+// Exit 2 with a message when the file does not load; 64 for a malformed --screen.
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "data_roots.h"
+#include "datatool.h"
+#include "foundation/exception.h"
+#include "gui/gui_object.h"
+#include "gui/gui_window.h"
+#include "null_render_scope.h"
+
+namespace {
+
+constexpr int kNotAWindow = 2;
+// Larger screens would only make the Null device's planes huge.
+constexpr int kMaxScreenSide = 8192;
+
+// "WxH" with both sides 1 .. kMaxScreenSide.
+bool ParseScreen(std::string_view text, int& width, int& height) {
+    const size_t cross = text.find('x');
+    if (cross == std::string_view::npos) return false;
+    const auto side = [](std::string_view digits, int& value) {
+        if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 && value <= kMaxScreenSide;
+    };
+    return side(text.substr(0, cross), width) && side(text.substr(cross + 1), height);
+}
+
+std::string NameJson(const std::string& name) {
+    return name.empty() ? std::string("null") : "\"" + JsonEscapeLatin1(name) + "\"";
+}
+
+void AppendWidgets(std::string& out, const GUIWidgetList& list) {
+    for (const GUIObject* widget : list.widgets) {
+        if (out.back() != '[') out += ',';
+        out += "{\"name\":" + NameJson(widget->name) + ",\"kind\":" + std::to_string(widget->kindBits) + ",\"rect\":[" +
+               std::to_string(widget->left) + ',' + std::to_string(widget->top) + ',' + std::to_string(widget->right) +
+               ',' + std::to_string(widget->bottom) + "]}";
+    }
+}
+
+std::string WindowJson(const GUIWindow& window) {
+    std::string out = "{\"name\":" + NameJson(window.name) + ",\"rect\":[";
+    const float rect[] = {window.scaledX, window.scaledY, window.scaledWidth, window.scaledHeight};
+    for (size_t i = 0; i < 4; ++i) {
+        if (i > 0) out += ',';
+        AppendJsonFloat(out, rect[i]);
+    }
+    out += "],\"points\":[";
+    for (const GUIPoint& p : window.screenPoints) {
+        if (out.back() != '[') out += ',';
+        out += '[';
+        AppendJsonFloat(out, p.x);
+        out += ',';
+        AppendJsonFloat(out, p.y);
+        out += ']';
+    }
+    out += "],\"widgets\":[";
+    AppendWidgets(out, window.widgets);
+    AppendWidgets(out, window.dynamicWidgets);
+    return out + "]}";
+}
+
+int WindowCommand(DatatoolContext& context) {
+    std::string path;
+    int width = 1024, height = 768;
+    const auto& args = context.args;
+    bool usable = true;
+    for (size_t i = 0; i < args.size() && usable; ++i) {
+        if (args[i] == "--screen") {
+            usable = i + 1 < args.size() && ParseScreen(args[++i], width, height);
+        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
+            // Game paths separate folders with "\"; the window takes its name from the last one.
+            path = args[i];
+            std::replace(path.begin(), path.end(), '/', '\\');
+        } else {
+            usable = false;
+        }
+    }
+    if (!usable || path.empty()) {
+        context.err << "usage: datatool [--root DIR] [--cd DIR] window PATH [--screen WxH]\n"
+                       "  WxH: the screen in pixels, each side 1 .. "
+                    << kMaxScreenSide << " (default 1024x768)\n";
+        return kDatatoolUsageError;
+    }
+    ApplyDataRoots(context);
+    NullRenderScope render(width, height);
+    std::string json;
+    try {
+        GUIWindow window;
+        if (!window.LoadFile(path.c_str())) {
+            context.err << "datatool window: cannot open \"" << path << "\"\n";
+            return kNotAWindow;
+        }
+        window.SetScreenSize(width, height, true);
+        json = WindowJson(window);
+    } catch (const Exception& e) {
+        context.err << "datatool window: \"" << path << "\": " << e.text << "\n";
+        return kNotAWindow;
+    }
+    context.out << json << "\n";
+    return 0;
+}
+
+}  // namespace
+
+DATATOOL_COMMAND("window", "PATH [--screen WxH]", WindowCommand);
