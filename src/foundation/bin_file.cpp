@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/file_stream.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -110,10 +111,12 @@ bool BinFile::Open(const char* path) {
     Close();
     std::string hostPath;
     if (!path || !ResolvePath(path, hostPath)) return false;
-    file = std::fopen(hostPath.c_str(), "rb");
-    if (!file) return false;
+    const int fd = OpenRegularFile(hostPath, O_RDONLY);
+    if (fd < 0) return false;
+    file = fdopen(fd, "rb");
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!file || fstat(fd, &info) != 0) {
+        if (!file) ::close(fd);
         Close();
         return false;
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,11 @@ TEST_F(CatTest, FailuresAndUsage) {
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("data\\missing.txt"), std::string::npos);
     EXPECT_EQ(Run({"--root", root.string(), "cat", "..\\etc\\passwd"}), 1);
+    // A FIFO would block the read for ever: it is refused at once.
+    fs::create_directories(root / "data");
+    ASSERT_EQ(mkfifo((root / "data" / "x").c_str(), 0600), 0);
+    EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\x"}), 1);
+    EXPECT_NE(err.find("data\\x"), std::string::npos);
     EXPECT_EQ(Run({"cat"}), kDatatoolUsageError);
     EXPECT_EQ(Run({"cat", "a", "b"}), kDatatoolUsageError);
 }

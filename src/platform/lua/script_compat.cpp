@@ -1,12 +1,17 @@
 #include "platform/lua/script_compat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "foundation/clock.h"
+
 lua_State* scriptState = nullptr;
 ScriptYieldHandler scriptYieldHandler = nullptr;
+size_t scriptMemoryLimit = kScriptMemoryLimit;
+bool (*scriptQuitPending)() = nullptr;
 
 namespace {
 
@@ -93,11 +98,52 @@ int BoxCollect(lua_State* L) {
     return 0;
 }
 
+// The bytes the script state holds, and whether the limit refused a block since it was last asked.
+size_t scriptMemoryUsed = 0;
+bool scriptMemoryRefused = false;
+
+void* LimitedAlloc(void* /*userData*/, void* block, size_t oldSize, size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        scriptMemoryUsed -= std::min(oldSize, scriptMemoryUsed);
+        return nullptr;
+    }
+    if (newSize > oldSize && newSize - oldSize > scriptMemoryLimit - std::min(scriptMemoryUsed, scriptMemoryLimit)) {
+        scriptMemoryRefused = true;
+        return nullptr;
+    }
+    void* grown = std::realloc(block, newSize);
+    if (grown) scriptMemoryUsed = scriptMemoryUsed - oldSize + newSize;
+    return grown;
+}
+
+void InterruptHook(lua_State* L, lua_Debug* /*ar*/) {
+    static double lastAsked = -1.0;
+    bool quitting = quitState != 0;
+    if (!quitting && scriptQuitPending) {
+        const double now = GetTimeSeconds();
+        if (now - lastAsked >= 0.02 || now < lastAsked) {
+            lastAsked = now;
+            quitting = scriptQuitPending();
+        }
+    }
+    if (quitting) luaL_error(L, "interrupted: the program is closing");
+}
+
 }  // namespace
 
+bool TakeScriptMemoryRefusal() {
+    const bool refused = scriptMemoryRefused;
+    scriptMemoryRefused = false;
+    return refused;
+}
+
 lua_State* OpenScriptState() {
-    lua_State* L = luaL_newstate();
+    scriptMemoryUsed = 0;
+    scriptMemoryRefused = false;
+    lua_State* L = lua_newstate(LimitedAlloc, nullptr);
     if (!L) return nullptr;
+    lua_sethook(L, InterruptHook, LUA_MASKCOUNT, kInterruptInstructions);
     if (!lua_checkstack(L, 2048)) {
         lua_close(L);
         return nullptr;

@@ -22,8 +22,25 @@
 // The program's one script state; valid between opening and closing it.
 extern lua_State* scriptState;
 
-// Opens a state with room for 2048 stack slots; null when memory runs out.
+// Opens a state with room for 2048 stack slots; null when memory runs out. The state allocates
+// through a counting allocator that refuses to hold more than scriptMemoryLimit bytes, and carries
+// the interrupt hook below; threads made from it inherit the hook.
 lua_State* OpenScriptState();
+
+// A script that asks for more gets Lua's "not enough memory" error and the program goes on.
+constexpr size_t kScriptMemoryLimit = size_t{1} << 30;  // 1 GiB
+extern size_t scriptMemoryLimit;                        // kScriptMemoryLimit; tests lower it
+// True once (then false) after the allocator refused a block because of the limit: the memory
+// error that followed is the script's, not the machine's.
+bool TakeScriptMemoryRefusal();
+
+// A script in an endless loop must not keep the program from closing: every kInterruptInstructions
+// instructions a count hook raises the error "interrupted: the program is closing" once a quit is
+// requested, that is when quitState is not 0 or scriptQuitPending (when set; the entry sets it to
+// the window system's check for a closed window, SIGINT or SIGTERM) returns true. That check runs
+// at most every 20 ms.
+constexpr int kInterruptInstructions = 1 << 20;
+extern bool (*scriptQuitPending)();
 
 // 4.0 status codes: 0 ok, 1 run-time error, 2 file error, 3 syntax error, 4 memory error,
 // 5 error in error handling.
