@@ -79,6 +79,7 @@ protected:
         displayWidth = 800;
         displayHeight = 600;
         displayBits = 32;
+        displayModeFromSettings = false;
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;
@@ -91,6 +92,7 @@ protected:
         renderBackendFactory = nullptr;
         settingsStore().Reload();
         SetSwitches({});
+        displayModeFromSettings = false;
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;

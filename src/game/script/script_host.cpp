@@ -176,6 +176,7 @@ void InitScripting() {
 
 void CloseScripting() {
     if (!scriptState) return;
+    StopScriptWatch();  // it must not reach for a state being closed
     scriptTaskList.Free();
     FreeScriptMacros(scriptMacros);
     scriptMacros = nullptr;

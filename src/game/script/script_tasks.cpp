@@ -145,6 +145,7 @@ int ScriptTaskList::RunAll() {
         ScriptTaskList* list;
         ~ClearCurrent() { list->SetCurrent(nullptr); }
     } clearCurrent{this};
+    RunningScript running(scriptState);
     int result = 0;
     for (int32_t i = 0; i < Count(); ++i) {
         ScriptTask* task = At(i);
@@ -176,6 +177,7 @@ void ScriptTaskList::DropEnded() {
 void ScriptTaskList::SetCurrent(ScriptTask* task) {
     currentTask = task;
     scriptTasksRunning = task ? 1 : 0;
+    SetRunningTaskState(task ? task->thread : nullptr);  // where a stuck task gets its interrupt hook
 }
 
 int RunScriptTasks() { return tasksEnabled ? scriptTaskList.RunAll() : 0; }

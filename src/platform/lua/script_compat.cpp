@@ -1,12 +1,19 @@
 #include "platform/lua/script_compat.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
-
-#include "foundation/clock.h"
+#include <thread>
 
 lua_State* scriptState = nullptr;
 ScriptYieldHandler scriptYieldHandler = nullptr;
@@ -98,36 +105,88 @@ int BoxCollect(lua_State* L) {
     return 0;
 }
 
-// The bytes the script state holds, and whether the limit refused a block since it was last asked.
-size_t scriptMemoryUsed = 0;
+// The bytes the script state may still take (the limit less what it holds), and whether the limit
+// refused a block since it was last asked. One comparison and one sum a block: every table and
+// string of the scripts comes through here.
+size_t scriptMemoryRoom = 0;
 bool scriptMemoryRefused = false;
 
 void* LimitedAlloc(void* /*userData*/, void* block, size_t oldSize, size_t newSize) {
     if (newSize == 0) {
         std::free(block);
-        scriptMemoryUsed -= std::min(oldSize, scriptMemoryUsed);
+        scriptMemoryRoom += oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && newSize - oldSize > scriptMemoryLimit - std::min(scriptMemoryUsed, scriptMemoryLimit)) {
+    if (newSize > oldSize && newSize - oldSize > scriptMemoryRoom) {
         scriptMemoryRefused = true;
         return nullptr;
     }
-    void* grown = std::realloc(block, newSize);
-    if (grown) scriptMemoryUsed = scriptMemoryUsed - oldSize + newSize;
-    return grown;
+    void* resized = std::realloc(block, newSize);
+    if (resized) scriptMemoryRoom -= newSize - oldSize;  // modular: a shrink gives room back
+    return resized;
+}
+
+// What the watcher reads: the state the main thread runs (null outside scripts), the thread of the
+// task running now, and a count of script calls begun from outside any script, which moves while
+// the program makes progress.
+std::atomic<lua_State*> runningState{nullptr};
+std::atomic<lua_State*> runningTaskState{nullptr};
+std::atomic<uint64_t> scriptEntries{0};
+std::atomic<uint64_t> armedEntry{0};
+
+bool QuitRequested() {
+    if (quitState != 0) return true;
+    if (!scriptQuitPending) return false;
+    static std::chrono::steady_clock::time_point lastAsked;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastAsked < std::chrono::milliseconds(20)) return false;
+    lastAsked = now;
+    return scriptQuitPending();
 }
 
 void InterruptHook(lua_State* L, lua_Debug* /*ar*/) {
-    static double lastAsked = -1.0;
-    bool quitting = quitState != 0;
-    if (!quitting && scriptQuitPending) {
-        const double now = GetTimeSeconds();
-        if (now - lastAsked >= 0.02 || now < lastAsked) {
-            lastAsked = now;
-            quitting = scriptQuitPending();
+    if (QuitRequested()) luaL_error(L, "interrupted: the program is closing");
+    // The stuck call has ended and another began: full speed again.
+    if (scriptEntries.load(std::memory_order_relaxed) != armedEntry.load(std::memory_order_relaxed))
+        lua_sethook(L, nullptr, 0, 0);
+}
+
+// SIGURG on the main thread: the running script has been stuck; it gets the hook.
+void ArmInterrupt(int) {
+    const int savedErrno = errno;
+    for (lua_State* L : {runningState.load(), runningTaskState.load()})
+        if (L) lua_sethook(L, InterruptHook, LUA_MASKCOUNT, kInterruptInstructions);
+    errno = savedErrno;
+}
+
+struct ScriptWatch {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+    pthread_t scriptThread{};
+} watch;
+
+void WatchScripts() {
+    using Clock = std::chrono::steady_clock;
+    uint64_t seen = 0;
+    auto since = Clock::now();
+    std::unique_lock lock(watch.mutex);
+    while (!watch.stop) {
+        watch.wake.wait_for(lock, std::chrono::milliseconds(50));
+        if (watch.stop) break;
+        const uint64_t entries = scriptEntries.load();
+        const auto now = Clock::now();
+        if (!runningState.load() || entries != seen) {
+            seen = entries;
+            since = now;
+            continue;
+        }
+        if (now - since >= std::chrono::duration<double>(kStuckSeconds) && armedEntry.load() != entries) {
+            armedEntry.store(entries);
+            pthread_kill(watch.scriptThread, SIGURG);
         }
     }
-    if (quitting) luaL_error(L, "interrupted: the program is closing");
 }
 
 }  // namespace
@@ -138,12 +197,48 @@ bool TakeScriptMemoryRefusal() {
     return refused;
 }
 
+// The main thread alone writes these values: plain loads and stores, no locked instructions, and
+// nothing at all for calls inside a script, keep every script call as cheap as it was.
+RunningScript::RunningScript(lua_State* L) : outermost(runningState.load(std::memory_order_relaxed) == nullptr) {
+    if (!outermost) return;
+    runningState.store(L, std::memory_order_relaxed);
+    scriptEntries.store(scriptEntries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+RunningScript::~RunningScript() {
+    if (outermost) runningState.store(nullptr, std::memory_order_relaxed);
+}
+
+void SetRunningTaskState(lua_State* thread) { runningTaskState.store(thread, std::memory_order_relaxed); }
+
+void StartScriptWatch() {
+    if (watch.thread.joinable()) return;
+    struct sigaction action {};
+    action.sa_handler = ArmInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGURG, &action, nullptr);
+    watch.scriptThread = pthread_self();
+    watch.stop = false;
+    watch.thread = std::thread(WatchScripts);
+}
+
+void StopScriptWatch() {
+    if (!watch.thread.joinable()) return;
+    {
+        std::lock_guard lock(watch.mutex);
+        watch.stop = true;
+    }
+    watch.wake.notify_all();
+    watch.thread.join();
+}
+
 lua_State* OpenScriptState() {
-    scriptMemoryUsed = 0;
+    scriptMemoryRoom = scriptMemoryLimit;
     scriptMemoryRefused = false;
     lua_State* L = lua_newstate(LimitedAlloc, nullptr);
     if (!L) return nullptr;
-    lua_sethook(L, InterruptHook, LUA_MASKCOUNT, kInterruptInstructions);
+    StartScriptWatch();
     if (!lua_checkstack(L, 2048)) {
         lua_close(L);
         return nullptr;
@@ -215,9 +310,22 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function's slot
     PushMessageHandler(L);
     lua_insert(L, base);
-    int status = lua_pcall(L, nargs, nresults, base);
+    int status;
+    {
+        RunningScript running(L);
+        status = lua_pcall(L, nargs, nresults, base);
+    }
     lua_remove(L, base);
-    if (status != 0) lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    if (status == LUA_ERRMEM && !ScriptExceptionPending()) {
+        // Lua calls no handler for a memory error: it is reported here like any other error, after a
+        // collection has given back what the failed script held.
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        PushMessageHandler(L);
+        lua_insert(L, -2);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    } else if (status != 0) {
+        lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    }
     RethrowScriptException();
     return MapStatus40(status);
 }

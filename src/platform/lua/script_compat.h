@@ -23,24 +23,49 @@
 extern lua_State* scriptState;
 
 // Opens a state with room for 2048 stack slots; null when memory runs out. The state allocates
-// through a counting allocator that refuses to hold more than scriptMemoryLimit bytes, and carries
-// the interrupt hook below; threads made from it inherit the hook.
+// through a counting allocator that refuses to hold more than scriptMemoryLimit bytes, and the
+// watcher below is started.
 lua_State* OpenScriptState();
 
 // A script that asks for more gets Lua's "not enough memory" error and the program goes on.
 constexpr size_t kScriptMemoryLimit = size_t{1} << 30;  // 1 GiB
-extern size_t scriptMemoryLimit;                        // kScriptMemoryLimit; tests lower it
+extern size_t scriptMemoryLimit;  // kScriptMemoryLimit; read when a state is opened; tests lower it
 // True once (then false) after the allocator refused a block because of the limit: the memory
 // error that followed is the script's, not the machine's.
 bool TakeScriptMemoryRefusal();
 
-// A script in an endless loop must not keep the program from closing: every kInterruptInstructions
-// instructions a count hook raises the error "interrupted: the program is closing" once a quit is
-// requested, that is when quitState is not 0 or scriptQuitPending (when set; the entry sets it to
-// the window system's check for a closed window, SIGINT or SIGTERM) returns true. That check runs
-// at most every 20 ms.
-constexpr int kInterruptInstructions = 1 << 20;
+// A script in an endless loop must not keep the program from closing. While a script runs, a
+// watcher thread sees whether the main thread makes progress; a script call that has run for
+// kStuckSeconds without another script call beginning gets a count hook (through SIGURG to the main
+// thread, as Lua's own interpreter sets its hook from a signal handler). The hook raises the error
+// "interrupted: the program is closing" once a quit is requested: quitState is not 0, or
+// scriptQuitPending (when set; the entry sets it to the window system's check for a closed window,
+// SIGINT or SIGTERM) returns true, asked at most every 20 ms. The hook removes itself once the stuck
+// call is over, so scripts that return in time never run under a hook.
+constexpr double kStuckSeconds = 0.25;
+constexpr int kInterruptInstructions = 1 << 14;
 extern bool (*scriptQuitPending)();
+
+// Marks a script call begun from outside any script (the calls that run scripts and the task
+// scheduler's pass use it): L is the state a stuck call gets its hook on. Marks inside a marked
+// call do nothing.
+class RunningScript {
+public:
+    explicit RunningScript(lua_State* L);
+    ~RunningScript();
+    RunningScript(const RunningScript&) = delete;
+    RunningScript& operator=(const RunningScript&) = delete;
+
+private:
+    bool outermost;
+};
+// The thread of the script task running now (null between tasks): a stuck task gets the hook too.
+void SetRunningTaskState(lua_State* thread);
+
+// The watcher thread: started for the thread that calls StartScriptWatch (the main thread, by
+// OpenScriptState), stopped and joined by StopScriptWatch (before the state is closed).
+void StartScriptWatch();
+void StopScriptWatch();
 
 // 4.0 status codes: 0 ok, 1 run-time error, 2 file error, 3 syntax error, 4 memory error,
 // 5 error in error handling.
