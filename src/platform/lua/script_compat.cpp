@@ -160,6 +160,7 @@ void ArmInterrupt(int) {
 }
 
 struct ScriptWatch {
+    ~ScriptWatch() { StopScriptWatch(); }  // a program that ends without closing its state
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
@@ -238,7 +239,6 @@ lua_State* OpenScriptState() {
     scriptMemoryRefused = false;
     lua_State* L = lua_newstate(LimitedAlloc, nullptr);
     if (!L) return nullptr;
-    StartScriptWatch();
     if (!lua_checkstack(L, 2048)) {
         lua_close(L);
         return nullptr;
@@ -252,6 +252,7 @@ lua_State* OpenScriptState() {
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, ScriptMessageHandler);
     handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    StartScriptWatch();
     return L;
 }
 
