@@ -39,12 +39,12 @@ bool IsWritten(const Chunk& chunk) {
 // Collects the output in blocks, so thousands of small elements make few writes.
 class Output {
 public:
-    explicit Output(std::FILE* file) : file(file), buffer(kBlock) {}
+    explicit Output(Stream& stream) : stream(stream), buffer(kBlock) {}
     void Put(const void* bytes, std::size_t n) {
         if (n > kBlock - used) {
             Flush();
             if (n >= kBlock) {
-                ok = ok && std::fwrite(bytes, 1, n, file) == n;
+                Write(bytes, n);
                 return;
             }
         }
@@ -52,14 +52,23 @@ public:
         used += n;
     }
     void Flush() {
-        ok = ok && (used == 0 || std::fwrite(buffer.data(), 1, used, file) == used);
+        if (used > 0) Write(buffer.data(), used);
         used = 0;
     }
     bool ok = true;
 
 private:
     static constexpr std::size_t kBlock = 64 * 1024;
-    std::FILE* file;
+    void Write(const void* bytes, std::size_t n) {
+        if (!ok) return;
+        if (n > static_cast<std::size_t>(INT32_MAX)) {
+            ok = false;
+            return;
+        }
+        stream.Write(bytes, static_cast<int32_t>(n));
+        ok = stream.status == Stream::kUsable;
+    }
+    Stream& stream;
     std::vector<uint8_t> buffer;
     std::size_t used = 0;
 };
@@ -229,8 +238,8 @@ Chunk* BinFile::LoadNew(const char* path) {
     return chunk;
 }
 
-bool WriteChunk(const Chunk* chunk, std::FILE* file) {
-    Output out(file);
+bool WriteChunk(const Chunk* chunk, Stream& stream) {
+    Output out(stream);
     if (chunk && IsWritten(*chunk)) PutElement(*chunk, out, 0);
     out.Flush();
     return out.ok;
@@ -239,19 +248,8 @@ bool WriteChunk(const Chunk* chunk, std::FILE* file) {
 bool SaveBinFile(const Chunk* root, const char* path) {
     std::string hostPath;
     if (!path || !*path || !ResolvePath(path, hostPath)) return false;
-    std::string temporary = hostPath + ".tmp";
-    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0) return false;
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (!file) {
-        close(descriptor);
-        unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(kMagic, 1, 4, file) == 4 && WriteChunk(root, file);
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), hostPath.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    return ReplaceFile(hostPath, [root](Stream& stream) {
+        stream.Write(kMagic, 4);
+        return stream.status == Stream::kUsable && WriteChunk(root, stream);
+    });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/chunk.h"
+#include "foundation/stream.h"
 
 class BinFile {
 public:
@@ -57,11 +58,11 @@ private:
     uint64_t failurePosition = 0;
 };
 
-// Writes "BIN\0" and the root to a temporary file beside path, then renames it over path, so a
-// failed save leaves the previous file whole. False when the file cannot be written completely.
+// Writes "BIN\0" and the root through ReplaceFile (a temporary file beside path, renamed over it), so
+// a failed save leaves the previous file whole. False when the file cannot be written completely.
 bool SaveBinFile(const Chunk* root, const char* path);
 // Writes one element depth first. Deleted children, letters outside the type table and lists left
 // without any written child are left out, and each list's count is the number of children actually
 // written, so even a tree that was never closed with EndList gives a file that reads back. False on
 // a write error or a list nested deeper than BinFile reads.
-bool WriteChunk(const Chunk* chunk, std::FILE* file);
+bool WriteChunk(const Chunk* chunk, Stream& stream);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -300,7 +301,26 @@ TEST_F(BinFileTest, SaveFailuresLeaveThePreviousFile) {
     EXPECT_FALSE(w.SaveBin((folder + "no/such/folder.bin").c_str()));
 
     std::string path = Write("kept.bin", kGolden);
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);  // the temporary file cannot be made
-    EXPECT_FALSE(w.SaveBin(path.c_str()));
+    // A tree that cannot be written whole leaves the earlier file and no temporary beside it.
+    Chunk deep;
+    Chunk* deepest = &deep;
+    for (int i = 0; i <= BinFile::kMaxListDepth; ++i) deepest = deepest->InitList("deep", 1);
+    deepest->InitNamedArray("leaf", 'c', 1, 1);
+    EXPECT_FALSE(SaveBinFile(&deep, path.c_str()));
+    deep.Free();
     EXPECT_EQ(Read(path), kGolden);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+    // Whatever an earlier or a concurrent save left under a fixed temporary name is no obstacle.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+    EXPECT_TRUE(w.SaveBin(path.c_str()));
+    EXPECT_NE(Read(path), kGolden);
+
+    // A FIFO where the save goes is neither waited on nor replaced.
+    const std::string fifo = folder + "fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(w.SaveBin(fifo.c_str()));
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
