@@ -179,6 +179,7 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         {1280, 720, "the stored display mode 1280x720x32 (full screen) of the settings file"},
         // A text value where a number belongs reads as a huge number.
         {0x78303038, 600, "The stored display size 2016423992x600 of the settings file"},
+        {1, 0, "The stored display size 1x0 of the settings file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);

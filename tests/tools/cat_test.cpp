@@ -55,16 +55,26 @@ TEST_F(CatTest, WritesPlainFilesAndArchiveMembers) {
     EXPECT_EQ(out, "from cd");
 }
 
+// A FIFO would block a read for ever: every command that reads data refuses it at once and names it.
+TEST_F(CatTest, EveryReadingCommandRefusesAFifo) {
+    fs::create_directories(root / "data");
+    ASSERT_EQ(mkfifo((root / "data" / "x").c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"cat", "data\\x"}, {"parcon", "data\\x"}, {"bin", "data\\x"}, {"image", "data\\x", (root / "out.tga").string()}};
+    for (std::vector<std::string> command : commands) {
+        SCOPED_TRACE(command[0]);
+        command.insert(command.begin(), {"--root", root.string()});
+        EXPECT_NE(Run(command), 0);
+        EXPECT_NE(err.find("data\\x"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(root / "out.tga"));
+}
+
 TEST_F(CatTest, FailuresAndUsage) {
     EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\missing.txt"}), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("data\\missing.txt"), std::string::npos);
     EXPECT_EQ(Run({"--root", root.string(), "cat", "..\\etc\\passwd"}), 1);
-    // A FIFO would block the read for ever: it is refused at once.
-    fs::create_directories(root / "data");
-    ASSERT_EQ(mkfifo((root / "data" / "x").c_str(), 0600), 0);
-    EXPECT_EQ(Run({"--root", root.string(), "cat", "data\\x"}), 1);
-    EXPECT_NE(err.find("data\\x"), std::string::npos);
     EXPECT_EQ(Run({"cat"}), kDatatoolUsageError);
     EXPECT_EQ(Run({"cat", "a", "b"}), kDatatoolUsageError);
 }
