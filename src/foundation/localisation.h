@@ -44,7 +44,7 @@ public:
 private:
     LocalEntry* Find(const char* key) const;
     // Sets every entry of one file at once (later ones of a key replace earlier ones).
-    void Merge(std::vector<LocalEntry> added);
+    void Merge(std::vector<std::unique_ptr<LocalEntry>> added);
 
     // Sorted by key without regard to letter case. Entries stay put, so texts handed out stay
     // valid while other keys are added.
