@@ -177,7 +177,6 @@ void ScriptTaskList::DropEnded() {
 void ScriptTaskList::SetCurrent(ScriptTask* task) {
     currentTask = task;
     scriptTasksRunning = task ? 1 : 0;
-    SetRunningTaskState(task ? task->thread : nullptr);  // where a stuck task gets its interrupt hook
 }
 
 int RunScriptTasks() { return tasksEnabled ? scriptTaskList.RunAll() : 0; }

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +18,9 @@ lua_State* scriptState = nullptr;
 ScriptYieldHandler scriptYieldHandler = nullptr;
 size_t scriptMemoryLimit = kScriptMemoryLimit;
 bool (*scriptQuitPending)() = nullptr;
+std::atomic<lua_State*> runningScriptState{nullptr};
+lua_State* (*scriptRunningTask)() = nullptr;
+std::atomic<uint64_t> scriptEntries{0};
 
 namespace {
 
@@ -126,12 +128,7 @@ void* LimitedAlloc(void* /*userData*/, void* block, size_t oldSize, size_t newSi
     return resized;
 }
 
-// What the watcher reads: the state the main thread runs (null outside scripts), the thread of the
-// task running now, and a count of script calls begun from outside any script, which moves while
-// the program makes progress.
-std::atomic<lua_State*> runningState{nullptr};
-std::atomic<lua_State*> runningTaskState{nullptr};
-std::atomic<uint64_t> scriptEntries{0};
+// The entry count at which the watcher last armed the hook.
 std::atomic<uint64_t> armedEntry{0};
 
 bool QuitRequested() {
@@ -154,7 +151,7 @@ void InterruptHook(lua_State* L, lua_Debug* /*ar*/) {
 // SIGURG on the main thread: the running script has been stuck; it gets the hook.
 void ArmInterrupt(int) {
     const int savedErrno = errno;
-    for (lua_State* L : {runningState.load(), runningTaskState.load()})
+    for (lua_State* L : {runningScriptState.load(), scriptRunningTask ? scriptRunningTask() : nullptr})
         if (L) lua_sethook(L, InterruptHook, LUA_MASKCOUNT, kInterruptInstructions);
     errno = savedErrno;
 }
@@ -178,7 +175,7 @@ void WatchScripts() {
         if (watch.stop) break;
         const uint64_t entries = scriptEntries.load();
         const auto now = Clock::now();
-        if (!runningState.load() || entries != seen) {
+        if (!runningScriptState.load() || entries != seen) {
             seen = entries;
             since = now;
             continue;
@@ -197,20 +194,6 @@ bool TakeScriptMemoryRefusal() {
     scriptMemoryRefused = false;
     return refused;
 }
-
-// The main thread alone writes these values: plain loads and stores, no locked instructions, and
-// nothing at all for calls inside a script, keep every script call as cheap as it was.
-RunningScript::RunningScript(lua_State* L) : outermost(runningState.load(std::memory_order_relaxed) == nullptr) {
-    if (!outermost) return;
-    runningState.store(L, std::memory_order_relaxed);
-    scriptEntries.store(scriptEntries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-RunningScript::~RunningScript() {
-    if (outermost) runningState.store(nullptr, std::memory_order_relaxed);
-}
-
-void SetRunningTaskState(lua_State* thread) { runningTaskState.store(thread, std::memory_order_relaxed); }
 
 void StartScriptWatch() {
     if (watch.thread.joinable()) return;

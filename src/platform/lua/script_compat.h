@@ -11,6 +11,7 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -46,21 +47,36 @@ constexpr double kStuckSeconds = 0.25;
 constexpr int kInterruptInstructions = 1 << 14;
 extern bool (*scriptQuitPending)();
 
+// What the watcher reads, written by the main thread alone: the state it runs (null outside
+// scripts), and a count of script calls begun from outside any script, which moves while the
+// program makes progress.
+extern std::atomic<lua_State*> runningScriptState;
+extern std::atomic<uint64_t> scriptEntries;
+
 // Marks a script call begun from outside any script (the calls that run scripts and the task
 // scheduler's pass use it): L is the state a stuck call gets its hook on. Marks inside a marked
-// call do nothing.
+// call do nothing. Inline plain loads and stores, no locked instructions: every script call stays as
+// cheap as it was.
 class RunningScript {
 public:
-    explicit RunningScript(lua_State* L);
-    ~RunningScript();
+    explicit RunningScript(lua_State* L) : outermost(runningScriptState.load(std::memory_order_relaxed) == nullptr) {
+        if (!outermost) return;
+        runningScriptState.store(L, std::memory_order_relaxed);
+        scriptEntries.store(scriptEntries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    ~RunningScript() {
+        if (outermost) runningScriptState.store(nullptr, std::memory_order_relaxed);
+    }
     RunningScript(const RunningScript&) = delete;
     RunningScript& operator=(const RunningScript&) = delete;
 
 private:
     bool outermost;
 };
-// The thread of the script task running now (null between tasks): a stuck task gets the hook too.
-void SetRunningTaskState(lua_State* thread);
+// The thread of the script task running now, or null (the task scheduler sets it): a stuck task
+// gets the hook too. Asked only on the main thread when the hook is set, so the scheduler keeps no
+// state of its own for the watcher.
+extern lua_State* (*scriptRunningTask)();
 
 // The watcher thread: started for the thread that calls StartScriptWatch (the main thread, by
 // OpenScriptState), stopped and joined by StopScriptWatch (before the state is closed).
