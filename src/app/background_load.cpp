@@ -93,7 +93,8 @@ bool BuildBackgroundTileFile(const char* output, const char* picturePath, const 
         return false;
     const ImageDesc& p = picture->desc;
     if (p.width != z.width || p.height != z.height)
-        AssertFailed("pBitmap->sx == pZBuf->sx && pBitmap->sy == pZBuf->sy", "Background", 3103);
+        FatalError("Background::Load() : the picture \"%s\" is %dx%d but its depth picture \"%s\" is %dx%d",
+                   picturePath, p.width, p.height, depthPath, z.width, z.height);
 
     const int64_t across = CeilDiv(p.width, tileWidth), down = CeilDiv(p.height, tileHeight);
     const int64_t pixelBytes = int64_t{tileWidth} * tileHeight * 4;
@@ -184,7 +185,12 @@ void Background::LoadTiles(const std::string& name, bool fullDepth, const Descri
                    reader.path.c_str(), reader.line);
     };
     if (stream.status != Stream::kUsable) damaged("header cut short");
-    if (tw != screen.tx || th != screen.ty) AssertFailed("tx == screen.tx && ty == screen.ty", "Background", 1058);
+    if (tw != screen.tx || th != screen.ty) {
+        const std::string what = "tiles of " + std::to_string(tw) + "x" + std::to_string(th) +
+                                 " where the screen's are " + std::to_string(screen.tx) + "x" +
+                                 std::to_string(screen.ty);
+        damaged(what.c_str());
+    }
     if (tw <= 0 || th <= 0 || tw > 4096 || th > 4096) damaged("tile size");
     if (width <= 0 || height <= 0) damaged("picture size");
     if (across <= 0 || down <= 0 || across != CeilDiv(width, tw) || down != CeilDiv(height, th))
@@ -309,8 +315,9 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
         dirtyTiles.assign(static_cast<size_t>(dirtyColumns) * static_cast<size_t>(dirtyRows), 0);
     }
     if (view.parallel) {
-        if (view.sx == 0) AssertFailed("cs.sx", "Background", 1468);
-        if (view.sy == 0) AssertFailed("cs.sy", "Background", 1469);
+        if (view.sx == 0 || view.sy == 0)
+            FatalError("Background::Load() : the parallel view has a picture size of %dx%d\nfile \"%s\"", view.sx,
+                       view.sy, path);
         view.scale = values.scale;
     } else {
         ComputeCameraFromStatements(view, values);

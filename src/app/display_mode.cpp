@@ -29,6 +29,7 @@
 #include "world/location_placeholder.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
+#include "platform/settings_store.h"
 
 std::unique_ptr<RenderBackend> (*renderBackendFactory)() = nullptr;
 
@@ -123,17 +124,36 @@ void SetDisplayMode(void* window, bool fullScreen) {
         SDL_ShowCursor(SDL_DISABLE);
         cursorHiddenByDisplay = true;
     }
-    for (int level = StartLevel(); level >= 0; --level) {
-        RenderDriver* driver = nullptr;
-        int mode = -1;
-        if (!FindDisplayMode(&d, fullScreen, level, &driver, &mode, displayWidth, displayHeight, displayBits))
-            continue;
-        if (d.SetVideoMode(window, driver, mode, flags) == 0) {
-            if (debugLog)
-                debugLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", driver->name, d.width, d.height,
-                                 d.bitsPerPixel);
-            break;
+    auto trySetMode = [&](bool full) {
+        for (int level = StartLevel(); level >= 0; --level) {
+            RenderDriver* driver = nullptr;
+            int mode = -1;
+            if (!FindDisplayMode(&d, full, level, &driver, &mode, displayWidth, displayHeight, displayBits))
+                continue;
+            if (d.SetVideoMode(window, driver, mode, flags) == 0) {
+                if (debugLog)
+                    debugLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", driver->name, d.width, d.height,
+                                     d.bitsPerPixel);
+                return;
+            }
         }
+    };
+    trySetMode(fullScreen);
+    if (!d.driver && displayModeFromSettings) {
+        // A stored mode this display cannot give would stop every start; the default window lets
+        // the player start and choose another. The stored value stays: a window's size is never
+        // saved over it.
+        debugLog->Printf("SetDisplayMode() : the stored display mode %dx%dx%d (%s) of the settings file \"%s\" "
+                         "cannot be set; starting in a %dx%d window\n",
+                         displayWidth, displayHeight, displayBits, fullScreen ? "full screen" : "window",
+                         settingsStore().Path().c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
+        displayWidth = kDefaultDisplayWidth;
+        displayHeight = kDefaultDisplayHeight;
+        if (cursorHiddenByDisplay) SDL_ShowCursor(SDL_ENABLE);
+        cursorHiddenByDisplay = false;
+        if (fullScreen) MakeWindowFramed(static_cast<SDL_Window*>(window), displayWidth, displayHeight);
+        else SDL_SetWindowSize(static_cast<SDL_Window*>(window), displayWidth, displayHeight);
+        trySetMode(false);
     }
     if (!d.driver) FatalError("%s", GetErrorText("Errors", "KeyBadDisplayMode"));
     AttachDirectDraw(d);

@@ -37,7 +37,8 @@ struct DisplayModeEntry {
 };
 
 // Creates the device on first use and sets the requested mode (displayWidth, displayHeight,
-// displayBits); failures are fatal.
+// displayBits); failures are fatal, except that a stored mode (displayModeFromSettings) the display
+// cannot give is logged and replaced by the default window.
 void SetDisplayMode(void* window, bool fullScreen);
 // Full screen: the first mode of the first driver of the level with the size and bits (bits 0: any).
 // Windowed: the first windowed-capable driver of the level (mode index -1).

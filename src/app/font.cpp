@@ -64,8 +64,11 @@ void ReadFontImage(const std::string& path, ImageDesc& image, std::vector<uint8_
         const int64_t count = read(stream, image, nullptr);
         if (count <= 0) continue;
         buffer.assign(static_cast<size_t>(count), 0);
+        ClearImageCutShort();
         if (read(stream, image, buffer.data()) != count) break;  // corrupt after all
         stream.Close();
+        // A file cut short would give a page of zeros and no glyphs, with nothing to say why.
+        if (ImageCutShort()) FatalError("Could not read \"%s\": the file ends before its image does.", path.c_str());
         return;
     }
     stream.Close();

@@ -51,6 +51,16 @@ SDL_Window* CreateMainWindow(const char* /*windowClass*/, const char* title, boo
     return mainWindow;
 }
 
+void MakeWindowFramed(SDL_Window* window, int width, int height) {
+    if (!window) return;
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 void ShowMainWindow(bool maximize) {
     if (!mainWindow) return;
     SDL_ShowWindow(mainWindow);

@@ -26,6 +26,10 @@ bool RegisterMainWindowClass(const char* windowClass);
 SDL_Window* CreateMainWindow(const char* windowClass, const char* title, bool fullScreen, int x, int y,
                              int width, int height);
 
+// Turns a window made for full screen into a framed, resizable window with a client area of
+// width x height in the middle of the desktop.
+void MakeWindowFramed(SDL_Window* window, int width, int height);
+
 // Shows the window, maximised or as created.
 void ShowMainWindow(bool maximize);
 

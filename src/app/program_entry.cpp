@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/background.h"
 #include "app/display_mode.h"
@@ -15,11 +17,18 @@
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
+#include "foundation/pak_file_system.h"
+#include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/sdl_window.h"
+#include "platform/settings_store.h"
 
 namespace {
+
+// A window side beyond any display: a stored value this large is damage, not a wish.
+constexpr int32_t kMaxDisplaySide = 16384;
 
 // The value arguments of a switch: the index of the first, or 0 when fewer than count follow it.
 int SwitchValues(const char* name, int count) {
@@ -33,6 +42,19 @@ void PumpIdle() { PumpMessages(); }
 // The program draws through OpenGL; tests bring the device up on other backends.
 std::unique_ptr<RenderBackend> MakeGlBackend() { return std::make_unique<GlBackend>(); }
 
+// Started elsewhere than in the game's folder, the first file the start needs would be reported
+// missing; one message saying where the program looked helps more.
+void RequireDataFolder() {
+    fileSystem.ReadCdPath();
+    if (fileSystem.HasDataFolder()) return;
+    std::error_code error;
+    const std::string folder =
+        DataRoot().empty() ? std::filesystem::current_path(error).string() : DataRoot();
+    FatalError("The working folder \"%s\" holds no data folder: start the program in the folder that holds "
+               "data/ (or data.pak).",
+               folder.c_str());
+}
+
 [[noreturn]] void InitializationFailed() { FatalError("%s", GetErrorText("Errors", "InitializationFailed")); }
 
 }  // namespace
@@ -44,12 +66,20 @@ void ReadVideoSettings() {
     record.bits = displayBits;
     record.fsaa = fsaaEnabled ? 1 : 0;
     record.gamma = static_cast<int32_t>(background.gamma.current[0] * 1000.0f);
+    uint32_t value = 0;
+    displayModeFromSettings = settingsStore().GetDword(kSettingsKey, "v_sx", value) ||
+                              settingsStore().GetDword(kSettingsKey, "v_sy", value) ||
+                              settingsStore().GetDword(kSettingsKey, "v_bit", value);
     if (LoadSettings(record, SettingsVideo)) {
         // A damaged store must not leave the program unable to open its window at every start.
-        if (record.width > 0 && record.height > 0) {
+        if (record.width > 0 && record.height > 0 && record.width <= kMaxDisplaySide &&
+            record.height <= kMaxDisplaySide) {
             displayWidth = record.width;
             displayHeight = record.height;
         } else {
+            debugLog->Printf("The stored display size %dx%d of the settings file \"%s\" is not usable; the "
+                             "desktop size is used\n",
+                             record.width, record.height, settingsStore().Path().c_str());
             displayWidth = desktopWidth;
             displayHeight = desktopHeight;
         }
@@ -59,6 +89,8 @@ void ReadVideoSettings() {
     }
     // Each switch counts only with all of its values present.
     const int size = FindSwitch("-size");
+    if ((size && size + 1 < cmdArgc) || SwitchValues("-bit", 1) || FindSwitch("-defaultVideoMode"))
+        displayModeFromSettings = false;
     if (size && size + 1 < cmdArgc) {
         displayWidth = std::atoi(cmdArgv[size + 1]);
         if (size + 2 < cmdArgc) displayHeight = std::atoi(cmdArgv[size + 2]);
@@ -82,6 +114,7 @@ int WinMain() {
     debugLog->Open(nullptr, 'c', true);
     InitMathTables();
     try {
+        RequireDataFolder();
         if (!RegisterMainWindowClass(kMainWindowClass)) InitializationFailed();
         const bool fullScreen = FindSwitch("-window") == 0;
         int bits = 0;
@@ -97,6 +130,7 @@ int WinMain() {
         platformEventSource = SdlEventSource;
         platformEventHandler = MainWindowProc;
         idleHook = PumpIdle;
+        scriptQuitPending = SdlQuitPending;
         renderBackendFactory = MakeGlBackend;
         try {
             InitApplication(mainWindow, fullScreen);
@@ -113,8 +147,10 @@ int WinMain() {
     }
     // Nothing may pump a destroyed window.
     idleHook = nullptr;
+    scriptQuitPending = nullptr;
     platformEventSource = nullptr;
     platformEventHandler = nullptr;
     DestroyMainWindow();
-    return 0;
+    // A silent quit is success; an exit message says the program could not go on.
+    return exitMessage[0] ? 1 : 0;
 }

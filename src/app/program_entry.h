@@ -4,7 +4,8 @@
 
 class Exception;
 
-// Runs the program with the arguments in cmdArgv; always returns 0.
+// Runs the program with the arguments in cmdArgv; returns 0 after a quit, 1 when an exit message
+// says why the program ended (a fatal error, no data folder).
 int WinMain();
 
 // The display mode from the saved video settings and the switches, on top of desktopWidth and

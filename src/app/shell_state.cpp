@@ -2,8 +2,9 @@
 
 int desktopWidth = 0, desktopHeight = 0;
 uint8_t desktopBits = 0;
-int displayWidth = 1024, displayHeight = 768;
+int displayWidth = kDefaultDisplayWidth, displayHeight = kDefaultDisplayHeight;
 uint8_t displayBits = 32;
+bool displayModeFromSettings = false;
 bool fsaaEnabled = false;
 
 bool noHardwareTnL = false;

@@ -9,6 +9,11 @@ extern int desktopWidth, desktopHeight;
 extern uint8_t desktopBits;
 extern int displayWidth, displayHeight;
 extern uint8_t displayBits;
+// The requested size before any setting or switch, and the window a start falls back to.
+constexpr int kDefaultDisplayWidth = 1024, kDefaultDisplayHeight = 768;
+// The requested mode is the stored one, no switch having changed it: when the display refuses it,
+// the start falls back to the default window instead of stopping.
+extern bool displayModeFromSettings;
 extern bool fsaaEnabled;
 
 // Video state of the display-mode code.

@@ -20,6 +20,7 @@
 #include "characters/character_services_placeholder.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/command_line.h"
+#include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/file_version.h"
 #include "foundation/keyboard.h"
@@ -110,6 +111,15 @@ SDL_Window* DeviceWindow() { return renderDevice ? static_cast<SDL_Window*>(rend
 
 void CentreCursor(SDL_Window* window) {
     if (renderDevice) mouse.SetCursorPos(renderDevice->width / 2, renderDevice->height / 2, window);
+}
+
+// RunScriptFile passes over a missing file in silence; without its main script nothing runs the
+// game, so the log names the file.
+void RunMainScript(const char* path) {
+    PakStream probe(&fileSystem);
+    if (probe.Open(path, 'r') != 0) debugLog->Printf("The main script \"%s\" cannot be opened; no script runs\n", path);
+    probe.Close();
+    RunScriptFile(scriptState, path);
 }
 
 }  // namespace
@@ -204,8 +214,8 @@ void StartGameServices() {
 
     bool luaMainGiven = false;
     const char* luaMain = SwitchValue("-luamain", &luaMainGiven);
-    if (!luaMainGiven) RunScriptFile(scriptState, "data\\lua_scripts\\_main.lua");
-    else if (luaMain) RunScriptFile(scriptState, luaMain);
+    if (!luaMainGiven) RunMainScript("data\\lua_scripts\\_main.lua");
+    else if (luaMain) RunMainScript(luaMain);
 
     keyBindings.ReadRegistry(kKeyBindingsKey);
     BindKeyGlobals();

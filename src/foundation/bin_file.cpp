@@ -155,10 +155,12 @@ bool BinFile::Open(const char* path) {
     Close();
     std::string hostPath;
     if (!path || !ResolvePath(path, hostPath)) return false;
-    file = std::fopen(hostPath.c_str(), "rb");
-    if (!file) return false;
+    const int fd = OpenRegularFile(hostPath, O_RDONLY);
+    if (fd < 0) return false;
+    file = fdopen(fd, "rb");
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!file || fstat(fd, &info) != 0) {
+        if (!file) ::close(fd);
         Close();
         return false;
     }
@@ -339,10 +341,12 @@ Chunk* BinFile::LoadNew(const char* path) {
     return chunk;
 }
 
-bool WriteChunk(const Chunk* chunk, std::FILE* file) {
+bool WriteChunk(const Chunk* chunk, Stream& stream) {
     BinImage image;
-    if (!image.Build(chunk, false)) return false;
-    return image.size == 0 || std::fwrite(image.bytes.get(), 1, image.size, file) == image.size;
+    if (!image.Build(chunk, false) || image.size > INT32_MAX) return false;
+    if (image.size == 0) return true;
+    stream.Write(image.bytes.get(), static_cast<int32_t>(image.size));
+    return stream.status == Stream::kUsable;
 }
 
 bool SaveBinFile(const Chunk* root, const char* path) {

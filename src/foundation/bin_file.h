@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/chunk.h"
+#include "foundation/stream.h"
 
 class BinFile {
 public:
@@ -82,4 +83,4 @@ bool SaveBinFile(const Chunk* root, const char* path);
 // without any written child are left out, and each list's count is the number of children actually
 // written, so even a tree that was never closed with EndList gives a file that reads back. False on
 // a write error or a list nested deeper than BinFile reads.
-bool WriteChunk(const Chunk* chunk, std::FILE* file);
+bool WriteChunk(const Chunk* chunk, Stream& stream);

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/debug_log.h"
 #include "platform/path_resolver.h"
 
 namespace {
@@ -44,6 +45,31 @@ int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& hostPath, int flags) {
+    auto refuse = [&] {
+        debugLog->Printf("\"%s\" is not a regular file; it is not opened\n", hostPath.c_str());
+        return -1;
+    };
+    // Non-blocking, so that a FIFO or a device cannot stop the program in open itself.
+    int fd;
+    do {
+        fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A FIFO without a reader refuses a non-blocking writer; it is still no regular file.
+        struct stat info;
+        if (errno == ENXIO && ::stat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse();
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 FileStream::~FileStream() {
     FileStream::Close();
 }
@@ -53,7 +79,7 @@ int FileStream::Open(const char* path, int modeChar) {
     std::string hostPath;
     if (!path || !ResolvePath(path, hostPath)) return SetError(kCannotOpen, path);
 
-    int flags = O_CLOEXEC;
+    int flags = 0;
     int openedMode = 'w';
     if (modeChar == 'C' || modeChar == 'c') {
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
@@ -63,17 +89,11 @@ int FileStream::Open(const char* path, int modeChar) {
         flags |= O_RDONLY;
         openedMode = 'r';
     }
-    int fd;
-    do {
-        fd = ::open(hostPath.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegularFile(hostPath, flags);
     if (fd < 0) return SetError(kCannotOpen, path);
 
-    // Only regular files are streams (a folder opens for reading on Linux), and only those whose
-    // size fits the 32-bit positions.
-    struct stat info;
-    off_t end = -1;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) end = lseek(fd, 0, SEEK_END);
+    // Only files whose size fits the 32-bit positions.
+    const off_t end = lseek(fd, 0, SEEK_END);
     if (end < 0 || end > INT32_MAX) {
         ::close(fd);
         return SetError(kCannotOpen, path);
@@ -250,21 +270,58 @@ int32_t FileStream::Size() {
     return size;
 }
 
+namespace {
+
+// The file that hostPath names after following symbolic links: the file a replacement must take the
+// place of, so that a link (a settings file kept elsewhere, say) stays a link. Empty, with the
+// reason logged, when that is something other than a regular file or a missing one. mode receives
+// the permissions of the file there, when there is one.
+std::string ReplacementTarget(const std::string& hostPath, mode_t& mode) {
+    constexpr int kMaxLinks = 40;
+    std::string target = hostPath;
+    for (int links = 0;; ++links) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? target : std::string();
+        if (S_ISREG(info.st_mode)) {
+            mode = info.st_mode & 07777;
+            return target;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            debugLog->Printf("\"%s\" is not a regular file; it is not replaced\n", hostPath.c_str());
+            return std::string();
+        }
+        if (links == kMaxLinks) {
+            debugLog->Printf("\"%s\": too many symbolic links; it is not replaced\n", hostPath.c_str());
+            return std::string();
+        }
+        std::error_code error;
+        std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) return std::string();
+        if (next.is_relative()) next = std::filesystem::path(target).parent_path() / next;
+        target = next.string();
+    }
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write) {
-    // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
-    // Absolute, so the stream takes it as a host path rather than a game path under the data root.
-    std::error_code error;
-    std::string temporary = std::filesystem::absolute(hostPath, error).string() + ".XXXXXX";
-    if (error) return false;
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return false;
-    // mkstemp makes it private; the finished file gets the permissions a plain create would give.
+    // A new file gets the permissions a plain create would give; a replaced one keeps its own.
     static const mode_t mask = [] {
         const mode_t m = ::umask(0);
         ::umask(m);
         return m;
     }();
-    ::fchmod(descriptor, 0666 & ~mask);
+    mode_t mode = 0666 & ~mask;
+    const std::string target = ReplacementTarget(hostPath, mode);
+    if (target.empty()) return false;
+    // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
+    // Absolute, so the stream takes it as a host path rather than a game path under the data root.
+    std::error_code error;
+    std::string temporary = std::filesystem::absolute(target, error).string() + ".XXXXXX";
+    if (error) return false;
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    ::fchmod(descriptor, mode);  // mkstemp made it private
     ::close(descriptor);
     bool written = false;
     {
@@ -272,11 +329,11 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
         if (stream.Open(temporary.c_str(), 'w') == 0) {
             written = write(stream);
             stream.Flush();
-            written = written && stream.status == Stream::kUsable;
+            written = written && stream.status == Stream::kUsable && ::fsync(stream.handle) == 0;
             stream.Close();
         }
     }
-    if (!written || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }

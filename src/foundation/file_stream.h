@@ -49,7 +49,14 @@ private:
     bool WritePending();
 };
 
+// Opens a host path with the given open(2) flags only when it is a regular file: FIFOs, devices and
+// folders are refused without blocking, and the refusal is logged naming the path. The descriptor,
+// or -1.
+int OpenRegularFile(const std::string& hostPath, int flags);
+
 // Writes the file at hostPath (a host path) anew: write fills a fresh temporary file beside it, which
 // is renamed over the target only when write returned true and every byte reached the disk, so a
-// failed write leaves the previous file whole. False when anything failed.
+// failed write leaves the previous file whole. A symbolic link is kept and the file it names is
+// replaced; a target that exists and is not a regular file (a device, a FIFO, a folder) is refused
+// with a log line. False when anything failed.
 bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);

@@ -1,5 +1,8 @@
 #include "foundation/image_desc.h"
 
+#include "foundation/image_files.h"
+#include "foundation/image_stream_util.h"
+
 #include <cstdlib>
 
 void* ImageCreate(ImageDesc& out, const PixelFormat& format, int width, int height, int levelCount,
@@ -95,3 +98,9 @@ int64_t ImageByteCount(const ImageDesc& desc) {
     }
     return total;
 }
+
+thread_local bool imageCutShort = false;
+
+bool ImageCutShort() { return imageCutShort; }
+
+void ClearImageCutShort() { imageCutShort = false; }

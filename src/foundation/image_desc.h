@@ -36,7 +36,7 @@ struct PixelFormat {
 
     bool IsBlockCompressed() const { return kind >= Dxt1 && kind <= Dxt5; }
     // Bytes one pixel takes in memory: 1, 2, 3 or 4 (0 for the block kinds).
-    int BytesPerPixel() const { return (bitsPerPixel + 7) / 8; }
+    int BytesPerPixel() const { return static_cast<int>((int64_t{bitsPerPixel} + 7) / 8); }
 };
 
 constexpr PixelFormat MakeDirectFormat(int32_t bits, uint32_t rMask, int32_t rBits, int32_t rShift,

@@ -11,7 +11,7 @@
 // The readers never throw and never report. They clear the descriptor first, produce images of one
 // level (RDS: the file's levels) with rows at the pitch ImageRowPitch gives, and refuse images wider
 // or taller than kImageMaxSide or of width or height 0. A truncated file is read as far as it goes;
-// the missing bytes are zeros.
+// the missing bytes are zeros, and ImageCutShort tells the caller that this happened.
 
 #include <cstdint>
 
@@ -27,6 +27,12 @@ int64_t ReadTga(Stream& stream, ImageDesc& out, void* buffer);
 int64_t ReadRds(Stream& stream, ImageDesc& out, void* buffer, int skipLevels);
 // 24-bit images from JPEG data (colour or greyscale).
 int64_t ReadJpeg(Stream& stream, ImageDesc& out, void* buffer);
+
+// True when a reader on this thread met the end of the data where its image went on (a file cut
+// short) since the last ClearImageCutShort. A caller that must not take such an image clears it
+// before the reading call and tests it after.
+bool ImageCutShort();
+void ClearImageCutShort();
 
 // Writes one level as a TGA file, top row first: colour-mapped for paletted images written at 8 bits,
 // else true colour at 16, 24 or 32 bits (bits 0: the image's own depth). False for a level the image

@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "foundation/image_files.h"
+#include "foundation/image_stream_util.h"
 #include "foundation/stream.h"
 
 namespace {
@@ -62,6 +63,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
     if (failed) ErrorExit(reinterpret_cast<j_common_ptr>(cinfo));
     if (n == 0) {
         if (job->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        imageCutShort = true;
         WARNMS(cinfo, JWRN_JPEG_EOF);
         job->sourceBuffer[0] = 0xFF;
         job->sourceBuffer[1] = JPEG_EOI;

@@ -7,6 +7,9 @@
 
 #include "foundation/stream.h"
 
+// Set where a reader meets the end of the data too early (ImageCutShort reads it).
+extern thread_local bool imageCutShort;
+
 // Reads count bytes, taking only what the stream still holds; the rest of the buffer is zeroed.
 inline void ReadAvailable(Stream& stream, void* buffer, int64_t count) {
     if (count <= 0) return;
@@ -14,13 +17,19 @@ inline void ReadAvailable(Stream& stream, void* buffer, int64_t count) {
     if (left < 0) left = 0;
     const int64_t n = count < left ? count : left;
     if (n > 0) stream.Read(buffer, static_cast<int32_t>(n));
-    if (n < count) std::memset(static_cast<uint8_t*>(buffer) + n, 0, static_cast<size_t>(count - n));
+    if (n < count) {
+        std::memset(static_cast<uint8_t*>(buffer) + n, 0, static_cast<size_t>(count - n));
+        imageCutShort = true;
+    }
 }
 
 // Moves forward by count bytes, stopping at the end of the data.
 inline void SkipAvailable(Stream& stream, int64_t count) {
     int64_t to = int64_t{stream.Tell()} + (count > 0 ? count : 0);
-    if (to > stream.Size()) to = stream.Size();
+    if (to > stream.Size()) {
+        to = stream.Size();
+        imageCutShort = true;
+    }
     stream.Seek(static_cast<int32_t>(to));
 }
 
@@ -61,7 +70,10 @@ public:
 private:
     bool Refill() {
         int64_t left = int64_t{stream_.Size()} - stream_.Tell();
-        if (left <= 0) return false;
+        if (left <= 0) {
+            imageCutShort = true;
+            return false;
+        }
         const int n = left < kSize ? static_cast<int>(left) : kSize;
         stream_.Read(buffer_, n);
         pos_ = 0;

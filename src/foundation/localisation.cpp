@@ -90,6 +90,7 @@ void Local::Add(const char* path) {
     std::vector<char> line(kMaxLine + 1);
     std::string key, equals, text;
     int lineNumber = 0;
+    std::vector<std::unique_ptr<LocalEntry>> added;
     while (stream.ReadLine(line.data(), static_cast<int32_t>(line.size()))) {
         ++lineNumber;
         const char* next = TokenizeConfig(key, line.data());
@@ -102,9 +103,40 @@ void Local::Add(const char* path) {
             text.replace(voice, 2, "<voices\\" + key + ".wav>");
             if (text.size() > kMaxLine) text.resize(kMaxLine);
         }
-        Set(key.c_str(), text.c_str());
+        added.push_back(std::make_unique<LocalEntry>(LocalEntry{key, text}));
     }
     stream.Close();
+    Merge(std::move(added));
+}
+
+void Local::Merge(std::vector<std::unique_ptr<LocalEntry>> added) {
+    // One sort and one pass over the table: inserting each key at its place moved the whole table
+    // for every key, which made a large file take seconds. The stable sort keeps the file's order
+    // among equal keys, so the last of them wins, as it did line by line.
+    auto less = [](const std::unique_ptr<LocalEntry>& a, const std::unique_ptr<LocalEntry>& b) {
+        return CompareLocalKey(a->key.c_str(), b->key.c_str()) < 0;
+    };
+    std::stable_sort(added.begin(), added.end(), less);
+    std::vector<std::unique_ptr<LocalEntry>> merged;
+    merged.reserve(entries.size() + added.size());
+    auto old = entries.begin();
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (i + 1 < added.size() && !less(added[i], added[i + 1])) continue;  // a later line has this key
+        LocalEntry& entry = *added[i];
+        while (old != entries.end() && CompareLocalKey((*old)->key.c_str(), entry.key.c_str()) < 0)
+            merged.push_back(std::move(*old++));
+        if (old != entries.end() && CompareLocalKey((*old)->key.c_str(), entry.key.c_str()) == 0) {
+            // The entry stays where it is, so texts handed out stay valid; it takes this file's key
+            // and text.
+            (*old)->key = std::move(entry.key);
+            (*old)->text = std::move(entry.text);
+            merged.push_back(std::move(*old++));
+        } else {
+            merged.push_back(std::move(added[i]));
+        }
+    }
+    while (old != entries.end()) merged.push_back(std::move(*old++));
+    entries = std::move(merged);
 }
 
 void Local::LoadAll() {

@@ -34,7 +34,8 @@ public:
     // else "-- not found --: " and the key. found receives the stored key, or null for the
     // not-found text; it is left alone when the result is null.
     const char* Get(const char* key, bool nullIfMissing = true, const char** found = nullptr);
-    // Loads one strings file; a missing file or a malformed line is fatal.
+    // Loads one strings file; a missing file or a malformed line is fatal, and leaves the table as
+    // it was.
     void Add(const char* path);
     void LoadAll();
     void Clear();
@@ -43,6 +44,8 @@ public:
 
 private:
     LocalEntry* Find(const char* key) const;
+    // Sets every entry of one file at once (later ones of a key replace earlier ones).
+    void Merge(std::vector<std::unique_ptr<LocalEntry>> added);
 
     // Sorted by key without regard to letter case. Entries stay put, so texts handed out stay
     // valid while other keys are added.

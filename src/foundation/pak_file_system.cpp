@@ -1,5 +1,8 @@
 #include "foundation/pak_file_system.h"
 
+#include <filesystem>
+#include <string>
+
 #include "foundation/command_line.h"
 #include "foundation/file_stream.h"
 #include "platform/path_resolver.h"
@@ -31,6 +34,19 @@ bool PakFileSystem::Mount(const char* fileName, const char* hostPath) {
     archive->fileName = fileName;
     archives.push_back(std::move(archive));
     return true;
+}
+
+bool PakFileSystem::HasDataFolder() const {
+    std::string host;
+    std::error_code error;
+    auto holds = [&](const std::string* root) {
+        auto resolve = [&](const char* name) {
+            return root ? ResolvePathIn(*root, name, host) : ResolvePath(name, host);
+        };
+        return (resolve("data") && std::filesystem::is_directory(host, error)) ||
+               (resolve("data.pak") && std::filesystem::is_regular_file(host, error));
+    };
+    return holds(nullptr) || (!cdPath.empty() && holds(&cdPath));
 }
 
 bool CanOpenFile(const char* path) {

@@ -24,6 +24,9 @@ public:
     // True when an archive known by fileName is mounted afterwards (a second mount of the same name,
     // in any letter case, only counts a reference). hostPath, when given, is where the file lies.
     bool Mount(const char* fileName, const char* hostPath = nullptr);
+    // True when the data root or the second data root holds the data folder or its archive
+    // (data\ or data.pak, any letter case).
+    bool HasDataFolder() const;
 
     std::vector<std::unique_ptr<PakArchive>> archives;  // in mount order
     std::string cdPath;  // a host folder; empty when none

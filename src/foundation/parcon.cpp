@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/pak_stream.h"
 #include "foundation/text_helpers.h"
@@ -80,6 +81,7 @@ struct Parcon::Slot {
     char line[kMaxLine + 1];
     int32_t lineLen = 0;
     int32_t readPos = 0;
+    int32_t lineNumber = 0;
 };
 
 Parcon::Parcon() : arena(new Arena) { slots.resize(kMaxFiles); }
@@ -116,7 +118,7 @@ bool Parcon::PushFile(const std::string& path) {
     slot->name = path;
     slot->storedName = CopyText(path.data(), path.size());
     slot->blockPos = slot->blockLen = 0;
-    slot->lineLen = slot->readPos = 0;
+    slot->lineLen = slot->readPos = slot->lineNumber = 0;
     ++currentSlot;
     return true;
 }
@@ -137,6 +139,7 @@ bool Parcon::ReadLine(Slot& slot) {
     slot.readPos = 0;
     bool any = false, ended = false;
     size_t rawLength = 0;
+    char lastRaw = 0;
     while (!ended) {
         if (slot.blockPos >= slot.blockLen) {
             int32_t remaining = stream.Size() - stream.Tell();
@@ -157,14 +160,21 @@ bool Parcon::ReadLine(Slot& slot) {
         std::memcpy(slot.line + slot.lineLen, start, copy);
         slot.lineLen += static_cast<int32_t>(copy);
         rawLength += take;
+        if (take > 0) lastRaw = start[take - 1];
         slot.blockPos += static_cast<int32_t>(take + (lf ? 1 : 0));
         ended = lf != nullptr;
     }
     if (!any) return false;
+    ++slot.lineNumber;
     if (rawLength <= kMaxLine && slot.lineLen > 0 && slot.line[slot.lineLen - 1] == '\r') --slot.lineLen;
+    // Cut or ended early, as the original reader did; said in the log, since data is lost.
+    if (rawLength > kMaxLine && !(rawLength == kMaxLine + 1 && lastRaw == '\r'))
+        Note("line longer than 1019 characters; the rest of it is not read");
     // A NUL byte ends the line, as it ends any text.
-    if (const void* nul = std::memchr(slot.line, 0, static_cast<size_t>(slot.lineLen)))
+    if (const void* nul = std::memchr(slot.line, 0, static_cast<size_t>(slot.lineLen))) {
         slot.lineLen = static_cast<int32_t>(static_cast<const char*>(nul) - slot.line);
+        Note("a NUL byte ends the line; the rest of it is not read");
+    }
     slot.line[slot.lineLen] = 0;
     return true;
 }
@@ -196,6 +206,7 @@ bool Parcon::ReadToken() {
             }
             tokenText = line + p + 1;
             tokenLength = static_cast<size_t>(out - (p + 1));
+            if (in >= s.lineLen) Note("a quoted text is not closed on its line; it ends with the line");
             s.readPos = in < s.lineLen ? in + 1 : in;
             return true;
         }
@@ -235,6 +246,7 @@ void Parcon::ParseList() {
     struct OpenList {
         size_t start;  // index of its first item on the item stack
         const char* sourceFile;
+        int32_t line;  // where it was opened, for the note on a list left open
     };
     std::vector<ParconNode> items;
     std::vector<OpenList> open;
@@ -244,6 +256,7 @@ void Parcon::ParseList() {
     auto currentFile = [&]() -> const char* {
         return currentSlot >= 0 ? slots[static_cast<size_t>(currentSlot)]->storedName : nullptr;
     };
+    auto currentLine = [&]() { return currentSlot >= 0 ? slots[static_cast<size_t>(currentSlot)]->lineNumber : 0; };
     auto addString = [&](const char* text, size_t length) {
         ParconNode node;
         node.type = ParconNode::String;
@@ -252,7 +265,7 @@ void Parcon::ParseList() {
         items.push_back(node);
     };
     auto openList = [&](bool named) {
-        open.push_back({items.size(), currentFile()});
+        open.push_back({items.size(), currentFile(), currentLine()});
         if (!named) {
             ParconNode name;
             name.type = ParconNode::String;
@@ -298,7 +311,10 @@ void Parcon::ParseList() {
             include.assign(t, n);
             Include(include);
         } else if (n == 1 && (t[0] == ')' || t[0] == ']')) {
-            if (open.size() == 1) break;  // a surplus closer ends the parse
+            if (open.size() == 1) {  // a surplus closer ends the parse
+                Note("a closing bracket without an open list ends the reading; the rest is not read");
+                break;
+            }
             closeList();
         } else if (n == 1 && (t[0] == '(' || t[0] == '[')) {
             openList(t[0] == '(');
@@ -306,14 +322,36 @@ void Parcon::ParseList() {
             addString(t, n);
         }
     }
+    if (open.size() > 1) {
+        const OpenList& first = open[1];
+        const std::string what = std::to_string(open.size() - 1) + " list(s) not closed at the end of the input (the " +
+                                 "first opened in \"" + (first.sourceFile ? first.sourceFile : "") + "\", line " +
+                                 std::to_string(first.line) + "); closed there";
+        Note(what.c_str(), -1);
+    }
     while (open.size() > 1) closeList();
     root = closeList();
+}
+
+void Parcon::Note(const char* what, int32_t line) {
+    if (notes > kMaxNotes) return;
+    const Slot* slot = currentSlot >= 0 ? slots[static_cast<size_t>(currentSlot)].get() : nullptr;
+    const char* file = slot ? slot->name.c_str() : (slots[0] ? slots[0]->name.c_str() : "");
+    if (++notes > kMaxNotes) {
+        debugLog->Printf("Parcon: \"%s\": further irregularities are not reported\n", file);
+        return;
+    }
+    if (line < 0 || !slot)
+        debugLog->Printf("Parcon: \"%s\": %s\n", file, what);
+    else
+        debugLog->Printf("Parcon: \"%s\", line %d: %s\n", file, line ? line : slot->lineNumber, what);
 }
 
 bool Parcon::Load(const char* path, bool reportMissing) {
     while (PopFile()) {
     }
     FreeTree();
+    notes = 0;
     std::string name = path ? path : "";
     if (!PushFile(name)) {
         if (reportMissing) FatalError(kMissingFile, name.c_str());

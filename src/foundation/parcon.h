@@ -70,6 +70,7 @@ public:
     static constexpr int kMaxFiles = 6;        // the loaded file and 5 nested includes
     static constexpr size_t kMaxPath = 159;    // longest path a file slot takes
     static constexpr size_t kMaxLine = 1019;   // characters of a line kept; the rest is skipped
+    static constexpr int kMaxNotes = 8;
 
     Parcon();
     ~Parcon();
@@ -77,7 +78,10 @@ public:
     Parcon& operator=(const Parcon&) = delete;
 
     // Parses the file with its includes into root and closes every file. A file that cannot be
-    // opened raises the missing-file error with reportMissing, otherwise returns false.
+    // opened raises the missing-file error with reportMissing, otherwise returns false. The
+    // irregularities the parser tolerates (a list left open at the end, a closer without a list, a
+    // quote not closed on its line, a line cut at kMaxLine, a NUL byte) are noted in the debug log
+    // with the file and line, at most kMaxNotes a load.
     bool Load(const char* path, bool reportMissing);
     void FreeTree();
 
@@ -96,11 +100,14 @@ private:
     void ParseList();
     void Include(const std::string& token);
     const char* CopyText(const char* text, size_t length);
+    // A tolerated irregularity at the current file's current line (or at line, when given).
+    void Note(const char* what, int32_t line = 0);
 
     std::vector<std::unique_ptr<Slot>> slots;
     std::unique_ptr<Arena> arena;
     const char* tokenText = nullptr;
     size_t tokenLength = 0;
+    int notes = 0;
 };
 
 // A position in a list: {list, 0} at the name item; the next item exists while index + 1 < count.

@@ -3,6 +3,7 @@
 #include "app/key_bindings.h"
 #include "app/texture_library.h"
 #include "characters/dynamic_object_placeholder.h"
+#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "world/location_placeholder.h"
 
@@ -11,16 +12,28 @@
 GameSession gameSession;
 
 void GameSession::Init() {
+    const char* const path = "data\\config\\config.txt";
     Parcon parcon;
-    if (!parcon.Load("data\\config\\config.txt", false) || !parcon.root) return;
-    ParconCursor cursor(parcon.root);
-    while (cursor.NextList()) {
-        ParconList* list = cursor.CurrentList();
+    if (!parcon.Load(path, false) || !parcon.root) return;
+    // Items of the top level that are not lists are skipped, and the lists after them still read;
+    // the log says so once, since such items mostly mean a damaged or mistyped file.
+    int skipped = 0;
+    const char* firstSkipped = nullptr;
+    const ParconList* root = parcon.root;
+    for (int32_t i = 1; i < root->count; ++i) {
+        ParconList* list = root->items[i].AsList();
+        if (!list) {
+            if (skipped++ == 0) firstSkipped = root->items[i].Text();
+            continue;
+        }
         const char* name = list->Name();
         if (!name || std::string_view(name) != "shortCutKeys") continue;
         ParconCursor keys(list);
         keyBindings.Read(keys);
     }
+    if (skipped)
+        debugLog->Printf("\"%s\": %d item(s) outside any list skipped, the first \"%s\"\n", path, skipped,
+                         firstSkipped ? firstSkipped : "");
 }
 
 void GameSession::Shutdown() {

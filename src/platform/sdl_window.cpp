@@ -57,3 +57,14 @@ bool SdlEventSource(bool wait) {
     for (const PlatformEvent& record : records) PlatformPostEvent(record);
     return true;
 }
+
+bool SdlQuitPending() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) return true;
+    SDL_Event events[64];
+    const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    return false;
+}

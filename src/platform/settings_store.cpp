@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "foundation/debug_log.h"
+#include "foundation/file_stream.h"
 
 // File format, one line each:
 //   [Key\Path]
@@ -107,49 +107,71 @@ SettingsStore::SettingsStore(std::string folder_) : folder(std::move(folder_)) {
 
 void SettingsStore::Reload() {
     keys.clear();
-    std::ifstream in(Path(), std::ios::binary);
-    if (!in) return;
+    std::string content;
+    {
+        const int fd = OpenRegularFile(Path(), O_RDONLY);
+        if (fd < 0) return;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            content.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+    }
+    std::istringstream in(content);
     decltype(keys) loaded;
     Values* current = nullptr;
     std::string line;
     int lineNumber = 0;
+    // Says what the line should have looked like: a hand edit is the usual cause.
     auto damaged = [&](const char* why) {
-        debugLog->Printf("Settings file \"%s\", line %d: %s; the stored settings are ignored\n", Path().c_str(),
-                         lineNumber, why);
+        const std::string shown = line.size() > 80 ? line.substr(0, 80) + "..." : line;
+        debugLog->Printf("Settings file \"%s\", line %d: \"%s\": %s; the stored settings are ignored\n",
+                         Path().c_str(), lineNumber, shown.c_str(), why);
     };
+    static const char kKeyForm[] =
+        "expected a key line such as [Software\\\\Tallowick\\\\Veltor]: each backslash written twice, and bytes "
+        "below 0x20, '=', '[' and ']' as \\xHH";
+    static const char kTextForm[] = "each backslash written twice, and bytes below 0x20 as \\xHH";
     while (std::getline(in, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             std::string key;
-            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), key)) return damaged("bad key line");
+            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), key)) return damaged(kKeyForm);
             current = &loaded[key];
             continue;
         }
         std::size_t eq = line.find('=');
         std::size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
-        if (!current || eq == std::string::npos || colon == std::string::npos) return damaged("bad value line");
+        if (!current) return damaged("expected a key line in [...] before the first value");
+        if (eq == std::string::npos || colon == std::string::npos)
+            return damaged("expected a value line: name=dword:0000001E, name=string:text or name=binary:0A0B");
         std::string name;
-        if (!Unescape(line.substr(0, eq), name)) return damaged("bad value name");
+        if (!Unescape(line.substr(0, eq), name))
+            return damaged((std::string("expected a value name with ") + kTextForm).c_str());
         std::string type = line.substr(eq + 1, colon - eq - 1);
         std::string data = line.substr(colon + 1);
         SettingValue value;
         if (type == "dword") {
             std::vector<uint8_t> be;
-            if (data.size() != 8 || !ParseHex(data, be)) return damaged("bad dword");
+            if (data.size() != 8 || !ParseHex(data, be))
+                return damaged("expected eight hexadecimal digits after dword:, as in dword:0000001E");
             value.type = SettingType::Dword;
             value.bytes = {be[3], be[2], be[1], be[0]};
         } else if (type == "string") {
             std::string text;
-            if (!Unescape(data, text)) return damaged("bad string");
+            if (!Unescape(data, text)) return damaged((std::string("expected a string with ") + kTextForm).c_str());
             value.type = SettingType::String;
             value.bytes.assign(text.begin(), text.end());
         } else if (type == "binary") {
             value.type = SettingType::Binary;
-            if (!ParseHex(data, value.bytes)) return damaged("bad binary value");
+            if (!ParseHex(data, value.bytes))
+                return damaged("expected pairs of hexadecimal digits after binary:, as in binary:0A0B0C");
         } else {
-            return damaged("unknown value type");
+            return damaged("expected the type dword, string or binary after '='");
         }
         (*current)[name] = std::move(value);
     }
@@ -188,29 +210,11 @@ bool SettingsStore::Save() const {
         }
     }
     if (!MakeFolders(folder)) return false;
-    std::string temp = Path() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
     const std::string text = out.str();
-    const char* p = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), Path().c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFile(Path(), [&](Stream& stream) {
+        stream.Write(text.data(), static_cast<int32_t>(text.size()));
+        return true;
+    });
 }
 
 bool SettingsStore::KeyExists(const std::string& key) const { return keys.count(key) != 0; }

@@ -84,6 +84,17 @@ TEST_F(BackgroundLoadTest, MissingTileFileIsBuiltFromTheSourceImages) {
     EXPECT_EQ(background.tilesAcross, 2);
 }
 
+// Source pictures of different sizes cannot make one tile file: the message names both.
+TEST_F(BackgroundLoadTest, SourcePicturesOfDifferentSizesAreNamed) {
+    data.Write("data_src\\bk\\odd.tga", PictureTga(100, 70, PictureColour));
+    data.Write("data_src\\bk\\odd_g.tga", DepthTga(100, 71, DepthIndexAt));
+    data.Write("data\\bk\\odd.txt", std::string("background data\\bk\\odd.bkg\n") + kCameraBlock);
+    EXPECT_EQ(LoadError("data\\bk\\odd.txt"),
+              "Background::Load() : the picture \"data_src\\bk\\odd.tga\" is 100x70 but its depth picture "
+              "\"data_src\\bk\\odd_g.tga\" is 100x71");
+    EXPECT_FALSE(Exists("data\\bk\\odd.bkg"));
+}
+
 TEST_F(BackgroundLoadTest, SourcePathsKeepTheFolderUnlessItIsData) {
     struct Case {
         const char* tileFile;
@@ -203,7 +214,8 @@ TEST_F(BackgroundLoadTest, DamagedTileFilesAreRefusedBeforeAllocating) {
     }
     data.Write("t.bkg", header({100, 70, 32, 32, 4, 3}));
     Reset();
-    EXPECT_EQ(LoadError("d.txt"), "Assertion failed!\nBackground(1058) : tx == screen.tx && ty == screen.ty");
+    EXPECT_EQ(LoadError("d.txt"), "Background::Load() : damaged tile file \"t.bkg\" (tiles of 32x32 where the "
+                                  "screen's are 64x64)\nfile \"d.txt\", line 2");
     data.Write("t.bkg", good);
     Reset();
     EXPECT_EQ(LoadError("d.txt"), "");
@@ -261,7 +273,7 @@ TEST_F(BackgroundLoadTest, CameraAndDepthRangeOfAPerspectiveDescription) {
     EXPECT_FLOAT_EQ(background.view.scale, 0.5f);
     data.Write("p.txt", "sy 480\ncamera\nparallel\nend\n");
     Reset();
-    EXPECT_EQ(LoadError("p.txt"), "Assertion failed!\nBackground(1468) : cs.sx");
+    EXPECT_EQ(LoadError("p.txt"), "Background::Load() : the parallel view has a picture size of 0x480\nfile \"p.txt\"");
 }
 
 TEST_F(BackgroundLoadTest, AfterResetViewLoadsSetOnlyTheCamera) {

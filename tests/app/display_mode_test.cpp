@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/device_surfaces.h"
+#include "app/program_entry.h"
 #include "display_test_util.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
@@ -150,6 +151,59 @@ TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
     for (BackendDriver& d : NextConfig().caps.drivers) d.windowed = false;
     ReleaseRenderDevice();
     EXPECT_EQ(FatalText([] { SetDisplayMode(nullptr, false); }), "Could not set video mode.");
+}
+
+// A stored mode this display cannot give must not stop every start: the start falls back to the
+// default window, says so with the value and the settings file, and keeps the stored value. A mode
+// asked for by a switch still fails.
+TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
+    std::string logged;
+    logSink = &logged;
+    auto previous = FileLog::debuggerOutput;
+    FileLog::debuggerOutput = CaptureLog;
+    debugLog->Open(nullptr, 'c', true);
+    desktopWidth = 800;
+    desktopHeight = 600;
+    struct Case {
+        uint32_t width, height;
+        const char* note;
+    } cases[] = {
+        {1280, 720, "the stored display mode 1280x720x32 (full screen) of the settings file"},
+        // A text value where a number belongs reads as a huge number.
+        {0x78303038, 600, "The stored display size 2016423992x600 of the settings file"},
+        {1, 0, "The stored display size 1x0 of the settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        logged.clear();
+        Store("v_sx", c.width);
+        Store("v_sy", c.height);
+        Store("v_bit", 32);
+        ReadVideoSettings();
+        if (c.width == 1280) {
+            BringUp();
+            EXPECT_EQ(Device().modeIndex, -1);
+            EXPECT_EQ(displayWidth, kDefaultDisplayWidth);
+            EXPECT_EQ(displayHeight, kDefaultDisplayHeight);
+            EXPECT_NE(logged.find(settingsStore().Path()), std::string::npos) << logged;
+            SaveSettings(SettingsAll);
+            uint32_t stored = 0;
+            EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_sx", stored));
+            EXPECT_EQ(stored, 1280u);
+            ReleaseRenderDevice();
+        } else {
+            EXPECT_EQ(displayWidth, 800);  // the desktop
+        }
+        EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+    }
+    debugLog->Close();
+    FileLog::debuggerOutput = previous;
+
+    Store("v_sx", 1280);
+    Store("v_sy", 720);
+    SetSwitches({"-size", "1280", "720"});
+    ReadVideoSettings();
+    EXPECT_EQ(FatalText([this] { BringUp(); }), "Could not set video mode.");
 }
 
 TEST_F(DisplayTest, AnisotropyFromSwitchesAndSettings) {

@@ -69,6 +69,7 @@ protected:
         displayWidth = 800;
         displayHeight = 600;
         displayBits = 32;
+        displayModeFromSettings = false;
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;
@@ -81,6 +82,7 @@ protected:
         renderBackendFactory = nullptr;
         settingsStore().Reload();
         SetSwitches({});
+        displayModeFromSettings = false;
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,10 @@ TEST_F(FontTest, UnreadableFilesAreFatalAndNameTheFile) {
     EXPECT_EQ(LoadError(font, "data/missing.tga"), "Could not open \"data/missing.tga\".");
     EXPECT_EQ(LoadError(font, "data/text.tga"), "Unknown bitmap file format \"data/text.tga\".");
     EXPECT_EQ(LoadError(font, "/etc/passwd"), "Could not open \"/etc/passwd\".");
+    // A file cut short would make a page of zeros without glyphs and no message at all.
+    WriteFontImage(data, "data/cut.tga", kTwoBands);
+    std::filesystem::resize_file(data.dir / "data/cut.tga", 30);
+    EXPECT_EQ(LoadError(font, "data/cut.tga"), "Could not read \"data/cut.tga\": the file ends before its image does.");
 }
 
 TEST_F(FontTest, ExcessPagesAndGlyphsAreIgnoredWithALogLine) {

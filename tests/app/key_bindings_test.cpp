@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/settings.h"
+#include "game/game_session_placeholder.h"
 #include "foundation/data_folder.h"
+#include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
@@ -143,6 +145,27 @@ TEST_F(KeyBindingsTest, FilesAndDefaults) {
     EXPECT_EQ(Keys(table.Find("camUp")), "up");
     EXPECT_FALSE(table.LoadFile("data\\default.keys"));
     EXPECT_EQ(table.bindings.count, 2);
+}
+
+struct CaptureLog : Log {
+    void Write(const char* text) override { lines += text; }
+    std::string lines;
+};
+
+// Stray words in config.txt are skipped and the lists after them still read; the log names the file.
+TEST_F(KeyBindingsTest, ConfigurationSkipsItemsOutsideListsAndSaysSo) {
+    data.Write("data\\config\\config.txt", "stray words\n(shortCutKeys [pause p])\n");
+    CaptureLog log;
+    Log* saved = debugLog;
+    debugLog = &log;
+    gameSession.Init();
+    debugLog = saved;
+    ASSERT_NE(keyBindings.Find("pause"), nullptr);
+    EXPECT_EQ(Keys(keyBindings.Find("pause")), "p");
+    EXPECT_NE(log.lines.find("\"data\\config\\config.txt\": 2 item(s) outside any list skipped, the first \"stray\""),
+              std::string::npos)
+        << log.lines;
+    keyBindings.Clear();
 }
 
 TEST_F(KeyBindingsTest, KeySlots) {

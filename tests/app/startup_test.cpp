@@ -11,6 +11,7 @@
 #include "app/shell_fixture.h"
 #include "app/shell_state.h"
 #include "events/event_services_placeholder.h"
+#include "foundation/debug_log.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "game/script/script_host.h"
@@ -104,6 +105,20 @@ TEST_F(StartupTest, SwitchesNameTheLanguageAndTheScripts) {
     Start();
     EXPECT_EQ(Global("mainRan"), "nil");
     EXPECT_EQ(Global("otherRan"), "nil");
+    ShutdownApplication();
+
+    // A main script that is not there runs nothing, and the log says which file that was.
+    struct CaptureLog : Log {
+        void Write(const char* text) override { lines += text; }
+        std::string lines;
+    } log;
+    Log* saved = debugLog;
+    debugLog = &log;
+    SetArguments({"-luamain", "data\\lua_scripts\\gone.lua"});
+    Start();
+    debugLog = saved;
+    EXPECT_NE(log.lines.find("The main script \"data\\lua_scripts\\gone.lua\" cannot be opened"), std::string::npos)
+        << log.lines;
 }
 
 TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {

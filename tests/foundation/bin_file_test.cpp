@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -337,6 +339,14 @@ TEST_F(BinFileTest, SaveFailuresLeaveThePreviousFile) {
     deep.Free();
     EXPECT_EQ(Read(path), kGolden);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file is left";
+
+    // A FIFO where the save goes is neither waited on nor replaced.
+    const std::string fifo = folder + "fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(w.SaveBin(fifo.c_str()));
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(BinFileTest, SavesToOneNameDoNotCollide) {

@@ -54,6 +54,11 @@ TEST(ReadRds, PalettedAndBlockKinds) {
     EXPECT_EQ(dxt.desc.levels[1].data, dxt.desc.levels[0].data + 32);
     EXPECT_EQ(dxt.desc.levels[0].data[0], 2);
     EXPECT_EQ(dxt.desc.levels[1].data[15], 3);
+
+    // Block kinds do not use the bit count: one near INT_MAX reads like any other.
+    PixelFormat hugeBitCount = pixelFormatDXT1;
+    hugeBitCount.bitsPerPixel = INT32_MAX;
+    EXPECT_EQ(DecodeRds(MakeRds(hugeBitCount, 8, 8, 1), 0).count, 32);
 }
 
 TEST(ReadRds, LongLevelTableUsesTwelveEntries) {

@@ -79,6 +79,25 @@ TEST_F(LocalTest, MalformedLinesAreFatal) {
     EXPECT_EQ(FatalText([&] { table.Add("data\\missing.txt"); }), "Could not open \"data\\missing.txt\".");
 }
 
+TEST_F(LocalTest, LaterFilesReplaceKeysAndAFailedFileChangesNothing) {
+    data.Write("data\\first.txt", "b = 1\nd = 2\n");
+    table.Add("data\\first.txt");
+    const char* kept = table.Get("d");
+    data.Write("data\\second.txt", "e = 5\nB = 3\na = 0\nc = 4\nb = 6\n");
+    table.Add("data\\second.txt");
+    EXPECT_EQ(table.Count(), 5u);
+    const char* found = nullptr;
+    EXPECT_STREQ(table.Get("b", true, &found), "6");  // the file's last line of the key
+    EXPECT_STREQ(found, "b");
+    EXPECT_EQ(table.Get("d"), kept);  // texts handed out stay valid
+    for (const char* key : {"a", "c", "e"}) EXPECT_NE(table.Get(key), nullptr) << key;
+
+    EXPECT_NE(AddError("a = changed\nz = new\nbroken line\n"), "(no error)");
+    EXPECT_EQ(table.Count(), 5u);
+    EXPECT_STREQ(table.Get("a"), "0");
+    EXPECT_EQ(table.Get("z"), nullptr);
+}
+
 TEST_F(LocalTest, LookupWithIdentAndMisses) {
     table.Set("k", "plain");
     table.Set("k.x", "variant");

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 
 #include "data_folder.h"
+#include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/localisation.h"
 #include "foundation/text_helpers.h"
@@ -97,6 +99,47 @@ TEST_F(ParconTest, CutsLongLinesAndNamesItemsByFile) {
     ParconNode& item = parcon->root->items[1];
     EXPECT_STREQ(item.sourceFile, "data\\test.txt");
     EXPECT_STREQ(parcon->root->items[0].Text(), "__root__");
+}
+
+struct CaptureLog : Log {
+    void Write(const char* text) override { lines += text; }
+    std::string lines;
+};
+
+// What the parser tolerates still loses or moves data, so the log says where.
+TEST_F(ParconTest, ToleratedIrregularitiesAreNotedWithFileAndLine) {
+    struct Case {
+        std::string text;
+        const char* note;  // empty: no note at all
+    } cases[] = {
+        {"(a b)\n[c]\n", ""},
+        {std::string(1019, 'c') + "\r\nd", ""},
+        {"x\n(a (b c", "\"data\\test.txt\": 2 list(s) not closed at the end of the input (the first opened in "
+                       "\"data\\test.txt\", line 2)"},
+        {"x\na ) b", "\"data\\test.txt\", line 2: a closing bracket without an open list ends the reading"},
+        {"(a \"open\n)", "\"data\\test.txt\", line 1: a quoted text is not closed on its line"},
+        {"\n" + std::string(1030, 'a'), "\"data\\test.txt\", line 2: line longer than 1019 characters"},
+        {std::string("a\0b", 3), "\"data\\test.txt\", line 1: a NUL byte ends the line"},
+    };
+    CaptureLog log;
+    Log* saved = debugLog;
+    debugLog = &log;
+    for (const Case& c : cases) {
+        log.lines.clear();
+        Parse(c.text);
+        if (*c.note)
+            EXPECT_NE(log.lines.find(c.note), std::string::npos) << c.text.substr(0, 40) << "\n" << log.lines;
+        else
+            EXPECT_EQ(log.lines, "") << c.text.substr(0, 40);
+    }
+    // A damaged file says a few things, not thousands.
+    log.lines.clear();
+    std::string garbage;
+    for (int i = 0; i < 100; ++i) garbage += "\"x\n";
+    Parse(garbage);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), '\n'), Parcon::kMaxNotes + 1) << log.lines;
+    EXPECT_NE(log.lines.find("further irregularities are not reported"), std::string::npos);
+    debugLog = saved;
 }
 
 TEST_F(ParconTest, MissingFiles) {

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/bin_file.h"
+#include "foundation/debug_log.h"
 #include "foundation/file_stream.h"
 #include "support/temp_folder.h"
 
@@ -263,6 +268,88 @@ TEST_F(StreamTest, CopyFromCopiesWholeAndPartialBlocks) {
     target.CopyFrom(&source, 39990);
     target.Close();
     EXPECT_EQ(ReadFile("dst"), expected.substr(5, 39990));
+}
+
+struct CaptureLog : Log {
+    void Write(const char* text) override { lines += text; }
+    std::string lines;
+};
+
+// Log lines of a test go to lines; the previous log comes back afterwards.
+class LoggedStreamTest : public StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        saved = debugLog;
+        debugLog = &log;
+    }
+    void TearDown() override {
+        debugLog = saved;
+        StreamTest::TearDown();
+    }
+    CaptureLog log;
+    Log* saved = nullptr;
+};
+
+// A FIFO or a device would block open (or feed endless bytes): every reader refuses them at once and
+// the log names the path.
+TEST_F(LoggedStreamTest, OnlyRegularFilesOpen) {
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {PathOf("fifo"), std::string("/dev/zero"), dir.string()}) {
+        SCOPED_TRACE(path);
+        log.lines.clear();
+        FileStream stream;
+        for (int mode : {'r', 'w', 'c'}) EXPECT_EQ(stream.Open(path.c_str(), mode), Stream::kCannotOpen) << char(mode);
+        BinFile bin;
+        EXPECT_FALSE(bin.Open(path.c_str()));
+        EXPECT_NE(log.lines.find("\"" + path + "\" is not a regular file"), std::string::npos) << log.lines;
+    }
+    EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+}
+
+TEST_F(LoggedStreamTest, ReplaceFileWritesThroughATemporaryAndKeepsLinks) {
+    auto write = [](const char* text) {
+        return [text](Stream& out) {
+            out.Write(text, static_cast<int32_t>(std::strlen(text)));
+            return true;
+        };
+    };
+    EXPECT_TRUE(ReplaceFile(PathOf("plain"), write("one")));
+    chmod(PathOf("plain").c_str(), 0600);
+    EXPECT_TRUE(ReplaceFile(PathOf("plain"), write("two")));
+    EXPECT_EQ(ReadFile("plain"), "two");
+    EXPECT_EQ(fs::status(dir / "plain").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A failed write leaves the old file and no temporary.
+    EXPECT_FALSE(ReplaceFile(PathOf("plain"), [](Stream&) { return false; }));
+    EXPECT_EQ(ReadFile("plain"), "two");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    // A link stays a link: the file it names (through a second link, relative) is replaced.
+    fs::create_directory(dir / "real");
+    WriteFile("real/settings", "old");
+    fs::create_symlink("real/settings", dir / "hop");
+    fs::create_symlink("hop", dir / "link");
+    EXPECT_TRUE(ReplaceFile(PathOf("link"), write("new")));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_TRUE(fs::is_symlink(dir / "hop"));
+    EXPECT_EQ(ReadFile("real/settings"), "new");
+    // A link to a file not there yet makes that file.
+    fs::create_symlink("real/later", dir / "dangling");
+    EXPECT_TRUE(ReplaceFile(PathOf("dangling"), write("made")));
+    EXPECT_EQ(ReadFile("real/later"), "made");
+
+    // Anything else that is there is refused and kept: a FIFO, a folder, a link loop.
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    fs::create_symlink("loop", dir / "loop");
+    for (const char* name : {"fifo", "real", "loop"}) {
+        SCOPED_TRACE(name);
+        log.lines.clear();
+        EXPECT_FALSE(ReplaceFile(PathOf(name), write("x")));
+        EXPECT_NE(log.lines.find(PathOf(name)), std::string::npos) << log.lines;
+    }
+    EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(dir / "real"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 7);
 }
 
 TEST_F(StreamTest, ReopenAfterCloseReusesTheStream) {

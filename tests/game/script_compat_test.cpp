@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,7 @@
 
 #include "foundation/random.h"
 #include "game/script/script_host.h"
+#include "game/script/script_tasks.h"
 #include "script_fixture.h"
 
 namespace {
@@ -147,6 +150,75 @@ r3 = rename("saved\\out.txt", "saved\\moved.txt")
     EXPECT_EQ(Global("r3"), "1");
     EXPECT_TRUE(std::filesystem::exists(userDir / "saved" / "moved.txt"));
     EXPECT_FALSE(std::filesystem::exists(data.dir / "saved"));
+}
+
+// The program has no console: standard input must never be read (it would wait for ever), and a
+// FIFO or device among the data would block the C library's open just the same.
+TEST_F(ScriptCompatTest, NoStandardInputAndOnlyRegularFiles) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(write(pipeEnds[1], "typed\n", 6), 6);
+    close(pipeEnds[1]);
+    const int savedInput = dup(0);
+    ASSERT_EQ(dup2(pipeEnds[0], 0), 0);
+    close(pipeEnds[0]);
+    data.Write("data\\plain.txt", "x");
+    ASSERT_EQ(mkfifo((data.dir / "data" / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(userDir / "out");
+    ASSERT_EQ(mkfifo((userDir / "out" / "fifo").c_str(), 0600), 0);
+    Start();
+    const int status = Run(R"(
+typed = read() or "nil"
+typed2 = read(_STDIN) or "nil"
+f1, m1 = openfile("data\\fifo", "r")
+f2, m2 = readfrom("data\\fifo")
+f3, m3 = writeto("out\\fifo")
+)");
+    dup2(savedInput, 0);
+    close(savedInput);
+    ASSERT_EQ(status, 0) << ConsoleText();
+    EXPECT_EQ(Global("typed") + "|" + Global("typed2"), "nil|nil");
+    EXPECT_EQ(Global("f1") + Global("f2") + Global("f3"), "nilnilnil");
+    EXPECT_EQ(Global("m1"), "data\\fifo: not a regular file");
+    EXPECT_EQ(Global("m2"), "data\\fifo: not a regular file");
+    EXPECT_EQ(Global("m3"), "out\\fifo: not a regular file");
+}
+
+// A script that asks for too much memory gets Lua's memory error; the state and the program go on.
+TEST_F(ScriptCompatTest, MemoryLimitFailsTheScriptNotTheProgram) {
+    const size_t savedLimit = scriptMemoryLimit;
+    scriptMemoryLimit = size_t{8} << 20;
+    Start();
+    EXPECT_EQ(Run("s = strrep('x', 2000000000)"), 4);
+    EXPECT_NE(ConsoleText().find("not enough memory"), std::string::npos) << ConsoleText();
+    EXPECT_EQ(Run("t = {} for i = 1, 1000 do t[i] = strrep('y', 100) end ok = getn(t)"), 0);
+    EXPECT_EQ(Global("ok"), "1000");
+    // Run as a file (the main script), it stops the console instead of ending the program.
+    data.Write("data\\greedy.lua", "big = strrep('x', 2000000000)\n");
+    int status = -1;
+    EXPECT_NO_THROW(status = RunScriptFile(L, "data\\greedy.lua"));
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(console->state, Console::ScriptError);
+    scriptMemoryLimit = savedLimit;
+}
+
+// A quit request ends a script that never returns: on the main state and in a task.
+TEST_F(ScriptCompatTest, AQuitRequestInterruptsAnEndlessScript) {
+    Start();
+    ASSERT_EQ(Run("function Spin() while 1 do end end\nCreateTask('Spin')\n"), 0);
+    quitState = 1;
+    EXPECT_EQ(Run("while 1 do end"), 1);
+    EXPECT_NE(ConsoleText().find("interrupted: the program is closing"), std::string::npos) << ConsoleText();
+    EXPECT_NE(RunScriptTasks(), 0);
+    quitState = 0;
+    // The window system's request (a closed window, a signal) counts as well.
+    static int asked;
+    asked = 0;
+    scriptQuitPending = [] { return ++asked > 1; };
+    EXPECT_EQ(Run("while 1 do end"), 1);
+    scriptQuitPending = nullptr;
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(Run("n = 0 for i = 1, 3000000 do n = n + 1 end"), 0);
 }
 
 std::vector<void*>& Released() {

@@ -261,3 +261,39 @@ TEST_F(GlStateTest, BackBufferTextIsDrawnAtItsPlace) {
 }
 
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTOR_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELTOR_TEST_ASAN)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+#include <malloc.h>
+size_t AllocatedBytes() { return mallinfo2().uordblks; }
+#endif
+
+namespace {
+
+// Without a screen the swap neither waits nor flushes: frames of console text must not pile up in
+// the driver.
+TEST_F(GlStateTest, FramesDoNotPileUpWithoutAScreen) {
+    RenderDevice& d = *device;
+    auto frame = [&] {
+        d.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        BackBufferDC* dc = d.GetBackBufferDC();
+        ASSERT_NE(dc, nullptr);
+        for (int line = 0; line < 8; ++line) dc->TextOut(0, line * 8, "Tasks: 12345 frames");
+        d.ReleaseBackBufferDC();
+        d.Present(true);
+    };
+    for (int i = 0; i < 50; ++i) frame();
+    const size_t before = AllocatedBytes();
+    for (int i = 0; i < 400; ++i) frame();
+    const size_t after = AllocatedBytes();
+    EXPECT_LT(after, before + (8u << 20)) << "grew by " << (after - before) / 1024 << " KiB";
+}
+
+}  // namespace

@@ -172,13 +172,15 @@ TEST(ProgramEntryTest, EscapeQuitsTheDemo) {
     quitState = 0;
 }
 
-// A window that cannot be made ends the program before any service starts, with the generic text.
+// A window that cannot be made ends the program before any service starts, with the generic text
+// and a status that says it failed.
 TEST(ProgramEntryTest, FailedWindowShowsTheInitializationText) {
+    ASSERT_TRUE(UseDemoData());
     const char* args[] = {"veltor", "-window", "-size", "0", "0"};
     InitCommandLine(5, args);
     quitState = 0;
     exitMessage[0] = 0;
-    EXPECT_EQ(WinMain(), 0);
+    EXPECT_EQ(WinMain(), 1);
     EXPECT_STREQ(exitMessage, "Generic initialization error.");
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(renderDevice, nullptr);

@@ -58,6 +58,28 @@ TEST(SdlWindowEventTest, OtherWindowEventsAreDroppedAndInputPassesThrough) {
     EXPECT_EQ(out[0].scanCode, 0x1E);
 }
 
+// A script in an endless loop asks this between instructions: a waiting close request counts, and
+// stays queued for the event pump that carries the quit out.
+TEST(SdlWindowEventTest, QuitPendingSeesQuitAndCloseRequestsWithoutTakingThem) {
+    EXPECT_FALSE(SdlQuitPending());  // SDL's events are not running
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    EXPECT_FALSE(SdlQuitPending());
+    SDL_Event moved = WindowEvent(SDL_WINDOWEVENT_MOVED, 1, 2);
+    SDL_PushEvent(&moved);
+    EXPECT_FALSE(SdlQuitPending());
+    SDL_Event close = WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    SDL_PushEvent(&close);
+    EXPECT_TRUE(SdlQuitPending());
+    EXPECT_TRUE(SdlQuitPending());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(SdlQuitPending());
+    EXPECT_TRUE(SDL_HasEvent(SDL_QUIT));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST(SdlWindowEventTest, NoSourceWithoutVideo) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP();
     EXPECT_FALSE(SdlEventSource(false));

@@ -1,8 +1,10 @@
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -71,6 +73,61 @@ TEST_F(SettingsStoreTest, DamagedFileIsIgnoredAndKeptUntilTheNextSave) {
     EXPECT_EQ(ReadFile(), damaged);  // reading did not replace it
     EXPECT_TRUE(WriteSettings(record, SettingsDifficulty, &store));
     EXPECT_NE(ReadFile(), damaged);
+}
+
+// A hand edit that breaks the file is reported with the line and the form that was expected.
+TEST_F(SettingsStoreTest, DamagedLinesSayWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"[Software\\Tallowick\\Veltor]\n", "line 1: \"[Software\\Tallowick\\Veltor]\": expected a key line such as "
+                                              "[Software\\\\Tallowick\\\\Veltor]"},
+        {"v_sx=dword:00000320\n", "line 1: \"v_sx=dword:00000320\": expected a key line in [...] before the first value"},
+        {"[K]\nv=dword:320\n", "line 2: \"v=dword:320\": expected eight hexadecimal digits after dword:"},
+        {"[K]\nv=word:00000320\n", "expected the type dword, string or binary"},
+        {"[K]\n# fine\nv 320\n", "line 3: \"v 320\": expected a value line: name=dword:0000001E"},
+    };
+    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
+    auto previous = FileLog::debuggerOutput;
+    FileLog::debuggerOutput = CaptureLog;
+    debugLog->Open(nullptr, 'c', false);
+    std::string logged;
+    logSink = &logged;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(folder + "/settings.txt") << c.text;
+        logged.clear();
+        SettingsStore store(folder);
+        EXPECT_NE(logged.find(c.expected), std::string::npos) << logged;
+        EXPECT_NE(logged.find(folder + "/settings.txt"), std::string::npos) << logged;
+    }
+    FileLog::debuggerOutput = previous;
+}
+
+// A settings file kept elsewhere through a link stays linked, and one that is no regular file is
+// neither read (a FIFO would block) nor replaced.
+TEST_F(SettingsStoreTest, LinkedFileStaysLinkedAndOtherKindsAreLeftAlone) {
+    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));
+    const std::string real = top + "/dotfiles-settings.txt";
+    ASSERT_EQ(std::rename((folder + "/settings.txt").c_str(), real.c_str()), 0);
+    ASSERT_EQ(symlink(real.c_str(), (folder + "/settings.txt").c_str()), 0);
+    SettingsStore linked(folder);
+    EXPECT_TRUE(linked.SetDword("K", "v", 2));
+    struct stat info;
+    ASSERT_EQ(lstat((folder + "/settings.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    uint32_t v = 0;
+    EXPECT_TRUE(SettingsStore(folder).GetDword("K", "v", v));
+    EXPECT_EQ(v, 2u);
+
+    ASSERT_EQ(unlink((folder + "/settings.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder + "/settings.txt").c_str(), 0600), 0);
+    SettingsStore fifo(folder);
+    EXPECT_FALSE(fifo.GetDword("K", "v", v));
+    EXPECT_FALSE(fifo.SetDword("K", "v", 3));
+    ASSERT_EQ(lstat((folder + "/settings.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(SettingsStoreTest, GroupsReadAndWriteOnlyTheirValues) {

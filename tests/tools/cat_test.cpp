@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,21 @@ TEST_F(CatTest, WritesPlainFilesAndArchiveMembers) {
     EXPECT_EQ(out, "tree");
     EXPECT_EQ(Run({"--root", root.string(), "--cd", cd.string(), "cat", "other\\x.txt"}), 0);
     EXPECT_EQ(out, "from cd");
+}
+
+// A FIFO would block a read for ever: every command that reads data refuses it at once and names it.
+TEST_F(CatTest, EveryReadingCommandRefusesAFifo) {
+    fs::create_directories(root / "data");
+    ASSERT_EQ(mkfifo((root / "data" / "x").c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"cat", "data\\x"}, {"parcon", "data\\x"}, {"bin", "data\\x"}, {"image", "data\\x", (root / "out.tga").string()}};
+    for (std::vector<std::string> command : commands) {
+        SCOPED_TRACE(command[0]);
+        command.insert(command.begin(), {"--root", root.string()});
+        EXPECT_NE(Run(command), 0);
+        EXPECT_NE(err.find("data\\x"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(root / "out.tga"));
 }
 
 TEST_F(CatTest, FailuresAndUsage) {

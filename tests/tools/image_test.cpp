@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,4 +94,8 @@ TEST_F(ImageCommandTest, FailuresKeepEarlierOutput) {
     std::ostringstream o, e;
     EXPECT_EQ(RunDatatool({"image", "only-one"}, o, e), kDatatoolUsageError);
     EXPECT_EQ(RunDatatool({"--root", root.string(), "image", "data\\ok.bmp", (root / "no" / "dir.tga").string()}, o, e), 1);
+    // An output that is there and is no regular file (a FIFO, a device) is refused and kept.
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(RunDatatool({"--root", root.string(), "image", "data\\ok.bmp", (root / "fifo").string()}, o, e), 1);
+    EXPECT_EQ(fs::status(root / "fifo").type(), fs::file_type::fifo);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datatool.h"
+#include "foundation/utf8_text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,11 @@ TEST_F(ScriptCmdTest, ExpandAndCheck) {
     EXPECT_NE(err.find("data\\old.lua:1:"), std::string::npos) << err;
     EXPECT_EQ(Run({"script", "check", "data\\def.lua", "data\\cut.lua"}, root), 1);
     EXPECT_NE(err.find("data\\cut.lua, line 1: macro SAY used without \"(\""), std::string::npos) << err;
+    // The UTF-8 signature only switches the text mode; its notice is no failure.
+    Write("utf8.lua", "\xEF\xBB\xBFy = \"\xC5\x82\"\n");
+    EXPECT_EQ(Run({"script", "check", "data\\def.lua", "data\\utf8.lua"}, root), 0) << err;
+    EXPECT_EQ(out, "data\\utf8.lua: ok\n");
+    utf8Text = 0;
 }
 
 TEST_F(ScriptCmdTest, UsageAndMissingFiles) {

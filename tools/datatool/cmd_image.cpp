@@ -4,14 +4,12 @@
 // Images without alpha get 255; paletted ones take the palette's alpha. Exit 2 when no reader takes
 // the file (block-compressed images included).
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <vector>
 
 #include "data_roots.h"
 #include "datatool.h"
+#include "foundation/file_stream.h"
 #include "foundation/image_files.h"
 #include "foundation/pak_stream.h"
 #include "foundation/pixel_convert.h"
@@ -31,34 +29,19 @@ int64_t ReadAnyImage(Stream& stream, ImageDesc& desc, void* buffer, int reader) 
 
 // Written beside OUT and renamed over it, so a failed run leaves any earlier OUT whole.
 bool WriteArgbTga(const std::string& out, const ImageDesc& desc, const PixelConverter& converter) {
-    const std::string temporary = out + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
+    return ReplaceFile(out, [&](Stream& file) {
         const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                     static_cast<uint8_t>(desc.width), static_cast<uint8_t>(desc.width >> 8),
                                     static_cast<uint8_t>(desc.height), static_cast<uint8_t>(desc.height >> 8),
                                     32, 0x28};
-        file.write(reinterpret_cast<const char*>(header), sizeof header);
+        file.Write(header, sizeof header);
         std::vector<uint8_t> row(static_cast<size_t>(desc.width) * 4);
         for (int y = 0; y < desc.height; ++y) {
             converter.ConvertRow(row.data(), desc.levels[0].data + int64_t{y} * desc.levels[0].pitch, desc.width);
-            file.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+            file.Write(row.data(), static_cast<int32_t>(row.size()));
         }
-        file.flush();
-        if (!file) {
-            file.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, out, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 int Image(DatatoolContext& context) {

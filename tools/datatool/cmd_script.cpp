@@ -1,7 +1,8 @@
 // datatool script expand DEF FILE: the script as the game runs it, macros expanded.
 // datatool script check DEF FILE...: expands and compiles each script (DEF itself, when listed, is
 // checked as the macro file); exit 1 when any fails or when loading reported a problem (a macro
-// file cut short, a script cut at a macro name).
+// file cut short, a script cut at a macro name). Notices of the log (a UTF-8 signature) are shown
+// and do not fail.
 
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "datatool.h"
 #include "foundation/debug_log.h"
 #include "foundation/pak_stream.h"
+#include "game/script/script_host.h"
 #include "game/script/script_preprocessor.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
@@ -61,6 +63,7 @@ int Script(DatatoolContext& context) {
     }
     std::string problems;
     int result = 0;
+    const int problemsBefore = scriptProblemCount;
     {
         ProblemCapture capture(problems);
         ScriptMacro* macros = BuildScriptMacros(def.c_str());
@@ -98,7 +101,8 @@ int Script(DatatoolContext& context) {
         FreeScriptMacros(macros);
     }
     context.err << problems;
-    if (check && !problems.empty()) result = 1;
+    // The log also carries notices (a UTF-8 script switches the text mode); only problems fail.
+    if (check && scriptProblemCount != problemsBefore) result = 1;
     return result;
 }
 

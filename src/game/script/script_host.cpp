@@ -24,6 +24,7 @@
 #include "game/script/script_vector.h"
 
 ScriptMacro* scriptMacros = nullptr;
+int scriptProblemCount = 0;
 int taskTag = 0, spriteTag = 0, colourTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0,
     snowTag = 0, rainTag = 0;
 
@@ -175,6 +176,7 @@ void InitScripting() {
 
 void CloseScripting() {
     if (!scriptState) return;
+    StopScriptWatch();  // it must not reach for a state being closed
     scriptTaskList.Free();
     FreeScriptMacros(scriptMacros);
     scriptMacros = nullptr;
@@ -192,9 +194,12 @@ int RunScriptFile(lua_State* L, const char* path) {
     if (!LoadScriptFile(path, scriptMacros, text)) return 0;
     std::string chunkName = "@" + std::string(path).substr(0, kMaxChunkPath);
     int top = lua_gettop(L);
+    TakeScriptMemoryRefusal();
     int status = DoBuffer40(L, text.data(), text.size(), chunkName.c_str());
     lua_settop(L, top);
-    if (status == 4) throw Exception(Exception::OutOfMemory, "Not enough memory!");
+    // A script that asked for more than the script memory limit has made a script error; only
+    // memory the machine could not give ends the program.
+    if (status == 4 && !TakeScriptMemoryRefusal()) throw Exception(Exception::OutOfMemory, "Not enough memory!");
     if (status != 0) console->StopForScriptError();
     return status;
 }
@@ -320,7 +325,10 @@ void* CheckScriptObject(lua_State* L, int index, int tag, const char* function) 
 std::string ScriptErrorLogPath() { return UserDataFolder() + "/script_error.log"; }
 
 void ReportScriptProblem(const std::string& text, bool logged) {
-    if (!logged) debugLog->Write(text.c_str());
+    if (!logged) {
+        ++scriptProblemCount;
+        debugLog->Write(text.c_str());
+    }
     lua_State* L = scriptState;
     if (!L) return;
     lua_getglobal(L, "_ALERT");

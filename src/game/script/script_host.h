@@ -20,7 +20,8 @@ void InitScripting();
 void CloseScripting();
 
 // Runs a script file under the chunk name "@" + path. A missing file is silent; a script error
-// stops the console; a memory error throws Exception code 3. Returns the 4.0 status.
+// stops the console, and so does a script that runs past the script memory limit; any other memory
+// error throws Exception code 3. Returns the 4.0 status.
 int RunScriptFile(lua_State* L, const char* path);
 
 // The result rule of dostring: values the chunk left above previousTop (or one null userdata), or
@@ -52,3 +53,6 @@ std::string ScriptErrorLogPath();
 // A problem found while loading scripts: to the debug log (unless already logged), and to _ALERT
 // when a state is open (held back until _ALERT is registered).
 void ReportScriptProblem(const std::string& text, bool logged = false);
+// How many problems ReportScriptProblem has reported since the start: a tool that loads scripts
+// compares it before and after, since the debug log also carries notices that are no problem.
+extern int scriptProblemCount;

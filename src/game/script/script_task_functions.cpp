@@ -197,10 +197,16 @@ int YieldRunningTask(lua_State* L) {
     return 0;
 }
 
+lua_State* RunningTaskThread() {
+    ScriptTask* task = scriptTaskList.currentTask;
+    return task ? task->thread : nullptr;
+}
+
 }  // namespace
 
 void RegisterScriptTaskFunctions(lua_State* L) {
     scriptYieldHandler = YieldRunningTask;
+    scriptRunningTask = RunningTaskThread;
     tasksEnabled = 1;
     REGISTER_SCRIPT_FUNCTION(L, "CreateTask", ScriptCreateTask);
     REGISTER_SCRIPT_FUNCTION(L, "RestoreTask", ScriptRestoreTask);

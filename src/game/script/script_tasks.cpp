@@ -145,6 +145,7 @@ int ScriptTaskList::RunAll() {
         ScriptTaskList* list;
         ~ClearCurrent() { list->SetCurrent(nullptr); }
     } clearCurrent{this};
+    RunningScript running(scriptState);
     int result = 0;
     for (int32_t i = 0; i < Count(); ++i) {
         ScriptTask* task = At(i);

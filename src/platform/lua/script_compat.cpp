@@ -1,12 +1,26 @@
 #include "platform/lua/script_compat.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 lua_State* scriptState = nullptr;
 ScriptYieldHandler scriptYieldHandler = nullptr;
+size_t scriptMemoryLimit = kScriptMemoryLimit;
+bool (*scriptQuitPending)() = nullptr;
+std::atomic<lua_State*> runningScriptState{nullptr};
+lua_State* (*scriptRunningTask)() = nullptr;
+std::atomic<uint64_t> scriptEntries{0};
 
 namespace {
 
@@ -93,10 +107,120 @@ int BoxCollect(lua_State* L) {
     return 0;
 }
 
+// The bytes the script state may still take (the limit less what it holds), and whether the limit
+// refused a block since it was last asked. One comparison and one sum a block: every table and
+// string of the scripts comes through here.
+size_t scriptMemoryRoom = 0;
+bool scriptMemoryRefused = false;
+
+void* LimitedAlloc(void* /*userData*/, void* block, size_t oldSize, size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        scriptMemoryRoom += oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && newSize - oldSize > scriptMemoryRoom) {
+        scriptMemoryRefused = true;
+        return nullptr;
+    }
+    void* resized = std::realloc(block, newSize);
+    if (resized) scriptMemoryRoom -= newSize - oldSize;  // modular: a shrink gives room back
+    return resized;
+}
+
+// The entry count at which the watcher last armed the hook.
+std::atomic<uint64_t> armedEntry{0};
+
+bool QuitRequested() {
+    if (quitState != 0) return true;
+    if (!scriptQuitPending) return false;
+    static std::chrono::steady_clock::time_point lastAsked;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastAsked < std::chrono::milliseconds(20)) return false;
+    lastAsked = now;
+    return scriptQuitPending();
+}
+
+void InterruptHook(lua_State* L, lua_Debug* /*ar*/) {
+    if (QuitRequested()) luaL_error(L, "interrupted: the program is closing");
+    // The stuck call has ended and another began: full speed again.
+    if (scriptEntries.load(std::memory_order_relaxed) != armedEntry.load(std::memory_order_relaxed))
+        lua_sethook(L, nullptr, 0, 0);
+}
+
+// SIGURG on the main thread: the running script has been stuck; it gets the hook.
+void ArmInterrupt(int) {
+    const int savedErrno = errno;
+    for (lua_State* L : {runningScriptState.load(), scriptRunningTask ? scriptRunningTask() : nullptr})
+        if (L) lua_sethook(L, InterruptHook, LUA_MASKCOUNT, kInterruptInstructions);
+    errno = savedErrno;
+}
+
+struct ScriptWatch {
+    ~ScriptWatch() { StopScriptWatch(); }  // a program that ends without closing its state
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+    pthread_t scriptThread{};
+} watch;
+
+void WatchScripts() {
+    using Clock = std::chrono::steady_clock;
+    uint64_t seen = 0;
+    auto since = Clock::now();
+    std::unique_lock lock(watch.mutex);
+    while (!watch.stop) {
+        watch.wake.wait_for(lock, std::chrono::milliseconds(50));
+        if (watch.stop) break;
+        const uint64_t entries = scriptEntries.load();
+        const auto now = Clock::now();
+        if (!runningScriptState.load() || entries != seen) {
+            seen = entries;
+            since = now;
+            continue;
+        }
+        if (now - since >= std::chrono::duration<double>(kStuckSeconds) && armedEntry.load() != entries) {
+            armedEntry.store(entries);
+            pthread_kill(watch.scriptThread, SIGURG);
+        }
+    }
+}
+
 }  // namespace
 
+bool TakeScriptMemoryRefusal() {
+    const bool refused = scriptMemoryRefused;
+    scriptMemoryRefused = false;
+    return refused;
+}
+
+void StartScriptWatch() {
+    if (watch.thread.joinable()) return;
+    struct sigaction action {};
+    action.sa_handler = ArmInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGURG, &action, nullptr);
+    watch.scriptThread = pthread_self();
+    watch.stop = false;
+    watch.thread = std::thread(WatchScripts);
+}
+
+void StopScriptWatch() {
+    if (!watch.thread.joinable()) return;
+    {
+        std::lock_guard lock(watch.mutex);
+        watch.stop = true;
+    }
+    watch.wake.notify_all();
+    watch.thread.join();
+}
+
 lua_State* OpenScriptState() {
-    lua_State* L = luaL_newstate();
+    scriptMemoryRoom = scriptMemoryLimit;
+    scriptMemoryRefused = false;
+    lua_State* L = lua_newstate(LimitedAlloc, nullptr);
     if (!L) return nullptr;
     if (!lua_checkstack(L, 2048)) {
         lua_close(L);
@@ -111,6 +235,7 @@ lua_State* OpenScriptState() {
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, ScriptMessageHandler);
     handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    StartScriptWatch();
     return L;
 }
 
@@ -169,9 +294,22 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function's slot
     PushMessageHandler(L);
     lua_insert(L, base);
-    int status = lua_pcall(L, nargs, nresults, base);
+    int status;
+    {
+        RunningScript running(L);
+        status = lua_pcall(L, nargs, nresults, base);
+    }
     lua_remove(L, base);
-    if (status != 0) lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    if (status == LUA_ERRMEM && !ScriptExceptionPending()) {
+        // Lua calls no handler for a memory error: it is reported here like any other error, after a
+        // collection has given back what the failed script held.
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        PushMessageHandler(L);
+        lua_insert(L, -2);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    } else if (status != 0) {
+        lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    }
     RethrowScriptException();
     return MapStatus40(status);
 }

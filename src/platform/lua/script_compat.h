@@ -11,6 +11,7 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -22,8 +23,65 @@
 // The program's one script state; valid between opening and closing it.
 extern lua_State* scriptState;
 
-// Opens a state with room for 2048 stack slots; null when memory runs out.
+// Opens a state with room for 2048 stack slots; null when memory runs out. The state allocates
+// through a counting allocator that refuses to hold more than scriptMemoryLimit bytes, and the
+// watcher below is started.
 lua_State* OpenScriptState();
+
+// A script that asks for more gets Lua's "not enough memory" error and the program goes on.
+constexpr size_t kScriptMemoryLimit = size_t{1} << 30;  // 1 GiB
+extern size_t scriptMemoryLimit;  // kScriptMemoryLimit; read when a state is opened; tests lower it
+// True once (then false) after the allocator refused a block because of the limit: the memory
+// error that followed is the script's, not the machine's.
+bool TakeScriptMemoryRefusal();
+
+// A script in an endless loop must not keep the program from closing. While a script runs, a
+// watcher thread sees whether the main thread makes progress; a script call that has run for
+// kStuckSeconds without another script call beginning gets a count hook (through SIGURG to the main
+// thread, as Lua's own interpreter sets its hook from a signal handler). The hook raises the error
+// "interrupted: the program is closing" once a quit is requested: quitState is not 0, or
+// scriptQuitPending (when set; the entry sets it to the window system's check for a closed window,
+// SIGINT or SIGTERM) returns true, asked at most every 20 ms. The hook removes itself once the stuck
+// call is over, so scripts that return in time never run under a hook.
+constexpr double kStuckSeconds = 0.25;
+constexpr int kInterruptInstructions = 1 << 14;
+extern bool (*scriptQuitPending)();
+
+// What the watcher reads, written by the main thread alone: the state it runs (null outside
+// scripts), and a count of script calls begun from outside any script, which moves while the
+// program makes progress.
+extern std::atomic<lua_State*> runningScriptState;
+extern std::atomic<uint64_t> scriptEntries;
+
+// Marks a script call begun from outside any script (the calls that run scripts and the task
+// scheduler's pass use it): L is the state a stuck call gets its hook on. Marks inside a marked
+// call do nothing. Inline plain loads and stores, no locked instructions: every script call stays as
+// cheap as it was.
+class RunningScript {
+public:
+    explicit RunningScript(lua_State* L) : outermost(runningScriptState.load(std::memory_order_relaxed) == nullptr) {
+        if (!outermost) return;
+        runningScriptState.store(L, std::memory_order_relaxed);
+        scriptEntries.store(scriptEntries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    ~RunningScript() {
+        if (outermost) runningScriptState.store(nullptr, std::memory_order_relaxed);
+    }
+    RunningScript(const RunningScript&) = delete;
+    RunningScript& operator=(const RunningScript&) = delete;
+
+private:
+    bool outermost;
+};
+// The thread of the script task running now, or null (the task scheduler sets it): a stuck task
+// gets the hook too. Asked only on the main thread when the hook is set, so the scheduler keeps no
+// state of its own for the watcher.
+extern lua_State* (*scriptRunningTask)();
+
+// The watcher thread: started for the thread that calls StartScriptWatch (the main thread, by
+// OpenScriptState), stopped and joined by StopScriptWatch (before the state is closed).
+void StartScriptWatch();
+void StopScriptWatch();
 
 // 4.0 status codes: 0 ok, 1 run-time error, 2 file error, 3 syntax error, 4 memory error,
 // 5 error in error handling.

@@ -17,9 +17,19 @@
 
 namespace {
 
-bool IsRegularFile(const std::string& path) {
+enum class FileKind { Missing, Regular, Other };
+
+FileKind KindOf(const std::string& path) {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) return FileKind::Missing;
+    return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
+// A FIFO or a device would block the C library's open (and the whole program with it).
+int NotARegularFile(lua_State* L, const char* name) {
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: not a regular file", name);
+    return 2;
 }
 
 // vpath (name, mode) -> host path, or nil and a message. Scripts name files by game path: reads
@@ -54,20 +64,26 @@ int ScriptFilePath(lua_State* L) {
             lua_pushfstring(L, "%s: cannot write in the user's folder", name);
             return 2;
         }
+        if (KindOf(host) == FileKind::Other) return NotARegularFile(L, name);
         lua_pushstring(L, host.c_str());
         return 1;
     }
     std::string dataPath;
-    bool inData = ResolvePath(name, dataPath);
-    if (ResolvePathIn(UserDataFolder(), name, host) && IsRegularFile(host)) {
-        lua_pushstring(L, host.c_str());
-    } else if (inData && IsRegularFile(dataPath)) {
-        lua_pushstring(L, dataPath.c_str());
-    } else if (!fileSystem.cdPath.empty() && ResolvePathIn(fileSystem.cdPath, name, host) && IsRegularFile(host)) {
-        lua_pushstring(L, host.c_str());
-    } else {
-        lua_pushstring(L, inData ? dataPath.c_str() : name);
+    const bool inData = ResolvePath(name, dataPath);
+    std::string candidates[3];
+    if (ResolvePathIn(UserDataFolder(), name, host)) candidates[0] = host;
+    if (inData) candidates[1] = dataPath;
+    if (!fileSystem.cdPath.empty() && ResolvePathIn(fileSystem.cdPath, name, host)) candidates[2] = host;
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty()) continue;
+        const FileKind kind = KindOf(candidate);
+        if (kind == FileKind::Other) return NotARegularFile(L, name);
+        if (kind == FileKind::Regular) {
+            lua_pushstring(L, candidate.c_str());
+            return 1;
+        }
     }
+    lua_pushstring(L, inData ? dataPath.c_str() : name);
     return 1;
 }
 
@@ -283,7 +299,9 @@ exp, log, log10, frexp, ldexp = math.exp, math.log, math.log10, math.frexp, math
 
 -- I/O over the game's paths
 local open, iotype = io.open, io.type
-local stdin, stdout, stderr = io.stdin, io.stdout, io.stderr
+-- The program has no console to read: standard input would wait for ever (or read whatever the
+-- program was started with), so the scripts' input is an empty file instead.
+local stdin, stdout, stderr = open("/dev/null", "rb") or io.tmpfile(), io.stdout, io.stderr
 _STDIN, _STDOUT, _STDERR, _INPUT, _OUTPUT = stdin, stdout, stderr, stdin, stdout
 
 local function isstd(f) return f == stdin or f == stdout or f == stderr end

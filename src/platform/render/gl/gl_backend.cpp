@@ -556,6 +556,8 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         context_ = SDL_GL_CreateContext(window);
         if (!context_) return 3;
         window_ = window;
+        const char* videoDriver = SDL_GetCurrentVideoDriver();
+        finishEachFrame_ = videoDriver && std::strcmp(videoDriver, "offscreen") == 0;
         gl_ = std::make_unique<Functions>();
         if (!gl_->Load()) {
             Release();
@@ -648,6 +650,10 @@ void GlBackend::Present(bool noVsync) {
         SDL_GL_SetSwapInterval(interval);
         swapInterval_ = interval;
     }
+    // A screen's swap waits for the frame before; a swap on the offscreen driver's pbuffer does
+    // nothing at all, so the driver would queue frame after frame (gigabytes within seconds) unless
+    // each frame is finished here.
+    if (finishEachFrame_) glFinish();
     SDL_GL_SwapWindow(window_);
 }
 

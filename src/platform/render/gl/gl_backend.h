@@ -72,6 +72,7 @@ private:
     int depthBits_ = 0;
     int stencilBits_ = 0;
     int swapInterval_ = -1;
+    bool finishEachFrame_ = false;  // the swap does not wait for the frame (no screen)
     int textureUnits_ = 1;
     int maxLights_ = 8;
     int maxClipPlanes_ = 6;
