@@ -1,6 +1,8 @@
 #include "foundation/bin_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
