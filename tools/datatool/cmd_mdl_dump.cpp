@@ -23,7 +23,7 @@
 #include "foundation/exception.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"
-#include "models/skeletal/skeletal_model_instance_placeholder.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 
 namespace {
