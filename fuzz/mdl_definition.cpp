@@ -1,8 +1,9 @@
 // Skeletal model definitions from arbitrary text, over a fixed set of files they may name (library
 // skeleton, mesh, material and animation files, text skeleton, mesh and animation files, a box file
 // and an effect file). A model that loads holds together: its animations are indexed and reachable,
-// its groups name its own animations, every effect event kept has its effect; and when its instance
-// goes, the model and its effect uses go with it.
+// its groups name its own animations, every effect event kept has its effect, its instance plays,
+// updates and hands out due events without end; and when its instance goes, the model and its
+// effect uses go with it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +13,10 @@
 
 #include "../tests/models/skeletal_fixture.h"
 #include "foundation/exception.h"
+#include "foundation/fast_math.h"
 #include "fx/effect_library_placeholder.h"
 #include "models/skeletal/skeletal_model.h"
-#include "models/skeletal/skeletal_model_instance_placeholder.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"
 
@@ -79,10 +81,45 @@ void CheckModel(SkeletalModel& model) {
     ExerciseSkeletalModel(*model.core);
 }
 
+// The instance plays every animation and group by name across loops and a jump; each call for due
+// events ends, the cache stays readable and the bones can be walked.
+void ExerciseInstance(SkeletalModelInstance& instance) {
+    SkeletalModel& model = *instance.skeletalModel;
+    std::vector<std::string> names;
+    for (const auto& animation : model.animations) names.push_back(animation->name);
+    for (const auto& group : model.groups) names.push_back(group->name);
+    for (const std::string& name : names) {
+        if (!instance.PlayAnimationByName(0, name, 0.2f, 7, 1.5f)) continue;
+        for (float dt : {0.0f, 0.4f, 3.7f}) {
+            instance.Update(dt);
+            int index = 0, track = 0, due = 0;
+            while (instance.NextAnimationEvent(&index, &track, 0)) {
+                if (++due > 100000) std::abort();
+            }
+        }
+        instance.SetAnimationTime(0, 5.3f);
+        instance.UpdateMixer(0.1f);
+        instance.UpdateSkeleton();
+        instance.RefreshVertices();
+    }
+    std::vector<BoneChain> chains;
+    instance.GetBoneChains(&chains);
+    for (const BoneChain& chain : chains) {
+        CalBone* next = nullptr;
+        if (CalBone* bone = instance.FindBone((chain.name + "_0").c_str(), &next, chain.count)) {
+            Mat34 m;
+            instance.GetBoneMatrix(&m, bone);
+        }
+    }
+    instance.CheckBones();
+    instance.matrixValid = 0;
+    instance.GetWorldMatrix();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool written = (WriteNamedFiles(), true);
+    static const bool written = (InitMathTables(), WriteNamedFiles(), true);
     (void)written;
     const std::string path = WriteFuzzDataFile("m.mdl", data, size);
     SkeletalModelManager manager;
@@ -91,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (instance) {
             if (manager.models.size() != 1 || instance->skeletalModel->useCount != 1) std::abort();
             CheckModel(*instance->skeletalModel);
+            ExerciseInstance(*instance);
         }
     } catch (const Exception&) {
     }

@@ -16,24 +16,14 @@
 #include "fx/effect_library_placeholder.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"
-#include "models/skeletal/skeletal_model_instance_placeholder.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fixture.h"
+#include "skeletal_model_test.h"
 
 namespace {
 
 using namespace skeletal_fixture;
-
-// A library mesh of count submeshes (chains of three bones).
-std::vector<uint8_t> MeshOfSubmeshes(int count) {
-    CalCoreMeshPtr mesh(new CalCoreMesh());
-    for (int i = 0; i < count; ++i) {
-        CalCoreMeshPtr chain(MakeChainMesh(3));
-        mesh->addCoreSubmesh(chain->getVectorCoreSubmesh().front());
-        chain->getVectorCoreSubmesh().clear();  // the submesh moved
-    }
-    return SavedBytes(".cmf", [&](const std::string& path) { return CalSaver::saveCoreMesh(path, mesh.get()); });
-}
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -48,28 +38,21 @@ std::string BoxBytes(int32_t count, const std::vector<float>& floats) {
     return out;
 }
 
-class SkeletalDefinition : public testing::Test {
+class SkeletalDefinition : public SkeletalModelTest {
 protected:
     void SetUp() override {
         Put("body.csf", Text(SkeletonBytes(3)));
         Put("walk.caf", Text(AnimationBytes(3, 2.0f)));
     }
     void TearDown() override {
-        instances.clear();
+        SkeletalModelTest::TearDown();
         effectLibrary.Clear();
     }
 
-    // Writes a file into data\models\m\ and answers its game path.
-    std::string Put(const std::string& name, const std::string& bytes) {
-        const std::string path = "data\\models\\m\\" + name;
-        data.Write(path, bytes);
-        return path;
-    }
     // Loads the definition text as m.mdl (or the given name) and keeps the instance.
     SkeletalModel* Load(const std::string& text, const std::string& name = "m.mdl") {
-        const std::string path = Put(name, text);
-        instances.push_back(manager.CreateInstance(path, &error));
-        return instances.back() ? instances.back()->skeletalModel : nullptr;
+        SkeletalModelInstance* instance = Make(text, name);
+        return instance ? instance->skeletalModel : nullptr;
     }
     // The fatal error's text, or "" when nothing was raised.
     std::string FatalText(const std::string& text, const std::string& name = "m.mdl") {
@@ -80,16 +63,11 @@ protected:
         }
         return "";
     }
-
-    DataFolder data;
-    SkeletalModelManager manager;
-    std::vector<std::unique_ptr<SkeletalModelInstance>> instances;
-    std::string error;
 };
 
 TEST_F(SkeletalDefinition, MaterialListsFillLibraryMeshesSubmeshes) {
-    Put("three.cmf", Text(MeshOfSubmeshes(3)));
-    Put("one.cmf", Text(MeshOfSubmeshes(1)));
+    Put("three.cmf", Text(SubmeshesBytes(3)));
+    Put("one.cmf", Text(SubmeshesBytes(1)));
     Put("Extra.crf", Text(MaterialBytes({"x.tga", "y.tga"})));
     SkeletalModel* model = Load(
         "(skeleton body.csf)\n"

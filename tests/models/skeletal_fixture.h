@@ -44,15 +44,18 @@ inline CalQuaternion AboutZ(float radians) {
     return CalQuaternion(0, 0, std::sin(radians / 2), std::cos(radians / 2));
 }
 
-// Bone i sits one unit along x from its parent; rest rotations are the identity.
-inline CalCoreSkeleton* MakeChainSkeleton(int boneCount) {
+// Bone i sits one unit along x from its parent and is named names[i] (bone_i beyond the names); its
+// rest rotation is (0, 0, 0, w[i]), the identity beyond the values.
+inline CalCoreSkeleton* MakeChainSkeleton(int boneCount, const std::vector<std::string>& names = {},
+                                          const std::vector<float>& w = {}) {
     CalCoreSkeleton* skeleton = new CalCoreSkeleton();
     for (int i = 0; i < boneCount; ++i) {
-        CalCoreBone* bone = new CalCoreBone("bone_" + std::to_string(i));
+        const size_t at = static_cast<size_t>(i);
+        CalCoreBone* bone = new CalCoreBone(at < names.size() ? names[at] : "bone_" + std::to_string(i));
         bone->setCoreSkeleton(skeleton);
         bone->setParentId(i - 1);
         bone->setTranslation(CalVector(i == 0 ? 0.0f : 1.0f, 0, 0));
-        bone->setRotation(CalQuaternion(0, 0, 0, 1));
+        bone->setRotation(CalQuaternion(0, 0, 0, at < w.size() ? w[at] : 1.0f));
         bone->setTranslationBoneSpace(CalVector(-static_cast<float>(i), 0, 0));
         bone->setRotationBoneSpace(CalQuaternion(0, 0, 0, 1));
         const int id = skeleton->addCoreBone(bone);
@@ -128,14 +131,26 @@ inline std::shared_ptr<CoreAnimationRecord> MakeBendAnimation(int boneCount, flo
     return record;
 }
 
-inline std::vector<uint8_t> SkeletonBytes(int boneCount) {
-    CalCoreSkeletonPtr skeleton(MakeChainSkeleton(boneCount));
+inline std::vector<uint8_t> SkeletonBytes(int boneCount, const std::vector<std::string>& names = {},
+                                          const std::vector<float>& w = {}) {
+    CalCoreSkeletonPtr skeleton(MakeChainSkeleton(boneCount, names, w));
     return SavedBytes(".csf",
                       [&](const std::string& path) { return CalSaver::saveCoreSkeleton(path, skeleton.get()); });
 }
 
 inline std::vector<uint8_t> MeshBytes(int boneCount, int setCount = 1) {
     CalCoreMeshPtr mesh(MakeChainMesh(boneCount, setCount));
+    return SavedBytes(".cmf", [&](const std::string& path) { return CalSaver::saveCoreMesh(path, mesh.get()); });
+}
+
+// A mesh of count submeshes, each a chain over three bones.
+inline std::vector<uint8_t> SubmeshesBytes(int count) {
+    CalCoreMeshPtr mesh(new CalCoreMesh());
+    for (int i = 0; i < count; ++i) {
+        CalCoreMeshPtr chain(MakeChainMesh(3));
+        mesh->addCoreSubmesh(chain->getVectorCoreSubmesh().front());
+        chain->getVectorCoreSubmesh().clear();  // the submesh moved
+    }
     return SavedBytes(".cmf", [&](const std::string& path) { return CalSaver::saveCoreMesh(path, mesh.get()); });
 }
 

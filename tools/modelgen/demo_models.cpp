@@ -9,6 +9,9 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/worm/worm_idle.raw", MakeWormIdle},
             {"models/demo/worm/worm.box", MakeWormBox},
             {"models/demo/worm/worm_idle.box", MakeWormIdleBoxes},
+            {"models/demo/worm/worm_wave.raw", MakeWormWave},
+            {"models/demo/worm/worm_wave.box", MakeWormWaveBoxes},
+            {"models/demo/worm/worm_skin.tga", MakeWormSkin},
         };
         all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
         return all;

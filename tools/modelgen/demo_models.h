@@ -17,15 +17,18 @@ const std::vector<DemoModel>& DemoModels();
 std::string MakeDemoRock();
 
 // models/demo/worm/: a three-bone worm in the program's skeleton, mesh and animation text files
-// (worm_skeleton.raw, worm_mesh.raw with the texture worm_skin.tga, worm_idle.raw); worm.mdl, which
-// puts them together, is kept in the repository.
+// (worm_skeleton.raw, worm_mesh.raw with the texture worm_skin.tga, worm_idle.raw, worm_wave.raw);
+// worm.mdl, which puts them together, is kept in the repository.
 std::string MakeWormSkeleton();
 std::string MakeWormMesh();
 std::string MakeWormIdle();
-// worm.box: the bounds of the worm in every pose of its idle sway; worm_idle.box: one box per frame
-// of the sway.
+std::string MakeWormWave();
+std::string MakeWormSkin();
+// worm.box: the bounds of the worm in every pose of its animations; worm_idle.box, worm_wave.box:
+// one box per frame of each.
 std::string MakeWormBox();
 std::string MakeWormIdleBoxes();
+std::string MakeWormWaveBoxes();
 // The static demo models and their textures and material files (demo_static_models.cpp).
 const std::vector<DemoModel>& StaticDemoModels();
 // models/demo/crate.mdl: a one-unit wooden crate with a blended label; crate.mat and the crate_*.tga

@@ -1,6 +1,6 @@
 // The worm: a tube along +x (y up) on a chain of three bones of 12 units each, in the program's
-// skeleton, mesh and animation text files. Its idle animation sways the body side to side in a wave
-// that runs from the tail to the head.
+// skeleton, mesh and animation text files, with its skin texture. Its idle animation sways the body
+// side to side in a wave that runs from the tail to the head; its wave swings the head.
 //
 // The text files keep every rotation conjugated (the reader conjugates them back), and each bone
 // sits at its parent's length along x.
@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "demo_models.h"
+#include "mdl2_writer.h"
 
 namespace {
 
@@ -74,18 +76,33 @@ std::string BoneKeywords(const float* angles, const char* indent) {
     return out;
 }
 
-constexpr float kIdleDuration = 2.0f;
-constexpr int kIdleFrames = 9;  // the last repeats the first, so the loop is seamless
+// A looping sway: frames spread evenly over the duration, the last repeating the first so the loop is
+// seamless, and the sway angle of each bone at a phase (0 .. 2pi) of the loop.
+struct Sway {
+    float duration;
+    int frames;
+    void (*angles)(float phase, float* out);
 
-float IdleFrameTime(int frame) { return kIdleDuration * static_cast<float>(frame) / (kIdleFrames - 1); }
+    float FrameTime(int frame) const { return duration * static_cast<float>(frame) / static_cast<float>(frames - 1); }
+    void FrameAngles(int frame, float* out) const { angles(2 * kPi * FrameTime(frame) / duration, out); }
+};
 
-// The sway of each bone at a frame of the idle animation: a wave from the tail to the head.
-void IdleAngles(int frame, float* angles) {
-    const float phase = 2 * kPi * IdleFrameTime(frame) / kIdleDuration;
+// Idle: a slow wave from the tail to the head.
+void IdleAngles(float phase, float* angles) {
     for (int b = 0; b < kBones; ++b) {
         angles[b] = (b == 0 ? 0.1f : 0.3f) * std::sin(phase - static_cast<float>(b) * kPi / 2);
     }
 }
+
+// Wave: the tail rests while the front swings wide, the head twice per loop.
+void WaveAngles(float phase, float* angles) {
+    angles[0] = 0;
+    angles[1] = 0.35f * std::sin(phase);
+    angles[2] = 0.7f * std::sin(2 * phase);
+}
+
+constexpr Sway kIdle = {2.0f, 9, IdleAngles};
+constexpr Sway kWave = {1.6f, 9, WaveAngles};
 
 // How far the body reaches along x (from low to high) and to either side when its bones turn by
 // these angles about y, each relative to its parent; a ring's radius is added around the chain.
@@ -184,30 +201,54 @@ std::string MakeWormMesh() {
     return out;
 }
 
-std::string MakeWormIdle() {
-    std::string out = "# The worm's idle sway.\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
-    out += "  duration " + Num(kIdleDuration) + "\n  Frames " + std::to_string(kIdleFrames) + "\n  BonesCount " +
+namespace {
+
+std::string SwayAnimation(const char* title, const Sway& sway) {
+    std::string out = std::string("# The worm's ") + title + ".\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
+    out += "  duration " + Num(sway.duration) + "\n  Frames " + std::to_string(sway.frames) + "\n  BonesCount " +
            std::to_string(kBones) + "\n";
-    for (int f = 0; f < kIdleFrames; ++f) {
+    for (int f = 0; f < sway.frames; ++f) {
         float angles[kBones];
-        IdleAngles(f, angles);
-        out += "  (Frame time " + Num(IdleFrameTime(f)) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
+        sway.FrameAngles(f, angles);
+        out += "  (Frame time " + Num(sway.FrameTime(f)) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
     }
     out += ")\n";
     return out;
 }
 
-std::string MakeWormBox() {
-    // Every frame of the sway lies inside the rest pose's box widened sideways.
-    float low = 0, high = 0, lateral = 0;
-    for (int f = 0; f < kIdleFrames; ++f) {
+std::string SwayBoxes(const Sway& sway) {
+    std::string out;
+    AppendBoxHeader(out, sway.frames);
+    for (int f = 0; f < sway.frames; ++f) {
         float angles[kBones];
-        IdleAngles(f, angles);
-        float frameLow, frameHigh, frameLateral;
-        ChainExtent(angles, &frameLow, &frameHigh, &frameLateral);
-        low = f == 0 ? frameLow : std::min(low, frameLow);
-        high = f == 0 ? frameHigh : std::max(high, frameHigh);
-        lateral = std::max(lateral, frameLateral);
+        sway.FrameAngles(f, angles);
+        float low, high, lateral;
+        ChainExtent(angles, &low, &high, &lateral);
+        AppendBox(out, low, high, lateral);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MakeWormIdle() { return SwayAnimation("idle sway", kIdle); }
+std::string MakeWormWave() { return SwayAnimation("wave of its head", kWave); }
+
+std::string MakeWormBox() {
+    // Every frame of either sway lies inside the rest pose's box widened sideways.
+    float low = 0, high = 0, lateral = 0;
+    bool first = true;
+    for (const Sway* sway : {&kIdle, &kWave}) {
+        for (int f = 0; f < sway->frames; ++f) {
+            float angles[kBones];
+            sway->FrameAngles(f, angles);
+            float frameLow, frameHigh, frameLateral;
+            ChainExtent(angles, &frameLow, &frameHigh, &frameLateral);
+            low = first ? frameLow : std::min(low, frameLow);
+            high = first ? frameHigh : std::max(high, frameHigh);
+            lateral = std::max(lateral, frameLateral);
+            first = false;
+        }
     }
     std::string out;
     AppendBoxHeader(out, 1);
@@ -215,15 +256,21 @@ std::string MakeWormBox() {
     return out;
 }
 
-std::string MakeWormIdleBoxes() {
-    std::string out;
-    AppendBoxHeader(out, kIdleFrames);
-    for (int f = 0; f < kIdleFrames; ++f) {
-        float angles[kBones];
-        IdleAngles(f, angles);
-        float low, high, lateral;
-        ChainExtent(angles, &low, &high, &lateral);
-        AppendBox(out, low, high, lateral);
+std::string MakeWormIdleBoxes() { return SwayBoxes(kIdle); }
+std::string MakeWormWaveBoxes() { return SwayBoxes(kWave); }
+
+std::string MakeWormSkin() {
+    // Earthy pink with darker rings along the body (u runs from the tail to the head) and two
+    // lengthwise stripes (v runs around it), one dark and one pale.
+    constexpr int kSize = 32;
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            uint32_t texel = x % 4 == 0 ? 0xFFB0606Au : 0xFFD98C8Cu;
+            if (y >= 6 && y < 10) texel = 0xFF8A3F4Au;
+            if (y >= 22 && y < 26) texel = 0xFFEFC2B8u;
+            texels.push_back(texel);
+        }
     }
-    return out;
+    return WriteTga32(kSize, kSize, texels);
 }

@@ -149,11 +149,12 @@ public:
     int32_t animationId = -1;          // in the model's core model
 
     // Play state, written by the instance that last played the animation.
-    float startTime = 0;
-    float effectiveSpeed = 0;
+    float startTime = 0;       // gameTime at the start
+    float effectiveSpeed = 0;  // the speed asked for times speed
     float fadeIn = 0;
-    float playLength = 0;
-    AnimationGroup* sourceGroup = nullptr;
+    float playTime = 0;        // the play time asked for by name
+    float playLength = 0;      // of a group member: its duration times its repeat factor
+    AnimationGroup* sourceGroup = nullptr;  // the group it was picked from; null when played by name
 
     float speed = 1.0f;            // "speed": applied to every playback
     int32_t pickWeight = 100;      // "pr": among the variants of one index entry

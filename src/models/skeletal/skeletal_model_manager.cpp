@@ -1,14 +1,21 @@
 #include "models/skeletal/skeletal_model_manager.h"
 
+#include <cal3d/corematerial.h>
+#include <cal3d/coremesh.h>
+#include <cal3d/coremodel.h>
+#include <cal3d/coresubmesh.h>
+
 #include <algorithm>
 
+#include "app/load_pending_textures.h"
+#include "app/texture_manager.h"
 #include "foundation/binary_search.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/pak_stream.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"
-#include "models/skeletal/skeletal_model_instance_placeholder.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "platform/path_resolver.h"
 
 SkeletalModelManager* skeletalModelManager = nullptr;
@@ -44,14 +51,15 @@ std::unique_ptr<SkeletalModelInstance> SkeletalModelManager::CreateInstance(cons
     const std::string key = LowerCaseAscii(path);
     int32_t at = 0;
     SkeletalModel* model = nullptr;
-    if (BinarySearch(models.data(), static_cast<int32_t>(models.size()), key, CompareModelName, &at)) {
+    const bool first =
+        !BinarySearch(models.data(), static_cast<int32_t>(models.size()), key, CompareModelName, &at);
+    if (!first) {
         model = models[static_cast<size_t>(at)].get();
     } else {
         auto loaded = std::make_unique<SkeletalModel>(key);
         std::string reason;
         if (!LoadDefinition(key, *loaded, &reason)) {
-            if (debugLog) debugLog->Printf("%s\n", reason.c_str());
-            if (error) *error = reason;
+            Report(reason, error);
             // The animations it took are no longer used by it.
             purgePending = true;
             return nullptr;
@@ -68,7 +76,72 @@ std::unique_ptr<SkeletalModelInstance> SkeletalModelManager::CreateInstance(cons
         instance->boxMin = model->box.min;
         instance->boxMax = model->box.max;
     }
+    CoreModelRecord& core = *model->core;
+    if (first) {
+        // Material set 0 of every thread is the material of the same number.
+        for (int material = 0; material < core.MaterialCount(); ++material) {
+            core.Core()->createCoreMaterialThread(material);
+            core.Core()->setCoreMaterialId(material, 0, material);
+        }
+    }
+    std::string reason;
+    if (!instance->model.Create(core, &reason)) {
+        Report(reason, error);
+        // Dropping the instance gives its use back, so a model loaded just now goes with it.
+        return nullptr;
+    }
+    if (first) BindTextures(*model);
+    for (int mesh = 0; mesh < core.Core()->getCoreMeshCount(); ++mesh) instance->model.AttachMesh(mesh);
+    instance->model.SetMaterialSet(0);
+    if (first) FlipTextureV(core);
+    instance->CheckBones();
+    instance->BuildVertexCache();
+    instance->Update(0);
+    instance->RefreshVertices();
+    LoadPendingTextures();
     return instance;
+}
+
+void SkeletalModelManager::BindTextures(SkeletalModel& model) {
+    CoreModelRecord& core = *model.core;
+    const size_t slash = model.name.rfind('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : model.name.substr(0, slash);
+    for (int id = 0; id < core.MaterialCount(); ++id) {
+        CalCoreMaterial* material = core.Core()->getCoreMaterial(id);
+        const MaterialMapWord* first = core.MapWord(id, 0);
+        if (!material || !first) continue;
+        const MaterialFlags flags = first->flags;
+        for (int map = 0; map < material->getMapCount(); ++map) {
+            MaterialMapWord* word = core.MapWord(id, map);
+            if (!word) continue;
+            std::string name = material->getMapFilename(map);
+            const size_t dot = name.rfind('.');
+            if (dot != std::string::npos) name.erase(dot);
+            // A bare name lies beside the model; one with a folder is taken as it stands. The texture
+            // manager reads the file later through the file system, which keeps it inside the data roots.
+            const std::string texture = name.find('\\') != std::string::npos ? name : folder + "\\" + name;
+            auto holder = std::make_unique<TextureRef>();
+            holder->texture = textureManager.GetTexture(0, texture.c_str());
+            holder->holdsRef = 1;
+            holder->stateKey = flags;
+            if (word->texture) word->texture->Release();
+            word->texture = std::move(holder);
+        }
+    }
+}
+
+void SkeletalModelManager::FlipTextureV(CoreModelRecord& core) {
+    for (int mesh = 0; mesh < core.Core()->getCoreMeshCount(); ++mesh) {
+        for (CalCoreSubmesh* submesh : core.Core()->getCoreMesh(mesh)->getVectorCoreSubmesh()) {
+            std::vector<std::vector<CalCoreSubmesh::TextureCoordinate>>& sets =
+                submesh->getVectorVectorTextureCoordinate();
+            if (sets.empty()) continue;
+            for (CalCoreSubmesh::TextureCoordinate& uv : sets[0]) {
+                uv.v = 1 - uv.v;
+                if (uv.v > 1) uv.v -= 1;
+            }
+        }
+    }
 }
 
 void SkeletalModelManager::ReleaseModel(SkeletalModel* model) {
@@ -86,6 +159,11 @@ void SkeletalModelManager::Update() {
     if (!purgePending) return;
     PurgeAnimations();
     purgePending = false;
+}
+
+void SkeletalModelManager::Report(const std::string& reason, std::string* error) {
+    if (debugLog) debugLog->Printf("%s\n", reason.c_str());
+    if (error) *error = reason;
 }
 
 bool TryReadFileBytes(const std::string& path, std::vector<uint8_t>* bytes) {

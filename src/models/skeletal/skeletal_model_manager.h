@@ -44,11 +44,13 @@ public:
     // The per-frame step: after a model was unloaded, frees the animations no model uses any more.
     void Update();
 
-    // A new instance of the .mdl model at path (any letter case). The model is read on the first
-    // request and shared by the later ones; effect events whose effect file cannot be had are
-    // dropped after that reading. Null, with a reason naming the file in *error and the log, when
-    // the definition answers false; the model is then not kept. The fatal errors of the readers pass
-    // through.
+    // A new instance of the .mdl model at path (any letter case), ready to draw and animate: bones
+    // checked, vertex cache built, posed once. The model is read on the first request and shared by
+    // the later ones; that request also drops the effect events whose effect file cannot be had,
+    // binds the materials' textures and turns the texture coordinates' v upside down. Null, with a
+    // reason naming the file in *error and the log, when the definition answers false or the
+    // library cannot make the instance's model; a model loaded for that request is not kept. The
+    // fatal errors of the readers pass through.
     std::unique_ptr<SkeletalModelInstance> CreateInstance(const std::string& path, std::string* error = nullptr);
     // An instance's model given back: the last one unloads the model and marks the purge.
     void ReleaseModel(SkeletalModel* model);
@@ -103,6 +105,13 @@ public:
     bool purgePending = true;
 
 private:
+    // Every map of every material gets a holder of its texture, named by the map's file name without
+    // its extension: as it stands when it has a folder, else beside the model. Its key is the
+    // MaterialFlags of the material's map 0.
+    void BindTextures(SkeletalModel& model);
+    // The library's texture rows run the other way: v of the first coordinate set becomes 1 - v.
+    void FlipTextureV(CoreModelRecord& core);
+    void Report(const std::string& reason, std::string* error);
     bool ReadSkeleton(ParconList* list, const std::string& folder, SkeletalModel& model, std::string* error);
     bool ReadMesh(ParconList* list, const std::string& folder, SkeletalModel& model, std::string* error);
     bool ReadAnimation(ParconList* list, const std::string& folder, SkeletalModel& model, std::string* error);
