@@ -12,12 +12,14 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(CAL3D REQUIRED IMPORTED_TARGET cal3d)
 # Ogg Vorbis decoding for music and speech.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+# Positional sound: OpenAL Soft with its utility toolkit (device set-up and WAV decoding).
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal freealut)
 # Ogg Vorbis encoding, only for the tools that make demo content and test files.
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 
 add_library(veltor_deps INTERFACE)
 target_link_libraries(veltor_deps INTERFACE
-  PkgConfig::MINIZIP PkgConfig::LUA PkgConfig::CAL3D PkgConfig::VORBISFILE ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::MINIZIP PkgConfig::LUA PkgConfig::CAL3D PkgConfig::VORBISFILE PkgConfig::OPENAL ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
 
 # The program's version, one place: the project() line.
 target_compile_definitions(veltor_deps INTERFACE

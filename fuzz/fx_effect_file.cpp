@@ -18,7 +18,6 @@
 #include "fx/effect.h"
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
-#include "sound/sound_placeholder.h"
 #include "world/location_placeholder.h"
 
 namespace {
@@ -105,6 +104,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
     effect.reset();
-    sound3DCalls.clear();
     return 0;
 }

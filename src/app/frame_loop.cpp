@@ -35,8 +35,8 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/user_folder.h"
+#include "sound/sound3d.h"
 #include "sound/sound_interface.h"
-#include "sound/sound_placeholder.h"
 #include "world/location_placeholder.h"
 
 double frameTime = 0.01;
@@ -262,7 +262,7 @@ void FrameTick() {
     guiManager.ShowInfoText(nullptr, 0, 1);
 
     UpdateFrame();
-    Sound3D::Update();
+    sound3D.Update();
 
     if (cutsceneActive && tickCount % kSkipTickPeriod == 0) {
         FrameRender(true);

@@ -10,8 +10,8 @@
 #include "app/texture_manager.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
+#include "sound/sound3d.h"
 #include "sound/sound_interface.h"
-#include "sound/sound_placeholder.h"
 
 const char* const kSettingsKey = "Software\\Tallowick\\Veltor";
 const char* const kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Keys";
@@ -114,7 +114,7 @@ bool SaveSettings(unsigned groups, SettingsStore* store) {
         record.water = waterReflection ? 1 : 0;
     }
     if (groups & SettingsVolume) {
-        record.volume3D = Thousandths(Sound3D::GetVolume());
+        record.volume3D = Thousandths(sound3D.GetVolume());
         record.volumeGUI = Thousandths(SoundGetVolume());
         record.volumeMusic = Thousandths(SoundGetMusicVolume());
     }

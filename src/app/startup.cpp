@@ -45,9 +45,9 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "sound/movie_player_placeholder.h"
+#include "sound/sound3d.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"
-#include "sound/sound_placeholder.h"
 #include "world/quad_index_placeholder.h"
 
 uint8_t programVersion[4] = {};
@@ -157,14 +157,14 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     pathBuffers[0] = PathBuffer::Create(kPathBufferPoints);
     pathBuffers[1] = PathBuffer::Create(kPathBufferPoints);
     routeScratchPath = pathBuffers[0];
-    Sound3D::Init();
+    sound3D.Init();
 
     StartGameServices();
 
     Settings settings;
     settings.SetDefaults(SettingsVolume | SettingsDifficulty);
     LoadSettings(settings, SettingsVolume | SettingsDifficulty);
-    Sound3D::SetVolume(static_cast<float>(settings.volume3D) * 0.001f);
+    sound3D.SetVolume(static_cast<float>(settings.volume3D) * 0.001f);
     SoundSetSampleVolume(static_cast<float>(settings.volumeGUI) * 0.001f);
     SoundSetMusicVolume(static_cast<float>(settings.volumeMusic) * 0.001f);
     const uint32_t difficulty = static_cast<uint32_t>(settings.difficulty);
@@ -230,7 +230,7 @@ void StartGameServices() {
 
 void ShutdownApplication() {
     StopGameServices();
-    Sound3D::Shutdown();
+    sound3D.Shutdown();
     routeScratchPath = nullptr;
     PathBuffer::Free(pathBuffers[0]);
     PathBuffer::Free(pathBuffers[1]);

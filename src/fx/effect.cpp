@@ -11,7 +11,7 @@
 #include "foundation/random.h"
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
-#include "sound/sound_placeholder.h"
+#include "sound/sound3d.h"
 #include "world/location_placeholder.h"
 #include "world/time_of_day.h"
 
@@ -28,7 +28,7 @@ bool IsKey(const char* name, const char* key) { return name && std::strcmp(name,
 }  // namespace
 
 EffectSound::~EffectSound() {
-    if (handle) Sound3D::Stop(handle);
+    if (handle) sound3D.Stop(handle);
 }
 
 Effect::~Effect() = default;  // the sound entries stop their own sources
@@ -145,7 +145,7 @@ void Effect::SetPosition(const Vec3& point) {
     position = point;
     if (addY != 0.0f) position.y = point.y + addY;
     EffectSound* sound = ChosenLoopSound();
-    if (sound && sound->followPosition) Sound3D::SetSourcePosition(sound->handle, position);
+    if (sound && sound->followPosition) sound3D.SetSourcePosition(sound->handle, position);
 }
 
 void Effect::SetEndPosition(const Vec3& point) {
@@ -156,11 +156,11 @@ void Effect::SetEndPosition(const Vec3& point) {
 bool Effect::IsVisibleThisFrame() { return owner && owner->IsVisibleInPass(); }
 
 void Effect::PlaySound(EffectSound& sound, bool loop) {
-    if (sound.handle) Sound3D::Stop(sound.handle);
+    if (sound.handle) sound3D.Stop(sound.handle);
     sound.handle = 0;
     sound.followPosition = nullptr;
-    const int id = Sound3D::Play(sound.fileName.c_str(), loop, &position, static_cast<float>(sound.radius), 1.0f, true,
-                                 sound.priority, nullptr);
+    const int id = sound3D.Play(sound.fileName.c_str(), loop, &position, static_cast<float>(sound.radius), 1.0f, true,
+                                sound.priority, nullptr);
     // A one-shot sound plays out by itself; only the looped one is kept to move and stop it.
     if (loop) {
         sound.handle = id;
@@ -192,7 +192,7 @@ void Effect::Stop() {
     stateFlags &= static_cast<uint8_t>(~kEffectRunning);
     for (auto& sound : loopSounds) {
         if (!sound->handle) continue;
-        Sound3D::Stop(sound->handle);
+        sound3D.Stop(sound->handle);
         sound->handle = 0;
         sound->followPosition = nullptr;
     }

@@ -86,6 +86,6 @@ public:
     LevelObjectManager* levelObjects = nullptr;      // owned
     DynamicObjectManager* dynamicObjects = nullptr;  // none until dynamic objects land
     EffectList* effects = nullptr;                   // none until effects land
-    LocationSounds* sounds = nullptr;                // none until positional sound lands
+    LocationSounds* sounds = nullptr;                // none until locations make theirs
     std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until the terrain lands
 };

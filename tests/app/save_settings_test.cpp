@@ -10,7 +10,7 @@
 #include "app/key_bindings.h"
 #include "display_test_util.h"
 #include "sound/manual_sound.h"
-#include "sound/sound_placeholder.h"
+#include "sound/sound3d.h"
 
 namespace {
 using display_test::DisplayTest;
@@ -38,7 +38,7 @@ protected:
         anisotropyLevel = 4;
         fogLevel = 0.3337f;
         waterReflection = false;
-        Sound3D::SetVolume(0.5f);
+        sound3D.SetVolume(0.5f);
         SoundSetSampleVolume(0.25f);
         SoundSetMusicVolume(0.75f);
         mouseWheelSetting = 1;
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override {
         keyBindings.Clear();
-        Sound3D::SetVolume(1.0f);
+        sound3D.SetVolume(1.0f);
         sound.Destroy();
         mouseWheelSetting = screenEdgesSetting = 0;
         gameDifficulty = 2;

@@ -11,6 +11,7 @@
 #include "fx/particle_system.h"
 #include "foundation/texture_ref.h"
 #include "platform/path_resolver.h"
+#include "sound/positional_sound.h"
 
 namespace {
 
@@ -32,9 +33,11 @@ TEST_F(DemoEffectsTest, BoomClicksAndShakesAndDrawsNothing) {
     boom->owner = &host;
     ASSERT_TRUE(boom->LoadFile("data\\fx\\demo\\boom.fx"));
     boom->SetPosition(Vec3{10, 0, 20});
+    PositionalSound sound;
+    ASSERT_TRUE(sound3D.initialised);
     boom->Start();
-    EXPECT_EQ(sound3DCalls, std::vector<std::string>{"Play(data\\sounds\\click.wav, 0, 10 0 20, 800, 1, 1, 1) = " +
-                                                     sound3DCalls.at(0).substr(sound3DCalls.at(0).rfind(' ') + 1)});
+    ASSERT_EQ(sound.list.sources.count, 1);
+    EXPECT_EQ(sound.Describe(1), "data\\sounds\\click.wav loop 0 at 10 0 20 radius 800 gain 1 priority 1");
     EXPECT_FLOAT_EQ(location.camera.shakeStrength, 40.0f);
     EXPECT_FALSE(boom->Update());
     EXPECT_EQ(boom->renderGroups, 0) << "drawn in no group";

@@ -11,6 +11,7 @@
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
+#include "sound/positional_sound.h"
 #include "world/time_of_day.h"
 
 namespace {
@@ -172,6 +173,9 @@ TEST_F(EffectTest, SoundNamesOutsideTheDataFoldersAreRefused) {
 }
 
 TEST_F(EffectTest, SoundsAreChosenAtTheFirstStartOnly) {
+    PositionalSound sound;
+    ASSERT_TRUE(sound3D.initialised);
+    for (const char* name : {"a", "b", "s"}) data.Write(std::string("data\\sounds\\") + name + ".wav", PositionalSound::Wav());
     auto e = std::make_unique<Effect>();
     ASSERT_TRUE(Load(*e, "hum.fx",
                      "(sounds [data\\sounds\\a.wav 2 700] [data\\sounds\\b.wav 2 700])\n"
@@ -179,36 +183,36 @@ TEST_F(EffectTest, SoundsAreChosenAtTheFirstStartOnly) {
     e->SetPosition(Vec3{1, 2, 3});
     CrtSeed(7);
     e->Start();
-    ASSERT_EQ(sound3DCalls.size(), 2u);
-    EXPECT_EQ(sound3DCalls[0], "Play(data\\sounds\\s.wav, 0, 1 2 3, 500, 1, 1, 0) = " +
-                                   sound3DCalls[0].substr(sound3DCalls[0].rfind(' ') + 1));
+    ASSERT_EQ(sound.list.sources.count, 2);
+    EXPECT_EQ(sound.Describe(1), "data\\sounds\\s.wav loop 0 at 1 2 3 radius 500 gain 1 priority 0");
     ASSERT_GE(e->loopSoundIndex, 0);
     const EffectSound& loop = *e->loopSounds[static_cast<size_t>(e->loopSoundIndex)];
-    EXPECT_EQ(sound3DCalls[1], "Play(" + loop.fileName + ", 1, 1 2 3, 700, 1, 1, 2) = " + std::to_string(loop.handle));
-    EXPECT_NE(loop.handle, 0);
+    EXPECT_EQ(loop.handle, 2);
+    EXPECT_EQ(sound.Describe(loop.handle), loop.fileName + " loop 1 at 1 2 3 radius 700 gain 1 priority 2");
+    EXPECT_EQ(sound.list.cache.count, 2) << "each file is decoded once for the location";
     EXPECT_EQ(loop.followPosition, &e->position);
     EXPECT_TRUE(e->IsRunning());
 
     e->SetPosition(Vec3{4, 5, 6});  // the looped sound follows
-    EXPECT_EQ(sound3DCalls.back(), "SetSourcePosition(" + std::to_string(loop.handle) + ", 4 5 6)");
+    EXPECT_EQ(sound.Describe(loop.handle), loop.fileName + " loop 1 at 4 5 6 radius 700 gain 1 priority 2");
 
     const int handle = loop.handle;
-    sound3DCalls.clear();
     e->Stop();
-    EXPECT_EQ(sound3DCalls, std::vector<std::string>{"Stop(" + std::to_string(handle) + ")"});
+    EXPECT_EQ(sound.Source(handle), nullptr);
+    EXPECT_EQ(sound.list.sources.count, 1) << "the start sound plays out";
     EXPECT_FALSE(e->IsRunning());
-    sound3DCalls.clear();
     e->Start();
-    EXPECT_TRUE(sound3DCalls.empty()) << "a chosen sound is not played again";
+    EXPECT_EQ(sound.list.sources.count, 1) << "a chosen sound is not played again";
 
     // A clone chooses afresh; deleting it silences its looped sound, not the start sound.
     std::unique_ptr<Effect> clone = e->Clone();
     clone->Start();
-    ASSERT_EQ(sound3DCalls.size(), 2u);
+    ASSERT_EQ(sound.list.sources.count, 3);
     const int cloneHandle = clone->loopSounds[static_cast<size_t>(clone->loopSoundIndex)]->handle;
-    sound3DCalls.clear();
+    ASSERT_NE(sound.Source(cloneHandle), nullptr);
     clone.reset();
-    EXPECT_EQ(sound3DCalls, std::vector<std::string>{"Stop(" + std::to_string(cloneHandle) + ")"});
+    EXPECT_EQ(sound.Source(cloneHandle), nullptr);
+    EXPECT_EQ(sound.list.sources.count, 2);
 }
 
 TEST_F(EffectTest, StartShakesTheOwnersCamera) {

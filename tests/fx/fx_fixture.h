@@ -1,6 +1,6 @@
 #pragma once
-// What the effect tests share: a host object placed in a location, effect files written into a
-// temporary data root, and a clean sound-call record.
+// What the effect tests share: a host object placed in a location and effect files written into a
+// temporary data root.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include "foundation/parcon.h"
 #include "fx/effect.h"
 #include "models/game_object.h"
-#include "sound/sound_placeholder.h"
 #include "support/stub_game_object.h"
 #include "world/location_placeholder.h"
 
@@ -34,12 +33,10 @@ class FxTest : public testing::Test {
 protected:
     void SetUp() override {
         InitMathTables();
-        sound3DCalls.clear();
         host.location = &location;
         renderState[0] = 0;
     }
     void TearDown() override {
-        sound3DCalls.clear();
         renderState[0] = 0;
         frameTime = 0.0;
     }
