@@ -15,6 +15,7 @@ class LevelObject;
 class LevelObjectManager;
 class LightManager;
 class LocationSounds;
+class NavigationMap;
 
 // A point of the terrain grid (25 units apart) with the level objects fixed to it, sorted by runtime
 // id.
@@ -79,6 +80,7 @@ public:
 
     LevelObjectManager* levelObjects = nullptr;      // owned
     DynamicObjectManager* dynamicObjects = nullptr;  // none until dynamic objects land
-    EffectList* effects = nullptr;                   // none until effects land
+    EffectList* effects = nullptr;                   // owned: the running effect instances
+    NavigationMap* navigationMap = nullptr;          // owned; always present
     LocationSounds* sounds = nullptr;                // none until positional sound lands
 };

@@ -1,3 +1,0 @@
-#include "fx/effect_library_placeholder.h"
-
-EffectLibrary effectLibrary;
