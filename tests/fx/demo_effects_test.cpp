@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "fx/create_effect.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_library.h"
+#include "fx/effect_list.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
 #include "foundation/texture_ref.h"
@@ -46,6 +49,20 @@ TEST_F(DemoEffectsTest, HaloIsAGlowWithItsTexture) {
     ASSERT_NE(glow->texture, nullptr);
     EXPECT_EQ(glow->texture->name, "data\\fx\\demo\\halo");
     halo.reset();
+}
+
+TEST_F(DemoEffectsTest, SparkShinesTwoSecondsInTheLocationsList) {
+    EffectInstance* spark = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\spark.glow"));
+    ASSERT_NE(spark, nullptr);
+    spark->Start();
+    frameTime = 0.5;
+    for (int frame = 1; frame <= 3; ++frame) location.effects->UpdateAll();
+    EXPECT_TRUE(spark->effect->IsRunning());
+    location.effects->UpdateAll();
+    EXPECT_FALSE(spark->effect->IsRunning()) << "2 s are up: the glow fades out";
+    EXPECT_EQ(location.effects->instances.size(), 1u) << "a glow stays until it is taken away";
+    location.effects->Clear();
+    effectLibrary.Clear();
 }
 
 }  // namespace
