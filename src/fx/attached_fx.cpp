@@ -125,7 +125,8 @@ void AttachedFx::WriteSave(ChunkWriter& writer) const {
     if (rotationFlags != 0) WriteFxRotation(writer, rotationFlags, rotation);
     if (!name.empty()) writer.AddString("name", name.c_str());
     if (time != 0.0f) writer.AddFloat("time", time);
-    if (groupFlags != 0) writer.AddFloat("peri", static_cast<float>(groupFlags));
+    // Always written: a reader starts from 1, so a 0 left out would come back as 1.
+    writer.AddFloat("peri", static_cast<float>(groupFlags));
 }
 
 void AttachedFx::ReadSave(Chunk* list, SkeletalModelInstance* model) {

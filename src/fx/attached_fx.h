@@ -39,8 +39,8 @@ public:
     // Stops the instance and forgets it (its list destroys it), the bones and the name.
     void Destroy();
 
-    // "dfx" with the instance's record, then "bon1", "bon2", "par", "stat", "rot", "name", "time",
-    // "peri" when set, into the current list.
+    // "dfx" with the instance's record, then "bon1", "bon2", "par", "stat", "rot", "name", "time"
+    // when set, and "peri", into the current list.
     void WriteSave(ChunkWriter& writer) const;
     // The chunks of a saved attachment; the instance is restored (not started, no location) and
     // the bones are found by name on the model when one is given. The caller takes the instance.

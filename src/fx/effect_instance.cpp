@@ -7,14 +7,12 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "fx/effect_library.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/model_node_placeholder.h"
-#include "platform/path_resolver.h"
 #include "world/location_placeholder.h"
 
 namespace {
@@ -202,16 +200,8 @@ void EffectInstance::ReadSave(Chunk* record, Location* where) {
 }
 
 std::unique_ptr<EffectInstance> EffectInstance::RestoreFromSave(Chunk* record, Location* where) {
-    ChunkReader reader(record);
-    if (reader.AtEnd() || reader.tag != MakeTag("file")) return nullptr;
-    const char* file = reader.GetString(nullptr, false);
-    if (!file) return nullptr;
-    // A save is outside data: it may only name effect files inside the data folders.
-    if (!IsSafeGamePath(file)) {
-        debugLog->Printf("EffectInstance: saved effect \"%s\" lies outside the data folders; skipped\n", file);
-        return nullptr;
-    }
-    std::unique_ptr<EffectInstance> instance = effectLibrary.Instantiate(file);
+    const char* file = SavedEffectFile(record);
+    std::unique_ptr<EffectInstance> instance = file ? effectLibrary.Instantiate(file) : nullptr;
     if (instance) instance->ReadSave(record, where);
     return instance;
 }

@@ -1,20 +1,25 @@
 #include "fx/effect_library.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "foundation/chunk_reader.h"
 #include "foundation/debug_log.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
+#include "platform/path_resolver.h"
 
 EffectLibrary effectLibrary;
 
 namespace {
 
-std::string LowerCased(const char* text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+// Lower-cases text (at most EffectLibrary::kMaxPath characters) into buffer.
+std::string_view LowerCased(const char* text, size_t length, char* buffer) {
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        buffer[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::string_view(buffer, length);
 }
 
 }  // namespace
@@ -40,20 +45,23 @@ std::unique_ptr<EffectInstance> EffectLibraryEntry::Instantiate(EffectSetup setu
     return clone;
 }
 
-std::vector<EffectLibraryEntry*>::iterator EffectLibrary::LowerBound(const std::string& name) {
-    return std::lower_bound(entries.begin(), entries.end(), name,
-                            [](const EffectLibraryEntry* entry, const std::string& key) { return entry->name < key; });
+std::vector<EffectLibraryEntry*>::iterator EffectLibrary::LowerBound(std::string_view name) {
+    return std::lower_bound(entries.begin(), entries.end(), name, [](const EffectLibraryEntry* entry, std::string_view key) {
+        return std::string_view(entry->name) < key;
+    });
 }
 
 EffectLibraryEntry* EffectLibrary::Get(const char* path) {
     if (!path) return nullptr;
     // A longer path would be cut, and two long paths would share one entry.
-    if (std::char_traits<char>::length(path) > kMaxPath) {
+    const size_t length = std::char_traits<char>::length(path);
+    if (length > kMaxPath) {
         debugLog->Printf("EffectLibrary: effect path longer than %zu characters refused: \"%.64s...\"\n", kMaxPath,
                          path);
         return nullptr;
     }
-    const std::string key = LowerCased(path);
+    char buffer[kMaxPath];
+    const std::string_view key = LowerCased(path, length, buffer);
     auto at = LowerBound(key);
     if (at != entries.end() && (*at)->name == key) {
         ++(*at)->uses;
@@ -61,16 +69,17 @@ EffectLibraryEntry* EffectLibrary::Get(const char* path) {
     }
     // An effect that names itself, directly or through others, would load for ever.
     if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
-        debugLog->Printf("EffectLibrary: \"%s\" names itself while it loads; refused\n", key.c_str());
+        debugLog->Printf("EffectLibrary: \"%s\" names itself while it loads; refused\n", path);
         return nullptr;
     }
     auto entry = std::make_unique<EffectLibraryEntry>();
-    loading.push_back(key);
+    const std::string lowerPath(key);
+    loading.push_back(lowerPath);
     struct Unmark {
         std::vector<std::string>& loading;
         ~Unmark() { loading.pop_back(); }
     } unmark{loading};
-    if (!entry->Load(key)) return nullptr;
+    if (!entry->Load(lowerPath)) return nullptr;
     // Loading may have added the entries of the effects this one holds.
     at = LowerBound(entry->name);
     entry->uses = 1;
@@ -106,4 +115,15 @@ void EffectLibrary::Clear() {
     doomed.swap(entries);
     for (EffectLibraryEntry* entry : doomed) delete entry;
     clearing = 0;
+}
+
+const char* SavedEffectFile(Chunk* record) {
+    ChunkReader reader(record);
+    if (reader.AtEnd() || reader.tag != MakeTag("file")) return nullptr;
+    const char* file = reader.GetString(nullptr, false);
+    if (file && !IsSafeGamePath(file)) {
+        debugLog->Printf("saved effect \"%s\" lies outside the data folders; skipped\n", file);
+        return nullptr;
+    }
+    return file;
 }

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Effect;
 class EffectInstance;
+struct Chunk;
 
 // Called on a fresh clone's effect before the clone is handed out.
 using EffectSetup = void (*)(Effect* effect, void* context, int32_t value);
@@ -63,7 +65,11 @@ public:
 
 private:
     // The first entry whose name is not less than name.
-    std::vector<EffectLibraryEntry*>::iterator LowerBound(const std::string& name);
+    std::vector<EffectLibraryEntry*>::iterator LowerBound(std::string_view name);
 };
 
 extern EffectLibrary effectLibrary;
+
+// The effect file a saved record names in its first child, "file"; none without one, and (logged)
+// for a path that would leave the data folders: a save is outside data and names only files inside.
+const char* SavedEffectFile(Chunk* record);

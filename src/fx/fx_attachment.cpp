@@ -5,12 +5,10 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "fx/effect_library.h"
 #include "fx/fx_rotation.h"
 #include "models/skeletal/skeletal_model_instance_placeholder.h"
-#include "platform/path_resolver.h"
 
 namespace {
 
@@ -180,20 +178,14 @@ void FxAttachment::WriteSave(ChunkWriter& writer) const {
 }
 
 std::unique_ptr<FxAttachment> FxAttachment::ReadSave(Chunk* list, SkeletalModelInstance* model) {
-    ChunkReader reader(list);
-    if (reader.AtEnd() || reader.tag != MakeTag("file")) return nullptr;
-    const char* file = reader.GetString(nullptr, false);
+    const char* file = SavedEffectFile(list);
     if (!file) return nullptr;
-    // A save is outside data: it may only name effect files inside the data folders.
-    if (!IsSafeGamePath(file)) {
-        debugLog->Printf("FxAttachment: saved effect \"%s\" lies outside the data folders; skipped\n", file);
-        return nullptr;
-    }
     auto definition = std::make_unique<FxAttachment>();
     definition->libraryEntry = effectLibrary.Get(file);
     if (!definition->libraryEntry) return nullptr;
     std::string first, second;
     bool hasFirst = false, hasSecond = false;
+    ChunkReader reader(list);
     for (reader.Next(); !reader.AtEnd(); reader.Next()) {
         if (reader.tag == MakeTag("bon1")) {
             if (const char* text = reader.GetString(nullptr, false)) first = text, hasFirst = true;

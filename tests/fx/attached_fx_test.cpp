@@ -1,8 +1,6 @@
 // Running attachments: where the owner's frame places the effect (above the origin, on one bone, from
 // bone to bone), how it is turned, its time, clones, and the saved "dfx" record.
 
-#include <cmath>
-
 #include "fx/attached_fx.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
@@ -25,20 +23,6 @@ protected:
     ChainModel chain{4};
     ModelNode node;
 };
-
-bool Near(const Vec3& v, const Vec3& expected) {
-    return std::fabs(v.x - expected.x) < 1e-4f && std::fabs(v.y - expected.y) < 1e-4f &&
-           std::fabs(v.z - expected.z) < 1e-4f;
-}
-
-bool Near(const Mat3& m, const Mat3& expected) {
-    for (int i = 0; i < 9; ++i)
-        if (std::fabs(m.m[i] - expected.m[i]) > 1e-4f) return false;
-    return true;
-}
-
-const Mat3 kQuarterAboutY = {{0, 0, 1, 0, 1, 0, -1, 0, 0}};
-const Mat3 kIdentity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
 // The owner's frame: scaled by 2, standing at (100, 0, 50).
 const Mat34 kWorld = {{{2, 0, 0, 0, 2, 0, 0, 0, 2}}, {100, 0, 50}};
@@ -201,6 +185,17 @@ TEST_F(AttachedFxTest, SavedAttachmentsReadBackAndSaveTheSame) {
     read.WriteSave(second);
     second.EndList();
     EXPECT_EQ(Bytes(first.Root()), Bytes(second.Root()));
+
+    TreeWriter ungrouped;
+    ungrouped.BeginList("att", 0);
+    read.groupFlags = 0;
+    read.WriteSave(ungrouped);
+    ungrouped.EndList();
+    AttachedFx zero;
+    zero.ReadSave(ungrouped.Root()->Child(0), nullptr);
+    std::unique_ptr<EffectInstance> zeroInstance(zero.instance);
+    EXPECT_EQ(zero.groupFlags, 0) << "no group is kept too";
+    zero.instance = nullptr;
 
     AttachedFx withoutModel;
     withoutModel.ReadSave(first.Root()->Child(0), nullptr);

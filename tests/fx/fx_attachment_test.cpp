@@ -1,8 +1,6 @@
 // Attachment definitions: the syntax definition files use, bones resolved at once or when spawned,
 // clones, the rotation after a bone name, the "fxT" save chunks, and the shared name list.
 
-#include <cmath>
-
 #include "foundation/parcon.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
@@ -33,14 +31,6 @@ protected:
 
 std::string Name(CalBone* bone) { return bone ? BoneName(bone) : "-"; }
 
-bool Near(const Mat3& m, const Mat3& expected) {
-    for (int i = 0; i < 9; ++i)
-        if (std::fabs(m.m[i] - expected.m[i]) > 1e-4f) return false;
-    return true;
-}
-
-const Mat3 kIdentity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-const Mat3 kQuarterAboutY = {{0, 0, 1, 0, 1, 0, -1, 0, 0}};
 
 TEST_F(FxAttachmentTest, DefinitionSyntax) {
     const struct {

@@ -16,8 +16,10 @@
 #include "sound/sound_placeholder.h"
 #include "world/location_placeholder.h"
 
-// A host: visible in the current pass when asked, and a recorder of the "dyn" keys handed to it.
-class FxHost : public GameObject {
+// An object of class Base that does nothing of its own: placed nowhere, drawn as nothing, always
+// in view.
+template <class Base>
+class StubObject : public Base {
 public:
     void SetPosition(const Vec3&) override {}
     Vec3& GetPosition(Vec3& out) override { return out; }
@@ -31,6 +33,11 @@ public:
     void AnimateOffScreen() override {}
     GameObject* Clone() override { return nullptr; }
     bool CheckVisible() override { return true; }
+};
+
+// A host: visible in the current pass when asked, and a recorder of the "dyn" keys handed to it.
+class FxHost : public StubObject<GameObject> {
+public:
     bool ReadInstance(ParconCursor* key) override {
         const char* name = key->list->Name();
         instanceKeys.push_back(std::string(name ? name : "") + " " + key->NextString(false, ""));

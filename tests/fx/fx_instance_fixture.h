@@ -5,6 +5,7 @@
 
 #include <cal3d/skeleton.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -66,21 +67,21 @@ public:
 };
 
 // A dynamic object that stays where the test puts it.
-class Carrier : public DynamicObject {
-public:
-    void SetPosition(const Vec3&) override {}
-    Vec3& GetPosition(Vec3& out) override { return out; }
-    void SetShiftY(float) override {}
-    float GetShiftY() override { return 0.0f; }
-    void SetScale(const Vec3&) override {}
-    Vec3& GetScale(Vec3& out) override { return out; }
-    void Render(int, int, int, int) override {}
-    void Update() override {}
-    void Animate() override {}
-    void AnimateOffScreen() override {}
-    GameObject* Clone() override { return nullptr; }
-    bool CheckVisible() override { return true; }
-};
+using Carrier = StubObject<DynamicObject>;
+
+inline bool Near(const Vec3& v, const Vec3& expected) {
+    return std::fabs(v.x - expected.x) < 1e-4f && std::fabs(v.y - expected.y) < 1e-4f &&
+           std::fabs(v.z - expected.z) < 1e-4f;
+}
+
+inline bool Near(const Mat3& m, const Mat3& expected) {
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(m.m[i] - expected.m[i]) > 1e-4f) return false;
+    return true;
+}
+
+inline const Mat3 kIdentity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+inline const Mat3 kQuarterAboutY = {{0, 0, 1, 0, 1, 0, -1, 0, 0}};  // a half turn times 0.5 about Y
 
 // A skeleton of bones bone_0 .. bone_<n-1>, bone i one unit along x from its parent.
 struct ChainModel {
