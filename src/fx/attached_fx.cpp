@@ -9,6 +9,7 @@
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/fx_attachment.h"
+#include "fx/fx_rotation.h"
 #include "models/model_node_placeholder.h"
 #include "models/skeletal/skeletal_model_instance_placeholder.h"
 
@@ -34,7 +35,7 @@ Mat3 Orientation(const Mat3& rows, uint8_t flags, const Mat3& extra) {
         Vec3Normalize(&row);
         unit.m[r * 3] = row.x, unit.m[r * 3 + 1] = row.y, unit.m[r * 3 + 2] = row.z;
     }
-    if (!(flags & 2)) return unit;
+    if (!(flags & kFxApplyRotation)) return unit;
     Mat3 turned;
     Mat3Multiply(&turned, unit, extra);
     return turned;

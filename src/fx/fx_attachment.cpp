@@ -234,7 +234,7 @@ void WriteFxRotation(ChunkWriter& writer, uint8_t flags, const Mat3& rotation) {
     uint8_t bytes[kRotationBytes];
     bytes[0] = flags;
     uint32_t size = 1;
-    if (flags & 2) {
+    if (flags & kFxApplyRotation) {
         for (float value : rotation.m) {
             uint32_t bits;
             std::memcpy(&bits, &value, 4);
@@ -251,7 +251,7 @@ void ReadFxRotation(Chunk* chunk, uint8_t* flags, Mat3* rotation) {
     const uint32_t size = static_cast<uint32_t>(elementSize) * valueCount;
     if (!bytes || size == 0) return;
     *flags = bytes[0];
-    if (!(*flags & 2) || size != kRotationBytes) return;
+    if (!(*flags & kFxApplyRotation) || size != kRotationBytes) return;
     for (int i = 0; i < 9; ++i) {
         uint32_t bits = 0;
         for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(bytes[1 + i * 4 + b]) << (8 * b);

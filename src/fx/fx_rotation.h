@@ -1,9 +1,8 @@
 #pragma once
-// The extra turn of an effect on a bone, as definitions write it after the bone's name:
-//   [hand_r]            flags 0: the effect keeps its own orientation
-//   [hand_r 1]          flags 1: it turns with the bone
-//   [hand_r Y 0.5 X 1]  flags 3: with the bone, then a quarter turn about Y, then a half turn
-//                       about X (angles in half turns; each pair is applied on the left)
+// The orientation of an effect attached at a bone, as definitions write it after the bone's name:
+// nothing (not oriented), one value (oriented like the bone when it is a non-zero integer), or
+// pairs of an axis word and an angle in half turns ("Y 0.5" is a quarter turn about y) that turn
+// it further.
 
 #include <cstdint>
 
@@ -11,7 +10,14 @@
 
 class ParconCursor;
 
-// Reads the values that follow the cursor. Bit 0 of flags: orient like the bone; bit 1: apply
-// rotation on top. With two or more values rotation starts as the identity; a pair whose axis word
-// starts with a letter other than X, Y or Z is skipped, and a last single value is ignored.
+// Bits of the rotation flags.
+enum : uint8_t {
+    kFxOrientLikeBone = 1,  // orient the effect like its bone (or its object)
+    kFxApplyRotation = 2,   // and apply the rotation on top
+};
+
+// Reads every value after the cursor's item to the end of its list. Each pair's rotation about X, Y
+// or Z (the axis word's first letter) is applied after the earlier ones (on the left); a pair with
+// any other letter is skipped, and a single value left at the end is ignored. The rotation starts as
+// the identity.
 void ParseFxRotation(ParconCursor& cursor, uint8_t* flags, Mat3* rotation);

@@ -39,18 +39,6 @@ TEST_F(DemoEffectsTest, BoomClicksAndShakesAndDrawsNothing) {
     EXPECT_EQ(boom->renderGroups, 0) << "drawn in no group";
 }
 
-TEST_F(DemoEffectsTest, HaloIsAGlowWithItsTexture) {
-    std::unique_ptr<Effect> halo = CreateEffect("data\\fx\\demo\\halo.glow");
-    ASSERT_NE(halo, nullptr);
-    ASSERT_TRUE(halo->LoadFile("data\\fx\\demo\\halo.glow"));
-    auto* glow = dynamic_cast<GlowEffect*>(halo.get());
-    ASSERT_NE(glow, nullptr);
-    EXPECT_FLOAT_EQ(glow->size, 48.0f);
-    ASSERT_NE(glow->texture, nullptr);
-    EXPECT_EQ(glow->texture->name, "data\\fx\\demo\\halo");
-    halo.reset();
-}
-
 TEST_F(DemoEffectsTest, SparkShinesTwoSecondsInTheLocationsList) {
     EffectInstance* spark = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\spark.glow"));
     ASSERT_NE(spark, nullptr);
@@ -63,6 +51,18 @@ TEST_F(DemoEffectsTest, SparkShinesTwoSecondsInTheLocationsList) {
     EXPECT_EQ(location.effects->instances.size(), 1u) << "a glow stays until it is taken away";
     location.effects->Clear();
     effectLibrary.Clear();
+}
+
+TEST_F(DemoEffectsTest, HaloIsAGlowWithItsTexture) {
+    std::unique_ptr<Effect> halo = CreateEffect("data\\fx\\demo\\halo.glow");
+    ASSERT_NE(halo, nullptr);
+    ASSERT_TRUE(halo->LoadFile("data\\fx\\demo\\halo.glow"));
+    auto* glow = dynamic_cast<GlowEffect*>(halo.get());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FLOAT_EQ(glow->size, 48.0f);
+    ASSERT_NE(glow->texture, nullptr);
+    EXPECT_EQ(glow->texture->name, "data\\fx\\demo\\halo");
+    halo.reset();
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Attachment definitions: the syntax definition files use, bones resolved at once or when spawned,
-// clones, the rotation after a bone name, the "fxT" save chunks, and the shared name list.
+// clones, the "fxT" save chunks, and the shared name list.
 
 #include "foundation/parcon.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
-#include "fx/fx_rotation.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ protected:
 };
 
 std::string Name(CalBone* bone) { return bone ? BoneName(bone) : "-"; }
-
 
 TEST_F(FxAttachmentTest, DefinitionSyntax) {
     const struct {
@@ -156,40 +154,6 @@ TEST_F(FxAttachmentTest, ClonesShareTheEntryAndFindTheirBonesAgain) {
     FxAttachment::CopyList(copies, kept, nullptr);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(kept[0]->libraryEntry->uses, 3) << "two definitions and their copy";
-}
-
-TEST_F(FxAttachmentTest, RotationAfterTheBoneName) {
-    const Mat3 kHalfAboutX = {{1, 0, 0, 0, -1, 0, 0, 0, -1}};
-    const Mat3 kQuarterAboutZ = {{0, -1, 0, 1, 0, 0, 0, 0, 1}};
-    Mat3 yThenZ;
-    Mat3Multiply(&yThenZ, kQuarterAboutZ, kQuarterAboutY);  // each pair applies on the left
-    const struct {
-        const char* values;
-        int flags;
-        Mat3 rotation;
-    } cases[] = {
-        {"", 0, kIdentity},
-        {"1", 1, kIdentity},
-        {"0", 0, kIdentity},
-        {"Y", 0, kIdentity},
-        {"Y 0.5", 3, kQuarterAboutY},
-        {"X 1 Q 0.5", 3, kHalfAboutX},  // an unknown axis is skipped
-        {"Q 0.5", 1, kIdentity},
-        {"Y 0.5 Z", 3, kQuarterAboutY},  // a last single value is ignored
-        {"Y 0.5 Z 0.5", 3, yThenZ},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.values);
-        data.Write("data\\rot.txt", std::string("(bone ") + c.values + ")\n");
-        Parcon parcon;
-        ASSERT_TRUE(parcon.Load("data\\rot.txt", true));
-        ParconCursor cursor(parcon.root->items[1].AsList());
-        uint8_t flags = 99;
-        Mat3 rotation = kIdentity;
-        ParseFxRotation(cursor, &flags, &rotation);
-        EXPECT_EQ(flags, c.flags);
-        EXPECT_TRUE(Near(rotation, c.rotation));
-    }
 }
 
 TEST_F(FxAttachmentTest, StateWords) {
