@@ -14,7 +14,7 @@
 #include "../tests/models/skeletal_fixture.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
-#include "fx/effect_library_placeholder.h"
+#include "fx/effect_library.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"

@@ -30,7 +30,7 @@
 #include "foundation/pak_stream.h"
 #include "foundation/random.h"
 #include "foundation/system_info.h"
-#include "fx/effect_library_placeholder.h"
+#include "fx/effect_library.h"
 #include "game/game_session_placeholder.h"
 #include "game/script/script_host.h"
 #include "game/script_services_placeholder.h"

@@ -1,11 +1,14 @@
 #pragma once
 // Stand-in for the dynamic object until the characters land: what the GUI asks of the hero and of
-// items. It stays abstract; the object kinds come with the characters.
+// items, and what the effect lists read of an object that owns effect instances. It stays abstract;
+// the object kinds come with the characters.
 
 #include <cstdint>
 
 #include "models/game_object.h"
 
+class EffectInstance;
+class ModelNode;
 class GUIMemo;
 
 class DynamicObject : public GameObject {
@@ -17,4 +20,11 @@ public:
     // Appends the parts of the object's description that the flag bits 1 .. 0x1000 select to the
     // memo; this stand-in has none to write.
     virtual void DescribeAllProperties(GUIMemo* /*memo*/, uint32_t /*flags*/) {}
+
+    // The location's effect list is removing a finished instance of this object; the object's own
+    // attachment records are not kept by this stand-in.
+    void ForgetFxInstance(EffectInstance* /*instance*/) {}
+
+    ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
+    uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
 };

@@ -5,7 +5,9 @@
 
 #include "app/background.h"
 #include "foundation/fast_math.h"
+#include "fx/effect_list.h"
 #include "level/level_services_placeholder.h"
+#include "level/navigation_map_placeholder.h"
 #include "models/level_object.h"
 
 void TerrainVertex::AttachObject(LevelObject* object) {
@@ -20,12 +22,17 @@ void TerrainVertex::DetachObject(LevelObject* object) {
     if (at != objects.end()) objects.erase(at);
 }
 
-Location::Location() : levelObjects(new LevelObjectManager(this)) {
+Location::Location()
+    : levelObjects(new LevelObjectManager(this)), effects(new EffectList(this)), navigationMap(new NavigationMap) {
     camera.owner = this;
     SetSunAngle(sunAngle);
 }
 
-Location::~Location() { delete levelObjects; }
+Location::~Location() {
+    delete effects;  // before the map: instances stand on its quads
+    delete navigationMap;
+    delete levelObjects;
+}
 
 void Location::OnViewMarginsChanged() {
     redraw = 1;

@@ -17,6 +17,7 @@ class LevelObject;
 class LevelObjectManager;
 class LightManager;
 class LocationSounds;
+class NavigationMap;
 
 // A point of the terrain grid (25 units apart) with the level objects fixed to it, sorted by runtime
 // id.
@@ -85,7 +86,8 @@ public:
 
     LevelObjectManager* levelObjects = nullptr;      // owned
     DynamicObjectManager* dynamicObjects = nullptr;  // none until dynamic objects land
-    EffectList* effects = nullptr;                   // none until effects land
+    EffectList* effects = nullptr;                   // owned: the running effect instances
+    NavigationMap* navigationMap = nullptr;          // owned; always present
     LocationSounds* sounds = nullptr;                // none until locations make theirs
     std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until the terrain lands
 };

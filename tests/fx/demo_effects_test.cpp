@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "fx/create_effect.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_library.h"
+#include "fx/effect_list.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
 #include "fx/particle_effect.h"
@@ -41,6 +44,20 @@ TEST_F(DemoEffectsTest, BoomClicksAndShakesAndDrawsNothing) {
     EXPECT_FLOAT_EQ(location.camera.shakeStrength, 40.0f);
     EXPECT_FALSE(boom->Update());
     EXPECT_EQ(boom->renderGroups, 0) << "drawn in no group";
+}
+
+TEST_F(DemoEffectsTest, SparkShinesTwoSecondsInTheLocationsList) {
+    EffectInstance* spark = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\spark.glow"));
+    ASSERT_NE(spark, nullptr);
+    spark->Start();
+    frameTime = 0.5;
+    for (int frame = 1; frame <= 3; ++frame) location.effects->UpdateAll();
+    EXPECT_TRUE(spark->effect->IsRunning());
+    location.effects->UpdateAll();
+    EXPECT_FALSE(spark->effect->IsRunning()) << "2 s are up: the glow fades out";
+    EXPECT_EQ(location.effects->instances.size(), 1u) << "a glow stays until it is taken away";
+    location.effects->Clear();
+    effectLibrary.Clear();
 }
 
 TEST_F(DemoEffectsTest, HaloIsAGlowWithItsTexture) {

@@ -16,10 +16,16 @@
 #include "support/stub_game_object.h"
 #include "world/location_placeholder.h"
 
-// A host: visible in the current pass when asked, and a recorder of the "dyn" keys handed to it.
-class FxHost : public StubObject<> {
+// An object of class Base that does nothing of its own and is always in view.
+template <class Base = GameObject>
+class InViewObject : public StubObject<Base> {
 public:
     bool CheckVisible() override { return true; }
+};
+
+// A host: visible in the current pass when asked, and a recorder of the "dyn" keys handed to it.
+class FxHost : public InViewObject<> {
+public:
     bool ReadInstance(ParconCursor* key) override {
         const char* name = key->list->Name();
         instanceKeys.push_back(std::string(name ? name : "") + " " + key->NextString(false, ""));

@@ -13,7 +13,7 @@
 #include "demo_models.h"
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
-#include "fx/effect_library_placeholder.h"
+#include "fx/effect_library.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"

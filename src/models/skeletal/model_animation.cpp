@@ -5,7 +5,7 @@
 
 #include "foundation/parcon.h"
 #include "foundation/random.h"
-#include "fx/effect_library_placeholder.h"
+#include "fx/effect_library.h"
 #include "fx/fx_rotation.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/core_model_record.h"

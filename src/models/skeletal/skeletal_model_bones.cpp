@@ -19,6 +19,8 @@ Mat34* GetBoneMatrix(Mat34* out, CalBone* bone) {
     return out;
 }
 
+const std::string& BoneName(CalBone* bone) { return bone->getCoreBone()->getName(); }
+
 void CollectBoneChains(CalSkeleton* skeleton, std::vector<BoneChain>* list) {
     for (CalBone* bone : skeleton->getVectorBone()) {
         const std::string& name = bone->getCoreBone()->getName();

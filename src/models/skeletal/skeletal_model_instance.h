@@ -144,6 +144,8 @@ private:
 // The bone's absolute rotation (the library's matrix, its storage order as rows) and translation,
 // in the model's space.
 Mat34* GetBoneMatrix(Mat34* out, CalBone* bone);
+// The name of the bone's core bone, as the model's files give it.
+const std::string& BoneName(CalBone* bone);
 // For every bone with an underscore: the chain of the name before the last one counts it, in the
 // order the names first occur.
 void CollectBoneChains(CalSkeleton* skeleton, std::vector<BoneChain>* list);

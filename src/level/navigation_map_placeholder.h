@@ -1,0 +1,30 @@
+#pragma once
+// Stand-in for the navigation map until it lands: quads placed by hand (tests), found by their
+// packed id or as the highest one at or below a height near a ground point.
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/vector.h"
+
+struct NavQuad {
+    int32_t PackedId() const { return packedId; }
+    // The hide value of the object that carries the quad; 0 without one.
+    float CarrierHideValue() const { return carrierHide; }
+
+    Vec3 centre = {0.0f, 0.0f, 0.0f};
+    int32_t packedId = 0;
+    float carrierHide = 0.0f;
+};
+
+class NavigationMap {
+public:
+    static constexpr float kCellSize = 25.0f;
+
+    // Among the quads of the cell at (x, z) whose centre is not above y, the highest; y receives its
+    // centre height. False, with quad and y unchanged, when there is none.
+    bool QuadBelowHeight(float x, float& y, float z, NavQuad*& quad) const;
+    NavQuad* QuadFromPackedId(int32_t id) const;
+
+    std::vector<NavQuad*> quads;  // not owned
+};

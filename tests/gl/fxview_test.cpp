@@ -1,0 +1,98 @@
+// The effect viewer on headless GL: the demo spark's instance runs in a location's effect list for a
+// second and the picture shows it, a bright blue-white spot on black.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/data_folder.h"
+#include "fx_view.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+// The 32-bit pixels of a TGA file as ARGB, top row first.
+std::vector<uint32_t> TgaPixels(const std::filesystem::path& path, int* width) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 18 || bytes[16] != 32) return {};
+    *width = bytes[12] | bytes[13] << 8;
+    const int height = bytes[14] | bytes[15] << 8;
+    const bool topFirst = (bytes[17] & 0x20) != 0;
+    const size_t start = 18 + bytes[0];
+    if (bytes.size() < start + static_cast<size_t>(*width) * height * 4) return {};
+    std::vector<uint32_t> pixels;
+    for (int row = 0; row < height; ++row) {
+        const int y = topFirst ? row : height - 1 - row;
+        for (int x = 0; x < *width; ++x) {
+            const uint8_t* p = &bytes[start + (static_cast<size_t>(y) * *width + x) * 4];
+            pixels.push_back(static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+        }
+    }
+    return pixels;
+}
+
+class FxViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+    }
+    void TearDown() override {
+        SetDataRoot(previousRoot);
+        ClearPathCache();
+    }
+
+    std::filesystem::path repository;
+    std::string previousRoot;
+    DataFolder output;  // a scratch folder for the pictures; SetUp points the data root elsewhere
+};
+
+TEST_F(FxViewTest, DrawsTheSparkAfterASecond) {
+    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "halo.tga"))
+        GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build's demo_content target";
+    const std::filesystem::path picture = output.dir / "spark.tga";
+    std::ostringstream errors;
+    ASSERT_EQ(RunFxView({"data/fx/demo/spark.glow", "--frames", "30", "--out", picture.string()}, errors), 0)
+        << errors.str();
+    int width = 0;
+    const std::vector<uint32_t> pixels = TgaPixels(picture, &width);
+    ASSERT_EQ(pixels.size(), 256u * 256u);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
+    const uint32_t centre = at(128, 128);
+    EXPECT_GE(centre & 0xFF, 180u) << std::hex << centre;
+    EXPECT_GT(centre & 0xFF, (centre >> 16) & 0xFF) << "blue over red: the spark's own colour";
+    EXPECT_EQ(at(5, 5) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(at(128, 200) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(FxViewTest, BadArgumentsAndMissingEffects) {
+    const std::string out = (output.dir / "x.tga").string();
+    const struct {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{}, kFxViewUsageError},
+        {{"data/fx/demo/spark.glow"}, kFxViewUsageError},  // no --out
+        {{"data/fx/demo/spark.glow", "--frames", "0", "--out", out}, kFxViewUsageError},
+        {{"data/fx/demo/spark.glow", "--frames", "3x", "--out", out}, kFxViewUsageError},
+        {{"a.glow", "b.glow", "--out", out}, kFxViewUsageError},
+        {{"data/fx/demo/missing.glow", "--out", out}, kFxViewFailed},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream errors;
+        EXPECT_EQ(RunFxView(c.args, errors), c.code);
+        EXPECT_FALSE(errors.str().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "fx_view.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "app/frame_loop.h"
+#include "app/render_state_string.h"
+#include "app/texture_manager.h"
+#include "app/tga_file_writer.h"
+#include "foundation/basic_draw.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/image_desc.h"
+#include "foundation/texture_ref.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_library.h"
+#include "fx/effect_list.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
+#include "world/location_placeholder.h"
+
+namespace {
+
+constexpr int kPictureSize = 256;
+constexpr double kFrameTime = 1.0 / 30.0;
+constexpr int kDefaultFrames = 30;
+const Vec3 kEye = {0.0f, 0.0f, 100.0f};  // looking at the effect at the origin along -z
+
+// The location's draw passes after the opaque world, in their order, with what each sets.
+struct DrawPass {
+    int group;
+    const char* states;  // render-state string
+    const char* blend;   // blend string
+    bool alphaTest;      // keep only alpha above 127
+};
+constexpr DrawPass kPasses[] = {
+    {4, "zw1 zf1 cm1", "1 0", true},
+    {2, "zw0 zf1 cm1", "sa 1-sa", false},
+    {8, "zw0 zf1 cm0", "sa 1-sa", false},
+    {32, "zw0 zf1 cm0", "sa 1-sa", false},
+    {16, "zw0 zf0 cm0", "sa 1-sa", false},
+};
+
+struct Options {
+    std::string path;
+    int frames = kDefaultFrames;
+    std::string out;
+};
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::ostream& errors) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--frames" && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.frames);
+            if (error != std::errc() || end != value.data() + value.size() || options.frames < 1) {
+                errors << "fxview: --frames needs a whole number of at least 1, not \"" << value << "\"\n";
+                return false;
+            }
+        } else if (arg == "--out" && i + 1 < args.size()) {
+            options.out = args[++i];
+        } else if (arg.rfind("--", 0) != 0 && options.path.empty()) {
+            options.path = arg;
+        } else {
+            errors << "fxview: unexpected argument \"" << arg << "\"\n";
+            return false;
+        }
+    }
+    if (options.path.empty() || options.out.empty()) {
+        errors << "usage: fxview PATH [--frames N] --out FILE.tga\n";
+        return false;
+    }
+    return true;
+}
+
+// A hidden window with the GL device as the program's render device, and the shared vertex buffer
+// the effects draw through; everything is put back when it goes.
+class GlScope {
+public:
+    bool Open(std::ostream& errors) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            errors << "fxview: no video: " << SDL_GetError() << "\n";
+            return false;
+        }
+        videoOpen = true;
+        GlBackend::PrepareWindow(false);
+        window = SDL_CreateWindow("fxview", 0, 0, kPictureSize, kPictureSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            errors << "fxview: no window: " << SDL_GetError() << "\n";
+            return false;
+        }
+        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
+        if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
+            errors << "fxview: the GL device did not start\n";
+            return false;
+        }
+        renderDevice = device.get();
+        textureManager.device = device.get();
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
+        cachedStateKey = 0;
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+        return sharedVertexBuffer != 0;
+    }
+
+    ~GlScope() {
+        effectLibrary.Clear();
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
+        sharedVertexBuffer = 0;
+        renderDevice = nullptr;
+        device.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (videoOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::unique_ptr<RenderDevice> device;
+
+private:
+    SDL_Window* window = nullptr;
+    bool videoOpen = false;
+};
+
+// A 60 degree view from kEye toward the origin over the whole picture.
+void ApplyView(RenderDevice& device) {
+    const float nearClip = 1.0f, farClip = 1000.0f;
+    const float k = std::tan(60.0f * 3.14159265f / 360.0f) * nearClip * -2.0f;
+    device.SetProjection(0, 0.5f * k, 0.5f * k, -0.5f * k, -0.5f * k, 0, nearClip - farClip, Vec3{0, 0, nearClip});
+    device.SetLookAt(Vec3{kEye.x, kEye.y, kEye.z - nearClip}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
+}
+
+void DrawPasses(RenderDevice& device, EffectList& list) {
+    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    for (const DrawPass& pass : kPasses) {
+        ApplyRenderStateString(pass.states);
+        ApplyBlendString(pass.blend);
+        device.SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, pass.alphaTest ? 1 : 0);
+        device.SetRenderState(D3DRENDERSTATE_ALPHAREF, 127);
+        device.SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);
+        list.RenderByMask(pass.group, 0);
+    }
+    device.SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
+}
+
+bool WritePicture(RenderDevice& device, const std::string& out) {
+    ImageDesc image;
+    if (!device.LockBackBuffer(image, 0)) return false;
+    // OUT is a host path: made absolute, it is written where the caller means.
+    std::error_code error;
+    const std::filesystem::path host = std::filesystem::absolute(out, error);
+    const bool written = !error && WriteTgaFile(host.c_str(), image);
+    device.UnlockBackBuffer();
+    return written;
+}
+
+}  // namespace
+
+int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
+    Options options;
+    if (!ParseOptions(args, options, errors)) return kFxViewUsageError;
+    InitMathTables();
+    GlScope gl;
+    if (!gl.Open(errors)) return kFxViewFailed;
+    RenderDevice& device = *gl.device;
+    try {
+        Location location;
+        location.camera.eye = kEye;
+        EffectList& list = *location.effects;
+        EffectInstance* instance = list.Add(effectLibrary.Instantiate(options.path.c_str()));
+        if (!instance) {
+            errors << "fxview: " << options.path << ": no effect file that loads\n";
+            return kFxViewFailed;
+        }
+        instance->SetPosition(Vec3{0, 0, 0});
+        instance->Start();
+        for (int frame = 0; frame < options.frames; ++frame) {
+            frameTime = kFrameTime;
+            gameTime += kFrameTime;
+            ++location.frameStamp;
+            list.UpdateAll();
+            device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+            ApplyView(device);
+            DrawPasses(device, list);
+        }
+        if (!WritePicture(device, options.out)) {
+            errors << "fxview: " << options.out << ": the picture could not be written\n";
+            return kFxViewFailed;
+        }
+    } catch (const Exception& e) {
+        errors << "fxview: " << e.text << "\n";
+        return kFxViewFailed;
+    }
+    return 0;
+}

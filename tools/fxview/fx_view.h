@@ -1,0 +1,17 @@
+#pragma once
+// The effect viewer: an instance of an effect file in a stand-in location's effect list, run for a
+// number of frames on the GL backend (an offscreen window when SDL_VIDEODRIVER=offscreen), each
+// frame the list's update and then its drawing in the location's pass order; the last frame is
+// written as a TGA file.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+constexpr int kFxViewUsageError = 64;
+constexpr int kFxViewFailed = 2;
+
+// fxview PATH [--frames N] --out FILE.tga, without the program name. 0 when the picture was
+// written; kFxViewUsageError for bad arguments; kFxViewFailed when the effect does not load, the
+// window cannot open or the file cannot be written (with a message on errors).
+int RunFxView(const std::vector<std::string>& args, std::ostream& errors);
