@@ -80,6 +80,7 @@ struct Parcon::Slot {
     char line[kMaxLine + 1];
     int32_t lineLen = 0;
     int32_t readPos = 0;
+    int32_t lineNumber = 0;  // of the line in the buffer, from 1
 };
 
 Parcon::Parcon() : arena(new Arena) { slots.resize(kMaxFiles); }
@@ -116,7 +117,7 @@ bool Parcon::PushFile(const std::string& path) {
     slot->name = path;
     slot->storedName = CopyText(path.data(), path.size());
     slot->blockPos = slot->blockLen = 0;
-    slot->lineLen = slot->readPos = 0;
+    slot->lineLen = slot->readPos = slot->lineNumber = 0;
     ++currentSlot;
     return true;
 }
@@ -161,6 +162,7 @@ bool Parcon::ReadLine(Slot& slot) {
         ended = lf != nullptr;
     }
     if (!any) return false;
+    ++slot.lineNumber;
     if (rawLength <= kMaxLine && slot.lineLen > 0 && slot.line[slot.lineLen - 1] == '\r') --slot.lineLen;
     // A NUL byte ends the line, as it ends any text.
     if (const void* nul = std::memchr(slot.line, 0, static_cast<size_t>(slot.lineLen)))
@@ -235,6 +237,7 @@ void Parcon::ParseList() {
     struct OpenList {
         size_t start;  // index of its first item on the item stack
         const char* sourceFile;
+        int32_t line;
     };
     std::vector<ParconNode> items;
     std::vector<OpenList> open;
@@ -251,8 +254,11 @@ void Parcon::ParseList() {
         node.sourceFile = currentFile();
         items.push_back(node);
     };
+    auto currentLine = [&]() -> int32_t {
+        return currentSlot >= 0 ? slots[static_cast<size_t>(currentSlot)]->lineNumber : 0;
+    };
     auto openList = [&](bool named) {
-        open.push_back({items.size(), currentFile()});
+        open.push_back({items.size(), currentFile(), currentLine()});
         if (!named) {
             ParconNode name;
             name.type = ParconNode::String;
@@ -267,6 +273,7 @@ void Parcon::ParseList() {
         *list = ParconList{};
         list->count = static_cast<int32_t>(items.size() - o.start);
         list->sourceFile = o.sourceFile;
+        list->line = o.line;
         if (list->count > 0) {
             list->items = static_cast<ParconNode*>(arena->Alloc(sizeof(ParconNode) * static_cast<size_t>(list->count)));
             std::copy(items.begin() + static_cast<std::ptrdiff_t>(o.start), items.end(), list->items);
