@@ -36,6 +36,10 @@ public:
     // The alternate whose key equals key, with one reference taken for the caller; null when the
     // model has none.
     Texture* FindAlternateTexture(uint8_t key) const;
+    // The mode of mesh part i; parts past the eight a library entry describes keep the model texture.
+    int16_t PartMode(int32_t part) const {
+        return part >= 0 && part < kTileModelParts ? partModes[part] : kTilePartModelTexture;
+    }
 
     int32_t id = 0;  // TerrainTileId
     uint8_t baseLevel = 0;  // the least corner height of the name

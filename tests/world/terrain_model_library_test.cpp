@@ -92,8 +92,12 @@ TEST_F(TerrainModelLibraryTest, ReadsModelsPartsAndAlternates) {
         EXPECT_EQ(model->path, std::string("data\\Terrain_Mdl\\") + c.name);
         EXPECT_EQ(model->weight, 100);
     }
-    // Equal ids are both kept; part numbers past the eight parts are reported and ignored.
+    // Equal ids are both kept; part numbers past the eight parts are reported and ignored, and the
+    // parts of a larger mesh past them keep the model texture.
     EXPECT_EQ(type->models.size(), 6u);
+    EXPECT_EQ(Model("esc_0-0-2-2_0.mdl")->PartMode(3), kTilePartFixed);
+    EXPECT_EQ(Model("esc_0-0-2-2_0.mdl")->PartMode(8), kTilePartModelTexture);
+    EXPECT_EQ(Model("esc_0-0-2-2_0.mdl")->PartMode(-1), kTilePartModelTexture);
     for (const char* part : {"line 11: \"weird.mdl\": part 9 does not exist", "line 11: \"weird.mdl\": part 8",
                              "line 11: \"weird.mdl\": part -1"})
         EXPECT_NE(LogCapture::Text().find(part), std::string::npos) << part << "\n" << LogCapture::Text();
