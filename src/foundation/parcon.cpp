@@ -280,6 +280,7 @@ void Parcon::ParseList() {
         *list = ParconList{};
         list->count = static_cast<int32_t>(items.size() - o.start);
         list->sourceFile = o.sourceFile;
+        list->line = o.line;
         if (list->count > 0) {
             list->items = static_cast<ParconNode*>(arena->Alloc(sizeof(ParconNode) * static_cast<size_t>(list->count)));
             std::copy(items.begin() + static_cast<std::ptrdiff_t>(o.start), items.end(), list->items);

@@ -47,6 +47,9 @@ struct ParconNode {
 struct ParconList {
     ParconNode* items = nullptr;
     int32_t count = 0;
+    // The line (from 1) of sourceFile on which the list was opened, so that readers can point at
+    // it; 0 for ParconParseString lists.
+    int32_t line = 0;
     // The file in which the list was opened (null for ParconParseString lists).
     const char* sourceFile = nullptr;
 

@@ -9,38 +9,14 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/debug_log.h"
 #include "foundation/pak_stream.h"
 #include "game/script/script_host.h"
 #include "game/script/script_preprocessor.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
+#include "problem_capture.h"
 
 namespace {
-
-std::string* problemSink = nullptr;
-
-// Loader problems go to the debug log; while a subcommand runs they are collected for its report.
-class ProblemCapture {
-public:
-    explicit ProblemCapture(std::string& sink) {
-        problemSink = &sink;
-        previous = FileLog::debuggerOutput;
-        FileLog::debuggerOutput = [](const char* text) { *problemSink += text; };
-        auto* log = dynamic_cast<FileLog*>(debugLog);
-        opened = log && !log->IsEnabled();
-        if (opened) log->Open(nullptr, 'w', false);
-    }
-    ~ProblemCapture() {
-        if (opened) debugLog->Close();
-        FileLog::debuggerOutput = previous;
-        problemSink = nullptr;
-    }
-
-private:
-    void (*previous)(const char*);
-    bool opened;
-};
 
 bool CanOpen(const std::string& path) {
     PakStream stream;

@@ -1,5 +1,7 @@
 #include "demo_models.h"
 
+#include "terrain_demo.h"
+
 const std::vector<DemoModel>& DemoModels() {
     static const std::vector<DemoModel> models = [] {
         std::vector<DemoModel> all = {
@@ -14,6 +16,8 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/worm/worm_skin.tga", MakeWormSkin},
         };
         all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
+        all.insert(all.end(), TerrainTextureFiles().begin(), TerrainTextureFiles().end());
+        all.insert(all.end(), TerrainModelFiles().begin(), TerrainModelFiles().end());
         return all;
     }();
     return models;

@@ -1,0 +1,13 @@
+#include "items/ground_materials.h"
+
+#include <cstring>
+
+int32_t GroundMaterialFromName(const char* name) {
+    // In material order: the index is the number.
+    static const char* const kNames[] = {"GROUND", "SAND", "ROCK",  "GRASS", "SWAMP",
+                                         "CONCRETE", "SNOW", "WATER", "WOOD",  "METAL"};
+    if (!name) return kGroundUnknown;
+    for (int32_t i = 0; i < static_cast<int32_t>(sizeof kNames / sizeof kNames[0]); ++i)
+        if (std::strcmp(name, kNames[i]) == 0) return i;
+    return kGroundUnknown;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Ground materials: the kinds of surface a character walks on. Data names a surface by word (terrain
+// texture types, the "groundType" of model definitions); the number selects its step sounds.
+
+#include <cstdint>
+
+enum GroundMaterial : int32_t {
+    kGroundUnknown = -1,
+    kGroundGround = 0,
+    kGroundSand = 1,
+    kGroundRock = 2,
+    kGroundGrass = 3,
+    kGroundSwamp = 4,
+    kGroundConcrete = 5,
+    kGroundSnow = 6,
+    kGroundWater = 7,
+    kGroundWood = 8,
+    kGroundMetal = 9,
+};
+
+// The material of an upper-case word ("GROUND" .. "METAL", matched exactly); -1 for any other word
+// and for null.
+int32_t GroundMaterialFromName(const char* name);

@@ -1,0 +1,36 @@
+#pragma once
+// The terrain tile libraries over a temporary data root with a Null device behind the texture
+// manager; the process-wide tile margin and size start from their initial values.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/texture_test_util.h"
+#include "foundation/random.h"
+#include "fx/log_capture.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
+
+class TerrainLibraryTest : public TextureFixture {
+protected:
+    void SetUp() override {
+        TextureFixture::SetUp();
+        tileUVMargin = 0;
+        tileTextureSize = 1.0f;
+        CrtSeed(1);
+    }
+    void TearDown() override {
+        // Before the texture manager forgets its records.
+        textures.Clear();
+        models.Clear();
+        textureManager.mipSkip = 0;
+        TextureFixture::TearDown();
+        tileUVMargin = 0;
+        tileTextureSize = 1.0f;
+    }
+
+    TerrainTextureLibrary textures;
+    TerrainModelLibrary models;
+    LogCapture log;
+};
