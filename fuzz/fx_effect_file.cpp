@@ -18,25 +18,14 @@
 #include "fx/effect.h"
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
+#include "support/stub_game_object.h"
 #include "world/location_placeholder.h"
 
 namespace {
 // An effect instance's place as the owner: it takes the "dyn" keys.
-class FuzzHost : public GameObject {
+class FuzzHost : public StubObject<> {
 public:
     FuzzHost() { classFlags = kEffectInstanceClass; }
-    void SetPosition(const Vec3&) override {}
-    Vec3& GetPosition(Vec3& out) override { return out; }
-    void SetShiftY(float) override {}
-    float GetShiftY() override { return 0.0f; }
-    void SetScale(const Vec3&) override {}
-    Vec3& GetScale(Vec3& out) override { return out; }
-    void Render(int, int, int, int) override {}
-    void Update() override {}
-    void Animate() override {}
-    void AnimateOffScreen() override {}
-    GameObject* Clone() override { return nullptr; }
-    bool CheckVisible() override { return false; }
     bool ReadInstance(ParconCursor* key) override {
         key->NextFloat(false, 0.0f);
         return true;
