@@ -9,6 +9,8 @@
 
 #include "app/display_mode.h"
 #include "app/texture_manager.h"
+#include "foundation/exception.h"
+#include "foundation/parcon.h"
 #include "fuzz_scene.h"
 #include "gui/gui_manager_placeholder.h"
 #include "platform/path_resolver.h"
@@ -42,4 +44,20 @@ inline void WriteGuiDefinition(const FuzzScene& s, const uint8_t* data, size_t s
     std::ofstream(s.folder / "data" / "gui" / "a.def", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     ClearPathCache();
+}
+
+// Reads data\gui\a.def and hands every top-level list that starts with a word to take(key, entry).
+// A missing value is the reader's fatal error: it ends the walk, and what was taken before stays.
+template <class Take>
+void ReadGuiDefinition(Take take) {
+    try {
+        Parcon parcon;
+        if (!parcon.Load("data\\gui\\a.def", false)) return;
+        ParconCursor root(parcon.root);
+        while (root.NextList()) {
+            ParconCursor entry(root.CurrentList());
+            if (const char* key = entry.CurrentText()) take(key, entry);
+        }
+    } catch (const Exception&) {
+    }
 }

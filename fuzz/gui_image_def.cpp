@@ -57,28 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window.scaledHeight = 100;
     window.objScrCoords = size % 2 == 0;
     GUIImageList list;
-    try {
-        Parcon parcon;
-        if (parcon.Load("data\\gui\\a.def", false)) {
-            ParconCursor root(parcon.root);
-            while (root.NextList()) {
-                ParconCursor entry(root.CurrentList());
-                const char* key = entry.CurrentText();
-                if (!key) continue;
-                if (std::strcmp(key, "img") == 0) {
-                    list.AddImage(entry, &window);
-                } else if (std::strcmp(key, "imgBase") == 0) {
-                    list.AddBaseImage(entry, nullptr);
-                } else if (std::strcmp(key, "imgIn") == 0) {
-                    auto inner = std::make_unique<GUIMarginImage>();
-                    inner->Load(entry, &window);
-                    list.Insert(inner.release());
-                }
-            }
+    ReadGuiDefinition([&](const char* key, ParconCursor& entry) {
+        if (std::strcmp(key, "img") == 0) {
+            list.AddImage(entry, &window);
+        } else if (std::strcmp(key, "imgBase") == 0) {
+            list.AddBaseImage(entry, nullptr);
+        } else if (std::strcmp(key, "imgIn") == 0) {
+            auto inner = std::make_unique<GUIMarginImage>();
+            inner->Load(entry, &window);
+            list.Insert(inner.release());
         }
-    } catch (const Exception&) {
-        // A missing value is the reader's fatal error; what was read before stays.
-    }
+    });
     Exercise(list, window);
     list.Clear();
     textureManager.Clear();

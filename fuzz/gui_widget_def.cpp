@@ -81,19 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     GUIWindow window;
     SetUpWindow(window, size);
-    try {
-        Parcon parcon;
-        if (parcon.Load("data\\gui\\a.def", false)) {
-            ParconCursor root(parcon.root);
-            while (root.NextList()) {
-                ParconCursor entry(root.CurrentList());
-                const char* key = entry.CurrentText();
-                if (key && std::strcmp(key, "field") == 0) window.CreateWidget(entry, nullptr);
-            }
-        }
-    } catch (const Exception&) {
-        // A missing value is the reader's fatal error; the widgets made before stay.
-    }
+    ReadGuiDefinition([&](const char* key, ParconCursor& entry) {
+        if (std::strcmp(key, "field") == 0) window.CreateWidget(entry, nullptr);
+    });
     Exercise(window);
     window.widgets.DeleteAll();
     window.dynamicWidgets.DeleteAll();
