@@ -89,9 +89,9 @@ bool MeshAnimation::Read(ParconCursor& cursor) {
         }
     });
     eventList = events.empty() ? nullptr : &events;
-    // Without a positive frame time the cycle has no length: playing it would divide by zero and
-    // fire its events without end.
-    if (frames.size() < 2 || !(frameTime > 0) || !std::isfinite(frameTime)) return false;
+    // Without a frame time the cycle has no length: playing it would divide by zero and fire its
+    // events without end.
+    if (frames.size() < 2 || !(frameTime >= kMinFrameTime) || !std::isfinite(frameTime)) return false;
     duration = static_cast<float>(frames.size() - 1) * frameTime;
     Reset();
     return true;

@@ -20,6 +20,9 @@ public:
     // An animation names at most this many key frames through one frames key; more is refused
     // with a message.
     static constexpr int64_t kMaxFrames = 4096;
+    // Key frames shown for less than this (a thousand a second) are no animation: every frame would
+    // pass thousands of cycles and fire their events that many times.
+    static constexpr float kMinFrameTime = 0.001f;
 
     MeshAnimation() = default;
     // Gives every key frame back to the mesh model cache.
@@ -28,7 +31,8 @@ public:
     MeshAnimation& operator=(const MeshAnimation&) = delete;
 
     // (anim NAME KEY...): the cursor stands on the list's name. False when the animation cannot be
-    // played: fewer than two key frames loaded, or no positive frame time (frameTime or frameRate).
+    // played: fewer than two key frames loaded, or no frame time (frameTime or frameRate) of at
+    // least kMinFrameTime.
     bool Read(ParconCursor& cursor);
     // A playing copy of a declared animation: its frames (one more cache reference each), name,
     // box setting, timing and events (shared, each with its own fire count), stopped at frame 0.

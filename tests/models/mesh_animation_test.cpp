@@ -81,6 +81,7 @@ TEST_F(MeshAnimationTest, KeyFramesAndTimingAreRead) {
         {"(frames data\\m\\m%d.mdl 2)", false, 2, 0, 0, 0},
         {"(frames data\\m\\m%d.mdl 2) (frameRate 0)", false, 2, 0, 0, 0},
         {"(frames data\\m\\m%d.mdl 2) (frameTime -0.1)", false, 2, 0, 0, 0},
+        {"(frames data\\m\\m%d.mdl 2) (frameRate 5000)", false, 2, 0, 0, 0},
         // The pattern is data: a conversion other than one whole number stands as text.
         {"(frames data\\m\\lit%s.mdl 2) (frameTime 0.1)", true, 2, 0, 0.1f, 0.1f},
         {"(frames data\\m\\m%n.mdl 2) (frameTime 0.1)", false, 0, 0, 0, 0},
