@@ -42,24 +42,11 @@ TEST_F(ModelDefDumpCommand, PrintsEveryDefinitionWithItsSetsRigAndSubModels) {
 
 TEST_F(ModelDefDumpCommand, FailuresExitTwoNamingTheFile) {
     Write("m/short.model", "(model data\\m\\a.mdl\n (subMesh 0\n  (mat a (txrAnim))))");
-    struct Case {
-        const char* path;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectFailures({
         {"data\\m\\missing.model", "datatool model-def-dump: \"data\\m\\missing.model\": cannot open the file\n"},
         {"data\\m\\short.model", "Plik: data\\m\\short.model"},
         {"data\\m\\short.model", "Linia: 3\n"},
-    };
-    for (const Case& c : cases) {
-        std::string out, err;
-        EXPECT_EQ(Run({c.path}, out, err), 2) << c.path;
-        EXPECT_EQ(out, "");
-        EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    }
-    std::string out, err;
-    EXPECT_EQ(Run({}, out, err), kDatatoolUsageError);
-    EXPECT_EQ(Run({"a", "b"}, out, err), kDatatoolUsageError);
+    });
 }
 
 // The committed tree.model, door.model and door.anim over the files the build generates: both load,

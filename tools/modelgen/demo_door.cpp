@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "demo_models.h"
 #include "mdl2_writer.h"
+#include "skeletal_files.h"
 
 namespace {
 
@@ -26,20 +25,14 @@ constexpr float kPi = 3.14159265f;
 constexpr float kDuration = 4.0f;
 constexpr int kFrames = 9;
 
-std::string Num(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(v));
-    return text;
-}
-
 // The hinge's opening angle at time t of the swing: shut, open 1.2 radians half-way, shut again.
 float Opening(float t) { return 0.6f * (1.0f - std::cos(2 * kPi * t / kDuration)); }
 
 // Both bones, the hinge turned about y by angle.
 std::string Bones(float angle, const char* indent) {
-    return std::string(indent) + "origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 QUATERNION 0 " + Num(-std::sin(angle / 2)) +
-           " 0 " + Num(std::cos(angle / 2)) + " len " + Num(kWidth) + " end\n" + indent + "QUATERNION 0 0 0 1 len " +
-           Num(kEdgeBone) + " end\n";
+    return std::string(indent) + "origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 QUATERNION 0 " + TextNumber(-std::sin(angle / 2)) +
+           " 0 " + TextNumber(std::cos(angle / 2)) + " len " + TextNumber(kWidth) + " end\n" + indent + "QUATERNION 0 0 0 1 len " +
+           TextNumber(kEdgeBone) + " end\n";
 }
 
 // The leaf's faces: four corners each, counter-clockwise seen from outside, with their normal.
@@ -60,20 +53,11 @@ std::vector<Face> LeafFaces() {
     };
 }
 
-// The .box format: a box count and an unused 4-byte value, then per box six little-endian floats.
-void AppendInt32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 // The space the leaf sweeps while the hinge turns from shut up to angle, either way round.
 void AppendSweptBox(std::string& out, float angle) {
     const float reach = kWidth * std::sin(angle) + kHalfThickness;
     const float low = std::min(0.0f, kWidth * std::cos(angle)) - kHalfThickness;
-    for (float v : {low, 0.0f, -reach, kWidth + kHalfThickness, kHeight, reach}) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        AppendInt32(out, bits);
-    }
+    AppendBox(out, {low, 0.0f, -reach, kWidth + kHalfThickness, kHeight, reach});
 }
 
 float FrameTime(int frame) { return kDuration * static_cast<float>(frame) / (kFrames - 1); }
@@ -102,8 +86,8 @@ std::string MakeDoorMesh() {
         for (int c = 0; c < 4; ++c, ++vertex) {
             const float* p = face.corners[c];
             out += "  (vertex v " + std::to_string(vertex) + " OryginalId " + std::to_string(vertex) + " position " +
-                   Num(p[0]) + " " + Num(p[1]) + " " + Num(p[2]) + " normal " + Num(face.normal[0]) + " " +
-                   Num(face.normal[1]) + " " + Num(face.normal[2]) + " uv " + Num(uv[c][0]) + " " + Num(uv[c][1]) + ")\n";
+                   TextNumber(p[0]) + " " + TextNumber(p[1]) + " " + TextNumber(p[2]) + " normal " + TextNumber(face.normal[0]) + " " +
+                   TextNumber(face.normal[1]) + " " + TextNumber(face.normal[2]) + " uv " + TextNumber(uv[c][0]) + " " + TextNumber(uv[c][1]) + ")\n";
         }
     }
     for (int f = 0; f < static_cast<int>(faces.size()); ++f) {
@@ -116,25 +100,23 @@ std::string MakeDoorMesh() {
 
 std::string MakeDoorSwing() {
     std::string out = "# The door's swing: open and shut about the hinge.\n(Animation\n  SkeletonName door\n";
-    out += "  SkeletonId 0\n  duration " + Num(kDuration) + "\n  Frames " + std::to_string(kFrames) +
+    out += "  SkeletonId 0\n  duration " + TextNumber(kDuration) + "\n  Frames " + std::to_string(kFrames) +
            "\n  BonesCount 2\n";
     for (int f = 0; f < kFrames; ++f)
-        out += "  (Frame time " + Num(FrameTime(f)) + "\n" + Bones(Opening(FrameTime(f)), "    ") + "  )\n";
+        out += "  (Frame time " + TextNumber(FrameTime(f)) + "\n" + Bones(Opening(FrameTime(f)), "    ") + "  )\n";
     return out + ")\n";
 }
 
 std::string MakeDoorBox() {
     std::string out;
-    AppendInt32(out, 1);
-    AppendInt32(out, 0);
+    AppendBoxHeader(out, 1);
     AppendSweptBox(out, Opening(kDuration / 2));
     return out;
 }
 
 std::string MakeDoorSwingBoxes() {
     std::string out;
-    AppendInt32(out, kFrames);
-    AppendInt32(out, 0);
+    AppendBoxHeader(out, kFrames);
     for (int f = 0; f < kFrames; ++f) AppendSweptBox(out, Opening(FrameTime(f)));
     return out;
 }
