@@ -1,32 +1,6 @@
 #include "world/tile_library_reading.h"
 
-#include <cstdarg>
-#include <cstdio>
-
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-
 std::string LibraryFolder(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ListPlace(const ParconList* list) {
-    const char* file = list && list->sourceFile ? list->sourceFile : "(no file)";
-    return std::string(file) + ", line " + std::to_string(list ? list->line : 0);
-}
-
-void ReportAt(const ParconList* list, const char* format, ...) {
-    char text[Log::kMaxLine + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugLog->Printf("%s: %s\n", ListPlace(list).c_str(), text);
-}
-
-void ReadingPlace::Rethrow(const Exception& e) const {
-    // Only the reader's own errors gain a place; running out of memory stays as it is.
-    if (e.code != Exception::Error || !list) throw e;
-    ThrowException(e.code, "%s\nLinia: %d", e.text, list->line);
 }

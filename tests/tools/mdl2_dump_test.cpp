@@ -52,25 +52,12 @@ TEST_F(Mdl2DumpCommand, FailuresExitTwoNamingTheFile) {
     Write("bad.x", "xof 0302txt 0032\nFrame A {\n");
     Write("ok.mdl", WriteMdl2({Upright("a", "glass", 0)}));
     Write("ok.mat", "glass shine\n");
-    struct Case {
-        const char* path;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectFailures({
         {"data\\missing.mdl", "\"data\\missing.mdl\": cannot open the file"},
         {"data\\missing.x", "\"data\\missing.x\": cannot open the file"},
         {"data\\other.mdl", "\"data\\other.mdl\": not an MDL2 file"},
         {"data\\damaged.mdl", "\"data\\damaged.mdl\": mesh 2 of 2: 9 texture-coordinate sets (at most 4)"},
         {"data\\bad.x", "\"data\\bad.x\": line"},
         {"data\\ok.mdl", "unknown parameter \"shine\"\nfile \"data\\ok.mat\", line 1"},
-    };
-    for (const Case& c : cases) {
-        std::string out, err;
-        EXPECT_EQ(Run({c.path}, out, err), 2) << c.path;
-        EXPECT_EQ(out, "");
-        EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    }
-    std::string out, err;
-    EXPECT_EQ(Run({}, out, err), kDatatoolUsageError);
-    EXPECT_EQ(Run({"a", "b"}, out, err), kDatatoolUsageError);
+    });
 }

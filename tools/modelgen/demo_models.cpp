@@ -14,6 +14,22 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/worm/worm_wave.raw", MakeWormWave},
             {"models/demo/worm/worm_wave.box", MakeWormWaveBoxes},
             {"models/demo/worm/worm_skin.tga", MakeWormSkin},
+            {"models/demo/tree/tree.mdl", MakeDemoTree},
+            {"models/demo/tree/tree_sway00.mdl", MakeTreeSway0},
+            {"models/demo/tree/tree_sway01.mdl", MakeTreeSway1},
+            {"models/demo/tree/tree_sway02.mdl", MakeTreeSway2},
+            {"models/demo/tree/tree_bark.tga", MakeTreeBark},
+            {"models/demo/tree/tree_leaves.tga", MakeTreeLeaves},
+            {"models/demo/tree/tree_leaves00.tga", MakeTreeLeaves0},
+            {"models/demo/tree/tree_leaves01.tga", MakeTreeLeaves1},
+            {"models/demo/tree/tree_leaves02.tga", MakeTreeLeaves2},
+            {"models/demo/tree/tree_leaves03.tga", MakeTreeLeaves3},
+            {"models/demo/door/door_skeleton.raw", MakeDoorSkeleton},
+            {"models/demo/door/door_mesh.raw", MakeDoorMesh},
+            {"models/demo/door/door_swing.raw", MakeDoorSwing},
+            {"models/demo/door/door.box", MakeDoorBox},
+            {"models/demo/door/door_swing.box", MakeDoorSwingBoxes},
+            {"models/demo/door/door_wood.tga", MakeDoorWood},
         };
         all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
         all.insert(all.end(), TerrainTextureFiles().begin(), TerrainTextureFiles().end());

@@ -38,6 +38,28 @@ std::string MakeDemoCrateMaterials();
 std::string MakeCrateSideTexture();
 std::string MakeCrateLidTexture();
 std::string MakeCrateLabelTexture();
+// models/demo/tree/ (demo_tree.cpp): tree.mdl, a trunk (sub-mesh 0) and a crown (sub-mesh 1); three
+// key frames of a sway tree_sway00.mdl .. tree_sway02.mdl; the bark, the crown's leaves and four leaf
+// tints tree_leaves00.tga .. tree_leaves03.tga. models/demo/tree.model puts them together.
+std::string MakeDemoTree();
+std::string MakeTreeSway0();
+std::string MakeTreeSway1();
+std::string MakeTreeSway2();
+std::string MakeTreeBark();
+std::string MakeTreeLeaves();
+std::string MakeTreeLeaves0();
+std::string MakeTreeLeaves1();
+std::string MakeTreeLeaves2();
+std::string MakeTreeLeaves3();
+// models/demo/door/ (demo_door.cpp): a skeletal door in the program's text files with its box files
+// and texture; door.anim, kept in the repository, puts them together and models/demo/door.model
+// places it.
+std::string MakeDoorSkeleton();
+std::string MakeDoorMesh();
+std::string MakeDoorSwing();
+std::string MakeDoorBox();
+std::string MakeDoorSwingBoxes();
+std::string MakeDoorWood();
 // The crate's texel colours, which the pixel tests look for.
 constexpr uint32_t kCratePlank = 0xFF9A6434u;
 constexpr uint32_t kCrateSeam = 0xFF4A2E16u;

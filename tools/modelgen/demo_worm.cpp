@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "demo_models.h"
 #include "mdl2_writer.h"
+#include "skeletal_files.h"
 
 namespace {
 
@@ -25,12 +24,6 @@ constexpr int kRings = 13;  // every 3 units from tail to head
 constexpr int kSides = 8;
 constexpr int kSubmeshId = 1;
 constexpr float kPi = 3.14159265f;
-
-std::string Num(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(v));
-    return text;
-}
 
 float RingX(int ring) { return kLength * static_cast<float>(ring) / (kRings - 1); }
 
@@ -62,7 +55,7 @@ void AppendInfluences(std::string& out, int vertex, float x) {
 
 // A rotation about y by angle, conjugated as the files keep it.
 std::string FileQuaternion(float angle) {
-    return Num(0) + " " + Num(-std::sin(angle / 2)) + " " + Num(0) + " " + Num(std::cos(angle / 2));
+    return TextNumber(0) + " " + TextNumber(-std::sin(angle / 2)) + " " + TextNumber(0) + " " + TextNumber(std::cos(angle / 2));
 }
 
 // The chain's bones at the given sway angles.
@@ -71,7 +64,7 @@ std::string BoneKeywords(const float* angles, const char* indent) {
     for (int b = 0; b < kBones; ++b) {
         out += indent;
         if (b == 0) out += "origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 ";
-        out += "QUATERNION " + FileQuaternion(angles[b]) + " len " + Num(kBoneLength) + " end\n";
+        out += "QUATERNION " + FileQuaternion(angles[b]) + " len " + TextNumber(kBoneLength) + " end\n";
     }
     return out;
 }
@@ -126,23 +119,9 @@ void ChainExtent(const float* angles, float* low, float* high, float* lateral) {
     *lateral += kMaxRadius;
 }
 
-// The .box format: a box count and an unused 4-byte value, then per box six little-endian floats.
-void AppendInt32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void AppendBoxHeader(std::string& out, int count) {
-    AppendInt32(out, static_cast<uint32_t>(count));
-    AppendInt32(out, 0);
-}
-
 // The body stands from y = 0 to 8 (the thickest ring's diameter).
 void AppendBox(std::string& out, float low, float high, float lateral) {
-    for (float v : {low, 0.0f, -lateral, high, 8.0f, lateral}) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        AppendInt32(out, bits);
-    }
+    ::AppendBox(out, {low, 0.0f, -lateral, high, 8.0f, lateral});
 }
 
 }  // namespace
@@ -167,8 +146,8 @@ std::string MakeWormMesh() {
     out += "  Material TextureName worm_skin.tga []\n";
     auto vertex = [&](int index, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
         out += "  (vertex v " + std::to_string(index) + " OryginalId " + std::to_string(index) + " position " +
-               Num(x) + " " + Num(y) + " " + Num(z) + " normal " + Num(nx) + " " + Num(ny) + " " + Num(nz) + " uv " +
-               Num(u) + " " + Num(v) + ")\n";
+               TextNumber(x) + " " + TextNumber(y) + " " + TextNumber(z) + " normal " + TextNumber(nx) + " " + TextNumber(ny) + " " + TextNumber(nz) + " uv " +
+               TextNumber(u) + " " + TextNumber(v) + ")\n";
     };
     for (int ring = 0; ring < kRings; ++ring) {
         const float r = RingRadius(ring);
@@ -205,12 +184,12 @@ namespace {
 
 std::string SwayAnimation(const char* title, const Sway& sway) {
     std::string out = std::string("# The worm's ") + title + ".\n(Animation\n  SkeletonName worm\n  SkeletonId 0\n";
-    out += "  duration " + Num(sway.duration) + "\n  Frames " + std::to_string(sway.frames) + "\n  BonesCount " +
+    out += "  duration " + TextNumber(sway.duration) + "\n  Frames " + std::to_string(sway.frames) + "\n  BonesCount " +
            std::to_string(kBones) + "\n";
     for (int f = 0; f < sway.frames; ++f) {
         float angles[kBones];
         sway.FrameAngles(f, angles);
-        out += "  (Frame time " + Num(sway.FrameTime(f)) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
+        out += "  (Frame time " + TextNumber(sway.FrameTime(f)) + "\n" + BoneKeywords(angles, "    ") + "  )\n";
     }
     out += ")\n";
     return out;

@@ -56,23 +56,6 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
     }
 }
 
-// A single name, or a list whose words from its first item on are the names; then priority, radius
-// and volume, each when an item is left.
-void ReadSoundArguments(ParconCursor& c, SoundEventData& sound) {
-    if (!c.Next()) return;
-    if (ParconList* list = c.CurrentList()) {
-        ParconCursor names(list);
-        while (names.Next()) {
-            if (const char* word = names.CurrentText()) sound.names.emplace_back(word);
-        }
-    } else if (const char* word = c.CurrentText()) {
-        sound.name = word;
-    }
-    if (HasNext(c)) sound.priority = c.NextInt(false, 0);
-    if (HasNext(c)) sound.radius = c.NextInt(false, 0);
-    if (HasNext(c)) sound.volume = NextDecimalItem(c);
-}
-
 // The keyword's type and an empty payload of its kind; type -1 for a keyword outside the table.
 struct EventKind {
     int32_t type = -1;
@@ -133,6 +116,21 @@ EventKind KindOf(const char* keyword) {
 }
 
 }  // namespace
+
+void ReadSoundEventArguments(ParconCursor& c, SoundEventData& sound) {
+    if (!c.Next()) return;
+    if (ParconList* list = c.CurrentList()) {
+        ParconCursor names(list);
+        while (names.Next()) {
+            if (const char* word = names.CurrentText()) sound.names.emplace_back(word);
+        }
+    } else if (const char* word = c.CurrentText()) {
+        sound.name = word;
+    }
+    if (HasNext(c)) sound.priority = c.NextInt(false, 0);
+    if (HasNext(c)) sound.radius = c.NextInt(false, 0);
+    if (HasNext(c)) sound.volume = NextDecimalItem(c);
+}
 
 const char* SoundEventData::ChooseName() const {
     if (!name.empty()) return name.c_str();
@@ -227,7 +225,7 @@ bool ReadAnimationEvent(ParconList* list, ModelAnimation& animation) {
                 static_cast<RotateEventData*>(event.payload.get())->value = NextDecimalItem(c);
             }
             break;
-        case kEventSound: ReadSoundArguments(c, *static_cast<SoundEventData*>(event.payload.get())); break;
+        case kEventSound: ReadSoundEventArguments(c, *static_cast<SoundEventData*>(event.payload.get())); break;
         case kEventFx: ParseEffectEvent(c, *static_cast<EffectEventData*>(event.payload.get())); break;
         case kEventFxCall:
         case kEventFxCallWeapon:

@@ -172,6 +172,10 @@ public:
 // A required argument that is missing raises Parcon's fatal error.
 bool ReadAnimationEvent(ParconList* list, ModelAnimation& animation);
 
+// The arguments of a "sound" event after its time: a single name, or a list whose words after its
+// name are the names; then priority, radius and volume, each when an item is left.
+void ReadSoundEventArguments(ParconCursor& cursor, SoundEventData& sound);
+
 // The arguments of an "fx" event after its time: the effect file, then a count, one or two bone
 // names, or a list of the bone name and its orientation. The payload is left unresolved.
 void ParseEffectEvent(ParconCursor& cursor, EffectEventData& payload);
