@@ -69,16 +69,6 @@ protected:
         for (int i = 0; i < 4; ++i) SetVertex(v[i], corners[i], kGround);
         UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLEFAN, start, 4);
     }
-    // The pixel a world point lands on.
-    uint32_t PixelAt(const std::vector<uint32_t>& pixels, Vec3 p) {
-        device->SetWorldMatrix(nullptr);
-        float x = 0, y = 0;
-        ToScreen(*device, p, &x, &y);
-        const int px = static_cast<int>(x), py = static_cast<int>(y);
-        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << px << "," << py;
-        if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) return 0;
-        return pixels[static_cast<size_t>(py) * kWidth + px];
-    }
     static int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
     DataFolder folder;
@@ -132,16 +122,16 @@ TEST_F(GlWormTest, SkinShowsAndItsFlatShadowDarkensTheGroundBesideIt) {
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
 
     // The worm's back shows its pink skin.
-    const uint32_t back = PixelAt(pixels, {18, 8, 0});
+    const uint32_t back = WorldPixel(pixels, {18, 8, 0});
     EXPECT_GT(Channel(back, 16), Channel(back, 8) + 30) << std::hex << back;
     // On the ground in front of it, where the light throws its shadow, the grey is darkened (one
     // layer of the flattened tube halves it, two quarter it); farther out it is untouched.
     for (float x : {10.0f, 18.0f, 26.0f}) {
-        const uint32_t shade = PixelAt(pixels, {x + 1, 0, 8});
+        const uint32_t shade = WorldPixel(pixels, {x + 1, 0, 8});
         for (int shift : {16, 8, 0}) EXPECT_LT(Channel(shade, shift), 0xB0 * 6 / 10) << x << std::hex << " " << shade;
-        EXPECT_EQ(PixelAt(pixels, {x, 0, 24}), kGround) << x;
+        EXPECT_EQ(WorldPixel(pixels, {x, 0, 24}), kGround) << x;
     }
-    EXPECT_EQ(PixelAt(pixels, {18, 0, -14}), kGround);
+    EXPECT_EQ(WorldPixel(pixels, {18, 0, -14}), kGround);
 }
 
 }  // namespace

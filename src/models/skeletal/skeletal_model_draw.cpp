@@ -43,6 +43,21 @@ void FreeFrameMeshScratch() {
     std::vector<SharedVertex>().swap(frameMeshScratch);
 }
 
+void SubmeshCopy::Draw(RenderDevice& device) const {
+    device.DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, sharedVertexBuffer, start, count, faces, faceCount * 3);
+}
+
+bool SkeletalModelInstance::LockSubmeshCopy(int mesh, int submesh, SubmeshCopy* copy) {
+    const SubmeshCache* cache = CacheOf(mesh, submesh);
+    if (!cache) return false;
+    // Room for what the copy writes: the whole record.
+    copy->vertices = static_cast<SharedVertex*>(renderDevice->LockVertexBuffer(
+        sharedVertexBuffer, &copy->start, static_cast<int>(cache->vertices.size())));
+    if (!copy->vertices) return false;
+    copy->count = CopySubmeshVertices(copy->vertices, mesh, submesh, &copy->faces, &copy->faceCount);
+    return true;
+}
+
 void SkeletalModelInstance::Render(const Mat34& world, int pass, std::span<Texture* const> overrides) {
     RenderDevice* device = renderDevice;
     if (!device) return;
@@ -61,16 +76,8 @@ void SkeletalModelInstance::Render(const Mat34& world, int pass, std::span<Textu
             const bool blended = translucent || (material && (material->stateKey & kStateKeyBlend));
             if (!DrawnInPass(pass, blended)) continue;
             reached = true;
-            const SubmeshCache* cache = CacheOf(mesh, submesh);
-            if (!cache) continue;
-            // Room for what the copy writes: the whole record.
-            int start = 0;
-            auto* out = static_cast<SharedVertex*>(
-                device->LockVertexBuffer(sharedVertexBuffer, &start, static_cast<int>(cache->vertices.size())));
-            if (!out) continue;
-            const uint16_t* faces = nullptr;
-            int faceCount = 0;
-            const int n = CopySubmeshVertices(out, mesh, submesh, &faces, &faceCount);
+            SubmeshCopy copy;
+            if (!LockSubmeshCopy(mesh, submesh, &copy)) continue;
             device->UnlockVertexBuffer(sharedVertexBuffer);
             const size_t slot = static_cast<size_t>(k);
             Texture* override = slot < overrides.size() ? overrides[slot] : nullptr;
@@ -78,7 +85,7 @@ void SkeletalModelInstance::Render(const Mat34& world, int pass, std::span<Textu
                 BindTexture(material, material->stateKey, override);
             else
                 device->SetTexture(0, override ? override->handle : 0);
-            device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, sharedVertexBuffer, start, n, faces, faceCount * 3);
+            copy.Draw(*device);
         }
     }
     renderer.EndRendering();
@@ -108,24 +115,17 @@ void SkeletalModelInstance::RenderReflection(const Mat34& world, const Mat3& bas
     for (int mesh = 0; mesh < renderer.MeshCount() && i < kSelectableSubmeshes; ++mesh) {
         for (int submesh = 0; submesh < renderer.SubmeshCount(mesh) && i < kSelectableSubmeshes; ++submesh, ++i) {
             if (!(mask & (1u << i)) || !renderer.SelectMeshSubmesh(mesh, submesh)) continue;
-            const SubmeshCache* cache = CacheOf(mesh, submesh);
-            if (!cache) continue;
-            int start = 0;
-            auto* out = static_cast<SharedVertex*>(
-                device->LockVertexBuffer(sharedVertexBuffer, &start, static_cast<int>(cache->vertices.size())));
-            if (!out) continue;
-            const uint16_t* faces = nullptr;
-            int faceCount = 0;
-            const int n = CopySubmeshVertices(out, mesh, submesh, &faces, &faceCount);
-            for (int v = 0; v < n; ++v) {
-                SharedVertex& p = out[v];
+            SubmeshCopy copy;
+            if (!LockSubmeshCopy(mesh, submesh, &copy)) continue;
+            for (int v = 0; v < copy.count; ++v) {
+                SharedVertex& p = copy.vertices[v];
                 const Vec3 q{p.x * 0.6f + p.nx, p.y * 0.6f + p.ny, p.z * 0.6f + p.nz};
                 p.u = (q.x * axisU.x + q.y * axisU.y + q.z * axisU.z + 1) * 0.5f + du;
                 p.v = (1 - (q.x * axisV.x + q.y * axisV.y + q.z * axisV.z)) * 0.5f + dv;
                 p.colour = colour;
             }
             device->UnlockVertexBuffer(sharedVertexBuffer);
-            device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, sharedVertexBuffer, start, n, faces, faceCount * 3);
+            copy.Draw(*device);
         }
     }
     renderer.EndRendering();

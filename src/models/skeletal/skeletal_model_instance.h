@@ -23,6 +23,7 @@ class CalSkeleton;
 class EdgeMesh;
 class MeshInstance;
 class MeshModelInstance;
+class RenderDevice;
 class ModelAnimation;
 class SkeletalModel;
 class SkeletalModelManager;
@@ -34,6 +35,18 @@ struct Texture;
 struct BoneChain {
     std::string name;
     int32_t count = 0;
+};
+
+// A submesh's cached vertices copied into locked room of sharedVertexBuffer, with its faces.
+struct SubmeshCopy {
+    SharedVertex* vertices = nullptr;
+    int start = 0;
+    int count = 0;
+    const uint16_t* faces = nullptr;
+    int faceCount = 0;
+
+    // An indexed triangle list of the copy (after the buffer was unlocked).
+    void Draw(RenderDevice& device) const;
 };
 
 // The play record of track 0.
@@ -188,6 +201,9 @@ public:
 
 private:
     SubmeshCache* CacheOf(int mesh, int submesh);
+    // The selected submesh's cached vertices (read again when dirty) copied into sharedVertexBuffer,
+    // left locked; false outside the cache or when the lock fails.
+    bool LockSubmeshCopy(int mesh, int submesh, SubmeshCopy* copy);
     // Reads the selected submesh's skinned vertices into its cache record when they are dirty.
     SubmeshCache* RefreshSubmesh(int mesh, int submesh);
     int FinishUpdate(bool moved);
