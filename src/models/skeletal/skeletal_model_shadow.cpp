@@ -65,8 +65,9 @@ void SkeletalModelInstance::BuildEdgeMesh() {
                 mesh->SetVertex(n, {v.x, v.y, v.z}, n, nullptr);
             }
             // Face lists are local to their submesh; base makes them name its vertices in the whole.
+            if (submesh.faceCount > 0 && !submesh.faces) return;
             mesh->AddIndices(submesh.faceCount * 3);
-            for (int32_t f = 0; submesh.faces && f < submesh.faceCount * 3; ++f, ++k) {
+            for (int32_t f = 0; f < submesh.faceCount * 3; ++f, ++k) {
                 const int32_t index = submesh.faces[f];
                 if (index >= submesh.vertexCount) return;
                 mesh->SetIndex(k, static_cast<uint16_t>(base + index));
@@ -94,8 +95,9 @@ void SkeletalModelInstance::BuildEdgeMeshFromModel(const MeshModelInstance* shad
             if (!match) return;  // the shadow model does not fit this model: no shadow
             mesh->SetVertex(n, p, number, match);
         }
-        mesh->AddIndices(part->indexCount);
-        for (int32_t i = 0; i < part->indexCount; ++i, ++k) {
+        const auto indexCount = static_cast<int32_t>(part->indices.size());
+        mesh->AddIndices(indexCount);
+        for (int32_t i = 0; i < indexCount; ++i, ++k) {
             const int32_t index = part->indices[static_cast<size_t>(i)];
             if (index >= part->vertexCount) return;
             mesh->SetIndex(k, static_cast<uint16_t>(base + index));
