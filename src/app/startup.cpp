@@ -40,6 +40,7 @@
 #include "level/path_buffer.h"
 #include "magic/magic_texts_placeholder.h"
 #include "models/model_services_placeholder.h"
+#include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/direct_draw.h"
@@ -267,7 +268,7 @@ void StopGameServices() {
     if (waterReflectionTexture) waterReflectionTexture->Release();
     waterReflectionTexture = nullptr;
     FreeHeldScreenImage();
-    FreeShadowIndexScratch();
+    FreeShadowIndexBuffer();
     PathBuffer::Free(pathBuffers[2]);
     pathBuffers[2] = nullptr;
     DestroySoundManager();

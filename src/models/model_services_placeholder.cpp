@@ -1,5 +1,3 @@
 #include "models/model_services_placeholder.h"
 
 ModelEffectLibrary modelEffectLibrary;
-
-void FreeShadowIndexScratch() {}

@@ -46,14 +46,8 @@ protected:
     }
     // The pixel a point of the crate (in model units) lands on.
     uint32_t PixelAt(const std::vector<uint32_t>& pixels, Vec3 p) {
-        device->SetWorldMatrix(nullptr);  // the projection below then takes world points
         p.Scale(kScale);
-        float x = 0, y = 0;
-        ToScreen(*device, p, &x, &y);
-        const int px = static_cast<int>(x), py = static_cast<int>(y);
-        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << px << "," << py;
-        if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) return 0;
-        return pixels[static_cast<size_t>(py) * kWidth + px];
+        return WorldPixel(pixels, p);
     }
     static void ExpectColour(uint32_t argb, uint32_t expected, const char* where) {
         for (int shift : {16, 8, 0})

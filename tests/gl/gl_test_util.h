@@ -16,6 +16,7 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
 
 class GlDeviceTest : public testing::Test {
 protected:
@@ -72,6 +73,18 @@ protected:
         }
         d.UnlockDepthBuffer();
         return out;
+    }
+
+    // The pixel of the back buffer's colours that a world point lands on under the device's view and
+    // projection (its world matrix becomes the identity); 0, and a test failure, outside the window.
+    uint32_t WorldPixel(const std::vector<uint32_t>& pixels, const Vec3& point) {
+        device->SetWorldMatrix(nullptr);
+        float x = 0, y = 0;
+        ToScreen(*device, point, &x, &y);
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << px << "," << py;
+        if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) return 0;
+        return pixels[static_cast<size_t>(py) * kWidth + px];
     }
 
     SDL_Window* window = nullptr;

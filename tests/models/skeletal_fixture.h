@@ -154,6 +154,20 @@ inline std::vector<uint8_t> SubmeshesBytes(int count) {
     return SavedBytes(".cmf", [&](const std::string& path) { return CalSaver::saveCoreMesh(path, mesh.get()); });
 }
 
+// A mesh of one submesh per entry, each a chain over that many bones (so 2 x bones vertices) with
+// material thread i, which the manager maps to the mesh's i-th material.
+inline std::vector<uint8_t> ChainsBytes(const std::vector<int>& boneCounts) {
+    CalCoreMeshPtr mesh(new CalCoreMesh());
+    for (size_t i = 0; i < boneCounts.size(); ++i) {
+        CalCoreMeshPtr chain(MakeChainMesh(boneCounts[i]));
+        CalCoreSubmesh* submesh = chain->getVectorCoreSubmesh().front();
+        submesh->setCoreMaterialThreadId(static_cast<int>(i));
+        mesh->addCoreSubmesh(submesh);
+        chain->getVectorCoreSubmesh().clear();  // the submesh moved
+    }
+    return SavedBytes(".cmf", [&](const std::string& path) { return CalSaver::saveCoreMesh(path, mesh.get()); });
+}
+
 inline std::vector<uint8_t> AnimationBytes(int boneCount, float duration) {
     std::shared_ptr<CoreAnimationRecord> record = MakeBendAnimation(boneCount, duration);
     return SavedBytes(".caf",

@@ -9,6 +9,7 @@
 #include "foundation/fast_math.h"
 #include "models/skeletal/animation_group.h"
 #include "models/skeletal/core_model_record.h"
+#include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/single_track_mixer.h"
 #include "models/skeletal/skeletal_model.h"
@@ -57,6 +58,7 @@ void SkeletalModelInstance::Release() {
     if (skeletalModel && manager) manager->ReleaseModel(skeletalModel);
     skeletalModel = nullptr;
     ResetEventCounters(nullptr, 0);
+    edgeMesh.reset();
 }
 
 ModelAnimation* SkeletalModelInstance::FindAnimation(std::string_view name) const {
@@ -287,6 +289,10 @@ bool SkeletalModelInstance::BuildVertexCache() {
     }
     renderer.EndRendering();
     verticesDirty = 1;
+    // The edge mesh followed the old records; it links itself again at its next update.
+    if (edgeMesh) {
+        for (EdgeVertex& v : edgeMesh->vertices) v.source = nullptr;
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 // Only SkeletalModelManager::CreateInstance makes instances; destroying one gives its model back.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +21,32 @@
 class CalBone;
 class CalSkeleton;
 class EdgeMesh;
+class MeshInstance;
+class MeshModelInstance;
 class ModelAnimation;
+class RenderDevice;
 class SkeletalModel;
 class SkeletalModelManager;
+class SubMesh;
 struct AnimationEvent;
+struct Texture;
 
 // Bones whose names share the part before their last underscore (tail_0, tail_1 ...).
 struct BoneChain {
     std::string name;
     int32_t count = 0;
+};
+
+// A submesh's cached vertices copied into locked room of sharedVertexBuffer, with its faces.
+struct SubmeshCopy {
+    SharedVertex* vertices = nullptr;
+    int start = 0;
+    int count = 0;
+    const uint16_t* faces = nullptr;
+    int faceCount = 0;
+
+    // An indexed triangle list of the copy (after the buffer was unlocked).
+    void Draw(RenderDevice& device) const;
 };
 
 // The play record of track 0.
@@ -45,7 +64,8 @@ public:
     SkeletalModelInstance(const SkeletalModelInstance&) = delete;
     SkeletalModelInstance& operator=(const SkeletalModelInstance&) = delete;
 
-    // Gives the model back to its manager and drops the library model and the event counters.
+    // Gives the model back to its manager and drops the library model, the event counters and the
+    // edge mesh.
     void Release();
 
     // Placement: the holder writes position, angles and scale and clears matrixValid. The model's
@@ -110,6 +130,51 @@ public:
     // prints a console line for each one that is not.
     bool CheckBones() const;
 
+    // Drawing (skeletal_model_draw.cpp). Passes: 1 opaque, 8 blended, 63 all. A submesh is blended
+    // when vertexColour is partly transparent or its material's key has the blend bit; the others
+    // are opaque. overrides has a texture per drawable submesh in renderer order; a set entry
+    // replaces that submesh's texture.
+    void Render(const Mat34& world, int pass, std::span<Texture* const> overrides = {});
+    // The submeshes whose bit is set in mask (bit i for the i-th submesh over all meshes; only the
+    // first 32 can be chosen) with environment-map coordinates: each vertex's point 0.6 p + n read
+    // along the axes that basis gives in model space, scaled, shifted by du, dv; the colour white
+    // with alpha. The caller binds the texture and states.
+    void RenderReflection(const Mat34& world, const Mat3& basis, uint8_t alpha, uint32_t mask, float du, float dv,
+                          float scale);
+    // Lines along the bone chains and axes at every bone, for the editor; the chain of highlightBone
+    // in a beam of its own colour.
+    void DrawSkeleton(const Mat34& world);
+    // One piece per drawable submesh appended to target: the current skinned vertices, the faces
+    // and the material. Answers target.
+    MeshInstance* ExportToFrameMesh(MeshInstance* target);
+    // The current skinned vertices written into the pieces from first on (made by ExportToFrameMesh);
+    // with keepColors their vertex colours stay.
+    bool RefreshFrameMesh(SubMesh* first, bool keepColors);
+
+    // Shadows (skeletal_model_shadow.cpp). The builders replace any edge mesh; a mesh that cannot be
+    // built leaves none, and the model casts no shadow.
+    // From the instance's own cached submeshes.
+    void BuildEdgeMesh();
+    // From the meshes of a low-detail shadow model: each of its vertices follows the first cached
+    // vertex within the squared distance tolerance; a vertex with none leaves no edge mesh.
+    void BuildEdgeMeshFromModel(const MeshModelInstance* shadowModel, float tolerance);
+    // An edge mesh file, linked to the cache; a file that does not load or names a vertex the cache
+    // does not hold leaves no edge mesh (the reason goes to the debug log).
+    bool LoadEdgeMesh(const char* path);
+    // Every vertex of the edge mesh takes its cached vertex and that vertex's model-space position.
+    void LinkEdgeMesh();
+    // A copy of another instance's edge mesh, linked to this cache; false for none.
+    bool CopyEdgeMesh(const EdgeMesh* other);
+    bool SaveEdgeMesh(const char* path) const;
+    // This frame's shadow volume: the edge mesh in world space under world, its silhouette along
+    // light extruded down to the plane y = groundY.
+    void UpdateShadowVolume(const Mat34& world, const Vec3& light, float groundY);
+    void RenderShadowVolume();
+    // This frame's flat shadow: the edge mesh in world space flattened along light onto y = groundY.
+    // False without an edge mesh.
+    bool UpdateProjectedShadow(const Mat34& world, const Vec3& light, float groundY);
+    bool RenderProjectedShadow(uint32_t color);
+
     uint8_t paused = 0;
     float lastUpdateTime = 0;  // gameTime of the last update that moved the pose
     ModelAnimation* currentAnimation = nullptr;
@@ -119,7 +184,7 @@ public:
     Vec3 forward{0, 0, 1};
     Vec3 scale{1, 1, 1};
     Vec3 up{0, 1, 0};
-    EdgeMesh* edgeMesh = nullptr;  // shadows build it; none until then
+    std::unique_ptr<EdgeMesh> edgeMesh;  // none until a shadow builder or loader makes one
     TrackRecord track;
     int32_t loopCount = 0;
     LibraryModel model;
@@ -136,10 +201,20 @@ public:
 
 private:
     SubmeshCache* CacheOf(int mesh, int submesh);
+    // The selected submesh's cached vertices (read again when dirty) copied into sharedVertexBuffer,
+    // left locked; false outside the cache or when the lock fails.
+    bool LockSubmeshCopy(int mesh, int submesh, SubmeshCopy* copy);
     // Reads the selected submesh's skinned vertices into its cache record when they are dirty.
     SubmeshCache* RefreshSubmesh(int mesh, int submesh);
     int FinishUpdate(bool moved);
+    // The cached vertex numbered over every submesh cache in order, or null.
+    SharedVertex* CachedVertex(int32_t number);
+    // The edge mesh's vertices in world space under world, linking those not yet linked.
+    void TransformEdgeMesh(const Mat34& world);
 };
+
+// The scratch copy of vertex colours that RefreshFrameMesh keeps; the manager frees it when it goes.
+void FreeFrameMeshScratch();
 
 // The bone's absolute rotation (the library's matrix, its storage order as rows) and translation,
 // in the model's space.

@@ -44,6 +44,7 @@ SkeletalModelManager::~SkeletalModelManager() {
     // Last to first; the models first, as they hold uses of the cached animations.
     while (!models.empty()) models.pop_back();
     while (!animations.empty()) animations.pop_back();
+    FreeFrameMeshScratch();
 }
 
 std::unique_ptr<SkeletalModelInstance> SkeletalModelManager::CreateInstance(const std::string& path,
