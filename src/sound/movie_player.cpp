@@ -41,7 +41,7 @@ int FirstStreamOf(const MovieSource& source, AVMediaType type) {
 
 // A decoder for the stream's codec, opened; null when there is none.
 AVCodecContext* OpenDecoder(const AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = stream ? avcodec_find_decoder(stream->codecpar->codec_id) : nullptr;
     if (!codec) return nullptr;
     AVCodecContext* context = avcodec_alloc_context3(codec);
     if (!context) return nullptr;
@@ -184,7 +184,10 @@ bool MoviePlayer::StartVideo() {
 }
 
 bool MoviePlayer::StartSound(SoundDevice* sound) {
-    if (audioStream < 0 || !sound) return false;
+    // A rate the mixer cannot play leaves the movie silent, as a refused buffer would.
+    if (audioStream < 0 || !sound || audioFormat.samplesPerSecond < kSoundFrequencyMin ||
+        audioFormat.samplesPerSecond > kSoundFrequencyMax)
+        return false;
     std::string ignored;
     if (!audio.Open(&file, audioStream, ignored)) return false;
     audioCodec = OpenDecoder(StreamAt(audio, audioStream));
@@ -197,7 +200,7 @@ bool MoviePlayer::StartSound(SoundDevice* sound) {
     bufferFormat.formatTag = kWaveFormatPcm;
     bufferFormat.channels = std::min<uint16_t>(audioFormat.channels, 2);
     bufferFormat.bitsPerSample = audioFormat.bitsPerSample == 8 ? 8 : 16;
-    bufferFormat.samplesPerSecond = std::clamp(audioFormat.samplesPerSecond, kSoundFrequencyMin, kSoundFrequencyMax);
+    bufferFormat.samplesPerSecond = audioFormat.samplesPerSecond;
     bufferFormat.blockAlign = static_cast<uint16_t>(bufferFormat.channels * bufferFormat.bitsPerSample / 8);
     bufferFormat.averageBytesPerSecond = bufferFormat.samplesPerSecond * bufferFormat.blockAlign;
     // A tenth of a second per segment: the buffer holds 3.2 seconds ahead of the picture.
@@ -437,7 +440,8 @@ bool MoviePlayer::DecodeAudio() {
 
 void MoviePlayer::ConvertAudio(const AVFrame* decoded) {
     if (decoded) {
-        if (decoded->nb_samples <= 0 || decoded->ch_layout.nb_channels <= 0 || decoded->sample_rate <= 0 || decoded->format < 0)
+        if (decoded->nb_samples <= 0 || decoded->ch_layout.nb_channels <= 0 || decoded->format < 0 ||
+            decoded->sample_rate < static_cast<int>(kSoundFrequencyMin) || decoded->sample_rate > static_cast<int>(kSoundFrequencyMax))
             return;
         // The resampler follows the decoder's output, which may change within a track.
         const int channels = decoded->ch_layout.nb_channels;
