@@ -14,12 +14,13 @@ pkg_check_modules(CAL3D REQUIRED IMPORTED_TARGET cal3d)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 # Ogg Vorbis encoding, only for the tools that make demo content and test files.
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
-# FFmpeg: AVI movies (demuxing, decoding, picture and sound conversion); the tools encode with it too.
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 
 add_library(veltor_deps INTERFACE)
 target_link_libraries(veltor_deps INTERFACE
-  PkgConfig::MINIZIP PkgConfig::LUA PkgConfig::CAL3D PkgConfig::VORBISFILE PkgConfig::FFMPEG ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::MINIZIP PkgConfig::LUA PkgConfig::CAL3D PkgConfig::VORBISFILE ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
+# FFmpeg: AVI movies (demuxing, decoding, picture and sound conversion); the tools encode with it too.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+target_link_libraries(veltor_deps INTERFACE PkgConfig::FFMPEG)
 
 # The program's version, one place: the project() line.
 target_compile_definitions(veltor_deps INTERFACE
