@@ -18,9 +18,6 @@ pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 add_library(veltor_deps INTERFACE)
 target_link_libraries(veltor_deps INTERFACE
   PkgConfig::MINIZIP PkgConfig::LUA PkgConfig::CAL3D PkgConfig::VORBISFILE ZLIB::ZLIB JPEG::JPEG SDL2::SDL2 OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS})
-# FFmpeg: AVI movies (demuxing, decoding, picture and sound conversion); the tools encode with it too.
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
-target_link_libraries(veltor_deps INTERFACE PkgConfig::FFMPEG)
 
 # The program's version, one place: the project() line.
 target_compile_definitions(veltor_deps INTERFACE
@@ -28,6 +25,10 @@ target_compile_definitions(veltor_deps INTERFACE
   VELTOR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   VELTOR_VERSION_BUILD=${PROJECT_VERSION_PATCH}
   VELTOR_VERSION_REVISION=0)
+
+# FFmpeg: AVI movies (demuxing, decoding, picture and sound conversion); the tools encode with it too.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+target_link_libraries(veltor_deps INTERFACE PkgConfig::FFMPEG)
 
 # Debian's Cal3D exports no type information for its classes, and the sanitizers' vptr check needs
 # it to link code that calls them: that one check is off for the targets that use Cal3D.
