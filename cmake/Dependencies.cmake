@@ -28,6 +28,10 @@ target_compile_definitions(veltor_deps INTERFACE
   VELTOR_VERSION_BUILD=${PROJECT_VERSION_PATCH}
   VELTOR_VERSION_REVISION=0)
 
+# FFmpeg: AVI movies (demuxing, decoding, picture and sound conversion); the tools encode with it too.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+target_link_libraries(veltor_deps INTERFACE PkgConfig::FFMPEG)
+
 # Debian's Cal3D exports no type information for its classes, and the sanitizers' vptr check needs
 # it to link code that calls them: that one check is off for the targets that use Cal3D.
 function(veltor_uses_cal3d target)

@@ -14,9 +14,9 @@
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "sound/movie_player_placeholder.h"
+#include "sound/movie_player.h"
 #include "sound/sound_globals.h"
-#include "sound/text_window_placeholder.h"
+#include "sound/text_window.h"
 
 namespace {
 
@@ -64,7 +64,9 @@ bool ShowLoadingScreen(const char* description, int frames, const char* scriptFu
         window = std::make_unique<TextWindow>();
         const int width = renderDevice ? renderDevice->width : 0;
         const int height = renderDevice ? renderDevice->height : 0;
-        if (!window->Setup("", 0, 0, width, height, description, 0, 5, 0) && failIfMissing) return false;
+        const bool made = window->Setup("", 0, 0, static_cast<float>(width), static_cast<float>(height), description, 0,
+                                        TextWindow::kStretchWidth | TextWindow::kConstProportion, nullptr);
+        if (!made && failIfMissing) return false;
     }
     for (int i = 0; i < frames && renderDevice; ++i) {
         if (renderDevice->BeginScene()) {
@@ -85,13 +87,13 @@ bool ShowLoadingScreen(const char* description, int frames, const char* scriptFu
     return true;
 }
 
-void PlayMovie(const char* fileName, void* sound, int left, int top, int right, int bottom) {
+void PlayMovie(const char* fileName, SoundDevice* sound, int left, int top, int right, int bottom) {
     MoviePlayer player;
     Begin2D(0, 0);
     if (player.Open(fileName)) {
         if (presentParity) PresentFrame(!vsyncSwitch);
         currentMovie = &player;
-        // The movie draws itself; no device context exists apart from its own surface here.
+        // The movie draws through the render device; it needs no device context.
         BackBufferDC* context = nullptr;
         try {
             if (player.Start(context, sound, left, top, right - left, bottom - top, soundVolumeOffset)) {

@@ -45,7 +45,7 @@
 #include "platform/lua/script_compat.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
-#include "sound/movie_player_placeholder.h"
+#include "sound/movie_player.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"

@@ -11,11 +11,14 @@
 #include "app/frame_loop.h"
 #include "app/loading_screen.h"
 #include "app/shell_fixture.h"
+#include "app/texture_test_util.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
 #include "foundation/image_files.h"
 #include "gui/gui_manager_placeholder.h"
 #include "platform/lua/script_compat.h"
+#include "sound/movie_player.h"
+#include "sound/movie_test_util.h"
 
 namespace {
 
@@ -83,6 +86,21 @@ TEST_F(CaptureTest, LoadingScreenDrawsItsFramesAndCallsTheScript) {
     EXPECT_EQ(TraceCount("present"), presents + 4);
 }
 
+// The picture takes the screen's width, centred: 640 x 320 on the 640 x 480 screen, over black.
+TEST_F(CaptureTest, LoadingScreenShowsItsPictureAcrossTheScreen) {
+    data.Write("data\\bitmap\\load_screen.tga", TgaFile(512, 256));
+    const int presents = TraceCount("present");
+    EXPECT_TRUE(ShowLoadingScreen("data\\bitmap\\load_screen", 1, nullptr, true));
+    EXPECT_EQ(TraceCount("present"), presents + 1);
+    const auto& v = shellBackend->lastVertices;
+    ASSERT_EQ(v.size(), 4 * sizeof(SharedVertex));
+    const auto* quad = reinterpret_cast<const SharedVertex*>(v.data());
+    EXPECT_FLOAT_EQ(quad[1].x, 0);
+    EXPECT_FLOAT_EQ(quad[1].y, 80);
+    EXPECT_FLOAT_EQ(quad[3].x, 640);
+    EXPECT_FLOAT_EQ(quad[3].y, 400);
+}
+
 TEST_F(CaptureTest, ProgressBarDrawsOnlyWhenItAdvancedByAStep) {
     ProgressBar bar;
     bar.frameWidth = 200;
@@ -104,6 +122,17 @@ TEST_F(CaptureTest, MovieThatCannotOpenReturnsWithInputAndTimerReset) {
     PlayMovie("data\\movies\\intro.avi", nullptr, 0, 0, 640, 480);
     FrameTick();
     EXPECT_LT(frameTime, 0.05);  // the time spent does not count
+}
+
+// The loop draws every frame as the clock moves on and the player is no longer current afterwards.
+TEST_F(CaptureTest, MoviePlaysToItsEnd) {
+    data.Write("data\\movies\\intro.avi", EncodeAvi(SolidClip(3)));
+    const int presents = TraceCount("present");
+    SetTimeSource([] { return shellClock += 0.01; });
+    PlayMovie("data\\movies\\intro.avi", nullptr, 0, 0, 640, 480);
+    SetTimeSource(ShellClock);
+    EXPECT_GE(TraceCount("present"), presents + 3);
+    EXPECT_EQ(currentMovie, nullptr);
 }
 
 TEST_F(CaptureTest, EditorDialogsAreCancelledAndKeepTheFolder) {

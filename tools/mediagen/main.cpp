@@ -1,4 +1,5 @@
-// mediagen DATA_DIR: writes the demo content's sounds, music and speech into DATA_DIR (data/).
+// mediagen DATA_DIR: writes the demo content's sounds, music, speech, intro movie and loading screen
+// into DATA_DIR (data/).
 //
 // sounds/
 // click.wav     16-bit mono, 22050 Hz: a 40 ms tick, a 2 kHz tone that dies away.
@@ -10,6 +11,13 @@
 //                 and chord dying away before the next, so the piece loops without a seam.
 // speech/
 // demo_line.ogg   Ogg Vorbis mono, 22050 Hz: a line of four voice-like syllables on a falling pitch.
+// movies/
+// intro.avi       Motion JPEG 160 x 120 at 15 frames a second with 22050 Hz 16-bit mono PCM, two seconds:
+//                 a ring opening over a dusk gradient while a band of light sweeps across, and a swelling
+//                 fifth.
+// bitmap/
+// load_screen.tga 24-bit 512 x 384: the loading screen, a dusk gradient with a ring and a bar of light,
+//                 shown stretched to the screen's width.
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "avi_writer.h"
 #include "ogg_writer.h"
 
 namespace {
@@ -26,6 +35,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    if (bytes.empty()) return false;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
 }
 
 // sample(frame, channel) gives -1 .. 1.
@@ -56,10 +73,7 @@ bool WriteWav(const std::string& path, int channels, int rate, int bits, int fra
             }
         }
     }
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    return WriteFile(path, std::string(file.begin(), file.end()));
 }
 
 double Click(int frame, int) {
@@ -129,18 +143,35 @@ double Speech(int frame, int) {
     return 0.3 * loudness * value;
 }
 
+// Uncompressed 24-bit TGA, top row first.
+std::string LoadScreenTga() {
+    constexpr int kWidth = 512, kHeight = 384;
+    std::vector<uint8_t> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PutLe(file, kWidth, 2);
+    PutLe(file, kHeight, 2);
+    file.push_back(24);
+    file.push_back(0x20);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const double down = y / (kHeight - 1.0);
+            const double ring = std::exp(-std::pow((std::hypot(x - 256.0, y - 170.0) - 90.0) / 6.0, 2));
+            const double bar = y > 300 && y < 312 && x > 96 && x < 416 ? 0.6 : 0.0;
+            const double r = 30 + 50 * down + 200 * ring + 150 * bar;
+            const double g = 15 + 25 * down + 170 * ring + 140 * bar;
+            const double b = 70 - 30 * down + 80 * ring + 90 * bar;
+            for (double c : {b, g, r}) file.push_back(static_cast<uint8_t>(std::fmin(255.0, c)));
+        }
+    }
+    return std::string(file.begin(), file.end());
+}
+
 bool WriteOgg(const std::string& path, int channels, int rate, int frames, const std::function<double(int, int)>& sample) {
     std::vector<float> samples;
     samples.reserve(static_cast<size_t>(frames) * channels);
     for (int frame = 0; frame < frames; ++frame)
         for (int channel = 0; channel < channels; ++channel)
             samples.push_back(static_cast<float>(std::fmax(-1.0, std::fmin(1.0, sample(frame, channel)))));
-    const std::string file = EncodeOggVorbis(channels, rate, samples);
-    if (file.empty()) return false;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    return WriteFile(path, EncodeOggVorbis(channels, rate, samples));
 }
 
 }  // namespace
@@ -178,6 +209,20 @@ int main(int argc, char** argv) {
     for (const auto& s : streams) {
         const std::string path = dir + "/" + s.path;
         if (!WriteOgg(path, s.channels, s.rate, s.frames, s.sample)) {
+            std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    const struct {
+        const char* path;
+        std::string bytes;
+    } files[] = {
+        {"movies/intro.avi", EncodeAvi(IntroClip())},
+        {"bitmap/load_screen.tga", LoadScreenTga()},
+    };
+    for (const auto& f : files) {
+        const std::string path = dir + "/" + f.path;
+        if (!WriteFile(path, f.bytes)) {
             std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
             return 1;
         }
