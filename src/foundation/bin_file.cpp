@@ -1,5 +1,6 @@
 #include "foundation/bin_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -109,7 +109,7 @@ TEST_F(SettingsStoreTest, DamagedLinesSayWhatWasExpected) {
 // neither read (a FIFO would block) nor replaced.
 TEST_F(SettingsStoreTest, LinkedFileStaysLinkedAndOtherKindsAreLeftAlone) {
     ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));
-    const std::string real = top + "/dotfiles-settings.txt";
+    const std::string real = (top / "dotfiles-settings.txt").string();
     ASSERT_EQ(std::rename((folder + "/settings.txt").c_str(), real.c_str()), 0);
     ASSERT_EQ(symlink(real.c_str(), (folder + "/settings.txt").c_str()), 0);
     SettingsStore linked(folder);
