@@ -9,7 +9,7 @@
 #include "game/game_session_placeholder.h"
 #include "game/script_gui_placeholder.h"
 #include "gui/gui_kind_bits.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "gui/gui_place_placeholder.h"
@@ -49,6 +49,7 @@ GUIWindow::~GUIWindow() {
     while (!linkedFrom.empty()) Unlink(linkedFrom.front(), this);
     if (callbackWindow == this) callbackWindow = nullptr;
     if (activeWindow == this) activeWindow = nullptr;
+    guiManager.ForgetWindow(this);
 }
 
 void GUIWindow::Clear() {

@@ -83,8 +83,8 @@ public:
     GUIWindow& operator=(const GUIWindow&) = delete;
 
     // --- Virtual operations, in slot order ---
-    // Clear; unlinks the window from the windows it is linked with (both ways) and stops being the
-    // callback window and the scripts' active window.
+    // Clear; unlinks the window from the windows it is linked with (both ways), stops being the
+    // callback window and the scripts' active window, and leaves the manager's arrays.
     virtual ~GUIWindow();
     // Frees the name, pictures, points, neighbour names, cursor name and screen list, deletes every
     // widget and forgets the references to them (overlay, focus, default, visibility watch).

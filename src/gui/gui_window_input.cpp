@@ -6,7 +6,7 @@
 #include "app/background.h"
 #include "foundation/collision.h"
 #include "foundation/keyboard.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"

@@ -27,9 +27,9 @@ Location::Location() : levelObjects(new LevelObjectManager(this)) {
 
 Location::~Location() { delete levelObjects; }
 
-void Location::OnViewMarginsChanged() {
-    redraw = 1;
-    viewVisible = background.viewVisible;
+void Location::RefreshView() {
+    viewChanged = 1;
+    viewActive = background.viewVisible;
 }
 
 void Location::SetSunAngle(float degrees) {

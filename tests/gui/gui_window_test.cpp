@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/debug_log.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui_widget_fixture.h"
 #include "gui_window_fixture.h"
 #include "support/fatal_text.h"
