@@ -178,6 +178,7 @@ public:
     // The hit polygon becomes the window's rectangle; the screen copies follow at the next scaling.
     void ResetPoints();
     // To a new scaled position (bottom-left corner, pixels); pictures, widgets and polygon follow.
+    // The pictures take the position as top-down, as the mouse-following cursor window has it.
     void MoveTo(float newScaledX, float newScaledY);
     // Both the width and the height differ from the current screen size.
     bool SizeDiffers(int32_t screenW, int32_t screenH) const {

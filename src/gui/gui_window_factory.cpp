@@ -69,7 +69,9 @@ const char* GuiWindowClassName(const GUIWindow& window) {
     for (const GuiWindowRow& row : windowRows) {
         if (!row.make) continue;
         const std::unique_ptr<GUIWindow> sample = row.make();
-        if (sample && typeid(*sample) == typeid(window)) return row.className;
+        if (!sample) continue;
+        const GUIWindow& made = *sample;
+        if (typeid(made) == typeid(window)) return row.className;
     }
     return "GUIWindow";
 }
