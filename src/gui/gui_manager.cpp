@@ -23,17 +23,6 @@ bool managerAlive = false;
 
 int CompareWindowName(const char* key, const GUIWindow* window) { return CompareNoCase(key, window->name); }
 
-template <class T>
-void RemoveAll(DynArray<T*>& array, const T* value) {
-    for (int32_t i = array.count - 1; i >= 0; --i)
-        if (array[i] == value) array.RemoveAt(i);
-}
-
-template <class T>
-bool Contains(const DynArray<T*>& array, const T* value) {
-    return std::find(array.begin(), array.end(), value) != array.end();
-}
-
 }  // namespace
 
 GUIManager::GUIManager() { managerAlive = true; }
@@ -113,7 +102,7 @@ void GUIManager::DeleteDeferred() {
 void GUIManager::ForgetWindow(GUIWindow* window) {
     if (!managerAlive || !window) return;
     for (DynArray<GUIWindow*>* list : {&windows, &templates, &deferredDeletes, &visibleStack, &savedVisibleStack})
-        RemoveAll(*list, window);
+        list->RemoveAll(window);
     UnlinkModal(window);
     for (GUIWindow** reference : {&findCache, &modalHead, &savedModalHead, &menuWindow, &activeMenu, &bigTextWindow,
                                   &cutSceneDialog, &infoWindow}) {
@@ -128,8 +117,8 @@ void GUIManager::ForgetWindow(GUIWindow* window) {
 void GUIManager::ForgetWidget(GUIObject* widget) {
     if (!managerAlive || !widget) return;
     if (capturedWidget == widget) capturedWidget = nullptr;
-    RemoveAll(hoveredWidgets, widget);
-    RemoveAll(dropTargets, widget);
+    hoveredWidgets.RemoveAll(widget);
+    dropTargets.RemoveAll(widget);
 }
 
 // --- Registry ---
@@ -138,7 +127,7 @@ void GUIManager::AddWindow(GUIWindow* window, bool toTemplates) {
     if (!window) return;
     DynArray<GUIWindow*>& list = toTemplates ? templates : windows;
     // Twice in a list would mean two deletions.
-    if (Contains(list, window)) return;
+    if (list.Contains(window)) return;
     int32_t at = 0;
     BinarySearch(list.data, list.count, window->name.c_str(), CompareWindowName, &at);
     list.Insert(at, &window);
@@ -149,8 +138,10 @@ void GUIManager::AddWindow(GUIWindow* window, bool toTemplates) {
 GUIWindow* GUIManager::FindWindow(const char* windowName, bool inTemplates) {
     if (!windowName) return nullptr;
     int32_t at = 0;
-    if (inTemplates)
-        return BinarySearch(templates.data, templates.count, windowName, CompareWindowName, &at) ? templates[at] : nullptr;
+    if (inTemplates) {
+        const bool found = BinarySearch(templates.data, templates.count, windowName, CompareWindowName, &at);
+        return found ? templates[at] : nullptr;
+    }
     if (findCache && findCache->name == windowName) return findCache;
     if (!BinarySearch(windows.data, windows.count, windowName, CompareWindowName, &at)) return nullptr;
     findCache = windows[at];
@@ -179,7 +170,7 @@ GUIWindow* GUIManager::CloneWindow(const char* templateName, const char* newName
 void GUIManager::RemoveWindow(GUIWindow* window) {
     if (!window) return;
     if (findCache == window) findCache = nullptr;
-    RemoveAll(windows, window);
+    windows.RemoveAll(window);
     if (window->visible) ShowWindow(window, false, 0, true);
     RemoveVisible(window);
     window->manager = nullptr;
@@ -206,9 +197,9 @@ void GUIManager::HideAll() {
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         GUIWindow* window = *it;
         if (window->destroyFlags == 0) continue;
-        RemoveAll(windows, window);
+        windows.RemoveAll(window);
         window->manager = nullptr;
-        if ((window->destroyFlags & 1) && !Contains(deferredDeletes, window)) deferredDeletes.Append(window);
+        if ((window->destroyFlags & 1) && !deferredDeletes.Contains(window)) deferredDeletes.Append(window);
     }
     visibleStack.Clear();
     background.SetLeftMargin(0, true);
@@ -237,14 +228,14 @@ void GUIManager::RefreshVisibleWindows() {
     BusyScope scope(*this);
     const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (Contains(visibleStack, *it)) (*it)->OnVisibilityChanged(true);
+        if (visibleStack.Contains(*it)) (*it)->OnVisibilityChanged(true);
 }
 
 void GUIManager::SyncToggles() {
     BusyScope scope(*this);
     const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (Contains(visibleStack, *it)) (*it)->SyncToggles();
+        if (visibleStack.Contains(*it)) (*it)->SyncToggles();
 }
 
 // --- Cursor and info line ---
@@ -263,5 +254,5 @@ void GUIManager::SetCursorMode(int32_t mode, bool set, bool notify) {
     if (!notify) return;
     const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* window : shown)
-        if (Contains(visibleStack, window)) window->OnCursorModeChanged(cursorMode);
+        if (visibleStack.Contains(window)) window->OnCursorModeChanged(cursorMode);
 }

@@ -29,10 +29,6 @@ int32_t TruncateToInt(float value) {
     return static_cast<int32_t>(value);
 }
 
-bool InStack(const DynArray<GUIWindow*>& stack, const GUIWindow* window) {
-    return std::find(stack.begin(), stack.end(), window) != stack.end();
-}
-
 }  // namespace
 
 void GUIManager::HandleInput() {
@@ -60,22 +56,13 @@ void GUIManager::HandleInput() {
     }
 
     edgeBits = 0;
-    const bool leftDown = mouse.IsDown(MouseLeft);
-    if (leftHeld && !leftDown) {
-        leftHeld = false;
-        edgeBits |= kLeftReleased;
-    } else if (!leftHeld && leftDown) {
-        leftHeld = true;
-        edgeBits |= kLeftPressed;
-    }
-    const bool rightDown = mouse.IsDown(MouseRight);
-    if (rightHeld && !rightDown) {
-        rightHeld = false;
-        edgeBits |= kRightReleased;
-    } else if (!rightHeld && rightDown) {
-        rightHeld = true;
-        edgeBits |= kRightPressed;
-    }
+    const auto edges = [this](uint32_t button, bool& held, uint8_t released, uint8_t pressed) {
+        const bool down = mouse.IsDown(button);
+        if (held != down) edgeBits |= down ? pressed : released;
+        held = down;
+    };
+    edges(MouseLeft, leftHeld, kLeftReleased, kLeftPressed);
+    edges(MouseRight, rightHeld, kRightReleased, kRightPressed);
 
     const int32_t modeBefore = cursorMode;
     overButton = false;
@@ -94,7 +81,7 @@ void GUIManager::HandleInput() {
     for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
         GUIWindow* window = *it;
         // One hidden (or gone) since the pass began is not visited.
-        if (!InStack(visibleStack, window) || !window->visible) continue;
+        if (!visibleStack.Contains(window) || !window->visible) continue;
         if (!updateEnabled && window->renderOnSaving && !window->alwaysUpdate) continue;
         if (cutSceneBars != 0.0f) {
             if (!window->renderOnCutScene) continue;
@@ -166,9 +153,9 @@ void GUIManager::UpdateScreenSize() {
     screenHeight = height;
     const std::vector<GUIWindow*> registered(windows.begin(), windows.end());
     for (GUIWindow* window : registered) {
-        if (std::find(windows.begin(), windows.end(), window) == windows.end()) continue;
+        if (!windows.Contains(window)) continue;
         window->SetScreenSize(width, height, true);
-        if (cutSceneBars == 0.0f && window->visible && window->marginEdge != 0 && InStack(visibleStack, window))
+        if (cutSceneBars == 0.0f && window->visible && window->marginEdge != 0 && visibleStack.Contains(window))
             SetWindowMargin(*window, true, true);
         // Scripts lay their windows out again for the new screen.
         window->OnVisibilityChanged(true);

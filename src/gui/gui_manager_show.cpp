@@ -24,7 +24,9 @@ bool IsDocked(const GUIWindow& window) { return window.marginEdge != 0; }
 }  // namespace
 
 void GUIManager::SetWindowMargin(const GUIWindow& window, bool show, bool apply) {
-    const auto scaled = [&](float scale) { return show ? static_cast<int>(static_cast<float>(window.marginSize) * scale) : 0; };
+    const auto scaled = [&](float scale) {
+        return show ? static_cast<int>(static_cast<float>(window.marginSize) * scale) : 0;
+    };
     switch (window.marginEdge) {
         case GUIWindow::kLeftEdge: background.SetLeftMargin(scaled(window.scaleX), apply); break;
         case GUIWindow::kTopEdge: background.SetTopMargin(scaled(window.scaleY), apply); break;
@@ -42,13 +44,9 @@ void GUIManager::InsertVisible(GUIWindow* window) {
 }
 
 bool GUIManager::RemoveVisible(GUIWindow* window) {
-    bool found = false;
-    for (int32_t i = visibleStack.count - 1; i >= 0; --i) {
-        if (visibleStack[i] != window) continue;
-        visibleStack.RemoveAt(i);
-        found = true;
-    }
-    return found;
+    if (!visibleStack.Contains(window)) return false;
+    visibleStack.RemoveAll(window);
+    return true;
 }
 
 void GUIManager::UnlinkModal(GUIWindow* window) {
@@ -75,7 +73,8 @@ bool GUIManager::ShowWindow(GUIWindow* window, bool show, uint8_t modalKind, boo
     const std::vector<GUIWindow*> others(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* other : others) {
         if (other == window) continue;
-        const std::vector<GUIObject*> watchers(other->visibilityWatchWidgets.begin(), other->visibilityWatchWidgets.end());
+        const DynArray<GUIObject*>& watching = other->visibilityWatchWidgets;
+        const std::vector<GUIObject*> watchers(watching.begin(), watching.end());
         for (GUIObject* widget : watchers) widget->OnWindowVisibilityChanged(window);
     }
     if (show) {
@@ -112,8 +111,7 @@ bool GUIManager::ShowWindow(GUIWindow* window, bool show, uint8_t modalKind, boo
     window->ShowNamedNeighbours();
     if (!show && window->destroyFlags != 0) {
         RemoveWindow(window);
-        if ((window->destroyFlags & 1) && std::find(deferredDeletes.begin(), deferredDeletes.end(), window) == deferredDeletes.end())
-            deferredDeletes.Append(window);
+        if ((window->destroyFlags & 1) && !deferredDeletes.Contains(window)) deferredDeletes.Append(window);
     }
     mouseFree = keysFree = false;
     return true;
@@ -146,7 +144,7 @@ int32_t GUIManager::HideWindowsAtEdge(uint32_t edge, bool exact) {
     for (GUIWindow* window : shown) {
         if (window->alwaysVisible) continue;
         if (exact ? window->marginEdge != edge : (window->marginEdge & edge) == 0) continue;
-        if (std::find(visibleStack.begin(), visibleStack.end(), window) == visibleStack.end()) continue;
+        if (!visibleStack.Contains(window)) continue;
         ShowWindow(window, false, 0, true);
         ++hidden;
         Location* location = gameSession.currentLocation;
@@ -205,7 +203,8 @@ bool GUIManager::UpdateInputLocks() {
             const GUIObject* focus = window->focusWidget;
             if (!keyboardCaptured && focus && (focus->kindBits & kGuiEditKind)) {
                 keyboardCaptured = true;
-                for (int32_t above = i + 1; above < visibleStack.count; ++above) visibleStack[above]->keyboardCaptured = true;
+                for (int32_t above = i + 1; above < visibleStack.count; ++above)
+                    visibleStack[above]->keyboardCaptured = true;
             }
             window->keyboardCaptured = keyboardCaptured;
             if (window->modalKind != 0) {
@@ -219,7 +218,7 @@ bool GUIManager::UpdateInputLocks() {
 }
 
 bool GUIManager::UpdateEditDisabled() {
-    editDisabled = IsMenuModeOn() ||
-                   std::any_of(visibleStack.begin(), visibleStack.end(), [](const GUIWindow* w) { return w->disableEdit; });
+    const auto disables = [](const GUIWindow* w) { return w->disableEdit; };
+    editDisabled = IsMenuModeOn() || std::any_of(visibleStack.begin(), visibleStack.end(), disables);
     return editDisabled;
 }

@@ -22,18 +22,6 @@ namespace {
 
 void NoDelete(void*) {}
 
-// Removes every occurrence.
-template <class T>
-void RemoveAll(DynArray<T*>& array, const T* value) {
-    for (int32_t i = array.count - 1; i >= 0; --i)
-        if (array[i] == value) array.RemoveAt(i);
-}
-
-template <class T>
-bool Contains(const DynArray<T*>& array, const T* value) {
-    return std::find(array.begin(), array.end(), value) != array.end();
-}
-
 }  // namespace
 
 void DoNothingOnClose(void*) {}
@@ -99,17 +87,17 @@ bool GUIWindow::RemoveWidget(GUIObject* widget) {
 void GUIWindow::ForgetWidget(const GUIObject* widget) {
     if (focusWidget == widget) focusWidget = nullptr;
     if (defaultWidget == widget) defaultWidget = nullptr;
-    RemoveAll(overlayWidgets, widget);
-    RemoveAll(visibilityWatchWidgets, widget);
+    overlayWidgets.RemoveAll(widget);
+    visibilityWatchWidgets.RemoveAll(widget);
 }
 
 void GUIWindow::AddOverlayWidget(GUIObject* widget) {
     if (!widget) return;
-    RemoveAll(overlayWidgets, widget);
+    overlayWidgets.RemoveAll(widget);
     overlayWidgets.Append(widget);
 }
 
-void GUIWindow::RemoveOverlayWidget(GUIObject* widget) { RemoveAll(overlayWidgets, widget); }
+void GUIWindow::RemoveOverlayWidget(GUIObject* widget) { overlayWidgets.RemoveAll(widget); }
 
 void GUIWindow::SyncToggles() {
     const std::vector<GUIObject*> pass(widgets.widgets.begin(), widgets.widgets.end());
@@ -122,13 +110,13 @@ void GUIWindow::OnCursorModeChanged(int32_t /*mode*/) {}
 // --- Linked windows ---
 
 void GUIWindow::Link(GUIWindow* from, GUIWindow* to) {
-    if (Contains(from->linkedWindows, to)) return;
+    if (from->linkedWindows.Contains(to)) return;
     from->linkedWindows.Append(to);
     to->linkedFrom.push_back(from);
 }
 
 void GUIWindow::Unlink(GUIWindow* from, GUIWindow* to) {
-    RemoveAll(from->linkedWindows, to);
+    from->linkedWindows.RemoveAll(to);
     std::erase(to->linkedFrom, from);
 }
 

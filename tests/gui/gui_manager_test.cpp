@@ -266,11 +266,6 @@ TEST_F(GuiManagerTest, AWindowThatGoesLeavesNothingOfItInTheManager) {
 }
 
 int closeRuns = 0;
-struct Token {
-    explicit Token(int* counter_) : counter(counter_) {}
-    ~Token() { ++*counter; }
-    int* counter;
-};
 
 TEST_F(GuiManagerTest, HideAllResetsTheVisibleWindowsWithoutCallingAnything) {
     GUIWindow& docked = Make("docked", "(margin L 100)");
@@ -279,7 +274,8 @@ TEST_F(GuiManagerTest, HideAllResetsTheVisibleWindowsWithoutCallingAnything) {
     ASSERT_TRUE(Show(docked));
     int deleted = 0;
     closeRuns = 0;
-    ASSERT_TRUE(guiManager.ShowWindow(&box, true, 1, true, [](void*) { ++closeRuns; }, OwnedCloseObject(new Token(&deleted))));
+    const GUICloseFunction count = [](void*) { ++closeRuns; };
+    ASSERT_TRUE(guiManager.ShowWindow(&box, true, 1, true, count, OwnedCloseObject(new CloseToken(&deleted))));
     RunScript("vis = 'untouched'");
     guiManager.cursorMode = 4;
     EXPECT_EQ(background.leftMargin, 100);

@@ -351,11 +351,6 @@ TEST_F(GuiWindowTest, LinkedWindowsAndNamedNeighbours) {
 }
 
 int closeRuns = 0;
-struct CloseToken {
-    explicit CloseToken(int* counter_) : counter(counter_) {}
-    ~CloseToken() { ++*counter; }
-    int* counter;
-};
 
 TEST_F(GuiWindowTest, TheCloseFunctionRunsOnceAtTheNextChangeAndOwnedObjectsGo) {
     GUIWindow& w = LoadWindow("(screenSize 800 600)");

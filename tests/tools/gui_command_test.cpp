@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "data_command_test.h"
@@ -21,17 +19,10 @@ protected:
 };
 
 TEST_F(GuiCommand, TheDemoConfigurationMatchesItsGoldenOutput) {
-    const std::filesystem::path tests = VELTOR_TEST_DATA_DIR;
-    const std::filesystem::path golden = tests / "tools" / "gui_demo.json";
+    const std::filesystem::path golden = std::filesystem::path(VELTOR_TEST_DATA_DIR) / "tools" / "gui_demo.json";
     std::string o, e;
-    const int code = RunSubcommand(tests.parent_path().parent_path().string(), "gui",
-                                   {"data/gui/gui.cfg", "--screen", "1024x768"}, o, e);
-    ASSERT_EQ(code, 0) << e;
-    const char* update = std::getenv("VELTOR_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(golden, std::ios::binary) << o;
-        GTEST_SKIP() << "rewrote " << golden;
-    }
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "gui", {"data/gui/gui.cfg", "--screen", "1024x768"}, o, e), 0) << e;
+    if (RewriteGoldenWhenAsked(golden, o)) GTEST_SKIP() << "rewrote " << golden;
     EXPECT_EQ(o, ReadWholeFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
 }
 

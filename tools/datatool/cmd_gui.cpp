@@ -8,7 +8,6 @@
 // and size. N is null for no name.
 // Exit 2 with a message when PATH cannot be opened or is malformed; 64 for a malformed --screen.
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -39,18 +38,7 @@ void AppendWindows(std::string& out, const DynArray<GUIWindow*>& list) {
 int GuiCommand(DatatoolContext& context) {
     std::string path;
     int width = 1024, height = 768;
-    const auto& args = context.args;
-    bool usable = true;
-    for (size_t i = 0; i < args.size() && usable; ++i) {
-        if (args[i] == "--screen") {
-            usable = i + 1 < args.size() && ParseScreenSize(args[++i], width, height);
-        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
-            path = args[i];
-            std::replace(path.begin(), path.end(), '/', '\\');
-        } else {
-            usable = false;
-        }
-    }
+    const bool usable = ParsePathAndScreen(context.args, path, width, height);
     if (!usable) {
         context.err << "usage: datatool [--root DIR] [--cd DIR] gui [PATH] [--screen WxH]\n"
                        "  PATH: the GUI configuration (default data\\gui\\gui.cfg)\n"

@@ -7,7 +7,6 @@
 // order, each with its kind bits in decimal and its integer hit rectangle. N is null for no name.
 // Exit 2 with a message when the file does not load; 64 for a malformed --screen.
 
-#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -59,19 +58,7 @@ std::string WindowJson(const GUIWindow& window) {
 int WindowCommand(DatatoolContext& context) {
     std::string path;
     int width = 1024, height = 768;
-    const auto& args = context.args;
-    bool usable = true;
-    for (size_t i = 0; i < args.size() && usable; ++i) {
-        if (args[i] == "--screen") {
-            usable = i + 1 < args.size() && ParseScreenSize(args[++i], width, height);
-        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
-            // Game paths separate folders with "\"; the window takes its name from the last one.
-            path = args[i];
-            std::replace(path.begin(), path.end(), '/', '\\');
-        } else {
-            usable = false;
-        }
-    }
+    const bool usable = ParsePathAndScreen(context.args, path, width, height);
     if (!usable || path.empty()) {
         context.err << "usage: datatool [--root DIR] [--cd DIR] window PATH [--screen WxH]\n"
                        "  WxH: the screen in pixels, each side 1 .. "

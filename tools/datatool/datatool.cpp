@@ -137,3 +137,18 @@ bool ParseScreenSize(std::string_view text, int& width, int& height) {
     };
     return side(text.substr(0, cross), width) && side(text.substr(cross + 1), height);
 }
+
+bool ParsePathAndScreen(const std::vector<std::string>& args, std::string& path, int& width, int& height) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--screen") {
+            if (i + 1 >= args.size() || !ParseScreenSize(args[++i], width, height)) return false;
+        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
+            // Game paths separate folders with "\".
+            path = args[i];
+            std::replace(path.begin(), path.end(), '/', '\\');
+        } else {
+            return false;
+        }
+    }
+    return true;
+}

@@ -59,3 +59,6 @@ std::string JsonNameOrNull(const std::string& name);
 constexpr int kMaxScreenSide = 8192;
 // "WxH" with both sides 1 .. kMaxScreenSide (the --screen argument).
 bool ParseScreenSize(std::string_view text, int& width, int& height);
+// The arguments PATH and --screen WxH, in any order, each at most once; the path's "/" become "\".
+// False for anything else or a malformed size. path stays empty when none is given.
+bool ParsePathAndScreen(const std::vector<std::string>& args, std::string& path, int& width, int& height);

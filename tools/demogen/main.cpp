@@ -130,7 +130,10 @@ bool DragShape(int x, int y) {
     return bar || head;
 }
 
-bool RepairShape(int x, int y) { return (x >= 6 && x <= 26 && y >= 4 && y <= 11) || (x >= 14 && x <= 18 && y >= 11 && y <= 28); }
+// A hammer.
+bool RepairShape(int x, int y) {
+    return (x >= 6 && x <= 26 && y >= 4 && y <= 11) || (x >= 14 && x <= 18 && y >= 11 && y <= 28);
+}
 
 // A lens and its handle.
 bool IdentifyShape(int x, int y) {
@@ -159,7 +162,10 @@ uint32_t CursorSheetPixel(int x, int y) {
         uint32_t colour;
     };
     static const Cell cells[2][4] = {
-        {{SelectShape, 0xFFF4F4F4u}, {DragShape, 0xFF90C8F0u}, {RepairShape, 0xFFE09030u}, {IdentifyShape, 0xFF60A0E0u}},
+        {{SelectShape, 0xFFF4F4F4u},
+         {DragShape, 0xFF90C8F0u},
+         {RepairShape, 0xFFE09030u},
+         {IdentifyShape, 0xFF60A0E0u}},
         {{ReserveShape, 0xFF60C060u}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}},
     };
     const int column = x / kCursorSize, row = y / kCursorSize;
