@@ -12,7 +12,7 @@
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "fuzz_scene.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
 
 // An uncompressed 2 x 2 true-colour TGA.
@@ -33,7 +33,7 @@ inline FuzzScene MakeGuiFuzzScene(const char* name) {
     renderDevice = s.device.get();
     textureManager.device = s.device.get();
     CreateSharedVertexBuffers();
-    guiManager.Init(0);
+    guiManager.Init(nullptr);
     std::filesystem::create_directories(s.folder / "data" / "gui");
     std::ofstream(s.folder / "data" / "gui" / "t.tga", std::ios::binary) << SmallTga();
     return s;

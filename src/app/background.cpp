@@ -90,7 +90,7 @@ void Background::UpdateHeightLeft() {
 void Background::AfterMarginChange(bool apply) {
     if (!apply) return;
     ApplyViewport();
-    if (gameSession.currentLocation) gameSession.currentLocation->OnViewMarginsChanged();
+    if (gameSession.currentLocation) gameSession.currentLocation->RefreshView();
 }
 
 void Background::SetLeftMargin(int pixels, bool apply) {

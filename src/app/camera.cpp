@@ -16,7 +16,7 @@
 #include "foundation/mouse.h"
 #include "foundation/random.h"
 #include "game/repair_mode_placeholder.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/sdl_input.h"
@@ -131,8 +131,8 @@ void Camera::Update() {
     if (mode == kPlayMode) FollowHero(dt);
     HandleMoveAndZoom(dt, mode, slow);
     HandleRotation(dt, mode, slow);
-    if (mode == kPlayMode && !editorTookMouse && !editorTookKeys && !guiManager.worldBlocked &&
-        guiManager.keyboardFree && camDefaultKey && camDefaultKey->WasStruck())
+    if (mode == kPlayMode && !editorTookMouse && !editorTookKeys && !guiManager.keyboardCaptured &&
+        guiManager.keysFree && camDefaultKey && camDefaultKey->WasStruck())
         ResetAngles();
     yaw = ApproachAngle(yaw, targetYaw, dt);
     ApproachPitchLimit(dt);
@@ -159,7 +159,7 @@ void Camera::FollowHero(float dt) {
 }
 
 void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
-    if (editorTookKeys || guiManager.worldBlocked) return;
+    if (editorTookKeys || guiManager.keyboardCaptured) return;
     const float s = slow ? kEditorSlowSpeed : kEditorSpeed;
     if (mode == kPlayMode) {
         if (BindingHeld(camZoomOutKey))
@@ -174,7 +174,7 @@ void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
         return;
     }
     if (Held(KeyCtrl)) return;
-    if (!guiManager.keyboardTaken) {
+    if (!guiManager.keyboardLocked3D) {
         float side = 0.0f, forward = 0.0f;
         if (Held(KeyLeft)) side -= s * dt;
         if (Held(KeyRight)) side += s * dt;
@@ -198,7 +198,7 @@ void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
 }
 
 void Camera::HandleRotation(float dt, int mode, bool slow) {
-    if (editorTookMouse || guiManager.worldBlocked) return;
+    if (editorTookMouse || guiManager.keyboardCaptured) return;
     const float k = kRotationFactor * (slow ? kSlowFactor : 1.0f);
     const float s = slow ? kEditorSlowSpeed : kEditorSpeed;
     bool pitchChanged = false;
@@ -207,7 +207,7 @@ void Camera::HandleRotation(float dt, int mode, bool slow) {
             if (mouse.WasPressed(MouseWheelAway)) targetYaw += 0.14f * k;
             if (mouse.WasPressed(MouseWheelToward)) targetYaw -= 0.14f * k;
         }
-        if (!guiManager.keyboardTaken) {
+        if (!guiManager.keyboardLocked3D) {
             if (Held(KeyComma)) targetYaw += 1.5f * k * dt;
             if (Held(KeyPoint)) targetYaw -= 1.5f * k * dt;
             if (Held(KeyEnd)) {
@@ -254,7 +254,7 @@ void Camera::HandleRotation(float dt, int mode, bool slow) {
             if (mouse.x <= 0) targetYaw += 1.1f * k * dt;
             else if (mouse.x >= renderDevice->width - 1) targetYaw -= 1.1f * k * dt;
         }
-        if (guiManager.keyboardFree) {
+        if (guiManager.keysFree) {
             if (BindingHeld(camLeftKey)) targetYaw += k * dt;
             if (BindingHeld(camRightKey)) targetYaw -= k * dt;
             if (BindingHeld(camUpKey)) {

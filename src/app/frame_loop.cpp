@@ -26,7 +26,7 @@
 #include "app/render_state_string.h"
 #include "game/script/script_tasks.h"
 #include "gui/gui_filter_state.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
@@ -279,8 +279,8 @@ void UpdateFrame() {
     console->HandleInput(keyboard);
     if (console->state != Console::Closed) return;
 
-    guiManager.mouseFree = 1;
-    guiManager.keyboardFree = 1;
+    guiManager.mouseFree = true;
+    guiManager.keysFree = true;
 
     if (CallScriptGlobal("Update") != 0) {
         console->StopForScriptError();
@@ -353,7 +353,7 @@ void RenderWorld() {
     if (!renderDevice->BeginScene()) return;
     if (RenderScene()) {
         CallScriptRender();
-        if (!guiManager.GetModalWindow()) DrawCursorWindow();
+        if (!guiManager.modalHead) DrawCursorWindow();
     }
     if (console->state == Console::Open) DrawConsoleVeil();
     renderDevice->EndScene();

@@ -34,7 +34,7 @@
 #include "game/game_session_placeholder.h"
 #include "game/script/script_host.h"
 #include "game/script_services_placeholder.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "items/item_generator_placeholder.h"
 #include "level/level_services_placeholder.h"
 #include "level/path_buffer.h"
@@ -199,7 +199,6 @@ void StartGameServices() {
     }
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
-    guiManager.Init(0);
     SetHeroTagFromString("VELT", 4);
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
@@ -220,7 +219,7 @@ void StartGameServices() {
 
     keyBindings.ReadRegistry(kKeyBindingsKey);
     BindKeyGlobals();
-    guiManager.LoadConfig("data\\gui\\gui.cfg");
+    guiManager.Init("data\\gui\\gui.cfg");
     CentreCursor(DeviceWindow());
     background.ResetView(1.0f);
     gameSession.StartNewGame();

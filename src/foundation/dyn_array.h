@@ -84,6 +84,20 @@ public:
                          static_cast<size_t>(count - index) * sizeof(T));
     }
 
+    // Any value comparable with an element (a pointer to const for an array of pointers).
+    template <typename U>
+    bool Contains(const U& value) const {
+        for (int32_t i = 0; i < count; ++i)
+            if (data[i] == value) return true;
+        return false;
+    }
+    // Removes every element equal to value, keeping the order of the rest.
+    template <typename U>
+    void RemoveAll(const U& value) {
+        for (int32_t i = count - 1; i >= 0; --i)
+            if (data[i] == value) RemoveAt(i);
+    }
+
     void Assign(const DynArray& other) {
         if (this == &other) return;
         if (other.count == 0 || capacity < other.count) Clear();

@@ -5,15 +5,15 @@
 #include "app/frame_loop.h"
 #include "foundation/image_desc.h"
 #include "foundation/pixel_convert.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "platform/render/render_device.h"
 
 ImageDesc* RenderScreenToImage(int width, int height, const PixelFormat* format, bool captureFlag) {
     if (!renderDevice || width <= 0 || height <= 0) return nullptr;
-    const uint8_t savedFlag = guiManager.captureFlag;
-    guiManager.captureFlag = captureFlag ? 1 : 0;
+    const bool savedFlag = guiManager.savingRender;
+    guiManager.savingRender = captureFlag;
     RenderWorld();
-    guiManager.captureFlag = savedFlag;
+    guiManager.savingRender = savedFlag;
 
     ImageDesc back;
     if (!renderDevice->LockBackBuffer(back, 0)) return nullptr;

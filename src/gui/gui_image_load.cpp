@@ -8,7 +8,7 @@
 #include "foundation/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 

@@ -36,6 +36,8 @@ public:
     bool AddText(const char* text, uint32_t colour, bool wrap, bool keep, void* image, float size);
     // Removes every line and kept text.
     void ClearText();
+    // The least height (reference units) the memo keeps while it rolls; rolling comes with the memo.
+    void SetRollMinimum(float height) { rollDynMin = height; }
 
     Font* font = nullptr;  // not owned
     uint32_t fontColor = 0xFFFFFFFF;
@@ -44,4 +46,7 @@ public:
     int32_t alignV = 0;  // 0 none, 1 centre, 8 top, 16 bottom
     std::vector<MemoLine> lines;
     std::vector<MemoKeptText> keptTexts;
+    float referenceHeight = 0.0f;
+    float rollMin2 = 0.0f;  // the second roll minimum of "roll", reference units
+    float rollDynMin = 0.0f;
 };

@@ -5,7 +5,7 @@
 #include "foundation/basic_draw.h"
 #include "foundation/debug_log.h"
 #include "gui/gui_image.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"
 #include "screens/gui_screen_placeholder.h"
@@ -20,6 +20,7 @@ GUIObject::~GUIObject() {
     if (parent) parent->RemoveChild(this);
     GUIObject::Clear();
     if (activeWidget == this) activeWidget = nullptr;
+    guiManager.ForgetWidget(this);
 }
 
 void GUIObject::Clear() {

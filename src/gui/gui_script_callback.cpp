@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/gui_button_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/lua/script_compat.h"
 
@@ -62,7 +63,9 @@ void GUIScriptCallback::SetName(const char* text) { name = text ? text : ""; }
 bool GUIScriptCallback::Call(GUIArgumentBuilder builder, GUIObject* argument, int32_t* result) {
     lua_State* L = scriptState;
     if (name.empty() || !L) return false;
-    // The script may delete the holder, and this object with it.
+    // The script may delete the holder, and this object with it; windows it clears are deleted only
+    // once no caller can hold them.
+    GUIManager::BusyScope busy(guiManager);
     const std::string function = name;
     StackRestore restore(L);
     lua_getglobal(L, function.c_str());

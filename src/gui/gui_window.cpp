@@ -9,7 +9,7 @@
 #include "game/game_session_placeholder.h"
 #include "game/script_gui_placeholder.h"
 #include "gui/gui_kind_bits.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "gui/gui_place_placeholder.h"
@@ -21,18 +21,6 @@
 namespace {
 
 void NoDelete(void*) {}
-
-// Removes every occurrence.
-template <class T>
-void RemoveAll(DynArray<T*>& array, const T* value) {
-    for (int32_t i = array.count - 1; i >= 0; --i)
-        if (array[i] == value) array.RemoveAt(i);
-}
-
-template <class T>
-bool Contains(const DynArray<T*>& array, const T* value) {
-    return std::find(array.begin(), array.end(), value) != array.end();
-}
 
 }  // namespace
 
@@ -49,6 +37,7 @@ GUIWindow::~GUIWindow() {
     while (!linkedFrom.empty()) Unlink(linkedFrom.front(), this);
     if (callbackWindow == this) callbackWindow = nullptr;
     if (activeWindow == this) activeWindow = nullptr;
+    guiManager.ForgetWindow(this);
 }
 
 void GUIWindow::Clear() {
@@ -98,17 +87,17 @@ bool GUIWindow::RemoveWidget(GUIObject* widget) {
 void GUIWindow::ForgetWidget(const GUIObject* widget) {
     if (focusWidget == widget) focusWidget = nullptr;
     if (defaultWidget == widget) defaultWidget = nullptr;
-    RemoveAll(overlayWidgets, widget);
-    RemoveAll(visibilityWatchWidgets, widget);
+    overlayWidgets.RemoveAll(widget);
+    visibilityWatchWidgets.RemoveAll(widget);
 }
 
 void GUIWindow::AddOverlayWidget(GUIObject* widget) {
     if (!widget) return;
-    RemoveAll(overlayWidgets, widget);
+    overlayWidgets.RemoveAll(widget);
     overlayWidgets.Append(widget);
 }
 
-void GUIWindow::RemoveOverlayWidget(GUIObject* widget) { RemoveAll(overlayWidgets, widget); }
+void GUIWindow::RemoveOverlayWidget(GUIObject* widget) { overlayWidgets.RemoveAll(widget); }
 
 void GUIWindow::SyncToggles() {
     const std::vector<GUIObject*> pass(widgets.widgets.begin(), widgets.widgets.end());
@@ -121,13 +110,13 @@ void GUIWindow::OnCursorModeChanged(int32_t /*mode*/) {}
 // --- Linked windows ---
 
 void GUIWindow::Link(GUIWindow* from, GUIWindow* to) {
-    if (Contains(from->linkedWindows, to)) return;
+    if (from->linkedWindows.Contains(to)) return;
     from->linkedWindows.Append(to);
     to->linkedFrom.push_back(from);
 }
 
 void GUIWindow::Unlink(GUIWindow* from, GUIWindow* to) {
-    RemoveAll(from->linkedWindows, to);
+    from->linkedWindows.RemoveAll(to);
     std::erase(to->linkedFrom, from);
 }
 

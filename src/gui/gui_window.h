@@ -83,8 +83,8 @@ public:
     GUIWindow& operator=(const GUIWindow&) = delete;
 
     // --- Virtual operations, in slot order ---
-    // Clear; unlinks the window from the windows it is linked with (both ways) and stops being the
-    // callback window and the scripts' active window.
+    // Clear; unlinks the window from the windows it is linked with (both ways), stops being the
+    // callback window and the scripts' active window, and leaves the manager's arrays.
     virtual ~GUIWindow();
     // Frees the name, pictures, points, neighbour names, cursor name and screen list, deletes every
     // widget and forgets the references to them (overlay, focus, default, visibility watch).
@@ -178,6 +178,7 @@ public:
     // The hit polygon becomes the window's rectangle; the screen copies follow at the next scaling.
     void ResetPoints();
     // To a new scaled position (bottom-left corner, pixels); pictures, widgets and polygon follow.
+    // The pictures take the position as top-down, as the mouse-following cursor window has it.
     void MoveTo(float newScaledX, float newScaledY);
     // Both the width and the height differ from the current screen size.
     bool SizeDiffers(int32_t screenW, int32_t screenH) const {

@@ -6,7 +6,7 @@
 #include "app/background.h"
 #include "foundation/collision.h"
 #include "foundation/keyboard.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"
@@ -56,7 +56,9 @@ void GUIWindow::MoveTo(float newScaledX, float newScaledY) {
     scaledY = newScaledY;
     if (scaleX != 0) x = newScaledX / scaleX;
     if (scaleY != 0) y = newScaledY / scaleY;
-    images.Place(this, true);
+    // The window that moves is the manager's cursor window, whose position is the mouse's (y
+    // downwards): its pictures are placed from it as from a top-down position.
+    images.Place(this, false);
     widgets.Reposition();
     dynamicWidgets.Reposition();
     // The hit area moves with the window.

@@ -34,9 +34,9 @@ Location::~Location() {
     delete levelObjects;
 }
 
-void Location::OnViewMarginsChanged() {
-    redraw = 1;
-    viewVisible = background.viewVisible;
+void Location::RefreshView() {
+    viewChanged = 1;
+    viewActive = background.viewVisible;
 }
 
 void Location::SetSunAngle(float degrees) {

@@ -38,8 +38,10 @@ public:
     Location(const Location&) = delete;
     Location& operator=(const Location&) = delete;
 
-    // Sets the redraw flag and takes over whether the 3D view is visible.
-    void OnViewMarginsChanged();
+    // After a margin change: flags the view as changed and takes over whether the 3D view is shown.
+    void RefreshView();
+    // The cut-scene bar factor the GUI draws, 0 (none) .. 1; the editor's free camera comes later.
+    float LetterboxAmount() const { return cutsceneBlend; }
     // Called on the current location after a display-mode change with reload.
     virtual void OnDisplayModeChanged() {}
     // Draws the location (pass flags: 0 normal, 0x800 water reflection).
@@ -60,8 +62,8 @@ public:
     // or what terrainHeightAnswer says.
     float TerrainHeightAt(float x, float z) const { return terrainHeightAnswer ? terrainHeightAnswer(x, z) : 0.0f; }
 
-    uint8_t redraw = 0;
-    uint8_t viewVisible = 1;
+    uint8_t viewActive = 1;  // the 3D view is shown
+    float cutsceneBlend = 0;
     uint8_t renderEnabled = 1;
     float waterHeight = 0;  // height of the water plane the reflection pass mirrors at
 
@@ -70,7 +72,7 @@ public:
     GameObject* hero = nullptr;            // not owned; null: the camera flies freely
     Building* heroBuilding = nullptr;      // the building the hero is in; its open level is shown
     BehaviourManager* behaviours = nullptr;  // not owned by this stand-in
-    uint8_t viewChanged = 1;               // raised whenever the camera applies a view
+    uint8_t viewChanged = 1;               // raised whenever the view or its margins change
     Camera camera;
 
     uint8_t dayTime = 0;  // current time of day: SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8; 0 none

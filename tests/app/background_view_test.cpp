@@ -132,11 +132,12 @@ TEST_F(BackgroundViewTest, CursorKeepsItsPlaceBesideTheView) {
 TEST_F(BackgroundViewTest, CurrentLocationIsToldWhenApplied) {
     Location location;
     gameSession.currentLocation = &location;
+    location.viewChanged = 0;
     background.SetTopMargin(20, false);
-    EXPECT_EQ(location.redraw, 0);
+    EXPECT_EQ(location.viewChanged, 0);
     background.SetTopMargin(600, true);
-    EXPECT_EQ(location.redraw, 1);
-    EXPECT_EQ(location.viewVisible, 0);
+    EXPECT_EQ(location.viewChanged, 1);
+    EXPECT_EQ(location.viewActive, 0);
 }
 
 TEST_F(BackgroundViewTest, PointsMapBetweenViewportAndScreen) {

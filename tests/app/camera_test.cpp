@@ -16,7 +16,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
@@ -34,10 +34,10 @@ protected:
         keyboard.Reset();
         keyboard.snapshot = KeyState();
         mouse.pressed = 0;
-        guiManager.worldBlocked = 0;
-        guiManager.keyboardFree = 1;
-        guiManager.mouseFree = 1;
-        guiManager.keyboardTaken = 0;
+        guiManager.keyboardCaptured = false;
+        guiManager.keysFree = true;
+        guiManager.mouseFree = true;
+        guiManager.keyboardLocked3D = false;
         mouseWheelSetting = 0;
         screenEdgesSetting = 0;
         location.hero = &hero;
@@ -137,7 +137,7 @@ TEST_F(CameraTest, WheelEitherZoomsOrTurns) {
     Frame(0.01f);
     EXPECT_NEAR(c.distance, 290.0f + 1.1f * std::pow(290.0f, 0.65f), 1e-3f);
     EXPECT_EQ(c.targetYaw, 0.0f);
-    guiManager.mouseFree = 0;  // the zoom wheel works even when the GUI holds the mouse
+    guiManager.mouseFree = false;  // the zoom wheel works even when the GUI holds the mouse
     mouse.pressed = MouseWheelAway;
     const float zoomed = c.distance;
     Frame(0.01f);
@@ -160,10 +160,10 @@ TEST_F(CameraTest, DefaultAnglesNeedTheKeyboard) {
     c.pitch = c.targetPitch = -1.2f;
     c.distance = 350.0f;
     keyboard.snapshot.SetPressed(bindings[4].keys[0], true);
-    guiManager.keyboardFree = 0;
+    guiManager.keysFree = false;
     Frame(0.01f);
     EXPECT_FLOAT_EQ(c.distance, 350.0f);
-    guiManager.keyboardFree = 1;
+    guiManager.keysFree = true;
     Frame(0.01f);
     EXPECT_FLOAT_EQ(c.distance, c.standardDistance);
     EXPECT_FLOAT_EQ(c.pitch, c.standardPitch);
@@ -332,11 +332,11 @@ TEST_F(CameraTest, EditorFlightMovesTheTarget) {
     Frame(0.1f);
     EXPECT_NEAR(c.target.z, -50.0f, 1e-3f);
     Hold(kKeyCtrl, false);
-    guiManager.keyboardTaken = 1;
+    guiManager.keyboardLocked3D = true;
     Frame(0.1f);
     EXPECT_NEAR(c.target.z, -50.0f, 1e-3f);
     Hold(kKeyUpArrow, false);
-    guiManager.keyboardTaken = 0;
+    guiManager.keyboardLocked3D = false;
     Hold('z');  // along the viewing direction, which looks down
     const float y = c.target.y;
     Frame(0.1f);
@@ -346,7 +346,7 @@ TEST_F(CameraTest, EditorFlightMovesTheTarget) {
 
 TEST_F(CameraTest, WorldBlockingWindowStopsAllInput) {
     Camera& c = location.camera;
-    guiManager.worldBlocked = 1;
+    guiManager.keyboardCaptured = true;
     Hold(bindings[1].keys[0]);
     Hold(bindings[2].keys[0]);
     const float pitch = c.pitch;

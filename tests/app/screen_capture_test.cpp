@@ -15,7 +15,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
 #include "foundation/image_files.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "platform/lua/script_compat.h"
 #include "sound/movie_player.h"
 #include "sound/movie_test_util.h"
@@ -53,7 +53,7 @@ TEST_F(CaptureTest, ThumbnailIsHeldAndWrittenAsA16BitTga) {
     EXPECT_EQ(heldScreenImage->height, 256);
     EXPECT_EQ(heldScreenImage->format.bitsPerPixel, 16);
     EXPECT_EQ(ScriptNumber("captured"), 0);  // the world was drawn for it
-    EXPECT_EQ(guiManager.captureFlag, 0);    // only while drawing
+    EXPECT_FALSE(guiManager.savingRender);   // only while drawing
     EXPECT_EQ(TraceCount("present"), presents);
 
     WriteSaveThumbnail(file.c_str());

@@ -15,7 +15,7 @@
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_list.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 
 class GuiImageTest : public DrawTest {
 protected:
@@ -23,7 +23,7 @@ protected:
         DrawTest::SetUp();
         textureManager.device = &d;
         guiFilterState = 0;
-        guiManager.Init(0);
+        guiManager.Init(nullptr);
         data.Write("data\\gui\\btn.tga", TgaFile(64, 32));
         data.Write("data\\gui\\big.tga", TgaFile(128, 64));
     }

@@ -44,6 +44,13 @@ public:
     void (*afterInput)(Recorder&) = nullptr;
 };
 
+// A close object that counts its deletions.
+struct CloseToken {
+    explicit CloseToken(int* counter_) : counter(counter_) {}
+    ~CloseToken() { ++*counter; }
+    int* counter;
+};
+
 class RecordingImage : public GUIImage {
 public:
     void Draw(float, float, float) override { Note("picture:" + name); }

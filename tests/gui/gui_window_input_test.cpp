@@ -6,7 +6,7 @@
 
 #include "characters/dynamic_object_placeholder.h"
 #include "game/game_session_placeholder.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_place_placeholder.h"
 #include "gui_window_fixture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/debug_log.h"
-#include "gui/gui_manager_placeholder.h"
+#include "gui/gui_manager.h"
 #include "gui_widget_fixture.h"
 #include "gui_window_fixture.h"
 #include "support/fatal_text.h"
@@ -351,11 +351,6 @@ TEST_F(GuiWindowTest, LinkedWindowsAndNamedNeighbours) {
 }
 
 int closeRuns = 0;
-struct CloseToken {
-    explicit CloseToken(int* counter_) : counter(counter_) {}
-    ~CloseToken() { ++*counter; }
-    int* counter;
-};
 
 TEST_F(GuiWindowTest, TheCloseFunctionRunsOnceAtTheNextChangeAndOwnedObjectsGo) {
     GUIWindow& w = LoadWindow("(screenSize 800 600)");

@@ -1,6 +1,7 @@
 #pragma once
 // Running a datatool subcommand in-process on a data root, and reading golden files.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,4 +27,18 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// With VELTOR_UPDATE_GOLDEN=1 the golden file is rewritten with the output and true returned (the
+// test then skips its comparison); otherwise false.
+inline bool RewriteGoldenWhenAsked(const std::filesystem::path& golden, const std::string& output) {
+    const char* update = std::getenv("VELTOR_UPDATE_GOLDEN");
+    if (!update || std::string(update) != "1") return false;
+    std::ofstream(golden, std::ios::binary) << output;
+    return true;
+}
+
+// The repository's top folder, which holds the demo content.
+inline std::string ProjectRoot() {
+    return std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string();
 }

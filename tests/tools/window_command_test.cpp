@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "data_command_test.h"
@@ -22,17 +20,11 @@ protected:
 };
 
 TEST_F(WindowCommand, DemoPanelMatchesItsGoldenOutput) {
-    const std::filesystem::path tests = VELTOR_TEST_DATA_DIR;
-    const std::filesystem::path golden = tests / "tools" / "window_panel.json";
+    const std::filesystem::path golden = std::filesystem::path(VELTOR_TEST_DATA_DIR) / "tools" / "window_panel.json";
     std::string o, e;
-    const int code = RunSubcommand(tests.parent_path().parent_path().string(), "window",
-                                   {"data/gui/demo/panel.win", "--screen", "1280x1024"}, o, e);
-    ASSERT_EQ(code, 0) << e;
-    const char* update = std::getenv("VELTOR_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(golden, std::ios::binary) << o;
-        GTEST_SKIP() << "rewrote " << golden;
-    }
+    const std::vector<std::string> args = {"data/gui/demo/panel.win", "--screen", "1280x1024"};
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "window", args, o, e), 0) << e;
+    if (RewriteGoldenWhenAsked(golden, o)) GTEST_SKIP() << "rewrote " << golden;
     EXPECT_EQ(o, ReadWholeFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
 }
 

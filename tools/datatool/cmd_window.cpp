@@ -7,8 +7,6 @@
 // order, each with its kind bits in decimal and its integer hit rectangle. N is null for no name.
 // Exit 2 with a message when the file does not load; 64 for a malformed --screen.
 
-#include <algorithm>
-#include <charconv>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,36 +22,19 @@
 namespace {
 
 constexpr int kNotAWindow = 2;
-// Larger screens would only make the Null device's planes huge.
-constexpr int kMaxScreenSide = 8192;
-
-// "WxH" with both sides 1 .. kMaxScreenSide.
-bool ParseScreen(std::string_view text, int& width, int& height) {
-    const size_t cross = text.find('x');
-    if (cross == std::string_view::npos) return false;
-    const auto side = [](std::string_view digits, int& value) {
-        if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 && value <= kMaxScreenSide;
-    };
-    return side(text.substr(0, cross), width) && side(text.substr(cross + 1), height);
-}
-
-std::string NameJson(const std::string& name) {
-    return name.empty() ? std::string("null") : "\"" + JsonEscapeLatin1(name) + "\"";
-}
 
 void AppendWidgets(std::string& out, const GUIWidgetList& list) {
     for (const GUIObject* widget : list.widgets) {
         if (out.back() != '[') out += ',';
-        out += "{\"name\":" + NameJson(widget->name) + ",\"kind\":" + std::to_string(widget->kindBits) + ",\"rect\":[" +
+        out += "{\"name\":" + JsonNameOrNull(widget->name) + ",\"kind\":" + std::to_string(widget->kindBits) +
+               ",\"rect\":[" +
                std::to_string(widget->left) + ',' + std::to_string(widget->top) + ',' + std::to_string(widget->right) +
                ',' + std::to_string(widget->bottom) + "]}";
     }
 }
 
 std::string WindowJson(const GUIWindow& window) {
-    std::string out = "{\"name\":" + NameJson(window.name) + ",\"rect\":[";
+    std::string out = "{\"name\":" + JsonNameOrNull(window.name) + ",\"rect\":[";
     const float rect[] = {window.scaledX, window.scaledY, window.scaledWidth, window.scaledHeight};
     for (size_t i = 0; i < 4; ++i) {
         if (i > 0) out += ',';
@@ -77,19 +58,7 @@ std::string WindowJson(const GUIWindow& window) {
 int WindowCommand(DatatoolContext& context) {
     std::string path;
     int width = 1024, height = 768;
-    const auto& args = context.args;
-    bool usable = true;
-    for (size_t i = 0; i < args.size() && usable; ++i) {
-        if (args[i] == "--screen") {
-            usable = i + 1 < args.size() && ParseScreen(args[++i], width, height);
-        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
-            // Game paths separate folders with "\"; the window takes its name from the last one.
-            path = args[i];
-            std::replace(path.begin(), path.end(), '/', '\\');
-        } else {
-            usable = false;
-        }
-    }
+    const bool usable = ParsePathAndScreen(context.args, path, width, height);
     if (!usable || path.empty()) {
         context.err << "usage: datatool [--root DIR] [--cd DIR] window PATH [--screen WxH]\n"
                        "  WxH: the screen in pixels, each side 1 .. "

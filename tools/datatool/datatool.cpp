@@ -1,6 +1,7 @@
 #include "datatool.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -120,4 +121,34 @@ void AppendJsonFloats(std::string& out, const float* values, size_t count) {
         AppendJsonFloat(out, values[i]);
     }
     out += ']';
+}
+
+std::string JsonNameOrNull(const std::string& name) {
+    return name.empty() ? std::string("null") : "\"" + JsonEscapeLatin1(name) + "\"";
+}
+
+bool ParseScreenSize(std::string_view text, int& width, int& height) {
+    const size_t cross = text.find('x');
+    if (cross == std::string_view::npos) return false;
+    const auto side = [](std::string_view digits, int& value) {
+        if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 1 && value <= kMaxScreenSide;
+    };
+    return side(text.substr(0, cross), width) && side(text.substr(cross + 1), height);
+}
+
+bool ParsePathAndScreen(const std::vector<std::string>& args, std::string& path, int& width, int& height) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--screen") {
+            if (i + 1 >= args.size() || !ParseScreenSize(args[++i], width, height)) return false;
+        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
+            // Game paths separate folders with "\".
+            path = args[i];
+            std::replace(path.begin(), path.end(), '/', '\\');
+        } else {
+            return false;
+        }
+    }
+    return true;
 }

@@ -52,3 +52,13 @@ void AppendJsonFloats(std::string& out, const float* values, size_t count);
 inline void AppendJsonFloats(std::string& out, std::initializer_list<float> values) {
     AppendJsonFloats(out, values.begin(), values.size());
 }
+// A name as a JSON string (as JsonEscapeLatin1), or null for an empty one.
+std::string JsonNameOrNull(const std::string& name);
+
+// Larger screens would only make the Null device's planes huge.
+constexpr int kMaxScreenSide = 8192;
+// "WxH" with both sides 1 .. kMaxScreenSide (the --screen argument).
+bool ParseScreenSize(std::string_view text, int& width, int& height);
+// The arguments PATH and --screen WxH, in any order, each at most once; the path's "/" become "\".
+// False for anything else or a malformed size. path stays empty when none is given.
+bool ParsePathAndScreen(const std::vector<std::string>& args, std::string& path, int& width, int& height);

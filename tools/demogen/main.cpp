@@ -30,6 +30,8 @@ constexpr int kEmblemSize = 64;
 constexpr int kHaloSize = 64;
 constexpr int kSparkSize = 32;
 constexpr int kPanelSize = 128;
+constexpr int kCursorSheetSize = 128;
+constexpr int kCursorSize = 32;
 
 bool WriteRandomTable(const char* path) {
     std::FILE* file = std::fopen(path, "wb");
@@ -114,6 +116,64 @@ uint32_t PanelPixel(int x, int y) {
     return 0x00000000u;
 }
 
+// The cursor pictures, each 32 x 32 with the pointer's spot at its top-left corner: a shape filled
+// with its colour and outlined in near black, on transparent ground.
+using CursorShape = bool (*)(int x, int y);
+
+bool SelectShape(int x, int y) { return x >= 1 && y >= x && y <= 22 - (x - 1) * 6 / 15; }
+
+// Four arrows from the middle.
+bool DragShape(int x, int y) {
+    const int dx = std::abs(x - 16), dy = std::abs(y - 16);
+    const bool bar = (dx <= 1 && dy <= 11) || (dy <= 1 && dx <= 11);
+    const bool head = (dy >= 7 && dy <= 13 && dx <= 13 - dy) || (dx >= 7 && dx <= 13 && dy <= 13 - dx);
+    return bar || head;
+}
+
+// A hammer.
+bool RepairShape(int x, int y) {
+    return (x >= 6 && x <= 26 && y >= 4 && y <= 11) || (x >= 14 && x <= 18 && y >= 11 && y <= 28);
+}
+
+// A lens and its handle.
+bool IdentifyShape(int x, int y) {
+    const int dx = x - 13, dy = y - 13;
+    const int d2 = dx * dx + dy * dy;
+    return (d2 >= 49 && d2 <= 121) || (std::abs(x - y) <= 2 && x >= 20 && x <= 29);
+}
+
+// A padlock.
+bool ReserveShape(int x, int y) {
+    const int dx = x - 16, dy = y - 14;
+    const int d2 = dx * dx + dy * dy;
+    return (x >= 8 && x <= 24 && y >= 14 && y <= 28) || (y <= 14 && d2 >= 25 && d2 <= 64);
+}
+
+uint32_t CursorPixel(CursorShape shape, uint32_t colour, int x, int y) {
+    if (!shape(x, y)) return 0x00000000u;
+    const bool edge = !shape(x - 1, y) || !shape(x + 1, y) || !shape(x, y - 1) || !shape(x, y + 1);
+    return edge ? 0xFF101010u : colour;
+}
+
+// The sheet: select, drag, repair, identify in the first row, reserve below select.
+uint32_t CursorSheetPixel(int x, int y) {
+    struct Cell {
+        CursorShape shape;
+        uint32_t colour;
+    };
+    static const Cell cells[2][4] = {
+        {{SelectShape, 0xFFF4F4F4u},
+         {DragShape, 0xFF90C8F0u},
+         {RepairShape, 0xFFE09030u},
+         {IdentifyShape, 0xFF60A0E0u}},
+        {{ReserveShape, 0xFF60C060u}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}},
+    };
+    const int column = x / kCursorSize, row = y / kCursorSize;
+    if (row >= 2 || !cells[row][column].shape) return 0x00000000u;
+    const Cell& cell = cells[row][column];
+    return CursorPixel(cell.shape, cell.colour, x % kCursorSize, y % kCursorSize);
+}
+
 // A square 32-bit TGA of size x size pixels from pixel(x, y).
 bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
     ImageDesc image;
@@ -133,8 +193,8 @@ bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga\n");
         return 64;
     }
     if (!WriteRandomTable(argv[1])) {
@@ -155,6 +215,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSquareImage(argv[5], kPanelSize, PanelPixel)) {
         std::fprintf(stderr, "demogen: cannot write %s\n", argv[5]);
+        return 1;
+    }
+    if (!WriteSquareImage(argv[6], kCursorSheetSize, CursorSheetPixel)) {
+        std::fprintf(stderr, "demogen: cannot write %s\n", argv[6]);
         return 1;
     }
     return 0;

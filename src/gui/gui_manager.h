@@ -1,0 +1,208 @@
+#pragma once
+// The GUI manager: the owner of every GUI window. It reads gui.cfg, makes windows by class, keeps
+// them sorted by name, stacks the visible ones by render level (index 0 drawn first, the last one
+// gets input first), keeps the modal chain, the docked windows' 3D-view margins and the cut-scene
+// bars, and passes each frame's mouse and keyboard to the windows from the top down. One instance
+// exists, guiManager, built before the program's entry runs.
+//
+// gui.cfg (Parcon): each top-level list names a setting by its first word; other words are skipped.
+//   (list PATH...)  (tmp PATH...)  window definitions for the registry and for the templates; the
+//                   file name's extension names the window class ("a.GUIShop"), a plain window else
+//   (cursors PATH)  the cursor pictures, one image per cursor name
+//   (menu PATH) (info PATH) (textMsg PATH) (csDialog PATH)  the special windows
+//   (csMarginsSize F) (csMarginsSpeed F)  cut-scene bar height (reference pixels) and speed
+//   (colorsUnderDyn C C C C C)  the item-slot background colours
+//
+// Windows deleted while the manager passes input or runs a GUI callback wait in deferredDeletes
+// until the next input pass, so no caller up the stack is left with a freed window.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/dyn_array.h"
+#include "foundation/vector.h"
+#include "gui/gui_window.h"
+
+class GUIMemo;
+class GUIObject;
+
+class GUIManager {
+public:
+    // Mouse-button edges of the input pass (edgeBits).
+    static constexpr uint8_t kLeftReleased = 1;
+    static constexpr uint8_t kRightReleased = 2;
+    static constexpr uint8_t kLeftPressed = 4;
+    static constexpr uint8_t kRightPressed = 8;
+
+    // While one lives, Clear only takes the windows out and deletes them at the next input pass.
+    class BusyScope {
+    public:
+        explicit BusyScope(GUIManager& manager_) : manager(manager_) { ++manager.busy; }
+        ~BusyScope() { --manager.busy; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        GUIManager& manager;
+    };
+
+    GUIManager();
+    ~GUIManager();
+    GUIManager(const GUIManager&) = delete;
+    GUIManager& operator=(const GUIManager&) = delete;
+
+    // --- Life cycle and configuration ---
+    // The embedded windows take the GUI's own 1024 x 768 screen, the screen size is applied, the
+    // mouse taken, then the configuration read. False when the file could not be opened.
+    bool Init(const char* path);
+    // Reads gui.cfg; a null path or a file that cannot be opened does nothing (false). A missing
+    // required value is the reader's fatal error naming the file.
+    bool LoadConfig(const char* path);
+    // Deletes every window (registry, templates, deferred, special) and clears the embedded ones;
+    // nothing the manager keeps refers to a window afterwards.
+    void Clear();
+    void DestroyMenu() {}
+
+    // --- Registry ---
+    // A window of the class the name (or, without one, the path's file name extension) picks,
+    // loaded from the path and added. Never null.
+    GUIWindow* CreateWindow(const char* path, const char* className, bool toTemplates);
+    // Takes ownership; inserted at its name's place (letter case ignored) and scaled to the screen.
+    void AddWindow(GUIWindow* window, bool toTemplates);
+    GUIWindow* FindWindow(const char* windowName, bool inTemplates);
+    // Found and visible, else null.
+    GUIWindow* FindVisibleWindow(const char* windowName);
+    // A copy of the template (into target when given, else a new clone), renamed when a name is
+    // given, added to the registry. Null when the template does not exist.
+    GUIWindow* CloneWindow(const char* templateName, const char* newName, GUIWindow* target);
+    // Out of the registry and the visible stack (hidden first when visible); not deleted.
+    void RemoveWindow(GUIWindow* window);
+
+    // --- Showing and hiding ---
+    // False, changing nothing, for none, an unchanged visibility or a window that refuses to show.
+    // modalKind 1: only the modal chain's head gets input and is drawn among modal windows. The close
+    // function runs once at the window's next change of visibility, with its object (deleted then
+    // when owned).
+    bool ShowWindow(GUIWindow* window, bool show, uint8_t modalKind, bool drawn,
+                    GUICloseFunction onClose = DoNothingOnClose, GUICloseObject onCloseObject = UnownedCloseObject());
+    bool ShowWindowByName(const char* windowName, bool show, uint8_t modalKind, bool drawn,
+                          GUICloseFunction onClose = DoNothingOnClose,
+                          GUICloseObject onCloseObject = UnownedCloseObject());
+    // Hides the visible windows (not alwaysVisible) docked at the edge (exact) or at an edge sharing
+    // a bit with it; edge 0 hides nothing unless exact. Returns how many were hidden.
+    int32_t HideWindowsAtEdge(uint32_t edge, bool exact);
+    // The 3D-view margins from the docked visible windows; ClearMargins sets all four to 0.
+    void ApplyWindowMargins();
+    void ClearMargins();
+    // Resets every visible window without the hide path: no callbacks, no neighbours.
+    void HideAll();
+    // Back into the visible stack at its render level, then the margins again.
+    void ReorderWindow(GUIWindow* window);
+
+    // --- Per frame ---
+    void HandleInput();
+    void Render();
+    // Rescales every window when the back buffer's size changed.
+    void UpdateScreenSize();
+    // Docked windows give up their margins while the bars show and take them back when they go.
+    void SetCutSceneBars(float factor);
+    bool UpdateInputLocks();
+    bool UpdateEditDisabled();
+    // The drag and cursor-mode step comes with item dragging.
+    void HandleDrag() {}
+
+    // --- Queries ---
+    bool IsAnyWindowBlocking() const;  // a visible window has lockUpdate
+    bool IsAiLocked() const;           // a visible window has lockAi
+    GUIWindow* FindTopLockWindow() const;  // the topmost visible window with csLock
+    void RefreshVisibleWindows();
+    void SyncToggles();
+    bool IsMenuModeOn() const { return activeMenu != nullptr; }
+
+    // --- Cursor and info line (least forms until item dragging and the info line land) ---
+    void SetCursor(const char* name, int alpha);
+    // Null: the current cursor image.
+    void HideCursorImage(const char* name);
+    void ShowInfoText(const char* text, uint32_t colour, int flag);
+    // Mode 0 does nothing. set replaces the mode unless it is exactly 32; otherwise a mode sharing
+    // a bit with the current one ends it. With notify the visible windows hear of the mode.
+    void SetCursorMode(int32_t mode, bool set, bool notify);
+
+    // A window or widget that goes away: nothing of the manager may keep referring to it.
+    void ForgetWindow(GUIWindow* window);
+    void ForgetWidget(GUIObject* widget);
+
+    // Registry
+    DynArray<GUIWindow*> windows;    // owned, sorted by name (letter case ignored)
+    DynArray<GUIWindow*> templates;  // owned, sorted the same way; never shown
+    GUIWindow* findCache = nullptr;  // the last window a name lookup in windows found
+    DynArray<GUIWindow*> deferredDeletes;  // owned; deleted in the next input pass
+
+    // Visibility
+    DynArray<GUIWindow*> visibleStack;  // by renderLevel, bottom first
+    GUIWindow* modalHead = nullptr;     // newest modal window; the chain runs through modalNext
+    GUIObject* capturedWidget = nullptr;  // takes all input until its window is hidden
+
+    // Windows the manager embeds: not registered, not findable by name.
+    GUIWindow dragWindow;    // carries item widgets under the mouse (its dynamic list)
+    GUIWindow holderWindow;  // owns item widgets of no window; its scales are the GUI scale
+    GUIWindow cursorWindow;  // the cursor pictures, drawn by the frame after everything else
+    GUIWindow* menuWindow = nullptr;      // owned
+    GUIWindow* activeMenu = nullptr;      // the menu while menu mode is on
+    GUIWindow* bigTextWindow = nullptr;   // owned
+    GUIWindow* cutSceneDialog = nullptr;  // owned
+    GUIWindow* infoWindow = nullptr;      // registered in windows
+    GUIMemo* defaultMemo = nullptr;       // where item descriptions and info texts go
+
+    // Screen and per-frame input state
+    int32_t screenWidth = 0, screenHeight = 0;
+    bool keyboardCaptured = false;  // the GUI owns the keyboard
+    bool keyboardLocked3D = false;  // the 3D view may not use the keyboard this frame
+    bool editDisabled = false;
+    bool savingRender = false;  // a saved game's picture is drawn: only renderOnSaving windows
+    bool mouseFree = true;      // no window has taken the mouse yet this frame
+    bool keysFree = true;
+    bool updateEnabled = true;
+    bool renderEnabled = true;
+    DynArray<GUIObject*> hoveredWidgets;  // filled by the widgets during the input pass
+    DynArray<GUIObject*> dropTargets;
+    bool overButton = false;
+    int32_t mouseX = 0, mouseY = 0;    // pixels, y downwards
+    int32_t mouseDX = 0, mouseDY = 0;  // since the last pass
+    int32_t mouseMove = 0;             // length of that movement in reference units
+    bool leftHeld = false, rightHeld = false;
+    uint8_t edgeBits = 0;  // this pass: kLeftReleased .. kRightPressed
+    bool cursorPinned = false;
+    int32_t bitmapPoint[2] = {0, 0};
+    Vec3 groundPoint = {0, 0, 0};
+    int32_t cursorMode = 0;  // 1 repair, 2 identify, 4 reserve, 8 drag, 16 option, 32 sticky
+    bool cutSceneInput = false;  // a renderOnCutScene window took part in input under the bars
+    std::string cursor;          // the cursor picture last asked for; empty when hidden
+
+    // Cut-scene bars and what menu mode puts aside
+    float cutSceneBars = 0.0f;
+    float savedCutSceneBars = 0.0f;
+    float savedGameSpeed = 1.0f;
+    DynArray<GUIWindow*> savedVisibleStack;
+    GUIWindow* savedModalHead = nullptr;
+
+    // Configuration
+    float csMarginsSize = 112.0f;
+    float csMarginsSpeed = 0.5f;
+    uint32_t colorsUnderDyn[5] = {0x66334455u, 0x30007711u, 0x30880000u, 0x66916012u, 0x66916012u};
+
+private:
+    // The docked window's margin on its edge: its size scaled when showing, 0 otherwise.
+    static void SetWindowMargin(const GUIWindow& window, bool show, bool apply);
+    // Into the visible stack at its render level: below a window of the same level that the search
+    // meets, above every lower one.
+    void InsertVisible(GUIWindow* window);
+    bool RemoveVisible(GUIWindow* window);
+    void UnlinkModal(GUIWindow* window);
+    void DeleteDeferred();
+    void UpdateDefaultMemo();
+
+    int32_t busy = 0;
+};
+
+extern GUIManager guiManager;

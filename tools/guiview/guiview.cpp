@@ -1,0 +1,156 @@
+#include "guiview.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "app/display_mode.h"
+#include "app/immediate_draw.h"
+#include "app/render_state_string.h"
+#include "app/texture_manager.h"
+#include "app/tga_file_writer.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/image_desc.h"
+#include "foundation/mouse.h"
+#include "gui/gui_filter_state.h"
+#include "gui/gui_manager.h"
+#include "platform/path_resolver.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/render_device.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr uint32_t kBackdrop = 0xFF1A2233u;
+
+struct Options {
+    std::string cfg, show, out;
+};
+
+bool ParseArgs(const std::vector<std::string>& args, Options& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string* value = args[i] == "--cfg" ? &options.cfg : args[i] == "--show" ? &options.show
+                             : args[i] == "--out" ? &options.out : nullptr;
+        if (!value || i + 1 >= args.size() || !value->empty() || args[i + 1].empty()) return false;
+        *value = args[++i];
+    }
+    return !options.cfg.empty() && !options.out.empty();
+}
+
+// The program's device, screen and GUI for one run; everything is put back afterwards.
+class Scene {
+public:
+    ~Scene() {
+        guiManager.Clear();
+        textureManager.Clear();
+        if (device) {
+            // The buffers go with the device.
+            for (int* handle : {&sharedVertexBuffer, &sharedVertexBufferB, &sharedVertexBuffer2, &screenVertexBuffer})
+                *handle = 0;
+            renderDevice = previousDevice;
+            textureManager.device = previousTextureDevice;
+            device.reset();
+        }
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Start(std::ostream& err) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            err << "guiview: no video: " << SDL_GetError() << "\n";
+            return false;
+        }
+        videoStarted = true;
+        GlBackend::PrepareWindow(false);
+        window = SDL_CreateWindow("guiview", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            err << "guiview: no window: " << SDL_GetError() << "\n";
+            return false;
+        }
+        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
+        if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
+            err << "guiview: no GL device\n";
+            device.reset();
+            return false;
+        }
+        previousDevice = renderDevice;
+        previousTextureDevice = textureManager.device;
+        renderDevice = device.get();
+        textureManager.device = device.get();
+        InitMathTables();
+        CreateSharedVertexBuffers();
+        return true;
+    }
+
+    void Draw() {
+        RenderDevice& d = *device;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackdrop, 1.0f, 0);
+        if (!d.BeginScene()) return;
+        Begin2D(0, 0);
+        ApplyBlendString("sa 1-sa");
+        guiManager.Render();
+        // The frame draws the cursor pictures last, over everything.
+        guiFilterState = 0;
+        guiManager.cursorWindow.Render();
+        End2D();
+        ApplyBlendString("1 0");
+        d.EndScene();
+    }
+
+    bool Write(const std::string& out, std::ostream& err) {
+        ImageDesc image;
+        if (!device->LockBackBuffer(image, 0)) {
+            err << "guiview: the picture cannot be read back\n";
+            return false;
+        }
+        const std::string host = std::filesystem::absolute(out).string();
+        const bool written = WriteTgaFile(host.c_str(), image);
+        device->UnlockBackBuffer();
+        if (!written) err << "guiview: cannot write \"" << out << "\"\n";
+        return written;
+    }
+
+private:
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderDevice> device;
+    RenderDevice* previousDevice = nullptr;
+    RenderDevice* previousTextureDevice = nullptr;
+};
+
+}  // namespace
+
+int RunGuiView(const std::vector<std::string>& args, const std::string& dataRoot, std::ostream& err) {
+    Options options;
+    if (!ParseArgs(args, options)) {
+        err << "usage: guiview --cfg PATH [--show NAME] --out FILE.tga\n";
+        return kGuiViewUsageError;
+    }
+    SetDataRoot(dataRoot);
+    ClearPathCache();
+    Scene scene;
+    if (!scene.Start(err)) return kGuiViewFailed;
+    try {
+        guiManager.Clear();
+        if (!guiManager.Init(options.cfg.c_str())) {
+            err << "guiview: cannot open \"" << options.cfg << "\"\n";
+            return kGuiViewFailed;
+        }
+        if (!options.show.empty() && !guiManager.ShowWindowByName(options.show.c_str(), true, 0, true)) {
+            err << "guiview: \"" << options.cfg << "\" has no window \"" << options.show << "\" that can be shown\n";
+            return kGuiViewFailed;
+        }
+    } catch (const Exception& e) {
+        err << "guiview: \"" << options.cfg << "\": " << e.text << "\n";
+        return kGuiViewFailed;
+    }
+    mouse.x = kWidth / 2;
+    mouse.y = kHeight / 2;
+    guiManager.HandleInput();
+    scene.Draw();
+    return scene.Write(options.out, err) ? 0 : kGuiViewFailed;
+}
