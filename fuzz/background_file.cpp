@@ -22,10 +22,7 @@ using Setup = FuzzScene;
 
 Setup& State() {
     static Setup setup = [] {
-        Setup s = MakeFuzzScene("background", 256, 16);
-        s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
-        renderDevice = s.device.get();
-        CreateSharedVertexBuffers();
+        Setup s = MakeDrawingFuzzScene("background", 256, 16);
         screen.Init(4, 4);
         std::ofstream(s.folder / "sub.txt") << "sx 8\nsy 8\n";
         return s;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/display_mode.h"
 #include "foundation/fast_math.h"
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"
@@ -31,5 +32,15 @@ inline FuzzScene MakeFuzzScene(const char* name, int windowWidth = 0, int window
     if (windowHeight > 0) config.windowHeight = windowHeight;
     s.device = std::make_unique<RenderDevice>(std::make_unique<NullBackend>(config));
     if (!s.device->Init()) abort();
+    return s;
+}
+
+// The same with the device in its windowed mode as the program's render device, and the shared
+// vertex buffers made, for targets that draw.
+inline FuzzScene MakeDrawingFuzzScene(const char* name, int windowWidth = 0, int windowHeight = 0) {
+    FuzzScene s = MakeFuzzScene(name, windowWidth, windowHeight);
+    s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
+    renderDevice = s.device.get();
+    CreateSharedVertexBuffers();
     return s;
 }

@@ -1,19 +1,22 @@
 // Effect files through the kind factory and the readers of the keys: the first byte chooses the
-// extension, the rest is the file. A loaded effect is written, cloned, started and stopped, and
-// its saved record read back.
+// extension, the rest is the file. A loaded effect is written, cloned, started, moved, updated and
+// stopped, and its saved record read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "app/frame_loop.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
+#include "fuzz_scene.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "models/game_object.h"
@@ -33,15 +36,13 @@ public:
 };
 
 const std::filesystem::path& Folder() {
-    static std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_fx_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "data" / "fx");
-        SetDataRoot(pattern);
-        InitMathTables();
-        return std::filesystem::path(pattern);
+    // With a Null device, so that the kinds that draw meshes draw them.
+    static FuzzScene scene = [] {
+        FuzzScene s = MakeDrawingFuzzScene("fx");
+        std::filesystem::create_directories(s.folder / "data" / "fx");
+        return s;
     }();
-    return folder;
+    return scene.folder;
 }
 
 void Exercise(Effect& effect, Location& location) {
@@ -56,6 +57,11 @@ void Exercise(Effect& effect, Location& location) {
     std::unique_ptr<Effect> copy = effect.Clone();
     copy->SetPosition(Vec3{1, 2, 3});
     copy->Start();
+    // Moves and updates: emission, ageing, phases and growth run on what the file gave.
+    copy->SetPosition(Vec3{40, 2, 3});
+    copy->SetPosition(Vec3{40, 35, -3});
+    frameTime = 0.25;
+    copy->Update();
     copy->Render(0xFF, 0);
     copy->Stop();
     copy->Start();
@@ -75,8 +81,8 @@ void Exercise(Effect& effect, Location& location) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
-    static const char* const kNames[] = {"f.glow", "f.fx", "f.part", "f.Glow"};
-    const char* name = kNames[size > 0 ? data[0] % 4 : 0];
+    static const char* const kNames[] = {"f.glow", "f.fx", "f.part", "f.Glow", "f.rect", "f.trail"};
+    const char* name = kNames[size > 0 ? data[0] % std::size(kNames) : 0];
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;
     ClearPathCache();

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/display_mode.h"
 #include "foundation/basic_draw.h"
 #include "foundation/random.h"
 #include "fuzz_scene.h"
@@ -20,10 +19,7 @@ namespace {
 
 FuzzScene& State() {
     static FuzzScene scene = [] {
-        FuzzScene s = MakeFuzzScene("particles");
-        s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
-        renderDevice = s.device.get();
-        CreateSharedVertexBuffers();
+        FuzzScene s = MakeDrawingFuzzScene("particles");
         std::filesystem::create_directories(s.folder / "data" / "fx");
         return s;
     }();

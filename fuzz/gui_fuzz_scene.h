@@ -28,11 +28,8 @@ inline std::string SmallTga() {
 }
 
 inline FuzzScene MakeGuiFuzzScene(const char* name) {
-    FuzzScene s = MakeFuzzScene(name);
-    s.device->SetVideoMode(nullptr, s.device->drivers->next, -1, 1);
-    renderDevice = s.device.get();
+    FuzzScene s = MakeDrawingFuzzScene(name);
     textureManager.device = s.device.get();
-    CreateSharedVertexBuffers();
     guiManager.Init(nullptr);
     std::filesystem::create_directories(s.folder / "data" / "gui");
     std::ofstream(s.folder / "data" / "gui" / "t.tga", std::ios::binary) << SmallTga();

@@ -6,6 +6,8 @@
 #include "fx/effect.h"
 #include "fx/glow_effect.h"
 #include "fx/particle_effect.h"
+#include "fx/rect_effect.h"
+#include "fx/trail_effect.h"
 
 namespace {
 
@@ -19,12 +21,12 @@ constexpr EffectKind kKinds[] = {
     {"GLOW", Make<GlowEffect>},
     {"PART", Make<ParticleEffect>},
     {"LIGHT", nullptr},
-    {"TRAIL", nullptr},
+    {"TRAIL", Make<TrailEffect>},
     {"CROSS", nullptr},
     {"TUBE", nullptr},
     {"BUNCH", nullptr},
     {"SWAVE", nullptr},
-    {"RECT", nullptr},
+    {"RECT", Make<RectEffect>},
     {"GEN", nullptr},
     {"FX", Make<Effect>},
     {"SHOT", nullptr},

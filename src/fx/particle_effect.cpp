@@ -9,6 +9,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"
+#include "fx/effect_colour.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 #include "models/game_object.h"
@@ -149,14 +150,7 @@ void ParticleEffect::Render(int groupMask, uint32_t colourOverride) {
     system->Render(particleColour, static_cast<int>(alpha), size);
     // Back to normal blending for what draws next; blending itself and culling stay as the
     // definitions left them.
-    if (StateKeySource(cachedStateKey) != 5) {
-        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, 5);
-        cachedStateKey = (cachedStateKey & ~0x00F00000u) | (5u << 20);
-    }
-    if (StateKeyDestination(cachedStateKey) != 6) {
-        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, 6);
-        cachedStateKey = (cachedStateKey & ~0x000F0000u) | (6u << 16);
-    }
+    SetBlendFactors(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
 }
 
 void ParticleEffect::SetPosition(const Vec3& point) {

@@ -61,6 +61,12 @@ public:
     // The terrain height at a ground position. Stand-in until the terrain lands: flat ground at 0,
     // or what terrainHeightAnswer says.
     float TerrainHeightAt(float x, float z) const { return terrainHeightAnswer ? terrainHeightAnswer(x, z) : 0.0f; }
+    // Draws the current texture and states as a decal on the terrain: the width x depth rectangle
+    // around centre, cut at every terrain vertex line (25 units apart) inside it, each point at the
+    // greater of the terrain height and floor, plus lift; with a tolerance, only when its highest and
+    // lowest points differ by no more. Stand-in until the terrain lands: over TerrainHeightAt.
+    void DrawGroundDecal(const Vec3& centre, float lift, float width, float depth, uint32_t colour, float floor,
+                         const float* tolerance) const;
 
     uint8_t viewActive = 1;  // the 3D view is shown
     float cutsceneBlend = 0;

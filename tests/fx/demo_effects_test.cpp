@@ -12,6 +12,9 @@
 #include "fx/particle_effect.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
+#include "fx/rect_effect.h"
+#include "fx/trail_effect.h"
+#include "app/texture_manager.h"
 #include "foundation/texture_ref.h"
 #include "platform/path_resolver.h"
 #include "sound/positional_sound.h"
@@ -103,6 +106,31 @@ TEST_F(DemoEffectsTest, SparksSprayFallAndGlow) {
     EXPECT_GT(highest, 30.0f);
     made.reset();
     EXPECT_TRUE(particleManager.entries.empty());
+}
+
+TEST_F(DemoEffectsTest, RingAndSmokeTakeTheirFrames) {
+    std::unique_ptr<Effect> made = CreateEffect("data\\fx\\demo\\ring.rect");
+    auto* ring = dynamic_cast<RectEffect*>(made.get());
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(ring->LoadFile("data\\fx\\demo\\ring.rect"));
+    ASSERT_EQ(ring->frames.Count(), 4);
+    EXPECT_EQ(ring->frames.textures[3]->name, "data\\fx\\demo\\ring3");
+    EXPECT_FLOAT_EQ(ring->frameInterval, 0.12f);
+    EXPECT_EQ(ring->fitToTerrain, 1) << "a decal";
+    EXPECT_EQ(ring->growthMode, RectEffect::kGrowing);
+    EXPECT_EQ(ring->additive, 1);
+
+    made = CreateEffect("data\\fx\\demo\\smoke.trail");
+    auto* smoke = dynamic_cast<TrailEffect*>(made.get());
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_TRUE(smoke->LoadFile("data\\fx\\demo\\smoke.trail"));
+    EXPECT_EQ(smoke->type, TrailEffect::kPipe);
+    EXPECT_EQ(smoke->ringSize, 10);
+    ASSERT_EQ(smoke->textures.Count(), 2);
+    EXPECT_EQ(smoke->textures.textures[1]->name, "data\\fx\\demo\\smoke1");
+    EXPECT_NEAR(smoke->ageRate, 1.0f / 1.2f, 1e-6);
+    made.reset();
+    EXPECT_EQ(textureManager.registry.count, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The effect viewer on headless GL: the demo spark's instance runs in a location's effect list for a
-// second and the picture shows it, a bright blue-white spot on black.
+// second and the picture shows it, a bright blue-white spot on black; the demo smoke trail, carried
+// round a circle, shows as a tube along the part it passed lately.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,41 @@ TEST_F(FxViewTest, DrawsTheSparkAfterASecond) {
     EXPECT_EQ(at(128, 200) & 0xFFFFFFu, 0u);
 }
 
+// The smoke trail carried round a circle for two seconds: a grey tube over the part of the circle
+// passed in the last 1.2 seconds, nothing where it passed before, nothing in the middle.
+TEST_F(FxViewTest, DrawsTheSmokeTrailAlongItsPath) {
+    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "smoke0.tga"))
+        GTEST_SKIP() << "data/fx/demo/smoke0.tga is made by the build's demo_content target";
+    const std::filesystem::path picture = output.dir / "trail.tga";
+    std::ostringstream errors;
+    ASSERT_EQ(RunFxView({"data/fx/demo/smoke.trail", "--path", "circle", "--frames", "60", "--out", picture.string()},
+                        errors),
+              0)
+        << errors.str();
+    int width = 0;
+    const std::vector<uint32_t> pixels = TgaPixels(picture, &width);
+    ASSERT_EQ(pixels.size(), 256u * 256u);
+    // The brightest pixel within 3 of a point (the smoke's texture has dark patches).
+    auto brightest = [&](int x, int y) {
+        uint32_t best = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const uint32_t p = pixels[static_cast<size_t>(y + dy) * width + x + dx];
+                if ((p & 0xFF) > (best & 0xFF)) best = p;
+            }
+        return best;
+    };
+    // Where the circle (tilted 30 degrees) passed 0.5 s, 0.8 s and 1.5 s before the last frame, and
+    // its middle.
+    const uint32_t lately = brightest(127, 192), earlier = brightest(58, 162);
+    EXPECT_GE(lately & 0xFF, 30u) << std::hex << lately;
+    EXPECT_EQ((lately >> 16) & 0xFF, lately & 0xFF) << "grey";
+    EXPECT_GE(earlier & 0xFF, 8u) << "older and fainter, still there: " << std::hex << earlier;
+    EXPECT_LT(earlier & 0xFF, lately & 0xFF);
+    EXPECT_EQ(brightest(128, 31) & 0xFFFFFFu, 0u) << "its points have aged away";
+    EXPECT_EQ(brightest(128, 128) & 0xFFFFFFu, 0u);
+}
+
 TEST_F(FxViewTest, BadArgumentsAndMissingEffects) {
     const std::string out = (output.dir / "x.tga").string();
     const struct {
@@ -85,6 +121,9 @@ TEST_F(FxViewTest, BadArgumentsAndMissingEffects) {
         {{"data/fx/demo/spark.glow", "--frames", "0", "--out", out}, kFxViewUsageError},
         {{"data/fx/demo/spark.glow", "--frames", "3x", "--out", out}, kFxViewUsageError},
         {{"a.glow", "b.glow", "--out", out}, kFxViewUsageError},
+        {{"data/fx/demo/spark.glow", "--path", "square", "--out", out}, kFxViewUsageError},
+        {{"data/fx/demo/spark.glow", "--eye", "0,1", "--out", out}, kFxViewUsageError},
+        {{"data/fx/demo/spark.glow", "--eye", "0,0,0", "--out", out}, kFxViewUsageError},
         {{"data/fx/demo/missing.glow", "--out", out}, kFxViewFailed},
     };
     for (const auto& c : cases) {

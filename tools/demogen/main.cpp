@@ -1,4 +1,5 @@
-// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga: writes the demo content's binary files.
+// demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga: writes the demo content's binary files.
+// demogen frames DIR: writes the demo effects' frame textures into DIR (effect_frames.h).
 //
 // RANDOM.bin: 4096 little-endian 32-bit floats in 0 .. 1 from a fixed seed, the recorded random
 // fractions the game loads at start-up (it shifts them by the load time itself).
@@ -10,6 +11,8 @@
 // texture of the demo sparks (the particles' colours tint it).
 // PANEL.tga: a 128 x 128 32-bit picture sheet of the demo window: a translucent frame with cut
 // corners (top-left quarter), a gold crest (top-right quarter) and a title strip (the 16 rows below).
+// CURSORS.tga: the mouse cursor pictures, 32 x 32 each: select, drag, repair and identify in the
+// first row, reserve below select.
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +22,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
+#include "demo_image.h"
+#include "effect_frames.h"
 
 namespace {
 
@@ -174,25 +176,10 @@ uint32_t CursorSheetPixel(int x, int y) {
     return CursorPixel(cell.shape, cell.colour, x % kCursorSize, y % kCursorSize);
 }
 
-// A square 32-bit TGA of size x size pixels from pixel(x, y).
-bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
-    ImageDesc image;
-    void* block = ImageCreate(image, pixelFormatA8R8G8B8, size, size, 1, true);
-    if (!block) return false;
-    for (int y = 0; y < size; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch);
-        for (int x = 0; x < size; ++x) row[x] = pixel(x, y);
-    }
-    FileStream stream;
-    bool ok = stream.Open(path, 'c') == 0 && WriteTga(stream, image, 0, 32);
-    stream.Close();
-    std::free(block);
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "frames") == 0) return WriteEffectFrames(argv[2]) ? 0 : 1;
     if (argc != 7) {
         std::fprintf(stderr, "usage: demogen RANDOM.bin EMBLEM.tga HALO.tga SPARK.tga PANEL.tga CURSORS.tga\n");
         return 64;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/texture_manager.h"
 #include "app/tga_file_writer.h"
 #include "foundation/basic_draw.h"
+#include "foundation/debug_draw.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
@@ -30,6 +32,15 @@ constexpr int kPictureSize = 256;
 constexpr double kFrameTime = 1.0 / 30.0;
 constexpr int kDefaultFrames = 30;
 const Vec3 kEye = {0.0f, 0.0f, 100.0f};  // looking at the effect at the origin along -z
+// --path circle: round the origin, a turn every two seconds, in a plane tilted 30 degrees toward the
+// viewer from the picture's (a path in a plane of constant z would give a trail's every segment a
+// z of exactly 0, for which trails build flat rings).
+constexpr float kCircleRadius = 40.0f;
+constexpr double kCircleTurn = 2.0;
+constexpr double kCircleTilt = 0.5235987755982988;
+
+// The eye of the viewer's camera, for the drawing that turns toward it.
+Vec3 viewerEye = kEye;
 
 // The location's draw passes after the opaque world, in their order, with what each sets.
 struct DrawPass {
@@ -50,7 +61,32 @@ struct Options {
     std::string path;
     int frames = kDefaultFrames;
     std::string out;
+    bool circle = false;
+    Vec3 eye = kEye;
 };
+
+// "X,Y,Z" as three numbers.
+bool ParseEye(const std::string& text, Vec3& eye) {
+    float values[3];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        auto [next, error] = std::from_chars(p, end, values[i]);
+        if (error != std::errc() || !std::isfinite(values[i])) return false;
+        p = next;
+        if (i < 2 && (p == end || *p++ != ',')) return false;
+    }
+    if (p != end || (values[0] == 0.0f && values[1] == 0.0f && values[2] == 0.0f)) return false;
+    eye = {values[0], values[1], values[2]};
+    return true;
+}
+
+Vec3 CirclePoint(double seconds) {
+    const double angle = 6.283185307179586 * seconds / kCircleTurn;
+    const double up = kCircleRadius * std::sin(angle);
+    return Vec3{kCircleRadius * static_cast<float>(std::cos(angle)), static_cast<float>(up * std::cos(kCircleTilt)),
+                static_cast<float>(up * std::sin(kCircleTilt))};
+}
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::ostream& errors) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -64,6 +100,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::o
             }
         } else if (arg == "--out" && i + 1 < args.size()) {
             options.out = args[++i];
+        } else if (arg == "--path" && i + 1 < args.size()) {
+            if (args[++i] != "circle") {
+                errors << "fxview: --path knows only \"circle\", not \"" << args[i] << "\"\n";
+                return false;
+            }
+            options.circle = true;
+        } else if (arg == "--eye" && i + 1 < args.size()) {
+            if (!ParseEye(args[++i], options.eye)) {
+                errors << "fxview: --eye needs three numbers X,Y,Z away from the origin, not \"" << args[i] << "\"\n";
+                return false;
+            }
         } else if (arg.rfind("--", 0) != 0 && options.path.empty()) {
             options.path = arg;
         } else {
@@ -72,7 +119,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::o
         }
     }
     if (options.path.empty() || options.out.empty()) {
-        errors << "usage: fxview PATH [--frames N] --out FILE.tga\n";
+        errors << "usage: fxview PATH [--frames N] [--path circle] [--eye X,Y,Z] --out FILE.tga\n";
         return false;
     }
     return true;
@@ -127,13 +174,39 @@ private:
     bool videoOpen = false;
 };
 
-// A 60 degree view from kEye toward the origin over the whole picture.
-void ApplyView(RenderDevice& device) {
+// A 60 degree view from the eye toward the origin over the whole picture.
+void ApplyView(RenderDevice& device, const Vec3& eye) {
     const float nearClip = 1.0f, farClip = 1000.0f;
     const float k = std::tan(60.0f * 3.14159265f / 360.0f) * nearClip * -2.0f;
     device.SetProjection(0, 0.5f * k, 0.5f * k, -0.5f * k, -0.5f * k, 0, nearClip - farClip, Vec3{0, 0, nearClip});
-    device.SetLookAt(Vec3{kEye.x, kEye.y, kEye.z - nearClip}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
+    Vec3 back = eye;
+    Vec3Normalize(&back);
+    device.SetLookAt(Vec3{eye.x - back.x * nearClip, eye.y - back.y * nearClip, eye.z - back.z * nearClip}, back,
+                     Vec3{0, 1, 0});
 }
+
+bool Holds(const EffectList& list, const EffectInstance* instance) {
+    return std::any_of(list.instances.begin(), list.instances.end(),
+                       [instance](const auto& held) { return held.get() == instance; });
+}
+
+// The viewer's eye as the eye of the current location's camera, while the viewer runs.
+class EyeScope {
+public:
+    explicit EyeScope(const Vec3& eye) : previous(cameraEyeSource) {
+        viewerEye = eye;
+        cameraEyeSource = [](Vec3* out) {
+            *out = viewerEye;
+            return true;
+        };
+    }
+    ~EyeScope() { cameraEyeSource = previous; }
+    EyeScope(const EyeScope&) = delete;
+    EyeScope& operator=(const EyeScope&) = delete;
+
+private:
+    CameraEyeSource previous;
+};
 
 void DrawPasses(RenderDevice& device, EffectList& list) {
     device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
@@ -172,22 +245,25 @@ int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
     RenderDevice& device = *gl.device;
     try {
         Location location;
-        location.camera.eye = kEye;
+        location.camera.eye = options.eye;
+        EyeScope eye(options.eye);
         EffectList& list = *location.effects;
         EffectInstance* instance = list.Add(effectLibrary.Instantiate(options.path.c_str()));
         if (!instance) {
             errors << "fxview: " << options.path << ": no effect file that loads\n";
             return kFxViewFailed;
         }
-        instance->SetPosition(Vec3{0, 0, 0});
+        instance->SetPosition(options.circle ? CirclePoint(0.0) : Vec3{0, 0, 0});
         instance->Start();
         for (int frame = 0; frame < options.frames; ++frame) {
+            // Moved before the update, as a carrier moves its effects: a trail gets its points.
+            if (options.circle && Holds(list, instance)) instance->SetPosition(CirclePoint((frame + 1) * kFrameTime));
             frameTime = kFrameTime;
             gameTime += kFrameTime;
             ++location.frameStamp;
             list.UpdateAll();
             device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-            ApplyView(device);
+            ApplyView(device, options.eye);
             DrawPasses(device, list);
         }
         if (!WritePicture(device, options.out)) {

@@ -159,6 +159,7 @@ void NullBackend::Draw(const DrawCall& call, const DrawState& state) {
         lastVertices.assign(call.vertices, call.vertices + static_cast<size_t>(call.vertexCount) * call.stride);
         lastIndices.assign(call.indices, call.indices + call.indexCount);
         lastState = state;
+        if (state.renderStates) lastRenderStates.assign(state.renderStates, state.renderStates + kRenderStateCount);
     }
     if (call.primitive == D3DPT_POINTLIST && (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW && !target_)
         DrawPoints(call, state);

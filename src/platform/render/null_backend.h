@@ -53,10 +53,12 @@ public:
     //   bits=B", "updateTexture id=ID", "deleteTexture id=ID", "readColour", "writeColour",
     //   "readDepth", "writeDepth", "target ID", "gamma R255 G255 B255", "text X,Y ARGB TEXT".
     std::vector<std::string> trace;
-    // The last draw's vertices (copied) and clip transform, for tests.
+    // The last draw's vertices (copied) and clip transform, for tests. lastState.renderStates points
+    // at the device's live states; lastRenderStates holds them as they were at the draw.
     std::vector<uint8_t> lastVertices;
     std::vector<uint16_t> lastIndices;
     DrawState lastState;
+    std::vector<uint32_t> lastRenderStates;
     uint64_t drawCalls = 0;
     uint64_t verticesDrawn = 0;
 

@@ -1,0 +1,22 @@
+#include "demo_image.h"
+
+#include <cstdlib>
+
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
+
+bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, size, size, 1, true);
+    if (!block) return false;
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch);
+        for (int x = 0; x < size; ++x) row[x] = pixel(x, y);
+    }
+    FileStream stream;
+    bool ok = stream.Open(path, 'c') == 0 && WriteTga(stream, image, 0, 32);
+    stream.Close();
+    std::free(block);
+    return ok;
+}
