@@ -1,15 +1,18 @@
 // Effect files through the kind factory and the readers of the keys: the first byte chooses the
-// extension, the rest is the file. A loaded effect is written, cloned, started and stopped, and
-// its saved record read back.
+// extension, the rest is the file. A loaded effect is written, cloned, started, updated and
+// stopped, and its saved record read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "app/frame_loop.h"
+#include "app/light_manager.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -65,8 +68,11 @@ void Exercise(Effect& effect, Location& location) {
     std::free(bytes);
 
     std::unique_ptr<Effect> copy = effect.Clone();
+    copy->owner = effect.owner;  // generators spawn and lights are placed only for an owner
     copy->SetPosition(Vec3{1, 2, 3});
     copy->Start();
+    frameTime = 0.1;
+    for (int i = 0; i < 3; ++i) copy->Update();
     copy->Render(0xFF, 0);
     copy->Stop();
     copy->Start();
@@ -86,14 +92,17 @@ void Exercise(Effect& effect, Location& location) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
-    static const char* const kNames[] = {"f.glow", "f.fx", "f.part", "f.Glow"};
-    const char* name = kNames[size > 0 ? data[0] % 4 : 0];
+    static const char* const kNames[] = {"f.glow",  "f.fx",    "f.part", "f.Glow",
+                                         "f.light", "f.flash", "f.cont", "f.gen"};
+    const char* name = kNames[size > 0 ? data[0] % std::size(kNames) : 0];
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;
     ClearPathCache();
     const std::string path = std::string("data\\fx\\") + name;
 
     static Location location;
+    static LightManager lights;
+    location.lightManager = &lights;
     FuzzHost host;
     host.location = &location;
     std::unique_ptr<Effect> effect = CreateEffect(path.c_str());
