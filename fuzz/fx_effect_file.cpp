@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "app/light_manager.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -55,13 +56,14 @@ void Exercise(Effect& effect, Location& location) {
     std::free(bytes);
 
     std::unique_ptr<Effect> copy = effect.Clone();
+    copy->owner = effect.owner;  // generators spawn and lights are placed only for an owner
     copy->SetPosition(Vec3{1, 2, 3});
     copy->Start();
     // Moves and updates: emission, ageing, phases and growth run on what the file gave.
     copy->SetPosition(Vec3{40, 2, 3});
     copy->SetPosition(Vec3{40, 35, -3});
-    frameTime = 0.25;
-    copy->Update();
+    frameTime = 0.1;
+    for (int i = 0; i < 3; ++i) copy->Update();
     copy->Render(0xFF, 0);
     copy->Stop();
     copy->Start();
@@ -81,7 +83,8 @@ void Exercise(Effect& effect, Location& location) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
-    static const char* const kNames[] = {"f.glow", "f.fx", "f.part", "f.Glow", "f.rect", "f.trail"};
+    static const char* const kNames[] = {"f.glow",  "f.fx",    "f.part", "f.Glow", "f.rect",
+                                         "f.trail", "f.light", "f.flash", "f.cont", "f.gen"};
     const char* name = kNames[size > 0 ? data[0] % std::size(kNames) : 0];
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;
@@ -89,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = std::string("data\\fx\\") + name;
 
     static Location location;
+    static LightManager lights;
+    location.lightManager = &lights;
     FuzzHost host;
     host.location = &location;
     std::unique_ptr<Effect> effect = CreateEffect(path.c_str());

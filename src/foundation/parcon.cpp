@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
@@ -30,11 +31,13 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }  // namespace
 
 std::string ParconRelativePath(const char* fileName, const char* relative) {
-    const char* slash = fileName ? std::strrchr(fileName, '\\') : nullptr;
-    std::string folder = slash ? std::string(fileName, static_cast<size_t>(slash - fileName + 1)) : std::string();
+    // The file may have been opened by a path with "/" between its folders, as the resolver allows.
+    const std::string_view name = fileName ? fileName : "";
+    const size_t slash = name.find_last_of("\\/");
+    std::string folder = slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
     while (std::strncmp(relative, "..\\", 3) == 0 && !folder.empty()) {
-        size_t end = folder.size() - 1;  // the folder's own trailing "\"
-        size_t up = end == 0 ? std::string::npos : folder.rfind('\\', end - 1);
+        size_t end = folder.size() - 1;  // the folder's own trailing separator
+        size_t up = end == 0 ? std::string::npos : folder.find_last_of("\\/", end - 1);
         folder.resize(up == std::string::npos ? 0 : up + 1);
         relative += 3;
     }

@@ -166,8 +166,8 @@ private:
     [[noreturn]] void MissingValue() const;
 };
 
-// The path a ".\" reference names: the folder of fileName (up to its last "\"), less one folder
-// for each leading "..\" of relative while one remains, then the rest of relative.
+// The path a ".\" reference names: the folder of fileName (up to its last "\" or "/"), less one
+// folder for each leading "..\" of relative while one remains, then the rest of relative.
 std::string ParconRelativePath(const char* fileName, const char* relative);
 
 // The C library's conversions as data files expect them, in the "C" locale: leading blanks and a

@@ -3,8 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "fx/container_effect.h"
 #include "fx/effect.h"
+#include "fx/flash_effect.h"
+#include "fx/generator_effect.h"
 #include "fx/glow_effect.h"
+#include "fx/light_effect.h"
 #include "fx/particle_effect.h"
 #include "fx/rect_effect.h"
 #include "fx/trail_effect.h"
@@ -20,20 +24,20 @@ std::unique_ptr<Effect> Make() {
 constexpr EffectKind kKinds[] = {
     {"GLOW", Make<GlowEffect>},
     {"PART", Make<ParticleEffect>},
-    {"LIGHT", nullptr},
+    {"LIGHT", Make<LightEffect>},
     {"TRAIL", Make<TrailEffect>},
     {"CROSS", nullptr},
     {"TUBE", nullptr},
     {"BUNCH", nullptr},
     {"SWAVE", nullptr},
     {"RECT", Make<RectEffect>},
-    {"GEN", nullptr},
+    {"GEN", Make<GeneratorEffect>},
     {"FX", Make<Effect>},
     {"SHOT", nullptr},
     {"SHOT2", nullptr},
     {"RGEN", nullptr},
-    {"FLASH", nullptr},
-    {"CONT", nullptr},
+    {"FLASH", Make<FlashEffect>},
+    {"CONT", Make<ContainerEffect>},
 };
 
 constexpr size_t kMaxExtension = 31;

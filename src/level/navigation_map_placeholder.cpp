@@ -2,13 +2,34 @@
 
 #include <cmath>
 
+namespace {
+
+bool InCell(const NavQuad& q, float x, float z) {
+    constexpr float half = NavigationMap::kCellSize / 2;
+    return std::fabs(q.centre.x - x) <= half && std::fabs(q.centre.z - z) <= half;
+}
+
+}  // namespace
+
 bool NavigationMap::QuadBelowHeight(float x, float& y, float z, NavQuad*& quad) const {
     NavQuad* best = nullptr;
     for (auto it = quads.rbegin(); it != quads.rend(); ++it) {
         NavQuad* q = *it;
-        const bool inCell = std::fabs(q->centre.x - x) <= kCellSize / 2 && std::fabs(q->centre.z - z) <= kCellSize / 2;
-        if (!inCell || q->centre.y > y) continue;
+        if (!InCell(*q, x, z) || q->centre.y > y) continue;
         if (!best || q->centre.y > best->centre.y) best = q;
+    }
+    if (!best) return false;
+    quad = best;
+    y = best->centre.y;
+    return true;
+}
+
+bool NavigationMap::QuadNearestHeight(float x, float& y, float z, NavQuad*& quad) const {
+    NavQuad* best = nullptr;
+    for (auto it = quads.rbegin(); it != quads.rend(); ++it) {
+        NavQuad* q = *it;
+        if (!InCell(*q, x, z)) continue;
+        if (!best || std::fabs(q->centre.y - y) < std::fabs(best->centre.y - y)) best = q;
     }
     if (!best) return false;
     quad = best;

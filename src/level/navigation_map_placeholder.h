@@ -1,6 +1,7 @@
 #pragma once
 // Stand-in for the navigation map until it lands: quads placed by hand (tests), found by their
-// packed id or as the highest one at or below a height near a ground point.
+// packed id, as the highest one at or below a height, or as the one nearest a height near a ground
+// point.
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     // Among the quads of the cell at (x, z) whose centre is not above y, the highest; y receives its
     // centre height. False, with quad and y unchanged, when there is none.
     bool QuadBelowHeight(float x, float& y, float z, NavQuad*& quad) const;
+    // Among the quads of the cell at (x, z), the one whose centre height is nearest y (a later quad
+    // only when strictly nearer); y receives its centre height. False, unchanged, when there is none.
+    bool QuadNearestHeight(float x, float& y, float z, NavQuad*& quad) const;
     NavQuad* QuadFromPackedId(int32_t id) const;
 
     std::vector<NavQuad*> quads;  // not owned

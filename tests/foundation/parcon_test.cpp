@@ -336,6 +336,12 @@ TEST_F(ParconTest, Paths) {
     EXPECT_STREQ(c.NextPath(nullptr, true, ""), "..\\up.tga");  // no folder left to remove
     EXPECT_STREQ(c.NextPath(nullptr, true, "too long"), "too long");
     EXPECT_STREQ(c.NextPath(nullptr, false, "end"), "end");
+
+    // Opened by a path with "/" between its folders, the file's folder is found all the same.
+    Parcon slashes;
+    ASSERT_TRUE(slashes.Load("data/models/x/def.txt", true));
+    ParconCursor s(slashes.root);
+    EXPECT_STREQ(s.NextPath(nullptr, true, ""), "data/models/tex\\a.tga");
     languageFolder = saved;
 }
 

@@ -1,14 +1,19 @@
 // The demo effects in data/fx/demo as the game loads them.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include "app/light_manager.h"
+#include "fx/container_effect.h"
 #include "fx/create_effect.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "fx/fx_fixture.h"
+#include "fx/generator_effect.h"
 #include "fx/glow_effect.h"
+#include "fx/light_effect.h"
 #include "fx/particle_effect.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
@@ -16,6 +21,7 @@
 #include "fx/trail_effect.h"
 #include "app/texture_manager.h"
 #include "foundation/texture_ref.h"
+#include "game/game_session_placeholder.h"
 #include "platform/path_resolver.h"
 #include "sound/positional_sound.h"
 
@@ -131,6 +137,68 @@ TEST_F(DemoEffectsTest, RingAndSmokeTakeTheirFrames) {
     EXPECT_NEAR(smoke->ageRate, 1.0f / 1.2f, 1e-6);
     made.reset();
     EXPECT_EQ(textureManager.registry.count, 0);
+}
+
+TEST_F(DemoEffectsTest, TorchGlowsSparksAndLightsWhatIsAroundIt) {
+    LightEffect::swingSpeed = 1.0f;  // shared by every light, so earlier tests may have held it at 0
+    LightEffect::swingGrowing = true;
+    LightManager lights;
+    location.lightManager = &lights;
+    EffectInstance* torch = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\torch.cont"));
+    ASSERT_NE(torch, nullptr);
+    auto* container = dynamic_cast<ContainerEffect*>(torch->effect.get());
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->parts.size(), 3u);
+    EXPECT_NE(dynamic_cast<GlowEffect*>(container->parts[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ParticleEffect*>(container->parts[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<LightEffect*>(container->parts[2].get()), nullptr);
+    EXPECT_EQ(container->renderGroups, GlowEffect::kRenderGroups | ParticleEffect::kRenderGroups);
+
+    torch->SetPosition(Vec3{0, 20, 0});
+    torch->Start();
+    frameTime = 0.05;
+    for (int frame = 0; frame < 40; ++frame) location.effects->UpdateAll();
+    EXPECT_EQ(location.effects->instances.size(), 1u) << "a torch burns on";
+    ASSERT_EQ(lights.lights.count, 1);
+    const Light& light = *lights.lights.data[0]->light;
+    EXPECT_FLOAT_EQ(light.position.y, 20.0f);
+    EXPECT_GE(light.range, 220.0f);
+    EXPECT_LE(light.range, 260.0f);
+    EXPECT_GT(light.diffuse.r, light.diffuse.b) << "warm";
+    location.effects->Clear();
+    EXPECT_EQ(lights.lights.count, 0);
+    location.lightManager = nullptr;
+    effectLibrary.Clear();
+}
+
+TEST_F(DemoEffectsTest, EmbersPulseOnceThenRiseAroundTheGenerator) {
+    LightManager lights;
+    location.lightManager = &lights;
+    gameSession.currentLocation = &location;
+    EffectInstance* embers = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\embers.gen"));
+    ASSERT_NE(embers, nullptr);
+    auto* generator = dynamic_cast<GeneratorEffect*>(embers->effect.get());
+    ASSERT_NE(generator, nullptr);
+    embers->SetPosition(Vec3{50, 10, 50});
+    embers->Start();
+    frameTime = 0.05;
+    location.effects->UpdateAll();
+    EXPECT_EQ(generator->spawned.serial, 2) << "the pulse and the first embers";
+    EXPECT_EQ(lights.lights.count, 1) << "the pulse's light";
+    for (int frame = 0; frame < 40; ++frame) location.effects->UpdateAll();
+    EXPECT_EQ(lights.lights.count, 0) << "the pulse has ended";
+    EXPECT_GE(generator->spawned.serial, 8) << "embers every 0.2 s and a frame";
+    for (const auto& record : generator->tracked) {
+        Vec3 at;
+        record.instance->GetPosition(at);
+        EXPECT_EQ(at.y, 0.0f) << "set down on the (flat) terrain";
+        EXPECT_LE(std::fabs(at.x - 50), 40.0f);
+        EXPECT_EQ(at.z, std::trunc(at.z));
+    }
+    location.effects->Clear();
+    gameSession.currentLocation = nullptr;
+    location.lightManager = nullptr;
+    effectLibrary.Clear();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,24 @@ public:
 
     std::vector<std::string> instanceKeys;  // "name first-value"
 };
+
+// The lines WriteKeys writes, each with its line feed.
+inline std::vector<std::string> WrittenKeys(Effect& effect) {
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&bytes, &size);
+    effect.WriteKeys(file);
+    std::fclose(file);
+    std::vector<std::string> lines;
+    std::string text(bytes, size);
+    std::free(bytes);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    return lines;
+}
 
 class FxTest : public testing::Test {
 protected:

@@ -16,23 +16,6 @@
 
 namespace {
 
-std::vector<std::string> WrittenKeys(Effect& effect) {
-    char* bytes = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&bytes, &size);
-    effect.WriteKeys(file);
-    std::fclose(file);
-    std::vector<std::string> lines;
-    std::string text(bytes, size);
-    std::free(bytes);
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start + 1));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class GlowTest : public FxTest {
 protected:
     void SetUp() override {

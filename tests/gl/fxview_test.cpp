@@ -1,6 +1,7 @@
 // The effect viewer on headless GL: the demo spark's instance runs in a location's effect list for a
 // second and the picture shows it, a bright blue-white spot on black; the demo smoke trail, carried
-// round a circle, shows as a tube along the part it passed lately.
+// round a circle, shows as a tube along the part it passed lately; the demo torch's light lights
+// the viewer's floor.
 
 #include <gtest/gtest.h>
 
@@ -52,27 +53,41 @@ protected:
         ClearPathCache();
     }
 
+    // The demo's textures are made by the build's demo_content target.
+    bool DemoTexturesMade() const { return std::filesystem::exists(repository / "data" / "fx" / "demo" / "halo.tga"); }
+    // Runs the viewer on the effect file for the frames and reads the picture into pixels.
+    void View(const std::string& path, const char* frames) {
+        const std::filesystem::path picture = output.dir / "view.tga";
+        std::ostringstream errors;
+        ASSERT_EQ(RunFxView({path, "--frames", frames, "--out", picture.string()}, errors), 0) << errors.str();
+        pixels = TgaPixels(picture, &width);
+        ASSERT_EQ(pixels.size(), 256u * 256u);
+    }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+
     std::filesystem::path repository;
     std::string previousRoot;
     DataFolder output;  // a scratch folder for the pictures; SetUp points the data root elsewhere
+    std::vector<uint32_t> pixels;
+    int width = 0;
 };
 
 TEST_F(FxViewTest, DrawsTheSparkAfterASecond) {
-    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "halo.tga"))
-        GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build's demo_content target";
-    const std::filesystem::path picture = output.dir / "spark.tga";
-    std::ostringstream errors;
-    ASSERT_EQ(RunFxView({"data/fx/demo/spark.glow", "--frames", "30", "--out", picture.string()}, errors), 0)
-        << errors.str();
-    int width = 0;
-    const std::vector<uint32_t> pixels = TgaPixels(picture, &width);
-    ASSERT_EQ(pixels.size(), 256u * 256u);
-    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
-    const uint32_t centre = at(128, 128);
+    if (!DemoTexturesMade()) GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build";
+    ASSERT_NO_FATAL_FAILURE(View("data/fx/demo/spark.glow", "30"));
+    const uint32_t centre = At(128, 128);
     EXPECT_GE(centre & 0xFF, 180u) << std::hex << centre;
     EXPECT_GT(centre & 0xFF, (centre >> 16) & 0xFF) << "blue over red: the spark's own colour";
-    EXPECT_EQ(at(5, 5) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(at(128, 200) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(At(5, 5) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(At(128, 200) & 0xFFFFFFu, 0u) << "the floor, with no light on it";
+}
+
+TEST_F(FxViewTest, TheTorchLightsTheFloorBelowIt) {
+    if (!DemoTexturesMade()) GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build";
+    ASSERT_NO_FATAL_FAILURE(View("data/fx/demo/torch.cont", "60"));
+    const uint32_t floor = At(128, 215);  // a little in front of the torch
+    EXPECT_GE((floor >> 16) & 0xFF, 60u) << std::hex << floor;
+    EXPECT_GT((floor >> 16) & 0xFF, floor & 0xFF) << "lit in the torch's warm colour";
 }
 
 // The smoke trail carried round a circle for two seconds: a grey tube over the part of the circle

@@ -1,4 +1,5 @@
-// datatool fx: the demo glow against its golden output, and the exits for what is no effect.
+// datatool fx: the demo glow and torch against their golden output, and the exits for what is no
+// effect.
 // VELTOR_UPDATE_GOLDEN=1 rewrites the golden file instead of comparing (only when asked for).
 
 #include <gtest/gtest.h>
@@ -19,13 +20,12 @@ int RunFx(const std::string& root, const std::vector<std::string>& args, std::st
     return RunSubcommand(root, "fx", args, out, err);
 }
 
-}  // namespace
-
-TEST(FxCommand, DemoGlowMatchesItsGoldenOutput) {
+// datatool fx on a demo effect against tests/data/tools/<goldenName>.
+void ExpectGoldenOutput(const char* path, const char* goldenName) {
     const std::filesystem::path tests = VELTOR_TEST_DATA_DIR;
-    const std::filesystem::path golden = tests / "tools" / "fx_halo.json";
+    const std::filesystem::path golden = tests / "tools" / goldenName;
     std::string out, err;
-    ASSERT_EQ(RunFx(tests.parent_path().parent_path().string(), {"data\\fx\\demo\\halo.glow"}, out, err), 0) << err;
+    ASSERT_EQ(RunFx(tests.parent_path().parent_path().string(), {path}, out, err), 0) << err;
     const char* update = std::getenv("VELTOR_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::ofstream(golden, std::ios::binary) << out;
@@ -33,6 +33,13 @@ TEST(FxCommand, DemoGlowMatchesItsGoldenOutput) {
     }
     EXPECT_EQ(out, ReadWholeFile(golden)) << "run with VELTOR_UPDATE_GOLDEN=1 to accept a deliberate change";
 }
+
+}  // namespace
+
+TEST(FxCommand, DemoGlowMatchesItsGoldenOutput) { ExpectGoldenOutput("data\\fx\\demo\\halo.glow", "fx_halo.json"); }
+
+// The container's parts follow its keys, each in the form of a whole effect.
+TEST(FxCommand, DemoTorchMatchesItsGoldenOutput) { ExpectGoldenOutput("data\\fx\\demo\\torch.cont", "fx_torch.json"); }
 
 TEST(FxCommand, PlainEffectAndFailures) {
     DataFolder data;

@@ -2,8 +2,9 @@
 // JSON on one line:
 //   {"kind":K,"renderGroups":G,"dayTimes":D,"keys":[L,...]}
 // K is the kind word of the file's extension, L each line the kind writes for its keys in a level
-// file, without its leading blanks and line feed. Exit 2 with a message when the extension names
-// no kind that exists, the file does not load or its text is malformed.
+// file, without its leading blanks and line feed. A container (CONT) adds ,"parts":[P,...] after
+// "keys": one object of the same form per part, in part order. Exit 2 with a message when the
+// extension names no kind that exists, the file does not load or its text is malformed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/exception.h"
+#include "fx/container_effect.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "null_render_scope.h"
@@ -49,6 +51,24 @@ std::string KeysJson(const std::string& written) {
     return out + "]";
 }
 
+// {"kind":K,"renderGroups":G,"dayTimes":D,"keys":[...]} and, for a container, its parts.
+std::string EffectJson(Effect& effect, const char* kindWord) {
+    std::string json = std::string("{\"kind\":\"") + kindWord + "\",\"renderGroups\":" +
+                       std::to_string(effect.renderGroups) + ",\"dayTimes\":" + std::to_string(effect.dayTimes) +
+                       ",\"keys\":" + KeysJson(WrittenKeys(effect));
+    if (auto* container = dynamic_cast<ContainerEffect*>(&effect)) {
+        json += ",\"parts\":[";
+        for (size_t i = 0; i < container->parts.size(); ++i) {
+            Effect& part = *container->parts[i];
+            const EffectKind* kind = FindEffectKind(part.fileName.c_str());
+            if (i > 0) json += ',';
+            json += EffectJson(part, kind ? kind->word : "");
+        }
+        json += ']';
+    }
+    return json + "}";
+}
+
 int FxCommand(DatatoolContext& context) {
     if (context.args.size() != 1) {
         context.err << "usage: datatool [--root DIR] [--cd DIR] fx PATH\n";
@@ -69,8 +89,7 @@ int FxCommand(DatatoolContext& context) {
             context.err << "datatool fx: cannot open \"" << path << "\"\n";
             return kNotAnEffect;
         }
-        json = std::string("{\"kind\":\"") + kind->word + "\",\"renderGroups\":" + std::to_string(effect->renderGroups) +
-               ",\"dayTimes\":" + std::to_string(effect->dayTimes) + ",\"keys\":" + KeysJson(WrittenKeys(*effect)) + "}";
+        json = EffectJson(*effect, kind->word);
     } catch (const Exception& e) {
         context.err << "datatool fx: \"" << path << "\": " << e.text << "\n";
         return kNotAnEffect;

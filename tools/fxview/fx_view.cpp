@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/frame_loop.h"
+#include "app/light_manager.h"
 #include "app/render_state_string.h"
 #include "app/texture_manager.h"
 #include "app/tga_file_writer.h"
@@ -21,6 +22,7 @@
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
+#include "game/game_session_placeholder.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
@@ -223,6 +225,47 @@ void DrawPasses(RenderDevice& device, EffectList& list) {
     device.SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 0);
 }
 
+// A grey floor below the effect that only the lights the effect places light: black without them.
+void DrawFloor(RenderDevice& device, LightManager& lights) {
+    constexpr int kCells = 24;
+    constexpr float kHalfWidth = 300.0f, kHeight = -30.0f;
+    constexpr int kSide = kCells + 1;
+    static const std::vector<uint16_t> indices = [] {
+        std::vector<uint16_t> out;
+        for (int row = 0; row < kCells; ++row) {
+            for (int column = 0; column < kCells; ++column) {
+                const auto i = static_cast<uint16_t>(row * kSide + column);
+                const uint16_t quad[6] = {i, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + kSide + 1), i,
+                                          static_cast<uint16_t>(i + kSide + 1), static_cast<uint16_t>(i + kSide)};
+                out.insert(out.end(), quad, quad + 6);
+            }
+        }
+        return out;
+    }();
+    int start = 0;
+    SharedVertex* v = LockSharedVertices(kSide * kSide, &start);
+    if (!v) return;
+    for (int row = 0; row < kSide; ++row) {
+        for (int column = 0; column < kSide; ++column) {
+            const float step = 2.0f * kHalfWidth / kCells;
+            const Vec3 at = {column * step - kHalfWidth, kHeight, row * step - kHalfWidth};
+            SharedVertex& vertex = v[row * kSide + column];
+            SetVertex(vertex, at, 0xFF808080u);
+            vertex.ny = 1.0f;
+        }
+    }
+    ApplyRenderStateString("zw1 zf1 cm0");
+    ApplyBlendString("1 0");
+    device.SetTexture(0, 0);
+    device.SetWorldMatrix(identityMatrix);
+    device.SetRenderState(D3DRENDERSTATE_LIGHTING, 1);
+    lights.EnableLightsNear(Vec3{0.0f, kHeight, 0.0f}, 2.0f * kHalfWidth, 0, LightManager::kMaxEnabled);
+    UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLELIST, start, kSide * kSide, indices.data(),
+                  static_cast<int>(indices.size()));
+    lights.ClearEnabled();
+    device.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+}
+
 bool WritePicture(RenderDevice& device, const std::string& out) {
     ImageDesc image;
     if (!device.LockBackBuffer(image, 0)) return false;
@@ -244,9 +287,17 @@ int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
     if (!gl.Open(errors)) return kFxViewFailed;
     RenderDevice& device = *gl.device;
     try {
+        LightManager lights;  // outlives the location: its effects take their lights out as they go
+        lights.Reset();
         Location location;
         location.camera.eye = options.eye;
         EyeScope eye(options.eye);
+        location.lightManager = &lights;
+        // Generators place what they spawn in the current location.
+        struct CurrentLocation {
+            explicit CurrentLocation(Location* location) { gameSession.currentLocation = location; }
+            ~CurrentLocation() { gameSession.currentLocation = nullptr; }
+        } current(&location);
         EffectList& list = *location.effects;
         EffectInstance* instance = list.Add(effectLibrary.Instantiate(options.path.c_str()));
         if (!instance) {
@@ -264,6 +315,7 @@ int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
             list.UpdateAll();
             device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
             ApplyView(device, options.eye);
+            DrawFloor(device, lights);
             DrawPasses(device, list);
         }
         if (!WritePicture(device, options.out)) {

@@ -1,8 +1,8 @@
 #pragma once
 // The effect viewer: an instance of an effect file in a stand-in location's effect list, run for a
 // number of frames on the GL backend (an offscreen window when SDL_VIDEODRIVER=offscreen), each
-// frame the list's update and then its drawing in the location's pass order; the last frame is
-// written as a TGA file.
+// frame the list's update and then its drawing in the location's pass order over a floor that only
+// the effect's own lights light; the last frame is written as a TGA file.
 
 #include <ostream>
 #include <string>
