@@ -7,7 +7,7 @@
 #include "fx/flash_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "fx/effect_colour.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "fx/texture_frames.h"
 #include "platform/render/render_types.h"
 

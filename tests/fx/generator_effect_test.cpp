@@ -7,7 +7,7 @@
 #include "fx/fx_instance_fixture.h"
 #include "fx/generator_effect.h"
 #include "fx/glow_effect.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "game/game_session_placeholder.h"
 #include "level/navigation_map_placeholder.h"
 

@@ -13,7 +13,7 @@
 #include "fx/create_effect.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "fx/particle_effect.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/data_folder.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 

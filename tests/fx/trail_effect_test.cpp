@@ -10,7 +10,7 @@
 #include "foundation/texture_ref.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "fx/trail_effect.h"
 #include "platform/render/render_types.h"
 

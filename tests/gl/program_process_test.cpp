@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -28,9 +30,7 @@ namespace {
 class ProgramProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "veltor_program_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        top = pattern;
+        top = folder.path;
         game = top / "game";
         fs::copy(fs::path(VELTOR_TEST_DATA_DIR) / "program", game, fs::copy_options::recursive);
         fs::create_directories(top / "config");
@@ -41,7 +41,6 @@ protected:
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
-        fs::remove_all(top);
     }
 
     // Starts the program in folder with its output going to log.txt; small, windowed, headless.
@@ -128,6 +127,7 @@ protected:
         std::ofstream(game / "data" / "fonts" / "test.tga", std::ios::binary) << bytes;
     }
 
+    TempFolder folder{"veltor_program"};
     fs::path top, game;
     pid_t child = -1;
 };

@@ -431,7 +431,7 @@ TEST_F(GuiWidgetTest, AWidgetNeverBecomesItsOwnAncestor) {
     EXPECT_FALSE(a->AddChild(a));
     EXPECT_EQ(a->parent, nullptr);
     EXPECT_EQ(a->children.count, 1);
-    EXPECT_NE(log.text.find("\"a\" cannot become a child of \"c\""), std::string::npos) << log.text;
+    EXPECT_NE(log.Text().find("\"a\" cannot become a child of \"c\""), std::string::npos) << log.Text();
 
     // A template whose duplicate names would make a clone its own grandparent.
     GUIWindow templ;
@@ -454,7 +454,7 @@ TEST_F(GuiWidgetTest, AWidgetNeverBecomesItsOwnAncestor) {
     ASSERT_NE(b2, nullptr);
     ASSERT_EQ(b2->children.count, 1);
     EXPECT_EQ(b2->parent, nullptr);  // refused: its child is named like its template's parent
-    EXPECT_NE(log.text.find("\"b\" cannot become a child of \"dup\""), std::string::npos) << log.text;
+    EXPECT_NE(log.Text().find("\"b\" cannot become a child of \"dup\""), std::string::npos) << log.Text();
     b2->children[0]->visible = false;
     EXPECT_TRUE(b2->IsVisibleInTree());
     EXPECT_FALSE(b2->children[0]->IsVisibleInTree());

@@ -15,6 +15,7 @@
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"
 #include "screens/gui_screen_placeholder.h"
+#include "support/log_capture.h"
 
 // Records the hooks the base calls on it, as words separated by blanks.
 class Probe : public GUIObject {
@@ -47,29 +48,6 @@ public:
 
     std::string log;
     void (*onOverAction)(Probe&) = nullptr;
-};
-
-// Collects the debug log's lines while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous(FileLog::debuggerOutput) {
-        sink = &text;
-        FileLog::debuggerOutput = [](const char* line) { *sink += line; };
-        debugLog->Open(nullptr, 'w', false);
-    }
-    ~LogCapture() {
-        debugLog->Close();
-        FileLog::debuggerOutput = previous;
-        sink = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string text;
-
-private:
-    static inline std::string* sink = nullptr;
-    void (*previous)(const char*);
 };
 
 // A screen whose state the test sets; it remembers the widgets bound to it.

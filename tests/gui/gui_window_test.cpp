@@ -108,8 +108,8 @@ TEST_F(GuiWindowTest, AWindowWithoutScreenSizeTakesTheGuiScreenAndSaysSo) {
     GUIWindow& w = LoadWindow("(screenPos 512 384) (size 64 32)", "loose.win");
     EXPECT_EQ(w.referenceWidth, 1024);
     EXPECT_EQ(w.referenceHeight, 768);
-    EXPECT_NE(log.text.find("data\\gui\\loose.win"), std::string::npos) << log.text;
-    EXPECT_NE(log.text.find("screenSize"), std::string::npos) << log.text;
+    EXPECT_NE(log.Text().find("data\\gui\\loose.win"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("screenSize"), std::string::npos) << log.Text();
     w.SetScreenSize(2048, 1536, true);
     EXPECT_FLOAT_EQ(w.scaledX, 1024);
     EXPECT_FLOAT_EQ(w.scaledHeight, 64);

@@ -9,7 +9,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "mesh_model_test_util.h"
 #include "models/mesh_animation.h"
 #include "models/mesh_instance.h"

@@ -16,7 +16,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "mesh_model_test_util.h"
 #include "models/mesh_animation.h"
 #include "models/model_definition.h"

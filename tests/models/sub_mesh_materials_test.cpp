@@ -11,7 +11,7 @@
 #include "app/frame_loop.h"
 #include "app/texture_test_util.h"
 #include "foundation/parcon.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "models/material_state.h"
 #include "models/sub_mesh_materials.h"
 

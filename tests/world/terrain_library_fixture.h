@@ -8,7 +8,7 @@
 
 #include "app/texture_test_util.h"
 #include "foundation/random.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "world/terrain_model_library.h"
 #include "world/terrain_texture_library.h"
 
