@@ -11,7 +11,9 @@
 #include "fx/light_effect.h"
 #include "fx/particle_effect.h"
 #include "fx/rect_effect.h"
+#include "fx/shock_wave_effect.h"
 #include "fx/trail_effect.h"
+#include "fx/tube_effect.h"
 
 namespace {
 
@@ -27,9 +29,9 @@ constexpr EffectKind kKinds[] = {
     {"LIGHT", Make<LightEffect>},
     {"TRAIL", Make<TrailEffect>},
     {"CROSS", nullptr},
-    {"TUBE", nullptr},
+    {"TUBE", Make<TubeEffect>},
     {"BUNCH", nullptr},
-    {"SWAVE", nullptr},
+    {"SWAVE", Make<ShockWaveEffect>},
     {"RECT", Make<RectEffect>},
     {"GEN", Make<GeneratorEffect>},
     {"FX", Make<Effect>},

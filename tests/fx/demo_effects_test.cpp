@@ -18,7 +18,9 @@
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 #include "fx/rect_effect.h"
+#include "fx/shock_wave_effect.h"
 #include "fx/trail_effect.h"
+#include "fx/tube_effect.h"
 #include "app/texture_manager.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
@@ -199,6 +201,40 @@ TEST_F(DemoEffectsTest, EmbersPulseOnceThenRiseAroundTheGenerator) {
     gameSession.currentLocation = nullptr;
     location.lightManager = nullptr;
     effectLibrary.Clear();
+}
+
+TEST_F(DemoEffectsTest, ShockWaveGrowsAndBeamStandsWithTheirFrames) {
+    std::unique_ptr<Effect> made = CreateEffect("data\\fx\\demo\\shock.swave");
+    auto* shock = dynamic_cast<ShockWaveEffect*>(made.get());
+    ASSERT_NE(shock, nullptr);
+    ASSERT_TRUE(shock->LoadFile("data\\fx\\demo\\shock.swave"));
+    ASSERT_EQ(shock->frames.Count(), 4);
+    EXPECT_EQ(shock->frames.textures[3]->name, "data\\fx\\demo\\wave3");
+    EXPECT_EQ(shock->ring.Divisions(), 48);
+    EXPECT_EQ(shock->additive, 1);
+    std::unique_ptr<Effect> wave = shock->Clone();
+    wave->Start();
+    frameTime = 0.5;
+    EXPECT_TRUE(wave->Update());
+    EXPECT_TRUE(wave->Update());
+    EXPECT_FLOAT_EQ(static_cast<ShockWaveEffect&>(*wave).ring.positions[1].x, 72.0f) << "half grown after 1 s";
+    EXPECT_TRUE(wave->Update());
+    EXPECT_TRUE(wave->Update());
+    EXPECT_FALSE(wave->Update()) << "2 s are up";
+
+    made = CreateEffect("data\\fx\\demo\\beam.tube");
+    auto* beam = dynamic_cast<TubeEffect*>(made.get());
+    ASSERT_NE(beam, nullptr);
+    ASSERT_TRUE(beam->LoadFile("data\\fx\\demo\\beam.tube"));
+    ASSERT_EQ(beam->frames.Count(), 2);
+    EXPECT_EQ(beam->frames.textures[1]->name, "data\\fx\\demo\\beam1");
+    EXPECT_EQ(beam->ring.Divisions(), 24);
+    EXPECT_FLOAT_EQ(beam->ring.positions[1].y, 110.0f);
+    EXPECT_FLOAT_EQ(beam->ring.positions[1].x, 6.0f) << "narrower at the top";
+    EXPECT_EQ(beam->topAlpha, 0);
+    made.reset();
+    wave.reset();
+    EXPECT_EQ(textureManager.registry.count, 0);
 }
 
 }  // namespace

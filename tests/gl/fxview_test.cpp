@@ -149,4 +149,25 @@ TEST_F(FxViewTest, BadArgumentsAndMissingEffects) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// The demo shock wave seen from above after 40 frames: a pale blue ring about the effect, nothing
+// in its middle.
+TEST_F(FxViewTest, DrawsTheShockWaveAsARing) {
+    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "wave0.tga"))
+        GTEST_SKIP() << "data/fx/demo/wave0.tga is made by the build's demo_content target";
+    const std::filesystem::path picture = output.dir / "shock.tga";
+    std::ostringstream errors;
+    ASSERT_EQ(RunFxView({"data/fx/demo/shock.swave", "--eye", "0,160,90", "--frames", "40", "--out", picture.string()},
+                        errors),
+              0)
+        << errors.str();
+    int size = 0;
+    const std::vector<uint32_t> shock = TgaPixels(picture, &size);
+    ASSERT_EQ(shock.size(), 256u * 256u);
+    int lit = 0;
+    for (uint32_t p : shock)
+        if ((p & 0xFF) >= 60 && (p & 0xFF) > ((p >> 16) & 0xFF)) ++lit;
+    EXPECT_GE(lit, 800) << "a blue ring";
+    EXPECT_EQ(shock[128 * 256 + 128] & 0xFFFFFFu, 0u) << "its middle";
+}
+
 }  // namespace

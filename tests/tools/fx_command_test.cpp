@@ -45,7 +45,6 @@ TEST(FxCommand, PlainEffectAndFailures) {
     DataFolder data;
     data.Write("data\\b.FX", "(time DAY)(shakeCam 3)");
     data.Write("data\\bad.glow", "(size 4)\n(tol)\n");
-    data.Write("data\\x.tube", "(anything 1)");
     data.Write("data\\x.abc", "(size 1)");
     const std::string root = data.dir.string();
     std::string out, err;
@@ -57,7 +56,6 @@ TEST(FxCommand, PlainEffectAndFailures) {
         const char* message;
     } failures[] = {
         {"data\\x.abc", "names no effect kind"},
-        {"data\\x.tube", "names no effect kind"},  // a kind not built yet
         {"data\\none.glow", "cannot open \"data\\none.glow\""},
         {"data\\bad.glow", "Plik: data\\bad.glow"},
     };
