@@ -9,7 +9,7 @@
 
 #include "app/texture_test_util.h"
 #include "foundation/texture_ref.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "fx/ring_effect_fixture.h"
 #include "fx/shock_wave_effect.h"
 #include "fx/tube_effect.h"
