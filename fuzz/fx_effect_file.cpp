@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     static const char* const kNames[] = {"f.glow",  "f.fx",    "f.part", "f.Glow", "f.rect",
                                          "f.trail", "f.light", "f.flash", "f.cont", "f.gen",
-                                         "f.swave", "f.tube"};
+                                         "f.swave", "f.tube", "f.shot", "f.shot2", "f.cross"};
     const char* name = kNames[size > 0 ? data[0] % std::size(kNames) : 0];
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;

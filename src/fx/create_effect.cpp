@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fx/container_effect.h"
+#include "fx/cross_effect.h"
 #include "fx/effect.h"
 #include "fx/flash_effect.h"
 #include "fx/generator_effect.h"
@@ -12,6 +13,8 @@
 #include "fx/particle_effect.h"
 #include "fx/rect_effect.h"
 #include "fx/shock_wave_effect.h"
+#include "fx/shot2_effect.h"
+#include "fx/shot_effect.h"
 #include "fx/trail_effect.h"
 #include "fx/tube_effect.h"
 
@@ -28,15 +31,15 @@ constexpr EffectKind kKinds[] = {
     {"PART", Make<ParticleEffect>},
     {"LIGHT", Make<LightEffect>},
     {"TRAIL", Make<TrailEffect>},
-    {"CROSS", nullptr},
+    {"CROSS", Make<CrossEffect>},
     {"TUBE", Make<TubeEffect>},
     {"BUNCH", nullptr},
     {"SWAVE", Make<ShockWaveEffect>},
     {"RECT", Make<RectEffect>},
     {"GEN", Make<GeneratorEffect>},
     {"FX", Make<Effect>},
-    {"SHOT", nullptr},
-    {"SHOT2", nullptr},
+    {"SHOT", Make<ShotEffect>},
+    {"SHOT2", Make<Shot2Effect>},
     {"RGEN", nullptr},
     {"FLASH", Make<FlashEffect>},
     {"CONT", Make<ContainerEffect>},

@@ -7,6 +7,7 @@
 #include "app/light_manager.h"
 #include "fx/container_effect.h"
 #include "fx/create_effect.h"
+#include "fx/cross_effect.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
@@ -19,6 +20,8 @@
 #include "fx/particle_system.h"
 #include "fx/rect_effect.h"
 #include "fx/shock_wave_effect.h"
+#include "fx/shot2_effect.h"
+#include "fx/shot_effect.h"
 #include "fx/trail_effect.h"
 #include "fx/tube_effect.h"
 #include "app/texture_manager.h"
@@ -234,6 +237,41 @@ TEST_F(DemoEffectsTest, ShockWaveGrowsAndBeamStandsWithTheirFrames) {
     EXPECT_EQ(beam->topAlpha, 0);
     made.reset();
     wave.reset();
+}
+
+// The tracer, the bolt and the blink with their textures; the bolt strikes from 40 units above its
+// position to its end point in links of 5 units.
+TEST_F(DemoEffectsTest, TracerBoltAndBlinkTakeTheirTextures) {
+    std::unique_ptr<Effect> made = CreateEffect("data\\fx\\demo\\tracer.shot");
+    auto* tracer = dynamic_cast<ShotEffect*>(made.get());
+    ASSERT_NE(tracer, nullptr);
+    ASSERT_TRUE(tracer->LoadFile("data\\fx\\demo\\tracer.shot"));
+    ASSERT_NE(tracer->texture.texture, nullptr);
+    EXPECT_EQ(tracer->texture.texture->name, "data\\fx\\demo\\tracer");
+    EXPECT_FLOAT_EQ(tracer->life, 0.25f);
+
+    made = CreateEffect("data\\fx\\demo\\bolt.shot2");
+    auto* bolt = dynamic_cast<Shot2Effect*>(made.get());
+    ASSERT_NE(bolt, nullptr);
+    ASSERT_TRUE(bolt->LoadFile("data\\fx\\demo\\bolt.shot2"));
+    ASSERT_NE(bolt->texture.texture, nullptr);
+    EXPECT_EQ(bolt->texture.texture->name, "data\\fx\\demo\\bolt");
+    EXPECT_EQ(bolt->additive, 1);
+    bolt->SetPosition(Vec3{0, 0, 0});
+    bolt->SetEndPosition(Vec3{0, 0, 0});
+    bolt->Start();
+    EXPECT_EQ(bolt->pointCount, 10) << "40 units down in links of 5, and one beyond";
+    EXPECT_FLOAT_EQ(bolt->points[0].y, 40.0f);
+    EXPECT_FLOAT_EQ(bolt->points[9].y, -5.0f);
+
+    made = CreateEffect("data\\fx\\demo\\blink.cross");
+    auto* blink = dynamic_cast<CrossEffect*>(made.get());
+    ASSERT_NE(blink, nullptr);
+    ASSERT_TRUE(blink->LoadFile("data\\fx\\demo\\blink.cross"));
+    ASSERT_EQ(blink->frames.Count(), 4);
+    EXPECT_EQ(blink->frames.textures[3]->name, "data\\fx\\demo\\blink3");
+    EXPECT_FLOAT_EQ(blink->life, 2.0f);
+    made.reset();
     EXPECT_EQ(textureManager.registry.count, 0);
 }
 

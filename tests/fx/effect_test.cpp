@@ -11,6 +11,7 @@
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
+#include "fx/shot2_effect.h"
 #include "fx/tube_effect.h"
 #include "sound/positional_sound.h"
 #include "world/time_of_day.h"
@@ -38,13 +39,13 @@ TEST(EffectKinds, ExtensionChoosesTheKind) {
     const struct {
         const char* path;
         const char* word;   // the table row found, or null
-        const char* made;   // "glow", "tube", "fx" or null (nothing created)
+        const char* made;   // "glow", "tube", "shot2", "fx" or null (nothing created)
     } cases[] = {
         {"fire.glow", "GLOW", "glow"},
         {"FIRE.GLOW", "GLOW", "glow"},
         {"data\\a.b.Glow", "GLOW", "glow"},
         {"x.fx", "FX", "fx"},
-        {"x.shot2", "SHOT2", nullptr},  // its own row, not SHOT's; not built yet
+        {"x.shot2", "SHOT2", "shot2"},  // its own row, not SHOT's
         {"x.Tube", "TUBE", "tube"},
         {"noextension", nullptr, nullptr},
         {"x.abc", nullptr, nullptr},
@@ -67,6 +68,9 @@ TEST(EffectKinds, ExtensionChoosesTheKind) {
             EXPECT_NE(dynamic_cast<GlowEffect*>(effect.get()), nullptr);
         } else if (std::strcmp(c.made, "tube") == 0) {
             EXPECT_NE(dynamic_cast<TubeEffect*>(effect.get()), nullptr);
+        } else if (std::strcmp(c.made, "shot2") == 0) {
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(typeid(*effect), typeid(Shot2Effect));
         } else {
             ASSERT_NE(effect, nullptr);
             EXPECT_EQ(typeid(*effect), typeid(Effect));

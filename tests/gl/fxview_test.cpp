@@ -170,4 +170,27 @@ TEST_F(FxViewTest, DrawsTheShockWaveAsARing) {
     EXPECT_EQ(shock[128 * 256 + 128] & 0xFFFFFFu, 0u) << "its middle";
 }
 
+// The demo bolt, which the viewer gives no end point, strikes the origin from 40 units above: a pale
+// blue jagged line down the middle of the upper half of the picture, black at the sides.
+TEST_F(FxViewTest, DrawsTheBoltStrikingFromAbove) {
+    if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "bolt.tga"))
+        GTEST_SKIP() << "data/fx/demo/bolt.tga is made by the build's demo_content target";
+    ASSERT_NO_FATAL_FAILURE(View("data/fx/demo/bolt.shot2", "30"));
+    // The brightest pixel of a row near the middle column (the links wander a few units aside).
+    auto brightest = [&](int y) {
+        uint32_t best = 0;
+        for (int x = 96; x <= 160; ++x)
+            if ((At(x, y) & 0xFF) > (best & 0xFF)) best = At(x, y);
+        return best;
+    };
+    for (int y = 50; y <= 120; y += 10) {
+        const uint32_t p = brightest(y);
+        EXPECT_GE(p & 0xFF, 120u) << "row " << y << ": " << std::hex << p;
+        EXPECT_GE(p & 0xFF, (p >> 16) & 0xFF) << "blue over red";
+    }
+    EXPECT_EQ(brightest(20) & 0xFFFFFFu, 0u) << "nothing above the bolt's top";
+    EXPECT_EQ(At(20, 80) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(At(236, 80) & 0xFFFFFFu, 0u);
+}
+
 }  // namespace
