@@ -215,6 +215,8 @@ void MeshAnimation::ApplyPose(MeshInstance& instance) const {
         }
         piece->boxMin = Lerp(a->boxMin, b->boxMin, blend);
         piece->boxMax = Lerp(a->boxMax, b->boxMax, blend);
+        // Segment tests reject pieces by the oriented box, so it follows the pose too.
+        piece->orientedBox.FromCorners(piece->boxMin, piece->boxMax);
     }
 }
 

@@ -83,6 +83,20 @@ public:
     // Orders the triangles of every piece that sorts its faces far to near from eye.
     void SortFaces(const Mat34& world, const Vec3& eye);
 
+    // Segment tests in world space (sub_mesh_segment_test.cpp). world is the instance's current
+    // world matrix; start, end and hitOut are world points. With maxDistanceSquared a hit counts only
+    // when its squared world distance from start is at most *maxDistanceSquared, which then takes it
+    // (hitOut too); without it any hit answers and hitOut is left alone.
+    // The whole drawn chain (pieces sharing a bit with a non-zero contentMask).
+    SubMesh* SegmentTest(const Mat34& world, const Vec3& start, const Vec3& end, Vec3* hitOut,
+                         float* maxDistanceSquared, int contentMask);
+    // The first eight drawn pieces chosen by the definition's collision mask, hidden or not.
+    SubMesh* SegmentTestCollision(const Mat34& world, const Vec3& start, const Vec3& end, Vec3* hitOut,
+                                  float* maxDistanceSquared);
+    // One piece alone, normally a special part; triangleOut takes the triangle hit.
+    bool SegmentTestPart(SubMesh* part, const Mat34& world, const Vec3& start, const Vec3& end, Vec3* hitOut,
+                         float* maxDistanceSquared, int32_t* triangleOut);
+
     // --- Data, in the order of the model ---
     int32_t subMeshCount = 0;
     int32_t totalVertexCount = 0;

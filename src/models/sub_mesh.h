@@ -140,6 +140,16 @@ public:
     // u = (world p).z / a, v = -(world p).x / b for every vertex of this piece.
     void ProjectTextureCoords(const Mat34& world, float a, float b);
 
+    // --- Segment tests (sub_mesh_segment_test.cpp) ---
+    // Where the segment start..end (local space) first crosses a triangle of this piece, and with
+    // wholeChain of the pieces after it (tested first, so of two hits at one distance the later piece
+    // wins). Without bestDistanceSquared the first crossing found answers and hitOut is left alone;
+    // with it, only a crossing strictly nearer than *bestDistanceSquared (squared) is taken: hitOut,
+    // the distance and triangleOut (this piece's triangle number) follow it. A non-zero contentMask
+    // skips pieces whose content flags share no bit with it. Answers the piece hit, or null.
+    SubMesh* SegmentTest(const Vec3& start, const Vec3& end, Vec3* hitOut, float* bestDistanceSquared,
+                         int contentMask, bool wholeChain, int32_t* triangleOut);
+
     // --- Drawing ---
     // Draws the chain, the last piece first, into sharedVertexBuffer. Each piece takes its entry of
     // the colour list, drawn or not. boxTest skips pieces whose box is out of view under the device's
