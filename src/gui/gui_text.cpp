@@ -1,7 +1,6 @@
 // The text element: its keys, layout inside the widget and drawing.
 #include "gui/gui_text.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/font.h"
@@ -16,20 +15,6 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 
-namespace {
-
-// Four required components 0..1, each clamped and truncated to a byte.
-uint32_t ReadColour(ParconCursor& c) {
-    uint32_t bytes[4];
-    for (uint32_t& byte : bytes) {
-        const float value = std::clamp(c.NextFloat(true, 0.0f) * 255.0f, 0.0f, 255.0f);
-        byte = static_cast<uint32_t>(value);
-    }
-    return bytes[3] << 24 | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
-}
-
-}  // namespace
-
 bool GUIText::LoadKeyword(ParconCursor& c, GUIObject& widget) {
     const char* key = c.CurrentText();
     if (!key) return false;
@@ -42,11 +27,11 @@ bool GUIText::LoadKeyword(ParconCursor& c, GUIObject& widget) {
     } else if (std::strcmp(key, "fontSize") == 0) {
         size = c.NextFloat(true, 1.0f);
     } else if (std::strcmp(key, "fontColor") == 0) {
-        fontColour = ReadColour(c);
+        fontColour = ReadGuiColour(c);
     } else if (std::strcmp(key, "fontColorDisable") == 0) {
-        disabledColour = ReadColour(c);
+        disabledColour = ReadGuiColour(c);
     } else if (std::strcmp(key, "fontColorOver") == 0) {
-        overColour = ReadColour(c);
+        overColour = ReadGuiColour(c);
     } else if (std::strcmp(key, "fontShadow") == 0) {
         shadow = c.NextInt(true, 1) != 0;
     } else if (std::strcmp(key, "align") == 0) {
