@@ -52,6 +52,12 @@ public:
     void OnWheelDown() override { Note("down:" + name); }
 };
 
+// The screen a button acts for.
+class ClickScreen : public GUIScreen {
+public:
+    void OnWidgetClick(GUIObject* widget) override { Note("screen:" + widget->name); }
+};
+
 void NoteClick(GUIButton*, void* data) { Note(data ? *static_cast<std::string*>(data) : "fn"); }
 
 class GuiButtonTest : public GuiWindowTest {
@@ -104,6 +110,8 @@ protected:
 };
 
 TEST_F(GuiButtonTest, AClickRunsItsEventsInOrderAndHandsTheFunctionItsData) {
+    ClickScreen screen;
+    button->actionScreen = &screen;
     hooks.modalResult = 2;
     button->modalKind = GUIButton::kModalOk;
     button->SetClickAction(NoteClick, OwnedCloseObject(new std::string("fn:data")));
@@ -112,9 +120,18 @@ TEST_F(GuiButtonTest, AClickRunsItsEventsInOrderAndHandsTheFunctionItsData) {
     EXPECT_TRUE(button->leftPressed);
     Trail().clear();
     Frame(*button, true, 0, 0);
-    EXPECT_EQ(Trail(), "up:nil click:nil parent:click win:click fn:data");
+    EXPECT_EQ(Trail(), "up:nil click:nil parent:click win:click fn:data screen:b");
     EXPECT_EQ(hooks.modalResult, GUIButton::kModalOk);
     EXPECT_EQ(activeWidget, button.get());
+
+    // The shortcut runs the same effects with its own hooks, and no screen action.
+    Trail().clear();
+    button->modalKind = 0;
+    button->shortcut.SetSingleKey('k');
+    Strike('k');
+    button->HandleInput(false, true);
+    EXPECT_EQ(Trail(), "key:nil parent:key win:key fn:data");
+    EXPECT_EQ(hooks.modalResult, 0);
 }
 
 TEST_F(GuiButtonTest, PressesCountOverTheButtonAndReleasesAnywhere) {
