@@ -124,6 +124,11 @@ public:
     // Null: the current cursor image.
     void HideCursorImage(const char* name);
     void ShowInfoText(const char* text, uint32_t colour, int flag);
+    // Stand-ins until the info window lands: there is none, so nothing is added or removed.
+    void AddInfoText(const char* /*text*/, uint32_t /*colour*/) {}
+    bool RemoveInfoLine(const char* /*text*/) { return false; }
+    // Stand-in until item dragging lands: no widget is carried.
+    GUIObject* GetDraggedWidget() const { return nullptr; }
     // Mode 0 does nothing. set replaces the mode unless it is exactly 32; otherwise a mode sharing
     // a bit with the current one ends it. With notify the visible windows hear of the mode.
     void SetCursorMode(int32_t mode, bool set, bool notify);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "gui/gui_button_placeholder.h"
+#include "gui/gui_button.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/lua/script_compat.h"

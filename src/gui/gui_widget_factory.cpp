@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "foundation/parcon.h"
+#include "gui/gui_button.h"
+#include "gui/gui_label.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 
@@ -15,17 +17,19 @@ struct GuiKindRow {
 };
 
 std::unique_ptr<GUIObject> MakeObject(const char*) { return std::make_unique<GUIObject>(); }
+std::unique_ptr<GUIObject> MakeButton(const char*) { return std::make_unique<GUIButton>(); }
+std::unique_ptr<GUIObject> MakeLabel(const char*) { return std::make_unique<GUILabel>(); }
 
 // The kind words in the order they are tried.
 GuiKindRow kindRows[] = {
     {"OBJECT", false, MakeObject},
-    {"BUTTON", false, nullptr},
+    {"BUTTON", false, MakeButton},
     {"BUTTON_EX", false, nullptr},
     {"BUTTON_GAME", true, nullptr},
     {"LABEL_GAME", true, nullptr},
     {"SLIDE_BAR_GAME", true, nullptr},
     {"BUTTON_DROP_DOWN_GAME", true, nullptr},
-    {"LABEL", false, nullptr},
+    {"LABEL", false, MakeLabel},
     {"MEMO", false, nullptr},
     {"MEMO_GAME", true, nullptr},
     {"EDIT", false, nullptr},

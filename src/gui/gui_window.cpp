@@ -15,6 +15,7 @@
 #include "gui/gui_place_placeholder.h"
 #include "gui/gui_widget_factory.h"
 #include "items/item_placeholder.h"
+#include "screens/gui_button_ex_placeholder.h"
 #include "screens/gui_dynamic_placeholder.h"
 #include "screens/gui_screen_placeholder.h"
 
@@ -104,8 +105,18 @@ void GUIWindow::SyncToggles() {
     for (auto it = pass.rbegin(); it != pass.rend(); ++it) (*it)->SyncWithControlledWindow();
 }
 
-// The extended buttons that follow a cursor mode come with the game's widgets.
-void GUIWindow::OnCursorModeChanged(int32_t /*mode*/) {}
+void GUIWindow::OnCursorModeChanged(int32_t mode) {
+    for (GUIObject* widget : widgets.widgets) {
+        if (!(widget->kindBits & kGuiButtonExKind)) continue;
+        auto* button = dynamic_cast<GUIButtonEx*>(widget);
+        if (!button || button->cursorMode == 0) continue;
+        if (mode != 0 && static_cast<uint32_t>(mode) == button->cursorMode) {
+            button->SetOnQuietly();
+        } else {
+            button->SetOffQuietly();
+        }
+    }
+}
 
 // --- Linked windows ---
 

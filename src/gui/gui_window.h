@@ -62,6 +62,9 @@ GUICloseObject OwnedCloseObject(T* object) {
     return GUICloseObject(object, [](void* p) { delete static_cast<T*>(p); });
 }
 
+// Four required values r g b a in 0..1 as ARGB, each times 255, clamped and truncated to a byte.
+uint32_t ReadGuiColour(ParconCursor& cursor);
+
 // A point of the hit polygon.
 struct GUIPoint {
     float x = 0, y = 0;

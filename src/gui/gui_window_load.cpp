@@ -27,14 +27,13 @@ uint32_t EdgeFromLetter(const char* word) {
     return 0;
 }
 
-// r g b a in 0..1 as ARGB.
-uint32_t ReadColour(ParconCursor& c) {
+}  // namespace
+
+uint32_t ReadGuiColour(ParconCursor& c) {
     uint32_t channels[4] = {};
     for (uint32_t& channel : channels) channel = TruncateToByte(c.NextFloat(true, 0.0f) * 255.0f);
     return channels[3] << 24 | channels[0] << 16 | channels[1] << 8 | channels[2];
 }
-
-}  // namespace
 
 bool GUIWindow::LoadFile(const char* path) {
     Parcon parcon;
@@ -96,9 +95,9 @@ bool GUIWindow::LoadKeyword(ParconCursor& c) {
     } else if (std::strcmp(key, "fontSize") == 0) {
         fontSize = c.NextFloat(true, 1.0f);
     } else if (std::strcmp(key, "fontColor") == 0) {
-        fontColor = ReadColour(c);
+        fontColor = ReadGuiColour(c);
     } else if (std::strcmp(key, "fontColorDisable") == 0) {
-        fontColorDisable = ReadColour(c);
+        fontColorDisable = ReadGuiColour(c);
     } else if (std::strcmp(key, "renderOnSaving") == 0) {
         renderOnSaving = IsTrue(c);
     } else if (std::strcmp(key, "renderOnCutScene") == 0) {

@@ -6,7 +6,7 @@
 
 #include "game/script_fixture.h"
 #include "gui/gui_memo.h"
-#include "gui/gui_button_placeholder.h"
+#include "gui/gui_button.h"
 #include "gui/gui_script_callback.h"
 #include "gui/gui_window.h"
 

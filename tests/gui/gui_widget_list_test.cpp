@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
-#include "gui/gui_button_placeholder.h"
+#include "gui/gui_button.h"
 #include "gui/gui_widget_list.h"
 #include "gui_widget_fixture.h"
 #include "platform/path_resolver.h"

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/display_mode.h"
+#include "app/font.h"
 #include "app/immediate_draw.h"
 #include "app/render_state_string.h"
 #include "app/texture_manager.h"
@@ -14,6 +15,7 @@
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
+#include "foundation/localisation.h"
 #include "foundation/mouse.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_manager.h"
@@ -28,13 +30,13 @@ constexpr int kHeight = 768;
 constexpr uint32_t kBackdrop = 0xFF1A2233u;
 
 struct Options {
-    std::string cfg, show, out;
+    std::string cfg, show, out, font;
 };
 
 bool ParseArgs(const std::vector<std::string>& args, Options& options) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string* value = args[i] == "--cfg" ? &options.cfg : args[i] == "--show" ? &options.show
-                             : args[i] == "--out" ? &options.out : nullptr;
+                             : args[i] == "--out" ? &options.out : args[i] == "--font" ? &options.font : nullptr;
         if (!value || i + 1 >= args.size() || !value->empty() || args[i + 1].empty()) return false;
         *value = args[++i];
     }
@@ -46,6 +48,9 @@ class Scene {
 public:
     ~Scene() {
         guiManager.Clear();
+        if (guiFont == &font) guiFont = nullptr;
+        localStrings.Clear();
+        font.Free();
         textureManager.Clear();
         if (device) {
             // The buffers go with the device.
@@ -114,6 +119,8 @@ public:
         return written;
     }
 
+    Font font;  // the widgets' font while the scene lives
+
 private:
     bool videoStarted = false;
     SDL_Window* window = nullptr;
@@ -127,7 +134,7 @@ private:
 int RunGuiView(const std::vector<std::string>& args, const std::string& dataRoot, std::ostream& err) {
     Options options;
     if (!ParseArgs(args, options)) {
-        err << "usage: guiview --cfg PATH [--show NAME] --out FILE.tga\n";
+        err << "usage: guiview --cfg PATH [--show NAME] [--font IMAGE] --out FILE.tga\n";
         return kGuiViewUsageError;
     }
     SetDataRoot(dataRoot);
@@ -135,6 +142,16 @@ int RunGuiView(const std::vector<std::string>& args, const std::string& dataRoot
     Scene scene;
     if (!scene.Start(err)) return kGuiViewFailed;
     try {
+        // The widgets' localised texts, as the game loads them before the GUI.
+        if (languageFolder.empty()) languageFolder = "data\\local\\";
+        localStrings.Clear();
+        localStrings.LoadAll();
+        if (!options.font.empty()) {
+            std::string characters;
+            for (char c = ' '; c <= '~'; ++c) characters += c;
+            scene.font.Load(options.font.c_str(), characters.c_str());
+            guiFont = &scene.font;
+        }
         guiManager.Clear();
         if (!guiManager.Init(options.cfg.c_str())) {
             err << "guiview: cannot open \"" << options.cfg << "\"\n";

@@ -1,10 +1,13 @@
 #pragma once
 // guiview: one frame of the GUI as the game draws it, written as a TGA picture.
-//   guiview --cfg PATH [--show NAME] --out FILE.tga
-// The GUI manager reads the configuration PATH (a game path under the data root, or an absolute
-// host path) on the GL backend in a hidden 1024 x 768 window (headless with
-// SDL_VIDEODRIVER=offscreen), shows the window NAME when given, passes one frame of input with the
-// mouse in the middle of the screen, and draws the GUI and then the cursor window. FILE.tga is a
+//   guiview --cfg PATH [--show NAME] [--font IMAGE] --out FILE.tga
+// The strings files of data\local\ are loaded, then the GUI manager reads the configuration PATH
+// (a game path under the data root, or an absolute host path) on the GL backend in a hidden
+// 1024 x 768 window (headless with SDL_VIDEODRIVER=offscreen), shows the window NAME when given,
+// passes one frame of input with the mouse in the middle of the screen, and draws the GUI and then
+// the cursor window. With IMAGE (a
+// font image of the printable ASCII characters, as tools/fontgen draws) the widgets' texts are drawn
+// in that font; without it they are left out, as before the scripts choose one. FILE.tga is a
 // host path; it is replaced only once the picture is complete.
 // Exit 0 when written; 2 when the configuration, the window or the output fails; 64 for a usage
 // error.
