@@ -84,7 +84,8 @@ void Exercise(Effect& effect, Location& location) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     static const char* const kNames[] = {"f.glow",  "f.fx",    "f.part", "f.Glow", "f.rect",
-                                         "f.trail", "f.light", "f.flash", "f.cont", "f.gen"};
+                                         "f.trail", "f.light", "f.flash", "f.cont", "f.gen",
+                                         "f.rgen",  "f.bunch"};
     const char* name = kNames[size > 0 ? data[0] % std::size(kNames) : 0];
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;
@@ -104,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
     effect.reset();
+    location.effects->Clear();  // hit effects land in the location
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/effect.h"
 #include "fx/flash_effect.h"
@@ -10,6 +11,7 @@
 #include "fx/glow_effect.h"
 #include "fx/light_effect.h"
 #include "fx/particle_effect.h"
+#include "fx/random_generator_effect.h"
 #include "fx/rect_effect.h"
 #include "fx/trail_effect.h"
 
@@ -28,14 +30,14 @@ constexpr EffectKind kKinds[] = {
     {"TRAIL", Make<TrailEffect>},
     {"CROSS", nullptr},
     {"TUBE", nullptr},
-    {"BUNCH", nullptr},
+    {"BUNCH", Make<BunchEffect>},
     {"SWAVE", nullptr},
     {"RECT", Make<RectEffect>},
     {"GEN", Make<GeneratorEffect>},
     {"FX", Make<Effect>},
     {"SHOT", nullptr},
     {"SHOT2", nullptr},
-    {"RGEN", nullptr},
+    {"RGEN", Make<RandomGeneratorEffect>},
     {"FLASH", Make<FlashEffect>},
     {"CONT", Make<ContainerEffect>},
 };
