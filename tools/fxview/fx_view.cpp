@@ -241,6 +241,7 @@ void DrawPasses(RenderDevice& device, EffectList& list) {
 }
 
 // A grey floor below the effect that only the lights the effect places light: black without them.
+// It writes no depth, so it never hides the part of an effect that swings below it.
 void DrawFloor(RenderDevice& device, LightManager& lights) {
     constexpr int kCells = 24;
     constexpr float kHalfWidth = 300.0f, kHeight = -30.0f;
@@ -269,7 +270,7 @@ void DrawFloor(RenderDevice& device, LightManager& lights) {
             vertex.ny = 1.0f;
         }
     }
-    ApplyRenderStateString("zw1 zf1 cm0");
+    ApplyRenderStateString("zw0 zf1 cm0");
     ApplyBlendString("1 0");
     device.SetTexture(0, 0);
     device.SetWorldMatrix(identityMatrix);
