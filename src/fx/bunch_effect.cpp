@@ -18,12 +18,6 @@ namespace {
 
 bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
 
-const char* SourceOf(const ParconCursor& at) {
-    const ParconNode* node = at.Current();
-    if (node && node->sourceFile) return node->sourceFile;
-    return at.list && at.list->sourceFile ? at.list->sourceFile : "?";
-}
-
 // An instance of the model file, or none with a log line naming the effect file. A model file that
 // is there but malformed raises the model reader's error naming it.
 std::unique_ptr<SkeletalModelInstance> MakeModel(const std::string& path, const char* effectFile) {
@@ -60,7 +54,7 @@ bool BunchEffect::ReadKey(ParconCursor& key) {
     if (IsKey(name, "anim")) {
         std::string buffer;
         const std::string path = key.NextPath(&buffer, true, "");
-        std::unique_ptr<SkeletalModelInstance> made = MakeModel(path, SourceOf(key));
+        std::unique_ptr<SkeletalModelInstance> made = MakeModel(path, SourceFileOf(key));
         if (!made) return false;
         // Parts read with an earlier rig find their bones again in the new one.
         for (auto& part : parts)
@@ -108,16 +102,16 @@ void BunchEffect::ReadPart(ParconCursor& key) {
         if (!key.IsInteger()) part->boneName = key.CurrentText();
     }
     if (part->boneName.empty()) {
-        debugLog->Printf("%s: part \"%s\" names no bone; left out\n", SourceOf(key), path.c_str());
+        debugLog->Printf("%s: part \"%s\" names no bone; left out\n", SourceFileOf(key), path.c_str());
         return;
     }
     part->effect = LoadEffectPart(key, path.c_str());
     if (!part->effect) return;
     if (!model)
-        debugLog->Printf("%s: part \"%s\" comes before the model (\"anim\"); it is never placed\n", SourceOf(key),
+        debugLog->Printf("%s: part \"%s\" comes before the model (\"anim\"); it is never placed\n", SourceFileOf(key),
                          path.c_str());
     else if (!(part->bone = model->FindBone(part->boneName.c_str())))
-        debugLog->Printf("%s: the model has no bone \"%s\"; part \"%s\" is never placed\n", SourceOf(key),
+        debugLog->Printf("%s: the model has no bone \"%s\"; part \"%s\" is never placed\n", SourceFileOf(key),
                          part->boneName.c_str(), path.c_str());
     renderGroups |= part->effect->renderGroups;
     parts.push_back(std::move(part));
@@ -240,8 +234,8 @@ void BunchEffect::Start() {
         // The fourth value is the model's play time in seconds; see the header.
         if (!animation.empty() &&
             !model->PlayAnimationByName(0, animation, 0.1f, static_cast<float>(loopCount), animSpeed))
-            debugLog->Printf("%s: the model has no animation \"%s\"\n", fileName.empty() ? modelFile.c_str() : fileName.c_str(),
-                             animation.c_str());
+            debugLog->Printf("%s: the model has no animation \"%s\"\n",
+                             fileName.empty() ? modelFile.c_str() : fileName.c_str(), animation.c_str());
         if (randomStart) model->SetAnimationTime(0, static_cast<float>(RandomInt(0, 30)));
     }
     transform.rot = ScaleMatrix();

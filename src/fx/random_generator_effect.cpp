@@ -18,12 +18,6 @@ namespace {
 
 bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
 
-const char* SourceOf(const ParconCursor& at) {
-    const ParconNode* node = at.Current();
-    if (node && node->sourceFile) return node->sourceFile;
-    return at.list && at.list->sourceFile ? at.list->sourceFile : "?";
-}
-
 // Launched and hit instances start with the scale and modifier 1 the generator was given.
 void ApplyModifiers(Effect* effect, void* context, int32_t) {
     const auto* generator = static_cast<const RandomGeneratorEffect*>(context);
@@ -55,7 +49,7 @@ bool RandomGeneratorEffect::ReadKey(ParconCursor& key) {
         if (!path || !IsSafeDataName(list, path, "effect")) return true;
         EffectLibraryEntry* entry = effectLibrary.Get(path);
         if (!entry) {
-            debugLog->Printf("%s: effect \"%s\" does not load; nothing is launched for it\n", SourceOf(list), path);
+            debugLog->Printf("%s: effect \"%s\" does not load; nothing is launched for it\n", SourceFileOf(list), path);
             return true;
         }
         renderGroups |= entry->prototype->effect->renderGroups;
@@ -68,7 +62,8 @@ bool RandomGeneratorEffect::ReadKey(ParconCursor& key) {
         hitFx = nullptr;
         if (!IsSafeDataName(key, path, "hit effect")) return true;
         hitFx = effectLibrary.Get(path);
-        if (!hitFx) debugLog->Printf("%s: hit effect \"%s\" does not load; landings leave nothing\n", SourceOf(key), path);
+        if (!hitFx)
+            debugLog->Printf("%s: hit effect \"%s\" does not load; landings leave nothing\n", SourceFileOf(key), path);
     } else if (IsKey(name, "interval")) {
         interval = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "life")) {
