@@ -20,6 +20,7 @@
 #include "fuzz_scene.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
+#include "fx/effect_list.h"
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "support/stub_game_object.h"
