@@ -20,6 +20,7 @@
 #include "fuzz_scene.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
+#include "fx/effect_list.h"
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "support/stub_game_object.h"
@@ -83,9 +84,11 @@ void Exercise(Effect& effect, Location& location) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
+    // Names are only ever appended: each seed's first byte is its kind's index here.
     static const char* const kNames[] = {"f.glow",  "f.fx",    "f.part", "f.Glow", "f.rect",
                                          "f.trail", "f.light", "f.flash", "f.cont", "f.gen",
-                                         "f.swave", "f.tube", "f.shot", "f.shot2", "f.cross"};
+                                         "f.swave", "f.tube", "f.shot", "f.shot2", "f.cross",
+                                         "f.rgen",  "f.bunch"};
     const char* name = kNames[size > 0 ? data[0] % std::size(kNames) : 0];
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     std::ofstream(folder / "data" / "fx" / name, std::ios::binary | std::ios::trunc) << text;
@@ -105,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
     effect.reset();
+    location.effects->Clear();  // hit effects land in the location
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/cross_effect.h"
 #include "fx/effect.h"
@@ -11,6 +12,7 @@
 #include "fx/glow_effect.h"
 #include "fx/light_effect.h"
 #include "fx/particle_effect.h"
+#include "fx/random_generator_effect.h"
 #include "fx/rect_effect.h"
 #include "fx/shock_wave_effect.h"
 #include "fx/shot2_effect.h"
@@ -33,14 +35,14 @@ constexpr EffectKind kKinds[] = {
     {"TRAIL", Make<TrailEffect>},
     {"CROSS", Make<CrossEffect>},
     {"TUBE", Make<TubeEffect>},
-    {"BUNCH", nullptr},
+    {"BUNCH", Make<BunchEffect>},
     {"SWAVE", Make<ShockWaveEffect>},
     {"RECT", Make<RectEffect>},
     {"GEN", Make<GeneratorEffect>},
     {"FX", Make<Effect>},
     {"SHOT", Make<ShotEffect>},
     {"SHOT2", Make<Shot2Effect>},
-    {"RGEN", nullptr},
+    {"RGEN", Make<RandomGeneratorEffect>},
     {"FLASH", Make<FlashEffect>},
     {"CONT", Make<ContainerEffect>},
 };

@@ -41,6 +41,12 @@ bool Effect::IsSafeDataName(const ParconCursor& at, const char* name, const char
     return false;
 }
 
+const char* Effect::SourceFileOf(const ParconCursor& at) {
+    const ParconNode* node = at.Current();
+    if (node && node->sourceFile) return node->sourceFile;
+    return at.list && at.list->sourceFile ? at.list->sourceFile : "?";
+}
+
 void Effect::ReadSoundList(ParconCursor& key, std::vector<std::unique_ptr<EffectSound>>& list) {
     // Nested lists of a file name, then optionally the priority and the radius; other items are
     // skipped.

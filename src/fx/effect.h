@@ -140,6 +140,8 @@ protected:
     // Sound and texture names come from data: one that would leave the data folders is refused
     // with a message naming the effect file.
     static bool IsSafeDataName(const ParconCursor& at, const char* name, const char* what);
+    // The file the cursor's current item (else its list) was read from, for messages; "?" for none.
+    static const char* SourceFileOf(const ParconCursor& at);
 
 private:
     void ReadSoundList(ParconCursor& key, std::vector<std::unique_ptr<EffectSound>>& list);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/light_manager.h"
+#include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/create_effect.h"
 #include "fx/cross_effect.h"
@@ -18,6 +19,7 @@
 #include "fx/particle_effect.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
+#include "fx/random_generator_effect.h"
 #include "fx/rect_effect.h"
 #include "fx/shock_wave_effect.h"
 #include "fx/shot2_effect.h"
@@ -27,6 +29,7 @@
 #include "app/texture_manager.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 #include "sound/positional_sound.h"
 
@@ -273,6 +276,57 @@ TEST_F(DemoEffectsTest, TracerBoltAndBlinkTakeTheirTextures) {
     EXPECT_FLOAT_EQ(blink->life, 2.0f);
     made.reset();
     EXPECT_EQ(textureManager.registry.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The rain falls around the generator and splashes where it lands; the swarm's lights ride the
+// demo worm's bones, which carry them apart and sway them.
+TEST_F(DemoEffectsTest, RainSplashesAndTheSwarmRidesTheWorm) {
+    if (!std::filesystem::exists(repository / "data" / "models" / "demo" / "worm" / "worm_skeleton.raw"))
+        GTEST_SKIP() << "the worm's files are made by the build";
+    SkeletalModelManager models;
+    SkeletalModelManager* previous = skeletalModelManager;
+    skeletalModelManager = &models;
+
+    EffectInstance* rain = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\rain.rgen"));
+    ASSERT_NE(rain, nullptr);
+    auto* generator = dynamic_cast<RandomGeneratorEffect*>(rain->effect.get());
+    ASSERT_NE(generator, nullptr);
+    rain->SetPosition(Vec3{0, 0, 0});
+    rain->Start();
+    frameTime = 1.0 / 30.0;
+    for (int frame = 0; frame < 30; ++frame) location.effects->UpdateAll();
+    EXPECT_GE(generator->flying.size(), 5u) << "a drop every other frame, each falling half a second";
+    for (const auto& drop : generator->flying) {
+        EXPECT_GT(drop->effect->position.y, 0.0f);
+        EXPECT_LE(drop->effect->position.y, 150.0f);
+    }
+    EXPECT_GE(location.effects->serial, 5) << "the rain, then a splash for each drop that landed";
+
+    EffectInstance* swarm = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\swarm.bunch"));
+    ASSERT_NE(swarm, nullptr);
+    auto* bunch = dynamic_cast<BunchEffect*>(swarm->effect.get());
+    ASSERT_NE(bunch, nullptr);
+    ASSERT_EQ(bunch->parts.size(), 3u);
+    for (const auto& part : bunch->parts) EXPECT_NE(part->bone, nullptr) << part->boneName;
+    swarm->SetPosition(Vec3{0, 20, 0});
+    swarm->Start();
+    std::vector<float> headZ;
+    for (int frame = 0; frame < 30; ++frame) {
+        location.effects->UpdateAll();
+        headZ.push_back(bunch->parts[2]->effect->position.z);
+    }
+    EXPECT_GT(bunch->parts[2]->effect->position.x, bunch->parts[1]->effect->position.x + 10.0f)
+        << "the bones lie apart along the worm, scaled 2";
+    EXPECT_GT(*std::max_element(headZ.begin(), headZ.end()) - *std::min_element(headZ.begin(), headZ.end()), 1.0f)
+        << "the head sways";
+
+    location.effects->Clear();
+    effectLibrary.Clear();
+    skeletalModelManager = previous;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,25 @@ TEST_F(FxViewTest, DrawsTheBoltStrikingFromAbove) {
     EXPECT_EQ(brightest(20) & 0xFFFFFFu, 0u) << "nothing above the bolt's top";
     EXPECT_EQ(At(20, 80) & 0xFFFFFFu, 0u);
     EXPECT_EQ(At(236, 80) & 0xFFFFFFu, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The swarm after two seconds: the spark at the worm's root in the middle, the lights of the other
+// bones further right along the worm; the worm itself is not drawn.
+TEST_F(FxViewTest, DrawsTheSwarmAlongTheWorm) {
+    if (!DemoTexturesMade() ||
+        !std::filesystem::exists(repository / "data" / "models" / "demo" / "worm" / "worm_skeleton.raw"))
+        GTEST_SKIP() << "the demo textures and the worm are made by the build";
+    ASSERT_NO_FATAL_FAILURE(View("data/fx/demo/swarm.bunch", "60"));
+    EXPECT_GE(At(128, 128) & 0xFF, 120u) << std::hex << At(128, 128);
+    uint32_t brightest = 0;
+    for (int y = 100; y < 156; ++y)
+        for (int x = 160; x < 256; ++x) brightest = std::max(brightest, At(x, y) & 0xFF);
+    EXPECT_GE(brightest, 120u) << "a light further along the worm";
+    EXPECT_EQ(At(40, 128) & 0xFFFFFFu, 0u) << "nothing left of the root";
 }
 
 }  // namespace

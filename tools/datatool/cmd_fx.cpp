@@ -3,7 +3,8 @@
 //   {"kind":K,"renderGroups":G,"dayTimes":D,"keys":[L,...]}
 // K is the kind word of the file's extension, L each line the kind writes for its keys in a level
 // file, without its leading blanks and line feed. A container (CONT) adds ,"parts":[P,...] after
-// "keys": one object of the same form per part, in part order. Exit 2 with a message when the
+// "keys": one object of the same form per part, in part order; a bunch (BUNCH) does the same, each
+// part object ending with ,"bone":NAME. Exit 2 with a message when the
 // extension names no kind that exists, the file does not load or its text is malformed.
 
 #include <cstdio>
@@ -15,9 +16,12 @@
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/exception.h"
+#include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
+#include "fx/effect_library.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -66,8 +70,41 @@ std::string EffectJson(Effect& effect, const char* kindWord) {
         }
         json += ']';
     }
+    if (auto* bunch = dynamic_cast<BunchEffect*>(&effect)) {
+        json += ",\"parts\":[";
+        for (size_t i = 0; i < bunch->parts.size(); ++i) {
+            const BunchEffect::Part& part = *bunch->parts[i];
+            const EffectKind* kind = FindEffectKind(part.effect->fileName.c_str());
+            if (i > 0) json += ',';
+            std::string object = EffectJson(*part.effect, kind ? kind->word : "");
+            object.pop_back();  // the closing brace, after which the bone goes
+            json += object + ",\"bone\":\"" + JsonEscapeLatin1(part.boneName) + "\"}";
+        }
+        json += ']';
+    }
     return json + "}";
 }
+
+// A skeletal model manager while the command runs, for the rigs of bunches; the library's
+// prototypes give their models back before it goes.
+class SkeletalModelsScope {
+public:
+    SkeletalModelsScope() {
+        if (skeletalModelManager) return;
+        owned = std::make_unique<SkeletalModelManager>();
+        skeletalModelManager = owned.get();
+    }
+    ~SkeletalModelsScope() {
+        if (!owned) return;
+        effectLibrary.Clear();
+        skeletalModelManager = nullptr;
+    }
+    SkeletalModelsScope(const SkeletalModelsScope&) = delete;
+    SkeletalModelsScope& operator=(const SkeletalModelsScope&) = delete;
+
+private:
+    std::unique_ptr<SkeletalModelManager> owned;
+};
 
 int FxCommand(DatatoolContext& context) {
     if (context.args.size() != 1) {
@@ -82,6 +119,7 @@ int FxCommand(DatatoolContext& context) {
         return kNotAnEffect;
     }
     NullRenderScope render;
+    SkeletalModelsScope models;
     std::string json;
     try {
         std::unique_ptr<Effect> effect = kind->create();

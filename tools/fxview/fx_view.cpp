@@ -23,6 +23,7 @@
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "game/game_session_placeholder.h"
+#include "models/skeletal/skeletal_model_manager.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
@@ -176,6 +177,20 @@ private:
     bool videoOpen = false;
 };
 
+// The skeletal models bunches pose their parts on, while the viewer runs. It outlives the GL scope,
+// whose clearing of the effect library gives the models back.
+class SkeletalModels {
+public:
+    SkeletalModels() : previous(skeletalModelManager) { skeletalModelManager = &manager; }
+    ~SkeletalModels() { skeletalModelManager = previous; }
+    SkeletalModels(const SkeletalModels&) = delete;
+    SkeletalModels& operator=(const SkeletalModels&) = delete;
+
+private:
+    SkeletalModelManager* previous;
+    SkeletalModelManager manager;
+};
+
 // A 60 degree view from the eye toward the origin over the whole picture.
 void ApplyView(RenderDevice& device, const Vec3& eye) {
     const float nearClip = 1.0f, farClip = 1000.0f;
@@ -284,6 +299,7 @@ int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
     Options options;
     if (!ParseOptions(args, options, errors)) return kFxViewUsageError;
     InitMathTables();
+    SkeletalModels models;
     GlScope gl;
     if (!gl.Open(errors)) return kFxViewFailed;
     RenderDevice& device = *gl.device;
