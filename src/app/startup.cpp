@@ -39,7 +39,7 @@
 #include "level/level_services_placeholder.h"
 #include "level/path_buffer.h"
 #include "magic/magic_texts_placeholder.h"
-#include "models/model_services_placeholder.h"
+#include "models/model_effect_library.h"
 #include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"

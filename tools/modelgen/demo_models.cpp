@@ -34,6 +34,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
         all.insert(all.end(), TerrainTextureFiles().begin(), TerrainTextureFiles().end());
         all.insert(all.end(), TerrainModelFiles().begin(), TerrainModelFiles().end());
+        all.insert(all.end(), LayerDemoTextures().begin(), LayerDemoTextures().end());
         return all;
     }();
     return models;

@@ -60,6 +60,11 @@ std::string MakeDoorSwing();
 std::string MakeDoorBox();
 std::string MakeDoorSwingBoxes();
 std::string MakeDoorWood();
+// models/layers/ (demo_layers.cpp): glow.tga and frost.tga, the textures of the demo model effects
+// glow.txt and frost.txt kept in the repository.
+std::string MakeLayerGlow();
+std::string MakeLayerFrost();
+const std::vector<DemoModel>& LayerDemoTextures();
 // The crate's texel colours, which the pixel tests look for.
 constexpr uint32_t kCratePlank = 0xFF9A6434u;
 constexpr uint32_t kCrateSeam = 0xFF4A2E16u;

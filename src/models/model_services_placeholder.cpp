@@ -1,3 +1,0 @@
-#include "models/model_services_placeholder.h"
-
-ModelEffectLibrary modelEffectLibrary;
