@@ -10,7 +10,7 @@
 #include "app/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "foundation/texture_ref.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_library.h"
 #include "skeletal_scene.h"

@@ -12,7 +12,7 @@
 #include "app/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "foundation/parcon.h"
-#include "fx/log_capture.h"
+#include "support/log_capture.h"
 #include "models/texture_animation.h"
 #include "models/texture_animation_set.h"
 #include "support/fatal_text.h"
