@@ -16,6 +16,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "models/level_object.h"
+#include "models/object_entry.h"
 #include "platform/path_resolver.h"
 #include "world/location_placeholder.h"
 
@@ -49,22 +50,6 @@ Location& FuzzLocation() {
     return location;
 }
 
-// The entry the list writer would write for the object.
-std::string Write(LevelObject& o) {
-    char* bytes = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&bytes, &size);
-    if (!f) std::abort();
-    char kind[32];
-    std::fprintf(f, " (obj %s\n", o.GetTypeName(kind));
-    o.WriteText(f, 0);
-    std::fputs(" )\n", f);
-    std::fclose(f);
-    std::string text(bytes, size);
-    std::free(bytes);
-    return text;
-}
-
 // Every top-level "obj" entry of the text, read into a fresh object and written as the list writer would.
 template <class F>
 void ForEachEntry(const std::string& text, F&& written) {
@@ -83,7 +68,7 @@ void ForEachEntry(const std::string& text, F&& written) {
         o->SetLocation(&FuzzLocation());
         o->id = 1;  // as registered
         o->ReadText(entry, nullptr);
-        written(Write(*o));
+        written(WrittenEntry(*o));
     }
 }
 

@@ -7,7 +7,7 @@
 #include "foundation/parcon.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
-#include "models/fixed_text.h"
+#include "models/editor_text_keys.h"
 
 DevFx::DevFx() {
     kindMask |= 0x8;
@@ -151,8 +151,7 @@ void DevFx::CopyFrom(const LevelObject& other) {
 
 void DevFx::WriteText(FILE* file, int arg) {
     LevelObject::WriteText(file, arg);
-    std::fprintf(file, "  (scale %s %s %s)\n", FixedText(scale.x, 3).c_str(), FixedText(scale.y, 3).c_str(),
-                 FixedText(scale.z, 3).c_str());
+    WriteScaleKey(file, scale);
     if (effects.empty()) return;
     std::fputs("  (fxs\n", file);
     for (const auto& e : effects) {
@@ -166,11 +165,7 @@ void DevFx::WriteText(FILE* file, int arg) {
 bool DevFx::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (k && std::strcmp(k, "scale") == 0) {
-        Vec3 s;
-        s.x = key.NextFloat(true, 0.0f);
-        s.y = key.NextFloat(true, 0.0f);
-        s.z = key.NextFloat(true, 0.0f);
-        SetScale(s);
+        SetScale(ReadScaleKey(key));
         return true;
     }
     if (k && std::strcmp(k, "fxs") == 0) {

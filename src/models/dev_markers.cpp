@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "foundation/parcon.h"
-#include "models/fixed_text.h"
+#include "models/editor_text_keys.h"
 #include "models/mesh_model.h"
 
 namespace {
@@ -34,8 +34,7 @@ void DevInvisModel::CopyFrom(const LevelObject& other) {
 void DevInvisModel::WriteText(FILE* file, int arg) {
     // An object read without a model has no name to write; reading it back gives the same object.
     if (model) std::fprintf(file, "  (model \"%s\")\n", ParconEscapeQuoted(model->fileName).c_str());
-    std::fprintf(file, "  (scale %s %s %s)\n", FixedText(scale.x, 3).c_str(), FixedText(scale.y, 3).c_str(),
-                 FixedText(scale.z, 3).c_str());
+    WriteScaleKey(file, scale);
     if (cutPaths) std::fputs("  (cutPaths 1)\n", file);
     LevelObject::WriteText(file, arg);
 }
@@ -47,11 +46,7 @@ bool DevInvisModel::ReadKey(ParconCursor& key, Stream* colours) {
         return true;
     }
     if (k && std::strcmp(k, "scale") == 0) {
-        Vec3 s;
-        s.x = key.NextFloat(true, 0.0f);
-        s.y = key.NextFloat(true, 0.0f);
-        s.z = key.NextFloat(true, 0.0f);
-        SetScale(s);
+        SetScale(ReadScaleKey(key));
         return true;
     }
     if (k && std::strcmp(k, "cutPaths") == 0) {

@@ -6,7 +6,7 @@
 #include "app/frame_loop.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
-#include "models/fixed_text.h"
+#include "models/editor_text_keys.h"
 #include "sound/sound3d.h"
 
 DevSound::DevSound() { kindMask |= 0x4 | 0x20; }

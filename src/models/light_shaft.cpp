@@ -14,7 +14,7 @@
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "level/intersect_segment_triangle.h"
-#include "models/fixed_text.h"
+#include "models/editor_text_keys.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location_placeholder.h"

@@ -5,18 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/texture_manager.h"
 #include "foundation/data_folder.h"
-#include "foundation/parcon.h"
 #include "level/level_services_placeholder.h"
 #include "mesh_test_util.h"
 #include "models/level_object.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
+#include "object_entry_reader.h"
 #include "platform/render_test_util.h"
 #include "world/location_placeholder.h"
 
@@ -37,33 +35,12 @@ protected:
     }
 
     // Reads the first entry of the text (a level file's object list) into o, registered with the
-    // location first so that it writes an id; the kind word is skipped as the list reader does.
+    // location first so that it writes an id.
     void Read(const std::string& text, LevelObject& o) {
-        data.Write("data\\level.txt", text);
-        Parcon parcon;
-        ASSERT_TRUE(parcon.Load("data\\level.txt", true));
-        ParconCursor root(parcon.root);
-        ASSERT_TRUE(root.NextList());
-        ParconCursor entry(root.CurrentList());
-        entry.Next();
         location.levelObjects->Register(&o);
-        o.ReadText(entry, nullptr);
+        ReadFirstEntry(data, text, [&](ParconCursor& entry) { o.ReadText(entry, nullptr); });
     }
-
-    // The entry as the list writer frames it.
-    static std::string Written(LevelObject& o) {
-        char* bytes = nullptr;
-        size_t size = 0;
-        FILE* f = open_memstream(&bytes, &size);
-        char kind[32];
-        std::fprintf(f, " (obj %s\n", o.GetTypeName(kind));
-        o.WriteText(f, 0);
-        std::fputs(" )\n", f);
-        std::fclose(f);
-        std::string text(bytes, size);
-        std::free(bytes);
-        return text;
-    }
+    static std::string Written(LevelObject& o) { return WrittenEntry(o); }
 
     DataFolder data;
     Location location;
