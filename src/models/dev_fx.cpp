@@ -87,12 +87,12 @@ GameObject* DevFx::Clone() {
 
 bool DevFx::CheckVisible() {
     const bool visible = ModelObject::CheckVisible();
-    const int8_t byte = static_cast<int8_t>(visibleInPass[CurrentRenderPass()]);
+    // Without a model the base stores nothing, so the pass's byte may be stale: pass the answer.
     for (const auto& e : effects) {
         if (visible)
             e->IsVisibleThisFrame();
         else
-            e->SetVisibleThisFrame(byte);
+            e->SetVisibleThisFrame(0);
     }
     return visible;
 }

@@ -179,6 +179,13 @@ TEST_F(DevFxTest, HandsOnTheFrameCallsAndFiltersThePass) {
     log.clear();
     EXPECT_TRUE(fx.CheckVisible());
     EXPECT_EQ(log, (std::vector<std::string>{"a visible", "b visible"}));
+
+    // Without a model nothing is in view, whatever the pass's byte held.
+    meshModelCache.Release(fx.model);
+    fx.model = nullptr;
+    log.clear();
+    EXPECT_FALSE(fx.CheckVisible());
+    EXPECT_EQ(log, (std::vector<std::string>{"a hidden 0", "b hidden 0"}));
 }
 
 TEST_F(DevFxTest, MovingPlacesAndTurningOrientsWithoutTheScale) {
