@@ -1,18 +1,22 @@
 // Level-file object entries through the object text form: every "obj" entry of the input is read
-// into a level object and written back; what it writes must read back to the very same text.
+// into a level object (of the class its kind word names, for the editor's kinds) and written back;
+// what it writes must read back to the very same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "editor_object_kinds.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "models/level_object.h"
+#include "models/object_entry.h"
 #include "platform/path_resolver.h"
 #include "world/location_placeholder.h"
 
@@ -46,21 +50,6 @@ Location& FuzzLocation() {
     return location;
 }
 
-// The entry the list writer would write for the object.
-std::string Write(FuzzObject& o) {
-    char* bytes = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&bytes, &size);
-    if (!f) std::abort();
-    std::fputs(" (obj BASE\n", f);
-    o.WriteText(f, 0);
-    std::fputs(" )\n", f);
-    std::fclose(f);
-    std::string text(bytes, size);
-    std::free(bytes);
-    return text;
-}
-
 // Every top-level "obj" entry of the text, read into a fresh object and written as the list writer would.
 template <class F>
 void ForEachEntry(const std::string& text, F&& written) {
@@ -73,12 +62,13 @@ void ForEachEntry(const std::string& text, F&& written) {
         ParconCursor entry(root.CurrentList());
         const char* name = entry.CurrentText();
         if (!name || std::string(name) != "obj") continue;
-        entry.Next();  // the kind word
-        FuzzObject o;
-        o.SetLocation(&FuzzLocation());
-        o.id = 1;  // as registered
-        o.ReadText(entry, nullptr);
-        written(Write(o));
+        entry.Next();  // the kind word, which picks the class
+        std::unique_ptr<LevelObject> o = MakeEditorObject(entry.CurrentText());
+        if (!o) o = std::make_unique<FuzzObject>();
+        o->SetLocation(&FuzzLocation());
+        o->id = 1;  // as registered
+        o->ReadText(entry, nullptr);
+        written(WrittenEntry(*o));
     }
 }
 

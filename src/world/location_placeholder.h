@@ -31,6 +31,12 @@ public:
     std::vector<LevelObject*> objects;  // not owned
 };
 
+// A colour of the location's light settings: floats and the packed ARGB form.
+struct LocationColour {
+    float r, g, b, a;
+    uint32_t packed;
+};
+
 class Location {
 public:
     Location();
@@ -90,6 +96,7 @@ public:
     int32_t frameStamp = 0;         // advanced once per rendered frame; stamps per-pass visibility
     uint8_t showHiddenObjects = 0;  // editor: objects whose queryable byte is 0 are drawn too
     int32_t lightColourStamp = 0;   // changes whenever the light-colour factors change
+    LocationColour lightColour = {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu};  // the sunlight's colour factors
     uint8_t localLighting = 0;      // set by LevelObject::ComputeLightingLocal
 
     LevelObjectManager* levelObjects = nullptr;      // owned

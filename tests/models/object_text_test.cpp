@@ -16,6 +16,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "level/level_services_placeholder.h"
+#include "object_entry_reader.h"
 #include "test_level_object.h"
 #include "world/location_placeholder.h"
 
@@ -28,32 +29,12 @@ protected:
     // Reads the first entry of the text (a level file's object list) into o, which belongs to the
     // location; the kind word is skipped as the list reader does.
     void Read(const std::string& text, LevelObject& o) {
-        data.Write("data\\level.txt", text);
-        Parcon parcon;
-        ASSERT_TRUE(parcon.Load("data\\level.txt", true));
-        ParconCursor root(parcon.root);
-        ASSERT_TRUE(root.NextList());
-        ParconCursor entry(root.CurrentList());
-        ASSERT_STREQ(entry.CurrentText(), "obj");
-        entry.Next();
         o.SetLocation(&location);
-        o.ReadText(entry, nullptr);
+        ReadFirstEntry(data, text, [&](ParconCursor& entry) { o.ReadText(entry, nullptr); });
     }
 
     // The entry as the list writer frames it.
-    static std::string Written(LevelObject& o) {
-        char* bytes = nullptr;
-        size_t size = 0;
-        FILE* f = open_memstream(&bytes, &size);
-        char kind[16];
-        std::fprintf(f, " (obj %s\n", o.GetTypeName(kind));
-        o.WriteText(f, 0);
-        std::fputs(" )\n", f);
-        std::fclose(f);
-        std::string text(bytes, size);
-        std::free(bytes);
-        return text;
-    }
+    static std::string Written(LevelObject& o) { return WrittenEntry(o); }
 
     DataFolder data;
     Location location;

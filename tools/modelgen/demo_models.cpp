@@ -30,6 +30,7 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/door/door.box", MakeDoorBox},
             {"models/demo/door/door_swing.box", MakeDoorSwingBoxes},
             {"models/demo/door/door_wood.tga", MakeDoorWood},
+            {"fx/dynamic/smuga1.tga", MakeLightShaftTexture},
         };
         all.insert(all.end(), StaticDemoModels().begin(), StaticDemoModels().end());
         all.insert(all.end(), TerrainTextureFiles().begin(), TerrainTextureFiles().end());

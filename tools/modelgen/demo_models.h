@@ -65,6 +65,8 @@ std::string MakeDoorWood();
 std::string MakeLayerGlow();
 std::string MakeLayerFrost();
 const std::vector<DemoModel>& LayerDemoTextures();
+// fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
+std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.
 constexpr uint32_t kCratePlank = 0xFF9A6434u;
 constexpr uint32_t kCrateSeam = 0xFF4A2E16u;
