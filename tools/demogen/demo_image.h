@@ -1,7 +1,16 @@
 #pragma once
-// The image writer the demo generators share.
+// The image writer and pixel helpers the demo generators share.
 
+#include <cmath>
 #include <cstdint>
+
+constexpr float kTwoPi = 6.2831853f;
 
 // A square 32-bit TGA of size x size pixels from pixel(x, y), or false when it cannot be written.
 bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int));
+
+// rgb with an alpha of level (clamped to 0 .. 1) in its top byte.
+inline uint32_t WithAlpha(float level, uint32_t rgb) {
+    const float clamped = std::fmax(0.0f, std::fmin(1.0f, level));
+    return static_cast<uint32_t>(std::lround(255.0f * clamped)) << 24 | rgb;
+}

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kWaveSize = 64;
 constexpr int kBeamSize = 64;
-constexpr float kTwoPi = 6.2831853f;
-
-uint32_t WithAlpha(float level, uint32_t rgb) {
-    const float clamped = std::fmax(0.0f, std::fmin(1.0f, level));
-    return static_cast<uint32_t>(std::lround(255.0f * clamped)) << 24 | rgb;
-}
 
 template <int Frame>
 uint32_t WavePixel(int x, int y) {
