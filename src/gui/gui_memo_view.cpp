@@ -1,4 +1,6 @@
 // The MEMO widget: layout, drawing, input, scrolling and rolling.
+#include "gui/gui_memo.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@
 #include "app/text_draw.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
-#include "gui/gui_memo.h"
 #include "platform/render/render_device.h"
 
 namespace {

@@ -184,6 +184,8 @@ TEST_F(GuiMemoTest, MixedSizesShowWhatFitsAndDoNotScroll) {
 
 // Vertical alignments at two screen sizes, with a reference screen of 800 x 600.
 TEST_F(GuiMemoTest, AlignmentsPlaceTheBlockAtEachScreenSize) {
+    constexpr float H = 20;  // the demo font's glyph height
+    font.cellHeight = static_cast<int32_t>(H);
     auto* memo = static_cast<GUIMemo*>(Load("(field MEMO (name m) (pos 100 300) (size 200 100) (lineSpace 5))"));
     ASSERT_NE(memo, nullptr);
     const struct {
@@ -200,13 +202,13 @@ TEST_F(GuiMemoTest, AlignmentsPlaceTheBlockAtEachScreenSize) {
             memo->Layout();
             const float scale = s.h / 600.0f;
             const float gap = 5 * scale;
-            const float T = 2 * 10 + gap + 2;
+            const float T = 2 * H + gap + 2;
             const float top = static_cast<float>(memo->top);
             const float start = alignV == GUIMemo::kAlignCentre || alignV == GUIMemo::kAlignBottom
                                     ? top + (static_cast<float>(memo->bottom) - top - T) * 0.5f
                                     : top;
-            EXPECT_FLOAT_EQ(memo->lines[0].y, std::ceil(s.h - (start + 10)));
-            EXPECT_FLOAT_EQ(memo->lines[1].y, std::ceil(s.h - (start + 20 + gap)));
+            EXPECT_FLOAT_EQ(memo->lines[0].y, std::ceil(s.h - (start + H)));
+            EXPECT_FLOAT_EQ(memo->lines[1].y, std::ceil(s.h - (start + 2 * H + gap)));
             EXPECT_FLOAT_EQ(memo->lines[1].x, static_cast<float>(memo->right) - 12);
             EXPECT_NEAR(memo->screenHeight, 100 * scale, 0.01);
         }
