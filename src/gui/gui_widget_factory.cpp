@@ -5,6 +5,7 @@
 #include "foundation/parcon.h"
 #include "gui/gui_button.h"
 #include "gui/gui_label.h"
+#include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 
@@ -19,6 +20,7 @@ struct GuiKindRow {
 std::unique_ptr<GUIObject> MakeObject(const char*) { return std::make_unique<GUIObject>(); }
 std::unique_ptr<GUIObject> MakeButton(const char*) { return std::make_unique<GUIButton>(); }
 std::unique_ptr<GUIObject> MakeLabel(const char*) { return std::make_unique<GUILabel>(); }
+std::unique_ptr<GUIObject> MakeMemo(const char*) { return std::make_unique<GUIMemo>(); }
 
 // The kind words in the order they are tried.
 GuiKindRow kindRows[] = {
@@ -30,7 +32,7 @@ GuiKindRow kindRows[] = {
     {"SLIDE_BAR_GAME", true, nullptr},
     {"BUTTON_DROP_DOWN_GAME", true, nullptr},
     {"LABEL", false, MakeLabel},
-    {"MEMO", false, nullptr},
+    {"MEMO", false, MakeMemo},
     {"MEMO_GAME", true, nullptr},
     {"EDIT", false, nullptr},
     {"PLACE", false, nullptr},

@@ -202,6 +202,7 @@ TEST_F(TextTableTest, FillMemoCopiesTheSettingsAndOneCell) {
     table.AddLine("second cell", 0);
 
     GUIMemo memo;
+    memo.screenWidth = 1000;  // room for every line unwrapped
     table.FillMemo(memo, 0);  // no memo font and no guiFont: nothing happens
     EXPECT_TRUE(memo.lines.empty());
     EXPECT_EQ(memo.alignH, 2);

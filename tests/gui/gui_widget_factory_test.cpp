@@ -25,9 +25,6 @@ struct StubDropDown : StubButtonEx {
 struct StubScrollable : StubButton {
     StubScrollable() { kindBits |= kGuiScrollableKind; }
 };
-struct StubMemo : StubScrollable {
-    StubMemo() { kindBits |= kGuiMemoKind; }
-};
 struct StubList : StubScrollable {
     StubList() { kindBits |= kGuiListKind; }
 };
@@ -71,7 +68,6 @@ TEST_F(GuiFactoryTest, KindBitsAccumulateAlongTheClasses) {
     rows.Set("BUTTON", Make<StubButton>);
     rows.Set("BUTTON_EX", Make<StubButtonEx>);
     rows.Set("BUTTON_DROP_DOWN", Make<StubDropDown>);
-    rows.Set("MEMO", Make<StubMemo>);
     rows.Set("LIST", Make<StubList>);
     rows.Set("LIST_KEYS", Make<StubListKeys>);
     const struct {
