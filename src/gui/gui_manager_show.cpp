@@ -11,7 +11,7 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

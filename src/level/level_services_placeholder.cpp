@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/basic_draw.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 void LevelObjectManager::Register(LevelObject* object) {
     if (object->location && object->location != location && object->location->levelObjects)

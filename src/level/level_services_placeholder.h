@@ -50,6 +50,12 @@ public:
     void Rename(LevelObject* object, const char* name);
     // Re-sorts the object into the sector cells its box overlaps; there are no sectors yet.
     void PlaceInSectors(LevelObject* /*object*/) {}
+    // Sizes the sector tree to columns x rows sectors of 300 units; there are no sectors yet.
+    void InitSectors(int32_t /*columns*/, int32_t /*rows*/) {}
+    // Destroys every registered object; this stand-in keeps no list of them.
+    void DestroyAll() {}
+    // Lets every object re-evaluate its time-of-day mask; this stand-in keeps no list of them.
+    void NotifyDayTimeChanged() {}
 
     Location* location;  // the owner
     SectorBranch root;   // root of the sector tree

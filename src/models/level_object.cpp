@@ -7,7 +7,7 @@
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "level/level_services_placeholder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 LevelObject::LevelObject() { classFlags |= kLevelObjectClass; }
 
