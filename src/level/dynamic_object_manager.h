@@ -10,6 +10,8 @@ class Location;
 
 class DynamicObjectManager {
 public:
+    explicit DynamicObjectManager(Location* owner) : location(owner) {}
+
     // Sizes the quadtree of 250-unit cells; this stand-in keeps the size only.
     void SetGrid(int32_t columns, int32_t rows) {
         cellsX = columns;
@@ -19,7 +21,7 @@ public:
     void Clear() { objects.clear(); }
 
     std::vector<DynamicObject*> objects;  // sorted by id
-    Location* location = nullptr;
+    Location* location;  // the owner
     int32_t cellsX = 0;
     int32_t cellsZ = 0;
 };

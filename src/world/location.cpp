@@ -15,6 +15,7 @@
 #include "foundation/chunk.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
+#include "models/game_object.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_services_placeholder.h"
@@ -73,8 +74,7 @@ Location::Location() {
     weather.Stop();
 
     levelObjects = new LevelObjectManager(this);
-    dynamicObjects = new DynamicObjectManager;
-    dynamicObjects->location = this;
+    dynamicObjects = new DynamicObjectManager(this);
     navigationMap = new NavigationMap;
     timeEnvironments = new TimeEnvironmentTable(this);
     behaviours = new BehaviourManager;
@@ -193,6 +193,13 @@ void Location::SetPaintSample(int n) {
 void Location::SetEscarpmentSample(int n) {
     escarpmentSampleUnits = static_cast<uint8_t>(n % 10);
     escarpmentSampleTens = static_cast<uint8_t>(n / 10);
+}
+
+void Location::SetHero(GameObject* actor) { SetHero(actor ? actor->id : 0); }
+
+void Location::SetHero(int32_t id) {
+    hero = nullptr;  // looked up again by the next frame
+    heroId = id > 0 ? id : 0;
 }
 
 void Location::SetDayTime(uint8_t mask) {

@@ -18,7 +18,8 @@
 
 class BehaviourManager;
 class Building;
-class Chunk;
+struct Chunk;
+class Dialogue;
 class DynamicObjectManager;
 class EffectList;
 class FieldEffectManager;
@@ -30,7 +31,6 @@ class MissileGeneratorList;
 class NavigationMap;
 class NoteList;
 class ObjectContainer;
-class ObjectGroup;
 class SkyDome;
 class TerrainModelLibrary;
 class TerrainTextureLibrary;
@@ -110,6 +110,17 @@ public:
     // The named global flag, created when missing; an empty name clears the link.
     void SetOnVisitFlag(const char* name);
     void SetOnActiveFlag(const char* name);
+    // Makes the actor the hero (null: none); the hero is looked up by id every frame.
+    void SetHero(GameObject* actor);
+    void SetHero(int32_t id);
+    // A dialogue or text the player was shown is finished. Stand-in until the note list lands.
+    void FinishNote(Dialogue* /*note*/) {}
+    // Replaces the list of objects that can shade a vertex with those over the x-z rectangle
+    // (min, max). Stand-in until the light settings land: no list is kept.
+    void CollectShadowCasters(const float /*min*/[2], const float /*max*/[2]) {}
+    // The stored-lighting colour of a vertex (location: the Location). Stand-in until the light
+    // settings land: the location's light colour.
+    static uint32_t VertexLightColour(const Vec3& position, const Vec3& normal, void* location);
     // The terrain found visible water while drawing the last frame.
     bool IsWaterVisible() const { return visibleWaterIndex >= 0; }
 
@@ -183,7 +194,7 @@ public:
     Vec3 sunDirection = {0.0f, -1.0f, 0.0f};
     LightManager* lightManager = nullptr;  // not owned
     LocationColour lightColour = {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu};
-    LocationColour ambientColour = {0.58f, 0.6f, 0.68f, 1.0f, 0xFF9399ADu};
+    LocationColour ambientColour = {0.58f, 0.6f, 0.68f, 1.0f, 0xFF9499ADu};
     LocationColour backgroundColour = {0.0f, 0.0f, 0.0f, 1.0f, 0xFF000000u};
     uint8_t ambientFromLight = 0;
     float ambientFactor = 0.55f;
@@ -325,10 +336,10 @@ public:
     int32_t hoveredObject = 0;
     int32_t hoveredPart = 0;
     ObjectContainer* openContainer = nullptr;
-    ObjectGroup* containerCopy = nullptr;
+    ObjectContainer* containerCopy = nullptr;
     Vec3 savedCameraTarget = {0.0f, 0.0f, 0.0f};
     Vec3 savedCameraDirection = {0.0f, 0.0f, 0.0f};
-    ObjectGroup* newGroup = nullptr;
+    ObjectContainer* newGroup = nullptr;  // the group being assembled
     void* newActorGroup = nullptr;
     uint8_t editKeyFlags = 0;
     uint8_t leftLatch = 0;

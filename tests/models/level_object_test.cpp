@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "app/frame_loop.h"
-#include "events/behaviour_manager_placeholder.h"
 #include "foundation/fast_math.h"
 #include "level/level_services_placeholder.h"
 #include "platform/render_test_util.h"
@@ -116,8 +115,7 @@ TEST_F(LevelObjectTest, MoveTargetIsReachedInWholeSteps) {
 
 TEST_F(LevelObjectTest, TargetAtTheCurrentPositionArrivesAtOnce) {
     frameTime = 0.05;
-    BehaviourManager behaviours;
-    location.behaviours = &behaviours;
+    ASSERT_NE(location.behaviours, nullptr);  // the arrival event goes to the location's behaviours
     TestLevelObject o;
     o.SetLocation(&location);
     o.SetPosition({7, 8, 9});

@@ -166,6 +166,13 @@ TEST(Location, SettersStoreAndClear) {
     location.PlayMusicOverride("fanfare");
     EXPECT_STREQ(location.musicOverride, "fanfare");
 
+    StubObject<GameObject> guard;
+    guard.id = 9;
+    location.SetHero(&guard);
+    EXPECT_EQ(location.heroId, 9);
+    location.SetHero(nullptr);
+    EXPECT_EQ(location.heroId, 0);
+
     location.SetOnVisitFlag("visitedTheForest");
     ASSERT_NE(location.onVisitFlag, nullptr);
     EXPECT_STREQ(location.onVisitFlag->name, "visitedTheForest");

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/data_folder.h"
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "models/test_level_object.h"
+#include "game/game_session_placeholder.h"
 #include "support/temp_folder.h"
 #include "world/location.h"
 
@@ -80,6 +82,22 @@ TEST_F(TerrainVertexTest, EscarpmentLevelsRaiseByTheConfiguredStep) {
     EXPECT_EQ(corner->pendingUpdate, TerrainVertex::kRecompute);
     EXPECT_EQ(location.dirtyVertexRect.minX, 2);
     EXPECT_EQ(location.dirtyVertexRect.maxZ, 1);
+}
+
+// config.txt's skarpHeight sets the step once read; a configuration without the key leaves it.
+TEST_F(TerrainVertexTest, ConfigurationSetsTheEscarpmentStep) {
+    DataFolder data;
+    data.Write("data\\config\\config.txt", "(shortCutKeys)\n");
+    gameSession.Init();
+    EXPECT_FLOAT_EQ(escarpmentStep, 55.0f);
+    data.Write("data\\config\\config.txt", "(skarpHeight 2)\n");
+    gameSession.Init();
+    EXPECT_FLOAT_EQ(gameSession.skarpHeight, 100.0f);
+    EXPECT_FLOAT_EQ(escarpmentStep, 100.0f);
+    Corner(0, 0)->level = 1;
+    Corner(0, 0)->RefreshHeight(false);
+    EXPECT_FLOAT_EQ(Corner(0, 0)->position.y, 100.0f);
+    gameSession.skarpHeight = 0.0f;
 }
 
 TEST_F(TerrainVertexTest, HeightChangesCarryAttachedObjects) {
