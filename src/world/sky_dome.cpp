@@ -48,9 +48,10 @@ void SkyDome::ReadText(ParconCursor cursor) {
         const char* key = list->Name();
         ParconCursor item(list);
         if (key && std::strcmp(key, "layer") == 0) {
-            auto* layer = new SkyLayer(this);
+            // Held until read: a missing value raises the fatal error from inside ReadText.
+            auto layer = std::make_unique<SkyLayer>(this);
             layer->ReadText(item);
-            layers.Append(layer);
+            layers.Append(layer.release());
         } else if (key && std::strcmp(key, "posY") == 0) {
             posY = item.NextFloat(true, 0.0f);
             if (item.Next()) posYParallax = item.AsInt(0) != 0 ? 1 : 0;

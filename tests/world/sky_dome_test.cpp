@@ -12,6 +12,7 @@
 #include "app/texture_test_util.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
+#include "support/fatal_text.h"
 #include "support/log_capture.h"
 #include "world_text_util.h"
 
@@ -317,6 +318,17 @@ TEST_F(SkyDomeTest, ReaderForcesOpaqueColourAndTakesLooseForms) {
     EXPECT_TRUE(dome.IsEmpty());
     EXPECT_EQ(dome.posY, 0.0f);
     EXPECT_EQ(dome.scale, 1234.0f) << "the scale stays";
+}
+
+TEST_F(SkyDomeTest, MissingLayerValueIsAFatalErrorNamingTheFile) {
+    WorldTextFile file;
+    file.Put("cut.trn", "(skyDome\n (layer\n  (numDivH 3)\n )\n (layer\n  (ang 10)\n )\n)\n");
+    ParconList* list = file.Load("cut.trn");
+    ASSERT_NE(list, nullptr);
+    const std::string error = FatalText([&] { dome.ReadText(ParconCursor(list)); });
+    EXPECT_NE(error.find("cut.trn"), std::string::npos) << error;
+    ASSERT_EQ(dome.layers.count, 1) << "the half-read layer is not kept";
+    EXPECT_EQ(dome.layers[0]->rows, 3);
 }
 
 TEST_F(SkyDomeTest, CrossFadeOrdersLayersAndFadesThemByRole) {
