@@ -35,7 +35,7 @@ struct EnviroSetting {
 
     int32_t flags = 0;
     float fogStart = 600.0f;
-    float fogEnd = 1800.0001f;  // the float one step above 1800: older files compare against it
+    float fogEnd = 1800.0001f;  // rounds to the float one step above 1800
     uint32_t fogColour = 0;
     uint32_t lightColour = 0;
 };
