@@ -28,19 +28,12 @@ void SetTime(ModelEffectInstance* effect, float time) {
 ModelEffectInstance* ModelNode::AddModelEffect(const char* name, float time) {
     if (!name) return nullptr;
     int32_t at = 0;
-    ModelEffectInstance* effect = nullptr;
+    // A running effect is renewed without asking the library.
     if (BinarySearch(modelEffects.data, modelEffects.count, name, CompareName, &at)) {
-        effect = modelEffects[at];
-    } else {
-        ModelEffectDefinition* definition = modelEffectLibrary.Find(name);
-        if (!definition) return nullptr;
-        effect = new ModelEffectInstance;
-        effect->definition = definition;
-        modelEffects.Insert(at, &effect);
+        return AddModelEffectDefinition(modelEffects[at]->definition, time, false);
     }
-    SetTime(effect, time);
-    InvalidateModelEffects();
-    return effect;
+    ModelEffectDefinition* definition = modelEffectLibrary.Find(name);
+    return definition ? AddModelEffectDefinition(definition, time, false) : nullptr;
 }
 
 ModelEffectInstance* ModelNode::AddModelEffectDefinition(ModelEffectDefinition* definition, float time,
