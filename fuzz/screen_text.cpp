@@ -6,27 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/font.h"
 #include "foundation/utf8_text.h"
 #include "gui/screen_text.h"
+#include "six_pixel_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static Font font;
-    static const bool made = [] {
-        // Every byte and code below 0x100 is 6 pixels wide, 10 high.
-        font.pages.Append(FontPage{});
-        for (int c = 0x20; c < 0x100; ++c) {
-            font.cells[c] = Glyph{0, 0, 0, 6};
-            ExtraGlyph glyph;
-            static_cast<Glyph&>(glyph) = font.cells[c];
-            glyph.code = static_cast<uint16_t>(c);
-            font.extraGlyphs.Append(glyph);
-        }
-        font.cellHeight = 10;
-        return true;
-    }();
-    (void)made;
+    Font& font = SixPixelFont();
     utf8Text = data[0] & 1;
     const bool setText = (data[0] & 2) != 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -43,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         block.AddLines(text.c_str(), 0);
     }
+    // A cut moved back to the start of a UTF-8 character drops only that character's bytes.
     size_t bars = 0;
     for (size_t i = 0; i < used; ++i) bars += text[i] == '|';
     if (block.lines.size() != bars + 1) std::abort();

@@ -29,9 +29,15 @@ void ScreenText::SetText(const char* text) {
     std::string copy(text, strnlen(text, kMaxSetText + 1));
     if (copy.size() > kMaxSetText) {
         size_t cut = kMaxSetText;
-        // A UTF-8 character cut in half would turn into a broken sequence.
-        if (utf8Text)
-            while (cut > 0 && (static_cast<unsigned char>(copy[cut]) & 0xC0) == 0x80) --cut;
+        if (utf8Text) {
+            // A UTF-8 character cut in half would turn into a broken sequence: the cut moves before
+            // a lead byte whose character reaches past it.
+            size_t lead = cut;
+            while (lead > 0 && cut - lead < 3 && (static_cast<unsigned char>(copy[lead]) & 0xC0) == 0x80) --lead;
+            if (lead < cut && static_cast<unsigned char>(copy[lead]) >= 0xC0 &&
+                static_cast<size_t>(Utf8CharLength(copy.c_str() + lead)) > cut - lead)
+                cut = lead;
+        }
         copy.resize(cut);
     }
     AddLines(copy.c_str(), 0);

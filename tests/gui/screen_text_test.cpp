@@ -41,7 +41,8 @@ protected:
     }
     size_t VerticesDrawn() const {
         size_t total = 0;
-        for (const std::string& draw : Draws()) total += static_cast<size_t>(std::stoi(draw.substr(draw.find("vertices=") + 9)));
+        for (const std::string& draw : Draws())
+            total += static_cast<size_t>(std::stoi(draw.substr(draw.find("vertices=") + 9)));
         return total;
     }
 
@@ -78,6 +79,7 @@ TEST_F(ScreenTextTest, LongAndWideTextsAreKeptWithinTheirLimits) {
         {"8-bit, whole", 0, std::string(1023, 'a'), true, 1023, false},
         {"UTF-8, cut before a split character", 1, std::string(1022, 'a') + e, true, 1022, true},
         {"UTF-8, two bytes one character", 1, "a" + e, true, 2, true},
+        {"UTF-8, cut before a three-byte character", 1, std::string(1021, 'a') + "\xE2\x82\xAC", true, 1021, true},
         {"UTF-8, the longest line", 1, std::string(2047, 'a'), false, 2047, true},
         {"UTF-8, a line too long becomes empty", 1, std::string(2048, 'a'), false, 0, true},
     };
@@ -94,6 +96,10 @@ TEST_F(ScreenTextTest, LongAndWideTextsAreKeptWithinTheirLimits) {
         EXPECT_EQ(block.lines[0].wide, c.wide);
         EXPECT_EQ(block.GetTextLength(), c.length);
     }
+    // Stray continuation bytes at the cut belong to no character before it: the bar stays.
+    block.SetText((std::string(1022, 'a') + "|\x82\x82").c_str());
+    ASSERT_EQ(block.lines.size(), 2u);
+    EXPECT_EQ(block.lines[0].wideText.size(), 1022u);
 }
 
 TEST_F(ScreenTextTest, TheLastLineSitsAtTheBottomAndLinesAreAlignedInTheBlock) {
