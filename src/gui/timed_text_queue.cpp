@@ -1,7 +1,6 @@
 #include "gui/timed_text_queue.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "app/frame_loop.h"
 #include "foundation/localisation.h"
