@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/camera.h"
+#include "gui/timed_text_queue.h"
 
 class BehaviourManager;
 class Building;
@@ -104,5 +106,6 @@ public:
     EffectList* effects = nullptr;                   // owned: the running effect instances
     NavigationMap* navigationMap = nullptr;          // owned; always present
     LocationSounds* sounds = nullptr;                // none until locations make theirs
+    std::unique_ptr<TimedTextQueue> bigText = std::make_unique<TimedTextQueue>();  // the timed messages
     std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until the terrain lands
 };
