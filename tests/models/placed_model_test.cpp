@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "app/light_manager.h"
 #include "editor_object_fixture.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/chunk.h"
@@ -28,6 +29,7 @@
 #include "models/placed_model.h"
 #include "models/skeletal/model_animation.h"
 #include "models/sub_mesh_materials.h"
+#include "platform/render/render_types.h"
 
 namespace {
 
@@ -461,6 +463,35 @@ TEST_F(PlacedModelTest, StoredLightingTakesListColoursAndTheCallbackBeyondThem) 
     const std::vector<uint32_t> before = AllColours(lit.instance->First());
     lit.ComputeLighting();
     EXPECT_EQ(AllColours(lit.instance->First()), before);
+}
+
+TEST_F(PlacedModelTest, LightsComeFromTheLocationsManager) {
+    LightManager lights;
+    lights.Reset();
+    Light lamp;
+    InitPointLight(&lamp, Vec3{0, 0, 10}, 0xFFFFFFFFu, 1000, 1.0f, 0.0f, 0.0f, 1.0f);
+    lights.AddLight(&lamp, 0);
+    location.lightManager = &lights;
+    location.lightColour.packed = 0xFF000000u;
+
+    // Stored lighting: the static lights brighten what the callback gave.
+    PlacedModel& baked = Loaded(R"((model data\m\a.mdl))");
+    baked.SetLocation(&location);
+    baked.SetPosition({0, 0, 0});
+    baked.ComputeLighting();
+    EXPECT_NE(baked.instance->First()->vertices[0].colour, 0xFF000000u);
+    EXPECT_EQ(lights.selection.count, 0) << "the selection is cleared";
+
+    // Real-time lights: the device's lights near the box and the location's ambient colour.
+    PlacedModel& live = Loaded(R"((model data\m\a.mdl (realTimeLights 1)))", 0, "live.model");
+    live.SetLocation(&location);
+    live.SetPosition({0, 0, 0});
+    ASSERT_TRUE(live.UsesRealTimeLights());
+    live.SelectLights(&lights);
+    EXPECT_EQ(lights.ambient, location.ambientColour.packed);
+    EXPECT_EQ(lights.enabledCount, 1);
+    lights.Clear();
+    location.lightManager = nullptr;
 }
 
 TEST_F(PlacedModelTest, RealTimeLightsWriteOnlyTheChildrensColourBlocks) {
