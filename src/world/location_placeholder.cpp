@@ -114,3 +114,7 @@ void Location::DrawGroundDecal(const Vec3& centre, float lift, float width, floa
     UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLELIST, start, static_cast<int>(points.size()), indices.data(),
                   static_cast<int>(indices.size()));
 }
+
+uint32_t Location::VertexLightColour(const Vec3&, const Vec3&, void* location) {
+    return location ? static_cast<Location*>(location)->lightColour.packed : 0xFFFFFFFFu;
+}

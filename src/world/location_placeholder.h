@@ -69,6 +69,12 @@ public:
     // The terrain height at a ground position. Stand-in until the terrain lands: flat ground at 0,
     // or what terrainHeightAnswer says.
     float TerrainHeightAt(float x, float z) const { return terrainHeightAnswer ? terrainHeightAnswer(x, z) : 0.0f; }
+    // Replaces the list of objects that can shade a vertex with those over the x-z rectangle
+    // (min, max); the stand-in keeps no list.
+    void CollectShadowCasters(const float /*min*/[2], const float /*max*/[2]) {}
+    // The stored-lighting colour of a vertex (location: the Location). Stand-in until the lighting
+    // lands: the location's light colour.
+    static uint32_t VertexLightColour(const Vec3& position, const Vec3& normal, void* location);
     // Draws the current texture and states as a decal on the terrain: the width x depth rectangle
     // around centre, cut at every terrain vertex line (25 units apart) inside it, each point at the
     // greater of the terrain height and floor, plus lift; with a tolerance, only when its highest and
@@ -100,6 +106,7 @@ public:
     int32_t lightColourStamp = 0;   // changes whenever the light-colour factors change
     LocationColour lightColour = {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu};  // the sunlight's colour factors
     uint8_t localLighting = 0;      // set by LevelObject::ComputeLightingLocal
+    LocationColour ambientColour = {0.58f, 0.6f, 0.68f, 1.0f, 0xFF9499ADu};
 
     LevelObjectManager* levelObjects = nullptr;      // owned
     DynamicObjectManager* dynamicObjects = nullptr;  // none until dynamic objects land
