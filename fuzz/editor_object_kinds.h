@@ -9,6 +9,7 @@
 #include "models/dev_markers.h"
 #include "models/dev_sound.h"
 #include "models/light_shaft.h"
+#include "models/placed_model.h"
 
 // Null for a word that names none of them.
 inline std::unique_ptr<LevelObject> MakeEditorObject(const char* kind) {
@@ -19,5 +20,6 @@ inline std::unique_ptr<LevelObject> MakeEditorObject(const char* kind) {
     if (std::strcmp(kind, "DEV_FX") == 0) return std::make_unique<DevFx>();
     if (std::strcmp(kind, "DEV_SOUND") == 0) return std::make_unique<DevSound>();
     if (std::strcmp(kind, "SHAFT") == 0) return std::make_unique<LightShaft>();
+    if (std::strcmp(kind, "MODEL") == 0) return std::make_unique<PlacedModel>();
     return nullptr;
 }

@@ -13,7 +13,9 @@
 #include "foundation/exception.h"
 #include "foundation/mouse.h"
 #include "gui_fuzz_scene.h"
+#include "gui/gui_big_text.h"
 #include "gui/gui_manager.h"
+#include "gui/timed_text_queue.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ FuzzScene& State() {
         write("v.win", "(screenSize 800 600) (size 800 600) (onChangeVis Seen) (renderOnCutScene 1) (neighbours w)");
         write("c.def", "(screenSize 1024 768) (img (name select) (alpha 255) (pos 0 -8) (size 8 8)"
                        " (def (fileName data\\gui\\t)))");
+        write("t.win", "(screenSize 800 600) (size 800 600) (renderLevel 1) (bigText (name b) (size 400 100))"
+                       " (smallText (size 300 50) (roll 20 1))");
         return s;
     }();
     return scene;
@@ -50,6 +54,12 @@ void Drive(size_t size) {
     }
     for (GUIWindow* window : guiManager.templates) guiManager.CloneWindow(window->name.c_str(), "copy", nullptr);
     guiManager.ReorderWindow(guiManager.FindWindow("w", false));
+    if (auto* bigText = dynamic_cast<GUIBigText*>(guiManager.bigTextWindow)) {
+        TimedTextQueue queue;
+        queue.Add("a message", false, size % 2 != 0, 0);
+        queue.Update(*bigText);
+        queue.Update(*bigText);
+    }
     guiManager.SetCutSceneBars(0);
     guiManager.HideAll();
     guiManager.HandleInput();

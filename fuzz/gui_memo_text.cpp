@@ -6,28 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/font.h"
 #include "foundation/utf8_text.h"
 #include "gui/gui_memo.h"
+#include "six_pixel_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    static Font font;
-    static const bool made = [] {
-        Font& f = font;
-        f.pages.Append(FontPage{});
-        // Every printable byte and code below 0x100 is 6 pixels wide, 10 high.
-        for (int c = 0x20; c < 0x100; ++c) {
-            f.cells[c] = Glyph{0, 0, 0, 6};
-            ExtraGlyph glyph;
-            static_cast<Glyph&>(glyph) = f.cells[c];
-            glyph.code = static_cast<uint16_t>(c);
-            f.extraGlyphs.Append(glyph);
-        }
-        f.cellHeight = 10;
-        return true;
-    }();
-    (void)made;
+    Font& font = SixPixelFont();
     utf8Text = data[0] & 1;
     const float width = static_cast<float>(data[1] % 40) * 6.0f + static_cast<float>(data[1] / 40);
     const bool wrap = (data[2] & 1) != 0;

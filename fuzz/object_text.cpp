@@ -21,6 +21,18 @@
 #include "world/location.h"
 
 namespace {
+constexpr const char* kPlacedMesh = R"(xof 0302txt 0032
+Material Red { 1.0;0.0;0.0;1.0;; 10.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }
+Material Green { 0.0;1.0;0.0;1.0;; 10.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }
+Mesh Quad {
+ 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;
+ 2; 3;0,1,2;, 3;0,2,3;;
+ MeshMaterialList { 2; 2; 0,1;; { Red } { Green } }
+}
+)";
+constexpr const char* kPlacedDefinitions = R"((model data\m.x (subMesh 0 (mat a) (mat b 1)) (subMesh 1 (mat c)))
+(model data\m.x (size 30) (model data\m.x)))";
+
 class FuzzObject : public LevelObject {
 public:
     void SetScale(const Vec3&) override {}
@@ -38,6 +50,9 @@ const std::filesystem::path& Folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_object_text_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         std::filesystem::create_directories(std::filesystem::path(pattern) / "data");
+        // A model and a definition file of two entries that MODEL entries can name.
+        std::ofstream(std::filesystem::path(pattern) / "data" / "m.x", std::ios::binary) << kPlacedMesh;
+        std::ofstream(std::filesystem::path(pattern) / "data" / "m.model", std::ios::binary) << kPlacedDefinitions;
         SetDataRoot(pattern);
         InitMathTables();
         return std::filesystem::path(pattern);

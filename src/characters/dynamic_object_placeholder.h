@@ -26,7 +26,13 @@ public:
     // The location's effect list is removing a finished instance of this object; the object's own
     // attachment records are not kept by this stand-in.
     void ForgetFxInstance(EffectInstance* /*instance*/) {}
+    // Stops the attached effects whose state flags share a bit with mask (0: all); the model tree
+    // calls it with 4 when one of the object's nodes is detached. This stand-in keeps none.
+    virtual void StopFxByFlags(uint32_t /*mask*/) {}
+    // The same with mask 1, when an animation cycle of the tree ended.
+    void StopFlaggedFx() { StopFxByFlags(1); }
 
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
+    uint8_t dirtyFlags = 7;      // model-change flags: 1 model matrix, 2 grid cell, 4 pass flags
 };

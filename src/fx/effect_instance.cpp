@@ -12,7 +12,7 @@
 #include "fx/effect.h"
 #include "fx/effect_library.h"
 #include "level/navigation_map_placeholder.h"
-#include "models/model_node_placeholder.h"
+#include "models/model_node.h"
 #include "world/location.h"
 
 namespace {

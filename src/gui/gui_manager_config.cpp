@@ -5,6 +5,7 @@
 
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
+#include "gui/gui_big_text.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_factory.h"
 
@@ -70,8 +71,14 @@ bool GUIManager::LoadConfig(const char* path) {
             infoWindow = window.get();
             AddWindow(window.release(), false);
         } else if (std::strcmp(word, "textMsg") == 0) {
-            // The big-text window comes with the timed messages.
-            c.NextPath(&buffer, true, nullptr);
+            const char* windowPath = c.NextPath(&buffer, true, nullptr);
+            delete bigTextWindow;
+            bigTextWindow = nullptr;
+            auto window = std::make_unique<GUIBigText>();
+            window->manager = this;
+            LoadDefinition(*window, windowPath);
+            window->SetScreenSize(screenWidth, screenHeight, true);
+            bigTextWindow = window.release();
         } else if (std::strcmp(word, "csMarginsSize") == 0) {
             csMarginsSize = c.NextFloat(true, csMarginsSize);
         } else if (std::strcmp(word, "csMarginsSpeed") == 0) {

@@ -12,6 +12,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
+#include "gui/gui_big_text.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
@@ -34,7 +35,8 @@ int32_t TruncateToInt(float value) {
 void GUIManager::HandleInput() {
     BusyScope scope(*this);
     cutSceneInput = false;
-    // The big-text window empties its texts here once it lands.
+    // The location writes its timed messages into them again later in the frame.
+    if (auto* bigText = dynamic_cast<GUIBigText*>(bigTextWindow)) bigText->ClearTexts();
     Location* location = gameSession.currentLocation;
     if (!IsMenuModeOn()) SetCutSceneBars(location ? location->LetterboxAmount() : 0.0f);
 

@@ -105,6 +105,10 @@ public:
 
     Vec3 scale = {0.0f, 0.0f, 0.0f};
     std::vector<GroupMemberLink*> memberLinks;  // owned
+    uint8_t obstructFlag = 0;   // members that hide the hero hide together, faded over the band below
+    int16_t obstructLow = 0;    // the band's heights above the container's world position
+    int16_t obstructHigh = 100;
+    int32_t obstructStamp = 0;  // the location's frame stamp when a member last hid the hero
 };
 
 class Building;
@@ -114,6 +118,7 @@ class BuildingLevel {
 public:
     uint8_t number = 0;  // place in the building's list plus one (1 = lowest)
     Building* building = nullptr;
+    uint8_t openFlag = 0;  // read from the file; given out with the level number
 };
 
 // Stand-in for the building until buildings land: a container with the number of its open level.

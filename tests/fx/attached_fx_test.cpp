@@ -4,7 +4,7 @@
 #include "fx/attached_fx.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
-#include "models/model_node_placeholder.h"
+#include "models/model_node.h"
 
 namespace {
 
@@ -15,6 +15,11 @@ protected:
         instance = std::make_unique<EffectInstance>();
         instance->SetEffect(std::make_unique<ProbeEffect>(&log, "p"));
         node.instance = &chain.instance;
+    }
+    // The chain keeps its instance; the node would delete one it owned.
+    void TearDown() override {
+        node.instance = nullptr;
+        FxListTest::TearDown();
     }
     ProbeEffect& Probe() { return static_cast<ProbeEffect&>(*instance->effect); }
 

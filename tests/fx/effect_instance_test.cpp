@@ -4,7 +4,7 @@
 #include "fx/fx_instance_fixture.h"
 #include "fx/glow_effect.h"
 #include "level/navigation_map_placeholder.h"
-#include "models/model_node_placeholder.h"
+#include "models/model_node.h"
 
 namespace {
 

@@ -36,6 +36,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), TerrainTextureFiles().begin(), TerrainTextureFiles().end());
         all.insert(all.end(), TerrainModelFiles().begin(), TerrainModelFiles().end());
         all.insert(all.end(), LayerDemoTextures().begin(), LayerDemoTextures().end());
+        all.insert(all.end(), ClubDemoModels().begin(), ClubDemoModels().end());
         return all;
     }();
     return models;

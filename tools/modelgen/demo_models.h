@@ -65,6 +65,14 @@ std::string MakeDoorWood();
 std::string MakeLayerGlow();
 std::string MakeLayerFrost();
 const std::vector<DemoModel>& LayerDemoTextures();
+// models/demo/club/ (demo_club.cpp): the club hung on the worm's head, in the program's skeleton and
+// mesh text files (club_skeleton.raw, club_mesh.raw, club.box, texture club_wood.tga); club.mdl, which
+// puts them together, is kept in the repository.
+std::string MakeClubSkeleton();
+std::string MakeClubMesh();
+std::string MakeClubBox();
+std::string MakeClubWood();
+const std::vector<DemoModel>& ClubDemoModels();
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
 std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.

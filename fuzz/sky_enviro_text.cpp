@@ -1,0 +1,77 @@
+// The location file's environment lists: the same bytes as a file whose "enviro" lists fill the
+// preset table and whose "skyDome" lists fill a built dome (meshes made, textures asked for), which
+// then draws without a device and cross-fades with itself. Any input must load or fail with a fatal
+// error.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/texture_manager.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "platform/path_resolver.h"
+#include "world/enviro_preset_table.h"
+#include "world/sky_dome.h"
+#include "world/time_of_day.h"
+
+namespace {
+const std::filesystem::path& Folder() {
+    static std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_sky_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        std::filesystem::create_directories(std::filesystem::path(pattern) / "data");
+        SetDataRoot(pattern);
+        InitMathTables();
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+bool Named(const ParconList* list, const char* name) {
+    return list && list->Name() && std::strcmp(list->Name(), name) == 0;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path& folder = Folder();
+    std::ofstream(folder / "data" / "env.trn", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ClearPathCache();
+
+    EnviroPresetTable presets;
+    SkyDome dome;
+    dome.built = 1;
+    try {
+        Parcon parcon;
+        if (parcon.Load("data\\env.trn", false)) {
+            for (int32_t i = 1; i < parcon.root->count; ++i) {
+                ParconList* list = parcon.root->items[i].AsList();
+                if (Named(list, "enviro")) presets.ReadText(ParconCursor(list));
+                if (Named(list, "skyDome")) dome.ReadText(ParconCursor(list));
+            }
+        }
+    } catch (const Exception&) {
+    }
+    for (int i = 0; i < EnviroPresetTable::kPresets; ++i) {
+        const EnviroSetting* setting = presets.SettingFor(i, kNight);
+        if (setting && setting->HidesSky()) dome.alpha = 0.5f;
+        (void)presets.PassageValue(i);
+    }
+    dome.Update();
+    dome.Render({0.0f, 10.0f, 0.0f}, true);
+    SkyDome copy;
+    copy.CopyFrom(dome);
+    SkyDome target;
+    target.CopyFrom(dome);
+    dome.BeginBlend(&copy, &target);
+    dome.SetBlend(0.6f);
+    dome.EndBlend();
+    dome.Unbuild();
+    textureManager.Clear();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The demo tree placed as a MODEL object and drawn on headless GL: its sway moves the crown, so two
+// animation times give different pictures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "app/texture_manager.h"
+#include "demo_models.h"
+#include "foundation/basic_draw.h"
+#include "foundation/data_folder.h"
+#include "foundation/texture_ref.h"
+#include "gl_test_util.h"
+#include "models/animated_model.h"
+#include "models/mesh_model_cache.h"
+#include "models/model_definition_cache.h"
+#include "models/placed_model.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
+#include "world/location.h"
+
+namespace {
+
+constexpr uint32_t kSky = 0xFF203040u;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class GlPlacedModelTest : public GlDrawTest {
+protected:
+    void SetUp() override {
+        GlDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        textureManager.device = device.get();
+        savedFrameTime = frameTime;
+        const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        folder.Write("data\\models\\demo\\tree.model", ReadFile(repository / "data/models/demo/tree.model"));
+        for (const DemoModel& model : DemoModels()) {
+            if (std::string(model.path).find("tree/") != std::string::npos)
+                folder.Write("data/" + std::string(model.path), model.make());
+        }
+    }
+    void TearDown() override {
+        tree.reset();  // gives the models and textures back while the device lives
+        frameTime = savedFrameTime;
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        GlDrawTest::TearDown();
+        EXPECT_TRUE(meshModelCache.models.empty());
+        EXPECT_TRUE(ModelDefinitionCache::Files().empty());
+    }
+    std::vector<uint32_t> Draw() {
+        RenderDevice& d = *device;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+        ApplyPerspective(d, Vec3{0, 50, 220}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
+        d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+        d.SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFFu);
+        EXPECT_TRUE(tree->CheckVisible());
+        tree->Render(1, 0, 0, 0);
+        return Colours(d);
+    }
+
+    DataFolder folder;
+    Location location;
+    std::unique_ptr<PlacedModel> tree;
+    double savedFrameTime = 0;
+};
+
+TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {
+    tree = std::make_unique<PlacedModel>();
+    ASSERT_TRUE(tree->Load("data\\models\\demo\\tree.model", 0));
+    tree->SetLocation(&location);
+    location.lightColour.packed = 0xFFFFFFFFu;  // stored lighting: full light on every vertex
+    tree->ComputeLighting();
+    ASSERT_TRUE(tree->PlayAnimation("sway", -1, 1.0f, 0, 0, false));
+    frameTime = 0.1;
+    tree->Animate();
+    const std::vector<uint32_t> first = Draw();
+    frameTime = 0.6;
+    tree->Animate();
+    const std::vector<uint32_t> second = Draw();
+    ASSERT_EQ(first.size(), static_cast<size_t>(kWidth * kHeight));
+    const auto drawn = std::count_if(first.begin(), first.end(), [](uint32_t c) { return c != kSky; });
+    EXPECT_GT(drawn, 100) << "the tree covers part of the picture";
+    int differing = 0;
+    for (size_t i = 0; i < first.size(); ++i) differing += first[i] != second[i];
+    EXPECT_GT(differing, 10) << "the crown moved";
+}
+
+}  // namespace
