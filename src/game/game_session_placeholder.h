@@ -29,6 +29,7 @@ public:
     Location* currentLocation = nullptr;  // null while no location is loaded
     uint8_t paused = 0;  // nothing pauses the game yet; tests set it
     uint8_t displayModeChanged = 0;
+    int32_t useDynTemplates = 1;  // config.txt: dynamic objects of one definition are cloned from a prototype
 };
 
 extern GameSession gameSession;
