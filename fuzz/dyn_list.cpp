@@ -25,7 +25,8 @@ const std::filesystem::path& Folder() {
         if (!mkdtemp(pattern.data())) std::abort();
         const std::filesystem::path root(pattern);
         std::filesystem::create_directories(root / "data" / "dyn");
-        for (const char* name : {"barrel.dynamic", "guard.actor"}) std::ofstream(root / "data" / "dyn" / name) << "(name x)\n";
+        for (const char* name : {"barrel.dynamic", "guard.actor"})
+            std::ofstream(root / "data" / "dyn" / name) << "(name x)\n";
         SetDataRoot(pattern);
         InitMathTables();
         DynamicObjectManager::RegisterKind("ACTOR", [] { return static_cast<DynamicObject*>(new Actor); });

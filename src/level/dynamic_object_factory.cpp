@@ -189,17 +189,20 @@ DynamicObject* DynamicObjectManager::CreateFromChunk(ChunkReader& reader, uint32
 // --- ids after reading ---
 
 void DynamicObjectManager::RepairIds(const char* source) {
-    std::stable_sort(objects.begin(), objects.end(), [](const DynamicObject* a, const DynamicObject* b) { return a->id < b->id; });
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const DynamicObject* a, const DynamicObject* b) { return a->id < b->id; });
+    // Ids past this cannot come from a real session; the counter must never overflow.
+    constexpr int32_t kHighestId = 1000000000;
     std::vector<DynamicObject*> kept, fresh;
     for (DynamicObject* object : objects) {
-        if (object->id < 1 || (!kept.empty() && kept.back()->id == object->id))
+        if (object->id < 1 || object->id > kHighestId || (!kept.empty() && kept.back()->id == object->id))
             fresh.push_back(object);
         else
             kept.push_back(object);
     }
     const int32_t highest = kept.empty() ? 0 : kept.back()->id;
-    if (idCounter < highest) previousIdCounter = idCounter = highest;
-    if (previousIdCounter > idCounter) previousIdCounter = idCounter;
+    if (idCounter < highest || idCounter > kHighestId) previousIdCounter = idCounter = highest;
+    if (previousIdCounter > idCounter || previousIdCounter < 0) previousIdCounter = idCounter;
     objects = std::move(kept);
     // Objects without a usable id of their own come after the others, in the order they were read.
     for (DynamicObject* object : fresh) {
@@ -207,8 +210,9 @@ void DynamicObjectManager::RepairIds(const char* source) {
         previousIdCounter = idCounter;
         object->id = ++idCounter;
         objects.push_back(object);
+        const char* what = old < 1 || old > kHighestId ? "the invalid" : "the repeated";
         debugLog->Printf("\"%s\": dynamic object \"%s\" had %s id %d; it is given id %d\n", source,
-                         object->definitionPath.c_str(), old < 1 ? "the invalid" : "the repeated", old, object->id);
+                         object->definitionPath.c_str(), what, old, object->id);
     }
 }
 
@@ -249,7 +253,8 @@ bool DynamicObjectManager::WriteListFile(const char* path) {
         if (location && location->heroId) StreamPrintf(out, " (active %d)\n", location->heroId);
         for (ActorGroupList* list : GroupLists(objects, false)) {
             StreamPrintf(out, " (gr %d", list->leader ? list->leader->id : 0);
-            for (auto it = list->members.rbegin(); it != list->members.rend(); ++it) StreamPrintf(out, " %d", (*it)->id);
+            for (auto it = list->members.rbegin(); it != list->members.rend(); ++it)
+                StreamPrintf(out, " %d", (*it)->id);
             StreamPrintf(out, ")");
         }
         return true;
@@ -393,7 +398,7 @@ void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
             heroRead = reader.IntAt(0, 0);
         }
     }
-    if (!objects.empty()) RepairIds("saved game");
+    RepairIds("saved game");
     for (Chunk* group : groups) {
         uint32_t count = 0;
         const auto* ids = static_cast<const int32_t*>(group->Data(nullptr, &count));

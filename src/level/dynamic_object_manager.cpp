@@ -16,8 +16,11 @@ namespace {
 
 // Where the object belongs in a list sorted by id.
 std::vector<DynamicObject*>::iterator IdPlace(std::vector<DynamicObject*>& list, int32_t id) {
-    return std::lower_bound(list.begin(), list.end(), id, [](const DynamicObject* o, int32_t key) { return o->id < key; });
+    return std::lower_bound(list.begin(), list.end(), id,
+                            [](const DynamicObject* o, int32_t key) { return o->id < key; });
 }
+
+bool ByActorId(const Actor* a, const Actor* b) { return a->id < b->id; }
 
 bool Erase(std::vector<DynamicObject*>& list, DynamicObject* object) {
     auto at = std::find(list.begin(), list.end(), object);
@@ -49,13 +52,13 @@ constexpr uint32_t kIdleStates = 0x28F8738;
 // --- groups ---
 
 void ActorGroupList::Insert(Actor* actor) {
-    auto at = std::lower_bound(members.begin(), members.end(), actor, [](const Actor* a, const Actor* b) { return a->id < b->id; });
+    auto at = std::lower_bound(members.begin(), members.end(), actor, ByActorId);
     if (at != members.end() && *at == actor) return;
     members.insert(at, actor);
 }
 
 bool ActorGroupList::Remove(Actor* actor) {
-    auto at = std::lower_bound(members.begin(), members.end(), actor, [](const Actor* a, const Actor* b) { return a->id < b->id; });
+    auto at = std::lower_bound(members.begin(), members.end(), actor, ByActorId);
     if (at == members.end() || *at != actor) at = std::find(members.begin(), members.end(), actor);
     if (at != members.end()) members.erase(at);
     if (leader == actor) {
@@ -88,7 +91,7 @@ ActorGroupList* ActorGroupList::FromArray(const std::vector<Actor*>& actors) {
     for (Actor* actor : actors)
         if (actor) sorted.push_back(actor);
     if (sorted.empty()) return nullptr;
-    std::sort(sorted.begin(), sorted.end(), [](const Actor* a, const Actor* b) { return a->id < b->id; });
+    std::sort(sorted.begin(), sorted.end(), ByActorId);
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     auto* list = new ActorGroupList;
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {

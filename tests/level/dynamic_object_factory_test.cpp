@@ -205,6 +205,7 @@ TEST_F(DynFactoryTest, DamagedIdsAreSortedAndRepeatsGetFreshOnes) {
                  "(obj \"data\\dyn\\barrel.dynamic\" (id 3))\n"
                  "(obj \"data\\dyn\\barrel.dynamic\" (id 7))\n"
                  "(obj \"data\\dyn\\barrel.dynamic\")\n"
+                 "(obj \"data\\dyn\\barrel.dynamic\" (id 2000000000))\n"
                  "(obj \"data\\dyn\\missing.dynamic\" (id 20))\n"
                  "(obj \"data\\dyn\\noext\" (id 21))\n"
                  "(something else)\n");
@@ -212,12 +213,12 @@ TEST_F(DynFactoryTest, DamagedIdsAreSortedAndRepeatsGetFreshOnes) {
     ASSERT_TRUE(m.ReadListFile("data\\hand.dyn", nullptr, 0));
     std::vector<int32_t> ids;
     for (DynamicObject* object : m.objects) ids.push_back(object->id);
-    EXPECT_EQ(ids, (std::vector<int32_t>{3, 7, 8, 9}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{3, 7, 8, 9, 10}));  // an id past any real session is refused too
     EXPECT_FLOAT_EQ(m.FindById(7)->position.x, 300.0f);  // the first holder keeps the id
     EXPECT_EQ(m.FindById(7)->gridCellLink, m.leafTable[15]);
-    EXPECT_EQ(m.idCounter, 9);
+    EXPECT_EQ(m.idCounter, 10);
     EXPECT_NE(log.Text().find("data\\hand.dyn"), std::string::npos) << log.Text();
-    EXPECT_EQ(m.CreateAndAdd("data\\dyn\\barrel.dynamic", true)->id, 10);
+    EXPECT_EQ(m.CreateAndAdd("data\\dyn\\barrel.dynamic", true)->id, 11);
 
     folder.Write("data/bad.dyn", "(obj \"data\\dyn\\barrel.dynamic\")\n(obj)\n");
     const std::string error = FatalText([&] { m.ReadListFile("data\\bad.dyn", nullptr, 0); });
