@@ -27,6 +27,11 @@ void GameSession::Init() {
             continue;
         }
         const char* name = list->Name();
+        if (name && std::string_view(name) == "useDynTemplates") {
+            ParconCursor value(list);
+            useDynTemplates = value.NextInt(false, 1);
+            continue;
+        }
         if (!name || std::string_view(name) != "shortCutKeys") continue;
         ParconCursor keys(list);
         keyBindings.Read(keys);

@@ -8,11 +8,6 @@
 
 #include "models/level_object.h"
 
-class QuadTree {
-public:
-    // Frees the shared node pool of the object quadtree.
-    static void FreeNodePool() {}
-};
 
 // Stand-in for the sector tree of the static level objects until it lands: the segment test answers
 // "no hit" unless a test gives the node an answer of its own.

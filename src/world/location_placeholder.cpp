@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/background.h"
+#include "characters/actor_placeholder.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
+#include "level/dynamic_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/level_object.h"
@@ -48,12 +50,19 @@ Location::Location()
     : levelObjects(new LevelObjectManager(this)), effects(new EffectList(this)), navigationMap(new NavigationMap) {
     camera.owner = this;
     SetSunAngle(sunAngle);
+    dynamicObjects = new DynamicObjectManager(this);
 }
 
 Location::~Location() {
+    delete dynamicObjects;  // first: its objects' effects live in the effect list
     delete effects;  // before the map: instances stand on its quads
     delete navigationMap;
     delete levelObjects;
+}
+
+void Location::SetHero(Actor* actor) {
+    hero = nullptr;
+    heroId = actor && actor->id > 0 ? actor->id : 0;
 }
 
 void Location::RefreshView() {

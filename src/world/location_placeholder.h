@@ -20,6 +20,7 @@ class LevelObjectManager;
 class LightManager;
 class LocationSounds;
 class NavigationMap;
+class Actor;
 
 // A point of the terrain grid (25 units apart) with the level objects fixed to it, sorted by runtime
 // id.
@@ -60,6 +61,8 @@ public:
     virtual bool HasWater() const { return false; }
     // Marks the weather sounds and the environment for refresh.
     virtual void ResetEnvironment() {}
+    // Makes the actor the hero (null: none). Stand-in until hero control lands: stores its id.
+    void SetHero(Actor* actor);
     // Sets sunAngle (degrees) and the unit direction in which the sunlight travels: (s, -1, s)
     // normalised with s = sqrt(0.5 / tan(angle)^2), so the light falls at that elevation.
     void SetSunAngle(float degrees);
@@ -90,6 +93,7 @@ public:
     uint8_t editMode = 0;                  // the designers' editor is active here
     int32_t editorTool = 0;                // editor sub-mode bits; 0x80: camera paths play and steer
     GameObject* hero = nullptr;            // not owned; null: the camera flies freely
+    int32_t heroId = 0;                    // the hero's object id, looked up every frame; 0 none
     Building* heroBuilding = nullptr;      // the building the hero is in; its open level is shown
     BehaviourManager* behaviours = nullptr;  // not owned by this stand-in
     uint8_t viewChanged = 1;               // raised whenever the view or its margins change
