@@ -8,6 +8,7 @@
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/level_object.h"

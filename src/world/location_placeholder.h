@@ -18,6 +18,7 @@ class LevelObjectManager;
 class LightManager;
 class LocationSounds;
 class NavigationMap;
+class ObjectContainer;
 
 // A point of the terrain grid (25 units apart) with the level objects fixed to it, sorted by runtime
 // id.
@@ -105,4 +106,6 @@ public:
     NavigationMap* navigationMap = nullptr;          // owned; always present
     LocationSounds* sounds = nullptr;                // none until locations make theirs
     std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until the terrain lands
+    ObjectContainer* newGroup = nullptr;  // editor: the group being assembled
+    Vec3 cursorFarPoint = {0.0f, 0.0f, 0.0f};  // far end of the mouse ray
 };
