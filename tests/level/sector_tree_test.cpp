@@ -7,7 +7,9 @@
 #include <random>
 #include <set>
 
+#include "foundation/basic_draw.h"
 #include "level/level_object_fixture.h"
+#include "platform/render/render_types.h"
 
 namespace level_test {
 namespace {
@@ -256,6 +258,35 @@ TEST_F(LevelObjectTest, ThousandObjectsCollectedAsATestOfEveryBoxWouldFindThem) 
         compared += static_cast<int>(expected.size());
     }
     EXPECT_GT(compared, 500) << "the views must see a good part of the scene";
+}
+
+}  // namespace
+}  // namespace level_test
+
+namespace level_test {
+namespace {
+
+// The editor's sector display: visible leaves as wire boxes, those holding objects also as a
+// see-through solid box in the same colour.
+TEST_F(LevelObjectTest, DebugDrawShowsTheVisibleLeaves) {
+    sharedVertexBuffer = renderDevice->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+    objects().InitSectors(2, 1);
+    Add({100, 0, -100}, {200, 50, 100});  // in the second leaf, drawn last
+    View({0, 2000, 1}, {0, -1, -0.01f});
+    device.backend->trace.clear();
+    objects().root.DebugDraw(8);
+    int draws = 0;
+    for (const std::string& call : device.backend->trace) draws += call.rfind("draw ", 0) == 0;
+    EXPECT_EQ(draws, 3) << "two wire boxes and one solid box";
+    const auto* last = reinterpret_cast<const SharedVertex*>(device.backend->lastVertices.data());
+    EXPECT_EQ(last[0].colour, 0x33aa33ffu) << "the wholly visible colour with its alpha replaced";
+
+    View({0, 10, 400}, {0, 0, 1});
+    device.backend->trace.clear();
+    objects().root.DebugDraw(8);
+    EXPECT_TRUE(device.backend->trace.empty()) << "nothing is visible";
+    renderDevice->ReleaseVertexBuffer(sharedVertexBuffer);
+    sharedVertexBuffer = 0;
 }
 
 }  // namespace
