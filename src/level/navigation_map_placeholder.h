@@ -29,6 +29,8 @@ public:
     // only when strictly nearer); y receives its centre height. False, unchanged, when there is none.
     bool QuadNearestHeight(float x, float& y, float z, NavQuad*& quad) const;
     NavQuad* QuadFromPackedId(int32_t id) const;
+    // Forgets the carrier record of a level object's runtime id; nothing to forget yet.
+    void RemoveCarrier(int32_t /*objectId*/) {}
 
     std::vector<NavQuad*> quads;  // not owned
 };

@@ -10,6 +10,7 @@
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/level_object.h"

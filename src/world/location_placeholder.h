@@ -21,6 +21,7 @@ class LightManager;
 class LocationSounds;
 class NavigationMap;
 class Actor;
+class ObjectContainer;
 
 // A point of the terrain grid (25 units apart) with the level objects fixed to it, sorted by runtime
 // id.
@@ -119,4 +120,6 @@ public:
     LocationSounds* sounds = nullptr;                // none until locations make theirs
     std::unique_ptr<TimedTextQueue> bigText = std::make_unique<TimedTextQueue>();  // the timed messages
     std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until the terrain lands
+    ObjectContainer* newGroup = nullptr;  // editor: the group being assembled
+    Vec3 cursorFarPoint = {0.0f, 0.0f, 0.0f};  // far end of the mouse ray
 };

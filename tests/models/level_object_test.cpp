@@ -11,6 +11,7 @@
 #include "app/frame_loop.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/fast_math.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "platform/render_test_util.h"
 #include "test_level_object.h"
@@ -134,7 +135,7 @@ TEST_F(LevelObjectTest, SwitchingOffQueuesRegisteredObjectsOnce) {
     a.SetLocation(&location);
     EXPECT_FALSE(a.SetOff(true)) << "id 0";
     EXPECT_EQ(a.state, 3);
-    EXPECT_TRUE(location.levelObjects->pendingRemovals.empty());
+    EXPECT_EQ(location.levelObjects->pendingRemovals.count, 0);
 
     location.levelObjects->Register(&a);
     location.levelObjects->Register(&b);
@@ -142,7 +143,8 @@ TEST_F(LevelObjectTest, SwitchingOffQueuesRegisteredObjectsOnce) {
     EXPECT_TRUE(a.SetOff(true));
     EXPECT_TRUE(a.SetOff(true));
     EXPECT_EQ(b.state, 1);
-    EXPECT_EQ(location.levelObjects->pendingRemovals, (std::vector<LevelObject*>{&a, &b}));
+    const LevelObjectList& pending = location.levelObjects->pendingRemovals;
+    EXPECT_EQ(std::vector<LevelObject*>(pending.begin(), pending.end()), (std::vector<LevelObject*>{&a, &b}));
 }
 
 TEST_F(LevelObjectTest, NamesAndCopies) {
