@@ -7,6 +7,7 @@
 
 #include "models/game_object.h"
 
+class AnimationEventData;
 class EffectInstance;
 class ModelNode;
 class GUIMemo;
@@ -29,6 +30,12 @@ public:
     virtual void StopFxByFlags(uint32_t /*mask*/) {}
     // The same with mask 1, when an animation cycle of the tree ended.
     void StopFlaggedFx() { StopFxByFlags(1); }
+
+    // An animation event of the object's model tree (not the texture animation events, which the
+    // tree starts itself): its type word, payload, the argument the object passed to the tree's
+    // update, and the event's ordinal. This stand-in handles none.
+    virtual void OnModelEvent(int32_t /*type*/, AnimationEventData* /*payload*/, void* /*argument*/,
+                              int32_t /*ordinal*/) {}
 
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
