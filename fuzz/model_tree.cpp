@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/models/skeletal_fixture.h"
@@ -24,22 +26,25 @@
 
 namespace {
 
-void WriteFile(const char* name, const std::string& bytes) {
-    WriteFuzzDataFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
-    WriteFuzzDataFile(name, bytes.data(), bytes.size());
-}
-
+// The model files the lists may name, written again before every input since a "shadow" list may
+// export its edges over any of them.
 void WriteNamedFiles() {
     using namespace skeletal_fixture;
-    WriteFile("body.csf", SkeletonBytes(3));
-    WriteFile("skin.cmf", MeshBytes(3));
-    WriteFile("wave.caf", AnimationBytes(3, 1.5f));
-    WriteFile("m.mdl", "(skeleton body.csf) (mesh skin.cmf) (animation wave.caf [wave] (txrAnim 0.2 blink))");
-    WriteFile("c.mdl", "(skeleton body.csf) (mesh skin.cmf)");
-    // A layer the lists may name.
+    static const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = [] {
+        auto text = [](const char* bytes) { return std::vector<uint8_t>(bytes, bytes + std::strlen(bytes)); };
+        return std::vector<std::pair<const char*, std::vector<uint8_t>>>{
+            {"body.csf", SkeletonBytes(3)},
+            {"skin.cmf", MeshBytes(3)},
+            {"wave.caf", AnimationBytes(3, 1.5f)},
+            {"m.mdl", text("(skeleton body.csf) (mesh skin.cmf) (animation wave.caf [wave] (txrAnim 0.2 blink))")},
+            {"c.mdl", text("(skeleton body.csf) (mesh skin.cmf)")},
+        };
+    }();
+    for (const auto& [name, bytes] : files) WriteFuzzDataFile(name, bytes.data(), bytes.size());
+}
+
+// A layer the lists may name.
+void AddGlowLayer() {
     auto* glow = new ModelEffectDefinition;
     glow->name = "glow";
     glow->fileName = "glow.txt";
@@ -79,8 +84,9 @@ void Exercise(ModelNode& tree) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool written = (InitMathTables(), WriteNamedFiles(), true);
-    (void)written;
+    static const bool ready = (InitMathTables(), AddGlowLayer(), true);
+    (void)ready;
+    WriteNamedFiles();
     static SkeletalModelManager manager;
     skeletalModelManager = &manager;
     const std::string path = WriteFuzzDataFile("tree.txt", data, size);

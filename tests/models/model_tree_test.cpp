@@ -14,6 +14,7 @@
 #include "app/frame_loop.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "demo_models.h"
+#include "library_layer.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
@@ -95,19 +96,7 @@ protected:
     }
     bool ReadWorm(const std::string& keys) { return Read(std::string("(model ") + kWorm + " " + keys + ")"); }
 
-    ModelEffectDefinition* Layer(const char* name, uint8_t flags = 0, uint8_t noLights = 0) {
-        auto* definition = new ModelEffectDefinition;
-        definition->name = name;
-        definition->fileName = std::string(name) + ".txt";
-        definition->flags = flags;
-        definition->noLights = noLights;
-        DynArray<ModelEffectDefinition*>& byName = modelEffectLibrary.byName;
-        int32_t at = 0;
-        while (at < byName.count && byName[at]->name < definition->name) ++at;
-        byName.Insert(at, &definition);
-        modelEffectLibrary.byFile.Append(definition);
-        return definition;
-    }
+    ModelEffectDefinition* Layer(const char* name, uint8_t flags = 0) { return AddLibraryLayer(name, 0, flags); }
 
     // Draw lines of the trace: the layers are untextured, the models textured.
     int CountDraws(bool layers) const {
