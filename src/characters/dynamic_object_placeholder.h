@@ -17,6 +17,7 @@ class DynamicQuadLeaf;
 class Stream;
 struct Segment;
 
+class AnimationEventData;
 class EffectInstance;
 class ModelNode;
 class GUIMemo;
@@ -112,6 +113,12 @@ public:
     virtual void StopFxByFlags(uint32_t /*mask*/) {}
     // The same with mask 1, when an animation cycle of the tree ended.
     void StopFlaggedFx() { StopFxByFlags(1); }
+
+    // An animation event of the object's model tree (not the texture animation events, which the
+    // tree starts itself): its type word, payload, the argument the object passed to the tree's
+    // update, and the event's ordinal. This stand-in handles none.
+    virtual void OnModelEvent(int32_t /*type*/, AnimationEventData* /*payload*/, void* /*argument*/,
+                              int32_t /*ordinal*/) {}
 
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
