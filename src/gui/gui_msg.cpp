@@ -1,6 +1,7 @@
 #include "gui/gui_msg.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "foundation/parcon.h"
@@ -21,15 +22,16 @@ void GUIMsg::Clear() {
 bool GUIMsg::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (!key) return false;
+    // A definition that breaks off while loading leaves its widget to be freed here, not in the list.
     if (std::strcmp(key, "memo") == 0) {
-        auto* made = new GUIMemo();
-        LoadWidget(made, c);
-        memo = made;
+        auto made = std::make_unique<GUIMemo>();
+        LoadWidget(made.get(), c);
+        memo = made.release();
     } else if (std::strcmp(key, "buttonTmp") == 0) {
-        auto* made = new GUIButtonEx();
-        LoadWidget(made, c);
+        auto made = std::make_unique<GUIButtonEx>();
+        LoadWidget(made.get(), c);
         made->SetVisible(false);
-        buttonTmp = made;
+        buttonTmp = made.release();
     } else if (std::strcmp(key, "buttonSpace") == 0) {
         buttonSpace = c.NextInt(true, 0);
         if (buttonSpace3 == 0) buttonSpace3 = buttonSpace;
