@@ -82,12 +82,13 @@ public:
     static constexpr uint32_t kBoxCancel = 8;
     // A modal clone of the "msg" template (under name, else "msg") with the text and the buttons the
     // flags ask for: the affirmative one answers Enter and runs onAffirm with its data, the negative
-    // one answers Escape; either closes the box, which is deleted in the next input pass. Null when
-    // the template does not exist. Data no button takes is deleted at once when owned.
+    // one answers Escape; either closes the box, which the input pass then deletes (after its windows
+    // had their input). Null when the template does not exist. Data no button takes is deleted at
+    // once when owned.
     GUIWindow* MessageBox(const char* text, uint32_t flags, const char* name, GUIClickFunction onAffirm,
                           GUICloseObject onAffirmData = UnownedCloseObject());
-    // A modal clone of the "input" template filled with the prompt and text; deleted in the next
-    // input pass after it closes. Null when the template does not exist.
+    // A modal clone of the "input" template filled with the prompt and text; deleted by the input
+    // pass once it closed. Null when the template does not exist.
     GUIWindow* InputBox(const char* prompt, const char* text, GUIEditDoneFunction onDone, GUICloseObject onDoneData,
                         float width);
 
@@ -174,7 +175,7 @@ public:
     void SyncToggles();
     bool IsMenuModeOn() const { return activeMenu != nullptr; }
 
-    // --- Cursor and info line (least forms until item dragging and the info line land) ---
+    // --- Cursor (least forms until item dragging lands) and info texts ---
     void SetCursor(const char* name, int alpha);
     // Null: the current cursor image.
     void HideCursorImage(const char* name);
