@@ -1,12 +1,14 @@
 #pragma once
 // Stand-in for the actor until the characters land: the fields and calls of the dynamic-object
-// registry, its group lists and the location's hero.
+// registry, its group lists, the location's hero and the record the actor view is filled with.
 
 #include <cstdint>
 
 #include "characters/dynamic_object_placeholder.h"
+#include "foundation/dyn_array.h"
 
 class ActorGroupList;
+class Dialogue;
 
 class Actor : public DynamicObject {
 public:
@@ -28,6 +30,8 @@ public:
 
     int32_t points = 0;                    // experience points; also the group-leader criterion
     ActorGroupList* groupList = nullptr;   // the group it belongs to, shared with its members
+    // The actor's dialogues the actor view lists; null: the actor has no view.
+    const DynArray<Dialogue*>* viewRecord = nullptr;
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

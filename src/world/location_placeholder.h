@@ -11,6 +11,7 @@
 #include "gui/timed_text_queue.h"
 
 class BehaviourManager;
+class Dialogue;
 class Building;
 class DynamicObjectManager;
 class EffectList;
@@ -50,6 +51,9 @@ public:
 
     // After a margin change: flags the view as changed and takes over whether the 3D view is shown.
     void RefreshView();
+    // A dialogue or text the player was shown is finished (once). Stand-in: notes come with the
+    // location's note list.
+    void FinishNote(Dialogue* /*note*/) {}
     // The cut-scene bar factor the GUI draws, 0 (none) .. 1; the editor's free camera comes later.
     float LetterboxAmount() const { return cutsceneBlend; }
     // Called on the current location after a display-mode change with reload.
