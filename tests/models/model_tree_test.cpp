@@ -56,6 +56,12 @@ constexpr const char* kWorm = "data\\models\\demo\\worm\\worm.mdl";
 constexpr const char* kClub = "data\\models\\demo\\club\\club.mdl";
 const Mat34 kIdentityWorld = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
 
+// Deletes the tree when it leaves scope, so a tree never outlives an owner declared before it.
+struct TreeDrop {
+    std::unique_ptr<ModelNode>& tree;
+    ~TreeDrop() { tree.reset(); }
+};
+
 class ModelTreeTest : public SkeletalSceneTest {
 protected:
     static void SetUpTestSuite() { InitMathTables(); }
@@ -221,6 +227,7 @@ TEST_F(ModelTreeTest, BadListsFailOrNameTheFile) {
 
 TEST_F(ModelTreeTest, UpdateFlagsTheOwnerAndStopsCycleEffectsBeforeEvents) {
     TreeOwner owner;
+    TreeDrop drop{tree};  // the tree goes before its owner
     ASSERT_TRUE(ReadWorm(""));
     tree->owner = &owner;
     ASSERT_NE(tree->PlayAnimation("idle", 0, -1, 1, 0, 0, -1, -1, 0), nullptr);
@@ -245,6 +252,7 @@ TEST_F(ModelTreeTest, TextureAnimationEventsStartTheNamedAnimationLocally) {
     data.Write("data\\models\\demo\\worm\\blinker.mdl",
                "(skeleton worm_skeleton.raw) (mesh worm_mesh.raw) (animation worm_idle.raw [idle] (txrAnim 0.2 blink))");
     TreeOwner owner;
+    TreeDrop drop{tree};  // the tree goes before its owner
     ASSERT_TRUE(Read("(model data\\models\\demo\\worm\\blinker.mdl"
                      " (txrAnim 0 blink (frames data\\models\\worm_tree\\blink.tga) (frameTime 0.1)))"));
     tree->owner = &owner;

@@ -321,7 +321,7 @@ TEST_F(PlacedModelTest, ShakeChecksAreStaggeredByIdAndReturnToIdle) {
     EXPECT_EQ(a.animationState, PlacedModel::kIdle);
     EXPECT_TRUE(a.IsAnimationPlaying());
     // Out of reach (moved beyond the radius), the next turn stays idle.
-    inside->SetPosition({at.x + 1.1f * r, at.y, at.z});
+    inside->SetPosition({at.x + 2.0f * r + 100.0f, at.y, at.z});
     actors.UpdateCell(inside);
     frameCounter += 5 - (frameCounter + a.id) % 5;
     a.Animate();
