@@ -36,6 +36,8 @@
 #include "game/script_services_placeholder.h"
 #include "gui/gui_manager.h"
 #include "items/item_generator_placeholder.h"
+#include "level/dynamic_object_factory.h"
+#include "level/dynamic_object_tree.h"
 #include "level/level_services_placeholder.h"
 #include "level/path_buffer.h"
 #include "magic/magic_texts_placeholder.h"
@@ -249,6 +251,7 @@ void StopGameServices() {
     gameSession.Shutdown();
     ItemGenerator::Destroy();
     QuadTree::FreeNodePool();
+    PrototypeCache::ClearAll();
     ClearStunEffects();
     effectLibrary.Clear();
     globalFlags.Destroy();

@@ -7,6 +7,17 @@
 
 #include "models/game_object.h"
 
+#include <string>
+
+#include "foundation/vector.h"
+
+class ChunkReader;
+class ChunkWriter;
+class DynamicQuadLeaf;
+class Stream;
+struct Segment;
+
+class AnimationEventData;
 class EffectInstance;
 class ModelNode;
 class GUIMemo;
@@ -14,6 +25,79 @@ class GUIMemo;
 class DynamicObject : public GameObject {
 public:
     DynamicObject() { classFlags |= kDynamicObjectClass; }
+    // Releases the object's use of its prototype.
+    ~DynamicObject() override;
+
+    // What the registry, its factory and its list files need until the characters land: a concrete
+    // object with a position, a heading, a scale and a definition name; it draws nothing.
+    void SetPosition(const Vec3& p) override { position = p; }
+    Vec3& GetPosition(Vec3& out) override { return out = position; }
+    void SetShiftY(float shift) override { shiftY = shift; }
+    float GetShiftY() override { return shiftY; }
+    void SetScale(const Vec3& s) override { scale = s; }
+    Vec3& GetScale(Vec3& out) override { return out = scale; }
+    void Render(int, int, int, int) override {}
+    // Follows its position into the grid cell under it, the way a moved object does.
+    void Update() override;
+    void Animate() override {}
+    void AnimateOffScreen() override {}
+    // A new object of the same class with the same state (CopyFrom).
+    GameObject* Clone() override;
+    // Without a model the object counts as seen wherever it stands.
+    bool CheckVisible() override {
+        SetVisibleInPass(true);
+        return true;
+    }
+    // Asks the location's registry to remove the object at its next step.
+    bool SetOff(bool off) override;
+    // The per-instance keys "id", "pos", "ang", "scale", "off" and "name".
+    bool ReadInstance(ParconCursor* cursor) override;
+    uint32_t GetKindMask() override { return kindMask; }
+
+    // Copies the definition, placement and prototype of another object (its users grow by one).
+    virtual void CopyFrom(const DynamicObject& other);
+    // Parses the definition file (a game path); false when it cannot be read.
+    virtual bool LoadDefinitionFile(const char* path);
+    // Hands each key list of an object entry to ReadInstance.
+    void ReadInstanceNodes(ParconCursor& entry);
+    // The instance lines of the list file.
+    virtual void WriteInstance(Stream& out);
+    // The object's save chunks; the first is "file", the definition name.
+    virtual void SaveState(ChunkWriter& writer);
+    virtual void LoadState(ChunkReader& reader);
+    virtual void AfterLoad() {}
+    virtual void OnAddedToLocation() {}
+    virtual void OnRemovedFromLocation() {}
+    // Frees what the object holds of its location (attached effects; actors drop carried objects).
+    virtual void ReleaseLocation() {}
+    virtual void UpdatePaused() {}
+    // Item labels and actor bars over the scene.
+    virtual void DrawOverlay() {}
+    virtual void OnLocationEntered() {}
+    // Takes the position of its place on the walkable area; there is none yet.
+    virtual void RefreshPosition() {}
+    // The radius of its place on the walkable area; 0 without one.
+    virtual float GetRadius() { return 0.0f; }
+    // Distance from the model's bounds to the segment; far away without a model.
+    virtual float SegmentDistance(const Segment& /*segment*/) { return 1000000000.0f; }
+    // Lowest and highest point of the model; the object's height twice without one.
+    virtual void VerticalExtent(float& low, float& high) { low = high = position.y; }
+
+    uint32_t kindMask = 0;        // 1 item, 0x10 actor, 0x20 hero class; the side in the upper 16 bits
+    std::string definitionPath;   // lower-cased; empty for objects made in code
+    std::string ownName;          // the instance's "name"
+    Vec3 position = {0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f;             // heading in degrees
+    float shiftY = 0.0f;
+    Vec3 scale = {50.0f, 50.0f, 50.0f};
+    uint32_t actionState = 1;     // 0x80 dead
+    DynamicQuadLeaf* gridCellLink = nullptr;  // kept by the registry's grid
+    float queryDistance = 0.0f;   // written by the radius query
+    uint16_t savedVisibility = 0; // both visible bytes, saved when a pass list is hidden
+    int32_t nearFrame = 0;        // frame in which it was last near the view without being drawn
+    uint8_t showOverlay = 0;      // draws its overlay (label, bars) after the scene
+    DynamicObject* prototype = nullptr;  // the prototype it was cloned from or left
+    int32_t prototypeUsers = 0;   // in a prototype: the objects that use it
 
     // True once the object's death has completed; a plain dynamic object never dies.
     virtual bool IsDead() { return false; }
@@ -31,6 +115,12 @@ public:
     virtual void StopFxByFlags(uint32_t /*mask*/) {}
     // The same with mask 1, when an animation cycle of the tree ended.
     void StopFlaggedFx() { StopFxByFlags(1); }
+
+    // An animation event of the object's model tree (not the texture animation events, which the
+    // tree starts itself): its type word, payload, the argument the object passed to the tree's
+    // update, and the event's ordinal. This stand-in handles none.
+    virtual void OnModelEvent(int32_t /*type*/, AnimationEventData* /*payload*/, void* /*argument*/,
+                              int32_t /*ordinal*/) {}
 
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque

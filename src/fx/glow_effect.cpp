@@ -13,7 +13,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"
-#include "level/level_services_placeholder.h"
+#include "level/level_object_manager.h"
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "world/location.h"

@@ -29,6 +29,11 @@ void GameSession::Init() {
         }
         const char* name = list->Name();
         if (!name) continue;
+        if (std::string_view(name) == "useDynTemplates") {
+            ParconCursor value(list);
+            useDynTemplates = value.NextInt(false, 1);
+            continue;
+        }
         if (std::string_view(name) == "skarpHeight") {
             ParconCursor value(list);
             skarpHeight = value.NextFloat(true, 0.0f) * kTerrainCellSize;

@@ -101,10 +101,11 @@ void GUIManager::DeleteDeferred() {
 
 void GUIManager::ForgetWindow(GUIWindow* window) {
     if (!managerAlive || !window) return;
-    for (DynArray<GUIWindow*>* list : {&windows, &templates, &deferredDeletes, &visibleStack, &savedVisibleStack})
+    for (DynArray<GUIWindow*>* list : {&windows, &templates, &deferredDeletes, &visibleStack})
         list->RemoveAll(window);
+    DropSaved(window);
     UnlinkModal(window);
-    for (GUIWindow** reference : {&findCache, &modalHead, &savedModalHead, &menuWindow, &activeMenu, &bigTextWindow,
+    for (GUIWindow** reference : {&findCache, &modalHead, &menuWindow, &activeMenu, &bigTextWindow,
                                   &cutSceneDialog, &infoWindow}) {
         if (*reference == window) *reference = nullptr;
     }
@@ -173,7 +174,17 @@ void GUIManager::RemoveWindow(GUIWindow* window) {
     windows.RemoveAll(window);
     if (window->visible) ShowWindow(window, false, 0, true);
     RemoveVisible(window);
+    // Put aside by menu mode, it must not come back when the menu closes.
+    if (DropSaved(window)) UnlinkModal(window);
     window->manager = nullptr;
+}
+
+bool GUIManager::DropSaved(GUIWindow* window) {
+    const bool saved = savedVisibleStack.Contains(window) || savedModalHead == window;
+    savedVisibleStack.RemoveAll(window);
+    // The rest of the saved chain stays.
+    if (savedModalHead == window) savedModalHead = window->modalNext;
+    return saved;
 }
 
 // --- Resetting ---
@@ -242,7 +253,6 @@ void GUIManager::SyncToggles() {
 
 void GUIManager::SetCursor(const char* name, int) { cursor = name ? name : ""; }
 void GUIManager::HideCursorImage(const char*) { cursor.clear(); }
-void GUIManager::ShowInfoText(const char*, uint32_t, int) {}
 
 void GUIManager::SetCursorMode(int32_t mode, bool set, bool notify) {
     if (mode == 0) return;

@@ -23,8 +23,18 @@
 #include "foundation/vector.h"
 #include "gui/gui_window.h"
 
+class Actor;
+class Dialogue;
+class DialogueEntry;
+class GUIButton;
 class GUIMemo;
 class GUIObject;
+class Quest;
+
+// The program's click function of a button (as the button declares it).
+using GUIClickFunction = void (*)(GUIButton* button, void* userData);
+// Receives an input box's text and the object given along with the box (as the box declares it).
+using GUIEditDoneFunction = void (*)(const char* text, void* object);
 
 class GUIManager {
 public:
@@ -61,7 +71,53 @@ public:
     // Deletes every window (registry, templates, deferred, special) and clears the embedded ones;
     // nothing the manager keeps refers to a window afterwards.
     void Clear();
-    void DestroyMenu() {}
+    // At shutdown: out of menu mode, then the menu window is deleted.
+    void DestroyMenu();
+
+    // --- Message and input boxes ---
+    // Message-box flags: the affirmative button is OK or else Yes, the negative one No or else Cancel.
+    static constexpr uint32_t kBoxOk = 1;
+    static constexpr uint32_t kBoxYes = 2;
+    static constexpr uint32_t kBoxNo = 4;
+    static constexpr uint32_t kBoxCancel = 8;
+    // A modal clone of the "msg" template (under name, else "msg") with the text and the buttons the
+    // flags ask for: the affirmative one answers Enter and runs onAffirm with its data, the negative
+    // one answers Escape; either closes the box, which the input pass then deletes (after its windows
+    // had their input). Null when the template does not exist. Data no button takes is deleted at
+    // once when owned.
+    GUIWindow* MessageBox(const char* text, uint32_t flags, const char* name, GUIClickFunction onAffirm,
+                          GUICloseObject onAffirmData = UnownedCloseObject());
+    // A modal clone of the "input" template filled with the prompt and text; deleted by the input
+    // pass once it closed. Null when the template does not exist.
+    GUIWindow* InputBox(const char* prompt, const char* text, GUIEditDoneFunction onDone, GUICloseObject onDoneData,
+                        float width);
+
+    // --- Menu mode: the menu replaces every open window and the game runs at normal speed ---
+    // With a location current and menu mode off, a save picture of the game is taken first. False
+    // without a menu window, else whether the menu shows the page.
+    bool OpenMenu(const char* page);
+    // Puts the visible windows, the modal chain, the cut-scene bars and the game speed aside and
+    // shows the window. False, changing nothing, during menu mode or for a visible window.
+    bool EnterMenu(GUIWindow* window);
+    // Ends menu mode and brings back what was put aside, less what was hidden meanwhile. With a
+    // window, only when it is the active menu.
+    void CloseMenu(GUIWindow* window = nullptr);
+    // Before a saved game is applied: ends a menu that was opened over a location.
+    void CloseMenuOverLocation();
+    void CloseAll();
+
+    // --- View windows: found by name; null when absent, not of the view's class, or visible and not
+    // to be replaced. Filled, then shown modal with lockAi set. ---
+    GUIWindow* ShowTextView(const char* windowName, Dialogue* source, bool notesOnly, bool replace);
+    // Null at once when the actor has no view record.
+    GUIWindow* ShowActorView(const char* windowName, Actor* actor, bool replace);
+    GUIWindow* ShowQuestView(const char* windowName, Quest* quest, bool replace);
+    // Undocked and left- or right-docked windows (not alwaysVisible) are hidden first.
+    GUIWindow* ShowDialogView(const char* windowName, Actor* actor, Actor* partner, bool replace);
+    // The cut-scene dialogue's line; null without that window or when it shows none.
+    DialogueEntry* ShowDialogLine(const char* line, const char* voice, const char* speaker);
+    // Null asks whether any line shows.
+    bool IsDialogLineActive(const char* line);
 
     // --- Registry ---
     // A window of the class the name (or, without one, the path's file name extension) picks,
@@ -119,14 +175,21 @@ public:
     void SyncToggles();
     bool IsMenuModeOn() const { return activeMenu != nullptr; }
 
-    // --- Cursor and info line (least forms until item dragging and the info line land) ---
+    // --- Cursor (least forms until item dragging lands) and info texts ---
     void SetCursor(const char* name, int alpha);
     // Null: the current cursor image.
     void HideCursorImage(const char* name);
-    void ShowInfoText(const char* text, uint32_t colour, int flag);
-    // Stand-ins until the info window lands: there is none, so nothing is added or removed.
-    void AddInfoText(const char* /*text*/, uint32_t /*colour*/) {}
-    bool RemoveInfoLine(const char* /*text*/) { return false; }
+    // The default memo's hint text, replaced (null clears it); the frame clears it before every update.
+    void ShowInfoText(const char* text, uint32_t colour, int wrap);
+    // Appended to the hint text.
+    void AddInfoText(const char* text, uint32_t colour, bool wrap = true);
+    // A notice in the info window; false without one.
+    bool ShowInfo(const char* text);
+    // False without the info window or a notice of that text.
+    bool RemoveInfoLine(const char* text);
+    // The memo the scripts' memo functions act on: the window's widget when it is a memo, else none;
+    // unchanged when the window does not exist.
+    void SetActiveMemo(const char* windowName, const char* widgetName);
     // Stand-in until item dragging lands: no widget is carried.
     GUIObject* GetDraggedWidget() const { return nullptr; }
     // Mode 0 does nothing. set replaces the mode unless it is exactly 32; otherwise a mode sharing
@@ -187,7 +250,7 @@ public:
     // Cut-scene bars and what menu mode puts aside
     float cutSceneBars = 0.0f;
     float savedCutSceneBars = 0.0f;
-    float savedGameSpeed = 1.0f;
+    double savedGameSpeed = 1.0;
     DynArray<GUIWindow*> savedVisibleStack;
     GUIWindow* savedModalHead = nullptr;
 
@@ -203,7 +266,14 @@ private:
     // meets, above every lower one.
     void InsertVisible(GUIWindow* window);
     bool RemoveVisible(GUIWindow* window);
+    // The view window of that name and class, hidden first when replaced; null when it may not show.
+    template <class View>
+    View* PrepareView(const char* windowName, bool replace);
+    GUIWindow* ShowView(GUIWindow* view);
     void UnlinkModal(GUIWindow* window);
+    // Out of what menu mode put aside (the saved head passes to the next of its chain); true when it
+    // was there.
+    bool DropSaved(GUIWindow* window);
     void DeleteDeferred();
     void UpdateDefaultMemo();
 

@@ -11,6 +11,7 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
+#include "screens/gui_cut_scene_dialog_placeholder.h"
 #include "world/location.h"
 
 namespace {
@@ -186,7 +187,7 @@ void GUIManager::SetCutSceneBars(float factor) {
         ClearMargins();
     } else if (cutSceneBars != 0.0f && factor == 0.0f) {
         ApplyWindowMargins();
-        // The cut-scene dialogue ends its line here once its class lands.
+        if (auto* dialog = dynamic_cast<GUICutSceneDialog*>(cutSceneDialog)) dialog->EndLine(false);
     }
     cutSceneBars = factor;
 }

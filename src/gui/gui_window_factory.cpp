@@ -3,6 +3,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "gui/gui_msg.h"
 #include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 
@@ -26,7 +27,7 @@ GuiWindowRow windowRows[] = {
     {"GUIMagic", false, nullptr},
     {"GUISkill", false, nullptr},
     {"GUIChooseHero", false, nullptr},
-    {"GUIMsg", false, nullptr},
+    {"GUIMsg", false, MakeGuiMsg},
     {"GUISpoil", false, nullptr},
     {"GUIFaces", false, nullptr},
     {"GUIEditWnd", false, nullptr},

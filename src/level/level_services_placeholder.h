@@ -3,66 +3,10 @@
 // lands.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "models/level_object.h"
 
-class QuadTree {
-public:
-    // Frees the shared node pool of the object quadtree.
-    static void FreeNodePool() {}
-};
-
-// Stand-in for the sector tree of the static level objects until it lands: the segment test answers
-// "no hit" unless a test gives the node an answer of its own.
-class SectorNode {
-public:
-    using SegmentAnswer = std::function<bool(const Vec3& start, const Vec3& end, Vec3& hit, float* bestSquaredDistance,
-                                             bool visibleOnly, int pickMask, int stateMask)>;
-
-    // True when the segment from start to end meets an object; hit receives the point.
-    bool SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* bestSquaredDistance, bool visibleOnly,
-                     int pickMask, int stateMask, LevelObject** object) {
-        if (object) *object = nullptr;
-        return segmentAnswer && segmentAnswer(start, end, hit, bestSquaredDistance, visibleOnly, pickMask, stateMask);
-    }
-
-    SegmentAnswer segmentAnswer;  // tests only
-};
-class SectorBranch : public SectorNode {};
-
-// Stand-in for the location's registry of level objects until level objects land: runtime ids, the
-// removal requests and renaming; no id lists, name index or sectors yet.
-class LevelObjectManager {
-public:
-    explicit LevelObjectManager(Location* owner) : location(owner) {}
-
-    // Gives the object the next runtime id and this location (taking it from another location's
-    // manager first); nothing for an object already registered.
-    void Register(LevelObject* object);
-    // Calls OnUnregistered, then takes the id back (destroying: deletes the object). 0 when the
-    // object was not registered here.
-    int Unregister(LevelObject* object, bool destroying);
-    // Inserts the object into pendingRemovals by runtime id, once.
-    void QueueRemoval(LevelObject* object);
-    // Without a name index only the object's own name changes.
-    void Rename(LevelObject* object, const char* name);
-    // Re-sorts the object into the sector cells its box overlaps; there are no sectors yet.
-    void PlaceInSectors(LevelObject* /*object*/) {}
-    // Sizes the sector tree to columns x rows sectors of 300 units; there are no sectors yet.
-    void InitSectors(int32_t /*columns*/, int32_t /*rows*/) {}
-    // Destroys every registered object; this stand-in keeps no list of them.
-    void DestroyAll() {}
-    // Lets every object re-evaluate its time-of-day mask; this stand-in keeps no list of them.
-    void NotifyDayTimeChanged() {}
-
-    Location* location;  // the owner
-    SectorBranch root;   // root of the sector tree
-    int32_t previousIdCounter = 0;
-    int32_t idCounter = 0;  // the last runtime id given
-    std::vector<LevelObject*> pendingRemovals;  // sorted by runtime id; emptied by the frame step
-};
 
 class ObjectContainer;
 class BuildingLevel;

@@ -33,6 +33,8 @@ public:
     NavQuad* QuadFromPackedId(int32_t id) const;
     // Remembers the location and takes twice its terrain cell counts as the navigation cells.
     void BuildCells(Location* owner);
+    // Forgets the carrier record of a level object's runtime id; nothing to forget yet.
+    void RemoveCarrier(int32_t /*objectId*/) {}
 
     std::vector<NavQuad*> quads;  // not owned
     Location* location = nullptr;

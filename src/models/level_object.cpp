@@ -6,12 +6,16 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "world/location.h"
 
 LevelObject::LevelObject() { classFlags |= kLevelObjectClass; }
 
-LevelObject::~LevelObject() = default;
+LevelObject::~LevelObject() {
+    // An object destroyed by its owner rather than by the manager must not stay listed there.
+    if (id != 0 && location && location->levelObjects) location->levelObjects->Forget(this);
+}
 
 void LevelObject::SetPosition(const Vec3& newPosition) {
     position = newPosition;

@@ -8,17 +8,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/dyn_array.h"
 #include "foundation/matrix.h"
 #include "models/mesh_model_instance.h"
 #include "models/texture_animation_set.h"
 
+class AnimationEventData;
 class AttachedFx;
 class CalBone;
 class EffectList;
+class EffectInstance;
 class GameObject;
+class ModelAnimation;
 class ModelEffectDefinition;
+class ParconCursor;
 class ModelEffectInstance;
 class ModelLayerList;
 class SkeletalModelInstance;
@@ -106,10 +112,72 @@ public:
     // Whether any running effect hides the model under it.
     bool IsModelHidden() const;
 
-    // Bone-bound effects (model_node_fx_placeholder.cpp until they land).
+    // Reading a "model" list (model_node_load.cpp): the cursor stands on the list's name; the model
+    // path, then the keys in file order and the sub-models hung on their bones. False, with nothing
+    // after the path read, when the model gives no instance; a missing required value throws the
+    // parser's error naming the file.
+    bool Load(ParconCursor& cursor);
+
+    // Per frame (model_node_update.cpp). Texture animations, the pose, the owner's model-change
+    // flags, a finished cycle's flagged effects, the animation events and the model effects, then
+    // the children. The event argument goes back to the owner with each event.
+    void Update(float dt, void* eventArgument);
+    // The same with the mixer only: no texture animations, no flags, no new current effect.
+    void UpdateMixer(float dt, void* eventArgument);
+    void ProcessAnimationEvents(void* eventArgument);
+    // False without a texture animation set or a named animation of that name.
+    bool StartTextureAnimation(const char* name);
+    // Plays the animation found by name and tags on track 0 and, depth levels down, on the children
+    // (from the last); a node without it passes nothing on. The animation found here, or none.
+    ModelAnimation* PlayAnimation(const char* name, float fadeIn, float playTime, float speed, uint32_t tag1,
+                                  uint32_t tag2, int32_t low, int32_t high, int depth);
+    void SetAnimationTime(float time, int depth);
+    // Every node of the tree.
+    void SetAnimationSpeed(float speed);
+    ModelAnimation* FindAnimation(const char* name, uint32_t tag1, uint32_t tag2, int32_t low, int32_t high) const;
+    bool IsAnimating() const;
+    int CountAnimationEvents(int32_t type) const;
+    // The vertex colour of every node whose track 0 stands still and whose colour differs.
+    void SetModelColor(uint32_t argb);
+
+    // Drawing (model_node_render.cpp); parentWorld is the world matrix of the parent, or of the
+    // owner at the root. Pass 63 draws models and layers, 1 models only, 8 layers only. A child
+    // without an effect of its own draws its parent's unless that one is for the parent only. With
+    // lighting, a layer that wants no lights is drawn with lighting switched off.
+    void Render(const Mat34& parentWorld, int pass, uint32_t colourOverride, float alpha,
+                ModelEffectInstance* inheritedEffect, float effectAlpha, bool hideModel, bool lighting);
+    void RenderReflections(const Mat34& parentWorld, const Mat3& basis, uint8_t alpha, float du, float dv, float scale);
+    void DrawSkeletons(const Mat34& parentWorld);
+    void UpdateShadowVolumes(const Mat34& parentWorld, const Vec3& light, float groundHeight);
+    void RenderShadowVolumes(int frontFaces, int argument);
+    void UpdateProjectedShadows(const Mat34& parentWorld, const Vec3& light, float shadowHeight, int extra);
+    void RenderProjectedShadows(uint32_t colour);
+    // Adds the cached vertices and faces of every node.
+    void CountGeometry(int& vertices, int& faces) const;
+
+    // Bone-bound effects (model_node_fx.cpp). placement is the world matrix of the tree root's
+    // owner. Mode 1 hands the instance to the location's list and keeps following it, mode 2 leaves
+    // it where it starts; either falls back to carrying it without an owner in a location.
+    AttachedFx* AttachFx(EffectInstance* instance, const Mat34& placement, CalBone* bone1, CalBone* bone2,
+                         int32_t count, int mode);
+    // A record restored from a save: tracked when its instance is free, else carried.
+    void AddAttachedFx(AttachedFx* record, const Mat34& placement);
+    // After the owner was placed in a location (again): the tracked instances join its list.
+    void RegisterWorldFx();
+    // Ends the tracked record of that instance; false when there is none.
+    bool RemoveWorldFx(EffectInstance* instance);
+    // Places and updates the bound effects of the whole tree; drops the switched-off ones.
+    void UpdateAttachedFx(const Mat34& placement);
+    // Appends the carried instances of the tree that have something to draw.
+    void CollectRenderableFx(std::vector<GameObject*>& list);
+    // This node's owner becomes the owner of its bound instances.
+    void SetFxOwner();
+    // Stops the bound effects of the tree that test picks; how many it picked.
+    int StopFxIf(bool (*test)(AttachedFx* record, void* data), void* data);
     // Resumes every bound effect instance of the subtree.
     void FinishAttachedFx();
-    // Every bound instance of the subtree lets go of its bones.
+    // Every bound instance of the subtree lets go of its bones; with a list, the periodic carried
+    // ones are handed to it and a fresh copy without bones stays on the node.
     void DetachFx(EffectList* list);
     // Destroys every bound record of the subtree with the instances this node carries.
     void DestroyAttachedFx();
@@ -143,6 +211,11 @@ public:
     float forceScale = 0;  // uniform scale replacing the model's own; 0 off
 
 private:
+    // One "model" sub-list: the bones, the optional mirror flag and the child's own list.
+    void LoadSubModel(ParconCursor& cursor);
+    void LoadShadow(ParconCursor& cursor, std::string& exportPath);
+    void LoadTextureAnimation(ParconCursor& cursor);
+    void LoadLayer(ParconCursor& cursor);
     // The model's scale, 1 without a model.
     float ModelScale() const;
 };

@@ -11,6 +11,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/random.h"
 #include "level/area.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"

@@ -18,6 +18,7 @@
 #include "models/game_object.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "level/navigation_map_placeholder.h"
 #include "sound/sound3d.h"

@@ -11,10 +11,26 @@
 #include "foundation/texture_ref.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
-#include "level/level_services_placeholder.h"
+#include "level/level_object_manager.h"
+#include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 
 namespace {
+
+class GlowTest;
+
+// Stands across the view at z = wallZ while the fixture's wall is up.
+class WallObject : public TestLevelObject {
+public:
+    explicit WallObject(GlowTest* test) : test(test) {}
+    bool CheckVisible() override {
+        SetVisibleInPass(true);
+        return true;
+    }
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* best, bool visibleOnly, int stateMask) override;
+
+    GlowTest* test;
+};
 
 class GlowTest : public FxTest {
 protected:
@@ -28,16 +44,18 @@ protected:
         // The camera at (0, 0, 100) looks down -z at the origin.
         ApplyPerspective(*d, Vec3{0, 0, 100}, Vec3{0, 0, -1}, 60, 0.75f, 1, 1000);
         location.camera.eye = {0, 0, 100};
-        location.levelObjects->root.segmentAnswer = [this](const Vec3& start, const Vec3& end, Vec3&, float* best,
-                                                             bool visibleOnly, int pickMask, int stateMask) {
-            ++segmentTests;
-            EXPECT_EQ(best, nullptr);
-            EXPECT_TRUE(visibleOnly);
-            EXPECT_EQ(pickMask, 0);
-            EXPECT_EQ(stateMask, 1);
-            // A wall across the view at z = wallZ.
-            return wall && (start.z - wallZ) * (end.z - wallZ) < 0.0f;
-        };
+        // A wall object across the view, found by the location's sector tree.
+        auto* wallObject = new WallObject(this);
+        wallObject->hasBox = true;
+        wallObject->localMin = {-1000, -1000, -150};
+        wallObject->localMax = {1000, 1000, 150};
+        LevelObjectManager& objects = *location.levelObjects;
+        objects.InitSectors(8, 8);
+        objects.Register(wallObject);
+        wallObject->OnTransformChanged();
+        objects.root.RefreshBounds(false);
+        objects.CollectVisible(false);
+        ASSERT_EQ(objects.passLists[0].count, 1);
         nd.backend->trace.clear();
     }
     void TearDown() override {
@@ -75,10 +93,19 @@ protected:
     NullDevice nd;
     std::unique_ptr<RenderDevice>& d = nd.device;
     std::unique_ptr<GlowEffect> glow;
+public:
     bool wall = false;
     float wallZ = 50;
     int segmentTests = 0;
 };
+
+int WallObject::RayPick(Vec3&, const Vec3& from, const Vec3& to, float* best, bool visibleOnly, int stateMask) {
+    ++test->segmentTests;
+    EXPECT_EQ(best, nullptr);
+    EXPECT_TRUE(visibleOnly);
+    EXPECT_EQ(stateMask, 1);
+    return test->wall && (from.z - test->wallZ) * (to.z - test->wallZ) < 0.0f;
+}
 
 TEST_F(GlowTest, KeysAndTheirWrittenForm) {
     GlowEffect defaults;

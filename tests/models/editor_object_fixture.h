@@ -9,6 +9,7 @@
 
 #include "app/texture_manager.h"
 #include "foundation/data_folder.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "mesh_test_util.h"
 #include "models/level_object.h"

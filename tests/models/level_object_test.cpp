@@ -10,6 +10,7 @@
 
 #include "app/frame_loop.h"
 #include "foundation/fast_math.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "platform/render_test_util.h"
 #include "test_level_object.h"
@@ -132,7 +133,7 @@ TEST_F(LevelObjectTest, SwitchingOffQueuesRegisteredObjectsOnce) {
     a.SetLocation(&location);
     EXPECT_FALSE(a.SetOff(true)) << "id 0";
     EXPECT_EQ(a.state, 3);
-    EXPECT_TRUE(location.levelObjects->pendingRemovals.empty());
+    EXPECT_EQ(location.levelObjects->pendingRemovals.count, 0);
 
     location.levelObjects->Register(&a);
     location.levelObjects->Register(&b);
@@ -140,7 +141,8 @@ TEST_F(LevelObjectTest, SwitchingOffQueuesRegisteredObjectsOnce) {
     EXPECT_TRUE(a.SetOff(true));
     EXPECT_TRUE(a.SetOff(true));
     EXPECT_EQ(b.state, 1);
-    EXPECT_EQ(location.levelObjects->pendingRemovals, (std::vector<LevelObject*>{&a, &b}));
+    const LevelObjectList& pending = location.levelObjects->pendingRemovals;
+    EXPECT_EQ(std::vector<LevelObject*>(pending.begin(), pending.end()), (std::vector<LevelObject*>{&a, &b}));
 }
 
 TEST_F(LevelObjectTest, NamesAndCopies) {

@@ -15,6 +15,7 @@
 #include "app/frame_loop.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "demo_models.h"
+#include "library_layer.h"
 #include "foundation/fast_math.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_instance.h"
@@ -106,20 +107,8 @@ protected:
         nodes.pop_back();
         return club;
     }
-    // A model definition put into the process-wide library.
     ModelEffectDefinition* Layer(const char* name, int32_t level = 0, uint8_t flags = 0) {
-        auto* definition = new ModelEffectDefinition;
-        definition->name = name;
-        definition->fileName = std::string(name) + ".txt";
-        definition->level = level;
-        definition->flags = flags;
-        // Found by a binary search: kept in name order.
-        DynArray<ModelEffectDefinition*>& byName = modelEffectLibrary.byName;
-        int32_t at = 0;
-        while (at < byName.count && byName[at]->name < definition->name) ++at;
-        byName.Insert(at, &definition);
-        modelEffectLibrary.byFile.Append(definition);
-        return definition;
+        return AddLibraryLayer(name, level, flags);
     }
 
     // Owners outlive the nodes, which tell them of changes until they are deleted.

@@ -15,6 +15,7 @@
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
+#include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "object_entry_reader.h"
 #include "test_level_object.h"

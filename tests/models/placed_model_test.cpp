@@ -12,6 +12,7 @@
 
 #include "app/frame_loop.h"
 #include "app/light_manager.h"
+#include "characters/actor_placeholder.h"
 #include "editor_object_fixture.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/chunk.h"
@@ -286,27 +287,31 @@ TEST_F(PlacedModelTest, RequestedAnimationsAreSavedAndRestored) {
 // --- Animation ---
 
 TEST_F(PlacedModelTest, ShakeChecksAreStaggeredByIdAndReturnToIdle) {
-    DynamicObjectManager& actors = *location.dynamicObjects;  // the location's own
-    float radius = 0;
-    actors.radiusAnswer = [&](const Vec3&, float r, float band, uint32_t kinds, uint32_t states) {
-        radius = r;
-        EXPECT_EQ(band, 50.0f);
-        EXPECT_EQ(kinds, 16u);
-        EXPECT_EQ(states, 0x3030Au);
-        return 1;
-    };
+    DynamicObjectManager& actors = *location.dynamicObjects;
+    actors.SetGrid(4, 4);
     const std::string text = std::string(R"((model data\m\a.mdl )") + kAnims + ")";
     PlacedModel& a = Loaded(text);
     PlacedModel& b = Loaded(text);
     location.levelObjects->Register(&a);
     location.levelObjects->Register(&b);
     ASSERT_EQ(b.id, a.id + 1);
+    const float r = 0.3f * std::min(a.boxMax.x - a.boxMin.x, a.boxMax.z - a.boxMin.z);
+    Vec3 at;
+    a.GetWorldPosition(at);
+    // An idle actor just inside the shake radius, and one just outside the height band.
+    Actor* inside = new Actor;
+    inside->actionState = 0x2;
+    inside->SetPosition({at.x + 0.9f * r, at.y, at.z});
+    actors.Add(inside, true);
+    Actor* above = new Actor;
+    above->actionState = 0x2;
+    above->SetPosition({at.x, at.y + 51.0f, at.z});
+    actors.Add(above, true);
     frameCounter = 5 - a.id % 5;
     a.Animate();
     b.Animate();
     EXPECT_EQ(a.animationState, PlacedModel::kShaking);
     EXPECT_EQ(b.animationState, PlacedModel::kIdle) << "its turn is the next frame";
-    EXPECT_FLOAT_EQ(radius, 0.3f * std::min(a.boxMax.x - a.boxMin.x, a.boxMax.z - a.boxMin.z));
     // One cycle of the shake (it stops on the step after its end), then idle again.
     frameTime = 0.5;
     ++frameCounter;
@@ -315,7 +320,12 @@ TEST_F(PlacedModelTest, ShakeChecksAreStaggeredByIdAndReturnToIdle) {
     a.Animate();
     EXPECT_EQ(a.animationState, PlacedModel::kIdle);
     EXPECT_TRUE(a.IsAnimationPlaying());
-    actors.radiusAnswer = nullptr;
+    // Out of reach (moved beyond the radius), the next turn stays idle.
+    inside->SetPosition({at.x + 2.0f * r + 100.0f, at.y, at.z});
+    actors.UpdateCell(inside);
+    frameCounter += 5 - (frameCounter + a.id) % 5;
+    a.Animate();
+    EXPECT_EQ(a.animationState, PlacedModel::kIdle);
 }
 
 TEST_F(PlacedModelTest, AnEndEventRunsOnceWhenTheAnimationStops) {

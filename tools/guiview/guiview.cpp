@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "app/display_mode.h"
 #include "app/font.h"
@@ -31,15 +32,22 @@ constexpr uint32_t kBackdrop = 0xFF1A2233u;
 
 struct Options {
     std::string cfg, show, out, font;
+    std::string msgbox;
 };
 
 bool ParseArgs(const std::vector<std::string>& args, Options& options) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string* value = args[i] == "--cfg" ? &options.cfg : args[i] == "--show" ? &options.show
                              : args[i] == "--out" ? &options.out : args[i] == "--font" ? &options.font : nullptr;
+        if (args[i] == "--msgbox") value = &options.msgbox;
         if (!value || i + 1 >= args.size() || !value->empty() || args[i + 1].empty()) return false;
         *value = args[++i];
     }
+    // Message-box flags: a decimal number of the four button bits.
+    if (!options.msgbox.empty() &&
+        (options.msgbox.size() > 2 || options.msgbox.find_first_not_of("0123456789") != std::string::npos ||
+         std::stoi(options.msgbox) > 15))
+        return false;
     return !options.cfg.empty() && !options.out.empty();
 }
 
@@ -134,7 +142,7 @@ private:
 int RunGuiView(const std::vector<std::string>& args, const std::string& dataRoot, std::ostream& err) {
     Options options;
     if (!ParseArgs(args, options)) {
-        err << "usage: guiview --cfg PATH [--show NAME] [--font IMAGE] --out FILE.tga\n";
+        err << "usage: guiview --cfg PATH [--show NAME] [--msgbox FLAGS] [--font IMAGE] --out FILE.tga\n";
         return kGuiViewUsageError;
     }
     SetDataRoot(dataRoot);
@@ -160,6 +168,14 @@ int RunGuiView(const std::vector<std::string>& args, const std::string& dataRoot
         if (!options.show.empty() && !guiManager.ShowWindowByName(options.show.c_str(), true, 0, true)) {
             err << "guiview: \"" << options.cfg << "\" has no window \"" << options.show << "\" that can be shown\n";
             return kGuiViewFailed;
+        }
+        if (!options.msgbox.empty()) {
+            const std::string text = "A message box with flags " + options.msgbox + ".";
+            const auto flags = static_cast<uint32_t>(std::stoi(options.msgbox));
+            if (!guiManager.MessageBox(text.c_str(), flags, nullptr, nullptr)) {
+                err << "guiview: \"" << options.cfg << "\" has no message box template \"msg\"\n";
+                return kGuiViewFailed;
+            }
         }
     } catch (const Exception& e) {
         err << "guiview: \"" << options.cfg << "\": " << e.text << "\n";

@@ -1,9 +1,10 @@
 #pragma once
 // guiview: one frame of the GUI as the game draws it, written as a TGA picture.
-//   guiview --cfg PATH [--show NAME] [--font IMAGE] --out FILE.tga
+//   guiview --cfg PATH [--show NAME] [--msgbox FLAGS] [--font IMAGE] --out FILE.tga
 // The strings files of data\local\ are loaded, then the GUI manager reads the configuration PATH
 // (a game path under the data root, or an absolute host path) on the GL backend in a hidden
 // 1024 x 768 window (headless with SDL_VIDEODRIVER=offscreen), shows the window NAME when given,
+// opens a message box with FLAGS (1 OK, 2 Yes, 4 No, 8 Cancel, added up; 0 .. 15) when given,
 // passes one frame of input with the mouse in the middle of the screen, and draws the GUI and then
 // the cursor window. With IMAGE (a
 // font image of the printable ASCII characters, as tools/fontgen draws) the widgets' texts are drawn

@@ -1,0 +1,26 @@
+#include "characters/actor_placeholder.h"
+
+#include "level/dynamic_object_manager.h"
+
+Actor::~Actor() {
+    if (groupList) ActorGroupList::RemoveMember(groupList, this);
+}
+
+GameObject* Actor::Clone() {
+    auto* copy = new Actor;
+    copy->CopyFrom(*this);
+    copy->points = points;
+    return copy;
+}
+
+void Actor::SetGroupList(ActorGroupList* list) {
+    if (groupList == list) return;
+    if (groupList) ActorGroupList::RemoveMember(groupList, this);
+    groupList = list;
+    if (list) list->Insert(this);
+}
+
+Actor* AsActor(GameObject* object) {
+    auto* dynamic = dynamic_cast<DynamicObject*>(object);
+    return dynamic && (dynamic->kindMask & 0x10) ? static_cast<Actor*>(dynamic) : nullptr;
+}

@@ -1,0 +1,417 @@
+// The dynamic-object factory (kind words, definition names, prototypes) and the two stored forms of
+// a location's dynamic objects: the list file beside the location and the list in a saved game.
+
+#include "level/dynamic_object_factory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "app/loading_screen.h"
+#include "characters/actor_placeholder.h"
+#include "characters/dynamic_object_placeholder.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/chunk_writer.h"
+#include "foundation/debug_log.h"
+#include "foundation/exception.h"
+#include "foundation/file_stream.h"
+#include "foundation/parcon.h"
+#include "foundation/stream.h"
+#include "game/game_session_placeholder.h"
+#include "level/dynamic_object_manager.h"
+#include "platform/path_resolver.h"
+#include "world/location.h"
+
+namespace {
+
+DynamicObject* MakeDynamicObject() { return new DynamicObject; }
+
+// Kind word -> constructor. The characters, items and magic add their classes at start-up.
+std::map<std::string, DynamicObjectManager::Factory>& KindTable() {
+    static std::map<std::string, DynamicObjectManager::Factory> table = {{"DYNAMIC", MakeDynamicObject}};
+    return table;
+}
+
+std::string UpperCaseAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool ByName(const DynamicObject* a, const DynamicObject* b) { return a->definitionPath < b->definitionPath; }
+
+// The distinct group lists of the registered actors, in address order.
+std::vector<ActorGroupList*> GroupLists(const std::vector<DynamicObject*>& objects, bool withDefinitionOnly) {
+    std::set<ActorGroupList*, std::less<ActorGroupList*>> lists;
+    for (DynamicObject* object : objects) {
+        if (withDefinitionOnly && object->definitionPath.empty()) continue;
+        Actor* actor = AsActor(object);
+        if (actor && actor->groupList) lists.insert(actor->groupList);
+    }
+    return {lists.begin(), lists.end()};
+}
+
+const char* SourceOf(const ParconList* list) { return list && list->sourceFile ? list->sourceFile : "(text)"; }
+
+}  // namespace
+
+// --- prototypes ---
+
+bool PrototypeCache::clearing = false;
+
+std::vector<DynamicObject*>& PrototypeCache::List() {
+    static std::vector<DynamicObject*> list;
+    return list;
+}
+
+const std::vector<DynamicObject*>& PrototypeCache::Prototypes() { return List(); }
+
+DynamicObject* PrototypeCache::CloneByName(const std::string& name) {
+    std::vector<DynamicObject*>& list = List();
+    auto at = std::lower_bound(list.begin(), list.end(), name,
+                               [](const DynamicObject* p, const std::string& key) { return p->definitionPath < key; });
+    if (at == list.end() || (*at)->definitionPath != name) return nullptr;
+    DynamicObject* prototype = *at;
+    auto* clone = dynamic_cast<DynamicObject*>(prototype->Clone());
+    if (!clone) return nullptr;
+    if (clone->prototype != prototype) {
+        Release(clone->prototype);
+        clone->prototype = prototype;
+        ++prototype->prototypeUsers;
+    }
+    return clone;
+}
+
+void PrototypeCache::Add(DynamicObject* object) {
+    auto* prototype = dynamic_cast<DynamicObject*>(object->Clone());
+    if (!prototype) return;
+    Release(prototype->prototype);
+    prototype->prototype = nullptr;
+    prototype->prototypeUsers = 1;
+    std::vector<DynamicObject*>& list = List();
+    list.insert(std::upper_bound(list.begin(), list.end(), prototype, ByName), prototype);
+    object->prototype = prototype;
+}
+
+void PrototypeCache::Release(DynamicObject* prototype) {
+    if (!prototype || clearing) return;
+    std::vector<DynamicObject*>& list = List();
+    // Compared by address only: a link that outlived ClearAll must not be read.
+    auto at = std::find(list.begin(), list.end(), prototype);
+    if (at == list.end()) return;
+    if (--prototype->prototypeUsers >= 1) return;
+    list.erase(at);
+    delete prototype;
+}
+
+void PrototypeCache::ClearAll() {
+    clearing = true;
+    std::vector<DynamicObject*> all;
+    all.swap(List());
+    for (DynamicObject* prototype : all) delete prototype;
+    clearing = false;
+}
+
+// --- factory ---
+
+void DynamicObjectManager::RegisterKind(const char* kindWord, Factory factory) {
+    if (kindWord && factory) KindTable()[kindWord] = factory;
+}
+
+DynamicObject* DynamicObjectManager::CreateByKind(const char* kindWord) {
+    if (!kindWord) return nullptr;
+    auto& table = KindTable();
+    auto at = table.find(kindWord);
+    return at == table.end() ? nullptr : at->second();
+}
+
+DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kindMask, const char* kindWord) {
+    if (!name) return nullptr;
+    if (std::strlen(name) > kMaxNameLength) {
+        debugLog->Printf("dynamic object \"%.40s...\": definition name longer than %zu characters refused\n", name,
+                         kMaxNameLength);
+        return nullptr;
+    }
+    const std::string lower = LowerCaseAscii(name);
+    const bool templates = gameSession.useDynTemplates != 0;
+    DynamicObject* object = templates ? PrototypeCache::CloneByName(lower) : nullptr;
+    const bool cloned = object != nullptr;
+    if (!object) {
+        std::string word;
+        if (kindWord) {
+            word = kindWord;
+        } else {
+            const size_t dot = lower.rfind('.');
+            if (dot != std::string::npos) word = UpperCaseAscii(lower.substr(dot + 1));
+        }
+        if (word.size() > kMaxKindWordLength) {
+            debugLog->Printf("dynamic object \"%s\": kind word longer than %zu characters refused\n", lower.c_str(),
+                             kMaxKindWordLength);
+            return nullptr;
+        }
+        object = CreateByKind(word.c_str());
+        if (!object) return nullptr;
+    }
+    if (kindMask && !(object->kindMask & kindMask)) {
+        delete object;
+        return nullptr;
+    }
+    if (cloned) return object;
+    // The definition is read through the data roots only: names come from level files and saves.
+    if (!IsSafeGamePath(lower) || !object->LoadDefinitionFile(lower.c_str())) {
+        delete object;
+        return nullptr;
+    }
+    object->definitionPath = lower;
+    if (templates && !object->prototype) PrototypeCache::Add(object);
+    return object;
+}
+
+DynamicObject* DynamicObjectManager::CreateAndAdd(const char* name, bool add) {
+    DynamicObject* object = CreateByName(name, 0, nullptr);
+    if (object && add) Add(object, true);
+    return object;
+}
+
+DynamicObject* DynamicObjectManager::CreateFromChunk(ChunkReader& reader, uint32_t kindMask, const char* kindWord) {
+    const char* name = reader.GetString(nullptr, false);
+    reader.Next();
+    DynamicObject* object = name ? CreateByName(name, kindMask, kindWord) : nullptr;
+    if (object) object->LoadState(reader);
+    return object;
+}
+
+// --- ids after reading ---
+
+void DynamicObjectManager::RepairIds(const char* source) {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const DynamicObject* a, const DynamicObject* b) { return a->id < b->id; });
+    // Ids past this cannot come from a real session; the counter must never overflow.
+    constexpr int32_t kHighestId = 1000000000;
+    std::vector<DynamicObject*> kept, fresh;
+    for (DynamicObject* object : objects) {
+        if (object->id < 1 || object->id > kHighestId || (!kept.empty() && kept.back()->id == object->id))
+            fresh.push_back(object);
+        else
+            kept.push_back(object);
+    }
+    const int32_t highest = kept.empty() ? 0 : kept.back()->id;
+    if (idCounter < highest || idCounter > kHighestId) previousIdCounter = idCounter = highest;
+    if (previousIdCounter > idCounter || previousIdCounter < 0) previousIdCounter = idCounter;
+    objects = std::move(kept);
+    // Objects without a usable id of their own come after the others, in the order they were read.
+    for (DynamicObject* object : fresh) {
+        const int32_t old = object->id;
+        previousIdCounter = idCounter;
+        object->id = ++idCounter;
+        objects.push_back(object);
+        const char* what = old < 1 || old > kHighestId ? "the invalid" : "the repeated";
+        debugLog->Printf("\"%s\": dynamic object \"%s\" had %s id %d; it is given id %d\n", source,
+                         object->definitionPath.c_str(), what, old, object->id);
+    }
+}
+
+void DynamicObjectManager::ReadGroup(const int32_t* ids, int count) {
+    if (count < 1) return;
+    std::vector<Actor*> members;
+    for (int i = 1; i < count; ++i)
+        if (Actor* actor = AsActor(FindById(ids[i], 0x10))) members.push_back(actor);
+    ActorGroupList* list = ActorGroupList::FromArray(members);
+    Actor* leader = ids[0] >= 1 ? AsActor(FindById(ids[0], 0x10)) : nullptr;
+    if (list && leader && leader->groupList == list) list->leader = leader;
+}
+
+void DynamicObjectManager::SetHeroById(int32_t id) {
+    Actor* hero = AsActor(FindById(id, 0x10));
+    if (!hero || !location) return;
+    location->heroId = 0;
+    location->SetHero(hero);
+}
+
+// --- the list file ---
+
+bool DynamicObjectManager::WriteListFile(const char* path) {
+    std::string host;
+    if (!path || !ResolvePath(path, host)) return false;
+    if (objects.empty()) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(host, ignored)))
+            std::filesystem::remove(host, ignored);
+        return false;
+    }
+    return ReplaceFile(host, [&](Stream& out) {
+        for (DynamicObject* object : objects) {
+            StreamPrintf(out, " (obj \"%s\"\n", ParconEscapeQuoted(object->definitionPath).c_str());
+            object->WriteInstance(out);
+            StreamPrintf(out, " )\n");
+        }
+        if (location && location->heroId) StreamPrintf(out, " (active %d)\n", location->heroId);
+        for (ActorGroupList* list : GroupLists(objects, false)) {
+            StreamPrintf(out, " (gr %d", list->leader ? list->leader->id : 0);
+            for (auto it = list->members.rbegin(); it != list->members.rend(); ++it)
+                StreamPrintf(out, " %d", (*it)->id);
+            StreamPrintf(out, ")");
+        }
+        return true;
+    });
+}
+
+bool DynamicObjectManager::ReadListFile(const char* path, ProgressBar* progress, float target) {
+    Parcon parcon;
+    if (!path || !parcon.Load(path, false) || !parcon.root) return false;
+    if (!parcon.root->sourceFile) parcon.root->sourceFile = path;
+    ReadList(parcon.root, progress, target);
+    return true;
+}
+
+void DynamicObjectManager::ReadList(ParconList* root, ProgressBar* progress, float target) {
+    Clear();
+    if (!root) return;
+    const int entries = root->count - 1;
+    const float step = progress && entries > 0 ? (target - progress->progress) / static_cast<float>(entries) : 0.0f;
+    const char* file = SourceOf(root);
+    std::vector<ParconList*> groups;
+    int32_t heroRead = 0;
+    bool heroGiven = false;
+    for (int32_t i = 1; i < root->count; ++i) {
+        ParconList* entry = root->items[i].AsList();
+        const char* name = entry ? entry->Name() : nullptr;
+        if (name && std::strcmp(name, "obj") == 0) {
+            ParconCursor cursor(entry);
+            if (!cursor.IsNextString())
+                FatalError("\"%s\", line %d: an \"obj\" entry without its definition name", SourceOf(entry),
+                           entry->line);
+            DynamicObject* object = CreateAndAdd(cursor.NextString(true, nullptr), true);
+            if (object) {
+                object->ReadInstanceNodes(cursor);
+                object->id = object->fileId;
+                UpdateCell(object);
+            }
+        } else if (name && std::strcmp(name, "active") == 0) {
+            ParconCursor cursor(entry);
+            if (!cursor.IsNextString())
+                FatalError("\"%s\", line %d: an \"active\" entry without the hero's id", SourceOf(entry), entry->line);
+            heroRead = cursor.NextInt(true, 0);
+            heroGiven = true;
+        } else if (name && std::strcmp(name, "gr") == 0) {
+            groups.push_back(entry);
+        }
+        if (progress) {
+            progress->progress += step;
+            DrawProgressBar(*progress, nullptr);
+        }
+    }
+    if (objects.empty()) return;
+    RepairIds(file);
+    for (ParconList* entry : groups) {
+        std::vector<int32_t> ids;
+        ParconCursor cursor(entry);
+        while (cursor.IsNextString()) ids.push_back(cursor.NextInt(false, 0));
+        ReadGroup(ids.data(), static_cast<int>(ids.size()));
+    }
+    if (heroGiven) SetHeroById(heroRead);
+}
+
+// --- the saved game's list ---
+
+void DynamicObjectManager::WriteSaveChunk(ChunkWriter& writer) {
+    for (DynamicObject* object : objects) {
+        if (object->definitionPath.empty()) continue;
+        writer.BeginList("obj", 0);
+        object->SaveState(writer);
+        writer.EndList(false);
+    }
+    writer.AddInts(2, "id", idCounter, previousIdCounter);
+    if (location && location->heroId) writer.AddInt("actA", location->heroId);
+    for (ActorGroupList* list : GroupLists(objects, true)) {
+        std::vector<int32_t> ids = {list->leader ? list->leader->id : 0};
+        for (Actor* member : list->members) ids.push_back(member->id);
+        writer.AddIntArray(static_cast<int>(ids.size()), "gr", ids.data());
+    }
+}
+
+void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
+    {
+        const std::vector<DynamicObject*> registered = objects;
+        for (DynamicObject* object : registered) object->ReleaseLocation();
+    }
+    // A new copy: actors detach the objects they carry while releasing.
+    std::vector<DynamicObject*> previous = objects;
+    objects.clear();
+    passLists[0].clear();
+    passLists[1].clear();
+    nearList.clear();
+    idCounter = previousIdCounter = 0;
+    for (DynamicQuadLeaf* leaf : leafTable)
+        if (leaf) leaf->objects.clear();
+    // Objects switched off wait for their removal: they go with the old state; objects switched on
+    // again belong to whoever took them.
+    std::vector<DynamicObject*> removals;
+    removals.swap(pendingRemoval);
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
+        DynamicObject* object = *it;
+        if (object->state != 0 && !(object->state & 2)) {
+            object->location = nullptr;
+            object->id = 0;
+            *it = nullptr;
+            continue;
+        }
+        if (location && object->id == location->heroId && (object->kindMask & 0x10))
+            if (Actor* actor = AsActor(object)) actor->ResetHeroState();
+        object->OnRemovedFromLocation();
+        if (object->gridCellLink) object->gridCellLink->SetDirty();
+        object->gridCellLink = nullptr;
+        object->location = nullptr;
+        object->id = 0;
+    }
+    if (location) {
+        location->heroId = 0;
+        location->hero = nullptr;
+    }
+
+    std::vector<Chunk*> groups;
+    int32_t heroRead = 0;
+    ChunkReader reader;
+    if (list && list->type == 'L') reader.Begin(list);
+    for (; !reader.AtEnd(); reader.Next()) {
+        Chunk* child = reader.Current();
+        if (reader.tag == MakeTag("obj") && child->type == 'L') {
+            ChunkReader entry(child);
+            const char* name = entry.GetString(nullptr, false);
+            entry.Next();
+            DynamicObject* object = name ? CreateAndAdd(name, true) : nullptr;
+            if (object) {
+                object->LoadState(entry);
+                object->id = object->fileId;
+            }
+        } else if (reader.tag == MakeTag("id")) {
+            idCounter = reader.IntAt(0, 0);
+            previousIdCounter = reader.IntAt(1, 0);
+        } else if (reader.tag == MakeTag("gr")) {
+            groups.push_back(child);
+        } else if (reader.tag == MakeTag("actA")) {
+            heroRead = reader.IntAt(0, 0);
+        }
+    }
+    RepairIds("saved game");
+    for (Chunk* group : groups) {
+        uint32_t count = 0;
+        const auto* ids = static_cast<const int32_t*>(group->Data(nullptr, &count));
+        if (group->type == 'I' && ids) ReadGroup(ids, static_cast<int>(count));
+    }
+    if (location) location->heroId = heroRead;
+    if (!objects.empty()) {
+        const std::vector<DynamicObject*> loaded = objects;
+        for (DynamicObject* object : loaded) {
+            object->AfterLoad();
+            UpdateCell(object);
+        }
+        if (heroRead) SetHeroById(heroRead);
+    }
+    for (DynamicObject* object : previous) delete object;
+}

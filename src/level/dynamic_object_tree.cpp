@@ -1,0 +1,267 @@
+#include "level/dynamic_object_tree.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "app/immediate_draw.h"
+#include "characters/dynamic_object_placeholder.h"
+#include "foundation/basic_draw.h"
+#include "foundation/debug_draw.h"
+#include "level/dynamic_object_manager.h"
+#include "platform/render/render_device.h"
+#include "world/location.h"
+
+namespace {
+
+// The first part of a split of n cells: half the smallest power of two not below n (5 -> 4, 3 -> 2,
+// 4 -> 2); n itself below 2.
+int FirstPart(int n) {
+    if (n < 2) return n;
+    int power = 1;
+    while (power < n) power <<= 1;
+    return power / 2;
+}
+
+Vec3 Minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Plus(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+void RebuildBounds(DynamicQuadNode& node) { node.bounds.FromCorners(node.boxMin, node.boxMax); }
+
+}  // namespace
+
+// --- node ---
+
+DynamicQuadNode* DynamicQuadNode::SetDirty() {
+    DynamicQuadNode* node = this;
+    for (;;) {
+        node->dirty = 1;
+        if (!node->parent) return node;
+        node = node->parent;
+    }
+}
+
+bool DynamicQuadNode::IsVisibleInCurrentPass() const { return visible[CurrentRenderPass() & 1] != 0; }
+
+void DynamicQuadNode::CollectVisible(std::vector<DynamicObject*>& /*list*/) {
+    visible[CurrentRenderPass() & 1] = renderDevice && renderDevice->IsBoxVisible(boxMin, boxMax, 0) != 0 ? 1 : 0;
+}
+
+void DynamicQuadNode::SetVisible(std::vector<DynamicObject*>& /*list*/, uint8_t value) {
+    visible[CurrentRenderPass() & 1] = value;
+}
+
+bool DynamicQuadNode::RayTest(const Segment& ray, Vec3& /*hit*/, float* /*distance*/, bool visibleOnly,
+                              uint32_t /*kindMask*/) {
+    if (visibleOnly && !IsVisibleInCurrentPass()) return false;
+    return RayHitsBox(ray, bounds);
+}
+
+bool DynamicQuadNode::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
+                                  uint32_t kindMask) {
+    return DynamicQuadNode::RayTest(Segment{start, Minus(end, start)}, hit, distance, visibleOnly, kindMask);
+}
+
+// --- branch ---
+
+void DynamicQuadBranch::DeleteChildren() {
+    for (DynamicQuadNode*& child : children) {
+        if (!child) break;
+        delete child;
+        child = nullptr;
+    }
+    childCount = 0;
+}
+
+void DynamicQuadBranch::Build(int columns, int rows, float minX, float minZ, float maxX, float maxZ, float margin,
+                              std::vector<DynamicQuadLeaf*>* leafTable, int firstColumn, int firstRow,
+                              int rowWidth) {
+    if (columns <= 0 || rows <= 0) return;
+    const float cellWidth = (maxX - minX) / static_cast<float>(columns);
+    const float cellDepth = (maxZ - minZ) / static_cast<float>(rows);
+    if (rowWidth == 0) {
+        boxMin = {minX, 0.0f, minZ};
+        boxMax = {maxX, 0.0f, maxZ};
+        RebuildBounds(*this);
+        if (leafTable && leafTable->empty())
+            leafTable->assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), nullptr);
+        rowWidth = columns;
+    }
+    DeleteChildren();
+    const int columnParts[2] = {FirstPart(columns), columns - FirstPart(columns)};
+    const int rowParts[2] = {FirstPart(rows), rows - FirstPart(rows)};
+    int rowsPlaced = 0;
+    for (int rowPart : rowParts) {
+        if (rowPart == 0) continue;
+        int columnsPlaced = 0;
+        for (int columnPart : columnParts) {
+            if (columnPart == 0) continue;
+            const float x0 = minX + static_cast<float>(columnsPlaced) * cellWidth;
+            const float z0 = minZ + static_cast<float>(rowsPlaced) * cellDepth;
+            const float x1 = x0 + static_cast<float>(columnPart) * cellWidth;
+            const float z1 = z0 + static_cast<float>(rowPart) * cellDepth;
+            DynamicQuadNode* child;
+            if (columnPart > 1 || rowPart > 1) {
+                auto* branch = new DynamicQuadBranch;
+                branch->location = location;
+                branch->Build(columnPart, rowPart, x0, z0, x1, z1, margin, leafTable, firstColumn + columnsPlaced,
+                              firstRow + rowsPlaced, rowWidth);
+                child = branch;
+            } else {
+                auto* leaf = new DynamicQuadLeaf;
+                leaf->column = static_cast<int16_t>(firstColumn + columnsPlaced);
+                leaf->row = static_cast<int16_t>(firstRow + rowsPlaced);
+                const size_t index = static_cast<size_t>(rowWidth) * static_cast<size_t>(leaf->row) +
+                                     static_cast<size_t>(leaf->column);
+                if (leafTable && index < leafTable->size()) (*leafTable)[index] = leaf;
+                child = leaf;
+            }
+            child->location = location;
+            child->parent = this;
+            child->boxMin = {x0 - margin, 0.0f, z0 - margin};
+            child->boxMax = {x1 + margin, 0.0f, z1 + margin};
+            RebuildBounds(*child);
+            children[childCount++] = child;
+            columnsPlaced += columnPart;
+        }
+        rowsPlaced += rowPart;
+    }
+}
+
+void DynamicQuadBranch::DrawDebug(int flags) {
+    if (!IsVisibleInCurrentPass()) return;
+    for (int i = 0; i < childCount; ++i) children[i]->DrawDebug(flags);
+}
+
+void DynamicQuadBranch::Refit(bool force) {
+    if (!dirty && !force) return;
+    dirty = 0;
+    if (childCount == 0) return;
+    for (int i = 0; i < childCount; ++i) children[i]->Refit(force);
+    boxMin.y = children[0]->boxMin.y;
+    boxMax.y = children[0]->boxMax.y;
+    for (int i = 1; i < childCount; ++i) {
+        boxMin.y = std::min(boxMin.y, children[i]->boxMin.y);
+        boxMax.y = std::max(boxMax.y, children[i]->boxMax.y);
+    }
+    RebuildBounds(*this);
+}
+
+void DynamicQuadBranch::CollectVisible(std::vector<DynamicObject*>& list) {
+    DynamicQuadNode::CollectVisible(list);
+    if (!IsVisibleInCurrentPass()) return;
+    for (int i = 0; i < childCount; ++i) children[i]->CollectVisible(list);
+}
+
+void DynamicQuadBranch::SetVisible(std::vector<DynamicObject*>& list, uint8_t value) {
+    DynamicQuadNode::SetVisible(list, value);
+    for (int i = 0; i < childCount; ++i) children[i]->SetVisible(list, value);
+}
+
+bool DynamicQuadBranch::RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly,
+                                uint32_t kindMask) {
+    if (!DynamicQuadNode::RayTest(ray, hit, distance, visibleOnly, kindMask)) return false;
+    bool any = false;
+    for (int i = 0; i < childCount; ++i) {
+        if (!children[i]->RayTest(ray, hit, distance, visibleOnly, kindMask)) continue;
+        if (!distance) return true;
+        any = true;
+    }
+    return any;
+}
+
+bool DynamicQuadBranch::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
+                                    uint32_t kindMask) {
+    return RayTest(Segment{start, Minus(end, start)}, hit, distance, visibleOnly, kindMask);
+}
+
+// --- leaf ---
+
+void DynamicQuadLeaf::AddObject(DynamicObject* object) {
+    auto at = std::lower_bound(objects.begin(), objects.end(), object, std::less<DynamicObject*>());
+    if (at != objects.end() && *at == object) return;
+    objects.insert(at, object);
+    SetDirty();
+}
+
+void DynamicQuadLeaf::RemoveObject(DynamicObject* object) {
+    auto at = std::lower_bound(objects.begin(), objects.end(), object, std::less<DynamicObject*>());
+    if (at != objects.end() && *at == object) objects.erase(at);
+    SetDirty();
+}
+
+void DynamicQuadLeaf::DrawDebug(int /*flags*/) {
+    if (!IsVisibleInCurrentPass() || !renderDevice) return;
+    renderDevice->SetWorldMatrix(identityMatrix);
+    renderDevice->SetTexture(0, 0);
+    const uint32_t colour = visible[CurrentRenderPass() & 1] == 1 ? 0xFF8888FFu : 0xFFAA33FFu;
+    DrawWireBox(boxMin, boxMax, colour);
+    if (!objects.empty()) DrawBox(boxMin, boxMax, (colour & 0x00FFFFFFu) | 0x33000000u, nullptr);
+}
+
+void DynamicQuadLeaf::Refit(bool force) {
+    if (!dirty && !force) return;
+    dirty = 0;
+    if (objects.empty()) {
+        boxMin.y = boxMax.y = 0.0f;
+        return;
+    }
+    float low = 0.0f, high = 0.0f;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        float objectLow, objectHigh;
+        objects[i]->VerticalExtent(objectLow, objectHigh);
+        low = i == 0 ? objectLow : std::min(low, objectLow);
+        high = i == 0 ? objectHigh : std::max(high, objectHigh);
+    }
+    boxMin.y = low;
+    boxMax.y = high;
+    RebuildBounds(*this);
+}
+
+void DynamicQuadLeaf::CollectVisible(std::vector<DynamicObject*>& list) {
+    DynamicQuadNode::CollectVisible(list);
+    if (!IsVisibleInCurrentPass()) return;
+    DynamicObjectManager* manager = location ? location->dynamicObjects : nullptr;
+    const int pass = CurrentRenderPass() & 1;
+    if (manager) {
+        stamp = manager->collectStamp;
+        if (pass == 0) {
+            int32_t* range = manager->visibleCellRange;
+            range[0] = std::min<int32_t>(range[0], column);
+            range[1] = std::min<int32_t>(range[1], row);
+            range[2] = std::max<int32_t>(range[2], column);
+            range[3] = std::max<int32_t>(range[3], row);
+        }
+    }
+    for (DynamicObject* object : objects) {
+        if (object->CheckVisible()) list.push_back(object);
+        if (renderDevice) renderDevice->SetWorldMatrix(identityMatrix);
+    }
+}
+
+void DynamicQuadLeaf::SetVisible(std::vector<DynamicObject*>& list, uint8_t value) {
+    DynamicQuadNode::SetVisible(list, value);
+    if (location && location->dynamicObjects) stamp = location->dynamicObjects->collectStamp;
+    for (DynamicObject* object : objects) {
+        object->SetVisibleInPass(value != 0);
+        list.push_back(object);
+    }
+}
+
+bool DynamicQuadLeaf::RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) {
+    if (!DynamicQuadNode::RayTest(ray, hit, distance, visibleOnly, kindMask)) return false;
+    const Vec3 end = Plus(ray.origin, ray.direction);
+    bool any = false;
+    for (DynamicObject* object : objects) {
+        if (visibleOnly && !object->IsVisibleInPass()) continue;
+        if (kindMask && !(object->kindMask & kindMask)) continue;
+        if (!object->RayPick(hit, ray.origin, end, distance, visibleOnly, 0)) continue;
+        if (!distance) return true;
+        any = true;
+    }
+    return any;
+}
+
+bool DynamicQuadLeaf::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
+                                  uint32_t kindMask) {
+    return RayTest(Segment{start, Minus(end, start)}, hit, distance, visibleOnly, kindMask);
+}

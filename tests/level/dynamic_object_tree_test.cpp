@@ -1,0 +1,92 @@
+// The quadtree of the dynamic objects: its shape, boxes, dirty paths, refits and ray tests.
+
+#include "level/dynamic_object_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "level/dyn_fixture.h"
+
+namespace {
+
+using dyn_test::DynTest;
+using dyn_test::Thing;
+
+TEST(DynamicQuadTree, SplitsAtPowersOfTwoWidensChildrenButNotTheRoot) {
+    struct Case {
+        int columns, rows;
+        int children;
+        bool firstIsLeaf;
+    } cases[] = {{1, 1, 1, true}, {5, 1, 2, false}, {2, 2, 4, true}, {3, 3, 4, false}};
+    for (const Case& k : cases) {
+        DynamicQuadBranch root;
+        std::vector<DynamicQuadLeaf*> table;
+        const float halfX = 125.0f * k.columns, halfZ = 125.0f * k.rows;
+        root.Build(k.columns, k.rows, -halfX, -halfZ, halfX, halfZ, 35.0f, &table, 0, 0, 0);
+        EXPECT_EQ(root.childCount, k.children) << k.columns << "x" << k.rows;
+        EXPECT_EQ(dynamic_cast<DynamicQuadLeaf*>(root.children[0]) != nullptr, k.firstIsLeaf);
+        EXPECT_FLOAT_EQ(root.boxMin.x, -halfX);
+        EXPECT_FLOAT_EQ(root.boxMax.z, halfZ);
+        ASSERT_EQ(table.size(), static_cast<size_t>(k.columns * k.rows));
+        for (size_t i = 0; i < table.size(); ++i) {
+            const DynamicQuadLeaf* leaf = table[i];
+            ASSERT_NE(leaf, nullptr);
+            EXPECT_EQ(static_cast<size_t>(leaf->row * k.columns + leaf->column), i);
+            EXPECT_FLOAT_EQ(leaf->boxMin.x, -halfX + 250.0f * leaf->column - 35.0f);
+            EXPECT_FLOAT_EQ(leaf->boxMax.z, -halfZ + 250.0f * (leaf->row + 1) + 35.0f);
+        }
+    }
+    // 5 x 1: a branch of 4 x 1, then a leaf.
+    DynamicQuadBranch root;
+    root.Build(5, 1, -625, -125, 625, 125, 35.0f, nullptr, 0, 0, 0);
+    auto* four = dynamic_cast<DynamicQuadBranch*>(root.children[0]);
+    ASSERT_NE(four, nullptr);
+    EXPECT_FLOAT_EQ(four->boxMin.x, -625.0f - 35.0f);
+    EXPECT_FLOAT_EQ(four->boxMax.x, 375.0f + 35.0f);
+    EXPECT_NE(dynamic_cast<DynamicQuadLeaf*>(root.children[1]), nullptr);
+}
+
+TEST_F(DynTest, LeafChangesMarkThePathAndRefitsFollowTheObjects) {
+    DynamicQuadLeaf* leaf = m.leafTable[5];
+    m.root.Refit(true);
+    EXPECT_EQ(m.root.dirty, 0);
+    Thing* t = Place(-125, -125, 0, 40);
+    ASSERT_EQ(t->gridCellLink, leaf);
+    EXPECT_EQ(m.root.dirty, 1);
+    m.root.Refit(false);
+    EXPECT_FLOAT_EQ(leaf->boxMin.y, 30.0f);
+    EXPECT_FLOAT_EQ(leaf->boxMax.y, 50.0f);
+    EXPECT_FLOAT_EQ(m.root.boxMax.y, 50.0f);
+    EXPECT_FLOAT_EQ(m.root.boxMin.y, 0.0f);  // the empty cells stay at 0
+
+    leaf->AddObject(t);  // already there: nothing changes
+    EXPECT_EQ(leaf->objects.size(), 1u);
+    EXPECT_EQ(m.root.dirty, 0);
+    m.leafTable[0]->RemoveObject(t);  // not held there: the path is marked all the same
+    EXPECT_EQ(m.root.dirty, 1);
+    EXPECT_EQ(leaf->objects.size(), 1u);
+
+    m.UnlinkFromLeaf(t);
+    m.root.Refit(false);
+    EXPECT_FLOAT_EQ(leaf->boxMax.y, 0.0f);
+}
+
+TEST_F(DynTest, ARayTestStopsAtTheFirstHitWithoutADistanceAndFindsTheNearestWithOne) {
+    Thing* farPost = Place(-300, 0);
+    Thing* nearPost = Place(300, 0);
+    m.root.Refit(true);
+    // From the positive side along -x: the root asks its children in order, so the far post's cell
+    // (lower x) is tried first.
+    const Segment ray{{450, 0, 0}, {-900, 0, 0}};
+    Vec3 hit{};
+    EXPECT_TRUE(m.root.RayTest(ray, hit, nullptr, false, 0));
+    EXPECT_FLOAT_EQ(hit.x, farPost->position.x);
+    float best = 1e9f;
+    EXPECT_TRUE(m.root.SegmentTest(ray.origin, {-450, 0, 0}, hit, &best, false, 0));
+    EXPECT_FLOAT_EQ(hit.x, nearPost->position.x);
+    EXPECT_FALSE(m.root.RayTest(ray, hit, nullptr, false, 0x10));  // no actor on the way
+    EXPECT_FALSE(m.root.RayTest({{450, 500, 0}, {-900, 0, 0}}, hit, nullptr, false, 0));  // above every box
+}
+
+}  // namespace
