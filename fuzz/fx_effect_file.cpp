@@ -24,7 +24,7 @@
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "support/stub_game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 // An effect instance's place as the owner: it takes the "dyn" keys.

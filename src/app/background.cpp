@@ -9,7 +9,7 @@
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render/render_device.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 Background background;
 

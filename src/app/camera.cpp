@@ -20,7 +20,7 @@
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/sdl_input.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

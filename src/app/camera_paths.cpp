@@ -31,7 +31,7 @@
 #include "game/game_session_placeholder.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

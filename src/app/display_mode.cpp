@@ -26,7 +26,7 @@
 #include "foundation/pak_stream.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"

@@ -37,7 +37,7 @@
 #include "platform/user_folder.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 double frameTime = 0.01;
 double realFrameTime = 0.0;
@@ -166,7 +166,7 @@ void RenderWaterReflection(Location& location) {
     if (renderDevice->QueryInterface(IID_IDirect3DDevice7, reinterpret_cast<void**>(&d3d)) != 0 || !d3d) return;
     Mat4 saved;
     d3d->GetTransform(D3DTRANSFORMSTATE_VIEW, &saved);
-    const float height = location.waterHeight;
+    const float height = location.waterLevel;
     Mat4 view;
     MultiplyMatrix4(&view, ReflectionAtHeight(height), saved);
     location.camera.MirrorAtHeight(height);
@@ -318,7 +318,7 @@ bool RenderScene() {
         background.DrawMarginBars();
     }
     ApplyBlendString("sa 1-sa");
-    if (location) location->RenderOverlay();
+    if (location) location->DrawOverlay();
     guiManager.Render();
     ApplyRenderStateString("tf1");
     SetStageAddressing(D3DTADDRESS_WRAP);
@@ -342,7 +342,7 @@ void RenderWorld() {
     reverseCulling = true;
     renderState[0] = 1;
     Location* location = gameSession.currentLocation;
-    if (background.viewVisible && location && waterReflection && location->renderEnabled && location->HasWater())
+    if (background.viewVisible && location && waterReflection && location->renderEnabled && location->IsWaterVisible())
         RenderWaterReflection(*location);
     reverseCulling = false;
     renderState[0] = 0;

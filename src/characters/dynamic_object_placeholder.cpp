@@ -9,7 +9,7 @@
 #include "foundation/stream.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 DynamicObject::~DynamicObject() { PrototypeCache::Release(prototype); }
 

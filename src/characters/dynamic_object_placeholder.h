@@ -103,6 +103,8 @@ public:
     virtual bool IsDead() { return false; }
     // Appends the parts of the object's description that the flag bits 1 .. 0x1000 select to the
     // memo; this stand-in has none to write.
+    // The location became a village or stopped being one.
+    virtual void OnVillageChanged() {}
     virtual void DescribeAllProperties(GUIMemo* /*memo*/, uint32_t /*flags*/) {}
 
     // The location's effect list is removing a finished instance of this object; the object's own

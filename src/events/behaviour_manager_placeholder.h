@@ -9,6 +9,8 @@ public:
     bool HasActiveCutscene(bool* breakable) const;
     // Starts the callable event with that id unless it is done; there are no events yet.
     void RunEventById(int /*id*/) {}
+    // Ends and frees every event; there are none yet.
+    void Clear() { cutsceneActive = cutsceneBreakable = 0; }
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;

@@ -18,6 +18,8 @@ public:
 
     // Finds the flag, creating it when missing, and stores value in it.
     Flag* GetOrAdd(const char* name, int value, int32_t* outIndex);
+    // The flag, created with value 0 when missing.
+    Flag* Find(const char* name);
     // The flag's value; 0 when there is no such flag (none is created).
     uint8_t Lookup(const char* name, int32_t* outIndex) const;
     // Frees every flag.
@@ -28,4 +30,6 @@ public:
 private:
     // Index of the flag or of its insertion point; found tells which.
     int32_t Search(const char* name, bool* found) const;
+    // A new flag of value 0 inserted at index.
+    Flag* Create(int32_t index, const char* name);
 };

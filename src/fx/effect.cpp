@@ -12,7 +12,7 @@
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "sound/sound3d.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 #include "world/time_of_day.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fx/effect_library.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/model_node.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

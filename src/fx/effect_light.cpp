@@ -2,7 +2,7 @@
 
 #include "app/light_manager.h"
 #include "models/game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fx/effect_instance.h"
 #include "fx/fx_attachment.h"
 #include "level/navigation_map_placeholder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 EffectList::~EffectList() { Clear(); }
 

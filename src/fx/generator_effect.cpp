@@ -11,7 +11,7 @@
 #include "game/game_session_placeholder.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

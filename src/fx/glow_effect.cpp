@@ -16,7 +16,7 @@
 #include "level/level_object_manager.h"
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "models/game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 int RectEffect::cloneCounter = 0;
 
@@ -30,7 +30,7 @@ bool IsSizeOrSetupKey(const char* name) {
     return false;
 }
 
-uint8_t Flag(ParconCursor& key) { return key.NextInt(true, 0) != 0 ? 1 : 0; }
+uint8_t FlagValue(ParconCursor& key) { return key.NextInt(true, 0) != 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "life")) {
         life = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "twosided")) {
-        twosided = Flag(key);
+        twosided = FlagValue(key);
     } else if (IsKey(name, "width")) {
         width = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "height")) {
@@ -54,9 +54,9 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "endSize")) {
         endSize = size = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "verticalBillboard")) {
-        verticalBillboard = Flag(key);
+        verticalBillboard = FlagValue(key);
     } else if (IsKey(name, "billboard")) {
-        billboard = Flag(key);
+        billboard = FlagValue(key);
     } else if (IsKey(name, "rotate")) {
         spin = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "color")) {
@@ -66,7 +66,7 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "endTime")) {
         endTime = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "immortal")) {
-        immortalHold = Flag(key);
+        immortalHold = FlagValue(key);
     } else if (IsKey(name, "pulseAlpha")) {
         pulse = 1;
         if (key.IsNextString()) pulseMin = key.NextFloat(false, 0.0f);
@@ -84,7 +84,7 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "maxYDelta")) {
         heightSpreadLimit = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "placeOnGround")) {
-        placeOnGround = Flag(key);
+        placeOnGround = FlagValue(key);
     } else {
         handled = Effect::ReadKey(key);
     }

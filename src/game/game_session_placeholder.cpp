@@ -5,7 +5,8 @@
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
+#include "world/terrain_vertex.h"
 
 #include <string_view>
 
@@ -27,12 +28,19 @@ void GameSession::Init() {
             continue;
         }
         const char* name = list->Name();
-        if (name && std::string_view(name) == "useDynTemplates") {
+        if (!name) continue;
+        if (std::string_view(name) == "useDynTemplates") {
             ParconCursor value(list);
             useDynTemplates = value.NextInt(false, 1);
             continue;
         }
-        if (!name || std::string_view(name) != "shortCutKeys") continue;
+        if (std::string_view(name) == "skarpHeight") {
+            ParconCursor value(list);
+            skarpHeight = value.NextFloat(true, 0.0f) * kTerrainCellSize;
+            SetEscarpmentStep(skarpHeight);
+            continue;
+        }
+        if (std::string_view(name) != "shortCutKeys") continue;
         ParconCursor keys(list);
         keyBindings.Read(keys);
     }

@@ -30,6 +30,7 @@ public:
     uint8_t paused = 0;  // nothing pauses the game yet; tests set it
     uint8_t displayModeChanged = 0;
     uint8_t saveMaterialNames = 0;  // placed models write their materials by sub-mesh name
+    float skarpHeight = 0.0f;  // config.txt's skarpHeight x 50; the escarpment step follows it when set
     int32_t useDynTemplates = 1;  // config.txt: dynamic objects of one definition are cloned from a prototype
 };
 

@@ -19,7 +19,7 @@
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

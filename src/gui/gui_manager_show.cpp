@@ -12,7 +12,7 @@
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
 #include "screens/gui_cut_scene_dialog_placeholder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "game/game_session_placeholder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/debug_draw.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/render/render_device.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "models/level_object.h"
 #include "models/placed_model.h"
 #include "platform/render/render_device.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/basic_draw.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 const Mat34& GroupMemberLink::GetWorldMatrix() {
     if (!matrixValid) {

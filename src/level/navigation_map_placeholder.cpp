@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "world/location.h"
+
 namespace {
 
 bool InCell(const NavQuad& q, float x, float z) {
@@ -41,4 +43,10 @@ NavQuad* NavigationMap::QuadFromPackedId(int32_t id) const {
     for (NavQuad* q : quads)
         if (q->packedId == id) return q;
     return nullptr;
+}
+
+void NavigationMap::BuildCells(Location* owner) {
+    location = owner;
+    cellsX = owner ? 2 * owner->cellsX : 0;
+    cellsZ = owner ? 2 * owner->cellsZ : 0;
 }

@@ -8,6 +8,8 @@
 
 #include "foundation/vector.h"
 
+class Location;
+
 struct NavQuad {
     int32_t PackedId() const { return packedId; }
     // The hide value of the object that carries the quad; 0 without one.
@@ -29,8 +31,13 @@ public:
     // only when strictly nearer); y receives its centre height. False, unchanged, when there is none.
     bool QuadNearestHeight(float x, float& y, float z, NavQuad*& quad) const;
     NavQuad* QuadFromPackedId(int32_t id) const;
+    // Remembers the location and takes twice its terrain cell counts as the navigation cells.
+    void BuildCells(Location* owner);
     // Forgets the carrier record of a level object's runtime id; nothing to forget yet.
     void RemoveCarrier(int32_t /*objectId*/) {}
 
     std::vector<NavQuad*> quads;  // not owned
+    Location* location = nullptr;
+    int32_t cellsX = 0;
+    int32_t cellsZ = 0;
 };

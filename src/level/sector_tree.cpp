@@ -6,7 +6,7 @@
 #include "foundation/debug_draw.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

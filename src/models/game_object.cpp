@@ -2,7 +2,7 @@
 
 #include "app/frame_loop.h"
 #include "foundation/basic_draw.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 int CurrentRenderPass() { return renderState[0] ? 1 : 0; }
 

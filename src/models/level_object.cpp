@@ -8,7 +8,7 @@
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 LevelObject::LevelObject() { classFlags |= kLevelObjectClass; }
 

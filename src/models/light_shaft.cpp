@@ -17,7 +17,7 @@
 #include "models/editor_text_keys.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 // Texture coordinates of each triangle's corners before the scroll.

@@ -25,7 +25,7 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "sound/sound3d.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "models/model_definition.h"
 #include "models/placed_model.h"
 #include "models/sub_mesh_materials.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 constexpr float kFadeRate = 2.5f;      // per second

@@ -13,7 +13,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_thread.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 SoundManager* soundManager = nullptr;
 

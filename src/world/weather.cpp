@@ -14,7 +14,7 @@
 #include "game/game_session_placeholder.h"
 #include "platform/render/render_device.h"
 #include "sound/sound_manager.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 float thunderTimer = 1.0f;
 float flashTimer = 0.0f;

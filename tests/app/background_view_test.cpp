@@ -11,7 +11,7 @@
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render_test_util.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

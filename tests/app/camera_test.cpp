@@ -20,7 +20,7 @@
 #include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 
@@ -308,16 +308,14 @@ TEST_F(CameraTest, ViewGetsShakeButEyeDoesNot) {
 }
 
 TEST_F(CameraTest, RunningCutsceneFreezesTheView) {
-    BehaviourManager behaviours;
-    behaviours.cutsceneActive = 1;
-    location.behaviours = &behaviours;
+    location.behaviours->cutsceneActive = 1;
     Camera& c = location.camera;
     const Vec3 eye = c.eye;
     hero.position = {500.0f, 0.0f, 0.0f};
     Frame(0.05f);
     EXPECT_EQ(c.moved, 0);
     EXPECT_EQ(c.eye.x, eye.x);
-    location.behaviours = nullptr;
+    location.behaviours->cutsceneActive = 0;
 }
 
 TEST_F(CameraTest, EditorFlightMovesTheTarget) {

@@ -15,7 +15,7 @@
 #include "app/shell_state.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render/direct_draw.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 #include "app/key_bindings.h"
 #include "app/shell_fixture.h"
 #include "foundation/keyboard.h"
@@ -231,39 +231,50 @@ TEST_F(FrameTest, ClearLeavesWhatTheBackgroundCovers) {
     background.clearColour = 0;
 }
 
-// A location with water: the frame draws it mirrored into a texture first, then as usual.
+// A location with water: the frame draws it mirrored into a texture first, then as usual. The
+// reflection pass shows in the trace as the two clears of the texture-sized target.
 TEST_F(FrameTest, WaterIsDrawnMirroredIntoATextureFirst) {
-    struct WaterLocation : Location {
-        void Render(int passFlags) override {
-            passes.push_back(passFlags);
-            views.push_back(renderDevice->viewMatrix);
-        }
-        bool HasWater() const override { return true; }
-        std::vector<int> passes;
-        std::vector<Mat34> views;
-    } location;
-    location.waterHeight = 3;
+    Location location;
+    location.visibleWaterIndex = 0;
+    location.waterLevel = 3;
     gameSession.currentLocation = &location;
     location.camera.ApplyView();  // the location's camera owns the view, as every frame
+    const Vec3 eye = location.camera.Eye();
+    auto reflectionClears = [] {
+        const std::string target = "rect=0,0,512,256";
+        int n = 0;
+        for (const std::string& line : shellBackend->trace)
+            if (line.rfind("clear ", 0) == 0 && line.size() >= target.size() &&
+                line.compare(line.size() - target.size(), target.size(), target) == 0)
+                ++n;
+        return n;
+    };
 
+    shellBackend->trace.clear();
     Turn(0.06);
-    ASSERT_EQ(location.passes, (std::vector<int>{0x800, 0}));
+    EXPECT_EQ(reflectionClears(), 2);
     ASSERT_NE(waterReflectionTexture, nullptr);
     DDSurfaceDesc2 desc;
     waterReflectionTexture->GetSurfaceDesc(&desc);
     EXPECT_EQ(desc.width, 512u);
     EXPECT_EQ(desc.height, 256u);
-    // The mirrored view turns the vertical axis round; the normal pass has the view it had before.
-    EXPECT_FLOAT_EQ(location.views[0].rot.m[4], -location.views[1].rot.m[4]);
+    // The camera mirrored for the pass is put back; the normal pass has the whole viewport again.
+    EXPECT_FLOAT_EQ(location.camera.Eye().y, eye.y);
     EXPECT_EQ(renderDevice->GetViewport().width, static_cast<uint32_t>(renderDevice->width));
 
     // Without water reflections the pass is left out and last frame's texture is given back.
     waterReflection = false;
-    location.passes.clear();
+    shellBackend->trace.clear();
     Turn(0.05);
-    EXPECT_EQ(location.passes, (std::vector<int>{0}));
+    EXPECT_EQ(reflectionClears(), 0);
     EXPECT_EQ(waterReflectionTexture, nullptr);
     waterReflection = true;
+
+    // No water found visible: no pass either.
+    location.visibleWaterIndex = -1;
+    shellBackend->trace.clear();
+    Turn(0.05);
+    EXPECT_EQ(reflectionClears(), 0);
     gameSession.currentLocation = nullptr;
 }
 

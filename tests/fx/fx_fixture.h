@@ -16,7 +16,7 @@
 #include "fx/effect.h"
 #include "models/game_object.h"
 #include "support/stub_game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 // An object of class Base that does nothing of its own and is always in view.
 template <class Base = GameObject>

@@ -21,7 +21,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "models/placed_model.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

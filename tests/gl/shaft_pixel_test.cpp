@@ -7,7 +7,7 @@
 #include "app/render_state_string.h"
 #include "gl_test_util.h"
 #include "models/light_shaft.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

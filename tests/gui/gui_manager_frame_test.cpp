@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gui_manager_fixture.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "screens/gui_dial_view_placeholder.h"
 #include "screens/gui_info_placeholder.h"
 #include "screens/gui_menu_placeholder.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

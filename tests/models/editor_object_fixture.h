@@ -17,7 +17,7 @@
 #include "models/mesh_model_cache.h"
 #include "object_entry_reader.h"
 #include "platform/render_test_util.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 class EditorObjectTest : public MeshTest {
 protected:

@@ -9,7 +9,7 @@
 
 #include "app/frame_loop.h"
 #include "support/stub_game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -9,13 +9,12 @@
 #include <cstring>
 
 #include "app/frame_loop.h"
-#include "events/behaviour_manager_placeholder.h"
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"
 #include "level/level_services_placeholder.h"
 #include "platform/render_test_util.h"
 #include "test_level_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 
@@ -117,8 +116,7 @@ TEST_F(LevelObjectTest, MoveTargetIsReachedInWholeSteps) {
 
 TEST_F(LevelObjectTest, TargetAtTheCurrentPositionArrivesAtOnce) {
     frameTime = 0.05;
-    BehaviourManager behaviours;
-    location.behaviours = &behaviours;
+    ASSERT_NE(location.behaviours, nullptr);  // the arrival event goes to the location's behaviours
     TestLevelObject o;
     o.SetLocation(&location);
     o.SetPosition({7, 8, 9});
@@ -254,12 +252,12 @@ TEST_F(LevelObjectTest, TerrainVertexListsStaySortedById) {
     a.SetTerrainCell(&v1);
     b.SetTerrainCell(&v1);
     a.SetTerrainCell(&v1);
-    EXPECT_EQ(v1.objects, (std::vector<LevelObject*>{&b, &a}));
+    EXPECT_EQ(v1.attachedObjects, (std::vector<LevelObject*>{&b, &a}));
     a.SetTerrainCell(&v2);
-    EXPECT_EQ(v1.objects, (std::vector<LevelObject*>{&b}));
-    EXPECT_EQ(v2.objects, (std::vector<LevelObject*>{&a}));
+    EXPECT_EQ(v1.attachedObjects, (std::vector<LevelObject*>{&b}));
+    EXPECT_EQ(v2.attachedObjects, (std::vector<LevelObject*>{&a}));
     a.LeaveTerrainCell();
-    EXPECT_TRUE(v2.objects.empty());
+    EXPECT_TRUE(v2.attachedObjects.empty());
     EXPECT_EQ(a.terrainCell, nullptr);
 }
 

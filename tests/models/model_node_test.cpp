@@ -24,7 +24,7 @@
 #include "models/model_node.h"
 #include "skeletal_scene.h"
 #include "support/stub_game_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

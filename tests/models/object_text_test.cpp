@@ -19,7 +19,7 @@
 #include "level/level_services_placeholder.h"
 #include "object_entry_reader.h"
 #include "test_level_object.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

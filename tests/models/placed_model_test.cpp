@@ -329,8 +329,7 @@ TEST_F(PlacedModelTest, ShakeChecksAreStaggeredByIdAndReturnToIdle) {
 }
 
 TEST_F(PlacedModelTest, AnEndEventRunsOnceWhenTheAnimationStops) {
-    BehaviourManager behaviours;
-    location.behaviours = &behaviours;
+    ASSERT_NE(location.behaviours, nullptr);  // the event goes to the location's own behaviours
     PlacedModel& o = Loaded(std::string(R"((model data\m\a.mdl )") + kAnims + ")");
     ASSERT_TRUE(o.PlayAnimation("shake", 1, 1.0f, 0, 0, true));
     o.SetAnimationEndEvent(12);
@@ -343,7 +342,6 @@ TEST_F(PlacedModelTest, AnEndEventRunsOnceWhenTheAnimationStops) {
     EXPECT_EQ(o.request->endEvent, 0) << "ran and cleared";
     o.Animate();
     EXPECT_EQ(o.request->endEvent, 0);
-    location.behaviours = nullptr;
 }
 
 TEST_F(PlacedModelTest, SoundEventsPlayOnlyWhileTheObjectIsSeen) {

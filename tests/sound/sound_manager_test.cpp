@@ -21,7 +21,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_interface.h"
 #include "sound/wav_test_util.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location_placeholder.h"
+#include "world/location.h"
 
 namespace {
 

@@ -1,21 +1,11 @@
-#include "world/location_placeholder.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "app/background.h"
-#include "characters/actor_placeholder.h"
 #include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "fx/effect_list.h"
-#include "level/dynamic_object_manager.h"
-#include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
-#include "level/navigation_map_placeholder.h"
-#include "models/level_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "world/location.h"
 
 namespace {
 
@@ -34,52 +24,6 @@ bool DecalLines(float low, float high, std::vector<float>& lines) {
 }
 
 }  // namespace
-
-void TerrainVertex::AttachObject(LevelObject* object) {
-    if (std::find(objects.begin(), objects.end(), object) != objects.end()) return;
-    auto at = std::lower_bound(objects.begin(), objects.end(), object,
-                               [](const LevelObject* a, const LevelObject* b) { return a->id < b->id; });
-    objects.insert(at, object);
-}
-
-void TerrainVertex::DetachObject(LevelObject* object) {
-    auto at = std::find(objects.begin(), objects.end(), object);
-    if (at != objects.end()) objects.erase(at);
-}
-
-Location::Location()
-    : levelObjects(new LevelObjectManager(this)), effects(new EffectList(this)), navigationMap(new NavigationMap) {
-    camera.owner = this;
-    SetSunAngle(sunAngle);
-    dynamicObjects = new DynamicObjectManager(this);
-}
-
-Location::~Location() {
-    delete dynamicObjects;  // first: its objects' effects live in the effect list
-    delete effects;  // before the map: instances stand on its quads
-    delete navigationMap;
-    delete levelObjects;
-}
-
-void Location::SetHero(Actor* actor) {
-    hero = nullptr;
-    heroId = actor && actor->id > 0 ? actor->id : 0;
-}
-
-void Location::RefreshView() {
-    viewChanged = 1;
-    viewActive = background.viewVisible;
-}
-
-void Location::SetSunAngle(float degrees) {
-    sunAngle = degrees;
-    const float t = std::tan(degrees * 3.14159265f / 180.0f);
-    const float s = FastSqrt(0.5f / (t * t));
-    sunDirection = {s, -1.0f, s};
-    Vec3Normalize(&sunDirection);
-}
-
-void Location::AttachToNearestVertex(LevelObject* /*object*/) {}
 
 void Location::DrawGroundDecal(const Vec3& centre, float lift, float width, float depth, uint32_t colour, float floor,
                                const float* tolerance) const {
@@ -123,8 +67,4 @@ void Location::DrawGroundDecal(const Vec3& centre, float lift, float width, floa
     }
     UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLELIST, start, static_cast<int>(points.size()), indices.data(),
                   static_cast<int>(indices.size()));
-}
-
-uint32_t Location::VertexLightColour(const Vec3&, const Vec3&, void* location) {
-    return location ? static_cast<Location*>(location)->lightColour.packed : 0xFFFFFFFFu;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// Stand-ins for the event objects a location owns until level events land: the field effects, the
+// wall emitters, the missile generators and the note list.
+
+class Location;
+
+// The location's field effects (damage areas).
+class FieldEffectManager {
+public:
+    explicit FieldEffectManager(Location* owner) : location(owner) {}
+    Location* location;
+};
+
+// The location's spark-emitting walls.
+class WallSparkList {
+public:
+    explicit WallSparkList(Location* owner) : location(owner) {}
+    Location* location;
+};
+
+// The location's missile-firing walls.
+class WallMissileList {
+public:
+    explicit WallMissileList(Location* owner) : location(owner) {}
+    Location* location;
+};
+
+class MissileGeneratorList {
+public:
+    explicit MissileGeneratorList(Location* owner) : location(owner) {}
+    Location* location;
+};
+
+// The quest notes of the location.
+class NoteList {
+public:
+    // Empties the list; there are no notes yet.
+    void Clear() {}
+};
