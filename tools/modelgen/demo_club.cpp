@@ -65,21 +65,7 @@ std::string MakeClubMesh() {
     const int gripEnd = kRingCount * kSides, knobEnd = gripEnd + 1;
     vertex(gripEnd, 0, 0, 0, -1, 0, 0, 0, 0.5f);
     vertex(knobEnd, length, 0, 0, 1, 0, 0, 1, 0.5f);
-    auto face = [&](int a, int b, int c) {
-        out += "  (face vertices " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + ")\n";
-    };
-    for (int ring = 0; ring + 1 < kRingCount; ++ring) {
-        for (int side = 0; side < kSides; ++side) {
-            const int a = RingVertex(ring, side), b = RingVertex(ring, side + 1);
-            const int c = RingVertex(ring + 1, side), d = RingVertex(ring + 1, side + 1);
-            face(a, b, c);
-            face(b, d, c);
-        }
-    }
-    for (int side = 0; side < kSides; ++side) {
-        face(gripEnd, RingVertex(0, side + 1), RingVertex(0, side));
-        face(knobEnd, RingVertex(kRingCount - 1, side), RingVertex(kRingCount - 1, side + 1));
-    }
+    AppendTubeFaces(out, kRingCount, kSides, gripEnd, knobEnd);
     return out + ")\n";
 }
 

@@ -161,21 +161,7 @@ std::string MakeWormMesh() {
     }
     vertex(kTailTip, -1.5f, 4.0f, 0, -1, 0, 0, 0, 0.5f);
     vertex(kHeadTip, kLength + 2.5f, 4.0f, 0, 1, 0, 0, 1, 0.5f);
-    auto face = [&](int a, int b, int c) {
-        out += "  (face vertices " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + ")\n";
-    };
-    for (int ring = 0; ring + 1 < kRings; ++ring) {
-        for (int side = 0; side < kSides; ++side) {
-            const int a = RingVertex(ring, side), b = RingVertex(ring, side + 1);
-            const int c = RingVertex(ring + 1, side), d = RingVertex(ring + 1, side + 1);
-            face(a, b, c);
-            face(b, d, c);
-        }
-    }
-    for (int side = 0; side < kSides; ++side) {
-        face(kTailTip, RingVertex(0, side + 1), RingVertex(0, side));
-        face(kHeadTip, RingVertex(kRings - 1, side), RingVertex(kRings - 1, side + 1));
-    }
+    AppendTubeFaces(out, kRings, kSides, kTailTip, kHeadTip);
     out += ")\n";
     return out;
 }

@@ -13,3 +13,8 @@ std::string TextNumber(float value);
 // (minimum x, y, z, then maximum x, y, z).
 void AppendBoxHeader(std::string& out, int32_t count);
 void AppendBox(std::string& out, std::initializer_list<float> minThenMax);
+
+// The faces of a closed tube mesh: rings of sides vertices (ring r, side s is vertex r * sides + s),
+// two triangles per quad between neighbouring rings, and a fan to the tail cap vertex before the
+// first ring and to the head cap vertex after the last.
+void AppendTubeFaces(std::string& out, int rings, int sides, int tailCap, int headCap);
