@@ -39,14 +39,6 @@ public:
     Vec3 position{0, 0, 0};
 };
 
-std::string RepositoryFile(const char* relative) {
-    const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-    std::ifstream in(repository / relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool Near(const Mat34& m, const Mat34& expected, float tolerance = 1e-4f) {
     for (int i = 0; i < 9; ++i)
         if (std::fabs(m.rot.m[i] - expected.rot.m[i]) > tolerance) return false;
@@ -76,13 +68,7 @@ protected:
         previousManager = skeletalModelManager;
         skeletalModelManager = &manager;
         previousFrameTime = frameTime;
-        data.Write("data\\models\\demo\\worm\\worm.mdl", RepositoryFile("data/models/demo/worm/worm.mdl"));
-        data.Write("data\\models\\demo\\club\\club.mdl", RepositoryFile("data/models/demo/club/club.mdl"));
-        for (const DemoModel& model : DemoModels()) {
-            const std::string path = model.path;
-            if (path.find("worm/") != std::string::npos || path.find("club/") != std::string::npos)
-                data.Write("data/" + path, model.make());
-        }
+        WriteWormAndClub();
     }
     void TearDown() override {
         nodes.clear();

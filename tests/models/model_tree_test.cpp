@@ -70,13 +70,7 @@ protected:
         previousManager = skeletalModelManager;
         skeletalModelManager = &manager;
         previousFrameTime = frameTime;
-        data.Write(kWorm, ReadText(Repository() / "data/models/demo/worm/worm.mdl"));
-        data.Write(kClub, ReadText(Repository() / "data/models/demo/club/club.mdl"));
-        for (const DemoModel& model : DemoModels()) {
-            const std::string path = model.path;
-            if (path.find("worm/") != std::string::npos || path.find("club/") != std::string::npos)
-                data.Write("data/" + path, model.make());
-        }
+        WriteWormAndClub();
         data.Write("data\\models\\worm_tree\\blink.tga", WriteTga32(2, 2, {0, 0, 0, 0}));
         data.Write("data\\m\\empty.mdl", "(rotate90 0)");  // no skeleton: no instance
         glow = Layer("glow");

@@ -2,12 +2,16 @@
 // Skeletal instances drawn on the Null backend: a temporary data root with the model files in
 // data\models\m\, a manager, and textures loaded on the test's device so the trace names them.
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/draw_colours.h"
 #include "app/texture_manager.h"
+#include "demo_models.h"
 #include "foundation/data_folder.h"
 #include "mdl2_writer.h"
 #include "mesh_test_util.h"
@@ -65,6 +69,23 @@ protected:
         std::snprintf(line, sizeof line, "draw type=4 fvf=0x%x vertices=%d indices=%d texture0=%u", kSharedVertexFormat,
                       vertices, indices, texture ? TraceId(texture) : 0u);
         return line;
+    }
+
+    // The demo worm and club as a game reads them: their committed definitions and the files the
+    // model generator makes.
+    void WriteWormAndClub() {
+        const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        for (const char* mdl : {"data/models/demo/worm/worm.mdl", "data/models/demo/club/club.mdl"}) {
+            std::ifstream in(repository / mdl, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            data.Write(mdl, text.str());
+        }
+        for (const DemoModel& model : DemoModels()) {
+            const std::string path = model.path;
+            if (path.find("worm/") != std::string::npos || path.find("club/") != std::string::npos)
+                data.Write("data/" + path, model.make());
+        }
     }
 
     DataFolder data;
