@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/texture_manager.h"
 #include "foundation/quaternion.h"
@@ -22,6 +23,15 @@ float OwnU(const Mesh& part, int32_t i) {
 
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
+// The meshes of a model in file order: part i of a tile model is the file's i-th mesh, while the
+// loaded chain runs the other way.
+std::vector<Mesh*> PartsOf(const MeshModel* model) {
+    std::vector<Mesh*> parts;
+    if (model)
+        for (Mesh* m = model->meshes; m; m = m->next) parts.insert(parts.begin(), m);
+    return parts;
+}
+
 TerrainModelLibrary& LibraryOf(const TileModel* model) {
     return model && model->type && model->type->library ? *model->type->library : terrainModelLibrary;
 }
@@ -39,9 +49,10 @@ void TileInstance::Place(TileModel* tileModel, int32_t quarterTurns, const Vec3 
     // which finds the same.
     if (model->uMin == model->uMax) {
         bool first = true;
-        int32_t part = 0;
-        for (const Mesh* m = mesh->meshes; m; m = m->next, ++part) {
+        const std::vector<Mesh*> parts = PartsOf(mesh);
+        for (int32_t part = 0; part < static_cast<int32_t>(parts.size()); ++part) {
             if (model->PartMode(part) != kTilePartModelTexture) continue;
+            const Mesh* m = parts[static_cast<size_t>(part)];
             for (int32_t i = 0; i < m->vertexCount; ++i) {
                 const float u = OwnU(*m, i);
                 model->uMin = first ? u : std::min(model->uMin, u);
@@ -88,19 +99,32 @@ void TileInstance::BuildPlacementMatrix(Mat34* out) const {
 void TileInstance::CopyMesh() {
     // A copy whose pieces still match the mesh keeps its textures and texture coordinates (atlas
     // slots, alternates, projections): only positions and normals are written again.
+    const std::vector<Mesh*> parts = PartsOf(mesh);
     bool matches = bent && bent->First();
-    if (matches) {
-        const SubMesh* piece = bent->First();
-        for (const Mesh* m = mesh->meshes; m || piece; m = m->next, piece = piece->next) {
-            if (!m || !piece || m->vertexCount != piece->vertexCount) {
-                matches = false;
-                break;
-            }
-        }
+    const SubMesh* piece = matches ? bent->First() : nullptr;
+    for (size_t k = 0; matches && k <= parts.size(); ++k, piece = piece ? piece->next : nullptr) {
+        if (k == parts.size())
+            matches = piece == nullptr;
+        else
+            matches = piece && piece->vertexCount == parts[k]->vertexCount;
     }
     if (matches) return;
+
+    // Pieces in part order, which is the reverse of the model's own copies.
     delete bent;
-    bent = mesh->CreateMeshInstance();
+    bent = new MeshInstance;
+    for (const Mesh* m : parts) {
+        SubMesh* copy = bent->AppendSubMesh(m->vertexCount);
+        const bool coloured = m->colours.size() >= static_cast<size_t>(m->vertexCount);
+        for (int32_t i = 0; i < m->vertexCount; ++i) {
+            const auto k = static_cast<size_t>(i);
+            copy->vertices[i] = {0, 0, 0, 0, 1, 0, coloured ? m->colours[k] : 0xFFFFFFFFu, OwnU(*m, i),
+                                 m->HasUvSet0() ? 1.0f - m->uvSets[0][k * 2 + 1] : 0.0f};
+        }
+        copy->SetIndices(m->indices.data(), m->indexCount);
+        copy->SetMaterial(m->material);
+    }
+    bent->RefreshContentFlags(true);
 }
 
 void TileInstance::Bend(const Vec3 points[4], const Vec3 normals[4], TerrainRect* cell) {
@@ -117,8 +141,10 @@ void TileInstance::Bend(const Vec3 points[4], const Vec3 normals[4], TerrainRect
     const float low = std::min({points[0].y, points[1].y, points[2].y, points[3].y});
     CopyMesh();
 
+    const std::vector<Mesh*> parts = PartsOf(mesh);
     SubMesh* piece = bent->First();
-    for (const Mesh* m = mesh->meshes; m && piece; m = m->next, piece = piece->next) {
+    for (size_t k = 0; k < parts.size() && piece; ++k, piece = piece->next) {
+        const Mesh* m = parts[k];
         for (int32_t i = 0; i < piece->vertexCount; ++i) {
             Vec3 p = m->Position(i);
             placement.Transform(&p);
@@ -243,9 +269,10 @@ void TileInstance::ApplyTextureSet(int32_t typeNumber, bool force) {
     if (!anyModelTexture) return;
 
     Texture* alternate = model->FindAlternateTexture(static_cast<uint8_t>(typeNumber));
-    int32_t part = 0;
+    const std::vector<Mesh*> parts = PartsOf(mesh);
     SubMesh* piece = bent->First();
-    for (const Mesh* m = mesh->meshes; m && piece; m = m->next, piece = piece->next, ++part) {
+    for (int32_t part = 0; part < static_cast<int32_t>(parts.size()) && piece; piece = piece->next, ++part) {
+        const Mesh* m = parts[static_cast<size_t>(part)];
         if (model->PartMode(part) != kTilePartModelTexture) continue;
         if (atlas)
             for (int32_t i = 0; i < piece->vertexCount && i < m->vertexCount; ++i) piece->vertices[i].u = OwnU(*m, i);
@@ -268,9 +295,10 @@ void TileInstance::SetAtlasSlot(TileAtlas* newAtlas, int32_t slot) {
     const float slots = static_cast<float>(newAtlas->slots);
     const float range = model->uMax - model->uMin;
     bool changed = false;
-    int32_t part = 0;
+    const std::vector<Mesh*> parts = PartsOf(mesh);
     SubMesh* piece = bent->First();
-    for (const Mesh* m = mesh->meshes; m && piece; m = m->next, piece = piece->next, ++part) {
+    for (int32_t part = 0; part < static_cast<int32_t>(parts.size()) && piece; piece = piece->next, ++part) {
+        const Mesh* m = parts[static_cast<size_t>(part)];
         if (model->PartMode(part) != kTilePartModelTexture) continue;
         piece->material.SetTexture(newAtlas->texture, false);
         for (int32_t i = 0; i < piece->vertexCount && i < m->vertexCount; ++i) {

@@ -73,7 +73,7 @@ public:
 
     TileModel* model = nullptr;   // not owned
     MeshModel* mesh = nullptr;    // one reference held through the model cache
-    MeshInstance* bent = nullptr; // owned; piece i is part i, positions in world space
+    MeshInstance* bent = nullptr; // owned; piece i is part i (the file's i-th mesh), in world space
     int8_t rotation = 0;          // quarter turns, as placed
     Vec3 boundsMin = {0, 0, 0};
     Vec3 boundsMax = {0, 0, 0};

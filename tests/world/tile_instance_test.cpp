@@ -301,7 +301,7 @@ TEST_F(TileInstanceTest, RayPickFindsTheNearestBentTriangle) {
         float y;
     } cases[] = {
         {"through the cap", {124, 100, 226}, {124, -100, 226}, 1e10f, true, 17},
-        {"beside the cap onto the ground", {105, 100, 205}, {105, -100, 205}, 1e10f, true, 7},
+        {"beside the cap onto the ground", {105, 100, 215}, {105, -100, 215}, 1e10f, true, 7},
         {"a nearer hit known already", {124, 100, 226}, {124, -100, 226}, 50 * 50, false, 0},
         {"outside the cell", {90, 100, 226}, {90, -100, 226}, 1e10f, false, 0},
     };
@@ -344,7 +344,7 @@ TEST(TileEdgeNormals, BandAlongTheOuterEdgesIsStraightened) {
     first.vertexCount = static_cast<int32_t>(first.positions.size());
     first.frameCount = 1;
     Mesh& extent = *model.meshes->next;
-    extent.positions = {{40, 0, 40}, {20, 0, 0}};
+    extent.positions = {{40, 0, 40}, {0, 0, 0}};
     extent.normals = {{0, 1, 0}, {0, 1, 0}};
     extent.vertexCount = 2;
     extent.frameCount = 1;
