@@ -40,9 +40,13 @@ TerrainModelLibrary& LibraryOf(const TileModel* model) {
 
 void TileInstance::Place(TileModel* tileModel, int32_t quarterTurns, const Vec3 points[4], const Vec3 normals[4],
                          TerrainRect* cell) {
+    // The new mesh is taken before the old one goes back, so placing the same model again does not
+    // load it again.
+    MeshModel* next = tileModel ? meshModelCache.Get(tileModel->path.c_str()) : nullptr;
     Release();
     model = tileModel;
-    mesh = meshModelCache.Get(model->path.c_str());
+    mesh = next;
+    if (!mesh) return;
     if (mesh->edgeNormalFlag) FixTileEdgeNormals(mesh);
 
     // Computed once per model and kept in the library entry; a range of zero width is computed again,

@@ -170,10 +170,14 @@ TEST_F(TileInstanceTest, AtlasSlotsAndTextureSets) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(ground->vertices[i].u, slotU[i], kEps) << i;
     EXPECT_EQ(Part(*tile, 1)->vertices[1].u, capU);  // the terrain-texture part is not the atlas's
 
-    // The same atlas again, another slot: the tile's own reference is not lost on the way.
+    // The same atlas again, another slot, while the tile holds its only reference: the atlas is
+    // not freed on the way.
+    models.ReleaseAtlas(atlas);
     tile->SetAtlasSlot(atlas, 7);
-    EXPECT_EQ(atlas->refs, 2);
+    EXPECT_EQ(atlas->refs, 1);
+    EXPECT_EQ(models.atlases.size(), 1u);
     EXPECT_NEAR(ground->vertices[1].u, 1.0f, kEps);
+    EXPECT_EQ(models.AcquireAtlas("data\\Terrain_Mdl\\atlas"), atlas);
     // A slot outside the atlas: the tile leaves it, the parts stay as they are.
     tile->SetAtlasSlot(atlas, 8);
     EXPECT_EQ(tile->atlas, nullptr);
