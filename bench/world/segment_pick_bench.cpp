@@ -44,22 +44,29 @@ Scene& TheScene() {
 void BM_SegmentPick_ours(benchmark::State& state) {
     Scene& s = TheScene();
     size_t i = 0;
+    int64_t hits = 0;
+    float ySum = 0.0f;
     for (auto _ : state) {
         Vec3 hit;
         float best = 1e10f;
         TerrainRect* rect = nullptr;
         const bool found = s.location->terrainRoot.SegmentPick(s.from[i], s.to[i], &hit, &best, &rect, nullptr, nullptr,
                                                                nullptr, false, false, false);
-        benchmark::DoNotOptimize(found);
-        benchmark::DoNotOptimize(hit);
+        hits += found;
+        ySum += found ? hit.y : 0.0f;
         i = (i + 1) % s.from.size();
     }
+    // Both sides report these, so a run shows that they found the same hits.
+    state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+    state.counters["meanY"] = hits ? ySum / static_cast<float>(hits) : 0.0f;
 }
 BENCHMARK(BM_SegmentPick_ours)->Name("SegmentPick/ours");
 
 void BM_SegmentPick_ref(benchmark::State& state) {
     Scene& s = TheScene();
     size_t i = 0;
+    int64_t hits = 0;
+    float ySum = 0.0f;
     for (auto _ : state) {
         Vec3 hit = {0, 0, 0};
         float best = 1e10f;
@@ -81,10 +88,12 @@ void BM_SegmentPick_ref(benchmark::State& state) {
                 }
             }
         }
-        benchmark::DoNotOptimize(found);
-        benchmark::DoNotOptimize(hit);
+        hits += found;
+        ySum += found ? hit.y : 0.0f;
         i = (i + 1) % s.from.size();
     }
+    state.counters["hits"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
+    state.counters["meanY"] = hits ? ySum / static_cast<float>(hits) : 0.0f;
 }
 BENCHMARK(BM_SegmentPick_ref)->Name("SegmentPick/ref");
 

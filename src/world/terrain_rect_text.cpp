@@ -87,7 +87,8 @@ void TerrainRect::ReadText(ParconCursor& cursor, Stream* colourFile) {
     size_t at = 0;
     for (int i = 0; i < 4 && at + 1 < layerValues.size(); ++i) {
         const int32_t id = IntOf(layerValues[at], 36);
-        uint8_t rotation = static_cast<uint8_t>(IntOf(layerValues[at + 1], 10));
+        // Quarter turns; the drawing indexes its coordinate grids by them.
+        uint8_t rotation = static_cast<uint8_t>(IntOf(layerValues[at + 1], 10) & 3);
         at += 2;
         if (i == 0 && at < layerValues.size()) gridCell = static_cast<uint8_t>(IntOf(layerValues[at++], 16));
         layers[i] = textures.FindTexture(id, &rotation, nullptr, column, row);
@@ -112,7 +113,7 @@ void TerrainRect::ReadText(ParconCursor& cursor, Stream* colourFile) {
         highLevel = high;
         SetTile(nullptr, 0, false);
         const int32_t id = IntOf((*tileList)[1].Text(), 36);
-        const int32_t rotation = IntOf((*tileList)[2].Text(), 10);
+        const int32_t rotation = IntOf((*tileList)[2].Text(), 10) & 3;
         if (TileModel* model = models.Find(id)) SetTile(model, rotation, false);
         int32_t i = 3;
         if (i < tileList->count && (*tileList)[i].AsList()) {

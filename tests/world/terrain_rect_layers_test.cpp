@@ -16,7 +16,7 @@
 namespace {
 
 const char kTextures[] =
-    "(type 5 GRASS (txr grass_1-1-1-1_0) (txr grass_1-0-0-0_0))\n"
+    "(type 5 GRASS (txr grass_1-1-1-1_0) (txr grass_1-1-1-1_1) (txr grass_1-0-0-0_0))\n"
     "(type 7 (txr sand_1-1-1-1_0) (txr sand_1-0-0-0_0))\n"
     "(type 9 (txr rock_1-1-1-1_0) (txr rock_1-0-0-0_0) (txr rock_1-0-0-1_0))\n";
 
@@ -96,6 +96,14 @@ TEST_F(TerrainLayersTest, LeastTypeIsTheBaseAndEachGreaterOneAnOverlay) {
     location.BuildPatchLayers(rect, false);
     EXPECT_EQ(rect->BaseGroundType(), textures.FindType(5)->groundMaterial);
     EXPECT_NE(rect->BaseGroundType(), 0);
+
+    // The editor's wheel steps the base through the variants of its shape and back.
+    TileTexture* before = rect->layers[0];
+    rect->NextBaseTextureVariant();
+    EXPECT_NE(rect->layers[0], before);
+    EXPECT_EQ(rect->layers[0]->Type(), 5);
+    rect->PreviousBaseTextureVariant();
+    EXPECT_EQ(rect->layers[0], before);
 }
 
 TEST_F(TerrainLayersTest, TileTextureOfACornerWinsOverItsPaintAndRepaintsThroughTheDirtyRectangle) {
