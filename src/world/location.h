@@ -370,8 +370,6 @@ public:
     GridRect dirtyPatchRect = {-1, -1, -1, -1};
     GridRect dirtyPatchTileRect = {-1, -1, -1, -1};
 
-    std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until terrain queries come
-
 private:
     void FreeGrid();
     // Releases the texture reference and takes the named one (none for no name), loading it at once.
