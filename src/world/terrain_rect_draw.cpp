@@ -13,7 +13,6 @@
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/texture_ref.h"
-#include "models/game_object.h"
 #include "models/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
@@ -42,8 +41,6 @@ struct WaterVertex {
     float u0, v0, u1, v1;
 };
 static_assert(sizeof(WaterVertex) == 44);
-
-int8_t PassVisibility(const TerrainNode& node) { return node.visibility[CurrentRenderPass() & 1]; }
 
 void SetStageTexture(const Texture* texture) {
     if (renderDevice) renderDevice->SetTexture(0, texture ? texture->handle : 0);
@@ -76,19 +73,19 @@ const float* PlainQuadPairs() { return &tileUVQuadPlain[0].u; }
 // ---- the tree ----
 
 void TerrainBranch::Render(int flags) {
-    if (!PassVisibility(*this)) return;
+    if (!CurrentVisibility()) return;
     for (TerrainNode* child : children)
         if (child) child->Render(flags);
 }
 
 void TerrainBranch::RenderOverlay(int flags) {
-    if (!PassVisibility(*this) || flags == 0) return;
+    if (!CurrentVisibility() || flags == 0) return;
     for (TerrainNode* child : children)
         if (child) child->RenderOverlay(flags);
 }
 
 void TerrainBranch::CountGeometry(int32_t& vertexCount, int32_t& triangleCount) {
-    if (!PassVisibility(*this)) return;
+    if (!CurrentVisibility()) return;
     for (TerrainNode* child : children)
         if (child) child->CountGeometry(vertexCount, triangleCount);
 }
@@ -117,7 +114,7 @@ void TerrainRect::BaseUVGrid(TileUV out[9]) const {
 }
 
 void TerrainRect::Render(int flags) {
-    if (!PassVisibility(*this) || !owner) return;
+    if (!CurrentVisibility() || !owner) return;
     if (flags & 1) {
         DrawGround();
         return;
@@ -133,7 +130,7 @@ void TerrainRect::DrawGround() {
     LightManager* lights = owner->lightManager;
     const bool lit = lights && lights->SelectDynamicLights(orientedBox.centre, radius, 8) > 0;
     if (tile) {
-        if (tile->bent) static_cast<SubMesh*>(tile->bent)->Render(kContentOpaque, PassVisibility(*this) == 1, nullptr, lit ? lights : nullptr, nullptr);
+        if (tile->bent) static_cast<SubMesh*>(tile->bent)->Render(kContentOpaque, CurrentVisibility() == 1, nullptr, lit ? lights : nullptr, nullptr);
         if (lights) lights->ClearSelection();
         return;
     }
@@ -219,7 +216,7 @@ void TerrainRect::DrawWaterSurface() {
 }
 
 void TerrainRect::RenderOverlay(int flags) {
-    if (!PassVisibility(*this) || !owner) return;
+    if (!CurrentVisibility() || !owner) return;
     const bool lastColumn = column == owner->cellsX - 1;
     const bool lastRow = row == owner->cellsZ - 1;
     auto at = [this](int k) -> const Vec3& { return vertices[k]->position; };
@@ -284,7 +281,7 @@ void TerrainRect::RenderOverlay(int flags) {
 }
 
 void TerrainRect::CountGeometry(int32_t& vertexCount, int32_t& triangleCount) {
-    if (!PassVisibility(*this)) return;
+    if (!CurrentVisibility()) return;
     const int n = LayerCount();
     vertexCount += 9 * n;
     triangleCount += 8 * n;
