@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/device_surfaces.h"
 #include "app/frame_loop.h"
 #include "app/light_manager.h"
 #include "app/shell_state.h"
@@ -177,6 +178,7 @@ TEST_F(TerrainDrawTest, LayerPassDrawsLayersUntilTheFirstGapAndTintsUnderWater) 
     rect->Render(8);
     EXPECT_EQ(Last<SharedVertex>()[2].colour, 0x0028424Du) << "no tint depth: no tint rather than a division by zero";
     location.waterLevel = -500.0f;
+    Draws();
     rect->Render(8);
     EXPECT_TRUE(Draws().empty()) << "a cell wholly above the tint draws nothing";
     rect->waterSource = nullptr;
@@ -279,6 +281,7 @@ TEST_F(TerrainDrawTest, OverlaysAndCounts) {
     EXPECT_EQ(line[0].y, Rect(1, 0)->vertices[3]->position.y + 0.5f) << "raised above the ground";
     Rect(0, 0)->RenderOverlay(1);
     EXPECT_EQ(Last<SharedVertex>()[0].colour, 0xFFFFFFFFu);
+    Draws();
     Rect(0, 0)->RenderOverlay(2 | 4);
     EXPECT_EQ(Draws().size(), 8u) << "four centre lines and the normals of vertices 0, 4, 7, 8";
 

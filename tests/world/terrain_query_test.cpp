@@ -71,7 +71,7 @@ TEST_F(TerrainQueryTest, GroundHeightsByRayAndBesideTheGrid) {
     const struct {
         float x, z, height;
     } kCases[] = {
-        {-25.0f, 0.0f, 29.0f},   // the ray meets the terrain at the vertex
+        {-20.0f, 10.0f, 34.4f},  // the ray meets triangle 1 4 5 of rect (1, 1)
         {-200.0f, 200.0f, 40.0f},  // left, beyond the far row: the far-left corner of the last row
         {-200.0f, -200.0f, 0.0f},  // left, before the first row: the near-left corner
         {-200.0f, 25.0f, 30.0f},   // left: between the corners of its row
@@ -82,7 +82,7 @@ TEST_F(TerrainQueryTest, GroundHeightsByRayAndBesideTheGrid) {
         {0.0f, -200.0f, 0.0f},
     };
     for (const auto& c : kCases)
-        EXPECT_FLOAT_EQ(location.GroundHeightAt(c.x, c.z), c.height) << c.x << ", " << c.z;
+        EXPECT_NEAR(location.GroundHeightAt(c.x, c.z), c.height, 0.02f) << c.x << ", " << c.z;  // a 200000-unit ray
 }
 
 TEST_F(TerrainQueryTest, VertexLookupsRoundHalfAwayFromZero) {
