@@ -112,7 +112,7 @@ TEST_F(TerrainDrawTest, GroundPassDrawsTheBaseLayerInVertexColours) {
     location.terrainRoot.Render(1);
     EXPECT_EQ(Draws(), std::vector<std::string>{DrawLine(0x152, 9, 24, Handle(0))}) << "the others have no base layer";
     const auto v = Last<SharedVertex>();
-    const TerrainRect* rect = Rect(0, 0);
+    TerrainRect* rect = Rect(0, 0);
     for (int k = 0; k < 9; ++k) {
         const TerrainVertex* vertex = rect->vertices[TerrainRect::kRowOrder[k]];
         EXPECT_EQ(v[k].x, vertex->position.x) << k;
@@ -132,6 +132,20 @@ TEST_F(TerrainDrawTest, GroundPassDrawsTheBaseLayerInVertexColours) {
     SetSeen(Rect(0, 0), 2);
     location.terrainRoot.Render(1);
     EXPECT_TRUE(Draws().empty()) << "nor does anything under a branch out of view";
+
+    // A dynamic light nearby lights the nine colours again; the baked vertex colours stay.
+    SetSeen(&location.terrainRoot, 2);
+    LightManager lights;
+    Light light;
+    InitPointLight(&light, Vec3{-25.0f, 20.0f, -25.0f}, 0xFFFFFFFFu, 200.0f, 1.0f, 0.0f, 0.0f, 1.0f);
+    lights.AddLight(&light, kLightDynamic);
+    location.lightManager = &lights;
+    rect->Render(1);
+    location.lightManager = nullptr;
+    EXPECT_GT(Last<SharedVertex>()[4].colour & 0xFF, rect->vertices[8]->colour & 0xFF);
+    EXPECT_EQ(rect->colours[4], Last<SharedVertex>()[4].colour);
+    EXPECT_EQ(lights.selection.count, 0) << "the selection is cleared after the rect";
+    lights.RemoveLight(&light);
 }
 
 TEST_F(TerrainDrawTest, LayerPassDrawsLayersUntilTheFirstGapAndTintsUnderWater) {
