@@ -163,15 +163,35 @@ public:
     // Fixes the object to the terrain vertex nearest its world position; without a terrain grid
     // there is none.
     void AttachToNearestVertex(LevelObject* object);
-    // The terrain height at a ground position: flat ground at 0, or what terrainHeightAnswer says,
-    // until the terrain queries come.
-    float TerrainHeightAt(float x, float z) const { return terrainHeightAnswer ? terrainHeightAnswer(x, z) : 0.0f; }
+    // Terrain queries. Points are world x, z; the grid's origin is its first vertex.
+    // The cell index (row x cellsX + column) under the point, -1 outside; column and row (truncated
+    // toward zero) are set in any case.
+    int32_t CellAt(float x, float z, int32_t& column, int32_t& row) const;
+    // The rect of the cell under the point; null outside.
+    TerrainRect* TerrainRectAt(float x, float z) const;
+    // The vertex heights interpolated bilinearly; outside the grid the nearest border heights.
+    float TerrainHeightAt(float x, float z) const;
+    // Where a vertical ray through the point meets the ground (tiles included); 0 when it misses.
+    // Left and right of the grid the border corners' heights continue outward.
+    float GroundHeightAt(float x, float z) const;
+    // 0 outside the grid, 7 in water (below waterLevel + 3), else the ground type of the cell's base
+    // texture.
+    int32_t GroundKindAt(float x, float y, float z) const;
+    // Floods every basin below waterLevel from the water objects standing in it, setting each rect's
+    // waterSource; a rect reached by an earlier object keeps that one.
+    void AssignWaterBodies();
     // Draws the current texture and states as a decal on the terrain: the width x depth rectangle
     // around centre, cut at every terrain vertex line (25 units apart) inside it, each point at the
     // greater of the terrain height and floor, plus lift; with a tolerance, only when its highest and
     // lowest points differ by no more.
     void DrawGroundDecal(const Vec3& centre, float lift, float width, float depth, uint32_t colour, float floor,
                          const float* tolerance) const;
+    // The vertex nearest the point, clamped into the grid; null without a grid.
+    TerrainVertex* VertexNear(float x, float z) const;
+    // The grid indices nearest the point; false when they lie outside the grid.
+    bool VertexIndexAt(float x, float z, int32_t& column, int32_t& row) const;
+    // Moves the point onto the nearest grid line crossing (25-unit steps from the origin).
+    void SnapToVertexGrid(float& x, float& z) const;
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {
@@ -370,8 +390,6 @@ public:
     GridRect dirtyVertexRect = {-1, -1, -1, -1};
     GridRect dirtyPatchRect = {-1, -1, -1, -1};
     GridRect dirtyPatchTileRect = {-1, -1, -1, -1};
-
-    std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until terrain queries come
 
 private:
     void FreeGrid();

@@ -87,6 +87,17 @@ public:
 protected:
     // The footprint of boxMin .. (boxMax with top as its height) along the owner's sun direction.
     void ProjectFootprint(const Location* location, float top);
+
+public:
+    // Drawing (terrain_rect_draw.cpp)
+    // Passes of the visible rects: 1 ground, 8 further layers and the depth tint, 0x400 the water
+    // surface; a rect draws only the first of them that applies to it.
+    virtual void Render(int /*flags*/) {}
+    // Editor overlays of the visible rects: 1 grid lines, 2 centre lines, 4 normals, 8 navigation
+    // marks, 16 environment zones.
+    virtual void RenderOverlay(int /*flags*/) {}
+    // Adds what the visible rects draw in the layer passes.
+    virtual void CountGeometry(int32_t& /*vertexCount*/, int32_t& /*triangleCount*/) {}
 };
 
 class TerrainBranch : public TerrainNode {
@@ -120,6 +131,12 @@ public:
 private:
     // Copies the first child's bounds and widens them by the others; heightsOnly keeps x and z.
     void MergeChildBounds(bool heightsOnly);
+
+public:
+    // Drawing (terrain_rect_draw.cpp): the children, when visible in the current pass.
+    void Render(int flags) override;
+    void RenderOverlay(int flags) override;
+    void CountGeometry(int32_t& vertexCount, int32_t& triangleCount) override;
 };
 
 class TerrainRect : public TerrainNode {
@@ -254,4 +271,35 @@ private:
     void NoteVisibleWater();
     // The box's top, raised to the water level when the rect lies in water, and the bounds' tail.
     void FinishBounds();
+
+public:
+    // Drawing (terrain_rect_draw.cpp)
+    // Where the map image lies: world x, z from the origin times scale; depth 0 at top, 1 at bottom.
+    struct MapView {
+        float originX, originZ, top, bottom, scale;
+    };
+    void Render(int flags) override;
+    void RenderOverlay(int flags) override;
+    void CountGeometry(int32_t& vertexCount, int32_t& triangleCount) override;
+    // Nine row-ordered points with normal (0, 1, 0) as the cell's eight triangles; nothing when the
+    // shared buffer has no room.
+    void DrawCell(const Vec3 points[9], const uint32_t cellColours[9], const TileUV uvs[9]) const;
+    // The rect seen from above into the map image: flags 1 the ground, 8 the layers and water.
+    // Without useVertexColours the ground is white.
+    void DrawToMap(int flags, float originX, float originZ, float top, float bottom, float scale,
+                   bool useVertexColours);
+    void DrawMapCell(const Vec3 points[9], const uint32_t cellColours[9], const TileUV uvs[9],
+                     const MapView& view) const;
+    // The layers before the first empty slot.
+    int LayerCount() const;
+
+private:
+    void BaseUVGrid(TileUV out[9]) const;
+    void DrawGround();
+    void DrawLayers();
+    void DrawWaterSurface();
 };
+
+// The nine pairs with the outer columns and rows moved toward the middle by amount times the grid's
+// extent, so that a layer's blended edge does not bleed in the small map image.
+void ShiftBlendUVs(const TileUV in[9], float amount, TileUV out[9]);
