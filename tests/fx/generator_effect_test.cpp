@@ -10,6 +10,7 @@
 #include "support/log_capture.h"
 #include "game/game_session_placeholder.h"
 #include "level/navigation_map_placeholder.h"
+#include "support/terrain_shape.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(GeneratorTest, TheWalkStopsAtASpentOrUnloadableEntry) {
 }
 
 TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
-    location.terrainHeightAnswer = [](float, float) { return 7.0f; };
+    ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float, float) { return 7.0f; }));
     NavQuad level;
     level.centre = {100, 45, 200};
     location.navigationMap->quads.push_back(&level);
@@ -148,7 +149,7 @@ TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
 }
 
 TEST_F(GeneratorTest, StreightKeepsTheHeightAndOwnPlacesFollowTheGenerator) {
-    location.terrainHeightAnswer = [](float, float) { return 7.0f; };
+    ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float, float) { return 7.0f; }));
     Make("(streight 1)(immortal 1)(fx (FileName data\\fx\\long.fx)(randomPos 20)(fitToTrn 1))"
          "(fx (FileName data\\fx\\long.fx)(randomPos2 5)(fitToTrn 1))");
     gen->SetPosition(Vec3{100, 50, 200});
