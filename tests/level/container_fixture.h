@@ -19,6 +19,7 @@
 #include "level/level_object_manager.h"
 #include "level/object_group.h"
 #include "models/test_level_object.h"
+#include "world/terrain_vertex.h"
 #include "world/location.h"
 
 namespace container_test {

@@ -182,6 +182,7 @@ TEST_F(ContainerTest, AClonedGroupHoldsClonesOfItsMembersWithTheirTags) {
 }
 
 TEST_F(ContainerTest, DroppedMembersStandOnTheTerrainAndAreFramedAgain) {
+    for (TerrainVertex* v : location.vertexBlocks) v->position.y = 100 + v->position.x / 2;  // a slope up along x
     auto* group = new Group;
     objects().Register(group);
     Piece* a = Add({20, 40, 20});
@@ -191,11 +192,10 @@ TEST_F(ContainerTest, DroppedMembersStandOnTheTerrainAndAreFramedAgain) {
     group->DropMembersToGround(false);
 
     EXPECT_VEC3_NEAR(group->position, before, 0);  // kept where it was
-    for (Piece* p : {a, b}) {
-        const Vec3 w = WorldPosition(p);
-        EXPECT_NEAR(w.y, location.TerrainHeightAt(w.x, w.z), 1e-3f);
-        EXPECT_EQ(p->GetContainer(), group);
-    }
+    EXPECT_VEC3_NEAR(WorldPosition(a), (Vec3{20, 110, 20}), 1e-3f);
+    EXPECT_VEC3_NEAR(WorldPosition(b), (Vec3{-30, 85, 0}), 1e-3f);
+    EXPECT_EQ(a->GetContainer(), group);
+    EXPECT_EQ(group->MemberCount(), 2);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ TEST_F(ObjectListTest, ListsReadBackInOrderWithTheirColoursInStep) {
     EXPECT_EQ(copy.levelObjects->objects[0]->fileId, 1);
     LevelObject* top = copy.levelObjects->objects[0];
     const Vec3 at = WorldPosition(top);
+    ASSERT_NE(top->terrainCell, nullptr);
     EXPECT_EQ(top->terrainCell, copy.VertexNear(at.x, at.z)) << "hung on the vertex under it";
 
     EXPECT_EQ(WithoutIds(Write(copy)), WithoutIds(text));
