@@ -38,7 +38,7 @@
 #include "items/item_generator_placeholder.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_tree.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "level/path_buffer.h"
 #include "magic/magic_texts_placeholder.h"
 #include "models/model_effect_library.h"

@@ -8,7 +8,7 @@
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "level/area.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "level/navigation_map_placeholder.h"
 #include "models/level_object.h"
 #include "models/placed_model.h"

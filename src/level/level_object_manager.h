@@ -5,6 +5,7 @@
 // out between frames, and the whole-level operations handed on to every object.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "foundation/dyn_array.h"
@@ -13,6 +14,7 @@
 
 class ChunkWriter;
 class Location;
+class ParconCursor;
 class Stream;
 struct AreaTriangle;
 struct Chunk;
@@ -93,6 +95,16 @@ public:
     void ComputeLights(bool visibleOnly, ProgressBar* bar, float progressEnd);
     void DrawVisibleAreas();
     void NotifyDayTimeChanged();
+    // The object lists of the level file (level_object_factory.cpp): the ordinary list, then the
+    // markers, one " (obj KIND" entry per top-level object on the grid, its colour block in step.
+    void WriteObjects(FILE* text, FILE* colours);
+    void WriteObjectList(const LevelObjectList& list, FILE* text, FILE* colours);
+    // Creates, reads, registers and places every "obj" entry of the cursor's list; the bar advances
+    // to progressEnd. Empty objects are dropped after their colour block is read.
+    void ReadObjects(ParconCursor& list, Stream* colours, ProgressBar* bar, float progressEnd);
+    // The first "obj" entry of a known kind in a Parcon file inside the data folders, registered
+    // here; null when the file cannot be read or holds none.
+    LevelObject* LoadObjectFile(const char* path);
     // One "obj" list per object that has state to save.
     void SaveObjectStates(ChunkWriter& writer);
     // Hands each "obj" list to the object of its id; unknown ids are skipped.

@@ -7,12 +7,14 @@
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "world/location.h"
 
 LevelObject::LevelObject() { classFlags |= kLevelObjectClass; }
 
 LevelObject::~LevelObject() {
+    // A container still listing this object must not reach it through its link any more.
+    if (groupLink && groupLink->member == this) groupLink->member = nullptr;
     // An object destroyed by its owner rather than by the manager must not stay listed there.
     if (id != 0 && location && location->levelObjects) location->levelObjects->Forget(this);
 }
@@ -229,8 +231,8 @@ bool LevelObject::LeaveContainer() {
     if (where) where->AttachToNearestVertex(this);
     if (c && c->MemberCount() == 0) {
         // The manager destroys what it holds; a container it refuses (or one outside any location)
-        // would otherwise be lost.
-        if (!c->location || !c->location->levelObjects->Unregister(c, true)) delete c;
+        // would otherwise be lost, unless someone holds it.
+        if ((!c->location || !c->location->levelObjects->Unregister(c, true)) && !c->heldByOwner) delete c;
     }
     OnContainerLeft();
     return true;

@@ -177,6 +177,7 @@ public:
     uint8_t buildPartBits = 0;  // WALL 1, FLOOR 2, STAIR 4, OUTER 16
     std::string name;           // empty: none
     int32_t reserved[4] = {0, 0, 0, 0};
+    int32_t memberTag = 0;  // the low byte travels into the group link (bit 1: floors the level above)
     uint8_t coversView = 0;  // the camera ray crosses an object with camera flag 4
     uint8_t pickBits = 0;    // a ray pick accepts the object when these share a bit with its filter
     TerrainVertex* terrainCell = nullptr;  // not owned

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 #include "platform/render/render_device.h"

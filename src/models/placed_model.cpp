@@ -10,9 +10,10 @@
 #include "foundation/chunk_writer.h"
 #include "foundation/keyboard.h"
 #include "foundation/random.h"
+#include "foundation/texture_ref.h"
 #include "level/area.h"
 #include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"
 #include "models/mesh_animation.h"
@@ -65,8 +66,15 @@ PlacedModel::PlacedModel() {
 }
 
 PlacedModel::~PlacedModel() {
+    SetFloorLayer(nullptr);
     ReleaseInstance();
     ReleaseDefinition();
+}
+
+void PlacedModel::SetFloorLayer(Texture* texture) {
+    if (texture) ++texture->refCount;
+    if (floorLayer && textureReleaseFunction) textureReleaseFunction(floorLayer);
+    floorLayer = texture;
 }
 
 void PlacedModel::ReleaseInstance() {

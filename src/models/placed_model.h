@@ -22,6 +22,7 @@ class AnimatedModel;
 class Area;
 class ModelDefinition;
 class ObjectContainer;
+struct Texture;
 
 // An animation asked for by a level action or a script, kept to be saved and to run its end event.
 struct AnimationRequest {
@@ -190,6 +191,10 @@ public:
     std::unique_ptr<AnimationRequest> request;
     std::unique_ptr<Area> pathArea;
     SubMesh* pathsPart = nullptr;  // of the instance
+    // Stand-in until mesh texture layers land: the texture a building lays on the floor mesh, one
+    // reference held; null takes it off. Not drawn yet.
+    void SetFloorLayer(Texture* texture);
+    Texture* floorLayer = nullptr;
 
 private:
     // GetRelation through the parent and the children, never back to the one asking.

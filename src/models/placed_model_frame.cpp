@@ -10,7 +10,7 @@
 #include "app/light_manager.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "level/dynamic_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"
 #include "models/model_definition.h"

@@ -19,7 +19,7 @@
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "level/navigation_map_placeholder.h"
 #include "sound/sound3d.h"
 #include "sound/sound_manager.h"
@@ -246,5 +246,3 @@ void Location::SetSunAngle(float degrees) {
     sunDirection = {s, -1.0f, s};
     Vec3Normalize(&sunDirection);
 }
-
-void Location::AttachToNearestVertex(LevelObject* /*object*/) {}

@@ -5,7 +5,7 @@
 #include "foundation/debug_log.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
 #include "level/navigation_map_placeholder.h"
 #include "world/location.h"
 

@@ -8,7 +8,8 @@
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "level/level_object_fixture.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
+#include "level/object_group.h"
 
 namespace level_test {
 

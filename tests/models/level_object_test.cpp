@@ -11,7 +11,8 @@
 #include "app/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
+#include "level/object_group.h"
 #include "platform/render_test_util.h"
 #include "test_level_object.h"
 #include "world/location.h"
@@ -21,7 +22,7 @@ namespace {
 Mat34 Translation(const Vec3& t) { return {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, t}; }
 
 // A container placed by a translation to its position, that reports its destruction.
-class TestContainer : public ObjectContainer {
+class TestContainer : public ObjectGroup {
 public:
     explicit TestContainer(bool* destroyedFlag = nullptr) : destroyed(destroyedFlag) {}
     ~TestContainer() override {
@@ -35,6 +36,13 @@ public:
     bool* destroyed;
     Mat34 matrix = {};
 };
+
+// Links the member as it stands: its position is already relative to the container.
+void Link(TestContainer& container, LevelObject& member) {
+    auto* link = new GroupMemberLink;
+    link->Bind(&member, &container, nullptr);
+    container.links.push_back(link);
+}
 
 class LevelObjectTest : public ::testing::Test {
 protected:
@@ -189,12 +197,12 @@ TEST_F(LevelObjectTest, GroupedObjectIsPlacedThroughItsContainer) {
     inner.scale = {2, 3, 4};
     inner.angles = {0, 0.5f, 0};
     outer.angles = {0, 1.0f, 0};
-    outer.AddMember(&inner);
+    Link(outer, inner);
     m.position = {10, 0, 0};
     m.angles = {0, 0.25f, 0};
-    inner.AddMember(&m);
-    inner.AddMember(&n);
-    elsewhere.AddMember(&stranger);
+    Link(inner, m);
+    Link(inner, n);
+    Link(elsewhere, stranger);
 
     Vec3 v;
     m.GetWorldPosition(v);

@@ -10,7 +10,8 @@
 #include "app/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "level/level_object_manager.h"
-#include "level/level_services_placeholder.h"
+#include "level/building.h"
+#include "level/object_group.h"
 #include "mesh_model_test_util.h"
 #include "mesh_test_util.h"
 #include "models/mesh_model.h"
@@ -155,7 +156,7 @@ TEST_F(ModelObjectTest, FloorsAboveTheOpenOneOfTheHerosBuildingAreNotTested) {
     ASSERT_TRUE(object.LoadModel("data\\m\\tri.mdl"));
     Building building;
     Building other;
-    BuildingLevel second;
+    BuildingLevel second(&building);
     second.number = 2;
     GroupMemberLink link;
     link.member = &object;

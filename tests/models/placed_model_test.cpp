@@ -21,7 +21,9 @@
 #include "foundation/random.h"
 #include "game/game_session_placeholder.h"
 #include "level/area.h"
+#include "level/building.h"
 #include "level/dynamic_object_manager.h"
+#include "level/object_group.h"
 #include "mesh_model_test_util.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"
@@ -389,13 +391,15 @@ TEST_F(PlacedModelTest, FadeStepsByTheObstructFlags) {
 
 TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
     Building house;
-    BuildingLevel second;
-    second.number = 2;
+    house.scale = {1, 1, 1};
+    for (int i = 0; i < 2; ++i) house.levels.push_back(new BuildingLevel(&house));
+    house.RenumberLevels();
+    house.memberLinks = &house.levels[1]->links;
     PlacedModel& o = Make();
     ASSERT_TRUE(o.Load("data\\m\\a.mdl", -1));
     o.obstructFlags = kObstructModel;
     house.AddMember(&o);
-    o.groupLink->frameProvider = &second;
+    o.groupLink->frameProvider = house.levels[1];
     house.openLevel = 1;
     o.queryable = 1;
     ApplyPerspective(d, Vec3{0, 0, 500}, Vec3{0, 0, -1}, 60, 0.75f, 1, 5000);
@@ -417,7 +421,8 @@ TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
 }
 
 TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
-    ObjectContainer group;
+    ObjectGroup group;
+    group.scale = {1, 1, 1};
     group.obstructFlag = 1;
     PlacedModel& hider = Make();
     PlacedModel& mate = Make();

@@ -1,0 +1,166 @@
+#include "level/level_object_factory.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/loading_screen.h"
+#include "foundation/debug_log.h"
+#include "foundation/parcon.h"
+#include "level/building.h"
+#include "level/level_object_manager.h"
+#include "level/object_group.h"
+#include "models/dev_fx.h"
+#include "models/dev_markers.h"
+#include "models/dev_sound.h"
+#include "models/light_shaft.h"
+#include "models/placed_model.h"
+#include "platform/path_resolver.h"
+#include "world/location.h"
+
+namespace {
+struct KindRow {
+    const char* word;
+    LevelObjectMaker maker;
+};
+
+template <class T>
+LevelObject* Make() {
+    return new T;
+}
+
+KindRow kinds[] = {
+    {"MODEL", Make<PlacedModel>},
+    {"GROUP", Make<ObjectGroup>},
+    {"BUILD", Make<Building>},
+    {"SHAFT", Make<LightShaft>},
+    {"DEV_LIGHT", nullptr},
+    {"DEV_SOUND", Make<DevSound>},
+    {"DEV_FX", Make<DevFx>},
+    {"DEV_POINT", Make<DevPoint>},
+    {"DEV_WATER", Make<DevWater>},
+    {"DEV_ACTIVE_BOX", nullptr},
+    {"DEV_PATH_CONTROL", nullptr},
+    {"DEV_INVIS_MODEL", Make<DevInvisModel>},
+};
+
+const char* FileNameOf(const Location* location) {
+    return location && location->filePath ? location->filePath : "(unnamed location)";
+}
+}  // namespace
+
+LevelObject* CreateLevelObject(const char* kindWord) {
+    if (!kindWord) return nullptr;
+    for (const KindRow& row : kinds)
+        if (std::strcmp(row.word, kindWord) == 0) return row.maker ? row.maker() : nullptr;
+    return nullptr;
+}
+
+bool SetLevelObjectMaker(const char* kindWord, LevelObjectMaker maker) {
+    if (!kindWord) return false;
+    for (KindRow& row : kinds) {
+        if (std::strcmp(row.word, kindWord) != 0) continue;
+        row.maker = maker;
+        return true;
+    }
+    return false;
+}
+
+void LogUnwrittenObject(LevelObject* object) {
+    char kind[64];
+    const char* word = object->GetTypeName(kind);
+    debugLog->Printf("%s: %s object %d lies outside the terrain grid and is not written\n",
+                     FileNameOf(object->location), word ? word : "?", object->id);
+}
+
+// --- object lists ---
+
+void LevelObjectManager::WriteObjects(FILE* text, FILE* colours) {
+    WriteObjectList(objects, text, colours);
+    WriteObjectList(markers, text, colours);
+}
+
+void LevelObjectManager::WriteObjectList(const LevelObjectList& list, FILE* text, FILE* colours) {
+    char kind[64];
+    for (int32_t i = 0; i < list.count; ++i) {
+        LevelObject* object = list[i];
+        if (!object->IsSaved() || object->GetGroupLink()) continue;
+        if (!(object->kindMask & 1) && object->sectorCells.count == 0) {
+            LogUnwrittenObject(object);
+            continue;
+        }
+        const char* word = object->GetTypeName(kind);
+        std::fprintf(text, " (obj %s\n", word ? word : "");
+        object->WriteText(text, 0);
+        object->WriteVertexColours(colours);
+        std::fputs(" )\n", text);
+    }
+}
+
+void LevelObjectManager::ReadObjects(ParconCursor& list, Stream* colours, ProgressBar* bar, float progressEnd) {
+    ParconList* all = list.list;
+    const int32_t entries = all ? all->Count() - 1 : 0;
+    if (entries <= 0) return;
+    const float step = bar ? (progressEnd - bar->progress) / static_cast<float>(entries) : 0.0f;
+    for (int32_t i = 1; i <= entries; ++i) {
+        ParconList* entry = (*all)[i].AsList();
+        if (entry && entry->Name() && std::strcmp(entry->Name(), "obj") == 0) {
+            ParconCursor cursor(entry);
+            LevelObject* object = CreateLevelObject(cursor.NextString(true, nullptr));
+            if (object) {
+                object->SetLocation(location);
+                try {
+                    object->ReadText(cursor, colours);
+                } catch (...) {
+                    delete object;
+                    throw;
+                }
+                if (object->ShouldDiscard()) {
+                    // Its colour block is still read, so the next object's colours stay in step.
+                    if (colours) object->ReadVertexColours(colours);
+                    delete object;
+                    continue;
+                }
+                Register(object);
+                object->OnTransformChanged();
+                if (colours) object->ReadVertexColours(colours);
+                location->AttachToNearestVertex(object);
+                object->OnPlaced();
+            }
+        }
+        if (bar) {
+            bar->progress += step;
+            DrawProgressBar(*bar, nullptr);
+        }
+    }
+    for (int32_t i = 0; i < objects.count; ++i) objects[i]->OnListLoaded();
+    for (int32_t i = 0; i < markers.count; ++i) markers[i]->OnListLoaded();
+}
+
+LevelObject* LevelObjectManager::LoadObjectFile(const char* path) {
+    if (!path || !IsSafeGamePath(path)) {
+        debugLog->Printf("%s: object file refused: the path leaves the data folders\n", path ? path : "(none)");
+        return nullptr;
+    }
+    Parcon parcon;
+    if (!parcon.Load(path, false) || !parcon.root) return nullptr;
+    ParconCursor root(parcon.root);
+    while (root.Next()) {
+        ParconList* entry = root.CurrentList();
+        if (!entry || !entry->Name() || std::strcmp(entry->Name(), "obj") != 0) continue;
+        ParconCursor cursor(entry);
+        LevelObject* object = CreateLevelObject(cursor.NextString(true, nullptr));
+        if (!object) continue;
+        object->SetLocation(location);
+        try {
+            object->ReadText(cursor, nullptr);
+        } catch (...) {
+            delete object;
+            throw;
+        }
+        Register(object);
+        object->OnTransformChanged();
+        object->OnPlaced();
+        return object;
+    }
+    return nullptr;
+}
