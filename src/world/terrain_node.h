@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/collision.h"
+#include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
 class LevelObject;
@@ -12,6 +13,8 @@ class Location;
 class TerrainVertex;
 class TileInstance;
 struct TileTexture;
+struct RectPieces;
+struct WalkPiece;
 
 class TerrainNode {
 public:
@@ -78,6 +81,22 @@ public:
     void SetQuarterZone(int quarter, uint8_t zone);
     // The environment zone (1..32, 0 none) of the quarter under (x, z).
     uint8_t ZoneAt(float x, float z) const { return QuarterZone(QuarterAt(x, z)); }
+
+    // Walkable pieces of a navigation rebuild (terrain_floor_pieces.cpp), in the rebuild's order.
+    void MarkCoveredQuarters(LevelObject* const* objects, int count, LevelObject* const* floorObjects, int floorCount);
+    void BuildPieces(int32_t& counter);
+    void ResolvePieceCorners();
+    void NumberPieces(int32_t& counter);
+    void LinkPieces();
+    // Appends the four floor numbers of each piece of the quarter to out; returns the piece count.
+    int ListPieces(int quarter, DynArray<int32_t>& out) const;
+    WalkPiece* PieceAt(int quarter, int i) const;
+    // The last piece of the quarter under (x, z); null without pieces.
+    WalkPiece* PieceAtPoint(float x, float z) const;
+    bool AddPiece(int quarter, const uint8_t indices[4], int32_t number, LevelObject* carrier, float lo, float hi);
+    void AddBlockedRange(int quarter, float low, float high);
+    void ReleasePieces();
+    RectPieces* Pieces() const { return static_cast<RectPieces*>(pieces); }
 
     float radius = 0.0f;
     int32_t index = 0;
