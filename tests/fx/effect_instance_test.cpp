@@ -4,7 +4,7 @@
 #include "fx/fx_instance_fixture.h"
 #include "fx/glow_effect.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
+#include "models/test_level_object.h"
 #include "models/model_node.h"
 
 namespace {
@@ -123,7 +123,7 @@ TEST_F(EffectInstanceTest, DrawsOnlyWhileItsFloorIsShown) {
     EffectInstance instance;
     instance.SetEffect(std::make_unique<ProbeEffect>(&log, "p"));
     // The floor's carrier fades out like a roof over the hero.
-    struct FadingFloor : LevelObject {
+    struct FadingFloor : TestLevelObject {
         float fade = 0.0f;
         float GetFadeAmount() override { return fade; }
     } carrier;

@@ -33,10 +33,11 @@ TEST_F(AreaCommand, PrintsTheSameForARebuildAndForOneReadBack) {
     Write("again.trn", trn);
     const Vec3 paths{-60, 0, 0};
     std::string expected;
+    int32_t platformId = 0;
     {
         Location location;
         nav_test::MakeTerrain(location, heights);
-        nav_test::AddSlab(location, {-50, 0, -25}, {0, 10, 25}, 4);
+        platformId = nav_test::AddSlab(location, {-50, 0, -25}, {0, 10, 25}, 4)->id;
         NavigationMap& map = *location.navigationMap;
         map.Rebuild(&paths);
         map.CellAt(-60, -40)->quads[0]->SetBlocked(1);
@@ -66,11 +67,13 @@ TEST_F(AreaCommand, PrintsTheSameForARebuildAndForOneReadBack) {
     {
         Location reader;
         nav_test::MakeTerrain(reader, heights);
+        // The location file keeps the writer's runtime ids as the objects' file ids.
+        nav_test::AddSlab(reader, {-50, 0, -25}, {0, 10, 25}, 4)->fileId = platformId;
         ASSERT_TRUE(reader.navigationMap->Read(Host("again.area").c_str()));
         ASSERT_TRUE(reader.navigationMap->Write(Host("again.area").c_str()));
     }
     EXPECT_EQ(Dump("data\\loc.trn"), expected);
-    EXPECT_EQ(Dump("data/again.trn"), expected) << "carrier records are counted though no object exists";
+    EXPECT_EQ(Dump("data/again.trn"), expected) << "carrier records count though the tool loads no object";
 }
 
 TEST_F(AreaCommand, RefusalsExitTwoAndUsageSixtyFour) {
