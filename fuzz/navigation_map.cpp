@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NavFileData file;
     std::string error;
     if (!ParseNavigationFile(data, size, map.cellsX * map.cellsZ, file, error)) return 0;
-    map.Apply(file, "fuzz.area");
+    map.Apply(file);
     for (float x = -55.0f; x <= 55.0f; x += 12.5f) {
         float y = 0.0f;
         NavQuad* quad = nullptr;

@@ -246,10 +246,11 @@ bool NavigationMap::Read(const char* fileName) {
         root.UpdateBounds();
         return false;
     }
-    return Apply(data, fileName);
+    Apply(data);
+    return true;
 }
 
-bool NavigationMap::Apply(const NavFileData& data, const char* /*fileName*/) {
+void NavigationMap::Apply(const NavFileData& data) {
     ClearNetwork();
     const int32_t n = static_cast<int32_t>(data.triangles.size());
     area.triangles.Resize(n);
@@ -323,5 +324,4 @@ bool NavigationMap::Apply(const NavFileData& data, const char* /*fileName*/) {
             carriers[at]->quads.Append(quad);
         }
     }
-    return true;
 }

@@ -19,8 +19,6 @@ Vec3 Centroid(const Area& area, const AreaTriangle& t) {
 
 float Distance(const Vec3& a, const Vec3& b) { return FastSqrt(Area::DistanceSquared(a, b)); }
 
-}  // namespace
-
 // Links two triangles across the edge whose corner indices they share (run the other way), with the
 // cost centre - edge middle - centre. Nothing when they share no edge.
 void LinkTrianglesByIndex(Area& area, int32_t first, int32_t second) {
@@ -38,6 +36,8 @@ void LinkTrianglesByIndex(Area& area, int32_t first, int32_t second) {
         }
     }
 }
+
+}  // namespace
 
 void NavQuad::Build(Area& area, int32_t indexA, int32_t indexB, int32_t c0, int32_t c1, int32_t c2, int32_t c3) {
     triangleA = indexA;

@@ -38,8 +38,10 @@ void NavigationMap::ClearNetwork() {
     walkablePick = NavWalkablePick{};
     root.Clear();
     DeleteCarriers();
-    // The area's own positions stay; only the network goes.
+    // The area's own positions stay; only the network goes, and no position keeps a triangle of it.
     area.DetachAllPos();
+    for (AreaPos* pos = area.positions; pos; pos = pos->next)
+        if (pos->triangle && pos->triangle->owner == &area) pos->triangle = nullptr;
     area.triangles.Clear();
     area.vertices.Clear();
     area.indexPairs.Clear();

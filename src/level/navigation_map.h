@@ -73,7 +73,6 @@ public:
     NavTreeNode(const NavTreeNode&) = delete;
     NavTreeNode& operator=(const NavTreeNode&) = delete;
 
-    virtual void Unused() {}
     virtual void Render() {}
     virtual void UpdateBounds() {}
     // The view test of the box: 0 hidden, 1 partly, 2 wholly inside.
@@ -196,8 +195,9 @@ public:
     // (triangles x 0.5) x r², r the cell size when 0.
     float WalkableSurface(float r) const;
     int32_t QuadCount() const;
-    // Applies a checked navigation file; false when an index points past what exists.
-    bool Apply(const NavFileData& data, const char* fileName);
+    // Takes over a checked navigation file (ParseNavigationFile): the network, the quads and their
+    // neighbours, and the carriers whose objects exist.
+    void Apply(const NavFileData& data);
 
     float cellSize = kCellSize;
     float halfCell = kCellSize * 0.5f;
