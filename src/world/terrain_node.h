@@ -13,8 +13,6 @@ class Location;
 class TerrainVertex;
 class TileInstance;
 struct TileTexture;
-struct RectPieces;
-struct WalkPiece;
 
 class TerrainNode {
 public:
@@ -82,22 +80,6 @@ public:
     // The environment zone (1..32, 0 none) of the quarter under (x, z).
     uint8_t ZoneAt(float x, float z) const { return QuarterZone(QuarterAt(x, z)); }
 
-    // Walkable pieces of a navigation rebuild (terrain_floor_pieces.cpp), in the rebuild's order.
-    void MarkCoveredQuarters(LevelObject* const* objects, int count, LevelObject* const* floorObjects, int floorCount);
-    void BuildPieces(int32_t& counter);
-    void ResolvePieceCorners();
-    void NumberPieces(int32_t& counter);
-    void LinkPieces();
-    // Appends the four floor numbers of each piece of the quarter to out; returns the piece count.
-    int ListPieces(int quarter, DynArray<int32_t>& out) const;
-    WalkPiece* PieceAt(int quarter, int i) const;
-    // The last piece of the quarter under (x, z); null without pieces.
-    WalkPiece* PieceAtPoint(float x, float z) const;
-    bool AddPiece(int quarter, const uint8_t indices[4], int32_t number, LevelObject* carrier, float lo, float hi);
-    void AddBlockedRange(int quarter, float low, float high);
-    void ReleasePieces();
-    RectPieces* Pieces() const { return static_cast<RectPieces*>(pieces); }
-
     float radius = 0.0f;
     int32_t index = 0;
     int16_t column = 0;
@@ -124,6 +106,22 @@ public:
     uint8_t quarterMarks = 0;
     TerrainRect* fillPrevious = nullptr;
     void* pieces = nullptr;
+    // Walkable pieces of a navigation rebuild (terrain_floor_pieces.cpp), in the rebuild's order;
+    // pieces holds them meanwhile.
+    void MarkCoveredQuarters(LevelObject* const* objects, int count, LevelObject* const* floorObjects, int floorCount);
+    void BuildPieces(int32_t& counter);
+    void ResolvePieceCorners();
+    void NumberPieces(int32_t& counter);
+    void LinkPieces();
+    // Appends the four floor numbers of each piece of the quarter to out; returns the piece count.
+    int ListPieces(int quarter, DynArray<int32_t>& out) const;
+    struct WalkPiece* PieceAt(int quarter, int i) const;
+    // The last piece of the quarter under (x, z); null without pieces.
+    struct WalkPiece* PieceAtPoint(float x, float z) const;
+    bool AddPiece(int quarter, const uint8_t indices[4], int32_t number, LevelObject* carrier, float lo, float hi);
+    void AddBlockedRange(int quarter, float low, float high);
+    void ReleasePieces();
+    struct RectPieces* Pieces() const { return static_cast<struct RectPieces*>(pieces); }
     uint32_t quarterZones = 0;
 
 private:
