@@ -51,7 +51,7 @@
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"
-#include "world/quad_index_placeholder.h"
+#include "world/quad_index.h"
 
 uint8_t programVersion[4] = {};
 std::string cursorName;

@@ -99,6 +99,27 @@ public:
     // Applies the pending updates of every vertex in the dirty rectangle; false when it was empty.
     bool RefreshDirtyVertices();
 
+    // Cell texture layers and pending cell changes (location_patches.cpp).
+    // Rebuilds the rect's layers from its corners' texture types: the least type is the base, each
+    // greater one an overlay on the corners that carry it. Unforced, a base of the same type stays.
+    void BuildPatchLayers(TerrainRect* rect, bool force);
+    // sample >= 0 first becomes every corner's painted type; then every rect rebuilds its layers.
+    void SetAllTextures(int sample, bool force);
+    // The texture type that a tile on one of the corner's cells forces on it; cells whose corner
+    // changes get tile flag 1.
+    void UpdateVertexTileTexture(TerrainCornerVertex* corner);
+    // ORs the bits into the rect's rebuild (tile) flags and widens the dirty rectangle.
+    void MarkPatchDirty(TerrainRect* rect, uint8_t bits);
+    void MarkPatchTileDirty(TerrainRect* rect, uint8_t bits);
+    // Applies the pending changes of every rect in the dirty rectangle; false when it was empty.
+    bool RefreshDirtyPatches();
+    bool RefreshDirtyPatchTiles();
+    // The rect of cell (column, row); null outside the grid.
+    TerrainRect* RectAt(int column, int row) const {
+        if (column < 0 || row < 0 || column >= cellsX || row >= cellsZ) return nullptr;
+        return rects[static_cast<size_t>(row) * static_cast<size_t>(cellsX) + static_cast<size_t>(column)];
+    }
+
     void SetDayTime(uint8_t mask);
     // An empty name clears the music.
     void SetMusic(const char* name);
@@ -370,8 +391,6 @@ public:
     GridRect dirtyVertexRect = {-1, -1, -1, -1};
     GridRect dirtyPatchRect = {-1, -1, -1, -1};
     GridRect dirtyPatchTileRect = {-1, -1, -1, -1};
-
-    std::function<float(float x, float z)> terrainHeightAnswer;  // tests only, until terrain queries come
 
 private:
     void FreeGrid();

@@ -32,23 +32,6 @@ Vec3 UpwardNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
     return n;
 }
 
-// The rect of the cell under (x, z), the border cells taking the points on the grid's edges.
-const TerrainRect* RectUnder(const Location& location, float x, float z) {
-    if (location.rects.empty()) return nullptr;
-    const float fx = (x / kTerrainCellSize) + static_cast<float>(location.cellsX) / 2.0f;
-    const float fz = (z / kTerrainCellSize) + static_cast<float>(location.cellsZ) / 2.0f;
-    if (!(fx >= 0.0f && fz >= 0.0f)) return nullptr;
-    const int32_t column = std::min(static_cast<int32_t>(fx), location.cellsX - 1);
-    const int32_t row = std::min(static_cast<int32_t>(fz), location.cellsZ - 1);
-    if (column >= location.cellsX || row >= location.cellsZ) return nullptr;
-    return location.rects[static_cast<size_t>(row) * static_cast<size_t>(location.cellsX) + static_cast<size_t>(column)];
-}
-
-uint8_t Channel(float ambient, float light, float a) {
-    const float c = (ambient + a * (light - ambient)) * 255.0f;
-    return static_cast<uint8_t>(std::clamp(c, 0.0f, 255.0f));
-}
-
 }  // namespace
 
 TerrainVertex::TerrainVertex(int column_, int row_, const Vec3& position_, Location* owner_)
@@ -168,27 +151,7 @@ void TerrainVertex::UpdateNormal(bool recolour) {
 void TerrainVertex::ComputeColour() {
     if (!owner) return;
     const Location& location = *owner;
-    const EnviroSetting* zoneSetting = nullptr;
-    if (const TerrainRect* rect = RectUnder(location, position.x, position.z)) {
-        const uint8_t zone = rect->ZoneAt(position.x, position.z);
-        if (zone != 0) zoneSetting = location.enviroPresets.SettingFor(zone - 1, location.dayTime);
-    }
-    if (zoneSetting && zoneSetting->OverridesLight()) {
-        colour = 0xFF000000u | (zoneSetting->lightColour & 0xFFFFFFu);
-    } else {
-        const Vec3& sun = location.sunDirection;
-        const float e = (1.0f - (normal.x * sun.x + normal.y * sun.y + normal.z * sun.z)) / 2.0f;
-        float a = 0.0f;
-        if (e > location.lightRampHigh) a = 1.0f;
-        else if (e >= location.lightRampLow)
-            a = (e - location.lightRampLow) / (location.lightRampHigh - location.lightRampLow);
-        if (location.lightingShadows && location.ShadowTest(position)) a *= location.shadowFactor;
-        a = std::clamp(a, 0.0f, 1.0f);
-        const LocationColour& ambient = location.ambientColour;
-        const LocationColour& light = location.lightColour;
-        colour = 0xFF000000u | static_cast<uint32_t>(Channel(ambient.r, light.r, a)) << 16 |
-                 static_cast<uint32_t>(Channel(ambient.g, light.g, a)) << 8 | Channel(ambient.b, light.b, a);
-    }
+    colour = TerrainRect::TileVertexColour(position, normal, owner);
     if (LightManager* lights = location.lightManager) {
         if (lights->SelectStaticLights(position, 0.0f, 64) > 0) {
             colour = lights->LightTerrainVertices(position, normal, colour);

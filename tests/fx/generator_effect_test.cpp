@@ -11,6 +11,7 @@
 #include "game/game_session_placeholder.h"
 #include "level/navigation_map.h"
 #include "support/nav_quads.h"
+#include "support/terrain_shape.h"
 
 namespace {
 
@@ -119,8 +120,9 @@ TEST_F(GeneratorTest, TheWalkStopsAtASpentOrUnloadableEntry) {
 }
 
 TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
-    location.terrainHeightAnswer = [](float, float) { return 7.0f; };
-    // The navigation cell from (100, 200) to (125, 225) holds a walkable level at 45.
+    // A grid over -300 .. 300 whose navigation cell from (100, 200) to (125, 225) holds a walkable
+    // level at 45.
+    ASSERT_TRUE(ShapeTerrain(location, 12, 12, [](float, float) { return 7.0f; }));
     ASSERT_NE(PlaceNavQuad(location, Vec3{112.5f, 45, 212.5f}), nullptr);
     Make("(immortal 1)(fx (FileName data\\fx\\long.fx)(interval 0.01)(randomPos 20.5)(fitToTrn 1))");
     gen->SetPosition(Vec3{112.5f, 50, 212.5f});
@@ -147,7 +149,7 @@ TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
 }
 
 TEST_F(GeneratorTest, StreightKeepsTheHeightAndOwnPlacesFollowTheGenerator) {
-    location.terrainHeightAnswer = [](float, float) { return 7.0f; };
+    ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float, float) { return 7.0f; }));
     Make("(streight 1)(immortal 1)(fx (FileName data\\fx\\long.fx)(randomPos 20)(fitToTrn 1))"
          "(fx (FileName data\\fx\\long.fx)(randomPos2 5)(fitToTrn 1))");
     gen->SetPosition(Vec3{100, 50, 200});

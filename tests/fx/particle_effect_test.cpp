@@ -18,6 +18,7 @@
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_types.h"
+#include "support/terrain_shape.h"
 
 namespace {
 
@@ -174,28 +175,20 @@ TEST_F(ParticleEffectTest, LivesUntilItsParticlesHaveComeAndGone) {
 
 TEST_F(ParticleEffectTest, MovesAFloorOverTheTerrainAndDetaching) {
     ParticleEffect& e = Make("(part data\\fx\\up.par)(move 0.5)(minLevel 0)(gravity 2000)");
-    std::vector<Vec3> asked;
-    location.terrainHeightAnswer = [&asked](float x, float z) {
-        asked.push_back(Vec3{x, 0, z});
-        return 120.0f;
-    };
+    // Sloping down toward +x and +z: 120 under (10, 20), 100 under (20, 20).
+    ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float x, float z) { return 160.0f - 2.0f * x - z; }));
     e.SetPosition(Vec3{10, 130, 20});
     e.Start();
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back().x, 10.0f) << "under the effect";
-    EXPECT_EQ(asked.back().z, 20.0f);
-    EXPECT_FLOAT_EQ(e.system->floorHeight, 120.0f);
+    EXPECT_FLOAT_EQ(e.system->floorHeight, 120.0f) << "the terrain under the effect";
     EXPECT_TRUE(e.Update());
     const std::vector<ParticleRecord> before = Live();
     ASSERT_EQ(before.size(), 2u);
 
     // "move" 0.5: moving by 10 moves the particles by 5; the floor follows the new spot.
-    location.terrainHeightAnswer = [](float x, float) { return x > 15.0f ? 50.0f : 120.0f; };
     e.SetPosition(Vec3{20, 130, 20});
     const std::vector<ParticleRecord> after = Live();
     for (size_t i = 0; i < after.size(); ++i) EXPECT_FLOAT_EQ(after[i].position.x, before[i].position.x + 5.0f);
-    EXPECT_FLOAT_EQ(e.system->floorHeight, 50.0f);
-    location.terrainHeightAnswer = [](float, float) { return 120.0f; };
+    EXPECT_FLOAT_EQ(e.system->floorHeight, 100.0f);
     e.SetPosition(Vec3{10, 130, 20});
 
     // Gravity pulls them down to the floor, which is where the effect stood, not under each one.

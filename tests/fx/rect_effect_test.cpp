@@ -16,6 +16,7 @@
 #include "fx/fx_fixture.h"
 #include "fx/rect_effect.h"
 #include "platform/render/render_types.h"
+#include "support/terrain_shape.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(RectTest, BillboardsFaceTheCamera) {
 }
 
 TEST_F(RectTest, DecalOnTheTerrain) {
-    location.terrainHeightAnswer = [](float x, float) { return x * 0.1f; };  // rising toward +x
+    ASSERT_TRUE(ShapeTerrain(location, 4, 4, [](float x, float) { return x * 0.1f; }));  // rising toward +x
     RectEffect& r = Make("(size 10)(width 99)(fitToTrn 1 20)(color ff804020 ff804020)");
     r.SetPosition(Vec3{30, 50, 30});
     r.Start();
@@ -355,7 +356,7 @@ TEST_F(RectTest, DecalOnTheTerrain) {
     // More height spread under it than the limit: nothing.
     RectEffect& strict = Make("(size 10)(fitToTrn)(maxYDelta 0)");
     EXPECT_TRUE(Draw().empty());
-    location.terrainHeightAnswer = nullptr;
+    ASSERT_TRUE(ShapeTerrain(location, 4, 4, [](float, float) { return 0.0f; }));
     EXPECT_EQ(Draw().size(), 9u);
 
     // Without a location it lies flat.

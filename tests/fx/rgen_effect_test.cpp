@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "fx/random_generator_effect.h"
 #include "support/fatal_text.h"
+#include "support/terrain_shape.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ protected:
     }
     void TearDown() override {
         gen.reset();
-        location.terrainHeightAnswer = nullptr;
         FxListTest::TearDown();
     }
 
@@ -88,7 +88,7 @@ TEST_F(RgenTest, InstancesLandOnTheTerrainTheFloorOrTheCeiling) {
         {"rises through the terrain", "(goUp 1)(height 30)", 500.0f, {1, 0}, {35}},
     };
     for (const auto& c : cases) {
-        location.terrainHeightAnswer = [&c](float, float) { return c.terrain; };
+        ASSERT_TRUE(ShapeTerrain(location, 2, 2, [&c](float, float) { return c.terrain; }));
         Make(std::string("(fx [data\\fx\\a.glow])(interval 100)(speed 100)(flyDiversion 0)") + c.keys);
         std::vector<size_t> inFlight;
         std::vector<float> heights;

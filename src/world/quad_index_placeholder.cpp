@@ -1,3 +1,0 @@
-#include "world/quad_index_placeholder.h"
-
-void BuildQuadIndexTable() {}
