@@ -11,7 +11,7 @@
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "fx/effect_library.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "models/model_node.h"
 #include "world/location.h"
 

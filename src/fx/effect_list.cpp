@@ -10,7 +10,7 @@
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
 #include "fx/fx_attachment.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "world/location.h"
 
 EffectList::~EffectList() { Clear(); }

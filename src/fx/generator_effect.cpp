@@ -9,7 +9,7 @@
 #include "foundation/random.h"
 #include "fx/effect_library.h"
 #include "game/game_session_placeholder.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "models/game_object.h"
 #include "world/location.h"
 

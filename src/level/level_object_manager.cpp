@@ -9,7 +9,7 @@
 #include "foundation/chunk_writer.h"
 #include "level/area.h"
 #include "level/building.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "models/level_object.h"
 #include "models/placed_model.h"
 #include "platform/render/render_device.h"

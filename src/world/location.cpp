@@ -20,7 +20,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "sound/sound3d.h"
 #include "sound/sound_manager.h"
 #include "world/sky_dome.h"
@@ -137,6 +137,7 @@ void Location::Clear() {
     FreeText(baseName);
     levelObjects->DestroyAll();
     dynamicObjects->Clear();
+    navigationMap->Clear();
     timeEnvironments->Clear();
     behaviours->Clear();
     if (escarpmentAtlas) (terrainModelLibrary ? terrainModelLibrary : &::terrainModelLibrary)->ReleaseAtlas(escarpmentAtlas);

@@ -144,6 +144,7 @@ public:
     static uint32_t VertexLightColour(const Vec3& position, const Vec3& normal, void* location);
     // The terrain found visible water while drawing the last frame.
     bool IsWaterVisible() const { return visibleWaterIndex >= 0; }
+    int32_t EnviroPassageFlagsAt(float /*x*/, float /*z*/) const { return 0; }  // stand-in until zones land: none
 
     // The cut-scene bar factor the GUI draws, 0 (none) .. 1; the editor's free camera comes later.
     float LetterboxAmount() const { return cutsceneBlend; }

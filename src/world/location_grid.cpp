@@ -6,7 +6,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "world/location.h"
 
 namespace {

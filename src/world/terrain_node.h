@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/collision.h"
+#include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
 class LevelObject;
@@ -261,6 +262,22 @@ public:
     uint8_t quarterMarks = 0;
     TerrainRect* fillPrevious = nullptr;
     void* pieces = nullptr;
+    // Walkable pieces of a navigation rebuild (terrain_floor_pieces.cpp), in the rebuild's order;
+    // pieces holds them meanwhile.
+    void MarkCoveredQuarters(LevelObject* const* objects, int count, LevelObject* const* floorObjects, int floorCount);
+    void BuildPieces(int32_t& counter);
+    void ResolvePieceCorners();
+    void NumberPieces(int32_t& counter);
+    void LinkPieces();
+    // Appends the four floor numbers of each piece of the quarter to out; returns the piece count.
+    int ListPieces(int quarter, DynArray<int32_t>& out) const;
+    struct WalkPiece* PieceAt(int quarter, int i) const;
+    // The last piece of the quarter under (x, z); null without pieces.
+    struct WalkPiece* PieceAtPoint(float x, float z) const;
+    bool AddPiece(int quarter, const uint8_t indices[4], int32_t number, LevelObject* carrier, float lo, float hi);
+    void AddBlockedRange(int quarter, float low, float high);
+    void ReleasePieces();
+    struct RectPieces* Pieces() const { return static_cast<struct RectPieces*>(pieces); }
     uint32_t quarterZones = 0;
 
 private:

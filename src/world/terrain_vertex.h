@@ -12,6 +12,8 @@ class LevelObject;
 class Location;
 class ParconCursor;
 class Stream;
+struct FloorLevel;
+struct FloorList;
 
 constexpr float kTerrainCellSize = 50.0f;
 constexpr float kTerrainVertexSpacing = 25.0f;
@@ -79,6 +81,21 @@ public:
     // Inserts the object at its place by runtime id unless it is there already.
     void AttachObject(LevelObject* object);
     void DetachObject(LevelObject* object);
+
+    // Floor levels of a navigation rebuild (terrain_floor.cpp).
+    // Object levels sort by height, ground levels as 1000 lower, so the ground comes first.
+    static int CompareFloors(const FloorLevel& a, const FloorLevel& b);
+    // The ground, once per rebuild, unless an object level lies less than 65 above it.
+    void AddGroundFloor();
+    // The floor meshes of the objects over the vertex, once per rebuild; levels less than 65 apart
+    // merge into the upper one.
+    void AddObjectFloors(LevelObject* const* objects, int count);
+    // The level matching one of a neighbouring corner; null when none.
+    FloorLevel* FindFloor(float height, const LevelObject* object, int* indexOut, bool objectsOnly, bool anyGround,
+                          const FloorLevel* reference, int* exactOut);
+    void NumberFloors(int32_t& counter);
+    void ReleaseFloors();
+    FloorList* Floors() const { return static_cast<FloorList*>(floors); }
 
     // One item of the "verts" section; the colour goes to the colour file when there is one.
     virtual void WriteText(Stream& out, Stream* colourFile) const;

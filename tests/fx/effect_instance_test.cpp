@@ -3,7 +3,8 @@
 
 #include "fx/fx_instance_fixture.h"
 #include "fx/glow_effect.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
+#include "models/test_level_object.h"
 #include "models/model_node.h"
 
 namespace {
@@ -121,12 +122,18 @@ TEST_F(EffectInstanceTest, DrawsOnlyWhileItsFloorIsShown) {
     std::vector<std::string> log;
     EffectInstance instance;
     instance.SetEffect(std::make_unique<ProbeEffect>(&log, "p"));
+    // The floor's carrier fades out like a roof over the hero.
+    struct FadingFloor : TestLevelObject {
+        float fade = 0.0f;
+        float GetFadeAmount() override { return fade; }
+    } carrier;
     NavQuad floor;
+    floor.carrier = &carrier;
     instance.Render(8, 0x11223344, 0, 0);
     instance.navFloor = &floor;
-    floor.carrierHide = 0.01f;
+    carrier.fade = 0.01f;
     instance.Render(8, 0, 0, 0);
-    floor.carrierHide = 0.02f;
+    carrier.fade = 0.02f;
     instance.Render(8, 0, 0, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"p render 8 287454020", "p render 8 0"}));
 }

@@ -4,7 +4,8 @@
 
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
+#include "support/nav_quads.h"
 
 namespace {
 
@@ -134,22 +135,20 @@ TEST_F(EffectListTest, RemoveUnownedKeepsTheOwnedInOrder) {
 }
 
 TEST_F(EffectListTest, RelinkPathsFindsTheFloorAgainUnderEachInstance) {
-    NavQuad ground, balcony, elsewhere;
-    ground.centre = {0, 0, 0};
-    balcony.centre = {5, 40, 5};
-    elsewhere.centre = {500, 0, 0};
-    location.navigationMap->quads = {&ground, &balcony, &elsewhere};
+    NavQuad* ground = PlaceNavQuad(location, Vec3{0, 0, 0});
+    NavQuad* balcony = PlaceNavQuad(location, Vec3{5, 40, 5});
+    NavQuad* elsewhere = PlaceNavQuad(location, Vec3{500, 0, 0});
     EffectList& list = *location.effects;
     const Vec3 points[] = {{0, 60, 0}, {0, 30, 0}, {300, 0, 0}, {0, 0, 0}};
     for (const Vec3& point : points) {
         EffectInstance* instance = AddProbe(list, nullptr, "x");
         instance->SetPosition(point);
-        instance->navFloor = &elsewhere;
+        instance->navFloor = elsewhere;
     }
     list.instances[3]->navFloor = nullptr;  // stands on no floor: stays so
     list.RelinkPaths();
-    EXPECT_EQ(list.instances[0]->navFloor, &balcony);
-    EXPECT_EQ(list.instances[1]->navFloor, &ground);
+    EXPECT_EQ(list.instances[0]->navFloor, balcony);
+    EXPECT_EQ(list.instances[1]->navFloor, ground);
     EXPECT_EQ(list.instances[2]->navFloor, nullptr);
     EXPECT_EQ(list.instances[3]->navFloor, nullptr);
 }
@@ -237,16 +236,15 @@ TEST_F(EffectListTest, SavesOnlyNamedFreeInstancesThatStillRun) {
 }
 
 TEST_F(EffectListTest, RestoredInstancesKeepTheirLifeAndStartAgainAndSaveTheSame) {
-    NavQuad floor;
-    floor.packedId = 0x0300a00b;
-    location.navigationMap->quads = {&floor};
+    NavQuad* floor = PlaceNavQuad(location, Vec3{10, 0, 30});
+    ASSERT_NE(floor, nullptr);
     EffectList& list = *location.effects;
     EffectInstance* saved = list.Add(Instance("fire.fx", "(dyn (life 4) (free 1) (rot Y))\n"));
     saved->SetName("campfire");
     saved->life = 1.5f;
     saved->SetPosition(Vec3{10, 20, 30});
     saved->effect->SetModifier(4, 2.5f);
-    saved->navFloor = &floor;
+    saved->navFloor = floor;
 
     TreeWriter first;
     list.WriteSave(first, "fxs");
@@ -262,7 +260,7 @@ TEST_F(EffectListTest, RestoredInstancesKeepTheirLifeAndStartAgainAndSaveTheSame
     EXPECT_EQ(restored->name, "campfire");
     EXPECT_EQ(restored->free, 1);
     EXPECT_EQ(restored->rot, 5);
-    EXPECT_EQ(restored->navFloor, &floor);
+    EXPECT_EQ(restored->navFloor, floor);
     EXPECT_EQ(restored->effect->position.z, 30.0f);
     EXPECT_EQ(restored->effect->ModifierValue(2), 2.5f);
 

@@ -9,7 +9,8 @@
 #include "fx/glow_effect.h"
 #include "support/log_capture.h"
 #include "game/game_session_placeholder.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
+#include "support/nav_quads.h"
 #include "support/terrain_shape.h"
 
 namespace {
@@ -119,23 +120,23 @@ TEST_F(GeneratorTest, TheWalkStopsAtASpentOrUnloadableEntry) {
 }
 
 TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
-    ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float, float) { return 7.0f; }));
-    NavQuad level;
-    level.centre = {100, 45, 200};
-    location.navigationMap->quads.push_back(&level);
+    // A grid over -300 .. 300 whose navigation cell from (100, 200) to (125, 225) holds a walkable
+    // level at 45.
+    ASSERT_TRUE(ShapeTerrain(location, 12, 12, [](float, float) { return 7.0f; }));
+    ASSERT_NE(PlaceNavQuad(location, Vec3{112.5f, 45, 212.5f}), nullptr);
     Make("(immortal 1)(fx (FileName data\\fx\\long.fx)(interval 0.01)(randomPos 20.5)(fitToTrn 1))");
-    gen->SetPosition(Vec3{100, 50, 200});
+    gen->SetPosition(Vec3{112.5f, 50, 212.5f});
     SpawningUpdates(40);
     ASSERT_EQ(gen->tracked.size(), 40u);
     int onLevel = 0, offCentre = 0;
     for (size_t i = 0; i < gen->tracked.size(); ++i) {
         const Vec3 at = PositionOf(i);
-        const float dx = at.x - 100, dz = at.z - 200;
+        const float dx = at.x - 112.5f, dz = at.z - 212.5f;
         EXPECT_EQ(dx, std::trunc(dx));
         EXPECT_EQ(dz, std::trunc(dz));
         EXPECT_LE(std::fabs(dx), 20.0f);
         EXPECT_LE(std::fabs(dz), 20.0f);
-        const bool inCell = std::fabs(dx) <= 12.5f && std::fabs(dz) <= 12.5f;
+        const bool inCell = std::fabs(dx) <= 12.0f && std::fabs(dz) <= 12.0f;
         EXPECT_EQ(at.y, inCell ? 45.0f : 7.0f) << "the walkable level in its cell, else the terrain";
         onLevel += inCell;
         offCentre += dx != 0 || dz != 0;
@@ -145,7 +146,6 @@ TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
     const Vec3 before = PositionOf(0);
     gen->SetPosition(Vec3{0, 0, 0});
     EXPECT_TRUE(Near(PositionOf(0), before)) << "randomly placed instances stay where they are";
-    location.navigationMap->quads.clear();
 }
 
 TEST_F(GeneratorTest, StreightKeepsTheHeightAndOwnPlacesFollowTheGenerator) {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "level/dynamic_object_manager.h"
-#include "level/navigation_map_placeholder.h"
+#include "level/navigation_map.h"
 #include "models/level_object.h"
 #include "support/log_capture.h"
 #include "support/stub_game_object.h"

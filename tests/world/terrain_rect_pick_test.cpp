@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "level/level_services_placeholder.h"
 #include "world/location.h"
 
 namespace {

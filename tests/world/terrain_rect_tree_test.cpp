@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "level/level_services_placeholder.h"
 #include "models/level_object.h"
 #include "platform/render_test_util.h"
 #include "support/stub_game_object.h"
