@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -478,11 +479,13 @@ TEST_F(GuiPlaceTest, PlacesDrawTheColourUnderEachCellAndTheHighlight) {
     item.unidentified = 1;
     const GUIPlaceArea area{1, 0, 1, 0};
     ASSERT_TRUE(bag.PlaceItem(item.guiObject, &area, true));
+    uint32_t kept[5];
+    std::copy(std::begin(guiManager.colorsUnderDyn), std::end(guiManager.colorsUnderDyn), kept);
+    const uint32_t colours[5] = {0x01010101u, 0x02020202u, 0x03030303u, 0x04040404u, 0x11223344u};
+    std::copy(std::begin(colours), std::end(colours), guiManager.colorsUnderDyn);
     guiManager.cursorMode = 2;  // identify: unidentified items show colour 4
-    guiManager.colorsUnderDyn[4] = 0x11223344u;
     nd.backend->trace.clear();
     bag.Render();
-    guiManager.colorsUnderDyn[4] = 0x66916012u;
     ASSERT_EQ(Draws().size(), 1u);
     std::vector<SharedVertex> v = Last();
     ASSERT_EQ(v.size(), 4u);
@@ -496,9 +499,10 @@ TEST_F(GuiPlaceTest, PlacesDrawTheColourUnderEachCellAndTheHighlight) {
     bag.Render();
     ASSERT_EQ(Draws().size(), 2u);
     v = Last();
-    EXPECT_EQ(v[0].colour, 0x30007711u);  // placeable
+    EXPECT_EQ(v[0].colour, 0x02020202u);  // placeable
     EXPECT_FLOAT_EQ(v[1].x, 400);
     EXPECT_FLOAT_EQ(v[1].y, 400);
+    std::copy(std::begin(kept), std::end(kept), guiManager.colorsUnderDyn);
 }
 
 // --- Saved arrangements ---
