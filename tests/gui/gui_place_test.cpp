@@ -247,6 +247,40 @@ TEST_F(GuiPlaceTest, TheDropTestCountsTheItemWidgetsUnderTheAreaAndRefusedClasse
     }
 }
 
+TEST_F(GuiPlaceTest, ClassWordsGiveTheirTypeMasksByPrefix) {
+    const struct {
+        const char* word;
+        bool groupOnly;
+        uint32_t mask;
+    } cases[] = {
+        {"GOLD", false, 0x00020000},
+        {"WEAPON", false, 0x00040000},
+        {"WEAPON_HIT", false, 0x000C0000},
+        {"WEAPON_HIT_SWORD12", false, 0x000C0004},  // a kind that begins with a listed word
+        {"WEAPON_SHOT", false, 0x00140000},
+        {"WEAPON_SHOT_FIRE_SHOTGUN", false, 0x00340008},
+        {"WEAPON_SHOT_FIRE_SAWNOFFSHOTGUN", false, 0x00340010},
+        {"WEAPON_SHOT_THROW_CROSSBOW", false, 0x00540002},
+        {"WEAPON_MAGIC_STAFF", false, 0x00840001},
+        {"ARMOUR", false, 0x01000000},
+        {"ARMOUR_HELMET", false, 0x05000000},
+        {"RING", false, 0x10000000},
+        {"MAGIC_SCROLL", false, 0x80000002},
+        {"MEDKIT", false, 0x20000000},
+        {"MANAKIT", false, 0x40000000},
+        {"ALL", false, 0xFFFFFFFF},
+        {"ALL", true, 0xFFFF0000},
+        {"gold", false, 0},
+        {"", false, 0},
+        {nullptr, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word ? c.word : "(none)");
+        EXPECT_EQ(ItemTypeMaskFromName(c.word, c.groupOnly), c.mask);
+    }
+    EXPECT_EQ(ItemTypeGroup(0x000C0004), 0x000C0000u);
+}
+
 // A window that refuses or takes items itself.
 class VerdictWindow : public GUIWindow {
 public:
