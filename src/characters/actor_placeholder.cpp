@@ -1,5 +1,6 @@
 #include "characters/actor_placeholder.h"
 
+#include "items/item_placeholder.h"
 #include "level/dynamic_object_manager.h"
 
 Actor::~Actor() {
@@ -23,4 +24,10 @@ void Actor::SetGroupList(ActorGroupList* list) {
 Actor* AsActor(GameObject* object) {
     auto* dynamic = dynamic_cast<DynamicObject*>(object);
     return dynamic && (dynamic->kindMask & 0x10) ? static_cast<Actor*>(dynamic) : nullptr;
+}
+
+void Actor::RemoveItem(Item* item, bool /*notify*/) {
+    if (!item || item->owner != this) return;
+    item->owner = nullptr;
+    item->ownerId = id;
 }

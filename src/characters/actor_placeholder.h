@@ -9,6 +9,7 @@
 
 class ActorGroupList;
 class Dialogue;
+class Item;
 
 class Actor : public DynamicObject {
 public:
@@ -27,6 +28,9 @@ public:
     void PlayIdle(float /*blendSeconds*/, bool /*playAnimation*/) {}
     // Drops the pending action, target and movement, and restarts its own command list.
     void ClearOrders() {}
+    // Takes the item out of what the actor carries; it no longer names the actor as its owner. The
+    // actor keeps no item lists yet, so only the item's links change.
+    void RemoveItem(Item* item, bool notify);
 
     int32_t points = 0;                    // experience points; also the group-leader criterion
     ActorGroupList* groupList = nullptr;   // the group it belongs to, shared with its members

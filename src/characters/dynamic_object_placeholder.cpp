@@ -109,16 +109,21 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
 }
 
 void DynamicObject::LoadState(ChunkReader& reader) {
-    for (; !reader.AtEnd(); reader.Next()) {
-        if (reader.tag == MakeTag("id")) {
-            fileId = reader.GetInt(0, false);
-        } else if (reader.tag == MakeTag("pos")) {
-            const float* p = reader.GetVec3(false);
-            position = {p[0], p[1], p[2]};
-        } else if (reader.tag == MakeTag("ang")) {
-            yaw = reader.GetFloat(0.0f, false);
-        } else if (reader.tag == MakeTag("off")) {
-            disabled = reader.GetInt(0, false) != 0 ? 1 : 0;
-        }
+    for (; !reader.AtEnd(); reader.Next()) LoadStateChunk(reader);
+}
+
+bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
+    if (reader.tag == MakeTag("id")) {
+        fileId = reader.GetInt(0, false);
+    } else if (reader.tag == MakeTag("pos")) {
+        const float* p = reader.GetVec3(false);
+        position = {p[0], p[1], p[2]};
+    } else if (reader.tag == MakeTag("ang")) {
+        yaw = reader.GetFloat(0.0f, false);
+    } else if (reader.tag == MakeTag("off")) {
+        disabled = reader.GetInt(0, false) != 0 ? 1 : 0;
+    } else {
+        return false;
     }
+    return true;
 }

@@ -64,7 +64,10 @@ public:
     virtual void WriteInstance(Stream& out);
     // The object's save chunks; the first is "file", the definition name.
     virtual void SaveState(ChunkWriter& writer);
+    // Every chunk from the reader's position to LoadStateChunk.
     virtual void LoadState(ChunkReader& reader);
+    // One save chunk at the reader's position; false for a tag the class does not know.
+    virtual bool LoadStateChunk(ChunkReader& reader);
     virtual void AfterLoad() {}
     virtual void OnAddedToLocation() {}
     virtual void OnRemovedFromLocation() {}

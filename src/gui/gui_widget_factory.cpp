@@ -7,6 +7,8 @@
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
+#include "gui/gui_place.h"
+#include "gui/gui_place_mirror.h"
 #include "gui/gui_window.h"
 
 namespace {
@@ -21,6 +23,8 @@ std::unique_ptr<GUIObject> MakeObject(const char*) { return std::make_unique<GUI
 std::unique_ptr<GUIObject> MakeButton(const char*) { return std::make_unique<GUIButton>(); }
 std::unique_ptr<GUIObject> MakeLabel(const char*) { return std::make_unique<GUILabel>(); }
 std::unique_ptr<GUIObject> MakeMemo(const char*) { return std::make_unique<GUIMemo>(); }
+std::unique_ptr<GUIObject> MakePlace(const char*) { return std::make_unique<GUIPlace>(); }
+std::unique_ptr<GUIObject> MakePlaceMirror(const char*) { return std::make_unique<GUIPlaceMirror>(); }
 
 // The kind words in the order they are tried.
 GuiKindRow kindRows[] = {
@@ -35,8 +39,8 @@ GuiKindRow kindRows[] = {
     {"MEMO", false, MakeMemo},
     {"MEMO_GAME", true, nullptr},
     {"EDIT", false, nullptr},
-    {"PLACE", false, nullptr},
-    {"PLACE_MIRROR", false, nullptr},
+    {"PLACE", false, MakePlace},
+    {"PLACE_MIRROR", false, MakePlaceMirror},
     {"DYNAMIC", false, nullptr},
     {"SCROLL_BAR", false, nullptr},
     {"SCROLL_BAR_ELEMENT", false, nullptr},

@@ -12,7 +12,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
-#include "gui/gui_place_placeholder.h"
+#include "gui/gui_place.h"
 #include "gui/gui_widget_factory.h"
 #include "items/item_placeholder.h"
 #include "screens/gui_button_ex_placeholder.h"

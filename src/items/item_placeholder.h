@@ -1,18 +1,44 @@
 #pragma once
-// Stand-in for the item until the items land: the reserve flag the GUI's cursor reads.
+// Stand-in for the item until the items land: the fields the GUI reads (widget, owner, reserve flag,
+// the object it came from, identification and wear), its save chunks and the two operations the GUI
+// calls. No definition keys, generator, label layout, flight or sounds.
 
 #include <cstdint>
 
 #include "characters/dynamic_object_placeholder.h"
+#include "foundation/vector.h"
+
+class GUIDynamic;
 
 class Item : public DynamicObject {
 public:
-    uint8_t reserved = 0;  // the player reserved the item in a shop
-
     Item() { kindMask |= 1; }
+    // Unlinks the widget from its place or window and deletes it.
+    ~Item() override;
+
+    GameObject* Clone() override;
+    // Writes the base chunks, then "lown" and "rese".
+    void SaveState(ChunkWriter& writer) override;
+    void LoadState(ChunkReader& reader) override;
+
+    // Forgets the widget when widget is null or is the item's widget.
+    void DetachGuiObject(GUIDynamic* widget);
+    // Leaves its owner and lies at point in its location (or the current one), registered there;
+    // false without any location. height, towards and radius shape the fall and the free-place search
+    // that come with the items.
+    bool DropToGround(const Vec3& point, float height, const Vec3* towards, float radius);
+
     // True when the screen point lies in the item's name label as last drawn.
     bool LabelContains(int x, int y) const {
         return x >= labelRect.left && x <= labelRect.right && y >= labelRect.top && y <= labelRect.bottom;
     }
+
+    DynamicObject* owner = nullptr;   // the actor carrying the item; null on the ground
+    int32_t ownerId = 0;              // the owner's id; kept after the owner let it go
+    GUIDynamic* guiObject = nullptr;  // the widget showing the item; owned by its window
+    uint8_t unidentified = 0;
+    uint8_t reserved = 0;             // the player reserved the item in a shop
+    FloatRange durability = {0.0f, 0.0f};  // current and maximum; maximum 0: it does not wear
+    int32_t containerId = 0;          // the object the item came from; 0 none
     ScreenRect labelRect = {0, 0, -1, -1};  // empty until the label is drawn
 };

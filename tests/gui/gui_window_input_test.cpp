@@ -8,7 +8,7 @@
 #include "game/game_session_placeholder.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
-#include "gui/gui_place_placeholder.h"
+#include "gui/gui_place.h"
 #include "gui_window_fixture.h"
 #include "items/item_placeholder.h"
 #include "screens/gui_dynamic_placeholder.h"

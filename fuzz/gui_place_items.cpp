@@ -1,0 +1,135 @@
+// Saved item places from arbitrary BIN bytes: the root's "plc0" list is loaded into a 4 x 3 place
+// and its "plc1" list into the 1 x 2 place paired with it. The items are made from two definitions
+// (a small item and a wide one that takes both places); what reads back is written again, and once
+// read a second time saving gives the same bytes for ever.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/chunk_writer.h"
+#include "game/game_session_placeholder.h"
+#include "gui/gui_place.h"
+#include "gui/gui_window.h"
+#include "gui_fuzz_scene.h"
+#include "items/item_placeholder.h"
+#include "level/dynamic_object_manager.h"
+#include "screens/gui_dynamic_placeholder.h"
+
+namespace {
+
+class FuzzItem : public Item {
+public:
+    FuzzItem(float across, uint8_t mirror) {
+        guiObject = new GUIDynamic;
+        guiObject->item = this;
+        guiObject->width = across * 100.0f;
+        guiObject->height = 100.0f;
+        guiObject->mirror = mirror;
+        guiManager.holderWindow.AddWidget(guiObject);
+    }
+};
+
+GUIPlace* AddPlace(GUIWindow& window, const char* name, float x, int columns, int rows) {
+    auto* place = new GUIPlace;
+    place->name = name;
+    place->x = x;
+    place->y = 500;
+    place->width = 100.0f * static_cast<float>(columns);
+    place->height = 100.0f * static_cast<float>(rows);
+    window.AddWidget(place);
+    place->SetGrid(columns, rows);
+    for (GUIPlaceCell& cell : place->cells) cell.usable = 1;
+    place->SetScreenSize(800, 600, 800, 600);
+    return place;
+}
+
+struct Scene {
+    Scene() : scene(MakeGuiFuzzScene("gui_place_items")) {
+        std::filesystem::create_directories(scene.folder / "data" / "items");
+        std::ofstream(scene.folder / "data" / "items" / "a.fzitem") << "(name a)\n";
+        std::ofstream(scene.folder / "data" / "items" / "b.fzwide") << "(name b)\n";
+        ClearPathCache();
+        gameSession.useDynTemplates = 0;
+        DynamicObjectManager::RegisterKind("FZITEM", [] { return static_cast<DynamicObject*>(new FuzzItem(1, 0)); });
+        DynamicObjectManager::RegisterKind("FZWIDE", [] { return static_cast<DynamicObject*>(new FuzzItem(2, 1)); });
+        guiManager.holderWindow.SetScreenSize(800, 600, false);
+        window.referenceWidth = window.width = 800;
+        window.referenceHeight = window.height = 600;
+        window.SetScreenSize(800, 600, false);
+        bag = AddPlace(window, "bag", 50, 4, 3);
+        hand = AddPlace(window, "hand", 500, 2, 1);
+        bag->mirrorPartner = hand;
+        bag->mirrorRole = 1;
+        hand->mirrorPartner = bag;
+        hand->mirrorRole = 2;
+    }
+
+    FuzzScene scene;
+    GUIWindow window;
+    GUIPlace* bag = nullptr;
+    GUIPlace* hand = nullptr;
+};
+
+// Every item that a reading made goes, with its widget.
+void Empty(Scene& s) {
+    s.bag->RemoveAllItems(nullptr, true);
+    s.hand->RemoveAllItems(nullptr, true);
+    GUIWidgetList& held = guiManager.holderWindow.dynamicWidgets;
+    while (held.widgets.count > 0) {
+        auto* widget = static_cast<GUIDynamic*>(held.widgets[0]);
+        if (widget->item) {
+            delete widget->item;
+        } else {
+            guiManager.holderWindow.RemoveWidget(widget);
+            delete widget;
+        }
+    }
+}
+
+std::vector<uint8_t> Cycle(Scene& s, const std::string& path) {
+    Chunk root;
+    std::vector<uint8_t> bytes;
+    if (BinFile::Load(&root, path.c_str())) {
+        for (ChunkReader reader(&root); !reader.AtEnd(); reader.Next()) {
+            if (reader.tag == MakeTag("plc0")) s.bag->LoadItems(reader.Current());
+            if (reader.tag == MakeTag("plc1")) s.hand->LoadItems(reader.Current());
+        }
+        ChunkWriter writer;
+        writer.BeginList("root", 0);
+        s.bag->SaveItems(writer, "plc0", true);
+        s.hand->SaveItems(writer, "plc1", true);
+        writer.EndList(false);
+        if (!SaveBinFile(writer.openLists[0], path.c_str())) std::abort();
+        writer.Destroy();
+        std::ifstream file(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    root.Free();
+    Empty(s);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Scene scene;
+    const std::string path = (scene.scene.folder / "input.bin").string();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    if (!Cycle(scene, path).empty()) {
+        const std::vector<uint8_t> second = Cycle(scene, path);
+        if (second != Cycle(scene, path)) std::abort();
+    }
+    return 0;
+}

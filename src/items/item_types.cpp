@@ -1,0 +1,68 @@
+#include "items/item_types.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct KindWord {
+    const char* word;
+    uint32_t mask;
+};
+
+// The rest of the name from offset on; empty when the name ends before it (nothing past the end is
+// read).
+std::string_view From(std::string_view name, size_t offset) {
+    return offset < name.size() ? name.substr(offset) : std::string_view();
+}
+
+bool StartsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
+
+// The first kind word the rest starts with, else the group alone. Kinds are prefixes in their order,
+// so a listed word wins over a longer word that begins with it.
+template <size_t N>
+uint32_t KindOf(std::string_view rest, const KindWord (&kinds)[N], uint32_t group) {
+    for (const KindWord& kind : kinds)
+        if (StartsWith(rest, kind.word)) return kind.mask;
+    return group;
+}
+
+constexpr KindWord kHitKinds[] = {{"MACE", 0x000C0001}, {"POLEARM", 0x000C0002}, {"SWORD1", 0x000C0004},
+                                  {"SWORD2", 0x000C0008}, {"AXE1", 0x000C0010},   {"AXE2", 0x000C0020},
+                                  {"TWIN", 0x000C0040}};
+constexpr KindWord kFireKinds[] = {{"PISTOL", 0x00340001},         {"REVOLVER", 0x00340002},
+                                   {"RIFLE", 0x00340004},          {"SHOTGUN", 0x00340008},
+                                   {"SAWNOFFSHOTGUN", 0x00340010}, {"MACHINEGUN", 0x00340020},
+                                   {"HEAVYMACHINEGUN", 0x00340040}};
+constexpr KindWord kThrowKinds[] = {{"BOW", 0x00540001}, {"CROSSBOW", 0x00540002}};
+constexpr KindWord kStaffKinds[] = {{"STAFF", 0x00840001}};
+constexpr KindWord kArmourKinds[] = {{"ARMOUR", 0x03000000}, {"HELMET", 0x05000000}, {"SHIELD", 0x09000000}};
+constexpr KindWord kMagicKinds[] = {{"BOOK", 0x80000001}, {"SCROLL", 0x80000002}, {"DEMON", 0x80000004}};
+
+uint32_t WeaponMask(std::string_view name) {
+    const std::string_view rest = From(name, 7);
+    if (StartsWith(rest, "HIT")) return KindOf(From(name, 11), kHitKinds, 0x000C0000);
+    if (StartsWith(rest, "SHOT")) {
+        if (StartsWith(From(name, 12), "FIRE")) return KindOf(From(name, 17), kFireKinds, 0x00340000);
+        if (StartsWith(name, "WEAPON_SHOT_THROW")) return KindOf(From(name, 18), kThrowKinds, 0x00540000);
+        return 0x00140000;
+    }
+    if (StartsWith(rest, "MAGIC")) return KindOf(From(name, 13), kStaffKinds, 0x00840000);
+    return 0x00040000;
+}
+
+}  // namespace
+
+uint32_t ItemTypeMaskFromName(const char* text, bool groupOnly) {
+    if (!text) return 0;
+    const std::string_view name(text);
+    if (StartsWith(name, "GOLD")) return 0x00020000;
+    if (StartsWith(name, "WEAPON")) return WeaponMask(name);
+    if (StartsWith(name, "ARMOUR")) return KindOf(From(name, 7), kArmourKinds, 0x01000000);
+    if (StartsWith(name, "RING")) return 0x10000000;
+    if (StartsWith(name, "MAGIC")) return KindOf(From(name, 6), kMagicKinds, 0x80000000);
+    if (StartsWith(name, "MEDKIT")) return 0x20000000;
+    if (StartsWith(name, "MANAKIT")) return 0x40000000;
+    if (StartsWith(name, "ALL")) return groupOnly ? 0xFFFF0000u : 0xFFFFFFFFu;
+    return 0;
+}
