@@ -6,10 +6,10 @@
 #include "app/immediate_draw.h"
 #include "foundation/debug_draw.h"
 #include "models/game_object.h"
+#include "models/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
-#include "models/mesh_instance.h"
 #include "world/tile_instance.h"
 
 namespace {
