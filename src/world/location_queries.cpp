@@ -49,8 +49,11 @@ float Location::TerrainHeightAt(float x, float z) const {
     const int32_t i1 = std::clamp(ToSteps(std::ceil(fx)), 0, verticesX - 1);
     const int32_t j0 = std::clamp(ToSteps(std::floor(fz)), 0, verticesZ - 1);
     const int32_t j1 = std::clamp(ToSteps(std::ceil(fz)), 0, verticesZ - 1);
-    const float tx = i0 == i1 ? 0.0f : (x - (origin.x + kTerrainVertexSpacing * static_cast<float>(i0))) / kTerrainVertexSpacing;
-    const float tz = j0 == j1 ? 0.0f : (z - (origin.z + kTerrainVertexSpacing * static_cast<float>(j0))) / kTerrainVertexSpacing;
+    auto fraction = [](float p, float low, int32_t i0, int32_t i1) {
+        return i0 == i1 ? 0.0f : (p - (low + kTerrainVertexSpacing * static_cast<float>(i0))) / kTerrainVertexSpacing;
+    };
+    const float tx = fraction(x, origin.x, i0, i1);
+    const float tz = fraction(z, origin.z, j0, j1);
     auto h = [this](int32_t i, int32_t j) { return VertexAt(i, j)->position.y; };
     const float a = Lerp(h(i0, j0), h(i0, j1), tz);
     const float b = Lerp(h(i1, j0), h(i1, j1), tz);

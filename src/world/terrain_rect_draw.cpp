@@ -130,7 +130,10 @@ void TerrainRect::DrawGround() {
     LightManager* lights = owner->lightManager;
     const bool lit = lights && lights->SelectDynamicLights(orientedBox.centre, radius, 8) > 0;
     if (tile) {
-        if (tile->bent) static_cast<SubMesh*>(tile->bent)->Render(kContentOpaque, CurrentVisibility() == 1, nullptr, lit ? lights : nullptr, nullptr);
+        // Box tests only for a rect the view cuts; the world matrix is the caller's identity.
+        if (tile->bent)
+            static_cast<SubMesh*>(tile->bent)->Render(kContentOpaque, CurrentVisibility() == 1, nullptr,
+                                                      lit ? lights : nullptr, nullptr);
         if (lights) lights->ClearSelection();
         return;
     }

@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
+        reflectionSetting = waterReflection;
         waterReflection = false;
         tileUVQuadPlain = RectUVQuad(0, 1, 0, 1, 0);
         tileUVGridPlain = MakeUVGrid(tileUVQuadPlain);
@@ -45,6 +46,7 @@ protected:
     }
     void TearDown() override {
         for (TerrainRect* rect : location.rects) rect->waterSource = nullptr;
+        waterReflection = reflectionSetting;
         GlDrawTest::TearDown();
     }
     // A solid 2 x 2 texture.
@@ -65,6 +67,7 @@ protected:
                 << where << std::hex << " 0x" << argb;
     }
 
+    bool reflectionSetting = false;
     Location location;
 };
 

@@ -47,6 +47,8 @@ protected:
     void SetUp() override {
         previous = renderDevice;
         renderDevice = dev.device.get();
+        reflectionSetting = waterReflection;
+        waterReflection = false;
         sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
         sharedVertexBuffer2 = dev.device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
         screenVertexBuffer = dev.device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
@@ -74,7 +76,7 @@ protected:
             *buffer = 0;
         }
         renderDevice = previous;
-        waterReflection = false;
+        waterReflection = reflectionSetting;
         gameTime = 0.0;
     }
     TerrainRect* Rect(int column, int row) { return location.rects[static_cast<size_t>(row * 2 + column)]; }
@@ -101,6 +103,7 @@ protected:
 
     NullDevice dev;
     RenderDevice* previous = nullptr;
+    bool reflectionSetting = false;
     Location location;
     Texture textures[4];
     TileTexture tiles[4];
