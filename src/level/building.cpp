@@ -614,7 +614,7 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
             position = angles = {0.0f, 0.0f, 0.0f};
             shiftY = 0.0f;
             scale = {1.0f, 1.0f, 1.0f};
-            level->DeleteLinks();
+            DeleteReadLinks(level->links);
             memberLinks = &level->links;
             CreateLinks(read);
             for (GroupMemberLink* link : level->links) link->frameProvider = level;

@@ -111,13 +111,13 @@ void LevelObjectManager::ReadObjects(ParconCursor& list, Stream* colours, Progre
                 try {
                     object->ReadText(cursor, colours);
                 } catch (...) {
-                    delete object;
+                    DestroyReadObject(object);
                     throw;
                 }
                 if (object->ShouldDiscard()) {
                     // Its colour block is still read, so the next object's colours stay in step.
                     if (colours) object->ReadVertexColours(colours);
-                    delete object;
+                    DestroyReadObject(object);
                     continue;
                 }
                 Register(object);
@@ -154,7 +154,7 @@ LevelObject* LevelObjectManager::LoadObjectFile(const char* path) {
         try {
             object->ReadText(cursor, nullptr);
         } catch (...) {
-            delete object;
+            DestroyReadObject(object);
             throw;
         }
         Register(object);

@@ -9,6 +9,16 @@
 #include "level/level_object_manager.h"
 #include "world/location.h"
 
+void DestroyReadObject(LevelObject* object) {
+    if (auto* container = dynamic_cast<ObjectContainer*>(object)) {
+        LevelObjectVector members;
+        container->GetAllMembers(members);
+        for (LevelObject* member : members)
+            if (member->id == 0) DestroyReadObject(member);  // its destructor unlinks it
+    }
+    delete object;
+}
+
 void RemoveEmptiedContainer(ObjectContainer* container) {
     // A registered container leaves at the next frame step. An unregistered one is destroyed only
     // when nobody holds it: the editor's copy is emptied and destroyed later by its owner.
@@ -123,6 +133,20 @@ bool ObjectContainer::AddMember(LevelObject* object) {
     object->InvalidateMatrix();
     object->OnAnglesChanged(0);
     return true;
+}
+
+void ObjectContainer::DeleteReadLinks(MemberLinkList& links) {
+    MemberLinkList all;
+    all.swap(links);
+    for (GroupMemberLink* link : all) {
+        LevelObject* member = link->member;
+        if (member && member->id == 0) {
+            member->groupLink = nullptr;
+            link->member = nullptr;
+            DestroyReadObject(member);
+        }
+        delete link;
+    }
 }
 
 void ObjectContainer::CreateLinks(const LevelObjectVector& objects) {

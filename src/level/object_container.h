@@ -90,11 +90,16 @@ protected:
     // The keys "scale" and "obstruct" of groups and buildings; false for any other key.
     bool ReadContainerKey(ParconCursor& key);
     void WriteContainerKeys(FILE* file);
+    // Deletes the links and the members nobody registered: a key read twice must not orphan the
+    // members it read first.
+    static void DeleteReadLinks(MemberLinkList& links);
     // The links of the list in use sorted by the members' runtime ids.
     void SortLinksById();
     // The place of a member with that runtime id in a sorted link list, or where it would go.
     static size_t LinkSlot(const MemberLinkList& links, int32_t id);
 };
 
+// Destroys an object that was read but never registered, with the unregistered members it read.
+void DestroyReadObject(LevelObject* object);
 // Asks an emptied container to leave its location, or destroys it when nobody holds it.
 void RemoveEmptiedContainer(ObjectContainer* container);

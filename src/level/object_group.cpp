@@ -40,12 +40,12 @@ LevelObjectVector ReadMemberEntries(ParconCursor& key, Stream* colours, Location
         try {
             object->ReadText(entry, colours);
         } catch (...) {
-            delete object;
-            for (LevelObject* done : read) delete done;
+            DestroyReadObject(object);
+            for (LevelObject* done : read) DestroyReadObject(done);
             throw;
         }
         if (object->ShouldDiscard()) {
-            delete object;
+            DestroyReadObject(object);
             continue;
         }
         read.push_back(object);
@@ -219,7 +219,7 @@ bool ObjectGroup::ReadKey(ParconCursor& key, Stream* colours) {
     shiftY = 0.0f;
     scale = {1.0f, 1.0f, 1.0f};
     matrixValid = 0;
-    DeleteLinks();
+    DeleteReadLinks(links);
     CreateLinks(read);
     position = savedPosition;
     angles = savedAngles;

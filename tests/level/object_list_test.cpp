@@ -142,6 +142,14 @@ TEST_F(ObjectListTest, EntriesThatMakeNoObjectAreSkippedAndEmptyOnesLeaveTheColo
         << "a missing kind word names the file";
 }
 
+TEST_F(ObjectListTest, AMemberListReadTwiceKeepsTheLastOne) {
+    // The members read first must not be left behind unowned (the sanitizer's leak check).
+    Read(location, " (obj GROUP (scale 1 1 1) (objects (obj DEV_LIGHT (value 1))) (objects (obj DEV_LIGHT (value 2))))\n"
+                   " (obj BUILD (scale 1 1 1) (levels (level (objects (obj DEV_LIGHT (value 3))) (objects (obj DEV_LIGHT (value 4))))))\n");
+    EXPECT_EQ(Kinds(objects().objects),
+              (std::vector<std::string>{"GROUP", "DEV_LIGHT 2", "BUILD", "DEV_LIGHT 4"}));
+}
+
 TEST_F(ObjectListTest, TheFactoryKnowsTwelveWordsExactly) {
     const struct {
         const char* word;
