@@ -20,6 +20,19 @@ struct NavQuad {
     float carrierHide = 0.0f;
 };
 
+// Where the ray through the mouse pointer met the walk network at the last renewal.
+struct NavRayPick {
+    Vec3 point = {0.0f, 0.0f, 0.0f};
+    NavQuad* element = nullptr;  // the element hit; null when nothing was
+    float distance = 1e10f;      // 1e10: nothing hit
+};
+
+// A walkable position near a point, as the last search found it.
+struct NavWalkablePick {
+    Vec3 position = {0.0f, 0.0f, 0.0f};
+    NavQuad* reference = nullptr;  // null: the last search found nothing
+};
+
 class NavigationMap {
 public:
     static constexpr float kCellSize = 25.0f;
@@ -36,6 +49,10 @@ public:
     // Forgets the carrier record of a level object's runtime id; nothing to forget yet.
     void RemoveCarrier(int32_t /*objectId*/) {}
 
+    // Renewed by the location's update; the GUI drops held items only while walkablePick has a
+    // reference, at mouseRayPick's point.
+    NavRayPick mouseRayPick;
+    NavWalkablePick walkablePick;
     std::vector<NavQuad*> quads;  // not owned
     Location* location = nullptr;
     int32_t cellsX = 0;
