@@ -91,7 +91,7 @@ TEST_F(GuiFactoryTest, KindBitsAccumulateAlongTheClasses) {
 
 TEST_F(GuiFactoryTest, WordsThatMakeNothingReadNoFurther) {
     // Each would be a missing-value error if its definition were read.
-    for (const char* word : {"label", "Object", "WIDGET", "EDIT", "PLACE", "BUTTON_GAME", "(OBJECT)"}) {
+    for (const char* word : {"label", "Object", "WIDGET", "EDIT", "TAB_BUTTON", "BUTTON_GAME", "(OBJECT)"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(Load(std::string("(field ") + word + " (name w) (pos 1))"), nullptr);
     }
