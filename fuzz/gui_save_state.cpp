@@ -24,13 +24,17 @@
 
 namespace {
 
-// An item that makes its widget once it is loaded.
+// An item that makes its widget once it is loaded. Widget lists keep their widgets sorted by name,
+// so each widget gets a name after the last one's: the hand then keeps the order of the file.
 class HandItem : public Item {
 public:
     void AfterLoad() override {
         if (guiObject) return;
+        static unsigned long long made = 0;
+        char widgetName[32];
+        std::snprintf(widgetName, sizeof widgetName, "held%012llu", made++);
         guiObject = new GUIDynamic;
-        guiObject->name = definitionPath;
+        guiObject->name = widgetName;
         guiObject->item = this;
     }
 };
