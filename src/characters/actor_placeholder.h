@@ -10,6 +10,7 @@
 class ActorGroupList;
 class Dialogue;
 class Item;
+class Spell;
 
 class Actor : public DynamicObject {
 public:
@@ -36,6 +37,7 @@ public:
     ActorGroupList* groupList = nullptr;   // the group it belongs to, shared with its members
     // The actor's dialogues the actor view lists; null: the actor has no view.
     const DynArray<Dialogue*>* viewRecord = nullptr;
+    Spell* selectedSpell = nullptr;  // not owned; the spell a right click casts
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

@@ -5,6 +5,7 @@
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
+#include "level/navigation_map.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
 
@@ -57,4 +58,9 @@ void GameSession::Shutdown() {
 
 DynamicObject* GameSession::GetHero() const {
     return currentLocation ? dynamic_cast<DynamicObject*>(currentLocation->hero) : nullptr;
+}
+
+Vec3 GameSession::GetNavigationPoint() const {
+    if (!currentLocation || !currentLocation->navigationMap) return Vec3{0.0f, 0.0f, 0.0f};
+    return currentLocation->navigationMap->mouseRayPick.point;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/vector.h"
+
 class DynamicObject;
 class Location;
 
@@ -25,6 +27,11 @@ public:
     void StartNewGame() {}
     // The current location's hero when it is a dynamic object, else null.
     DynamicObject* GetHero() const;
+    // The location the player acts in: the current one (the editor's, once the editor has one).
+    Location* GetLocation() const { return currentLocation; }
+    // Where dropped items land: the point of the current location's mouse-ray pick on the walk
+    // network; (0, 0, 0) without a location.
+    Vec3 GetNavigationPoint() const;
 
     Location* currentLocation = nullptr;  // null while no location is loaded
     uint8_t paused = 0;  // nothing pauses the game yet; tests set it

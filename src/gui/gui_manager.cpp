@@ -80,6 +80,9 @@ void GUIManager::Clear() {
     defaultMemo = nullptr;
     activeWindow = nullptr;
     for (GUIWindow* window : doomed) window->modalNext = window->modalPrevious = nullptr;
+    // Items only the GUI keeps (in the hand, left over by a place's loading) go with their widgets.
+    FreeUnkeptItems(dragWindow);
+    FreeUnkeptItems(holderWindow);
     dragWindow.Clear();
     holderWindow.Clear();
     cursorWindow.Clear();
@@ -247,22 +250,4 @@ void GUIManager::SyncToggles() {
     const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
         if (visibleStack.Contains(*it)) (*it)->SyncToggles();
-}
-
-// --- Cursor and info line ---
-
-void GUIManager::SetCursor(const char* name, int) { cursor = name ? name : ""; }
-void GUIManager::HideCursorImage(const char*) { cursor.clear(); }
-
-void GUIManager::SetCursorMode(int32_t mode, bool set, bool notify) {
-    if (mode == 0) return;
-    if (set && cursorMode != 32) {
-        cursorMode = mode;
-    } else if (mode & cursorMode) {
-        cursorMode = 0;
-    }
-    if (!notify) return;
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
-    for (GUIWindow* window : shown)
-        if (visibleStack.Contains(window)) window->OnCursorModeChanged(cursorMode);
 }

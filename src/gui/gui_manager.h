@@ -24,6 +24,8 @@
 #include "gui/gui_window.h"
 
 class Actor;
+class ChunkReader;
+class ChunkWriter;
 class Dialogue;
 class DialogueEntry;
 class GUIButton;
@@ -164,8 +166,10 @@ public:
     void SetCutSceneBars(float factor);
     bool UpdateInputLocks();
     bool UpdateEditDisabled();
-    // The drag and cursor-mode step comes with item dragging.
-    void HandleDrag() {}
+    // The drag and cursor-mode step after the windows had their input: cursor-mode actions on the
+    // hovered items, carrying held widgets, dropping them on places or into the world, picking up,
+    // and the right-click cast (gui_manager_drag.cpp).
+    void HandleDrag();
 
     // --- Queries ---
     bool IsAnyWindowBlocking() const;  // a visible window has lockUpdate
@@ -175,10 +179,14 @@ public:
     void SyncToggles();
     bool IsMenuModeOn() const { return activeMenu != nullptr; }
 
-    // --- Cursor (least forms until item dragging lands) and info texts ---
+    // --- Cursor (gui_manager_cursor.cpp) and info texts ---
+    // The cursor image of that name gets alpha, every other one 0; a name no image has changes no
+    // image.
     void SetCursor(const char* name, int alpha);
-    // Null: the current cursor image.
+    // Every cursor image to 0, for null or a name an image has; another name changes nothing.
     void HideCursorImage(const char* name);
+    // The pointer stays where it is for the next input pass.
+    void PinCursor(bool pin) { cursorPinned = pin; }
     // The default memo's hint text, replaced (null clears it); the frame clears it before every update.
     void ShowInfoText(const char* text, uint32_t colour, int wrap);
     // Appended to the hint text.
@@ -190,12 +198,21 @@ public:
     // The memo the scripts' memo functions act on: the window's widget when it is a memo, else none;
     // unchanged when the window does not exist.
     void SetActiveMemo(const char* windowName, const char* widgetName);
-    // Stand-in until item dragging lands: no widget is carried.
-    GUIObject* GetDraggedWidget() const { return nullptr; }
+    // The first held widget, or null when nothing is held.
+    GUIObject* GetDraggedWidget() const;
     // Mode 0 does nothing. set replaces the mode unless it is exactly 32; otherwise a mode sharing
     // a bit with the current one ends it. With notify the visible windows hear of the mode.
     void SetCursorMode(int32_t mode, bool set, bool notify);
 
+    // --- Saved state (gui_manager_state.cpp), inside the "gui" list of a saved game ---
+    // One "info" string per notice of the info window, then one "item" list per held widget that
+    // has an item.
+    void SaveState(ChunkWriter& writer);
+    // "item" lists are made again and held; "info" strings shown again; other children ignored.
+    void LoadState(ChunkReader& reader);
+    // Before a saved game is applied: the menu over the location closes, the notices and the held
+    // widgets go, with the items a place's loading left over.
+    void ResetState();
     // A window or widget that goes away: nothing of the manager may keep referring to it.
     void ForgetWindow(GUIWindow* window);
     void ForgetWidget(GUIObject* widget);
@@ -275,6 +292,18 @@ private:
     // was there.
     bool DropSaved(GUIWindow* window);
     void DeleteDeferred();
+    // Deletes the items of the window's item widgets that no actor carries and no location has
+    // (items in the hand, items a place's loading left over), and so their widgets.
+    void FreeUnkeptItems(GUIWindow& window);
+    // Steps of HandleDrag: the hovered widgets' windows hear of the item under the pointer (from
+    // the top); the cursor mode acts on the first hovered item whose window takes it; held items
+    // fall into the world (true when one did); held widgets go down on the places under the mouse;
+    // the hero casts the selected spell.
+    void OfferItemAction();
+    void ApplyCursorMode(bool rightClick);
+    bool DropIntoWorld();
+    void DropOnTargets();
+    void CastHeroSpell();
     void UpdateDefaultMemo();
 
     int32_t busy = 0;

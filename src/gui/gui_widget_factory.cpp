@@ -10,6 +10,7 @@
 #include "gui/gui_place.h"
 #include "gui/gui_place_mirror.h"
 #include "gui/gui_window.h"
+#include "screens/gui_dynamic_placeholder.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::unique_ptr<GUIObject> MakeLabel(const char*) { return std::make_unique<GUIL
 std::unique_ptr<GUIObject> MakeMemo(const char*) { return std::make_unique<GUIMemo>(); }
 std::unique_ptr<GUIObject> MakePlace(const char*) { return std::make_unique<GUIPlace>(); }
 std::unique_ptr<GUIObject> MakePlaceMirror(const char*) { return std::make_unique<GUIPlaceMirror>(); }
+std::unique_ptr<GUIObject> MakeDynamic(const char*) { return std::make_unique<GUIDynamic>(); }
 
 // The kind words in the order they are tried.
 GuiKindRow kindRows[] = {
@@ -41,7 +43,7 @@ GuiKindRow kindRows[] = {
     {"EDIT", false, nullptr},
     {"PLACE", false, MakePlace},
     {"PLACE_MIRROR", false, MakePlaceMirror},
-    {"DYNAMIC", false, nullptr},
+    {"DYNAMIC", false, MakeDynamic},
     {"SCROLL_BAR", false, nullptr},
     {"SCROLL_BAR_ELEMENT", false, nullptr},
     {"TAB_BUTTON", false, nullptr},

@@ -66,7 +66,8 @@ TEST_F(GuiManagerTest, SwitchesAndFlagsDecideWhichWindowsTakeInputAndDraw) {
     ASSERT_TRUE(guiManager.ShowWindow(&hidden, true, 0, false));  // shown, not drawn
     Cover(AddRecorder(guiManager.dragWindow, "drag"), 0, 0, 800, 600);
 
-    EXPECT_EQ(Pass(10, 10), "hidden:01 always:01 plain:01 saved:01");
+    // The drag step passes the drag window its input last, neither mouse nor keys allowed.
+    EXPECT_EQ(Pass(10, 10), "hidden:01 always:01 plain:01 saved:01 drag:00");
     EXPECT_EQ(Drawn(), "saved plain always drag");
 
     const struct {
@@ -76,8 +77,8 @@ TEST_F(GuiManagerTest, SwitchesAndFlagsDecideWhichWindowsTakeInputAndDraw) {
         const char* drawn;
     } cases[] = {
         {"input off", false, true, false, "hidden:01 always:01 plain:01", "saved plain always drag"},
-        {"drawing off", true, false, false, "hidden:01 always:01 plain:01 saved:01", "plain"},
-        {"saving a picture", true, true, true, "hidden:01 always:01 plain:01 saved:01", "saved always drag"},
+        {"drawing off", true, false, false, "hidden:01 always:01 plain:01 saved:01 drag:00", "plain"},
+        {"saving a picture", true, true, true, "hidden:01 always:01 plain:01 saved:01 drag:00", "saved always drag"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

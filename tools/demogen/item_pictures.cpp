@@ -1,0 +1,71 @@
+// demogen_items ITEMS.tga: the pictures of the demo inventory's two test items on one 128 x 128
+// 32-bit sheet: a sword standing upright in the left half (64 x 128, two cells of the inventory
+// grid) and a round red potion in the top-right quarter (64 x 64, one cell). Transparent ground.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "demo_image.h"
+
+namespace {
+
+constexpr int kSheetSize = 128;
+
+// The sword, point up, in a 64 x 128 cell: blade, cross-guard, grip and pommel.
+uint32_t SwordPixel(int x, int y) {
+    const int dx = std::abs(x - 32);
+    if (y >= 8 && y < 84) {
+        // The blade narrows to its point over the top 12 rows; the fuller runs down its middle.
+        const int half = y < 20 ? (y - 8) * 5 / 12 : 5;
+        if (dx > half) return 0;
+        if (dx == half) return 0xFF3A3F48u;
+        return dx == 0 && y >= 20 ? 0xFF9AA4B0u : 0xFFD8DEE6u;
+    }
+    if (y >= 84 && y < 92 && dx <= 20) return (y == 84 || y == 91 || dx == 20) ? 0xFF4A3410u : 0xFFC89A30u;
+    if (y >= 92 && y < 112 && dx <= 3) return (y % 4 == 0) ? 0xFF3A2410u : 0xFF70481Cu;
+    const int py = y - 116;
+    if (dx * dx + py * py <= 25) return dx * dx + py * py >= 17 ? 0xFF4A3410u : 0xFFD8A838u;
+    return 0;
+}
+
+// The potion in a 64 x 64 cell: a round flask of red liquid with a neck and a cork.
+uint32_t PotionPixel(int x, int y) {
+    const float cx = static_cast<float>(x) + 0.5f - 32.0f;
+    const float cy = static_cast<float>(y) + 0.5f - 38.0f;
+    const float r = std::sqrt(cx * cx + cy * cy);
+    if (r <= 20.0f) {
+        if (r > 18.5f) return 0xFF202830u;
+        if (cy < -6.0f) return 0x60C8E0F0u;  // the empty glass above the liquid
+        // A highlight on the upper left of the liquid.
+        const float shine = std::fmax(0.0f, 1.0f - std::hypot(cx + 7.0f, cy + 1.0f) / 5.0f);
+        const auto red = static_cast<uint32_t>(170.0f + 80.0f * shine);
+        const auto other = static_cast<uint32_t>(30.0f + 200.0f * shine);
+        return 0xFF000000u | red << 16 | other << 8 | other;
+    }
+    const int dx = std::abs(x - 32);
+    if (y >= 12 && y < 20 && dx <= 5) return dx == 5 ? 0xFF202830u : 0x60C8E0F0u;
+    if (y >= 6 && y < 12 && dx <= 6) return 0xFF8A6038u;
+    return 0;
+}
+
+uint32_t SheetPixel(int x, int y) {
+    if (x < 64) return SwordPixel(x, y);
+    if (y < 64) return PotionPixel(x - 64, y);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demogen_items ITEMS.tga\n");
+        return 64;
+    }
+    if (!WriteSquareImage(argv[1], kSheetSize, SheetPixel)) {
+        std::fprintf(stderr, "demogen_items: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
