@@ -306,6 +306,7 @@ public:
     float zoneStartFogStart = 0.0f;
     float zoneStartFogEnd = 0.0f;
     uint32_t zoneStartFogColour = 0;
+    GridRect changedRegion = {100000, -100000, 100000, -100000};  // cells the terrain edits changed
 
     // Time of day
     uint8_t dayTime = 0;  // SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8; 0 none
