@@ -9,6 +9,7 @@
 #include "foundation/fast_math.h"
 #include "game/game_session_placeholder.h"
 #include "models/level_object.h"
+#include "support/stub_game_object.h"
 #include "world/location.h"
 
 namespace {
@@ -130,7 +131,7 @@ TEST(LocationLighting, LightsBindToTheManagerWhileEntered) {
 }
 
 // Answers a hit for every ray and counts the rays it was asked.
-class Caster : public LevelObject {
+class Caster : public StubObject<LevelObject> {
 public:
     int RayPick(Vec3&, const Vec3&, const Vec3&, float*, bool visibleOnly, int) override {
         ++asked;
@@ -159,6 +160,28 @@ TEST(LocationLighting, ShadowTestAsksTheTerrainThenCastersOverTheGroundPoint) {
     EXPECT_TRUE(location.ShadowTest({10, 5, 10}));
     EXPECT_EQ(over.asked, 1);
     location.shadowCasters.count = 0;
+}
+
+TEST(LocationLighting, ComputeLightingColoursTheSelectedVertices) {
+    Location location;
+    ASSERT_TRUE(location.CreateTerrainGrid(2, 2, "lit.trn"));
+    location.SetSunAngle(90);  // flat ground faces the sun: every vertex takes the light colour
+    location.SetLightColour(1, 0.5f, 0, -1);
+    for (TerrainVertex* vertex : location.vertexBlocks) vertex->colour = 0;
+
+    location.lightRegionOnly = 1;  // nothing changed yet: nothing is lit
+    location.ComputeLighting(true);
+    EXPECT_EQ(location.VertexAt(2, 2)->colour, 0u);
+    EXPECT_EQ(location.lightingShadows, 1);
+
+    location.changedRegion = {0, 0, 0, 0};  // cell (0, 0): vertices 0 .. 1 (from -1) each way
+    location.ComputeLighting(false);
+    EXPECT_EQ(location.VertexAt(1, 1)->colour, 0xFFFF7F00u);
+    EXPECT_EQ(location.VertexAt(2, 2)->colour, 0u);
+
+    location.lightRegionOnly = 0;
+    location.ComputeLighting(false);
+    EXPECT_EQ(location.VertexAt(4, 4)->colour, 0xFFFF7F00u);
 }
 
 }  // namespace
