@@ -10,3 +10,9 @@ uint32_t SetHeroTagFromString(const char* text, int length) {
         tag |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
     return SetHeroTag(tag);
 }
+
+Building* HeroBuildingQuery(GameObject* /*hero*/, int32_t* level, int32_t* flags) {
+    if (level) *level = 0;
+    if (flags) *flags = 0;
+    return nullptr;
+}

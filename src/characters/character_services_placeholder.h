@@ -8,3 +8,10 @@
 void ClearStunEffects();
 // Packs the first characters of the text into a four-character tag and makes it the hero tag.
 uint32_t SetHeroTagFromString(const char* text, int length);
+
+class Building;
+class GameObject;
+
+// The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level
+// number and flags; null for none. Stand-in until characters track their ground object: none.
+Building* HeroBuildingQuery(GameObject* hero, int32_t* level, int32_t* flags);

@@ -240,10 +240,3 @@ void Location::SetOnVisitFlag(const char* name) { onVisitFlag = name && *name ? 
 
 void Location::SetOnActiveFlag(const char* name) { onActiveFlag = name && *name ? globalFlags.Find(name) : nullptr; }
 
-void Location::SetSunAngle(float degrees) {
-    sunAngle = degrees;
-    const float t = std::tan(degrees * 3.14159265f / 180.0f);
-    const float s = FastSqrt(0.5f / (t * t));
-    sunDirection = {s, -1.0f, s};
-    Vec3Normalize(&sunDirection);
-}

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/camera.h"
+#include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 #include "level/selection_box.h"
+#include "platform/render/render_types.h"
 #include "sound/location_sounds.h"
 #include "world/enviro_preset_table.h"
 #include "world/terrain_node.h"
@@ -136,15 +138,11 @@ public:
     void SetHero(int32_t id);
     // A dialogue or text the player was shown is finished. Stand-in until the note list lands.
     void FinishNote(Dialogue* /*note*/) {}
-    // Replaces the list of objects that can shade a vertex with those over the x-z rectangle
-    // (min, max). Stand-in until the light settings land: no list is kept.
-    void CollectShadowCasters(const float /*min*/[2], const float /*max*/[2]) {}
-    // The stored-lighting colour of a vertex (location: the Location). Stand-in until the light
-    // settings land: the location's light colour.
+    // The stored-lighting colour of a point of a placed model (location: the Location): the sun and
+    // ambient light as the terrain vertices get them, shaded where ShadowTest says so.
     static uint32_t VertexLightColour(const Vec3& position, const Vec3& normal, void* location);
     // The terrain found visible water while drawing the last frame.
     bool IsWaterVisible() const { return visibleWaterIndex >= 0; }
-    int32_t EnviroPassageFlagsAt(float /*x*/, float /*z*/) const { return 0; }  // stand-in until zones land: none
 
     // The cut-scene bar factor the GUI draws, 0 (none) .. 1; the editor's free camera comes later.
     float LetterboxAmount() const { return cutsceneBlend; }
@@ -156,10 +154,56 @@ public:
     void DrawOverlay() {}
     // Marks the weather sounds and the environment for refresh.
     void ResetEnvironment() {}
+    // Light, fog and environment zones (location_lighting.cpp, location_fog.cpp,
+    // location_environment.cpp). The setters only store while no light manager is bound.
     // Sets sunAngle (degrees) and the unit direction in which the sunlight travels: (s, -1, s)
-    // normalised with s = sqrt(0.5 / tan(angle)^2), so the light falls at that elevation.
+    // normalised with s = sqrt(0.5 / tan(angle)^2), so the light falls at that elevation. |tan| is
+    // kept at 1e-3 or more so that a flat sun gives a direction, not NaN.
     void SetSunAngle(float degrees);
-    // True when the sun's ray to the point is blocked.
+    // ...AndUpdate: also pushes the sun light to the light manager; the sun angle form raises
+    // lightChanged.
+    void SetSunAngleAndUpdate(float degrees);
+    // With factor != 0 (0 means ambientFactor while ambientFromLight is set) and not negative, the
+    // ambient colour becomes the light colour x factor.
+    void SetLightColour(float r, float g, float b, float factor);
+    void SetLightColourAndUpdate(float r, float g, float b, float factor);
+    void SetAmbientColour(float r, float g, float b);
+    void SetAmbientColourAndUpdate(float r, float g, float b);
+    // On the current location these also set the frame clear colour.
+    void SetBackgroundColourRGB(float r, float g, float b);
+    void SetBackgroundColour(uint32_t argb);
+    // Rebuilds sunLight (directional) and hands it and the ambient colour to the light manager.
+    void UpdateSunLight();
+    // Binds the session's light manager with the sun and the level's light points (on entering and
+    // activating); ReleaseLights unbinds it (on leaving).
+    void InitLights();
+    void ReleaseLights();
+    // The location's own fog: both distances at most 12000 away, |near| at most |far|, signs kept.
+    void SetFogRange(float nearDistance, float farDistance);
+    // min(|fogEnd|, 12000).
+    float ViewDistance() const;
+    // The distance at the fraction of the fog range; fogEnd when fog is off.
+    float FogAt(float fraction) const;
+    // The environment setting of the zone painted under the point for the current time of day;
+    // null outside the grid, off zones and for unused presets.
+    const EnviroSetting* EnvironmentAt(float x, float z) const;
+    // The passage flags of the zone's preset under the point; -1 for none (or 0).
+    int32_t EnviroPassageFlagsAt(float x, float z) const;
+    // Looks up the hero's zone; true when it changed, which starts a 0.8 s blend from the fog in
+    // effect.
+    bool UpdateEnvironmentZone();
+    // Moves fog, fog colour, sky alpha and rain toward the current zone and applies the view-distance
+    // option.
+    void BlendEnvironment(float frameTime);
+    // Shows the building level the hero stands on and hides the ones above it.
+    void UpdateHeroBuilding();
+    // Bakes the sun light into the terrain vertices, the tiles and the level's objects, drawing a
+    // progress bar; castShadows adds object shadows.
+    void ComputeLighting(bool castShadows);
+    // Replaces shadowCasters with the shadow-casting objects whose footprint overlaps the x-z
+    // rectangle (min, max).
+    void CollectShadowCasters(const float min[2], const float max[2]);
+    // True when the sun's ray to the point is blocked by the terrain or one of shadowCasters.
     bool ShadowTest(const Vec3& point) const;
     // Fixes the object to the terrain vertex nearest its world position; without a terrain grid
     // there is none.
@@ -256,6 +300,13 @@ public:
     uint8_t entered = 0;
     int32_t lightColourStamp = 0;  // changes whenever the light-colour factors change
     uint8_t localLighting = 0;     // set by LevelObject::ComputeLightingLocal
+    Light sunLight = {};           // the directional light record handed to the light manager
+    uint8_t lightRegionOnly = 0;   // ComputeLighting covers only the terrain's changed region
+    float zoneBlendTime = -1.0f;   // seconds into the zone blend; negative: none running
+    float zoneStartFogStart = 0.0f;
+    float zoneStartFogEnd = 0.0f;
+    uint32_t zoneStartFogColour = 0;
+    GridRect changedRegion = {100000, -100000, 100000, -100000};  // cells the terrain edits changed
 
     // Time of day
     uint8_t dayTime = 0;  // SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8; 0 none
@@ -271,7 +322,7 @@ public:
     Camera camera;
     SelectionBox selectionBox;
     LocationSounds sounds;
-    std::vector<GameObject*> shadowCasters;
+    DynArray<LevelObject*> shadowCasters;
     std::vector<GameObject*> drawList;
     std::vector<GameObject*> laterPassList;
     Weather weather;
@@ -322,7 +373,7 @@ public:
     uint8_t slopeLimitOn = 0;
     float slopeLimitStep = 30.0f;
     int16_t slopeLimitRadius = -50;
-    int32_t currentZone = 0;
+    const EnviroSetting* currentZone = nullptr;  // the hero's zone setting; null none
     Building* heroBuilding = nullptr;  // the building the hero is in; its open level is shown
     int32_t heroBuildingFlags = 0;
     float autosaveTimer = 0.0f;
