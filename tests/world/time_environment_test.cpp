@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/frame_loop.h"
+#include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "level/level_object_manager.h"
 #include "world/location.h"
@@ -162,6 +163,7 @@ TEST(DayClock, AdvancesThroughPhasesByShare) {
 class DayNightLocation : public testing::Test {
 protected:
     void SetUp() override {
+        InitMathTables();
         ASSERT_TRUE(location.CreateTerrainGrid(2, 2, "test.trn"));
         Capture(kDay, 0xFF204060u, "wind", "DAY");
         Capture(kNight, 0xFF4080C0u, "crickets", "NIGHT");
@@ -194,9 +196,9 @@ protected:
 
 TEST_F(DayNightLocation, BlendsColoursOverDrivenFrameTimeAndEndsWithTargetSound) {
     ASSERT_EQ(location.vertexBlocks[0]->colour, 0xFF204060u);
-    frameTime = 0.1;
     EXPECT_FALSE(table().GoToName("NIGHT", 3.0f));
     ASSERT_TRUE(table().IsBlending());
+    frameTime = 0.1;  // after the start, which restarts the frame timer
     EXPECT_EQ(table().current, nullptr);
 
     Run(15);  // 1.5 of 3 seconds
