@@ -46,7 +46,7 @@ TEST(LocationSnapshot, WritesReadsAndAppliesWithinBounds) {
     std::vector<uint8_t> shorter(snapshot.begin(), snapshot.begin() + 4 * 10 + 2);
     location.ApplySnapshot(shorter.data(), static_cast<int32_t>(shorter.size()));
     EXPECT_EQ(location.vertexBlocks[9]->colour, 0xFF000109u);
-    EXPECT_EQ(location.vertexBlocks[10]->colour, 0u);
+    EXPECT_EQ(location.vertexBlocks[10]->colour, 10u);  // as painted: untouched
 
     location.ApplySnapshot(snapshot.data(), position);
     EXPECT_EQ(location.vertexBlocks[10]->colour, 0xFF00010Au);
