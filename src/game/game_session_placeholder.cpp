@@ -8,6 +8,8 @@
 #include "level/navigation_map.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
+#include "world/time_environment_table.h"
+#include "world/time_of_day.h"
 
 #include <string_view>
 
@@ -15,6 +17,7 @@ GameSession gameSession;
 
 void GameSession::Init() {
     const char* const path = "data\\config\\config.txt";
+    ResetDayClock();
     Parcon parcon;
     if (!parcon.Load(path, false) || !parcon.root) return;
     // Items of the top level that are not lists are skipped, and the lists after them still read;
@@ -39,6 +42,14 @@ void GameSession::Init() {
             ParconCursor value(list);
             skarpHeight = value.NextFloat(true, 0.0f) * kTerrainCellSize;
             SetEscarpmentStep(skarpHeight);
+            continue;
+        }
+        if (std::string_view(name) == "dayTime") {
+            ParconCursor value(list);
+            dayClock.startPhase = static_cast<int8_t>(DayPhaseFromMask(TimeOfDayFromName(value.NextString(true, ""))));
+            const float fraction = value.NextFloat(false, 0.0f);
+            dayClock.startFraction = fraction >= 0.0f && fraction <= 1.0f ? fraction : fraction > 1.0f ? 1.0f : 0.0f;
+            ResetDayClock();
             continue;
         }
         if (std::string_view(name) != "shortCutKeys") continue;

@@ -34,6 +34,7 @@ class NavigationMap;
 class NoteList;
 class ObjectContainer;
 class SkyDome;
+class Stream;
 class TerrainModelLibrary;
 class TerrainTextureLibrary;
 class TileModelGroup;
@@ -205,6 +206,19 @@ public:
     void CollectShadowCasters(const float min[2], const float max[2]);
     // True when the sun's ray to the point is blocked by the terrain or one of shadowCasters.
     bool ShadowTest(const Vec3& point) const;
+    // Colour snapshot (location_snapshot.cpp): the vertices' colours, the rects' tile blocks and the
+    // level objects' blocks as one byte image. Buffers are bounded by size: a snapshot made before
+    // the terrain changed fills what it covers and leaves the rest.
+    int32_t SnapshotSize() const;
+    void WriteSnapshot(uint8_t* buffer, int32_t* position) const;
+    void ReadSnapshot(Stream& stream);
+    // Notes where each rect tile's and object's block lies in the buffer, after the vertex block.
+    void LocateSnapshot(const uint8_t* buffer, int32_t size);
+    // Takes every colour from a buffer located by LocateSnapshot.
+    void ApplySnapshot(const uint8_t* buffer, int32_t size);
+    // The day clock's step (location_day_time.cpp): advances the clock by seconds with this
+    // location's shares and asks the time environments for the clock's phase.
+    void UpdateDayTime(float seconds, float blendSeconds);
     // Fixes the object to the terrain vertex nearest its world position; without a terrain grid
     // there is none.
     void AttachToNearestVertex(LevelObject* object);
