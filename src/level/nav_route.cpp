@@ -127,8 +127,13 @@ bool Search(NavigationMap& map, NavQuad* from, NavQuad* to, int32_t depth, DynAr
 }  // namespace
 
 bool NavigationMap::NearestQuad(const Vec3& point, int32_t n, NavQuad* from, int32_t depth) {
-    int32_t cx = 0, cz = 0;
-    if (CellIndexAt(point.x, point.z, &cx, &cz) == -2) return false;
+    if (cellsX < 1 || cellsZ < 1) return false;
+    // A point off the grid still scans the block its coordinates give.
+    const float width = (root.boundsMax.x - root.boundsMin.x) / static_cast<float>(cellsX);
+    const float length = (root.boundsMax.z - root.boundsMin.z) / static_cast<float>(cellsZ);
+    const float fx = (point.x - root.boundsMin.x) / width, fz = (point.z - root.boundsMin.z) / length;
+    if (!(std::fabs(fx) < 1e9f && std::fabs(fz) < 1e9f)) return false;
+    const int32_t cx = static_cast<int32_t>(fx), cz = static_cast<int32_t>(fz);
     const float reach = static_cast<float>(n) * cellDiagonal;
     float best = 2.0f * reach * reach;
     NavQuad* winner = nullptr;
