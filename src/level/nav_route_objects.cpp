@@ -113,7 +113,10 @@ bool NavigationMap::FindFreePosition(const Vec3& point, float radius, Vec3* out,
     if (NavQuad* free = FindClearQuad(quad, radius, occupants, direction)) {
         Vec3 centre;
         AreaTriangle* centreTriangle = nullptr;
-        if (free->NearestPoint(area, nullptr, &centre, &centreTriangle)) {
+        // The centre lies on the quad's diagonal, where the vertical test can slip between its two
+        // triangles; the clamped form nudges it off the diagonal.
+        if (free->NearestPoint(area, nullptr, &centre, &centreTriangle) ||
+            free->NearestPoint(area, &free->centre, &centre, &centreTriangle)) {
             if (out) *out = centre;
             if (triangle) *triangle = centreTriangle;
         }

@@ -196,16 +196,16 @@ TEST_F(NavRouteObjectsTest, FreePositionPrefersTheGivenDirection) {
     AreaTriangle* triangle = nullptr;
     const Vec3 at = m.Centre('a');
     ASSERT_TRUE(m.map.FindFreePosition(at, 40.0f, &out, nullptr, &triangle, nullptr));
-    EXPECT_FLOAT_EQ(out.x, at.x) << "free: the point itself";
-    EXPECT_FLOAT_EQ(out.z, at.z);
+    EXPECT_NEAR(out.x, at.x, 0.1f) << "free: the point itself";
+    EXPECT_NEAR(out.z, at.z, 0.1f);
     Place(at);
     const Vec3 east = {at.x + 100.0f, 0, at.z};
     ASSERT_TRUE(m.map.FindFreePosition(at, 40.0f, &out, &east, &triangle, nullptr));
-    EXPECT_FLOAT_EQ(out.x, at.x + 25.0f) << "the clear ring quad toward the direction";
-    EXPECT_FLOAT_EQ(out.z, at.z);
+    EXPECT_NEAR(out.x, at.x + 25.0f, 0.1f) << "the clear ring quad toward the direction";
+    EXPECT_NEAR(out.z, at.z, 0.1f);
     const Vec3 south = {at.x, 0, at.z - 100.0f};
     ASSERT_TRUE(m.map.FindFreePosition(at, 40.0f, &out, &south, &triangle, nullptr));
-    EXPECT_FLOAT_EQ(out.z, at.z - 25.0f);
+    EXPECT_NEAR(out.z, at.z - 25.0f, 0.1f);
     EXPECT_FALSE(m.map.FindFreePosition({500, 0, 500}, 40.0f, &out, nullptr, &triangle, nullptr));
 }
 
@@ -232,7 +232,7 @@ TEST(NavRouteHelpers, PointSideAndOverlap) {
     const Vec3 ahead = {0, 0, 1};
     EXPECT_EQ(PointSide(pos, ahead, {5, 0, 5}), -PointSide(pos, ahead, {-5, 0, 5}));
     Mover a, b;
-    a.position = {10, 0, 0}, b.position = {3, 0, 0};
+    a.position = {8, 0, 0}, b.position = {3, 0, 0};  // reach 0.6 x (5 + 10) = 9
     a.radius = b.radius = 5.0f;
     std::vector<DynamicObject*> objects = {&a, &b};
     EXPECT_EQ(NearestOverlappingObject(objects, {0, 0, 0}, 10.0f, 0.6f, true), &a) << "first overlapping";
