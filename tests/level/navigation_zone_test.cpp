@@ -104,6 +104,8 @@ TEST(NavigationZoneTest, PriorityItemChunks) {
     back.ReadState(list);
     EXPECT_EQ(back.priority, 42);
     EXPECT_EQ(back.type, 3);
+    list->Free();
+    delete list;
     PriorityItem* copy = item.Clone();
     EXPECT_EQ(copy->priority, 42);
     delete copy;
