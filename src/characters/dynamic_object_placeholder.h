@@ -81,6 +81,8 @@ public:
     virtual void RefreshPosition() {}
     // The radius of its place on the walkable area; 0 without one.
     virtual float GetRadius() { return 0.0f; }
+    // Where the object stands this frame (stand-in: its position).
+    virtual Vec3 CurrentPosition() { return position; }
     // Distance from the model's bounds to the segment; far away without a model.
     virtual float SegmentDistance(const Segment& /*segment*/) { return 1000000000.0f; }
     // Lowest and highest point of the model; the object's height twice without one.

@@ -20,6 +20,7 @@ class ChunkWriter;
 class EffectInstance;
 struct EffectLibraryEntry;
 struct NavQuad;
+class NavZone;
 
 // Told when a list removes one of its instances (a generator effect registers itself).
 class EffectInstanceListener {
@@ -100,6 +101,7 @@ public:
     int8_t rot = 0;      // "rot": X 3, Y 5, Z 9, 1 for a non-zero number
     int8_t stopped = 0;  // stopped by name; cleared by Start
     GameObject* ownerObject = nullptr;            // not owned
+    NavZone* zone = nullptr;                      // the navigation zone showing it, if any
     EffectInstanceListener* listener = nullptr;   // not owned
     std::string name;                             // empty: none
     NavQuad* navFloor = nullptr;                  // not owned; hides the effect while its carrier hides

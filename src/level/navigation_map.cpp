@@ -30,6 +30,8 @@ void NavigationMap::DeleteCarriers() {
 }
 
 void NavigationMap::ClearNetwork() {
+    // Zones hold the quads about to go.
+    ClearZones();
     selectedQuad = nullptr;
     selectedTriangle = nullptr;
     lastQuad = nullptr;
@@ -50,8 +52,7 @@ void NavigationMap::ClearNetwork() {
 }
 
 void NavigationMap::Clear() {
-    // Zones are not kept yet: nothing claims quads.
-    zones.Clear();
+    ClearZones();
     if (ownPos) {
         area.DestroyPos(ownPos);
         ownPos = nullptr;

@@ -5,18 +5,23 @@
 // rebuilt from the terrain and the placed models, written beside the location file and read back.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/collision.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 #include "level/area.h"
 
+class DynamicObject;
+class EffectInstance;
 class LevelObject;
+class PriorityItem;
 class Location;
 class NavigationMap;
 class NavZone;
 struct NavCell;
 struct NavFileData;
+using NavZoneCallback = void (*)(DynamicObject* object, PriorityItem* item, NavZone* zone);
 
 struct NavQuad {
     int32_t triangleA = -1;  // corners (c0, c2, c1)
@@ -199,6 +204,56 @@ public:
     // neighbours, and the carriers whose objects exist.
     void Apply(const NavFileData& data);
 
+
+    // --- route search ---
+    // The nearest unblocked quad to the point within n cells (and, with from, within depth steps of
+    // it); the result goes to lastQuad, lastTriangle and lastPoint.
+    bool NearestQuad(const Vec3& point, int32_t n, NavQuad* from, int32_t depth);
+    // Breadth-first over the four sides (eight for the diagonal form) up to depth levels; with list,
+    // the quads from from to to. A mask of 0 enters everywhere.
+    bool SearchQuads(NavQuad* from, NavQuad* to, int32_t depth, DynArray<NavQuad*>* list, int32_t mask);
+    bool SearchQuadsDiagonal(NavQuad* from, NavQuad* to, int32_t depth, DynArray<NavQuad*>* list, int32_t mask);
+    // Side steps from from to to over unblocked quads (1 when equal), 0 when not met within limit.
+    int32_t QuadDistance(NavQuad* from, NavQuad* to, int32_t limit);
+    // Links a chain of triangles from from to to; from, or null when there is no route.
+    AreaTriangle* FindQuadRoute(AreaTriangle* from, AreaTriangle* to, int32_t depth, int32_t mask);
+    void QuadRouteToTriangles(AreaTriangle* from, AreaTriangle* to, const DynArray<NavQuad*>& quads);
+    // The position's point, the middles of the edges along the triangle chain, then end.
+    bool BuildPathFromTriangles(AreaPos* pos, PathBuffer* path, const Vec3& end);
+    bool PlanRoute(AreaPos* pos, const Vec3& target, AreaTriangle* targetTriangle, int32_t depth, int32_t mask);
+    // The smoothed route into path; false (path untouched) when there is none.
+    bool FindRoute(AreaPos* pos, const Vec3& target, AreaTriangle* targetTriangle, PathBuffer* path, int32_t depth,
+                   int32_t mask);
+    bool RouteToPos(AreaPos* pos, const AreaPos& target, PathBuffer* path, int32_t depth, int32_t mask);
+    void SmoothRoute(AreaPos* pos, PathBuffer* path, int32_t mask);
+    // A route leading distance away from from; on failure the position is reset.
+    bool FindFleeRoute(AreaPos* pos, const Vec3& from, PathBuffer* path, float distance, float side, int32_t mask);
+    bool PlanFlee(AreaPos* pos, const Vec3& from, float distance, float side, int32_t mask);
+    AreaTriangle* FleeFrom(AreaTriangle* start, AreaPos* pos, const Vec3& from, float distance, float side,
+                           int32_t mask);
+    bool FleeQuads(NavQuad* start, AreaPos* pos, const Vec3& from, float distance, float side, DynArray<NavQuad*>& list,
+                   int32_t mask);
+    // One step along the position's path, side-stepping the nearest moving object; false tells the
+    // mover to stop.
+    bool MoveAlong(AreaPos* pos, float distance, int32_t depth, DynamicObject* self);
+    // A walkable spot near point that no object occupies.
+    bool FindFreePosition(const Vec3& point, float radius, Vec3* out, const Vec3* direction, AreaTriangle** triangle,
+                          DynamicObject* self);
+    struct Occupant {
+        Vec3 position;
+        float radius;
+    };
+    NavQuad* FindClearQuad(NavQuad* start, float radius, const std::vector<Occupant>& objects, const Vec3* direction);
+
+    // --- zones ---
+    NavZone* ClaimZone(uintptr_t key, NavQuad* start, NavZoneCallback callback, const PriorityItem* item,
+                       int32_t depth);
+    void SetZoneEffects(uintptr_t key, float lifetime, std::vector<EffectInstance*>* effects);
+    bool InsertZone(NavZone* zone);
+    NavZone* FindZone(uintptr_t key) const;
+    void UpdateZones();
+    void ClearZones();
+
     float cellSize = kCellSize;
     float halfCell = kCellSize * 0.5f;
     float cellDiagonal = kCellSize * 1.41421356f;
@@ -228,3 +283,9 @@ private:
     void ClearNetwork();
     void DeleteCarriers();
 };
+
+// -1 when point lies on the left of the line from pos's point through ahead, else 1.
+int PointSide(const AreaPos& pos, const Vec3& ahead, const Vec3& point);
+// Of objects, the first (firstOnly) or the deepest whose reach (factor x radii) overlaps point.
+DynamicObject* NearestOverlappingObject(const std::vector<DynamicObject*>& objects, const Vec3& point, float radius,
+                                        float factor, bool firstOnly);

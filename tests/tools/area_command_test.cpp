@@ -1,10 +1,13 @@
 // datatool area dump: a small location written with its rebuilt navigation network, then a second
 // rebuild written, read back and written again: both print the same figures, read without loading
-// anything but the grid size.
+// anything but the grid size; area route across a generated location round a cliff.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "datatool_fixture.h"
 #include "level/nav_fixture.h"
@@ -99,6 +102,45 @@ TEST_F(AreaCommand, RefusalsExitTwoAndUsageSixtyFour) {
     std::string out, err;
     EXPECT_EQ(Run({"dump"}, out, err), kDatatoolUsageError);
     EXPECT_EQ(Run({"list", "data\\bad.trn"}, out, err), kDatatoolUsageError);
+}
+
+TEST_F(AreaCommand, RouteGoesRoundACliff) {
+    // A cliff from the low-z edge up to z 25 splits the west from the east except along the top.
+    Write("route.trn", "(size 4 2)\n");
+    {
+        Location location;
+        nav_test::MakeTerrain(location, {"....#....", "....#....", "....#....", ".........", "........."});
+        location.navigationMap->Rebuild(nullptr);
+        ASSERT_TRUE(location.navigationMap->Write(Host("route.area").c_str()));
+    }
+    std::string out, err;
+    ASSERT_EQ(Run({"route", "data/route.trn", "-80", "-40", "80", "-40"}, out, err), 0) << err;
+    ASSERT_EQ(out.rfind("{\"route\":[[", 0), 0u) << out;
+    std::vector<float> numbers;
+    for (const char* p = out.c_str(); *p;) {
+        char* end = nullptr;
+        const float value = std::strtof(p, &end);
+        if (end != p) {
+            numbers.push_back(value);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    ASSERT_GE(numbers.size(), 9u) << "start, at least one turn, goal";
+    ASSERT_EQ(numbers.size() % 3, 0u);
+    EXPECT_NEAR(numbers[0], -80.0f, 1.0f);
+    EXPECT_NEAR(numbers[2], -40.0f, 1.0f);
+    EXPECT_NEAR(numbers[numbers.size() - 3], 80.0f, 1.0f);
+    EXPECT_NEAR(numbers[numbers.size() - 1], -40.0f, 1.0f);
+    float highestZ = -1000.0f;
+    for (size_t i = 2; i < numbers.size(); i += 3) highestZ = std::max(highestZ, numbers[i]);
+    EXPECT_GT(highestZ, 25.0f) << "round the cliff's end";
+
+    EXPECT_EQ(Run({"route", "data/route.trn", "-80", "-40", "500", "0"}, out, err), 0);
+    EXPECT_EQ(out, "{\"route\":null}\n") << "goal off the network";
+    EXPECT_EQ(Run({"route", "data/route.trn", "-80", "x", "80", "-40"}, out, err), kDatatoolUsageError);
+    EXPECT_EQ(Run({"route", "data/route.trn", "-80", "-40", "80"}, out, err), kDatatoolUsageError);
 }
 
 }  // namespace
