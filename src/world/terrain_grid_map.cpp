@@ -16,16 +16,16 @@
 
 namespace {
 
-// Lower-case digits, as the C library's itoa gives them.
+// Lower-case digits, a negative value as its unsigned 32 bits, as the C library's itoa gives them
+// outside base 10; the reader wraps the same way.
 std::string Base32(int32_t value) {
     const char* digits = "0123456789abcdefghijklmnopqrstuv";
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint32_t rest = static_cast<uint32_t>(value);
     std::string text;
     do {
-        text.insert(text.begin(), digits[magnitude % 32]);
-        magnitude /= 32;
-    } while (magnitude != 0);
-    if (value < 0) text.insert(text.begin(), '-');
+        text.insert(text.begin(), digits[rest % 32]);
+        rest /= 32;
+    } while (rest != 0);
     return text;
 }
 
@@ -195,9 +195,9 @@ void TerrainGridMap::Read(ParconList* root) {
                 ParconCursor values(item);
                 entry.set = 1;
                 entry.gridCell = static_cast<uint8_t>(values.NextInt(false, 0));
-                for (int k = 0; k < 4; ++k) {
-                    entry.textureIds[k] = values.NextIntBase(32, false, 0);
-                    entry.rotations[k] = static_cast<uint8_t>(values.NextInt(false, 0));
+                for (int layer = 0; layer < 4; ++layer) {
+                    entry.textureIds[layer] = values.NextIntBase(32, false, 0);
+                    entry.rotations[layer] = static_cast<uint8_t>(values.NextInt(false, 0));
                 }
             }
         }

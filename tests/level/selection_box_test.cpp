@@ -1,6 +1,10 @@
 // The editor's drag selection: the 15-unit rule, footprints compared in x and z only, and the
 // group made from what was picked.
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "container_fixture.h"
 #include "level/selection_box.h"
 
@@ -55,7 +59,7 @@ TEST_F(SelectionBoxTest, MakeGroupTakesTheSelectionAndResetsTheBox) {
     box.SetEnd({40, 0, 40});
     ObjectGroup* group = box.MakeGroup();
     ASSERT_NE(group, nullptr);
-    objects().Register(group);
+    const std::unique_ptr<ObjectGroup> owned(group);  // the editor registers it; here it only frames
     EXPECT_EQ(group->MemberCount(), 2);
     EXPECT_EQ(a->GetContainer(), group);
     EXPECT_EQ(b->GetContainer(), group);
