@@ -57,7 +57,9 @@ protected:
         std::ifstream in(data.dir / name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        return text.str();
+        std::string bytes = text.str();  // text-mode line ends, as the game's text files have them
+        std::erase(bytes, '\r');
+        return bytes;
     }
 
     Location source, target;
