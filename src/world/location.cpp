@@ -135,6 +135,7 @@ void Location::Clear() {
     FreeText(filePath);
     FreeText(nameKey);
     FreeText(baseName);
+    selectionBox.Reset();  // it points at objects that are about to go
     levelObjects->DestroyAll();
     dynamicObjects->Clear();
     navigationMap->Clear();

@@ -1,0 +1,74 @@
+// datatool brush PATH: a terrain brush stamp (.brush) as the editor loads it, as one line of JSON:
+//   {"halfSize":N,"type":N,"vertices":[[N,N]|null...],"cells":[{"gridCell":N,"layers":[[N,N],[N,N],
+//    [N,N],[N,N]]}|null...]}
+// Entries row by row; a vertex is [painted, imposed], a layer [texture id, rotation]; null for an
+// unset entry. Exit 2 when the file cannot be read or its size is refused.
+
+#include <ostream>
+#include <string>
+
+#include "data_roots.h"
+#include "datatool.h"
+#include "foundation/exception.h"
+#include "problem_capture.h"
+#include "world/terrain_grid_map.h"
+
+namespace {
+
+constexpr int kUnreadable = 2;
+
+std::string StampJson(const TerrainGridMap& map) {
+    std::string out = "{\"halfSize\":" + std::to_string(map.halfSize) + ",\"type\":" + std::to_string(map.type) +
+                      ",\"vertices\":[";
+    bool first = true;
+    for (const TerrainGridMap::VertexRecord& entry : map.vertexEntries) {
+        out += first ? "" : ",";
+        first = false;
+        out += entry.set ? "[" + std::to_string(entry.paintedType) + "," + std::to_string(entry.imposedType) + "]"
+                         : "null";
+    }
+    out += "],\"cells\":[";
+    first = true;
+    for (const TerrainGridMap::CellRecord& entry : map.cellEntries) {
+        out += first ? "" : ",";
+        first = false;
+        if (!entry.set) {
+            out += "null";
+            continue;
+        }
+        out += "{\"gridCell\":" + std::to_string(entry.gridCell) + ",\"layers\":[";
+        for (int i = 0; i < 4; ++i)
+            out += std::string(i ? "," : "") + "[" + std::to_string(entry.textureIds[i]) + "," +
+                   std::to_string(entry.rotations[i]) + "]";
+        out += "]}";
+    }
+    return out + "]}";
+}
+
+int BrushCommand(DatatoolContext& context) {
+    if (context.args.size() != 1) {
+        context.err << "usage: datatool [--root DIR] [--cd DIR] brush PATH\n";
+        return kDatatoolUsageError;
+    }
+    ApplyDataRoots(context);
+    std::string path = context.args[0];
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    std::string problems, json;
+    try {
+        ProblemCapture capture(problems);
+        TerrainGridMap map(0, 0);
+        if (!map.Load(path.c_str())) FatalError("\"%s\": cannot be read", path.c_str());
+        json = StampJson(map);
+    } catch (const Exception& e) {
+        context.err << problems << "datatool brush: " << e.text << "\n";
+        return kUnreadable;
+    }
+    context.err << problems;
+    context.out << json << "\n";
+    return 0;
+}
+
+}  // namespace
+
+DATATOOL_COMMAND("brush", "PATH", BrushCommand);
