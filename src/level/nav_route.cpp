@@ -65,13 +65,6 @@ NavQuad* BackStep(NavQuad* q, bool diagonal, int32_t stamp) {
 
 bool Refused(const NavQuad* q, int32_t mask) { return q->IsBlocked() || (mask != 0 && q->FailsMask(mask)); }
 
-float HorizontalDistance(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-float Length3(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 bool Search(NavigationMap& map, NavQuad* from, NavQuad* to, int32_t depth, DynArray<NavQuad*>* list, int32_t mask,
             bool diagonal) {
     if (!from || !to || depth < 0) return false;
