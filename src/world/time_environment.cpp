@@ -125,9 +125,7 @@ void TimeEnvironment::CaptureFrom(Location& location) {
     if (!colourSnapshot.empty()) location.WriteSnapshot(colourSnapshot.data(), &position);
 }
 
-void TimeEnvironment::ApplyTo(Location& location) const {
-    location.SetDayTime(static_cast<uint8_t>(dayTime));
-    if (location.sunAngle != sunAngle) location.lightChanged = 1;
+void TimeEnvironment::ApplyLightTo(Location& location) const {
     location.SetSunAngle(sunAngle);
     location.lightRampLow = lightRampLow;
     location.lightRampHigh = lightRampHigh;
@@ -138,6 +136,12 @@ void TimeEnvironment::ApplyTo(Location& location) const {
     location.SetBackgroundColour(backgroundColour.packed);
     location.SetFogRange(fogNear, fogFar);
     location.UpdateSunLight();
+}
+
+void TimeEnvironment::ApplyTo(Location& location) const {
+    location.SetDayTime(static_cast<uint8_t>(dayTime));
+    if (location.sunAngle != sunAngle) location.lightChanged = 1;
+    ApplyLightTo(location);
 
     Weather& weather = location.weather;
     const bool play = location.entered != 0;
@@ -182,16 +186,7 @@ bool TextureDiffers(const Texture* present, const std::string& wanted) {
 
 void TimeEnvironment::ApplyBlendedTo(Location& location) const {
     if (location.dayTime != dayTime) location.SetDayTime(static_cast<uint8_t>(dayTime));
-    location.SetSunAngle(sunAngle);
-    location.lightRampLow = lightRampLow;
-    location.lightRampHigh = lightRampHigh;
-    location.lightColour = lightColour;
-    location.ambientColour = ambientColour;
-    location.ambientFromLight = ambientFromLight;
-    location.ambientFactor = ambientFactor;
-    location.SetBackgroundColour(backgroundColour.packed);
-    location.SetFogRange(fogNear, fogFar);
-    location.UpdateSunLight();
+    ApplyLightTo(location);
 
     Weather& weather = location.weather;
     if (weather.on != rain) {

@@ -47,6 +47,8 @@ public:
     // Hands a blend result to the location every frame of a blend; the snapshot stays with the
     // consumers that blend it piecewise.
     void ApplyBlendedTo(Location& location) const;
+    // The sun, light, ambient, background and fog part of both.
+    void ApplyLightTo(Location& location) const;
     // This record becomes the mix of a and b at progress t.
     void Blend(const TimeEnvironment& a, const TimeEnvironment& b, float t);
     void WriteText(Stream& file) const;

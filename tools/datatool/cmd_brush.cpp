@@ -7,15 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "data_roots.h"
 #include "datatool.h"
+#include "file_json_command.h"
 #include "foundation/exception.h"
-#include "problem_capture.h"
 #include "world/terrain_grid_map.h"
 
 namespace {
-
-constexpr int kUnreadable = 2;
 
 std::string StampJson(const TerrainGridMap& map) {
     std::string out = "{\"halfSize\":" + std::to_string(map.halfSize) + ",\"type\":" + std::to_string(map.type) +
@@ -46,27 +43,11 @@ std::string StampJson(const TerrainGridMap& map) {
 }
 
 int BrushCommand(DatatoolContext& context) {
-    if (context.args.size() != 1) {
-        context.err << "usage: datatool [--root DIR] [--cd DIR] brush PATH\n";
-        return kDatatoolUsageError;
-    }
-    ApplyDataRoots(context);
-    std::string path = context.args[0];
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    std::string problems, json;
-    try {
-        ProblemCapture capture(problems);
+    return PrintFileJson(context, "brush", [](const std::string& path) {
         TerrainGridMap map(0, 0);
         if (!map.Load(path.c_str())) FatalError("\"%s\": cannot be read", path.c_str());
-        json = StampJson(map);
-    } catch (const Exception& e) {
-        context.err << problems << "datatool brush: " << e.text << "\n";
-        return kUnreadable;
-    }
-    context.err << problems;
-    context.out << json << "\n";
-    return 0;
+        return StampJson(map);
+    });
 }
 
 }  // namespace

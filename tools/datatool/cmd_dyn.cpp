@@ -12,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "data_roots.h"
 #include "datatool.h"
+#include "file_json_command.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
-#include "problem_capture.h"
 
 namespace {
-
-constexpr int kUnreadable = 2;
 
 std::string Quoted(const char* text) { return "\"" + JsonEscapeLatin1(text ? text : "") + "\""; }
 
@@ -121,28 +118,12 @@ std::string ListJson(ParconList* root) {
 }
 
 int DynCommand(DatatoolContext& context) {
-    if (context.args.size() != 1) {
-        context.err << "usage: datatool [--root DIR] [--cd DIR] dyn PATH\n";
-        return kDatatoolUsageError;
-    }
-    ApplyDataRoots(context);
-    std::string path = context.args[0];
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    std::string problems, json;
-    try {
-        ProblemCapture capture(problems);
+    return PrintFileJson(context, "dyn", [](const std::string& path) {
         Parcon parcon;
         parcon.Load(path.c_str(), true);
         if (!parcon.root) FatalError("\"%s\": cannot be read", path.c_str());
-        json = ListJson(parcon.root);
-    } catch (const Exception& e) {
-        context.err << problems << "datatool dyn: " << e.text << "\n";
-        return kUnreadable;
-    }
-    context.err << problems;
-    context.out << json << "\n";
-    return 0;
+        return ListJson(parcon.root);
+    });
 }
 
 }  // namespace
