@@ -453,11 +453,12 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
 // --- Stored lighting and colours ---
 
 TEST_F(PlacedModelTest, StoredLightingTakesListColoursAndTheCallbackBeyondThem) {
-    location.lightColour.packed = 0xFF123456u;
+    // Light and ambient alike: the location's light rule gives that colour whatever the normal.
+    location.lightColour = location.ambientColour = LocationColour{0.0f, 1.0f, 0.0f, 1.0f, 0xFF00FF00u};
     PlacedModel& plain = Loaded(R"((model data\m\a.mdl))");
     plain.SetLocation(&location);
     plain.ComputeLighting();
-    for (uint32_t c : AllColours(plain.instance->First())) EXPECT_EQ(c, 0xFF123456u);
+    for (uint32_t c : AllColours(plain.instance->First())) EXPECT_EQ(c, 0xFF00FF00u);
 
     // 66 pieces with a definition colour: only the first 64 take it.
     std::vector<Mdl2MeshDesc> many;
@@ -467,8 +468,8 @@ TEST_F(PlacedModelTest, StoredLightingTakesListColoursAndTheCallbackBeyondThem) 
     big.SetLocation(&location);
     big.ComputeLighting();
     EXPECT_EQ(big.instance->GetAt(63)->vertices[0].colour, 0xFFFF0000u);
-    EXPECT_EQ(big.instance->GetAt(64)->vertices[0].colour, 0xFF123456u);
-    EXPECT_EQ(big.instance->GetAt(65)->vertices[0].colour, 0xFF123456u);
+    EXPECT_EQ(big.instance->GetAt(64)->vertices[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(big.instance->GetAt(65)->vertices[0].colour, 0xFF00FF00u);
 
     PlacedModel& lit = Loaded(R"((model data\m\a.mdl (realTimeLights 1)))", 0, "lit.model");
     lit.SetLocation(&location);
