@@ -13,6 +13,8 @@
 #include "app/texture_test_util.h"
 #include "foundation/data_folder.h"
 #include "mdl2_writer.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
 
 namespace mdl2_fixture {
 
@@ -73,6 +75,22 @@ inline void WriteTileLibraries(const DataFolder& data, float uLow = 0.25f, float
     data.Write(kLibraryPath, kLibrary);
     data.Write(kTexturePath, kTextures);
     for (const char* name : kTextureNames) data.Write(std::string("data\\Terrain_Txr\\") + name + ".tga", TgaFile(4, 4));
+}
+
+// The fixture's tile model of that name in the first model type, or null.
+inline TileModel* FindModel(TerrainModelLibrary& models, const char* name) {
+    for (auto& model : models.FindType(1)->models)
+        if (model->name == name) return model.get();
+    return nullptr;
+}
+
+// The loaded terrain texture of that type and name, or null.
+inline TileTexture* FindTexture(int32_t type, const char* name) {
+    TileTextureType* t = terrainTextureLibrary.FindType(type);
+    t->EnsureLoaded();
+    for (auto& entry : t->entries)
+        if (entry->name == name) return entry.get();
+    return nullptr;
 }
 
 }  // namespace mdl2_fixture

@@ -36,18 +36,8 @@ protected:
         TerrainLibraryTest::TearDown();
     }
     TerrainRect* Middle() { return location.RectAt(1, 1); }
-    TileModel* Model(const char* name) {
-        for (auto& model : models.FindType(1)->models)
-            if (model->name == name) return model.get();
-        return nullptr;
-    }
-    TileTexture* Terrain(int32_t type, const char* name) {
-        TileTextureType* t = terrainTextureLibrary.FindType(type);
-        t->EnsureLoaded();
-        for (auto& entry : t->entries)
-            if (entry->name == name) return entry.get();
-        return nullptr;
-    }
+    TileModel* Model(const char* name) { return mdl2_fixture::FindModel(models, name); }
+    TileTexture* Terrain(int32_t type, const char* name) { return mdl2_fixture::FindTexture(type, name); }
     static void Flat(TerrainRect* rect, float height) {
         for (TerrainVertex* v : rect->vertices) v->baseHeight = v->position.y = height;
     }

@@ -50,18 +50,8 @@ protected:
         models.Load(mdl2_fixture::kLibraryPath);
         terrainTextureLibrary.Load(mdl2_fixture::kTexturePath);
     }
-    TileModel* Model(const char* name) {
-        for (auto& model : models.FindType(1)->models)
-            if (model->name == name) return model.get();
-        return nullptr;
-    }
-    TileTexture* Terrain(int32_t type, const char* name) {
-        TileTextureType* t = terrainTextureLibrary.FindType(type);
-        t->EnsureLoaded();
-        for (auto& entry : t->entries)
-            if (entry->name == name) return entry.get();
-        return nullptr;
-    }
+    TileModel* Model(const char* name) { return mdl2_fixture::FindModel(models, name); }
+    TileTexture* Terrain(int32_t type, const char* name) { return mdl2_fixture::FindTexture(type, name); }
     // A cell from x 100 to 150 and z 200 to 250 with the given corner heights and normals up.
     void Corners(float h0, float h1, float h2, float h3) {
         points[0] = {100, h0, 200};
