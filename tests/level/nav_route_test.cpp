@@ -1,9 +1,10 @@
 // Route search on drawn maps: the quad searches and their depth limit, routes through stacked
 // quads and round walls, the triangle chain and path they leave, fleeing, and the free-position
-// and side-step logic around other moving objects.
+// and side-step logic around other moving objects; routes on a model's own surface.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_manager.h"
+#include "level/area_fixture.h"
 #include "level/nav_route_fixture.h"
 
 namespace {
@@ -238,6 +240,67 @@ TEST(NavRouteHelpers, PointSideAndOverlap) {
     EXPECT_EQ(NearestOverlappingObject(objects, {0, 0, 0}, 10.0f, 0.6f, true), &a) << "first overlapping";
     EXPECT_EQ(NearestOverlappingObject(objects, {0, 0, 0}, 10.0f, 0.6f, false), &b) << "deepest";
     EXPECT_EQ(NearestOverlappingObject(objects, {100, 0, 0}, 10.0f, 0.6f, false), nullptr);
+}
+
+// On a model's surface the route and the flight come from the surface itself, not the quads.
+TEST(NavRouteTest, RoutesOnAModelSurfaceStayOnIt) {
+    // The surfaces outlive the location, whose positions still point into them.
+    area_test::Grid surface = area_test::MakeGrid(area_test::WallMap());
+    area_test::Grid tiny = area_test::MakeGrid({"."});
+    Location location;
+    RouteMap m(location, {"....", "....", "....", "...."});
+    AreaPos* pos = m.map.area.CreatePos();
+    const Vec3 start = surface.Spot(4, 4), goal = surface.Spot(28, 4);
+    pos->attachedTo = surface.area.get();
+    pos->point = start;
+    pos->triangle = surface.Under(start);
+    ASSERT_NE(pos->triangle, nullptr);
+    PathBuffer* path = PathBuffer::Create(256);
+    ASSERT_TRUE(m.map.FindRoute(pos, goal, surface.Under(goal), path, 20, 0));
+    ASSERT_GE(path->count, 2);
+    EXPECT_NEAR(path->points[path->count - 1].x, goal.x, 0.5f);
+    EXPECT_NEAR(path->points[path->count - 1].z, goal.z, 0.5f);
+    float furthest = 0.0f;
+    for (int32_t i = 0; i < path->count; ++i) furthest = std::max(furthest, path->points[i].z);
+    EXPECT_GE(furthest, 270.0f) << "round the wall's end, which the quads know nothing of";
+    const int32_t before = path->count;
+    EXPECT_FALSE(m.map.FindRoute(pos, {12, 0, 12}, &m.map.area.triangles[0], path, 20, 0))
+        << "a target off the surface";
+    EXPECT_EQ(path->count, before);
+
+    const Vec3 threat = {start.x - 20.0f, 0, start.z};
+    ASSERT_TRUE(m.map.FindFleeRoute(pos, threat, path, 60.0f, 0.0f, 0));
+    EXPECT_GT(path->points[path->count - 1].x, start.x + 30.0f) << "away from the threat";
+
+    pos->attachedTo = tiny.area.get();
+    pos->point = tiny.Spot(0, 0);
+    pos->triangle = tiny.Under(pos->point);
+    pos->path = path;
+    EXPECT_FALSE(m.map.FindFleeRoute(pos, {pos->point.x - 5.0f, 0, pos->point.z}, path, 60.0f, 0.0f, 0));
+    EXPECT_EQ(pos->path, nullptr) << "a failed flight drops the position's path";
+    PathBuffer::Free(path);
+}
+
+TEST_F(NavRouteObjectsTest, MoveAlongStepsAsideOfAnObjectInTheWay) {
+    RouteMap m(location, {"............", "............", "a..........b", "............", "............"});
+    AreaPos* pos = m.map.area.CreatePos();
+    pos->point = m.Centre('a');
+    pos->triangle = m.A('a');
+    pos->radius = 5.0f;
+    PathBuffer* path = PathBuffer::Create(64);
+    ASSERT_TRUE(m.map.FindRoute(pos, m.Centre('b'), m.A('b'), path, 30, 0));
+    const Vec3 blocker = {m.Centre('a').x + 5 * route_test::kQuad, 0, m.Centre('a').z};
+    Place(blocker);
+    float widest = 0.0f;
+    int steps = 0;
+    while (m.map.MoveAlong(pos, 5.0f, 30, nullptr) && steps < 400) {
+        ++steps;
+        if (pos->point.x < blocker.x) widest = std::max(widest, std::fabs(pos->point.z - blocker.z));
+    }
+    EXPECT_GT(widest, 10.0f) << "stepped aside before reaching the object";
+    EXPECT_NEAR(pos->point.x, m.Centre('b').x, 1.0f) << "and still arrived";
+    EXPECT_NEAR(pos->point.z, m.Centre('b').z, 1.0f);
+    PathBuffer::Free(path);
 }
 
 }  // namespace
