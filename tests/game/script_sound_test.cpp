@@ -20,7 +20,7 @@
 #include "sound/ogg_test_util.h"
 #include "sound/sound_channel.h"
 #include "sound/wav_test_util.h"
-#include "world/snow_placeholder.h"
+#include "world/snow.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ class ScriptSoundTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        snowCalls.clear();
         const std::string wav = MakeWav(WavFields().Data(Ramp16(20000, 0, 1)));
         for (const std::string& name : {std::string("a.wav"), std::string("b"), std::string("c"), std::string(127, 'n')})
             data.Write("data\\sounds\\" + name, wav);
@@ -40,7 +39,6 @@ protected:
     void TearDown() override {
         ScriptTest::TearDown();
         sound.Destroy();
-        snowCalls.clear();
     }
     static std::string Number(float value) {
         char text[32];
@@ -337,19 +335,24 @@ TEST_F(ScriptParticleTest, OpacityOfTheFirstEmitterOnly) {
 TEST_F(ScriptSoundTest, SnowAndRain) {
     ASSERT_EQ(Run("s = CreateSnow()\n"
                   "SnowStart(s, 10, 200, 0, 1, 2)\n"
-                  "SnowStart(s, 10, 200, 0, 1, 2, 3)\n"
                   "SnowSetFrequency(s, 4)\n"
                   "SnowUpdate(s)\n"
-                  "SnowRender(s)\n"
-                  "s = nil\n"
-                  "collectgarbage(0)"),
+                  "SnowRender(s)"),
               0)
         << ConsoleText();
-    const std::vector<std::string> expected = {
-        "Init()", "Start(10, 200, 0, 1, 2, 0.5)", "Start(10, 200, 0, 1, 2, 3)", "Update(frequency 4)", "Render()",
-        "Release()",
-    };
-    EXPECT_EQ(snowCalls, expected);
+    lua_getglobal(L, "s");
+    const auto* snow = static_cast<const Snow*>(ToScriptObject(L, -1, snowTag));
+    lua_pop(L, 1);
+    ASSERT_NE(snow, nullptr);
+    EXPECT_FLOAT_EQ(snow->frequency, 4.0f);
+    EXPECT_FLOAT_EQ(snow->height, 200.0f);
+    EXPECT_FLOAT_EQ(snow->speedMax, 2.0f);
+    EXPECT_FLOAT_EQ(snow->size, 0.5f) << "the size defaults when left out";
+    ASSERT_EQ(Run("SnowStart(s, 10, 200, 0, 1, 2, 3)"), 0) << ConsoleText();
+    EXPECT_FLOAT_EQ(snow->size, 3.0f);
+    EXPECT_FLOAT_EQ(snow->frequency, 10.0f);
+    // Collecting the value frees the snow and its texture reference (the leak check would see it).
+    ASSERT_EQ(Run("s = nil\ncollectgarbage(0)"), 0) << ConsoleText();
     EXPECT_NE(Eval(L, "SnowStart(CreateSnow(), 1, 2, 3, 4)").find("bad argument #6 to \"SnowStart\""),
               std::string::npos);
 

@@ -11,7 +11,7 @@
 #include "game/script/script_host.h"
 #include "game/script/script_scene.h"
 #include "platform/lua/script_compat.h"
-#include "world/snow_placeholder.h"
+#include "world/snow.h"
 
 namespace {
 
