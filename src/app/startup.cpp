@@ -7,6 +7,7 @@
 #include "app/background.h"
 #include "app/bump_texture.h"
 #include "app/console.h"
+#include "app/developer_mode.h"
 #include "app/display_mode.h"
 #include "app/editor_host.h"
 #include "app/frame_loop.h"
@@ -51,6 +52,7 @@
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"
+#include "world/property_window_config.h"
 #include "world/quad_index.h"
 
 uint8_t programVersion[4] = {};
@@ -221,6 +223,8 @@ void StartGameServices() {
 
     keyBindings.ReadRegistry(kKeyBindingsKey);
     BindKeyGlobals();
+    // The location editor's property window sections, only where the editor can be opened.
+    if (developerMode) ReadPropertyWindowConfig("trnPropWnd.cfg");
     guiManager.Init("data\\gui\\gui.cfg");
     CentreCursor(DeviceWindow());
     background.ResetView(1.0f);
