@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -869,6 +870,8 @@ void GlBackend::SetupStages(const DrawCall& call, const DrawState& state, int te
             if (mipmapped && mip == D3DTFP_POINT) minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
             if (mipmapped && mip == D3DTFP_LINEAR) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+            // The stage's mipmap level bias is a float stored in the state's bits.
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(st[D3DTSS_MIPMAPLODBIAS]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(st[D3DTSS_ADDRESSU]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(st[D3DTSS_ADDRESSV]));
             float border[4];
