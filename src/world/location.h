@@ -96,6 +96,15 @@ public:
     void SetEditMode(bool on);
     void SetPaintSample(int n);
     void SetEscarpmentSample(int n);
+    // The first texture and escarpment type of the libraries as the editor's samples, when none is
+    // chosen yet.
+    void ChooseEditorSamples();
+    // Authoring tools (location_import.cpp). ImportTerrain reads the older terrain description
+    // format; CopyTerrainFrom makes a grid of the control file's size and copies source's terrain,
+    // look and standalone objects into it, shifted by whole cells. False when the file cannot be
+    // parsed.
+    bool ImportTerrain(const char* path, int32_t overrideX, int32_t overrideZ);
+    bool CopyTerrainFrom(Location& source, const char* path);
 
     // ORs the pending bits into the vertex and widens the dirty rectangle to include it.
     void MarkVertexDirty(TerrainVertex* vertex, uint8_t bits);

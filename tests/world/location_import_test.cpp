@@ -1,0 +1,118 @@
+// The terrain authoring tools: the older terrain description format, and copying a location into a
+// grid of another size, shifted by whole cells.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/data_folder.h"
+#include "level/level_object_manager.h"
+#include "models/dev_markers.h"
+#include "support/log_capture.h"
+#include "world/location.h"
+#include "world/terrain_vertex.h"
+
+namespace {
+
+// The ground height at a world point on a vertex, or -1 when no vertex is there.
+float HeightAt(const Location& location, float x, float z) {
+    for (const TerrainVertex* v : location.vertexBlocks)
+        if (v->position.x == x && v->position.z == z) return v->position.y;
+    return -1.0f;
+}
+
+TEST(LocationImportTest, ImportReadsTheOlderFormat) {
+    DataFolder data;
+    LogCapture log;
+    Location location;
+    EXPECT_FALSE(location.ImportTerrain("data\\old\\none.txt", 0, 0));
+    data.Write("data\\old\\land.txt",
+               "(vert 0 0 0 99 0)\n"  // before the grid: no vertex
+               "(size 4 4)\n"
+               "(vert 0 0 0 10 1)\n"
+               "(vert 1 0 0 30 0)\n"
+               "(vert 25 0 0 5 0)\n"  // past the 25 corners
+               "(fog 100 900)\n"
+               "(bkgColor 255 0 0 7)\n"
+               "(lightColor 0 255 0)\n");
+    ASSERT_TRUE(location.ImportTerrain("data\\old\\land.txt", 0, 0));
+    EXPECT_EQ(location.loading, 0);
+    ASSERT_EQ(location.cellsX, 4);
+    EXPECT_FLOAT_EQ(location.cornerVertices[0]->baseHeight, 10.0f + escarpmentStep);
+    EXPECT_FLOAT_EQ(location.cornerVertices[1]->position.y, 30.0f);
+    // The side vertex between the first two corners follows them.
+    EXPECT_FLOAT_EQ(location.vertexBlocks[1]->position.y, 0.5f * (location.cornerVertices[0]->position.y + 30.0f));
+    EXPECT_FLOAT_EQ(location.backgroundColour.r, 1.0f);
+    EXPECT_FLOAT_EQ(location.backgroundColour.g, 0.0f);
+    EXPECT_FLOAT_EQ(location.lightColour.g, 1.0f);
+    EXPECT_FLOAT_EQ(location.baseFogEnd, 900.0f);
+    ASSERT_NE(location.filePath, nullptr);
+
+    Location wide;
+    ASSERT_TRUE(wide.ImportTerrain("data\\old\\land.txt", 6, 0));
+    EXPECT_EQ(wide.cellsX, 6) << "the caller's override";
+    EXPECT_EQ(wide.cellsZ, 4);
+}
+
+class LocationCopyTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(source.CreateTerrainGrid(10, 10, "src.trn"));
+        source.SetNames("data\\levels\\src\\src.trn");
+        // A marked corner: grid (4, 6) = world (-150, -100) on the 10 x 10 grid.
+        TerrainCornerVertex* corner = static_cast<TerrainCornerVertex*>(source.VertexAt(4, 6));
+        corner->baseHeight = 40.0f;
+        corner->paintedType = 3;
+        corner->RefreshHeight(false);
+        marker = new DevPoint;
+        source.levelObjects->Register(marker);
+        marker->SetPosition({-140.0f, 0.0f, -90.0f});
+        source.camera.eye = {10.0f, 300.0f, 20.0f};
+    }
+    DataFolder data;
+    LogCapture log;
+    Location source;
+    DevPoint* marker = nullptr;
+};
+
+TEST_F(LocationCopyTest, CopiesKeepWorldPlacesPlusTheMove) {
+    const struct {
+        const char* control;
+        int cells;
+        float shiftX;
+    } kCases[] = {
+        {"(size)\n", 10, 0.0f},              // the source's size
+        {"(size 14 14)\n", 14, 0.0f},        // larger: indices shift by 2 cells, places stay
+        {"(size)\n(move 1 0)\n", 10, 50.0f},  // one cell along x
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.control);
+        data.Write("data\\copy.txt", c.control);
+        Location copy;
+        ASSERT_TRUE(copy.CopyTerrainFrom(source, "data\\copy.txt"));
+        EXPECT_EQ(copy.cellsX, c.cells);
+        EXPECT_FLOAT_EQ(HeightAt(copy, -150.0f + c.shiftX, -100.0f), 40.0f);
+        EXPECT_FLOAT_EQ(HeightAt(copy, -100.0f + c.shiftX, -100.0f), 0.0f);
+        EXPECT_FLOAT_EQ(copy.camera.eye.x, 10.0f + c.shiftX);
+        ASSERT_EQ(copy.levelObjects->markers.count + copy.levelObjects->objects.count, 1);
+        LevelObjectList& list = copy.levelObjects->markers.count ? copy.levelObjects->markers : copy.levelObjects->objects;
+        Vec3 at;
+        list[0]->GetPosition(at);
+        EXPECT_FLOAT_EQ(at.x, -140.0f + c.shiftX);
+        EXPECT_FLOAT_EQ(at.z, -90.0f);
+        EXPECT_STREQ(copy.baseName, source.baseName);
+    }
+}
+
+TEST_F(LocationCopyTest, WhatFallsOutsideIsDroppedButObjectsAreCloned) {
+    data.Write("data\\copy.txt", "(size 4 4)\n(move -3 0)\n");
+    Location copy;
+    ASSERT_TRUE(copy.CopyTerrainFrom(source, "data\\copy.txt"));
+    EXPECT_EQ(copy.cellsX, 4);
+    // The marked corner lands at grid 4 + 2 (-3 - 3) = -8: outside.
+    for (const TerrainVertex* v : copy.vertexBlocks) EXPECT_FLOAT_EQ(v->position.y, 0.0f);
+    EXPECT_EQ(copy.levelObjects->markers.count + copy.levelObjects->objects.count, 1);
+    EXPECT_FALSE(copy.CopyTerrainFrom(source, "data\\none.txt"));
+}
+
+}  // namespace
