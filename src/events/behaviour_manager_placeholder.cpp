@@ -5,3 +5,7 @@ bool BehaviourManager::HasActiveCutscene(bool* breakable) const {
     if (breakable && cutsceneBreakable) *breakable = true;
     return true;
 }
+
+void BehaviourManager::Load(ParconCursor& /*root*/) { keptText.clear(); }
+
+void BehaviourManager::Write(FILE* /*file*/) const {}

@@ -19,6 +19,7 @@
 #include "world/weather.h"
 
 class BehaviourManager;
+class ChunkReader;
 class Building;
 struct Chunk;
 class Dialogue;
@@ -251,6 +252,22 @@ public:
     bool VertexIndexAt(float x, float z, int32_t& column, int32_t& row) const;
     // Moves the point onto the nearest grid line crossing (25-unit steps from the origin).
     void SnapToVertexGrid(float& x, float& z) const;
+
+    // The location file set (location_file.cpp): P.trn with its .col companion, the .area, .dyn,
+    // .events and the time snapshots. Load reads into this location (cleared first; overrides other
+    // than 0 replace the file's grid size; a save chunk is applied at the end); false when the .trn
+    // cannot be opened. Write creates the folder and writes every file through a temporary name;
+    // false when any of them failed.
+    bool Load(const char* path, ChunkReader* saveState, int32_t cellsXOverride, int32_t cellsZOverride);
+    bool Write(const char* path, bool rename);
+    void WriteEvents(const char* path);
+    bool LoadEvents(const char* path);
+    // The navigation network and the path-control boxes on it (location_paths.cpp). RebuildPaths
+    // rebuilds the network from the "_paths" object; RefreshPathControls has every box re-collect its
+    // points (rebuild) or re-apply its lock; UnlockPathControls lifts every lock (reset also forgets it).
+    void RebuildPaths();
+    void RefreshPathControls(bool rebuild);
+    void UnlockPathControls(bool reset);
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {
