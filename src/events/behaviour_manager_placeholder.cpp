@@ -5,3 +5,10 @@ bool BehaviourManager::HasActiveCutscene(bool* breakable) const {
     if (breakable && cutsceneBreakable) *breakable = true;
     return true;
 }
+
+// Saved state: there are no events yet, so the list stays empty and reading takes nothing.
+void BehaviourManager::WriteSave(ChunkWriter& /*writer*/) {}
+
+void BehaviourManager::ReadSave(Chunk* /*list*/) {}
+
+void BehaviourManager::ResetQueues() {}

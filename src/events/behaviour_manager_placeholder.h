@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class ChunkWriter;
+struct Chunk;
+
 class BehaviourManager {
 public:
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
@@ -11,6 +14,11 @@ public:
     void RunEventById(int /*id*/) {}
     // Ends and frees every event; there are none yet.
     void Clear() { cutsceneActive = cutsceneBreakable = 0; }
+
+    // Saved state (the location's "evMg" list) and the queues emptied before it is applied.
+    void WriteSave(ChunkWriter& writer);
+    void ReadSave(Chunk* list);
+    void ResetQueues();
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;
