@@ -235,7 +235,7 @@ public:
     // Reveals radius cells around the point and fades the next 4 cells.
     void Reveal(float x, float z, int radius);
     void RevealAroundHero();
-    void RevealAroundObject(const GameObject* object, float radius);
+    void RevealAroundObject(GameObject* object, float radius);
     // Any level object of that name; false when none has it.
     bool RevealAroundNamed(const char* name, float radius);
     // The layer as a byte array of nibbles, two cells a byte; nothing without a layer.
