@@ -149,9 +149,9 @@ void Location::Clear() {
     FreeText(musicOverride);
     notes->Clear();
     heroFadeTimer = 0.0f;
-    ReleaseTextureRef(fogMapTexture);
-    ReleaseTextureRef(fogMapTexture2);
-    fogSurface = nullptr;
+    ReleaseFogMap();
+    ReleaseSecondMapTexture();
+    if (savedState) savedState->Free();  // a chunk frees its children only through Free
     DeleteOwned(savedState);
     bigText->Clear(false);
 }
