@@ -2,6 +2,9 @@
 // Stand-ins for the event objects a location owns until level events land: the field effects, the
 // wall emitters, the missile generators and the note list.
 
+#include <vector>
+
+class GameObject;
 class Location;
 
 // The location's field effects (damage areas).
@@ -9,6 +12,8 @@ class FieldEffectManager {
 public:
     explicit FieldEffectManager(Location* owner) : location(owner) {}
     Location* location;
+    // The fields to draw this frame, appended to the location's draw list; none yet.
+    std::vector<GameObject*> drawables;
 };
 
 // The location's spark-emitting walls.
