@@ -288,6 +288,9 @@ public:
     bool PickTerrainOrNavigation(Vec3& out, const Vec3& start, const Vec3& end);
     // True when the segment meets a level object or the terrain; out (may be null) gets the nearer hit.
     bool SegmentHitsObjects(const Vec3& from, const Vec3& to, Vec3* out);
+    // The editor keeps its selected and hovered objects as ids: the level object with the id, else the
+    // dynamic object; null for 0 or an unknown id.
+    GameObject* FindObjectById(int32_t id) const;
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {

@@ -19,14 +19,14 @@ constexpr float kContainerSnap = 25.0f;    // half a terrain cell
 // until the actors land: the hero keeps no movement state yet.
 NavQuad* HeroMovementQuad(GameObject* /*hero*/) { return nullptr; }
 
-GameObject* ObjectById(const Location& location, int32_t id) {
-    if (id == 0) return nullptr;
-    if (location.levelObjects)
-        if (LevelObject* object = location.levelObjects->FindById(id)) return object;
-    return location.dynamicObjects ? location.dynamicObjects->FindById(id) : nullptr;
-}
-
 }  // namespace
+
+GameObject* Location::FindObjectById(int32_t id) const {
+    if (id == 0) return nullptr;
+    if (levelObjects)
+        if (LevelObject* object = levelObjects->FindById(id)) return object;
+    return dynamicObjects ? dynamicObjects->FindById(id) : nullptr;
+}
 
 void Location::PickCursor() {
     const Vec3 start = camera.Eye();
@@ -45,7 +45,7 @@ void Location::PickCursor() {
         cursorVertex = nullptr;
         brushCentre = nullptr;
         cursorCorner = 0;
-        GameObject* selected = ObjectById(*this, selectedObject);
+        GameObject* selected = FindObjectById(selectedObject);
         const bool free = keyboard.IsDown(KeyAlt) || (selected && !(selected->editPlaceFlags & 1));
         if (!free) {
             cursorGroundPoint.x = std::round(cursorGroundPoint.x / kContainerSnap) * kContainerSnap;

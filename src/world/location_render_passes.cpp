@@ -23,14 +23,6 @@ namespace {
 
 constexpr uint32_t kShadowColour = 0x4F000000u;
 
-// The hovered and selected objects are kept as ids; level objects are looked up first.
-GameObject* ObjectById(const Location& location, int32_t id) {
-    if (id == 0) return nullptr;
-    if (location.levelObjects)
-        if (LevelObject* object = location.levelObjects->FindById(id)) return object;
-    return location.dynamicObjects ? location.dynamicObjects->FindById(id) : nullptr;
-}
-
 // The editor's highlight of an object by its relation to the hovered one.
 uint32_t HighlightColour(int relation) {
     if (!(relation & 1)) return 0;
@@ -92,7 +84,7 @@ void Location::BuildDrawLists() {
 
 void Location::DrawObjectList(std::vector<GameObject*>& list, int passWord, bool backToFront, bool mirrorOnly) {
     const int8_t passBits = static_cast<int8_t>(passWord & 0xFF);
-    GameObject* hovered = editMode ? ObjectById(*this, hoveredObject) : nullptr;
+    GameObject* hovered = editMode ? FindObjectById(hoveredObject) : nullptr;
     const size_t count = list.size();
     for (size_t k = 0; k < count; ++k) {
         GameObject* object = list[backToFront ? count - 1 - k : k];
