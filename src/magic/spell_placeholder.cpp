@@ -4,3 +4,6 @@ bool Spell::Cast(Actor* /*caster*/, GameObject* /*target*/, const Vec3* /*point*
                  const void* /*path*/, int32_t /*level*/) {
     return false;
 }
+
+void Spell::DrawIndicator(const std::vector<Vec3>& /*path*/, const Vec3& /*start*/, const Vec3& /*end*/,
+                          int /*flag*/, Location* /*location*/) {}

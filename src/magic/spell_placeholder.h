@@ -3,11 +3,13 @@
 // nothing and answers false.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/vector.h"
 
 class Actor;
 class GameObject;
+class Location;
 
 class Spell {
 public:
@@ -16,4 +18,9 @@ public:
     // none) at the level (0: the spell's own); true when the cast was accepted.
     virtual bool Cast(Actor* caster, GameObject* target, const Vec3* point, const Vec3* point2, const void* path,
                       int32_t level);
+
+    // Stand-in until spell indicators land: draws the spell's route indicator along the path
+    // (node positions) from start to end, once per frame while the location draws; draws nothing.
+    void DrawIndicator(const std::vector<Vec3>& path, const Vec3& start, const Vec3& end, int flag,
+                       Location* location);
 };

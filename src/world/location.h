@@ -305,6 +305,45 @@ public:
     void RebuildPaths();
     void RefreshPathControls(bool rebuild);
     void UnlockPathControls(bool reset);
+    // Render passes, editor grid and cursor picking (location_render_passes.cpp,
+    // location_editor_grid.cpp, location_picking.cpp). The pass word's low byte holds the pass bits
+    // (1 opaque, 2 after the terrain's blended layers, 4 alpha-tested, 8 blended, 0x10 overlay, 0x20
+    // second blended group, 0x40 environment-mapped); 0x800 marks the water-reflection pass.
+    // Fills drawList with the visible level and dynamic objects of the current pass (and, in the main
+    // view, attachments, effects and damage fields), nearest first, and laterPassList with those that
+    // draw in later passes.
+    void BuildDrawLists();
+    // Draws the objects of the list that take part in the pass; mirrorOnly keeps only those flagged
+    // for the water reflection. In edit mode the hovered object and its relatives are highlighted.
+    void DrawObjectList(std::vector<GameObject*>& list, int passWord, bool backToFront, bool mirrorOnly);
+    // The reflective layer of the list's objects with reflectionTexture; nothing without it.
+    void DrawEnvironmentMapped(std::vector<GameObject*>& list);
+    // Stencil shadow volumes of drawList's shadow casters (the caller darkens the marked pixels).
+    void DrawShadowVolumes();
+    // Shadows without stencil: each shadow caster of drawList draws its own.
+    void DrawSimpleShadows();
+    // Device lighting for the object: on with its lights when it uses real-time lights, off for
+    // cursorObject, without a light manager and for null. Sent only when it changes.
+    void SetObjectLighting(GameObject* object);
+    // Sets the device lighting state when it differs from lightingOn; answers the previous state.
+    bool SetLightingCached(bool on);
+    // A textured plane over cells x0..x1, z0..z1 at the height; nothing above 65,535 vertices.
+    void DrawCellPlane(int x0, int x1, int z0, int z1, float height, uint32_t argb, float uStart, float vStart,
+                       float uEnd, float vEnd);
+    // A width x depth cell grid centred where the view line meets y = height (flags bit 1: lines).
+    void DrawEditorGrid(int width, int depth, float height, uint32_t argb, uint8_t flags);
+    void DrawGridRect(int x0, int x1, int z0, int z1, float height, uint32_t argb, uint8_t flags);
+    // The axes of the object's world matrix and of its position; nothing for null.
+    void DrawSelectionAxes(GameObject* object);
+    // Fills the cursor fields from the ray eye .. cursorFarPoint.
+    void PickCursor();
+    // The first hit of the segment on the navigation map, else on the terrain; false without either.
+    bool PickTerrainOrNavigation(Vec3& out, const Vec3& start, const Vec3& end);
+    // True when the segment meets a level object or the terrain; out (may be null) gets the nearer hit.
+    bool SegmentHitsObjects(const Vec3& from, const Vec3& to, Vec3* out);
+    // The editor keeps its selected and hovered objects as ids: the level object with the id, else the
+    // dynamic object; null for 0 or an unknown id.
+    GameObject* FindObjectById(int32_t id) const;
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {
