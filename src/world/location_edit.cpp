@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "foundation/fast_math.h"
@@ -106,6 +107,11 @@ void Location::SetVertexEscarpment(TerrainCornerVertex* corner, int level, int s
     corner->escarpmentKind = static_cast<int16_t>(sample);
     corner->RefreshHeight(propagate);
     const int32_t x = corner->column, z = corner->row;
+    // The vertices that take their level from this corner follow it at once; a stroke's own
+    // refresh covers only the inside of its square, and a cell without a tile would keep them at
+    // the old level.
+    for (const auto& [i, j] : {std::pair{x + 1, z}, std::pair{x, z + 1}, std::pair{x + 1, z + 1}})
+        if (TerrainVertex* v = VertexAt(i, j); v && v->levelRef == &corner->level) v->RefreshHeight(propagate);
     const uint8_t bits = VertexBits(propagate);
     for (int32_t j = z - 2; j <= z + 2; ++j)
         for (int32_t i = x - 2; i <= x + 2; ++i)

@@ -268,9 +268,17 @@ TEST_F(TerrainEditTest, EscarpmentStrokeRaisesTheBrushCornersAndTheVerticesBetwe
     for (int z = 0; z <= 8; z += 2)
         for (int x = 0; x <= 8; x += 2)
             EXPECT_EQ(Corner(x, z)->level, x >= 2 && x <= 6 && z >= 2 && z <= 6 ? 2 : 0) << x << "," << z;
-    // Between the corners, the vertices take the new level at once.
-    for (const auto& [x, z] : std::vector<std::pair<int, int>>{{3, 4}, {5, 5}, {2, 3}, {6, 5}})
+    // Between the corners, the vertices take the new level at once, also past the square's edge.
+    for (const auto& [x, z] : std::vector<std::pair<int, int>>{{3, 4}, {5, 5}, {2, 3}, {6, 5}, {7, 6}, {6, 7}, {7, 7}})
         EXPECT_FLOAT_EQ(At(x, z)->position.y, 2.0f * escarpmentStep) << x << "," << z;
+    EXPECT_FLOAT_EQ(At(1, 2)->position.y, 0.0f) << "its level comes from an unchanged corner";
+
+    // A single corner carries the three vertices that follow its level.
+    location.brushSize = 0;
+    location.cursorCornerVertex = Corner(0, 0);
+    location.EscarpmentStroke(1, 3, false);
+    for (const auto& [x, z] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+        EXPECT_FLOAT_EQ(At(x, z)->position.y, escarpmentStep) << x << "," << z;
 }
 
 TEST_F(TerrainEditTest, PaintChangesSmallerWeightsOnlyOnADrawOfZero) {
