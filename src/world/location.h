@@ -344,6 +344,35 @@ public:
     // The editor keeps its selected and hovered objects as ids: the level object with the id, else the
     // dynamic object; null for 0 or an unknown id.
     GameObject* FindObjectById(int32_t id) const;
+    // Terrain edit operations (location_edit*.cpp). Heights are the brush heights (baseHeight); each
+    // edit only marks vertices and cells, which the refresh rebuilds once per frame, and widens
+    // changedRegion by the cells whose ground changed.
+    // BrushWeight with brushShape and brushSize.
+    int BrushWeightAt(int32_t x, int32_t z, int32_t centreX, int32_t centreZ, float* weight) const;
+    void SetVertexHeight(TerrainVertex* vertex, float height, bool propagate);
+    // Also gives the four cells around the corner the sample on all their corners.
+    void SetVertexEscarpment(TerrainCornerVertex* corner, int level, int sample, bool propagate);
+    // Unforced, a sample already set changes nothing; a tile's forced texture hides the change.
+    void SetVertexTexture(TerrainCornerVertex* corner, int sample, bool force);
+    // The brush around brushCentre moves heights by amount x weight; then the slope limiter when on.
+    void RaiseLower(float amount, bool propagate);
+    // The brush moves heights toward flattenHeight by |amount| x weight, never past it.
+    void Flatten(float amount, bool propagate);
+    // Spreads from brushCentre in waves, pulling each neighbour to within maxStep of the vertex it is
+    // reached from (maxStep x sqrt 2 on diagonals), inside slopeLimitRadius cells when that is > 0.
+    void LimitSlopes(float maxStep, bool propagate);
+    // The brush's corners around cursorCornerVertex take the level and sample; a corner of weight w
+    // below 1 changes only on a random draw of 0.
+    void EscarpmentStroke(int level, int sample, bool propagate);
+    // The same draw rule for texture samples, the weight taken around brushCentre.
+    void PaintTexture(int sample, bool force);
+    // Lays the grid texture over the cells of the rectangle, piece by piece from its first cell,
+    // turned by textureSetRotation.
+    void PlaceTextureSet(const GridRect& cells, TileTexture* sheet);
+    // Sets the group's models on the cells of the rectangle, turned by tileModelRotation and standing
+    // on the lowest base level among them; their corners become escarpment corners of the models'
+    // heights.
+    void PlaceTileModel(const GridRect& cells, TileModelGroup* group, bool propagate);
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {
@@ -555,3 +584,8 @@ private:
     // Releases the texture reference and takes the named one (none for no name), loading it at once.
     void ReplaceTexture(Texture*& slot, const char* name);
 };
+
+// Brush shapes: bit 1 rect, 2 circle, 4 line along x, 8 line along z; 16 smooth falloff.
+// The weight of grid point (x, z) for a brush of the radius (grid steps) centred at (centreX,
+// centreZ): 1 at the centre (result 1), the falloff or 1 inside (result 2), none outside (result 0).
+int BrushWeight(int32_t shape, int32_t radius, int32_t x, int32_t z, int32_t centreX, int32_t centreZ, float* weight);
