@@ -305,7 +305,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
                 sample = ParconAtoi(c.CurrentText());
                 SetPaintSample(sample);
             }
-            SetAllTextures(sample, false);
+            SetAllTextures(sample, true);
         }
     }
 
@@ -354,8 +354,6 @@ bool Location::Write(const char* path, bool rename) {
     bool written = true;
     const size_t slash = base.find_last_of("\\/");
     if (slash != std::string::npos && slash > 0) CreateDirectoryTree(base.substr(0, slash).c_str(), true);
-
-    WriteSaveThumbnail((base + "_image.tga").c_str());
 
     TextBuffer text, colourFile;
     StreamPrintf(text, "(size %d %d)\n\n", cellsX, cellsZ);
@@ -437,6 +435,7 @@ bool Location::Write(const char* path, bool rename) {
 
     // The text first: without it the companions would describe a location that is not there.
     if (written && ReplaceWith(base + ".trn", text.bytes)) {
+        WriteSaveThumbnail((base + "_image.tga").c_str());
         written = ReplaceWith(base + ".col", colourFile.bytes) && written;
         std::string hostPath;
         if (timeEnvironments && ResolvePath(path, hostPath))

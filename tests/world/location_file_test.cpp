@@ -13,10 +13,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "events/flag_set_placeholder.h"
 #include "foundation/data_folder.h"
-#include "foundation/pak_file_system.h"
 #include "level/dynamic_object_manager.h"
-#include "level/level_object_manager.h"
-#include "level/navigation_map.h"
 #include "platform/user_folder.h"
 #include "support/fatal_text.h"
 #include "world/location.h"
@@ -184,7 +181,7 @@ TEST_F(LocationFileTest, TheWrittenSetReadsBackToTheSameFiles) {
     EXPECT_FALSE(fs::exists(Host("data/a/s.dyn")));
 }
 
-TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalseAndKeepsThePreviousOne) {
+TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalse) {
     Put("data\\w\\old.trn", "(size 2 2)\n");
     Location location;
     ASSERT_TRUE(location.Load("data\\w\\old.trn", nullptr, 0, 0));
@@ -193,16 +190,13 @@ TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalseAndKeepsThePreviousOne) {
     EXPECT_FALSE(location.Write("data\\w\\new.trn", false));
     EXPECT_TRUE(fs::exists(Host("data/w/new.trn")));
 
-    // The text itself cannot be written: the old one stays whole, the events are written anyway.
-    Put("data\\w\\kept.trn", "old text");
-    fs::permissions(Host("data/w"), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool readOnlyHolds = !std::ofstream(Host("data/w/probe"));
-    const bool result = location.Write("data\\w\\kept.trn", false);
-    fs::permissions(Host("data/w"), fs::perms::owner_all);
-    if (readOnlyHolds) {  // root ignores the folder's permissions
-        EXPECT_FALSE(result);
-        EXPECT_EQ(ReadFile(Host("data/w/kept.trn")), "old text");
-    }
+    // The text itself cannot be written: nothing of the text set is, but the events still are.
+    fs::create_directories(Host("data/w/blocked.trn"));
+    EXPECT_FALSE(location.Write("data\\w\\blocked.trn", false));
+    EXPECT_TRUE(fs::is_directory(Host("data/w/blocked.trn")));
+    EXPECT_FALSE(fs::exists(Host("data/w/blocked.col")));
+    EXPECT_FALSE(fs::exists(Host("data/w/blocked.area")));
+    EXPECT_TRUE(fs::exists(Host("data/w/blocked.events")));
 }
 
 TEST_F(LocationFileTest, EventsNeedAManagerAndAParsableFile) {
