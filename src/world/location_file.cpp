@@ -54,10 +54,6 @@ TerrainModelLibrary& ModelLibraryOf(Location& location) {
     return location.terrainModelLibrary ? *location.terrainModelLibrary : terrainModelLibrary;
 }
 
-TerrainTextureLibrary& TextureLibraryOf(Location& location) {
-    return location.terrainTextureLibrary ? *location.terrainTextureLibrary : terrainTextureLibrary;
-}
-
 float ByteOf(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f; }
 
 // A Stream that collects what is written, so that the text and its colour companion can be built in
@@ -168,12 +164,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
 
     Clear();
     camera.ResetState();
-    TerrainTextureLibrary& textures = TextureLibraryOf(*this);
-    TerrainModelLibrary& models = ModelLibraryOf(*this);
-    if (paintSampleUnits + 10 * paintSampleTens == 0 && !textures.types.empty())
-        SetPaintSample(textures.types.front()->number);
-    if (escarpmentSampleUnits + 10 * escarpmentSampleTens == 0 && !models.types.empty())
-        SetEscarpmentSample(models.types.front()->number);
+    ChooseEditorSamples();
 
     Parcon parcon;
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
