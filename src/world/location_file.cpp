@@ -174,6 +174,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
                           ? &colourFile
                           : nullptr;
 
+    TerrainModelLibrary& models = ModelLibraryOf(*this);
     models.atlasNames.clear();
     bool vertsRead = false;
     ParconCursor top(parcon.root);
