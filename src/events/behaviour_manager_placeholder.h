@@ -7,6 +7,9 @@
 
 class ParconCursor;
 
+class ChunkWriter;
+struct Chunk;
+
 class BehaviourManager {
 public:
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
@@ -21,6 +24,10 @@ public:
     void Load(ParconCursor& root);
     void Write(FILE* file) const;
     std::string keptText;
+    // Saved state (the location's "evMg" list) and the queues emptied before it is applied.
+    void WriteSave(ChunkWriter& writer);
+    void ReadSave(Chunk* list);
+    void ResetQueues();
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;
