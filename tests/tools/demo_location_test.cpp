@@ -65,7 +65,9 @@ TEST_F(DemoLocationTest, NetworkRebuiltFromPathsDumpsAsTheShippedOne) {
             location.terrainModelLibrary = &models;
             ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
             NavigationMap& map = *location.navigationMap;
+            // Nothing of the network read from demo.area is left for the rebuild to keep.
             map.Clear();
+            map.BuildCells(&location);
             location.RebuildPaths();
             ASSERT_TRUE(map.Write((data / "rebuilt.area").string().c_str()));
             ASSERT_TRUE(map.Read((data / "rebuilt.area").string().c_str()));
