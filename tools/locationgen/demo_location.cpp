@@ -240,10 +240,14 @@ void AddEnvironment(Location& location, const Daylight& d) {
     // Night rain with thunder; the day is dry.
     location.weather.SetRain(450.0f, 300.0f, 30.0f, 0x60A8B8C8u);
     location.weather.storm = d.rain ? 1 : 0;
-    if (d.rain)
+    location.weather.ResetSounds(0);
+    if (d.rain) {
+        location.weather.sounds[0].StoreName(kDemoRainSound);
+        location.weather.sounds[0].SetVolume(0.8f);
         location.weather.Start(true);
-    else
+    } else {
         location.weather.Stop();
+    }
     MakeSky(*location.skyDome, d.skyTint);
     location.UpdateSunLight();
     location.ComputeLighting(true);

@@ -26,5 +26,8 @@ float DemoRoadX(float z);
 // The map picture the fog of war lies over: 8 texels per cell, rows from low z, ground coloured by
 // height and kind, water blue, the road pale. ARGB texels, row by row.
 std::vector<uint32_t> DemoMapPicture(const Location& location, int& width, int& height);
+// The night rain's looping sound, a 16-bit mono WAV file.
+inline constexpr const char* kDemoRainSound = "data\\levels\\demo\\rain.wav";
+std::string DemoRainLoopWav();
 // The loading screen: a dusk landscape with the valley's silhouette, 512 x 256.
 std::vector<uint32_t> DemoLoadingPicture(int& width, int& height);

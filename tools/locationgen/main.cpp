@@ -1,7 +1,7 @@
 // locationgen ROOT: builds the demo location in memory with the engine's own classes and writes it
 // with the location writer under ROOT (the folder holding data/): data/levels/demo/demo.trn with its
 // .col, .area and time snapshots, the fog-of-war map picture demo_map.tga and the loading screen
-// picture demo.tga.
+// picture demo.tga, and the night rain's sound rain.wav.
 
 #include <cstdio>
 #include <exception>
@@ -95,6 +95,15 @@ int Generate(const std::filesystem::path& root) {
         std::vector<uint32_t> loading = DemoLoadingPicture(width, height);
         if (!WritePicture(folder / "demo.tga", width, height, loading)) {
             std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "demo.tga").string().c_str());
+            result = 1;
+        }
+        const std::string rain = DemoRainLoopWav();
+        const bool rainWritten = ReplaceFile((folder / "rain.wav").string(), [&](Stream& stream) {
+            stream.Write(rain.data(), static_cast<int32_t>(rain.size()));
+            return stream.status == 0;
+        });
+        if (!rainWritten) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "rain.wav").string().c_str());
             result = 1;
         }
         location.Clear();
