@@ -124,7 +124,6 @@ std::string Position(const Location& location, float x, float z, float lift = 0.
 }
 
 const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\") (scale 1 1 1)";
-const char kBoulder[] = "(file \"data\\models\\demo\\rock.x\") (scale 1 1 1)";
 
 std::string Tree(int alternative) {
     return "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ") (scale 1 1 1)";
@@ -159,15 +158,15 @@ std::string ObjectList(const Location& location) {
         list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
                 " 0) " + kCrate + ")";
     list += "))))";
-    // Trees on the valley's sides and boulders at the foot of the escarpment.
+    // Trees on the valley's sides and crates left at the foot of the escarpment.
     const float trees[][3] = {{-260, -620, 0}, {-330, 40, 1}, {-150, 520, 0}, {200, 560, 0}, {-520, 300, 0},
                               {230, 260, 1},   {-80, -150, 1}, {150, -560, 0}, {-600, -40, 0}};
     for (const auto& t : trees)
         list += " (obj MODEL " + Position(location, t[0], t[1]) + " (angs 0 " + Fixed(t[0] * 0.01f) + " 0) " +
                 Tree(static_cast<int>(t[2])) + ")";
-    const float rocks[][2] = {{330, -200}, {335, 120}, {480, -330}, {-560, -520}};
-    for (const auto& r : rocks)
-        list += " (obj MODEL " + Position(location, r[0], r[1]) + " (angs 0 " + Fixed(r[1] * 0.01f) + " 0) " + kBoulder + ")";
+    const float crates[][2] = {{330, -200}, {335, 120}, {480, -330}, {-560, -520}};
+    for (const auto& c : crates)
+        list += " (obj MODEL " + Position(location, c[0], c[1]) + " (angs 0 " + Fixed(c[1] * 0.01f) + " 0) " + kCrate + ")";
     return list;
 }
 
