@@ -2,6 +2,13 @@
 // Stand-in for the location's behaviour manager until level events land: whether a cutscene runs.
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+class ParconCursor;
+
+class ChunkWriter;
+struct Chunk;
 
 class BehaviourManager {
 public:
@@ -11,6 +18,16 @@ public:
     void RunEventById(int /*id*/) {}
     // Ends and frees every event; there are none yet.
     void Clear() { cutsceneActive = cutsceneBreakable = 0; }
+
+    // The location's events file: reads the root list, writes it back in the same form. Until the
+    // events themselves exist the lists are kept as text, so that saving a location loses none.
+    void Load(ParconCursor& root);
+    void Write(FILE* file) const;
+    std::string keptText;
+    // Saved state (the location's "evMg" list) and the queues emptied before it is applied.
+    void WriteSave(ChunkWriter& writer);
+    void ReadSave(Chunk* list);
+    void ResetQueues();
 
     // Location services: on the first visit the queues are emptied, the actors made idle and the
     // events started; every entry outside the editor runs the queues once.

@@ -4,12 +4,20 @@
 
 #include <cstdint>
 
+class ChunkWriter;
 class Location;
+struct Chunk;
 
 // The location's field effects (damage areas).
 class FieldEffectManager {
 public:
     explicit FieldEffectManager(Location* owner) : location(owner) {}
+    // Saved state and path links; there are no fields yet, so nothing is written or read.
+    void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
+    void ReadSave(Chunk* /*list*/) {}
+    // Drops every field before a saved state is applied.
+    void DestroyWrapper() {}
+    void RelinkPaths() {}
     Location* location;
 };
 
@@ -30,6 +38,11 @@ public:
 class MissileGeneratorList {
 public:
     explicit MissileGeneratorList(Location* owner) : location(owner) {}
+    // Saved state; there are no generators yet, so nothing is written or read.
+    void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
+    void ReadSave(Chunk* /*list*/) {}
+    // Drops every generator before a saved state is applied.
+    void DestroyWrapper() {}
     Location* location;
 };
 
