@@ -66,6 +66,11 @@ public:
     // The hero's two GUI windows: closed, or taken out of the GUI.
     virtual void CloseGuiWindows() {}
     virtual void RemoveGuiWindows() {}
+    // The active AI controller becomes the actor's own again, in state 2.
+    virtual void ReturnToOwnController() {
+        hasAiController = 1;
+        aiState = 2;
+    }
     // True while the actor dies or is dead.
     virtual bool IsDying() { return (actionState & 0x80) != 0; }
     // The experience at which the level begins (truncated).
@@ -89,6 +94,7 @@ public:
     uint8_t hasAiController = 1;         // an active AI controller drives the actor
     uint32_t busyState = 0;              // state bits of the action it is busy with
     int32_t actionCode = 0;
+    int32_t aiState = 0;                 // of the active AI controller
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

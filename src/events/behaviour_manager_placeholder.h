@@ -10,6 +10,9 @@ class ParconCursor;
 class ChunkWriter;
 struct Chunk;
 
+// The speed at which cutscenes play; a cutscene's start puts it back to 1.
+inline float cutsceneTimeScale = 1.0f;
+
 class BehaviourManager {
 public:
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.

@@ -42,6 +42,8 @@ public:
 
     // Plays the portal effects at the point in the current location; there are no effects yet.
     void SpawnPortalEffects(const Vec3& point);
+    // The length of a portal fade: portalTime, at least 1 ms, since a fade of 0 s never ends.
+    float PortalFadeSeconds() const { return portalTime > 0.001f ? portalTime : 0.001f; }
     uint8_t masterMode = 0;   // the cheat box's "master " switch
     float portalTime = 1.0f;  // config.txt: seconds of the hero's fade at a portal
 };

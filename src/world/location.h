@@ -28,6 +28,7 @@ class Dialogue;
 class DynamicObjectManager;
 class EffectList;
 class FieldEffectManager;
+class Actor;
 class GameObject;
 class Item;
 class LevelObject;
@@ -353,7 +354,7 @@ public:
     // The named path-control box takes the lock value; every box re-applies its lock.
     void SetPathControlLock(const char* name, int value);
     // Primitive counts of the last frame (debug overlay).
-    void CountDrawnPrimitives(int32_t& a, int32_t& b) const;
+    void CountDrawnPrimitives(int32_t& a, int32_t& b);
     // Takes the named escarpment atlas from the terrain model library; the previous one goes back.
     void SetTerrainAtlas(const char* name);
 
@@ -565,6 +566,14 @@ public:
     GridRect dirtyPatchTileRect = {-1, -1, -1, -1};
 
 private:
+    // Location services: the hero as an actor (looked up by id when not linked yet); a linked flag
+    // set with the refresh a changed value asks for; what entering and activating share; the work of
+    // the first visit.
+    Actor* HeroActor() const;
+    void SetFlagAndRefresh(Flag* flag, uint8_t value);
+    void BecomeCurrent();
+    void PrepareFirstVisit();
+
     void FreeGrid();
     // Releases the texture reference and takes the named one (none for no name), loading it at once.
     void ReplaceTexture(Texture*& slot, const char* name);
