@@ -73,7 +73,7 @@ public:
     }
     // True while the actor dies or is dead.
     virtual bool IsDying() { return (actionState & 0x80) != 0; }
-    // The experience at which the level begins (truncated).
+    // The experience at which the level is complete (truncated): the next level begins there.
     static int32_t ExperienceForLevel(float level);
 
     int32_t level = 0;

@@ -18,10 +18,10 @@ float LevelForExperience(int32_t experience) {
                                         std::log(kExperienceRatio));
 }
 
+// The experience at which the level is complete, the inverse of the curve at level + 1.
 int32_t Actor::ExperienceForLevel(float level) {
-    if (level <= 1.0f) return 0;
-    return static_cast<int32_t>(kExperienceBase * (std::pow(kExperienceRatio, level - 1.0) - 1.0) /
-                                (kExperienceRatio - 1.0));
+    if (level <= 0.0f) return 0;
+    return static_cast<int32_t>(kExperienceBase * (std::pow(kExperienceRatio, level) - 1.0) / (kExperienceRatio - 1.0));
 }
 
 float AiProfileInstance::DifficultyValue(int32_t /*experience*/) const { return 1.0f; }

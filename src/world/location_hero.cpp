@@ -38,10 +38,11 @@ bool PlacedModelsBlock(LevelObjectManager& objects, const Vec3& from, const Vec3
 }  // namespace
 
 void Location::SetHero(GameObject* actor) {
-    if (Actor* current = HeroActor()) {
-        current->ResetHeroState();
+    GameObject* current = hero ? hero : heroId > 0 ? dynamicObjects->FindById(heroId) : nullptr;
+    if (current || heroId > 0) {
+        if (Actor* previous = AsActor(current)) previous->ResetHeroState();
         heroId = 0;
-        if (actor == current) {
+        if (actor && actor == current) {
             hero = nullptr;
             return;
         }
