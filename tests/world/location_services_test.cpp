@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "app/console.h"
+#include "platform/path_resolver.h"
+#include "sound/manual_sound.h"
+#include "sound/sound_interface.h"
+#include "terrain_library_fixture.h"
 
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
@@ -313,6 +322,48 @@ TEST_F(LocationServicesTest, CameraFocusesAboveTheObjectAtTheZoomedDistance) {
     EXPECT_FALSE(location.FocusCameraOnObject(target->id + 100, nullptr, 0.0f));
 }
 
+// A wall every ray meets half-way, with the camera flags it is given.
+class CameraWall : public TestLevelObject {
+public:
+    explicit CameraWall(uint8_t flags) : flags(flags) { kindMask |= 2; }
+    uint8_t GetCameraFlags() override { return flags; }
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
+        hit = {(from.x + to.x) / 2, (from.y + to.y) / 2, (from.z + to.z) / 2};
+        const float dx = hit.x - from.x, dy = hit.y - from.y, dz = hit.z - from.z;
+        if (squaredDistance) *squaredDistance = std::min(*squaredDistance, dx * dx + dy * dy + dz * dz);
+        return 1;
+    }
+    uint8_t flags;
+};
+
+TEST_F(LocationServicesTest, CameraClearanceZoomsBeforeWallsAndWalksThePitchLimit) {
+    location.SetHero(AddActor(0x20, {0, 0, 0}));
+    Camera& camera = location.camera;
+    camera.target = {0, 100, 0};
+    camera.direction = {0.0f, -0.6f, -0.8f};  // from the eye to the target: the eye is up and behind
+    camera.distance = 290.0f;
+    camera.pitch = -0.7f;
+
+    location.UpdateCameraClearance();  // open ground: the ray back to the eye meets no terrain
+    EXPECT_FLOAT_EQ(camera.zoomLimit, Camera::kNoZoomLimit);
+    EXPECT_NEAR(camera.pitchLimit, -0.55f, 1e-5f);  // clear at +0.35: the limit rises by 0.15
+
+    auto* fader = new CameraWall(4);
+    location.levelObjects->Register(fader);
+    location.UpdateCameraClearance();
+    EXPECT_EQ(fader->coversView, 1);
+    EXPECT_FLOAT_EQ(camera.zoomLimit, Camera::kNoZoomLimit);
+    EXPECT_NEAR(camera.pitchLimit, -0.40f, 1e-5f);
+
+    auto* wall = new CameraWall(1 | 2);
+    location.levelObjects->Register(wall);
+    location.levelObjects->passLists[0].Append(wall);
+    location.UpdateCameraClearance();
+    EXPECT_NEAR(camera.zoomLimit, 291.0f / 2 - 10, 1e-3f);
+    EXPECT_NEAR(camera.pitchLimit, -0.65f, 1e-5f);  // blocked at +0.25: the limit falls by 0.25
+    location.levelObjects->passLists[0].Clear();
+}
+
 TEST_F(LocationServicesTest, GenerateDropRefusesPoolsOutsideTheTable) {
     std::vector<Item*> items;
     EXPECT_EQ(location.GenerateDrop(&items, 9, 1), 0);
@@ -320,6 +371,88 @@ TEST_F(LocationServicesTest, GenerateDropRefusesPoolsOutsideTheTable) {
     EXPECT_TRUE(calls.empty());
     location.GenerateDrop(&items, 8, 1);
     EXPECT_EQ(calls, std::vector<std::string>{"ItemGenerator::GenerateDrop"});
+}
+
+// The demo location in data/levels/demo, made by tools/locationgen as the build runs, with the
+// demo music on SDL's output when the dummy driver is chosen.
+class DemoLocationServicesTest : public TerrainLibraryTest {
+protected:
+    void SetUp() override {
+        TerrainLibraryTest::SetUp();
+        const std::filesystem::path root = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(root / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(root.string());
+        ClearPathCache();
+        InitMathTables();
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+        models.Load("data\\Terrain_Mdl\\default.mdls");
+        calls.clear();
+        levelScaling.Reset();
+    }
+    void TearDown() override {
+        standInTrace = nullptr;
+        sound.Destroy();
+        gameSession.currentLocation = nullptr;
+        if (!previousRoot.empty()) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        TerrainLibraryTest::TearDown();
+    }
+    // The calls of the subsystems that entering and leaving drive, in their order.
+    static std::vector<std::string> SubsystemCalls() {
+        static const std::vector<std::string> kWatched = {
+            "LevelScaling::Update", "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools",
+            "NoteList::Clear", "BehaviourManager::Start", "BehaviourManager::ProcessQueues"};
+        std::vector<std::string> watched;
+        for (const std::string& call : calls)
+            if (std::find(kWatched.begin(), kWatched.end(), call) != kWatched.end()) watched.push_back(call);
+        calls.clear();
+        return watched;
+    }
+
+    std::string previousRoot;
+    ManualSound sound;
+};
+
+TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool withSound = driver && std::string(driver) == "dummy" && sound.CreateOnSdl(3);
+    {
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0));
+        location.SetMusic("data\\music\\demo_theme.ogg");
+        standInTrace = [](const char* call) { calls.push_back(call); };
+
+        location.Enter();
+        EXPECT_EQ(SubsystemCalls(),
+                  (std::vector<std::string>{"LevelScaling::Update", "AiProfileInstance::ResetValue",
+                                            "ItemGenerator::PrepareLocationPools", "NoteList::Clear",
+                                            "BehaviourManager::Start", "BehaviourManager::ProcessQueues"}));
+        EXPECT_EQ(gameSession.currentLocation, &location);
+        EXPECT_EQ(sound3D.activeSounds, &location.sounds);
+        if (withSound) EXPECT_TRUE(SoundIsMusicPlaying());
+
+        location.Leave();
+        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_EQ(sound3D.activeSounds, nullptr);
+
+        location.Enter();
+        EXPECT_EQ(SubsystemCalls(), (std::vector<std::string>{"NoteList::Clear", "BehaviourManager::ProcessQueues"}));
+        location.Leave();
+        location.Activate();
+        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_EQ(location.visitCount, 2);
+        location.Leave();
+        standInTrace = nullptr;
+        location.Clear();
+    }
+    if (withSound) EXPECT_EQ(console->output.lineCount, 0) << console->output.Get(0);
 }
 
 }  // namespace
