@@ -61,7 +61,7 @@ void Location::PrepareFirstVisit() {
         if (!(list[i]->kindMask & kActiveBoxKind)) continue;
         auto* box = dynamic_cast<ActiveBox*>(list[i]);
         if (!box || box->boxType != kEntryBoxType) continue;
-        RevealAroundObject(box->ResolveTarget(), kEntryRevealRadius);
+        if (GameObject* target = box->ResolveTarget()) RevealAroundObject(target, kEntryRevealRadius);
         break;
     }
     Actor* heroActor = HeroActor();
