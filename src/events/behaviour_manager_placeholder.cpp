@@ -1,6 +1,7 @@
 #include "events/behaviour_manager_placeholder.h"
 
 #include "foundation/parcon.h"
+#include "foundation/stand_in_trace.h"
 
 bool BehaviourManager::HasActiveCutscene(bool* breakable) const {
     if (!cutsceneActive) return false;
@@ -51,3 +52,7 @@ void BehaviourManager::WriteSave(ChunkWriter& /*writer*/) {}
 void BehaviourManager::ReadSave(Chunk* /*list*/) {}
 
 void BehaviourManager::ResetQueues() {}
+
+void BehaviourManager::Start() { TraceStandIn("BehaviourManager::Start"); }
+
+void BehaviourManager::ProcessQueues() { TraceStandIn("BehaviourManager::ProcessQueues"); }

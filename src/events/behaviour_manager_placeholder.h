@@ -10,6 +10,9 @@ class ParconCursor;
 class ChunkWriter;
 struct Chunk;
 
+// The speed at which cutscenes play; a cutscene's start puts it back to 1.
+inline float cutsceneTimeScale = 1.0f;
+
 class BehaviourManager {
 public:
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
@@ -28,6 +31,11 @@ public:
     void WriteSave(ChunkWriter& writer);
     void ReadSave(Chunk* list);
     void ResetQueues();
+
+    // Location services: on the first visit the queues are emptied, the actors made idle and the
+    // events started; every entry outside the editor runs the queues once.
+    void Start();
+    void ProcessQueues();
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;

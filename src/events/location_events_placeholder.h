@@ -2,6 +2,7 @@
 // Stand-ins for the event objects a location owns until level events land: the field effects, the
 // wall emitters, the missile generators and the note list.
 
+#include <cstdint>
 #include <vector>
 
 class ChunkWriter;
@@ -53,5 +54,9 @@ public:
 class NoteList {
 public:
     // Empties the list; there are no notes yet.
-    void Clear() {}
+    void Clear();
+    // Drops the finished notes.
+    void RemoveFinished();
+
+    uint8_t removalPending = 0;  // the next update runs the removal pass
 };

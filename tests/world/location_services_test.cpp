@@ -1,0 +1,458 @@
+// Location services: entering, activating and leaving with the first-visit work, the hero and its
+// portal fade, deaths, the start experience, notes, and adding and removing objects. Subsystems that
+// are not built yet are stand-ins; they and the recording actors below report their calls in order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "platform/path_resolver.h"
+#include "sound/manual_sound.h"
+#include "terrain_library_fixture.h"
+
+#include "characters/actor_placeholder.h"
+#include "characters/level_scaling_placeholder.h"
+#include "events/active_box_placeholder.h"
+#include "events/dialogue_placeholder.h"
+#include "events/event_services_placeholder.h"
+#include "foundation/fast_math.h"
+#include "foundation/localisation.h"
+#include "foundation/stand_in_trace.h"
+#include "game/game_session_placeholder.h"
+#include "gui/timed_text_queue.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "models/test_level_object.h"
+#include "sound/sound3d.h"
+#include "world/location.h"
+
+namespace {
+
+std::vector<std::string> calls;
+
+// An actor whose location hooks are written into the call list.
+class RecordingActor : public Actor {
+public:
+    RecordingActor(int32_t sides, Vec3 at) {
+        kindMask |= sides;
+        position = at;
+    }
+    void OnLocationPrepare() override { calls.push_back("Actor::OnLocationPrepare"); }
+    void OnLocationEntered() override { calls.push_back("Actor::OnLocationEntered"); }
+    void RefreshNotes(bool) override { calls.push_back("Actor::RefreshNotes"); }
+    void CloseGuiWindows() override { calls.push_back("Actor::CloseGuiWindows"); }
+    void RemoveGuiWindows() override { calls.push_back("Actor::RemoveGuiWindows"); }
+    void AddExperience(int32_t amount) override {
+        calls.push_back("Actor::AddExperience");
+        Actor::AddExperience(amount);
+    }
+    void OnWitnessDeath(GameObject*) override { ++witnessed; }
+    bool IsHostileTo(Actor*) override { return hostile; }
+    bool WalkAwayFrom(const Vec3&, float, float, int, int) override { return true; }
+
+    bool hostile = false;
+    int witnessed = 0;
+};
+
+constexpr uint32_t kEnemySide = 0x100000;
+
+class LocationServicesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitMathTables();
+        ASSERT_TRUE(location.CreateTerrainGrid(8, 8, "services.trn"));
+        calls.clear();
+        standInTrace = [](const char* call) { calls.push_back(call); };
+        levelScaling.Reset();
+        gameSession.portalTime = 1.0f;
+        gameSession.masterMode = 0;
+    }
+    void TearDown() override {
+        standInTrace = nullptr;
+        if (location.entered) location.Leave();
+        gameSession.currentLocation = nullptr;
+    }
+
+    RecordingActor* AddActor(uint32_t sides, Vec3 at) {
+        auto* actor = new RecordingActor(sides, at);
+        location.dynamicObjects->Add(actor, true);
+        return actor;
+    }
+
+    Location location;
+};
+
+TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce) {
+    globalFlags.Find("servicesVisited")->value = 0;
+    location.SetOnVisitFlag("servicesVisited");
+    location.SetOnActiveFlag("servicesActive");
+    location.PlayMusicOverride("fanfare");
+    auto* box = new ActiveBox;
+    box->boxType = 3;
+    location.levelObjects->Register(box);
+    RecordingActor* hero = AddActor(0x20, {100, 0, 100});
+    location.SetHero(hero);
+    hero->experience = 1000;
+    box->target = hero;
+    levelScaling.experience = 5000;
+    gameSession.masterMode = 1;
+    calls.clear();
+
+    location.Enter();
+    const std::vector<std::string> firstEntry = {
+        "ActiveBox::ResolveTarget", "Actor::AddExperience", "LevelScaling::Update",
+        "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
+        "Actor::OnLocationEntered", "NoteList::Clear", "Actor::RefreshNotes", "Actor::CloseGuiWindows",
+        "BehaviourManager::Start", "BehaviourManager::ProcessQueues"};
+    EXPECT_EQ(calls, firstEntry);
+    EXPECT_EQ(gameSession.currentLocation, &location);
+    EXPECT_EQ(location.visitCount, 1);
+    EXPECT_EQ(location.entered, 1);
+    EXPECT_EQ(hero->experience, 5000);  // master mode brings the hero up to the scaling
+    EXPECT_EQ(location.experienceBasis, 5000);
+    EXPECT_EQ(location.onVisitFlag->value, 1);
+    EXPECT_EQ(location.onActiveFlag->value, 1);
+    EXPECT_EQ(location.questCheckPending, 1);
+    EXPECT_EQ(sound3D.activeSounds, &location.sounds);
+
+    calls.clear();
+    location.Leave();
+    EXPECT_EQ(calls, (std::vector<std::string>{"NoteList::Clear", "Actor::RemoveGuiWindows"}));
+    EXPECT_EQ(location.entered, 0);
+    EXPECT_EQ(location.onActiveFlag->value, 0);
+    EXPECT_EQ(location.onVisitFlag->value, 1);
+    EXPECT_EQ(location.musicOverride, nullptr);
+    EXPECT_EQ(sound3D.activeSounds, nullptr);
+
+    // A second visit and an activation skip the first-visit work; activation counts no visit.
+    calls.clear();
+    location.editMode = 1;  // entering switches the editor off, so the queues still run
+    location.Enter();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "NoteList::Clear", "Actor::RefreshNotes",
+                                               "Actor::CloseGuiWindows", "BehaviourManager::ProcessQueues"}));
+    EXPECT_EQ(location.visitCount, 2);
+    location.Leave();
+    calls.clear();
+    gameSession.currentLocation = nullptr;
+    location.Activate();
+    EXPECT_EQ(calls, (std::vector<std::string>{"NoteList::Clear", "Actor::RefreshNotes", "Actor::CloseGuiWindows"}));
+    EXPECT_EQ(location.visitCount, 2);
+    EXPECT_EQ(location.entered, 1);
+    EXPECT_EQ(location.onActiveFlag->value, 0);  // activation sets no flag
+    EXPECT_EQ(gameSession.currentLocation, &location);
+}
+
+TEST_F(LocationServicesTest, SettingTheSameHeroAgainLeavesNone) {
+    RecordingActor* hero = AddActor(0, {0, 0, 0});
+    location.SetHero(hero);
+    EXPECT_EQ(location.hero, hero);
+    EXPECT_EQ(location.heroId, hero->id);
+    location.SetHero(hero);
+    EXPECT_EQ(location.hero, nullptr);
+    EXPECT_EQ(location.heroId, 0);
+    RecordingActor unregistered(0, {0, 0, 0});  // id 0: cannot be the hero
+    location.SetHero(&unregistered);
+    EXPECT_EQ(location.hero, nullptr);
+}
+
+TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostileNeighbours) {
+    const struct {
+        float portalTime;
+        bool fadeOut;
+        float timer;
+        uint8_t alpha;
+    } kCases[] = {
+        {1.5f, true, -1.5f, 255}, {1.5f, false, 1.5f, 0},
+        {0.0f, true, -0.001f, 255},  // 0 s would read as idle: the fade would never end
+        {-2.0f, false, 0.001f, 0},   // a negative time would run the fade backwards
+    };
+    RecordingActor* hero = AddActor(0x20, {0, 0, 0});
+    RecordingActor* enemy = AddActor(kEnemySide, {60, 0, 0});
+    RecordingActor* friendly = AddActor(0, {20, 0, 0});
+    RecordingActor* farEnemy = AddActor(kEnemySide, {-180, 0, 0});
+    enemy->hostile = farEnemy->hostile = true;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.portalTime);
+        gameSession.portalTime = c.portalTime;
+        location.heroFadeTimer = 0.0f;
+        calls.clear();
+        ASSERT_TRUE(location.StartHeroFade(hero, c.fadeOut));
+        EXPECT_FLOAT_EQ(location.heroFadeTimer, c.timer);
+        EXPECT_EQ(hero->alpha, c.alpha);
+        EXPECT_EQ(calls, std::vector<std::string>{"GameSession::SpawnPortalEffects"});
+        EXPECT_FALSE(location.StartHeroFade(hero, c.fadeOut));  // one fade at a time
+    }
+    EXPECT_FLOAT_EQ(enemy->alertness, 0.8f);
+    EXPECT_FLOAT_EQ(friendly->alertness, 0.0f);
+    EXPECT_FLOAT_EQ(farEnemy->alertness, 0.0f);
+    location.heroFadeTimer = 0.0f;
+    EXPECT_FALSE(location.IsHeroFadeIdle(nullptr));
+    EXPECT_FALSE(location.StartHeroFade(nullptr, true));
+}
+
+TEST_F(LocationServicesTest, LastEnemyDeathShowsKillAllAndWitnessesLearnOfIt) {
+    localStrings.Set("msg.killAll", "All foes are dead");
+    RecordingActor* hero = AddActor(0x20, {0, 0, 0});
+    location.SetHero(hero);
+    RecordingActor* first = AddActor(kEnemySide, {50, 0, 0});
+    RecordingActor* second = AddActor(kEnemySide, {-190, 0, -190});
+    RecordingActor* villager = AddActor(0x10000, {100, 0, 0});  // no enemy side
+    first->points = 40;
+
+    // Not an actor: nothing at all.
+    auto* crate = new DynamicObject;
+    location.dynamicObjects->Add(crate, true);
+    location.OnActorDied(crate, false);
+    EXPECT_EQ(villager->witnessed, 0);
+
+    first->actionState = 0x80;
+    location.OnActorDied(first, false);
+    EXPECT_FALSE(location.IsTextShowing("msg.killAll"));  // the second still lives
+    EXPECT_EQ(villager->witnessed, 1);
+    EXPECT_EQ(hero->witnessed, 1);
+    EXPECT_EQ(second->witnessed, 0);  // too far away
+    EXPECT_EQ(levelScaling.gatheredPoints, 40);
+
+    second->actionState = 0x80;
+    location.OnActorDied(second, true);  // quiet: no points for the scaling
+    EXPECT_TRUE(location.IsTextShowing("msg.killAll"));
+    EXPECT_EQ(hero->freePoints, 1);
+    EXPECT_EQ(levelScaling.gatheredPoints, 40);
+}
+
+TEST_F(LocationServicesTest, CountLivingActorsSkipsTheDeadTheOffAndTheUncounted) {
+    AddActor(kEnemySide, {0, 0, 0});
+    AddActor(kEnemySide, {0, 0, 0})->actionState = 0x80;
+    AddActor(kEnemySide, {0, 0, 0})->state = 3;
+    AddActor(kEnemySide | 0x20000, {0, 0, 0});
+    AddActor(0x10000, {0, 0, 0});
+    EXPECT_EQ(location.CountLivingActors(0xFF00000), 1);
+    EXPECT_EQ(location.CountLivingActors(0xFFFFFFFF), 2);
+}
+
+TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
+    // 10000 experience is level 1 + ln 2 / ln 1.2 = 4.80: 19 points earned, 11 of them spent.
+    const struct {
+        const char* codeName;
+        int32_t attributes[4];
+        int32_t freePoints;
+    } kCases[] = {
+        {"veltor", {15, 20, 46, 20}, 8},
+        {"kesh", {46, 20, 10, 25}, 8},
+        {"mirel", {20, 46, 15, 20}, 8},
+        {"stranger", {15, 15, 15, 15}, 8 + 11 + 30},
+        {nullptr, {15, 15, 15, 15}, 8 + 11 + 30},
+    };
+    RecordingActor* hero = AddActor(0x20, {0, 0, 0});
+    location.SetHero(hero);
+    RecordingActor* enemy = AddActor(kEnemySide, {0, 0, 0});
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.codeName ? c.codeName : "none");
+        hero->heroCodeName = c.codeName;
+        hero->reserveMaximum = 10.0f;
+        hero->skillsLearned.Append(1);
+        enemy->points = 7;
+        location.SetStartExperience(10000);
+        EXPECT_EQ(hero->level, 4);
+        EXPECT_EQ(hero->experience, 10000);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(hero->baseAttributes[i], c.attributes[i]) << i;
+        EXPECT_EQ(hero->freePoints, c.freePoints);
+        EXPECT_EQ(hero->gold, 5301);
+        EXPECT_EQ(hero->skillPoints, 3);
+        EXPECT_EQ(hero->skillsLearned[0], 0);
+        EXPECT_FLOAT_EQ(hero->reserveMaximum, 49.0f);
+        EXPECT_FLOAT_EQ(hero->reserveValue, 49.0f);
+        EXPECT_EQ(hero->newCharacter, 1);
+        EXPECT_LE(hero->levelStartExperience, 10000);
+        EXPECT_GT(hero->nextLevelExperience, 10000);
+        EXPECT_EQ(enemy->points, 0);
+        EXPECT_EQ(levelScaling.experience, 10000);
+        EXPECT_EQ(location.experienceBasis, 10000);
+    }
+}
+
+TEST_F(LocationServicesTest, FinishingANoteTwiceStartsItsQuestOnce) {
+    Dialogue note;
+    location.FinishNote(&note);
+    location.FinishNote(&note);
+    location.FinishNote(nullptr);
+    EXPECT_EQ(note.state, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"NoteList::RemoveFinished", "QuestLog::StartQuestFromNote"}));
+}
+
+TEST_F(LocationServicesTest, ObjectsAreAddedSelectedSwitchedOffAndDeleted) {
+    auto* post = new TestLevelObject;
+    post->classFlags |= kLevelObjectClass;
+    location.AddObject(post);
+    ASSERT_GT(post->id, 0);
+    EXPECT_EQ(location.levelObjects->FindById(post->id), post);
+    EXPECT_EQ(location.selectedObject, post->id);
+    location.AttachToNearestVertex(post);
+    ASSERT_NE(post->terrainCell, nullptr);
+
+    location.RemoveSelectedObject();  // switched off, kept
+    EXPECT_EQ(post->state, 3);
+    EXPECT_EQ(post->terrainCell, nullptr);
+    EXPECT_EQ(location.selectedObject, 0);
+    EXPECT_EQ(location.levelObjects->FindById(post->id), post);
+    const int32_t postId = post->id;
+    location.RemoveObject(post, true);
+    EXPECT_EQ(location.levelObjects->FindById(postId), nullptr);
+
+    RecordingActor* walker = new RecordingActor(0, {0, 0, 0});
+    location.AddObject(walker);
+    const int32_t walkerId = walker->id;
+    ASSERT_EQ(location.dynamicObjects->FindById(walkerId), walker);
+    location.RemoveObject(walker, true);
+    EXPECT_EQ(location.dynamicObjects->FindById(walkerId), nullptr);
+}
+
+TEST_F(LocationServicesTest, CameraFocusesAboveTheObjectAtTheZoomedDistance) {
+    RecordingActor* target = AddActor(0, {300, 20, 100});
+    ASSERT_TRUE(location.FocusCameraOnObject(target->id, nullptr, 0.5f));
+    EXPECT_FLOAT_EQ(location.camera.target.y, 80.0f);
+    EXPECT_FLOAT_EQ(location.camera.target.x, 300.0f);
+    EXPECT_FLOAT_EQ(location.camera.distance, 280.0f);
+    EXPECT_FALSE(location.FocusCameraOnObject(target->id + 100, nullptr, 0.0f));
+}
+
+// A wall every ray meets half-way, with the camera flags it is given.
+class CameraWall : public TestLevelObject {
+public:
+    explicit CameraWall(uint8_t flags) : flags(flags) { kindMask |= 2; }
+    uint8_t GetCameraFlags() override { return flags; }
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
+        hit = {(from.x + to.x) / 2, (from.y + to.y) / 2, (from.z + to.z) / 2};
+        const float dx = hit.x - from.x, dy = hit.y - from.y, dz = hit.z - from.z;
+        if (squaredDistance) *squaredDistance = std::min(*squaredDistance, dx * dx + dy * dy + dz * dz);
+        return 1;
+    }
+    uint8_t flags;
+};
+
+TEST_F(LocationServicesTest, CameraClearanceZoomsBeforeWallsAndWalksThePitchLimit) {
+    location.SetHero(AddActor(0x20, {0, 0, 0}));
+    Camera& camera = location.camera;
+    camera.target = {0, 100, 0};
+    camera.direction = {0.0f, -0.6f, -0.8f};  // from the eye to the target: the eye is up and behind
+    camera.distance = 290.0f;
+    camera.pitch = -0.7f;
+
+    location.UpdateCameraClearance();  // open ground: the ray back to the eye meets no terrain
+    EXPECT_FLOAT_EQ(camera.zoomLimit, Camera::kNoZoomLimit);
+    EXPECT_NEAR(camera.pitchLimit, -0.55f, 1e-5f);  // clear at +0.35: the limit rises by 0.15
+
+    auto* fader = new CameraWall(4);
+    location.levelObjects->Register(fader);
+    location.UpdateCameraClearance();
+    EXPECT_EQ(fader->coversView, 1);
+    EXPECT_FLOAT_EQ(camera.zoomLimit, Camera::kNoZoomLimit);
+    EXPECT_NEAR(camera.pitchLimit, -0.40f, 1e-5f);
+
+    auto* wall = new CameraWall(1 | 2);
+    location.levelObjects->Register(wall);
+    location.levelObjects->passLists[0].Append(wall);
+    location.UpdateCameraClearance();
+    EXPECT_NEAR(camera.zoomLimit, 291.0f / 2 - 10, 1e-3f);
+    EXPECT_NEAR(camera.pitchLimit, -0.65f, 1e-5f);  // blocked at +0.25: the limit falls by 0.25
+    location.levelObjects->passLists[0].Clear();
+}
+
+TEST_F(LocationServicesTest, GenerateDropRefusesPoolsOutsideTheTable) {
+    std::vector<Item*> items;
+    EXPECT_EQ(location.GenerateDrop(&items, 9, 1), 0);
+    EXPECT_EQ(location.GenerateDrop(&items, -1, 1), 0);
+    EXPECT_TRUE(calls.empty());
+    location.GenerateDrop(&items, 8, 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"ItemGenerator::GenerateDrop"});
+}
+
+// The demo location in data/levels/demo, made by tools/locationgen as the build runs, with the sound
+// manager on SDL's output when the dummy driver is chosen, so that entering and leaving drive it.
+class DemoLocationServicesTest : public TerrainLibraryTest {
+protected:
+    void SetUp() override {
+        TerrainLibraryTest::SetUp();
+        const std::filesystem::path root = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(root / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(root.string());
+        ClearPathCache();
+        InitMathTables();
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+        models.Load("data\\Terrain_Mdl\\default.mdls");
+        calls.clear();
+        levelScaling.Reset();
+    }
+    void TearDown() override {
+        standInTrace = nullptr;
+        sound.Destroy();
+        gameSession.currentLocation = nullptr;
+        if (!previousRoot.empty()) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        TerrainLibraryTest::TearDown();
+    }
+    // The calls of the subsystems that entering and leaving drive, in their order.
+    static std::vector<std::string> SubsystemCalls() {
+        static const std::vector<std::string> kWatched = {
+            "LevelScaling::Update", "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools",
+            "NoteList::Clear", "BehaviourManager::Start", "BehaviourManager::ProcessQueues"};
+        std::vector<std::string> watched;
+        for (const std::string& call : calls)
+            if (std::find(kWatched.begin(), kWatched.end(), call) != kWatched.end()) watched.push_back(call);
+        calls.clear();
+        return watched;
+    }
+
+    std::string previousRoot;
+    ManualSound sound;
+};
+
+TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && std::string(driver) == "dummy") {
+        ASSERT_TRUE(sound.CreateOnSdl(3));
+    }
+    {
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0));
+        location.SetMusic("data\\music\\demo_theme.ogg");
+        standInTrace = [](const char* call) { calls.push_back(call); };
+
+        location.Enter();
+        EXPECT_EQ(SubsystemCalls(),
+                  (std::vector<std::string>{"LevelScaling::Update", "AiProfileInstance::ResetValue",
+                                            "ItemGenerator::PrepareLocationPools", "NoteList::Clear",
+                                            "BehaviourManager::Start", "BehaviourManager::ProcessQueues"}));
+        EXPECT_EQ(gameSession.currentLocation, &location);
+        EXPECT_EQ(sound3D.activeSounds, &location.sounds);
+
+        location.Leave();
+        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_EQ(sound3D.activeSounds, nullptr);
+
+        location.Enter();
+        EXPECT_EQ(SubsystemCalls(), (std::vector<std::string>{"NoteList::Clear", "BehaviourManager::ProcessQueues"}));
+        location.Leave();
+        SubsystemCalls();
+        location.Activate();
+        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_EQ(location.visitCount, 2);
+        location.Leave();
+        standInTrace = nullptr;
+        location.Clear();
+    }
+}
+
+}  // namespace
