@@ -12,6 +12,10 @@ public:
     // Ends and frees every event; there are none yet.
     void Clear() { cutsceneActive = cutsceneBreakable = 0; }
 
+    // Editor overlay: the cutscene timelines and the state texts (behaviour_timeline_placeholder.h).
+    void DrawTimelines();
+    void DrawCutsceneState();
+
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;
 };
