@@ -41,6 +41,8 @@ Vec3 ToVec3(const float p[3]) { return Vec3{p[0], p[1], p[2]}; }
 
 }  // namespace
 
+void ProgressBar::Init(float, float, float, float, uint32_t) {}
+
 void DrawProgressBar(ProgressBar& bar, TextWindow* window) {
     if (bar.progress - bar.drawnProgress < bar.step) return;
     if (renderDevice && renderDevice->BeginScene()) {

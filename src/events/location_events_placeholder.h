@@ -2,12 +2,20 @@
 // Stand-ins for the event objects a location owns until level events land: the field effects, the
 // wall emitters, the missile generators and the note list.
 
+class ChunkWriter;
 class Location;
+struct Chunk;
 
 // The location's field effects (damage areas).
 class FieldEffectManager {
 public:
     explicit FieldEffectManager(Location* owner) : location(owner) {}
+    // Saved state and path links; there are no fields yet, so nothing is written or read.
+    void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
+    void ReadSave(Chunk* /*list*/) {}
+    // Drops every field before a saved state is applied.
+    void DestroyWrapper() {}
+    void RelinkPaths() {}
     Location* location;
 };
 
@@ -28,6 +36,11 @@ public:
 class MissileGeneratorList {
 public:
     explicit MissileGeneratorList(Location* owner) : location(owner) {}
+    // Saved state; there are no generators yet, so nothing is written or read.
+    void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
+    void ReadSave(Chunk* /*list*/) {}
+    // Drops every generator before a saved state is applied.
+    void DestroyWrapper() {}
     Location* location;
 };
 
