@@ -2,7 +2,10 @@
 // Stand-ins for the event objects a location owns until level events land: the field effects, the
 // wall emitters, the missile generators and the note list.
 
+#include <vector>
+
 class ChunkWriter;
+class GameObject;
 class Location;
 struct Chunk;
 
@@ -17,6 +20,8 @@ public:
     void DestroyWrapper() {}
     void RelinkPaths() {}
     Location* location;
+    // The fields to draw this frame, appended to the location's draw list; none yet.
+    std::vector<GameObject*> drawables;
 };
 
 // The location's spark-emitting walls.
