@@ -1,11 +1,13 @@
 #pragma once
 // Stand-in for the path-control box until level events land: a box that can lock the navigation
-// links inside it. Only the lock flags and the point-list operations the location calls exist yet.
+// quads inside it. Only the lock flags and the point-list operations the location calls exist yet.
 
 #include <cstdint>
-#include <vector>
 
+#include "foundation/dyn_array.h"
 #include "models/model_object.h"
+
+struct NavQuad;
 
 class PathControlBox : public ModelObject {
 public:
@@ -13,15 +15,15 @@ public:
 
     PathControlBox();
 
-    // Empties the list of controlled links.
+    // Empties the list of controlled quads.
     void ClearPoints();
-    // Collects the links inside the box again, moving the current lock over to them.
+    // Collects the quads inside the box again, moving the current lock over to them.
     void RebuildPoints();
-    // Blocks (locked) or frees every controlled link.
+    // Blocks (locked) or frees every controlled quad.
     void SetLock(bool locked);
     bool IsLocked() const { return currentLock != 0; }
 
     uint8_t lock = 0;         // as placed in the editor
     uint8_t currentLock = 0;  // as in effect now
-    std::vector<void*> controlPoints;
+    DynArray<NavQuad*> controlPoints{16};
 };

@@ -5,5 +5,6 @@
 
 // True when path (as a script gives it, "\" or "/" separated) names a file inside a data root.
 bool IsScriptReadPathAllowed(const char* path);
-// True when path names a file inside a data root or inside the user's folder.
+// True when path names a file (or a folder to create) inside a data root or inside the user's folder.
+// Absolute paths are judged by their text with "." and ".." resolved; relative ones are game paths.
 bool IsScriptWritePathAllowed(const char* path);
