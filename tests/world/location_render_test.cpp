@@ -228,7 +228,8 @@ TEST_F(LocationRenderTest, ReflectionPassClipsAtTheWaterAndDrawsTheSkyPlaneOnlyW
     EXPECT_EQ(plane.texture0, device->BackendTexture(sky.handle));
     EXPECT_EQ(plane.vertexCount, 12 * 12) << "the water's cell widened by 5 cells on every side";
     EXPECT_EQ(plane.zFunc, static_cast<uint32_t>(D3DCMP_ALWAYS));
-    EXPECT_TRUE(plane.clip);
+    EXPECT_FALSE(plane.clip) << "the sky lies above the clip plane's reach; clipping starts after it";
+    EXPECT_TRUE(backend->draws.back().clip);
     // The first vertex: the corner of cell (-4, -4); its texture pair is the water cell's corner
     // widened by 250, over 2000, drifting with the time.
     EXPECT_EQ(plane.first.x, -250.0f);

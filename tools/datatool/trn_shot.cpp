@@ -227,6 +227,8 @@ int TrnShot(DatatoolContext& context) {
         return kLoadFailed;
     }
     location->camera.ApplyToView();
+    // As the current location, its background colour clears the frame.
+    background.clearColour = location->backgroundColour.packed;
     // The first frame leaves the visible water and the reflection that the second one draws with.
     DrawFrame(*location, d);
     DrawFrame(*location, d);
