@@ -49,6 +49,8 @@ struct DrawRecord {
     float fogStart, fogEnd;
     bool clip;
     uint32_t zFunc, alphaTest, stage0Op;
+    bool stencil;
+    uint32_t stencilFunc;
     float bump00;
 };
 
@@ -69,6 +71,8 @@ public:
         r.clip = (rs[D3DRENDERSTATE_CLIPPLANEENABLE] & 1) != 0;
         r.zFunc = rs[D3DRENDERSTATE_ZFUNC];
         r.alphaTest = rs[D3DRENDERSTATE_ALPHATESTENABLE];
+        r.stencil = rs[D3DRENDERSTATE_STENCILENABLE] != 0;
+        r.stencilFunc = rs[D3DRENDERSTATE_STENCILFUNC];
         r.stage0Op = state.stageStates[0][D3DTSS_COLOROP];
         r.bump00 = BitsFloat(state.stageStates[0][D3DTSS_BUMPENVMAT00]);
         draws.push_back(r);
@@ -260,6 +264,25 @@ TEST_F(LocationRenderTest, BumpMappedWaterTurnsItsMatrixWithTime) {
     waterBumpTexture = nullptr;
     bump->Release();
     DetachDirectDraw(*device);
+}
+
+// With stencil shadows the marked pixels are darkened by one quad over the screen, after the ground
+// and before the water.
+TEST_F(LocationRenderTest, StencilShadowsDarkenTheMarkedPixelsOnce) {
+    stencilShadows = true;
+    location.Render(0);
+    int masks = 0;
+    for (const DrawRecord& r : backend->draws) {
+        if (!r.stencil) continue;
+        ++masks;
+        EXPECT_EQ(r.stencilFunc, static_cast<uint32_t>(D3DCMP_LESSEQUAL));
+        EXPECT_EQ(r.first.colour, 0x4F000000u);
+        EXPECT_EQ(r.zFunc, static_cast<uint32_t>(D3DCMP_ALWAYS));
+    }
+    EXPECT_EQ(masks, 1);
+    EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_STENCILENABLE), 0u);
+    EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_STENCILFUNC), static_cast<uint32_t>(D3DCMP_ALWAYS));
+    EXPECT_EQ(WaterDraws().size(), 1u);
 }
 
 // Holding Shift moves the editor overlay behind every pass.
