@@ -159,8 +159,8 @@ Mat4 ReflectionAtHeight(float height) {
     return Mat4{{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 2 * height, 0, 1}};
 }
 
-// Draws the location mirrored at its water height into a texture of waterMirrorSize that this
-// frame's water samples; the view and the camera are put back afterwards.
+}  // namespace
+
 void RenderWaterReflection(Location& location) {
     Direct3DDevice7* d3d = nullptr;
     if (renderDevice->QueryInterface(IID_IDirect3DDevice7, reinterpret_cast<void**>(&d3d)) != 0 || !d3d) return;
@@ -196,6 +196,8 @@ void RenderWaterReflection(Location& location) {
     location.camera.MirrorAtHeight(height);
     d3d->SetTransform(D3DTRANSFORMSTATE_VIEW, saved);
 }
+
+namespace {
 
 void DrawConsoleVeil() {
     Begin2D(0, 0);

@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 
 class DirectDrawSurface7;
+class Location;
 
 // --- The frame clock ---
 extern double frameTime;            // mean of the last three clamped steps, times gameSpeed
@@ -47,6 +48,9 @@ constexpr double kMaxFrameStep = static_cast<double>(0.2f);
 void FrameTick();
 // The game update: console, scripts, tasks, GUI input, the session's step, sound, models, textures.
 void UpdateFrame();
+// Draws the location mirrored at its water height into a texture of waterMirrorSize that this
+// frame's water samples; the view and the camera are put back afterwards.
+void RenderWaterReflection(Location& location);
 // One render step; with present false the frame is drawn but not shown.
 void FrameRender(bool present);
 // The frame between its scene brackets; also used by screen captures.

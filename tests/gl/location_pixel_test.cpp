@@ -1,0 +1,110 @@
+// The demo location as "datatool trn shot" draws it on the GL device: sky above the horizon, the
+// textured ground and the lake, in a picture with the TGA header of "datatool image".
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datatool.h"
+#include "platform/path_resolver.h"
+#include "support/temp_folder.h"
+#include "trn_shot.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+struct Picture {
+    std::vector<uint8_t> header;
+    std::vector<uint32_t> argb;  // top row first
+    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * kWidth + x]; }
+};
+
+Picture ReadPicture(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture picture;
+    if (bytes.size() != 18 + static_cast<size_t>(kWidth) * kHeight * 4) return picture;
+    picture.header.assign(bytes.begin(), bytes.begin() + 18);
+    for (size_t i = 18; i < bytes.size(); i += 4)
+        picture.argb.push_back(static_cast<uint32_t>(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i]);
+    return picture;
+}
+
+int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+class LocationShotTest : public testing::Test {
+protected:
+    void SetUp() override {
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        previousRoot = DataRoot();
+    }
+    void TearDown() override {
+        SetDataRoot(previousRoot);
+        ClearPathCache();
+    }
+    int Shot(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        DatatoolContext context{repository.string(), "", args, out, errors};
+        return TrnShot(context);
+    }
+
+    std::filesystem::path repository;
+    std::string previousRoot;
+    TempFolder scratch{"veltor_shot"};
+    std::ostringstream errors;
+};
+
+TEST_F(LocationShotTest, DemoLocationShowsSkyGroundAndWater) {
+    if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+        GTEST_SKIP() << "data/levels/demo/demo.trn is made by the build";
+    const std::filesystem::path out = scratch.path / "demo.tga";
+    ASSERT_EQ(Shot({"data/levels/demo/demo.trn", out.string(), "--size", "400", "300"}), 0) << errors.str();
+    const Picture picture = ReadPicture(out);
+    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
+    const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32, 0x28};
+    EXPECT_EQ(picture.header, header);
+
+    // The camera looks down over the valley from its south end: sky along the top edge, the lake
+    // at the left edge, grass in the middle.
+    const uint32_t sky = picture.At(kWidth / 2, 2);
+    EXPECT_GT(Blue(sky), Red(sky)) << std::hex << sky;
+    const uint32_t water = picture.At(4, kHeight * 2 / 3);
+    EXPECT_GT(Blue(water), Red(water) + 20) << std::hex << water;
+    std::set<uint32_t> ground;
+    for (int y = kHeight / 2; y < kHeight / 2 + 16; ++y)
+        for (int x = kWidth / 4; x < kWidth / 4 + 16; ++x) {
+            const uint32_t c = picture.At(x, y);
+            EXPECT_GT(Green(c), Blue(c)) << x << "," << y << " " << std::hex << c;
+            ground.insert(c);
+        }
+    EXPECT_GT(ground.size(), 20u) << "the grass is textured, not one flat colour";
+    for (uint32_t c : picture.argb) ASSERT_EQ(c >> 24, 0xFFu) << "the picture is opaque";
+}
+
+TEST_F(LocationShotTest, UsageAndLoadErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const std::string out = (scratch.path / "x.tga").string();
+    for (const Case& c : {Case{{"only.trn"}, kDatatoolUsageError}, Case{{"a.trn", out, "--size", "0", "10"}, kDatatoolUsageError},
+                          Case{{"a.trn", out, "--size", "10"}, kDatatoolUsageError},
+                          Case{{"data/levels/none/none.trn", out}, 2}}) {
+        errors.str("");
+        EXPECT_EQ(Shot(c.args), c.code) << c.args.size();
+    }
+    EXPECT_NE(errors.str().find("none.trn"), std::string::npos) << "the error names the file: " << errors.str();
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include "trn_shot.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/background.h"
+#include "app/display_mode.h"
+#include "app/frame_loop.h"
+#include "app/immediate_draw.h"
+#include "app/render_state_string.h"
+#include "app/shell_state.h"
+#include "app/texture_manager.h"
+#include "data_roots.h"
+#include "foundation/fast_math.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/pixel_convert.h"
+#include "foundation/texture_ref.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
+#include "world/location.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
+
+namespace {
+
+constexpr int kLoadFailed = 2;
+constexpr int kNoDevice = 1;
+constexpr const char* kTextureLibrary = "data\\Terrain_Txr\\default.txrs";
+constexpr const char* kModelLibrary = "data\\Terrain_Mdl\\default.mdls";
+
+struct ShotArgs {
+    std::string trn, out;
+    int width = 800, height = 600;
+};
+
+bool ParseSide(const std::string& text, int& side) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    side = std::atoi(text.c_str());
+    return side >= 1 && side <= kMaxScreenSide;
+}
+
+bool ParseShotArgs(const std::vector<std::string>& args, ShotArgs& shot) {
+    std::vector<std::string> paths;
+    bool sized = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--size") {
+            if (sized || i + 2 >= args.size() || !ParseSide(args[i + 1], shot.width) ||
+                !ParseSide(args[i + 2], shot.height))
+                return false;
+            sized = true;
+            i += 2;
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() != 2 || paths[0].empty() || paths[1].empty()) return false;
+    shot.trn = paths[0];
+    for (char& c : shot.trn)
+        if (c == '/') c = '\\';
+    shot.out = paths[1];
+    return true;
+}
+
+// The program's GL device, shared buffers and terrain libraries for one run; the previous device
+// comes back afterwards.
+class ShotScene {
+public:
+    ~ShotScene() {
+        if (waterReflectionTexture) waterReflectionTexture->Release();
+        waterReflectionTexture = nullptr;
+        terrainTextureLibrary.Clear();
+        terrainModelLibrary.Clear();
+        textureManager.Clear();
+        if (device) {
+            DetachDirectDraw(*device);
+            for (int* handle : {&sharedVertexBuffer, &sharedVertexBufferB, &sharedVertexBuffer2, &screenVertexBuffer})
+                *handle = 0;
+            renderDevice = previousDevice;
+            textureManager.device = previousTextureDevice;
+            device.reset();
+        }
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Start(int width, int height, std::ostream& err) {
+        // Headless unless the caller chose a video driver.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            err << "datatool trn shot: no video: " << SDL_GetError() << "\n";
+            return false;
+        }
+        videoStarted = true;
+        GlBackend::PrepareWindow(false);
+        // The offscreen driver keeps a surface at its first size: the window starts at the picture's.
+        window = SDL_CreateWindow("trn shot", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            err << "datatool trn shot: no window: " << SDL_GetError() << "\n";
+            return false;
+        }
+        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
+        if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
+            err << "datatool trn shot: the GL render device cannot start\n";
+            device.reset();
+            return false;
+        }
+        previousDevice = renderDevice;
+        previousTextureDevice = textureManager.device;
+        renderDevice = device.get();
+        textureManager.device = device.get();
+        AttachDirectDraw(*device);
+        stencilShadows = stencilRequested && device->stencilBits >= 2;
+        InitMathTables();
+        CreateSharedVertexBuffers();
+        background.ResetView(1.0f);
+        return true;
+    }
+
+    // The textures and tiles the location's cells name.
+    void LoadLibraries(std::ostream& err) {
+        if (!terrainTextureLibrary.Load(kTextureLibrary))
+            err << "datatool trn shot: warning: " << kTextureLibrary << " cannot be read; the ground is drawn untextured\n";
+        terrainModelLibrary.Load(kModelLibrary);
+    }
+
+    RenderDevice& Device() { return *device; }
+
+private:
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderDevice> device;
+    RenderDevice* previousDevice = nullptr;
+    RenderDevice* previousTextureDevice = nullptr;
+};
+
+// The frame update's visibility steps, then the frame as the frame step draws it.
+void DrawFrame(Location& location, RenderDevice& d) {
+    location.levelObjects->CollectVisible(false);
+    location.dynamicObjects->CollectVisible();
+    location.visibleWaterIndex = -1;
+    location.terrainRoot.UpdateVisibility();
+
+    background.ApplyViewport();
+    background.FitViewToViewport();
+    background.view.Apply(d);
+    if (waterReflectionTexture) waterReflectionTexture->Release();
+    waterReflectionTexture = nullptr;
+    reverseCulling = true;
+    renderState[0] = 1;
+    if (waterReflection && location.IsWaterVisible()) RenderWaterReflection(location);
+    reverseCulling = false;
+    renderState[0] = 0;
+    background.ApplyViewport();
+    background.FitViewToViewport();
+    background.view.Apply(d);
+
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, background.clearColour, 1.0f, 0);
+    if (!d.BeginScene()) return;
+    ApplyBlendString("1 0");
+    location.Render(0);
+    Begin2D(0, 0);
+    ApplyBlendString("sa 1-sa");
+    location.DrawOverlay();
+    End2D();
+    ApplyBlendString("1 0");
+    d.EndScene();
+}
+
+// Written beside OUT and renamed over it, so a failed run leaves any earlier OUT whole. The back
+// buffer's alpha means nothing here: the picture is opaque.
+bool WritePicture(const std::string& out, RenderDevice& d) {
+    ImageDesc image;
+    if (!d.LockBackBuffer(image, 0)) return false;
+    PixelConverter storage;
+    const PixelConverter* converter = MakePixelConverter(pixelFormatA8R8G8B8, image.format, image.palette, storage);
+    bool written = false;
+    if (converter) {
+        written = ReplaceFile(std::filesystem::absolute(out).string(), [&](Stream& file) {
+            const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        static_cast<uint8_t>(image.width), static_cast<uint8_t>(image.width >> 8),
+                                        static_cast<uint8_t>(image.height), static_cast<uint8_t>(image.height >> 8),
+                                        32, 0x28};
+            file.Write(header, sizeof header);
+            std::vector<uint8_t> row(static_cast<size_t>(image.width) * 4);
+            for (int y = 0; y < image.height; ++y) {
+                converter->ConvertRow(row.data(), image.levels[0].data + int64_t{y} * image.levels[0].pitch, image.width);
+                for (size_t x = 3; x < row.size(); x += 4) row[x] = 0xFF;
+                file.Write(row.data(), static_cast<int32_t>(row.size()));
+            }
+            return file.status == 0;
+        });
+    }
+    d.UnlockBackBuffer();
+    return written;
+}
+
+}  // namespace
+
+int TrnShot(DatatoolContext& context) {
+    ShotArgs shot;
+    if (!ParseShotArgs(context.args, shot)) {
+        context.err << "usage: datatool trn shot TRN OUT [--size W H]\n";
+        return kDatatoolUsageError;
+    }
+    ApplyDataRoots(context);
+    ShotScene scene;
+    if (!scene.Start(shot.width, shot.height, context.err)) return kNoDevice;
+    scene.LoadLibraries(context.err);
+    RenderDevice& d = scene.Device();
+
+    auto location = std::make_unique<Location>();
+    location->terrainTextureLibrary = &terrainTextureLibrary;
+    location->terrainModelLibrary = &terrainModelLibrary;
+    if (!location->Load(shot.trn.c_str(), nullptr, 0, 0) || location->cellsX <= 0) {
+        context.err << "datatool trn shot: cannot load the location \"" << shot.trn << "\"\n";
+        return kLoadFailed;
+    }
+    location->camera.ApplyToView();
+    // As the current location, its background colour clears the frame.
+    background.clearColour = location->backgroundColour.packed;
+    // The first frame leaves the visible water and the reflection that the second one draws with.
+    DrawFrame(*location, d);
+    DrawFrame(*location, d);
+    const bool written = WritePicture(shot.out, d);
+    location.reset();
+    if (!written) {
+        context.err << "datatool trn shot: cannot write \"" << shot.out << "\"\n";
+        return kNoDevice;
+    }
+    return 0;
+}
