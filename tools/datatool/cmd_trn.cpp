@@ -37,6 +37,7 @@
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
 #include "problem_capture.h"
+#include "trn_shot.h"
 #include "world/location.h"
 #include "world/sky_dome.h"
 #include "world/terrain_model_library.h"
@@ -53,7 +54,8 @@ constexpr const char* kModelLibrary = "data\\Terrain_Mdl\\default.mdls";
 
 void Usage(std::ostream& err) {
     err << "usage: datatool [--root DIR] [--cd DIR] trn check TRN\n"
-           "       datatool [--root DIR] [--cd DIR] trn roundtrip TRN\n";
+           "       datatool [--root DIR] [--cd DIR] trn roundtrip TRN\n"
+           "       datatool [--root DIR] [--cd DIR] trn shot TRN OUT [--size W H]\n";
 }
 
 // The libraries every location of a game uses, as the game's start-up loads them.
@@ -211,6 +213,10 @@ int Roundtrip(DatatoolContext& context, const std::string& path) {
 }
 
 int TrnCommand(DatatoolContext& context) {
+    if (!context.args.empty() && context.args[0] == "shot") {
+        context.args.erase(context.args.begin());
+        return TrnShot(context);
+    }
     const bool known = context.args.size() == 2 && (context.args[0] == "check" || context.args[0] == "roundtrip");
     if (!known) {
         Usage(context.err);
@@ -226,4 +232,4 @@ int TrnCommand(DatatoolContext& context) {
 
 }  // namespace
 
-DATATOOL_COMMAND("trn", "check TRN | roundtrip TRN", TrnCommand);
+DATATOOL_COMMAND("trn", "check TRN | roundtrip TRN | shot TRN OUT [--size W H]", TrnCommand);
