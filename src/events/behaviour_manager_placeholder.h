@@ -12,6 +12,11 @@ public:
     // Ends and frees every event; there are none yet.
     void Clear() { cutsceneActive = cutsceneBreakable = 0; }
 
+    // Location services: on the first visit the queues are emptied, the actors made idle and the
+    // events started; every entry outside the editor runs the queues once.
+    void Start();
+    void ProcessQueues();
+
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;
 };

@@ -1,7 +1,13 @@
 #pragma once
 // Stand-in for the dialogues until they land: an entry knows the dialogue it belongs to.
 
-class Dialogue;
+#include <cstdint>
+
+// A dialogue or text the player can be told; also a quest note.
+class Dialogue {
+public:
+    uint8_t state = 0;  // 2: finished
+};
 
 class DialogueEntry {
 public:

@@ -1,6 +1,10 @@
 #include "events/event_services_placeholder.h"
 
+#include "foundation/stand_in_trace.h"
+
 FlagSet globalFlags;
 
 void LoadCameraMarkerModel(const char*) {}
 void FreeCameraMarkerModel() {}
+
+void QuestLog::StartQuestFromNote(Dialogue* /*note*/) { TraceStandIn("QuestLog::StartQuestFromNote"); }

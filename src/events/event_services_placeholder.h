@@ -17,9 +17,13 @@ void FreeCameraMarkerModel();
 // The game's named flags.
 extern FlagSet globalFlags;
 
+class Dialogue;
+
 class QuestLog {
 public:
     static void Clear() {}
+    // Adds the quest of the finished note, or updates it.
+    static void StartQuestFromNote(Dialogue* note);
 };
 
 class NotesManager {

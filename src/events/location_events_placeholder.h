@@ -2,6 +2,8 @@
 // Stand-ins for the event objects a location owns until level events land: the field effects, the
 // wall emitters, the missile generators and the note list.
 
+#include <cstdint>
+
 class Location;
 
 // The location's field effects (damage areas).
@@ -35,5 +37,9 @@ public:
 class NoteList {
 public:
     // Empties the list; there are no notes yet.
-    void Clear() {}
+    void Clear();
+    // Drops the finished notes.
+    void RemoveFinished();
+
+    uint8_t removalPending = 0;  // the next update runs the removal pass
 };

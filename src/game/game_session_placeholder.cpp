@@ -5,6 +5,7 @@
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
+#include "foundation/stand_in_trace.h"
 #include "level/navigation_map.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
@@ -75,3 +76,5 @@ Vec3 GameSession::GetNavigationPoint() const {
     if (!currentLocation || !currentLocation->navigationMap) return Vec3{0.0f, 0.0f, 0.0f};
     return currentLocation->navigationMap->mouseRayPick.point;
 }
+
+void GameSession::SpawnPortalEffects(const Vec3& /*point*/) { TraceStandIn("GameSession::SpawnPortalEffects"); }

@@ -39,6 +39,11 @@ public:
     uint8_t saveMaterialNames = 0;  // placed models write their materials by sub-mesh name
     float skarpHeight = 0.0f;  // config.txt's skarpHeight x 50; the escarpment step follows it when set
     int32_t useDynTemplates = 1;  // config.txt: dynamic objects of one definition are cloned from a prototype
+
+    // Plays the portal effects at the point in the current location; there are no effects yet.
+    void SpawnPortalEffects(const Vec3& point);
+    uint8_t masterMode = 0;   // the cheat box's "master " switch
+    float portalTime = 1.0f;  // config.txt: seconds of the hero's fade at a portal
 };
 
 extern GameSession gameSession;

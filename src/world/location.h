@@ -10,6 +10,7 @@
 #include "app/camera.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
+#include "items/item_generator_placeholder.h"
 #include "level/selection_box.h"
 #include "platform/render/render_types.h"
 #include "sound/location_sounds.h"
@@ -26,6 +27,7 @@ class DynamicObjectManager;
 class EffectList;
 class FieldEffectManager;
 class GameObject;
+class Item;
 class LevelObject;
 class LevelObjectManager;
 class LightManager;
@@ -61,6 +63,9 @@ struct GridRect {
     void Clear() { minX = maxX = minZ = maxZ = -1; }
     void Extend(int32_t x, int32_t z);
 };
+
+// True when the name equals the current location's name (its key or base name); false without one.
+bool IsCurrentLocationName(const char* name);
 
 class Location {
 public:
@@ -134,19 +139,23 @@ public:
     // The named global flag, created when missing; an empty name clears the link.
     void SetOnVisitFlag(const char* name);
     void SetOnActiveFlag(const char* name);
-    // Makes the actor the hero (null: none); the hero is looked up by id every frame.
+    // Makes the actor the hero (null: none); the current hero given again leaves the location without
+    // one.
     void SetHero(GameObject* actor);
+    // By id alone, for the object readers; the hero is looked up by id every frame.
     void SetHero(int32_t id);
-    // A dialogue or text the player was shown is finished. Stand-in until the note list lands.
-    void FinishNote(Dialogue* /*note*/) {}
+    // A dialogue or text the player was shown is finished: the note list drops it and the quest log
+    // takes it up; nothing for a note already finished.
+    void FinishNote(Dialogue* note);
     // The stored-lighting colour of a point of a placed model (location: the Location): the sun and
     // ambient light as the terrain vertices get them, shaded where ShadowTest says so.
     static uint32_t VertexLightColour(const Vec3& position, const Vec3& normal, void* location);
     // The terrain found visible water while drawing the last frame.
     bool IsWaterVisible() const { return visibleWaterIndex >= 0; }
 
-    // The cut-scene bar factor the GUI draws, 0 (none) .. 1; the editor's free camera comes later.
-    float LetterboxAmount() const { return cutsceneBlend; }
+    // The cut-scene bar factor the GUI draws, 0 (none) .. 1; in edit mode 1 while the camera paths
+    // play with the free camera, else 0.
+    float LetterboxAmount() const;
     // Called on the current location after a display-mode change with reload.
     void OnDisplayModeChanged() {}
     // Draws the location (pass flags: 0 normal, 0x800 water reflection); nothing is drawn yet.
@@ -288,6 +297,59 @@ public:
     bool PickTerrainOrNavigation(Vec3& out, const Vec3& start, const Vec3& end);
     // True when the segment meets a level object or the terrain; out (may be null) gets the nearer hit.
     bool SegmentHitsObjects(const Vec3& from, const Vec3& to, Vec3* out);
+
+    // --- Becoming current, objects, hero, deaths, notes, balance, texts (location_enter.cpp,
+    // location_services.cpp, location_hero.cpp, location_actors.cpp) ---
+    // Makes the location current and counts a visit; the first visit prepares its contents once.
+    void Enter();
+    // Makes the location current again without a visit (after a load or a change back).
+    void Activate();
+    // Before another location becomes current.
+    void Leave();
+    // Registers an object without an id with its managers and selects it.
+    void AddObject(GameObject* object);
+    // Deletes a registered object, or switches it off when deleteObject is false.
+    void RemoveObject(GameObject* object, bool deleteObject);
+    void RemoveSelectedObject();
+    // True when an actor is given and no hero fade runs.
+    bool IsHeroFadeIdle(GameObject* actor) const;
+    // Starts the portal fade of the actor (out or in); false while one runs.
+    bool StartHeroFade(GameObject* actor, bool fadeOut);
+    // The hero's skill query; 0 without a hero.
+    int32_t ForwardToHero(int32_t a, int32_t b, int32_t c);
+    int32_t HeroItemValue(int32_t id);
+    void OnCutsceneStart();
+    void OnCutsceneEnd();
+    // Turns the camera to the dynamic object (along the named camera path's direction when given) at
+    // a distance of 160 .. 400 by zoom 0 .. 1; false when there is no such object.
+    bool FocusCameraOnObject(int32_t id, const char* pathName, float zoom);
+    // Keeps the camera's line of sight to the hero free: zooms in before obstacles and limits pitch.
+    void UpdateCameraClearance();
+    // A destructible object died; quiet deaths give the level scaling nothing.
+    void OnActorDied(GameObject* object, bool quiet);
+    // Active, living, switched-on actors sharing a bit with the mask (kind bit 0x20000 excluded).
+    int32_t CountLivingActors(uint32_t mask) const;
+    // Something notes or quests depend on changed.
+    void RequestRefresh();
+    void RefreshActorNotes();
+    // Level, attributes, gold and skills of a new hero for the experience; the level scaling follows.
+    void SetStartExperience(int32_t experience);
+    // Prepares the drop pools for the location's level while balancing is on.
+    void RollItemTables();
+    float DifficultyFactor() const;
+    // Creates the drop of the pool (0 .. 8) into the list; the number of items made.
+    int32_t GenerateDrop(std::vector<Item*>* list, int32_t poolIndex, int32_t flag);
+    // isKey: text is a localisation key; small: the small list.
+    void ShowTimedText(const char* text, bool isKey, bool small, float duration);
+    bool IsTextShowing(const char* name) const;
+    // The named path-control box takes the lock value; every box re-applies its lock.
+    void SetPathControlLock(const char* name, int value);
+    // Primitive counts of the last frame (debug overlay).
+    void CountDrawnPrimitives(int32_t& a, int32_t& b) const;
+    // Takes the named escarpment atlas from the terrain model library; the previous one goes back.
+    void SetTerrainAtlas(const char* name);
+
+    DropPool dropPools[9];  // per drop class (none, CHEST .. SUPER_BOSS)
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {

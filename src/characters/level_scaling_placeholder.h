@@ -1,0 +1,33 @@
+#pragma once
+// Stand-in for the level scaling until the characters land: the process-wide record of the
+// experience a location's enemies are scaled for, its AI profile value and the experience curve.
+
+#include <cstdint>
+
+class DynamicObjectManager;
+
+// The level (a float) reached with the experience, on the default curve (base 2000, ratio 1.2).
+float LevelForExperience(int32_t experience);
+
+class AiProfileInstance {
+public:
+    // The difficulty factor for the experience; 1 until the AI profiles land.
+    float DifficultyValue(int32_t experience) const;
+    void ResetValue();
+};
+
+class LevelScaling {
+public:
+    // Rescales the dynamic objects whose kind shares a bit with the side mask.
+    void Update(DynamicObjectManager* objects, uint32_t sideMask);
+    // A killed actor's points join the gathered points.
+    void AddKill(int32_t actorPoints);
+    // Back to experience 0 and no gathered points.
+    void Reset();
+
+    int32_t experience = 0;
+    int32_t gatheredPoints = 0;
+    AiProfileInstance aiProfile;
+};
+
+extern LevelScaling levelScaling;

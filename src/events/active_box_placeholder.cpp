@@ -1,0 +1,8 @@
+#include "events/active_box_placeholder.h"
+
+#include "foundation/stand_in_trace.h"
+
+GameObject* ActiveBox::ResolveTarget() {
+    TraceStandIn("ActiveBox::ResolveTarget");
+    return target;
+}
