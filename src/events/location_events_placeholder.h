@@ -10,6 +10,9 @@ class Location;
 class FieldEffectManager {
 public:
     explicit FieldEffectManager(Location* owner) : location(owner) {}
+    // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
+    void FlushPending() {}
+    void Update() {}
     Location* location;
 };
 
@@ -17,6 +20,8 @@ public:
 class WallSparkList {
 public:
     explicit WallSparkList(Location* owner) : location(owner) {}
+    // Frame steps; nothing runs yet.
+    void Update() {}
     Location* location;
 };
 
@@ -24,12 +29,17 @@ public:
 class WallMissileList {
 public:
     explicit WallMissileList(Location* owner) : location(owner) {}
+    // Frame steps; nothing runs yet.
+    void Update() {}
     Location* location;
 };
 
 class MissileGeneratorList {
 public:
     explicit MissileGeneratorList(Location* owner) : location(owner) {}
+    // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
+    void FlushPending() {}
+    void Update() {}
     Location* location;
 };
 
@@ -40,6 +50,8 @@ public:
     void Clear();
     // Drops the finished notes.
     void RemoveFinished();
+    // The frame step of the notes on show; there are none yet.
+    void Update() {}
 
     uint8_t removalPending = 0;  // the next update runs the removal pass
 };
