@@ -19,5 +19,5 @@ public:
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;
-    uint8_t cutsceneHoldsAi = 0;    // a running cutscene carries its flag 2: the actors keep acting
+    uint8_t cutsceneHoldsAi = 0;    // one of the running cutscenes carries its flag 2
 };
