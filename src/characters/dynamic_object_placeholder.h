@@ -8,6 +8,7 @@
 #include "models/game_object.h"
 
 #include <string>
+#include <vector>
 
 #include "foundation/vector.h"
 
@@ -140,4 +141,9 @@ public:
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
     uint8_t dirtyFlags = 7;      // model-change flags: 1 model matrix, 2 grid cell, 4 pass flags
+
+    // Drawing in the location's passes. A translucent object always goes to the later passes.
+    bool IsTransparent() override { return alpha < 255 || GameObject::IsTransparent(); }
+    // Appends the visible objects attached to this one; the stand-in carries none.
+    virtual void AddAttachmentsToDrawList(std::vector<GameObject*>& /*drawList*/) {}
 };

@@ -3,7 +3,9 @@
 // wall emitters, the missile generators and the note list.
 
 #include <cstdint>
+#include <vector>
 
+class GameObject;
 class Location;
 
 // The location's field effects (damage areas).
@@ -14,6 +16,8 @@ public:
     void FlushPending() {}
     void Update() {}
     Location* location;
+    // The fields to draw this frame, appended to the location's draw list; none yet.
+    std::vector<GameObject*> drawables;
 };
 
 // The location's spark-emitting walls.
