@@ -41,6 +41,30 @@ Vec3 ToVec3(const float p[3]) { return Vec3{p[0], p[1], p[2]}; }
 
 }  // namespace
 
+void ProgressBar::Init(float x, float y, float width, float height, uint32_t colour) {
+    framePosition[0] = x;
+    framePosition[1] = y;
+    framePosition[2] = 0;
+    innerPosition[0] = x + 1;
+    innerPosition[1] = y + 1;
+    innerPosition[2] = 0;
+    fillPosition[0] = x + 2;
+    fillPosition[1] = y + 2;
+    fillPosition[2] = 0;
+    frameWidth = width;
+    frameHeight = height;
+    fillWidth = width - 4;
+    fillHeight = height - 4;
+    frameColour = 0xff101010u;
+    fillColour = colour;
+    auto darker = [colour](int shift) { return static_cast<uint32_t>(((colour >> shift) & 0xFFu) * 0.6f) << shift; };
+    innerColour = (colour & 0xFF000000u) | darker(16) | darker(8) | darker(0);
+    drawnProgress = -1000;
+    progress = 0;
+    // One pixel of the filled part; a bar too narrow to fill redraws on every advance.
+    step = width > 4 ? 1.0f / (width - 4) : 0.0f;
+}
+
 void DrawProgressBar(ProgressBar& bar, TextWindow* window) {
     if (bar.progress - bar.drawnProgress < bar.step) return;
     if (renderDevice && renderDevice->BeginScene()) {

@@ -18,6 +18,10 @@ struct ProgressBar {
     float drawnProgress = 0;  // progress shown by the last drawing
     float progress = 0;       // 0 .. 1
     float step = 0;           // least advance worth a new drawing
+
+    // A bar at (x, y) of width x height in the colour, its filled part inset by 2 pixels, on a
+    // background of the colour darkened to 0.6; redrawn for each pixel of advance.
+    void Init(float x, float y, float width, float height, uint32_t colour);
 };
 
 // Draws and presents the bar (behind it the window, when given) once progress has advanced by at

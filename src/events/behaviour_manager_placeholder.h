@@ -2,6 +2,13 @@
 // Stand-in for the location's behaviour manager until level events land: whether a cutscene runs.
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+class ParconCursor;
+
+class ChunkWriter;
+struct Chunk;
 
 class BehaviourManager {
 public:
@@ -16,6 +23,15 @@ public:
     // events started; every entry outside the editor runs the queues once.
     void Start();
     void ProcessQueues();
+    // The location's events file: reads the root list, writes it back in the same form. Until the
+    // events themselves exist the lists are kept as text, so that saving a location loses none.
+    void Load(ParconCursor& root);
+    void Write(FILE* file) const;
+    std::string keptText;
+    // Saved state (the location's "evMg" list) and the queues emptied before it is applied.
+    void WriteSave(ChunkWriter& writer);
+    void ReadSave(Chunk* list);
+    void ResetQueues();
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;

@@ -6,7 +6,9 @@
 #include <vector>
 
 class GameObject;
+class ChunkWriter;
 class Location;
+struct Chunk;
 
 // The location's field effects (damage areas).
 class FieldEffectManager {
@@ -15,6 +17,12 @@ public:
     // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
     void FlushPending() {}
     void Update() {}
+    // Saved state and path links; there are no fields yet, so nothing is written or read.
+    void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
+    void ReadSave(Chunk* /*list*/) {}
+    // Drops every field before a saved state is applied.
+    void DestroyWrapper() {}
+    void RelinkPaths() {}
     Location* location;
     // The fields to draw this frame, appended to the location's draw list; none yet.
     std::vector<GameObject*> drawables;
@@ -44,6 +52,11 @@ public:
     // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
     void FlushPending() {}
     void Update() {}
+    // Saved state; there are no generators yet, so nothing is written or read.
+    void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
+    void ReadSave(Chunk* /*list*/) {}
+    // Drops every generator before a saved state is applied.
+    void DestroyWrapper() {}
     Location* location;
 };
 

@@ -20,6 +20,8 @@
 #include "world/weather.h"
 
 class BehaviourManager;
+class ChunkReader;
+class ChunkWriter;
 class Building;
 struct Chunk;
 class Dialogue;
@@ -227,6 +229,33 @@ public:
     void LocateSnapshot(const uint8_t* buffer, int32_t size);
     // Takes every colour from a buffer located by LocateSnapshot.
     void ApplySnapshot(const uint8_t* buffer, int32_t size);
+
+    // Saved state (location_save_state.cpp): the location's list in a saved game. WriteSaveState
+    // fills the writer's open list; ReadSaveState expects the reader on the "updN" element (a "file"
+    // element in front of it is stepped over) and applies the rest unless it is already applied.
+    void WriteSaveState(ChunkWriter& writer);
+    void ReadSaveState(ChunkReader& reader);
+    // Fog of war (location_fog_map.cpp): one alpha per cell over the map picture, 255 hidden.
+    // Loads the picture and creates the layer; false (and no map) when the picture is missing or
+    // smaller than 8 texels per cell.
+    bool LoadFogMap(const char* pictureName);
+    // (Re)creates the layer, all hidden; false without a picture.
+    bool CreateFogSurface();
+    void ReleaseFogMap();
+    void ReleaseSecondMapTexture();
+    // Reveals radius cells around the point and fades the next 4 cells.
+    void Reveal(float x, float z, int radius);
+    void RevealAroundHero();
+    void RevealAroundObject(const GameObject* object, float radius);
+    // Any level object of that name; false when none has it.
+    bool RevealAroundNamed(const char* name, float radius);
+    // The layer as a byte array of nibbles, two cells a byte; nothing without a layer.
+    void WriteFogState(ChunkWriter& writer, const char* tag);
+    void ReadFogState(ChunkReader& reader);
+    // Park the layer in savedState across a display-mode change (the device surface does not survive
+    // it) and bring it back.
+    void StashFog();
+    void RestoreFog();
     // The day clock's step (location_day_time.cpp): advances the clock by seconds with this
     // location's shares and asks the time environments for the clock's phase.
     void UpdateDayTime(float seconds, float blendSeconds);
@@ -352,6 +381,21 @@ public:
     void SetTerrainAtlas(const char* name);
 
     DropPool dropPools[9];  // per drop class (none, CHEST .. SUPER_BOSS)
+    // The location file set (location_file.cpp): P.trn with its .col companion, the .area, .dyn,
+    // .events and the time snapshots. Load reads into this location (cleared first; overrides other
+    // than 0 replace the file's grid size; a save chunk is applied at the end); false when the .trn
+    // cannot be opened. Write creates the folder and writes every file through a temporary name;
+    // false when any of them failed.
+    bool Load(const char* path, ChunkReader* saveState, int32_t cellsXOverride, int32_t cellsZOverride);
+    bool Write(const char* path, bool rename);
+    void WriteEvents(const char* path);
+    bool LoadEvents(const char* path);
+    // The navigation network and the path-control boxes on it (location_paths.cpp). RebuildPaths
+    // rebuilds the network from the "_paths" object; RefreshPathControls has every box re-collect its
+    // points (rebuild) or re-apply its lock; UnlockPathControls lifts every lock (reset also forgets it).
+    void RebuildPaths();
+    void RefreshPathControls(bool rebuild);
+    void UnlockPathControls(bool reset);
 
     // The vertex at grid indices (column, row); null outside the grid.
     TerrainVertex* VertexAt(int column, int row) const {

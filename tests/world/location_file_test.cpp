@@ -1,0 +1,258 @@
+// The location file set: reading the .trn keys (with the .col in step), writing the set back through
+// temporary files, and the companions (.area, .dyn, .events, time snapshots) that go with it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/loading_screen.h"
+#include "events/behaviour_manager_placeholder.h"
+#include "events/flag_set_placeholder.h"
+#include "foundation/data_folder.h"
+#include "foundation/pak_file_system.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "level/navigation_map.h"
+#include "platform/user_folder.h"
+#include "support/fatal_text.h"
+#include "world/location.h"
+#include "world/location_path_rules.h"
+#include "world/time_environment_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "[h]" for each of the 25 vertices of a 2 x 2 grid: corners take the long form.
+std::string Verts(int count, float height) {
+    std::string out = "(verts\n";
+    for (int i = 0; i < count; ++i) {
+        const int column = i % 5, row = i / 5;
+        const bool corner = column % 2 == 0 && row % 2 == 0;
+        out += corner ? " [" + std::to_string(height) + " 0 0 0 0 0]\n" : " [" + std::to_string(height) + "]\n";
+    }
+    return out + ")\n";
+}
+
+class LocationFileTest : public testing::Test {
+protected:
+    fs::path Host(const std::string& relative) const { return data.dir / relative; }
+    void Put(const std::string& gamePath, const std::string& text) { data.Write(gamePath, text); }
+
+    DataFolder data;
+};
+
+TEST_F(LocationFileTest, ReadsTheSimpleKeys) {
+    Put("data\\l\\a.trn",
+        "(size 2 2)\n"
+        "(light ff804020 30 0.25 0.75)\n"
+        "(ambient 102030 1 0.5)\n"
+        "(bkg 11223344 100 2000)\n"
+        "(portal 0) (vil 1) (remove 1) (balance 0) (updDayTime 0)\n"
+        "(dayTime NIGHT)\n"
+        "(dayTimes 10 20 30 40)\n"
+        "(rain 1 300 2 10 22777b88 \"\" 0.5)\n"
+        "(water 12.5)\n"
+        "(music \"data\\music\\calm\" 3)\n"
+        "(flags (onVisit \"visited\") (other x) (onActive \"\"))\n"
+        "(north 12.6)\n"
+        "(unknown 1 2 3)\n"
+        "loose words\n");
+    Location location;
+    location.shadowFactor = 0.3f;
+    ASSERT_TRUE(location.Load("data\\l\\a.trn", nullptr, 0, 0));
+    EXPECT_EQ(location.cellsX, 2);
+    EXPECT_EQ(location.lightColour.packed, 0xFF804020u);  // alpha is not read
+    EXPECT_FLOAT_EQ(location.sunAngle, 30.0f);
+    EXPECT_FLOAT_EQ(location.lightRampHigh, 0.75f);
+    EXPECT_FLOAT_EQ(location.shadowFactor, 0.3f);  // four values leave it
+    EXPECT_EQ(location.ambientColour.packed, 0xFF102030u);
+    EXPECT_EQ(location.ambientFromLight, 1);
+    EXPECT_EQ(location.backgroundColour.packed, 0x11223344u);
+    EXPECT_FLOAT_EQ(location.baseFogEnd, 2000.0f);
+    EXPECT_EQ(location.portalsEnabled, 0);
+    EXPECT_TRUE(location.IsVillage());
+    EXPECT_EQ(location.removeFlag, 1);
+    EXPECT_EQ(location.balance, 0);
+    EXPECT_EQ(location.updateDayTime, 0);
+    EXPECT_EQ(location.dayTime, 8);
+    EXPECT_EQ(location.dayTimes[3], 40);
+    EXPECT_TRUE(location.weather.IsActive());
+    EXPECT_FALSE(location.weather.sounds[0].name);  // the empty name is none
+    EXPECT_FLOAT_EQ(location.weather.sounds[0].volume, 0.5f);
+    EXPECT_FLOAT_EQ(location.waterLevel, 12.5f);  // one value is enough
+    EXPECT_STREQ(location.musicName, "data\\music\\calm");
+    EXPECT_FLOAT_EQ(location.musicVolume, 1.0f);  // limited to 1
+    ASSERT_NE(location.onVisitFlag, nullptr);
+    EXPECT_STREQ(location.onVisitFlag->name, "visited");
+    EXPECT_EQ(location.onActiveFlag, nullptr);
+    EXPECT_FLOAT_EQ(location.northAngle, 12.6f);
+    EXPECT_EQ(location.loading, 0);
+    EXPECT_STREQ(location.baseName, "a");
+}
+
+TEST_F(LocationFileTest, SizeClearsWhatCameBeforeAndOverridesReplaceIt) {
+    Put("data\\late.trn", "(music \"tune\")\n(north 5)\n(size 0 0)\n");
+    Location location;
+    ASSERT_TRUE(location.Load("data\\late.trn", nullptr, 64, 40));
+    EXPECT_EQ(location.cellsX, 64);
+    EXPECT_EQ(location.cellsZ, 40);
+    EXPECT_EQ(location.musicName, nullptr);
+
+    Location missing;
+    EXPECT_FALSE(missing.Load("data\\none.trn", nullptr, 0, 0));
+    EXPECT_EQ(missing.loading, 0);
+}
+
+TEST_F(LocationFileTest, VertsReadAsManyAsTheGridHas) {
+    struct Case {
+        int entries;
+        float lastHeight;  // of vertex 24
+    };
+    for (const Case c : {Case{3, 0.0f}, Case{30, 7.0f}}) {
+        Put("data\\v.trn", "(size 2 2)\n" + Verts(c.entries, 7.0f));
+        Location location;
+        ASSERT_TRUE(location.Load("data\\v.trn", nullptr, 0, 0));
+        EXPECT_FLOAT_EQ(location.vertexBlocks[0]->baseHeight, 7.0f) << c.entries;
+        EXPECT_FLOAT_EQ(location.vertexBlocks[24]->baseHeight, c.lastHeight) << c.entries;
+    }
+}
+
+TEST_F(LocationFileTest, AMissingValueNamesTheFile) {
+    Put("data\\short.trn", "(size 2 2)\n(ambient 102030 1)\n");
+    Location location;
+    const std::string text = FatalText([&] { location.Load("data\\short.trn", nullptr, 0, 0); });
+    EXPECT_NE(text.find("short.trn"), std::string::npos) << text;
+    EXPECT_EQ(location.loading, 0);
+}
+
+// Writes A from a hand-made set, reads A back and writes B: every file of B equals A's.
+TEST_F(LocationFileTest, TheWrittenSetReadsBackToTheSameFiles) {
+    Put("data\\dyn\\barrel.dynamic", "(name x)\n");
+    Put("data\\src\\s.trn",
+        "(size 2 2)\n(cam 0 100 100 0 -1 -1 (tracePos 0 0 0) (dirLen 290) (rxry -0.6864 0))\n(light ff804020 30 0.25 0.75 0.5)\n(rain 1 300 2 10 22777b88 \"data\\sfx\\rain\" 0.5)\n"
+        "(music \"data\\music\\calm\" 0.5)\n(flags (onVisit \"seen\"))\n(north -12.5)\n"
+        "(times (time (type DAY)) (time (type NIGHT)))\n" +
+            Verts(25, 3.0f) + "(rects [[] [] 0 0] [[] [] 0 0] [[] [] 0 0] [[] [] 0 0])\n");
+    Put("data\\src\\s.dyn", "(obj \"data\\dyn\\barrel.dynamic\" (id 1) (pos 10 0 10))\n");
+    Put("data\\src\\s.events", "(camPaths [(p 1 2 3)] [])\n(ev \"a b\" (x \"'(\"))\n");
+    Put("data\\a\\s.dyn", "stale");
+
+    Location source;
+    ASSERT_TRUE(source.Load("data\\src\\s.trn", nullptr, 0, 0));
+    ASSERT_EQ(source.timeEnvironments->Count(), 2);
+    source.timeEnvironments->At(0)->colourSnapshot.assign(static_cast<size_t>(source.SnapshotSize()), 7);
+    ASSERT_TRUE(source.Write("data\\a\\s.trn", true));
+    EXPECT_STREQ(source.filePath, "data\\a\\s.trn");
+
+    Location copy;
+    ASSERT_TRUE(copy.Load("data\\a\\s.trn", nullptr, 0, 0));
+    EXPECT_EQ(copy.dynamicObjects->objects.size(), 1u);
+    EXPECT_FLOAT_EQ(copy.shadowFactor, 0.5f);
+    EXPECT_FLOAT_EQ(copy.northAngle, -13.0f);  // halves away from zero
+    ASSERT_TRUE(copy.Write("data\\a\\b\\s.trn", false));
+
+    for (const char* name : {"s.trn", "s.col", "s.area", "s.dyn", "s.events", "s_time0.col"}) {
+        ASSERT_TRUE(fs::exists(Host("data/a") / name)) << name;
+        EXPECT_EQ(ReadFile(Host("data/a") / name), ReadFile(Host("data/a/b") / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(Host("data/a/s_time1.col")));
+    const std::string text = ReadFile(Host("data/a/s.trn"));
+    EXPECT_EQ(text.rfind("(size 2 2)\r\n\r\n(cam\r\n", 0), 0u) << text;
+    for (const char* line : {"(light ff804020 30.000 0.250 0.750 0.500)\r\n\r\n", "(dayTime UNKNOWN)\r\n(rain 1",
+                             " 22777b88 \"data\\sfx\\rain\" 0.50)", "(music \"data\\music\\calm\" 0.500)",
+                             "(flags\r\n (onVisit \"seen\")\r\n)", "(north -13)"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(ReadFile(Host("data/a/s.col")).size(), 25u * 4 + 4 * 2);  // colours, then a zero per rect
+    const std::string events = ReadFile(Host("data/a/s.events"));
+    EXPECT_NE(events.find("(ev \"a b\""), std::string::npos) << events;
+
+    // Without dynamic objects the list file goes.
+    copy.dynamicObjects->Clear();
+    ASSERT_TRUE(copy.Write("data\\a\\s.trn", false));
+    EXPECT_FALSE(fs::exists(Host("data/a/s.dyn")));
+}
+
+TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalseAndKeepsThePreviousOne) {
+    Put("data\\w\\old.trn", "(size 2 2)\n");
+    Location location;
+    ASSERT_TRUE(location.Load("data\\w\\old.trn", nullptr, 0, 0));
+    // A folder where the colour file would go: the text is still written, the result says it failed.
+    fs::create_directories(Host("data/w/new.col"));
+    EXPECT_FALSE(location.Write("data\\w\\new.trn", false));
+    EXPECT_TRUE(fs::exists(Host("data/w/new.trn")));
+
+    // The text itself cannot be written: the old one stays whole, the events are written anyway.
+    Put("data\\w\\kept.trn", "old text");
+    fs::permissions(Host("data/w"), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool readOnlyHolds = !std::ofstream(Host("data/w/probe"));
+    const bool result = location.Write("data\\w\\kept.trn", false);
+    fs::permissions(Host("data/w"), fs::perms::owner_all);
+    if (readOnlyHolds) {  // root ignores the folder's permissions
+        EXPECT_FALSE(result);
+        EXPECT_EQ(ReadFile(Host("data/w/kept.trn")), "old text");
+    }
+}
+
+TEST_F(LocationFileTest, EventsNeedAManagerAndAParsableFile) {
+    Location location;
+    EXPECT_FALSE(location.LoadEvents("data\\none.events"));
+    Put("data\\e.events", "(a 1)\n");
+    EXPECT_TRUE(location.LoadEvents("data\\e.events"));
+    EXPECT_EQ(location.behaviours->keptText, "(a \"1\")\n");
+    location.WriteEvents("data\\out.events");
+    EXPECT_EQ(ReadFile(Host("data/out.events")), "(a \"1\")\r\n");
+}
+
+TEST(ProgressBarInit, SetsTheFrameTheFillAndTheDarkerBackground) {
+    ProgressBar bar;
+    bar.Init(10, 20, 104, 14, 0x80497394u);
+    EXPECT_FLOAT_EQ(bar.fillPosition[0], 12.0f);
+    EXPECT_FLOAT_EQ(bar.fillPosition[1], 22.0f);
+    EXPECT_FLOAT_EQ(bar.fillWidth, 100.0f);
+    EXPECT_FLOAT_EQ(bar.fillHeight, 10.0f);
+    EXPECT_EQ(bar.fillColour, 0x80497394u);
+    EXPECT_EQ(bar.innerColour, 0x802B4558u);  // red, green and blue x 0.6, alpha kept
+    EXPECT_EQ(bar.frameColour, 0xff101010u);
+    EXPECT_FLOAT_EQ(bar.drawnProgress, -1000.0f);
+    EXPECT_FLOAT_EQ(bar.step, 0.01f);
+}
+
+TEST(ScriptPathRules, ReadsStayInTheDataRootsWritesMayUseTheUserFolder) {
+    DataFolder data;
+    const std::string root = data.dir.string();
+    const std::string user = UserDataFolder();
+    struct Case {
+        std::string path;
+        bool read, write;
+    };
+    const std::vector<Case> cases = {
+        {"data\\levels\\a.trn", true, true},
+        {"data/levels/../levels/a.trn", true, true},
+        {"..\\outside.trn", false, false},
+        {"C:\\windows\\a.trn", false, false},
+        {root + "/data/a.trn", true, true},
+        {root + "/data/../../elsewhere.trn", false, false},
+        {user + "/levels/mine.trn", false, true},
+        {user + "/../escape.trn", false, false},
+        {"/etc/passwd", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsScriptReadPathAllowed(c.path.c_str()), c.read) << c.path;
+        EXPECT_EQ(IsScriptWritePathAllowed(c.path.c_str()), c.write) << c.path;
+    }
+}
+
+}  // namespace
