@@ -23,6 +23,10 @@ public:
     // events started; every entry outside the editor runs the queues once.
     void Start();
     void ProcessQueues();
+    // Editor overlay: the cutscene timelines and the state texts (behaviour_timeline_placeholder.h).
+    void DrawTimelines();
+    void DrawCutsceneState();
+
     // The location's events file: reads the root list, writes it back in the same form. Until the
     // events themselves exist the lists are kept as text, so that saving a location loses none.
     void Load(ParconCursor& root);

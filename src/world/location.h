@@ -162,10 +162,17 @@ public:
     float LetterboxAmount() const;
     // Called on the current location after a display-mode change with reload.
     void OnDisplayModeChanged() {}
-    // Draws the location (pass flags: 0 normal, 0x800 water reflection); nothing is drawn yet.
-    void Render(int /*passFlags*/) {}
-    // The drawing after the background's margin bars; nothing yet.
-    void DrawOverlay() {}
+    // Location drawing (location_render.cpp). Draws one pass of the location (pass word: 0 normal,
+    // 0x800 the water reflection, drawn first with the view mirrored by the caller); nothing unless
+    // the background shows the 3D view and the grid has cells.
+    void Render(int passWord);
+    // The 2D drawing after the background's margin bars: object overlays, the pause text, and the
+    // editor's texts.
+    void DrawOverlay();
+    // Darkens the screen where the shadow volumes left a stencil value of 1 or more (2D drawing).
+    void DrawStencilShadowMask();
+    // Editor only: the selection's axes and the editor's markers, with or without depth test.
+    void DrawEditorOverlay(bool depthTested);
     // Marks the weather sounds and the environment for refresh.
     void ResetEnvironment() {}
     // Light, fog and environment zones (location_lighting.cpp, location_fog.cpp,

@@ -771,6 +771,7 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
                              : pretransformed                              ? D3DFOG_NONE
                                                                            : rs[D3DRENDERSTATE_FOGVERTEXMODE];
     fogCoords_.clear();
+    rangeFog_ = false;
     if (rs[D3DRENDERSTATE_FOGENABLE] && (fogMode != D3DFOG_NONE ? !pretransformed : hasSpecular)) {
         glEnable(GL_FOG);
         float colour[4];
@@ -784,7 +785,11 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
             glFogf(GL_FOG_END, 0.0f);
             fogCoords_.push_back(0.0f);  // marks the fog coordinates as wanted
         } else {
-            glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+            // Range fog (vertex fog only) counts the distance from the eye, not the depth: a point
+            // at the view's edge fogs more than one straight ahead at the same depth. The draw
+            // hands the distances over as fog coordinates.
+            rangeFog_ = rs[D3DRENDERSTATE_RANGEFOGENABLE] && rs[D3DRENDERSTATE_FOGTABLEMODE] == D3DFOG_NONE;
+            glFogi(GL_FOG_COORD_SRC, rangeFog_ ? GL_FOG_COORD : GL_FRAGMENT_DEPTH);
             glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
             glFogf(GL_FOG_START, FloatBits(rs[D3DRENDERSTATE_FOGSTART]));
             glFogf(GL_FOG_END, FloatBits(rs[D3DRENDERSTATE_FOGEND]));
@@ -980,6 +985,7 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
         AffineTo4(state.world, world);
         AffineTo4(state.view, view);
         Multiply4(view, world, modelView);
+        std::memcpy(rangeModelView_, modelView, sizeof rangeModelView_);
         if (InvertAffine(modelView, inverse)) {
             Multiply4(state.clip, inverse, projection);
         } else {
@@ -1039,7 +1045,21 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
         glDisable(GL_COLOR_SUM);
         glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
     }
-    if (!fogCoords_.empty() && layout.specular >= 0) {
+    if (rangeFog_) {
+        // Per vertex, as Direct3D's vertex fog: the eye distance under view o world.
+        fogCoords_.resize(static_cast<size_t>(call.vertexCount));
+        for (int i = 0; i < call.vertexCount; ++i) {
+            float v[3];
+            std::memcpy(v, call.vertices + static_cast<size_t>(i) * call.stride, sizeof v);
+            float e[3];
+            for (int r = 0; r < 3; ++r)
+                e[r] = rangeModelView_[r * 4] * v[0] + rangeModelView_[r * 4 + 1] * v[1] +
+                       rangeModelView_[r * 4 + 2] * v[2] + rangeModelView_[r * 4 + 3];
+            fogCoords_[static_cast<size_t>(i)] = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        }
+        glEnableClientState(GL_FOG_COORD_ARRAY);
+        gl_->FogCoordPointer(GL_FLOAT, 0, fogCoords_.data());
+    } else if (!fogCoords_.empty() && layout.specular >= 0) {
         fogCoords_.resize(static_cast<size_t>(call.vertexCount));
         for (int i = 0; i < call.vertexCount; ++i)
             fogCoords_[static_cast<size_t>(i)] =

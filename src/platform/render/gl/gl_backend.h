@@ -82,4 +82,6 @@ private:
     std::map<uint32_t, TextureObject> textures_;
     std::vector<float> positions_;
     std::vector<float> fogCoords_;
+    bool rangeFog_ = false;          // this draw's fog counts eye distances (range fog)
+    float rangeModelView_[16] = {};  // view o world of this draw, row-major
 };

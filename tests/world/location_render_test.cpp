@@ -1,0 +1,291 @@
+// The location's frame drawing on the Null backend: a generated 2 x 2 terrain with water, whose
+// draws are recorded with the device states they were made under (fog, clipping, depth test, the
+// water's texture stage), in the normal and the water-reflection pass.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/background.h"
+#include "app/device_surfaces.h"
+#include "app/display_mode.h"
+#include "app/frame_loop.h"
+#include "app/shell_state.h"
+#include "app/startup.h"
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/image_desc.h"
+#include "foundation/keyboard.h"
+#include "foundation/texture_ref.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
+#include "support/terrain_shape.h"
+#include "world/location.h"
+#include "world/terrain_texture_library.h"
+
+namespace {
+
+float BitsFloat(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// One draw with the states it was made under.
+struct DrawRecord {
+    int primitive;
+    int vertexCount;
+    uint32_t texture0;
+    float firstY;  // of the first vertex (untransformed formats)
+    SharedVertex first;  // the first vertex, when the draw has the shared format
+    bool fog, rangeFog;
+    float fogStart, fogEnd;
+    bool clip;
+    uint32_t zFunc, alphaTest, stage0Op;
+    float bump00;
+};
+
+class RecordingBackend : public NullBackend {
+public:
+    void Draw(const DrawCall& call, const DrawState& state) override {
+        const uint32_t* rs = state.renderStates;
+        DrawRecord r{};
+        r.primitive = call.primitive;
+        r.vertexCount = call.vertexCount;
+        r.texture0 = state.stageTextures[0];
+        if ((call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ && call.vertices) std::memcpy(&r.firstY, call.vertices + 4, 4);
+        if (call.fvf == kSharedVertexFormat && call.vertices) std::memcpy(&r.first, call.vertices, sizeof r.first);
+        r.fog = rs[D3DRENDERSTATE_FOGENABLE] != 0;
+        r.rangeFog = rs[D3DRENDERSTATE_RANGEFOGENABLE] != 0;
+        r.fogStart = BitsFloat(rs[D3DRENDERSTATE_FOGSTART]);
+        r.fogEnd = BitsFloat(rs[D3DRENDERSTATE_FOGEND]);
+        r.clip = (rs[D3DRENDERSTATE_CLIPPLANEENABLE] & 1) != 0;
+        r.zFunc = rs[D3DRENDERSTATE_ZFUNC];
+        r.alphaTest = rs[D3DRENDERSTATE_ALPHATESTENABLE];
+        r.stage0Op = state.stageStates[0][D3DTSS_COLOROP];
+        r.bump00 = BitsFloat(state.stageStates[0][D3DTSS_BUMPENVMAT00]);
+        draws.push_back(r);
+        NullBackend::Draw(call, state);
+    }
+    std::vector<DrawRecord> draws;
+};
+
+// 2 x 2 cells from (-50, -50) to (50, 50), the ground falling from 0 at x = -50 to -200 at x = 50;
+// the water at -20 fills cell (1, 1). The camera looks down on it from above.
+class LocationRenderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitMathTables();
+        auto owned = std::make_unique<RecordingBackend>();
+        backend = owned.get();
+        device = std::make_unique<RenderDevice>(std::move(owned));
+        ASSERT_TRUE(device->Init());
+        RenderDriver* tl = device->drivers->next;
+        for (int i = 0; i < tl->modeCount; ++i)
+            if (tl->modes[i].width == 800 && tl->modes[i].bits == 32) device->SetVideoMode(nullptr, tl, i, 1);
+        ASSERT_EQ(device->width, 800);
+        previous = renderDevice;
+        renderDevice = device.get();
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
+        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
+        reflectionSetting = waterReflection;
+        waterReflection = false;
+        stencilSetting = stencilShadows;
+        stencilShadows = false;
+        background.viewVisible = 1;
+        ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float x, float) { return -2.0f * (x + 50.0f); }));
+        ApplyPerspective(*device, {0.0f, 400.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 60.0f, 0.75f, 1.0f, 5000.0f);
+        location.camera.Eye() = {0.0f, 400.0f, 1.0f};
+        location.waterLevel = -20.0f;
+        for (int i = 0; i < 4; ++i) {
+            ImageDesc image;
+            void* block = ImageCreate(image, pixelFormatA8R8G8B8, 4, 4, 1, true);
+            textures[i].handle = device->CreateTexture(0, image, 1, 0);
+            std::free(block);
+            tiles[i].texture = &textures[i];
+            location.rects[static_cast<size_t>(i)]->layers[0] = &tiles[i];
+        }
+        water = location.RectAt(1, 1);
+        water->waterSource = reinterpret_cast<LevelObject*>(1);
+        location.visibleWaterIndex = location.visibleWaterLastColumn = 1;
+        location.visibleWaterFirstRow = location.visibleWaterLastRow = 1;
+        renderState[0] = 0;
+        location.terrainRoot.UpdateVisibility();
+        backend->draws.clear();
+    }
+    void TearDown() override {
+        water->waterSource = nullptr;
+        for (TerrainRect* rect : location.rects) rect->layers[0] = nullptr;
+        keyboard.snapshot.SetDown(KeyShift, false);
+        for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
+            device->ReleaseVertexBuffer(*buffer);
+            *buffer = 0;
+        }
+        location.skyTexture = nullptr;  // not counted here
+        renderDevice = previous;
+        waterReflection = reflectionSetting;
+        stencilShadows = stencilSetting;
+        waterBumpTexture = nullptr;
+        renderState[0] = 0;
+        gameTime = 0.0;
+    }
+
+    // Draws of the water surface: the flat quad at the water level.
+    std::vector<DrawRecord> WaterDraws() const {
+        std::vector<DrawRecord> out;
+        for (const DrawRecord& r : backend->draws)
+            if (r.vertexCount == 4 && r.firstY == location.waterLevel) out.push_back(r);
+        return out;
+    }
+    int CountWhere(bool (*test)(const DrawRecord&)) const {
+        int n = 0;
+        for (const DrawRecord& r : backend->draws) n += test(r) ? 1 : 0;
+        return n;
+    }
+
+    RecordingBackend* backend = nullptr;
+    std::unique_ptr<RenderDevice> device;
+    RenderDevice* previous = nullptr;
+    bool reflectionSetting = false;
+    bool stencilSetting = false;
+    Location location;
+    Texture textures[4];
+    TileTexture tiles[4];
+    TerrainRect* water = nullptr;
+};
+
+// The normal pass fogs by the eye's distance between fogStart and fogEnd, and leaves fog off.
+TEST_F(LocationRenderTest, NormalPassFogsByRangeUnlessFogStartOrTheGridSaysNo) {
+    location.fogStart = 300.0f;
+    location.fogEnd = 900.0f;
+    location.Render(0);
+    ASSERT_FALSE(backend->draws.empty());
+    const auto waterDraws = WaterDraws();
+    ASSERT_EQ(waterDraws.size(), 1u) << "the water is drawn once, in the normal pass";
+    for (const DrawRecord& r : backend->draws) {
+        EXPECT_TRUE(r.fog && r.rangeFog);
+        EXPECT_EQ(r.fogStart, 300.0f);
+        EXPECT_EQ(r.fogEnd, 900.0f);
+        EXPECT_FALSE(r.clip);
+    }
+    EXPECT_EQ(waterDraws[0].stage0Op, D3DTOP_MODULATE) << "no bump mapping offered: plain water";
+    EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_FOGENABLE), 0u) << "fog is off after the render";
+    EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_ALPHATESTENABLE), 0u);
+
+    struct Case {
+        float fogStart;
+        uint32_t gridColour;
+        const char* why;
+    };
+    for (const Case& c : {Case{0.0f, 0, "fog start 0"}, Case{-100.0f, 0, "negative fog start"},
+                          Case{300.0f, 0x44FFFFFFu, "the editor grid is shown"}}) {
+        location.fogStart = c.fogStart;
+        location.gridColour = c.gridColour;
+        location.editMode = c.gridColour != 0;
+        backend->draws.clear();
+        location.Render(0);
+        ASSERT_FALSE(backend->draws.empty()) << c.why;
+        EXPECT_EQ(CountWhere([](const DrawRecord& r) { return r.fog || r.rangeFog; }), 0) << c.why;
+    }
+    EXPECT_TRUE(WaterDraws().empty()) << "the editor grid stands in for the water";
+    location.editMode = 0;
+    location.gridColour = 0;
+}
+
+// The reflection pass clips below the water, draws no water and draws the sky plane only with a
+// sky texture.
+TEST_F(LocationRenderTest, ReflectionPassClipsAtTheWaterAndDrawsTheSkyPlaneOnlyWithATexture) {
+    renderState[0] = 1;
+    location.Render(0x800);
+    ASSERT_FALSE(backend->draws.empty()) << "the mirrored ground";
+    for (const DrawRecord& r : backend->draws) {
+        EXPECT_TRUE(r.clip);
+        EXPECT_NE(r.firstY, location.waterLevel + 100.0f) << "no sky plane without a sky texture";
+    }
+    EXPECT_TRUE(WaterDraws().empty());
+    EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_CLIPPLANEENABLE), 0u) << "clipping ends with the pass";
+
+    Texture sky;
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, 4, 4, 1, true);
+    sky.handle = device->CreateTexture(0, image, 1, 0);
+    std::free(block);
+    location.skyTexture = &sky;
+    gameTime = 2.0;
+    backend->draws.clear();
+    location.Render(0x800);
+    ASSERT_FALSE(backend->draws.empty());
+    const DrawRecord& plane = backend->draws.front();
+    EXPECT_EQ(plane.firstY, location.waterLevel + 100.0f) << "the sky plane comes first, 100 above the water";
+    EXPECT_EQ(plane.texture0, device->BackendTexture(sky.handle));
+    EXPECT_EQ(plane.vertexCount, 12 * 12) << "the water's cell widened by 5 cells on every side";
+    EXPECT_EQ(plane.zFunc, static_cast<uint32_t>(D3DCMP_ALWAYS));
+    EXPECT_TRUE(plane.clip);
+    // The first vertex: the corner of cell (-4, -4); its texture pair is the water cell's corner
+    // widened by 250, over 2000, drifting with the time.
+    EXPECT_EQ(plane.first.x, -250.0f);
+    EXPECT_EQ(plane.first.z, -250.0f);
+    EXPECT_EQ(plane.first.colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(plane.first.u, -250.0f / 2000.0f + 0.015f * 2.0f);
+    EXPECT_FLOAT_EQ(plane.first.v, -250.0f / 2000.0f + 0.01f * 2.0f);
+    device->ReleaseTexture(sky.handle);
+}
+
+// The water uses the bump map when the device offers it; the stages return to plain modulation.
+TEST_F(LocationRenderTest, BumpMappedWaterTurnsItsMatrixWithTime) {
+    AttachDirectDraw(*device);
+    DirectDrawSurface7* bump = CreateRenderTargetTexture(16, 16, true);
+    ASSERT_NE(bump, nullptr);
+    waterBumpTexture = bump;
+    device->deviceDesc.textureOpCaps |= D3DTEXOPCAPS_BUMPENVMAPLUMINANCE;
+    gameTime = 0.25;  // 4t = 1 radian
+    location.Render(0);
+    const auto waterDraws = WaterDraws();
+    ASSERT_EQ(waterDraws.size(), 1u);
+    EXPECT_EQ(waterDraws[0].stage0Op, D3DTOP_BUMPENVMAPLUMINANCE);
+    EXPECT_NEAR(waterDraws[0].bump00, 0.04f * std::cos(1.0f), 1e-4f);
+    EXPECT_EQ(waterDraws[0].alphaTest, 0u);
+    EXPECT_EQ(device->GetTextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+    EXPECT_EQ(device->GetTextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+    device->deviceDesc.textureOpCaps &= ~D3DTEXOPCAPS_BUMPENVMAPLUMINANCE;
+    waterBumpTexture = nullptr;
+    bump->Release();
+    DetachDirectDraw(*device);
+}
+
+// Holding Shift moves the editor overlay behind every pass.
+TEST_F(LocationRenderTest, ShiftMovesTheEditorOverlayAfterThePasses) {
+    location.editMode = 1;
+    location.camera.targetYaw = location.camera.yaw + 1.0f;  // the camera marker shows while turning
+    auto markerIndex = [&]() {
+        for (size_t i = 0; i < backend->draws.size(); ++i)
+            if (backend->draws[i].primitive == D3DPT_LINELIST) return static_cast<int>(i);
+        return -1;
+    };
+    auto waterIndex = [&]() {
+        for (size_t i = 0; i < backend->draws.size(); ++i)
+            if (backend->draws[i].vertexCount == 4 && backend->draws[i].firstY == location.waterLevel) return static_cast<int>(i);
+        return -1;
+    };
+    location.Render(0);
+    ASSERT_GE(markerIndex(), 0);
+    ASSERT_GE(waterIndex(), 0);
+    EXPECT_LT(markerIndex(), waterIndex()) << "in depth, before the water";
+
+    keyboard.snapshot.SetDown(KeyShift, true);
+    backend->draws.clear();
+    location.Render(0);
+    ASSERT_GE(markerIndex(), 0);
+    EXPECT_GT(markerIndex(), waterIndex()) << "after everything";
+    location.editMode = 0;
+}
+
+}  // namespace
