@@ -1,0 +1,297 @@
+#include "demo_location.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "foundation/parcon.h"
+#include "level/level_object_manager.h"
+#include "world/location.h"
+#include "world/sky_dome.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_node.h"
+#include "world/terrain_texture_library.h"
+#include "world/time_environment.h"
+#include "world/time_environment_table.h"
+
+namespace {
+
+// Ground texture types of data/Terrain_Txr/default.txrs and the escarpment tile type of
+// data/Terrain_Mdl/default.mdls.
+constexpr int16_t kGrass = 1, kRock = 2, kSand = 3, kMeadow = 4;
+constexpr int16_t kEscarpmentType = 1;
+
+constexpr float kValleyFloor = 12.0f;
+constexpr float kLakeX = -420.0f, kLakeZ = -380.0f, kLakeRadius = 240.0f, kLakeBottom = -45.0f;
+constexpr float kShelfHeight = 60.0f;
+constexpr float kRoadHalfWidth = 40.0f;
+// The plateau: corner columns and rows raised one escarpment level.
+constexpr int kPlateauColumns[2] = {24, 29}, kPlateauRows[2] = {11, 21};
+
+float SmoothStep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float LakeFraction(float x, float z) {
+    return std::hypot(x - kLakeX, z - kLakeZ) / kLakeRadius;
+}
+
+// Ground height before escarpment levels: hills on both sides of the road, a shelf in the east that
+// carries the plateau, and the lake's bowl.
+float DemoHeight(float x, float z) {
+    const float off = std::fabs(x - DemoRoadX(z));
+    float h = kValleyFloor + 150.0f * SmoothStep(180.0f, 620.0f, off);
+    h += 6.0f * std::sin(x / 70.0f) * std::cos(z / 90.0f) * SmoothStep(60.0f, 200.0f, off);
+    const float shelf = SmoothStep(220.0f, 300.0f, x) * (1.0f - SmoothStep(380.0f, 460.0f, std::fabs(z)));
+    h = h * (1.0f - shelf) + kShelfHeight * shelf;
+    const float t = LakeFraction(x, z);
+    if (t < 1.0f) h = kLakeBottom + (h - kLakeBottom) * t * t;
+    return h;
+}
+
+bool OnPlateau(int cornerColumn, int cornerRow) {
+    return cornerColumn >= kPlateauColumns[0] && cornerColumn <= kPlateauColumns[1] && cornerRow >= kPlateauRows[0] &&
+           cornerRow <= kPlateauRows[1];
+}
+
+int16_t GroundType(float x, float z, float slope) {
+    const float off = std::fabs(x - DemoRoadX(z));
+    if (off < kRoadHalfWidth) return kSand;
+    if (LakeFraction(x, z) < 0.8f) return kSand;
+    if (slope > 0.45f) return kRock;
+    if (z > 420.0f && off > 120.0f) return kMeadow;
+    return kGrass;
+}
+
+void BuildTerrain(Location& location) {
+    for (TerrainVertex* vertex : location.vertexBlocks) {
+        vertex->baseHeight = DemoHeight(vertex->position.x, vertex->position.z);
+        vertex->position.y = vertex->baseHeight;
+    }
+    for (TerrainCornerVertex* corner : location.cornerVertices) {
+        corner->escarpmentKind = kEscarpmentType;
+        if (OnPlateau(corner->column / 2, corner->row / 2)) corner->level = 1;
+        const float x = corner->position.x, z = corner->position.z;
+        const float dx = DemoHeight(x + 25.0f, z) - DemoHeight(x - 25.0f, z);
+        const float dz = DemoHeight(x, z + 25.0f) - DemoHeight(x, z - 25.0f);
+        corner->paintedType = GroundType(x, z, std::hypot(dx, dz) / 50.0f);
+    }
+    for (TerrainVertex* vertex : location.vertexBlocks) vertex->RefreshHeight(false);
+    location.RefreshDirtyVertices();
+    // The escarpment tiles follow the corner levels; the texture layers follow the corners' types
+    // and the rock the tiles force on theirs.
+    for (TerrainRect* rect : location.rects) location.MarkPatchTileDirty(rect, 4 | 8);
+    location.RefreshDirtyPatchTiles();
+    location.RefreshDirtyVertices();
+    location.SetAllTextures(-1, true);
+    for (TerrainVertex* vertex : location.vertexBlocks) vertex->UpdateNormal(false);
+    location.terrainRoot.RefreshHeights(true);
+    location.terrainRoot.UpdateFootprint();
+}
+
+// The mist round the lake: preset 0 (zone 1) thickens the fog at any time of day.
+void PaintMistZone(Location& location) {
+    EnviroPreset& mist = location.enviroPresets.presets[0];
+    mist.enabled = 1;
+    mist.SetName("lake mist");
+    mist.displayColour = 0x7090B0;
+    EnviroSetting& any = mist.settings[0];
+    any.flags = EnviroSetting::kDefined | EnviroSetting::kFogRange | EnviroSetting::kFogColour;
+    any.fogStart = 150.0f;
+    any.fogEnd = 900.0f;
+    any.fogColour = 0xA0B0C0;
+    for (TerrainRect* rect : location.rects)
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            TerrainVertex* v[4];
+            rect->QuarterVertices(v, quarter);
+            const float x = (v[0]->position.x + v[2]->position.x) / 2.0f;
+            const float z = (v[0]->position.z + v[2]->position.z) / 2.0f;
+            if (LakeFraction(x, z) < 1.35f) rect->SetQuarterZone(quarter, 1);
+        }
+}
+
+std::string Fixed(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    return text;
+}
+
+std::string Position(const Location& location, float x, float z, float lift = 0.0f) {
+    return "(pos " + Fixed(x) + " " + Fixed(location.TerrainHeightAt(x, z) + lift) + " " + Fixed(z) + " 0)";
+}
+
+const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\") (scale 1 1 1)";
+const char kBoulder[] = "(file \"data\\models\\demo\\rock.x\") (scale 1 1 1)";
+
+std::string Tree(int alternative) {
+    return "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ") (scale 1 1 1)";
+}
+
+// The level objects as the location file's object list, read through the level object factory.
+std::string ObjectList(const Location& location) {
+    // ParconParseString opens the list itself: its name first, then the items.
+    std::string list = "objects";
+    // The start of the navigation rebuild: the road in the middle of the valley.
+    list += " (obj DEV_POINT " + Position(location, DemoRoadX(0.0f), 0.0f) + " (name \"_paths\"))";
+    // The lake's water marker stands in the deepest part of the bowl.
+    list += " (obj DEV_WATER (pos " + Fixed(kLakeX) + " -30.0 " + Fixed(kLakeZ) + " 0) (name \"lake\"))";
+    // A camp west of the road: crates, one stacked, and a small tree, placed as one group.
+    list += " (obj GROUP " + Position(location, -200.0f, 150.0f) + " (angs 0 0.3 0) (name \"camp\") (scale 1 1 1)";
+    list += " (objects (obj MODEL 1 (pos 0 0 0 0) " + std::string(kCrate) + ")";
+    list += " (obj MODEL 2 (pos 60 0 10 0) (angs 0 0.4 0) " + std::string(kCrate) + ")";
+    list += " (obj MODEL 3 (pos 30 50 5 0) (angs 0 0.8 0) " + std::string(kCrate) + ")";
+    list += " (obj MODEL 4 (pos -70 0 60 0) " + Tree(1) + ")))";
+    // A tower of two storeys of crates beside the road's bend.
+    list += " (obj BUILD " + Position(location, 240.0f, -140.0f) + " (name \"tower\") (scale 1 1 1) (levels";
+    list += " (level (shiftY 0) (bb -75 0 -75 75 50 75) (objects";
+    const int ground[][2] = {{-50, -50}, {0, -50}, {50, -50}, {-50, 0}, {50, 0}, {-50, 50}, {50, 50}};
+    int tag = 1;
+    for (const auto& p : ground)
+        list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
+                " 0) " + kCrate + ")";
+    list += "))";
+    list += " (level (shiftY 0) (bb -75 0 -75 75 50 75) (objects";
+    const int upper[][2] = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
+    for (const auto& p : upper)
+        list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
+                " 0) " + kCrate + ")";
+    list += "))))";
+    // Trees on the valley's sides and boulders at the foot of the escarpment.
+    const float trees[][3] = {{-260, -620, 0}, {-330, 40, 1}, {-150, 520, 0}, {200, 560, 0}, {-520, 300, 0},
+                              {230, 260, 1},   {-80, -150, 1}, {150, -560, 0}, {-600, -40, 0}};
+    for (const auto& t : trees)
+        list += " (obj MODEL " + Position(location, t[0], t[1]) + " (angs 0 " + Fixed(t[0] * 0.01f) + " 0) " +
+                Tree(static_cast<int>(t[2])) + ")";
+    const float rocks[][2] = {{330, -200}, {335, 120}, {480, -330}, {-560, -520}};
+    for (const auto& r : rocks)
+        list += " (obj MODEL " + Position(location, r[0], r[1]) + " (angs 0 " + Fixed(r[1] * 0.01f) + " 0) " + kBoulder + ")";
+    return list;
+}
+
+bool ReadObjects(Location& location, std::string& error) {
+    const std::string text = ObjectList(location);
+    size_t position = 0;
+    std::string buffer;
+    ParconList* list = ParconParseString(true, text.c_str(), &position, buffer);
+    if (!list) {
+        error = "the demo object list does not parse";
+        return false;
+    }
+    ParconCursor cursor(list);
+    location.levelObjects->ReadObjects(cursor, nullptr, nullptr, 0.0f);
+    ParconFreeNodeList(list);
+    return true;
+}
+
+// Two layers: the sky picture on a cylinder from the zenith to below the horizon, and clouds turning
+// slowly over it.
+void MakeSky(SkyDome& dome, uint32_t tint) {
+    dome.Clear();
+    auto* sky = new SkyLayer(&dome);
+    sky->SetTextureName("data\\sky\\demo_sky");
+    sky->mapping = SkyLayer::kCylinder;
+    sky->angMin = 0.0f;
+    sky->angMax = 1.75f;
+    sky->rows = 8;
+    sky->columns = 24;
+    sky->colour = tint;
+    dome.layers.Append(sky);
+    auto* clouds = new SkyLayer(&dome);
+    clouds->SetTextureName("data\\sky\\demo_clouds");
+    clouds->mapping = SkyLayer::kHemisphere;
+    clouds->angMin = 0.0f;
+    clouds->angMax = 1.45f;
+    clouds->rows = 6;
+    clouds->columns = 24;
+    clouds->uTile = 3.0f;
+    clouds->colour = tint;
+    clouds->transparency = 1;
+    clouds->rotationSpeed = 0.01f;
+    dome.layers.Append(clouds);
+}
+
+struct Daylight {
+    const char* name;
+    uint8_t dayTime;
+    float sunAngle;
+    float light[3], ambient[3];
+    uint32_t background;
+    float fogStart, fogEnd;
+    bool rain;
+    uint32_t skyTint;
+};
+
+constexpr Daylight kDay = {"DAY", 2, 55.0f, {1.0f, 0.95f, 0.85f}, {0.5f, 0.54f, 0.62f}, 0xFF9CBCDCu, 900.0f,
+                           2800.0f, false, 0xFFFFFFFFu};
+constexpr Daylight kNight = {"NIGHT", 8, 35.0f, {0.34f, 0.4f, 0.62f}, {0.16f, 0.18f, 0.28f}, 0xFF141C2Cu, 500.0f,
+                             1900.0f, true, 0xFF40486Cu};
+
+// Sets the location to the time of day, bakes its light and keeps both as a time environment.
+void AddEnvironment(Location& location, const Daylight& d) {
+    location.SetDayTime(d.dayTime);
+    location.SetSunAngle(d.sunAngle);
+    location.SetLightColour(d.light[0], d.light[1], d.light[2], 0.0f);
+    location.SetAmbientColour(d.ambient[0], d.ambient[1], d.ambient[2]);
+    location.SetBackgroundColour(d.background);
+    location.SetFogRange(d.fogStart, d.fogEnd);
+    // Night rain with thunder; the day is dry.
+    location.weather.SetRain(450.0f, 300.0f, 30.0f, 0x60A8B8C8u);
+    location.weather.storm = d.rain ? 1 : 0;
+    if (d.rain)
+        location.weather.Start(true);
+    else
+        location.weather.Stop();
+    MakeSky(*location.skyDome, d.skyTint);
+    location.UpdateSunLight();
+    location.ComputeLighting(true);
+    auto environment = std::make_unique<TimeEnvironment>();
+    environment->CaptureFrom(location);
+    environment->name = d.name;
+    location.timeEnvironments->Add(std::move(environment));
+}
+
+}  // namespace
+
+float DemoRoadX(float z) { return 90.0f * std::sin(z / 260.0f); }
+
+bool BuildDemoLocation(Location& location, std::string& error) {
+    if (!location.terrainTextureLibrary || !location.terrainModelLibrary) {
+        error = "the terrain libraries are not loaded";
+        return false;
+    }
+    for (int16_t type : {kGrass, kRock, kSand, kMeadow})
+        if (!location.terrainTextureLibrary->FindType(type)) {
+            error = "data\\Terrain_Txr\\default.txrs has no texture type " + std::to_string(type);
+            return false;
+        }
+    if (!location.terrainModelLibrary->FindByCorners(kEscarpmentType, 0, 0, 1, 1, nullptr)) {
+        error = "data\\Terrain_Mdl\\default.mdls has no escarpment edge tile";
+        return false;
+    }
+    if (!location.CreateTerrainGrid(kDemoCells, kDemoCells, kDemoLocationPath)) {
+        error = "the grid cannot be made";
+        return false;
+    }
+    BuildTerrain(location);
+    PaintMistZone(location);
+    if (!ReadObjects(location, error)) return false;
+    location.waterLevel = 0.0f;
+    location.AssignWaterBodies();
+    location.terrainRoot.UpdateFootprint();
+
+    location.dayTimes[0] = 10;
+    location.dayTimes[1] = 45;
+    location.dayTimes[2] = 10;
+    location.dayTimes[3] = 35;
+    AddEnvironment(location, kDay);
+    AddEnvironment(location, kNight);
+    location.timeEnvironments->SetCurrent(0, true, false, true);
+
+    Vec3 target = {DemoRoadX(-500.0f), location.TerrainHeightAt(DemoRoadX(-500.0f), -500.0f), -500.0f};
+    location.camera.SetTarget(&target);
+    location.RebuildPaths();
+    return true;
+}

@@ -1,0 +1,120 @@
+// locationgen ROOT: builds the demo location in memory with the engine's own classes and writes it
+// with the location writer under ROOT (the folder holding data/): data/levels/demo/demo.trn with its
+// .col, .area and time snapshots, the fog-of-war map picture demo_map.tga and the loading screen
+// picture demo.tga.
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/texture_manager.h"
+#include "demo_location.h"
+#include "foundation/exception.h"
+#include "foundation/file_stream.h"
+#include "foundation/random.h"
+#include "mdl2_writer.h"
+#include "platform/path_resolver.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+#include "world/location.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
+
+namespace {
+
+// Textures need a device to get their sizes: a Null one, as for the data tools.
+class NullDevice {
+public:
+    NullDevice() : device(std::make_unique<NullBackend>(Config())) {
+        if (device.Init()) device.SetVideoMode(nullptr, device.drivers, -1, 1);
+        renderDevice = &device;
+        textureManager.device = &device;
+    }
+    ~NullDevice() {
+        textureManager.Clear();
+        renderDevice = nullptr;
+        textureManager.device = nullptr;
+    }
+    NullDevice(const NullDevice&) = delete;
+    NullDevice& operator=(const NullDevice&) = delete;
+
+private:
+    static NullBackendConfig Config() {
+        NullBackendConfig config = DefaultNullBackendConfig();
+        config.trace = false;
+        return config;
+    }
+    RenderDevice device;
+};
+
+bool WritePicture(const std::filesystem::path& path, int width, int height, const std::vector<uint32_t>& texels) {
+    const std::string bytes = WriteTga32(width, height, texels);
+    return ReplaceFile(path.string(), [&](Stream& stream) {
+        stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return stream.status == 0;
+    });
+}
+
+int Generate(const std::filesystem::path& root) {
+    SetDataRoot(root.string());
+    // Tile and texture variants are drawn by weight: the same seed gives the same files every build.
+    CrtSeed(1);
+    NullDevice device;
+    TerrainTextureLibrary textures;
+    TerrainModelLibrary models;
+    if (!textures.Load("data\\Terrain_Txr\\default.txrs")) {
+        std::fprintf(stderr, "locationgen: data\\Terrain_Txr\\default.txrs cannot be read\n");
+        return 1;
+    }
+    models.Load("data\\Terrain_Mdl\\default.mdls");
+    int result = 0;
+    {
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        std::string error;
+        if (!BuildDemoLocation(location, error)) {
+            std::fprintf(stderr, "locationgen: %s: %s\n", kDemoLocationPath, error.c_str());
+            return 1;
+        }
+        const std::filesystem::path folder = root / "data" / "levels" / "demo";
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        if (!location.Write(kDemoLocationPath, true)) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", kDemoLocationPath);
+            result = 1;
+        }
+        int width = 0, height = 0;
+        std::vector<uint32_t> map = DemoMapPicture(location, width, height);
+        if (!WritePicture(folder / "demo_map.tga", width, height, map)) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "demo_map.tga").string().c_str());
+            result = 1;
+        }
+        std::vector<uint32_t> loading = DemoLoadingPicture(width, height);
+        if (!WritePicture(folder / "demo.tga", width, height, loading)) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", (folder / "demo.tga").string().c_str());
+            result = 1;
+        }
+        location.Clear();
+    }
+    textures.Clear();
+    models.Clear();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: locationgen ROOT\n");
+        return 64;
+    }
+    try {
+        return Generate(argv[1]);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "locationgen: %s\n", e.text);
+    }
+    return 1;
+}
