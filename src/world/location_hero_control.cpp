@@ -129,6 +129,7 @@ void Location::UpdateHeroControl() {
         UpdateDayTime(static_cast<float>(frameTime), 3.0f);
         if (behaviours) behaviours->ProcessQueues();
     }
+    RevealAroundHero();
 
     if (!guiManager.mouseFree) return;
     gameSession.playTime += realFrameTime;
