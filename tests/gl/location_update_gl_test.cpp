@@ -21,6 +21,7 @@
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
+#include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
 #include "gui/gui_manager.h"
 #include "level/navigation_map.h"
