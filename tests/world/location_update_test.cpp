@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/key_bindings.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "gui/gui_window.h"
 #include "hero_control_fixture.h"
 #include "platform/render_test_util.h"
 #include "sound/sound3d.h"
+#include "world/shortcut_keys.h"
 
 namespace hero_test {
 namespace {
@@ -38,16 +40,25 @@ bool Logged(const RecordingHero& hero, const char* line) {
     return false;
 }
 
-TEST(LocationUpdate, HeroControlRunsBeforeTheObjectsAndTheListenerFollowsTheCamera) {
+TEST(LocationUpdate, ShortcutThenHeroControlThenObjectsAndTheListenerFollowsTheCamera) {
     HeroScene scene;
     Location& location = scene.location;
     location.frameNumber = -1;
     location.viewChanged = 1;
     scene.hero->stateFlags = 2;  // walking: Shift makes it stand
+    // Shortcut slot 1 holds item 77 of kind 1 on the key "1".
+    KeyBinding slotKey;
+    slotKey.SetSingleKey(scanCodeToKey[ScanCodeFromSdl(SDL_SCANCODE_1)]);
+    KeyBinding* const savedKey = spellKeys[0];
+    spellKeys[0] = &slotKey;
+    shortcutAssignments[0] = ShortcutValue(1, 77);
+    Key(true, SDL_SCANCODE_1);
     Key(true, SDL_SCANCODE_LSHIFT);
     NextInputFrame();
     location.Update();
-    EXPECT_EQ(scene.hero->ownLog, (std::vector<std::string>{"idle", "update"}));
+    spellKeys[0] = savedKey;
+    shortcutAssignments[0] = 0;
+    EXPECT_EQ(scene.hero->ownLog, (std::vector<std::string>{"shortcut 1 77", "idle", "update"}));
     EXPECT_EQ(location.frameNumber, 1);
     EXPECT_EQ(location.viewChanged, 0);
     EXPECT_EQ(location.hero, scene.hero);  // looked up again by id after the hero control
