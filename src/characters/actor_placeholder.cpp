@@ -31,3 +31,12 @@ void Actor::RemoveItem(Item* item, bool /*notify*/) {
     item->owner = nullptr;
     item->ownerId = id;
 }
+
+void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {
+    move.stateFlags |= 0x20;
+    move.routeLength = move.routeIndex = 0;
+    move.moveKind = 0x20000;
+    move.finalPoint = point;
+    move.finalArea = area;
+    move.finalCell = cell;
+}

@@ -3,11 +3,15 @@
 // registry, its group lists, the location's hero and the record the actor view is filled with.
 
 #include <cstdint>
+#include <vector>
 
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/dyn_array.h"
+#include "foundation/vector.h"
 
 class ActorGroupList;
+class Area;
+struct NavQuad;
 class Dialogue;
 class Item;
 class Spell;
@@ -32,6 +36,45 @@ public:
     // Takes the item out of what the actor carries; it no longer names the actor as its owner. The
     // actor keeps no item lists yet, so only the item's links change.
     void RemoveItem(Item* item, bool notify);
+
+    // --- Hero orders of the mouse control and the frame update (stand-ins until the characters
+    // land: each order is accepted and does nothing) ---
+    // Where a walk goes on after its first leg.
+    struct MoveRecord {
+        uint32_t stateFlags = 0;  // 0x20: a second leg follows
+        uint32_t moveKind = 0;    // 0x20000: the second leg
+        Vec3 finalPoint = {0.0f, 0.0f, 0.0f};
+        Area* finalArea = nullptr;      // the leg ends on this walkable area ...
+        NavQuad* finalCell = nullptr;   // ... or on this navigation cell
+        int32_t routeLength = 0, routeIndex = 0;  // the route being walked; cleared for a new leg
+    };
+    virtual void AttackTarget(GameObject* /*target*/, bool /*holdPosition*/, int32_t /*mode*/, GameObject* /*with*/) {}
+    virtual void AttackObject(Actor* /*actor*/) {}
+    virtual void UseObject(GameObject* /*object*/) {}
+    // Any of target, ground point, navigation point and route may be none.
+    virtual void CastSpellAt(GameObject* /*target*/, const Vec3* /*groundPoint*/, const Vec3* /*navigationPoint*/,
+                             const std::vector<Vec3>* /*route*/) {}
+    // Walks to the point on the walkable area or on the navigation cell (one of them is given).
+    virtual void WalkToPoint(const Vec3& /*point*/, Area* /*area*/, NavQuad* /*cell*/, int32_t /*speed*/,
+                             int32_t /*flags*/) {}
+    // Makes the walk just ordered go on to the point on the area or the cell.
+    void SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell);
+    virtual void Reload() {}
+    // Finds the item of the shortcut (kind 1 or 3 by item id, 2 by the second lookup) and uses it.
+    virtual void UseShortcutItem(int32_t /*kind*/, int32_t /*id*/) {}
+    // Whether the actor attacks from afar (flag 0: at all; 1: this frame's use counts as one).
+    virtual bool HasRangedAttack(int32_t /*flag*/) { return false; }
+    // How far the weapon in hand reaches; the bare hands' reach without one.
+    virtual float WeaponReach() { return 60.0f; }
+    // Flags of the weapon in hand (0x400: a missile weapon that also hits beyond its reach).
+    virtual uint32_t WeaponFlags() { return 0; }
+
+    uint32_t stateFlags = 0;     // 2 moving, 8 slowed; 0x80000 and 0x2000000 take control from the player
+    uint8_t conditionFlags = 0;  // 2 slowed down by a condition
+    uint8_t statsChanged = 0;    // attributes or equipment changed: the statistics are recomputed
+    Area* currentArea = nullptr;     // the walkable area it stands in; null: none
+    NavQuad* currentCell = nullptr;  // its navigation quad; null: off the navigation map
+    MoveRecord move;
 
     int32_t points = 0;                    // experience points; also the group-leader criterion
     ActorGroupList* groupList = nullptr;   // the group it belongs to, shared with its members

@@ -1,5 +1,6 @@
 #include "characters/dynamic_object_placeholder.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "foundation/chunk.h"
@@ -126,4 +127,16 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
         return false;
     }
     return true;
+}
+
+void DynamicObject::SetAlpha(float value) {
+    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    alpha = static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+}
+
+float DynamicObject::DistanceTo(DynamicObject* other) {
+    if (!other) return 0.0f;
+    const float dx = other->position.x - position.x, dy = other->position.y - position.y,
+                dz = other->position.z - position.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }

@@ -128,6 +128,16 @@ public:
     virtual void OnModelEvent(int32_t /*type*/, AnimationEventData* /*payload*/, void* /*argument*/,
                               int32_t /*ordinal*/) {}
 
+
+    // --- What the hero control asks of any dynamic object (stand-ins until the characters land) ---
+    // Opacity 0 .. 1 (clamped) into alpha.
+    void SetAlpha(float value);
+    // Drawn this frame and not hidden.
+    virtual bool IsShown() { return alpha != 0 && state != 3; }
+    // Distance between the two positions (radii are not known to this stand-in).
+    virtual float DistanceTo(DynamicObject* other);
+    uint32_t objectFlags = 0;  // 1 usable, 8 attackable, 0x10 picked for use, 0x20000 no description
+
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
     uint8_t dirtyFlags = 7;      // model-change flags: 1 model matrix, 2 grid cell, 4 pass flags

@@ -43,4 +43,5 @@ public:
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;
+    uint8_t cutsceneHoldsAi = 0;    // one of the running cutscenes carries its flag 2
 };

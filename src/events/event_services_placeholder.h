@@ -24,6 +24,8 @@ public:
     static void Clear() {}
     // Adds the quest of the finished note, or updates it.
     static void StartQuestFromNote(Dialogue* note);
+    // Re-checks the quests against the flags and notes; there are no quests yet.
+    static void Update() {}
 };
 
 class NotesManager {

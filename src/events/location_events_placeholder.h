@@ -14,6 +14,9 @@ struct Chunk;
 class FieldEffectManager {
 public:
     explicit FieldEffectManager(Location* owner) : location(owner) {}
+    // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
+    void FlushPending() {}
+    void Update() {}
     // Saved state and path links; there are no fields yet, so nothing is written or read.
     void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
     void ReadSave(Chunk* /*list*/) {}
@@ -29,6 +32,8 @@ public:
 class WallSparkList {
 public:
     explicit WallSparkList(Location* owner) : location(owner) {}
+    // Frame steps; nothing runs yet.
+    void Update() {}
     Location* location;
 };
 
@@ -36,12 +41,17 @@ public:
 class WallMissileList {
 public:
     explicit WallMissileList(Location* owner) : location(owner) {}
+    // Frame steps; nothing runs yet.
+    void Update() {}
     Location* location;
 };
 
 class MissileGeneratorList {
 public:
     explicit MissileGeneratorList(Location* owner) : location(owner) {}
+    // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
+    void FlushPending() {}
+    void Update() {}
     // Saved state; there are no generators yet, so nothing is written or read.
     void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
     void ReadSave(Chunk* /*list*/) {}
@@ -57,6 +67,8 @@ public:
     void Clear();
     // Drops the finished notes.
     void RemoveFinished();
+    // The frame step of the notes on show; there are none yet.
+    void Update() {}
 
     uint8_t removalPending = 0;  // the next update runs the removal pass
 };

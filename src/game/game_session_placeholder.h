@@ -46,6 +46,19 @@ public:
     float PortalFadeSeconds() const { return portalTime > 0.001f ? portalTime : 0.001f; }
     uint8_t masterMode = 0;   // the cheat box's "master " switch
     float portalTime = 1.0f;  // config.txt: seconds of the hero's fade at a portal
+
+    // Frame update: the event action SetPortalBlock keeps the hero from leaving through a portal;
+    // the play time grows while the player steers the hero.
+    uint8_t portalBlocked = 0;
+    double playTime = 0.0;  // seconds
 };
 
 extern GameSession gameSession;
+
+// The way from one location to another that an object entered (a portal or a gateway). Stand-in
+// until game flow lands: there are no links, so no location change happens.
+class LocationLink {
+public:
+    // Changes the location through the link the object entered.
+    static void Use(class GameObject* /*object*/) {}
+};

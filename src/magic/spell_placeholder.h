@@ -23,4 +23,7 @@ public:
     // (node positions) from start to end, once per frame while the location draws; draws nothing.
     void DrawIndicator(const std::vector<Vec3>& path, const Vec3& start, const Vec3& end, int flag,
                        Location* location);
+    // The length of the path the spell's target indicator follows at the level (0: the spell's
+    // own); 0 when the spell has no path indicator, as every spell of this stand-in.
+    virtual int32_t IndicatorValue(int32_t /*level*/) { return 0; }
 };

@@ -130,6 +130,11 @@ void Location::Clear() {
     cursorCornerVertex = nullptr;
     cursorVertex = nullptr;
     brushCentre = nullptr;
+    lastCursorPatch = nullptr;  // the frame update's previous picks and per-frame hovers
+    lastCursorCornerVertex = nullptr;
+    lastCursorVertex = nullptr;
+    areaObject = nullptr;
+    cursorObject = nullptr;
     textureSet = nullptr;
     tileModel = nullptr;
     FreeText(filePath);

@@ -25,6 +25,7 @@ class ChunkWriter;
 class Building;
 struct Chunk;
 class Dialogue;
+class DynamicObject;
 class DynamicObjectManager;
 class EffectList;
 class FieldEffectManager;
@@ -36,6 +37,7 @@ class LevelObjectManager;
 class LightManager;
 class MissileGeneratorList;
 class NavigationMap;
+struct NavQuad;
 class NoteList;
 class ObjectContainer;
 class SkyDome;
@@ -450,6 +452,17 @@ public:
         return vertexBlocks[static_cast<size_t>(row) * static_cast<size_t>(verticesX) + static_cast<size_t>(column)];
     }
 
+    // The frame update and the hero's mouse control (location_update.cpp, location_hero_control.cpp).
+    // Advances the current location by one frame.
+    void Update();
+    // Turns the frame's mouse and keys into the hero's orders.
+    void UpdateHeroControl();
+    // Writes the map picture of the location (pixels per cell, flags; with flag 4 only the cell
+    // rectangle min x, min z, max x, max z). Stand-in until the map export lands: writes nothing.
+    void RenderMapImage(const char* name, int pixelsPerCell, int flags, const int32_t* cellRect);
+    // The terrain editor's frame step; stand-in until the editor lands: nothing to do.
+    void UpdateEditor() {}
+
     // Names
     char* filePath = nullptr;  // owned
     char* nameKey = nullptr;   // owned
@@ -644,6 +657,20 @@ public:
     uint8_t leftLatch = 0;
     uint8_t rightLatch = 0;
 
+    // Frame update and hero control
+    int32_t spellRange = 0;              // while right is held: the prepared spell's path length
+    DynArray<NavQuad*> routeQuads;       // the navigation quads of the spell route
+    Vec3 routeStart = {0.0f, 0.0f, 0.0f};
+    Vec3 routeEnd = {0.0f, 0.0f, 0.0f};
+    LevelObject* areaObject = nullptr;   // the active box under the mouse this frame
+    // The editor's cursor picks of the previous frame.
+    TerrainRect* lastCursorPatch = nullptr;
+    TerrainCornerVertex* lastCursorCornerVertex = nullptr;
+    TerrainVertex* lastCursorVertex = nullptr;
+    Vec3 lastCursorGroundPoint = {0.0f, 0.0f, 0.0f};
+    Vec3 lastCursorPoint = {0.0f, 0.0f, 0.0f};
+    uint8_t lastCursorHit = 0;
+
     // Dirty rectangles of the terrain edits
     GridRect dirtyVertexRect = {-1, -1, -1, -1};
     GridRect dirtyPatchRect = {-1, -1, -1, -1};
@@ -667,3 +694,8 @@ private:
 // The weight of grid point (x, z) for a brush of the radius (grid steps) centred at (centreX,
 // centreZ): 1 at the centre (result 1), the falloff or 1 inside (result 2), none outside (result 0).
 int BrushWeight(int32_t shape, int32_t radius, int32_t x, int32_t z, int32_t centreX, int32_t centreZ, float* weight);
+// The hero control's ray-pick filters (hero: the hero as an Actor). A hostile target is a shown
+// non-actor or an actor hostile to the hero; an interaction target a shown non-actor or an actor
+// with a ranged attack.
+bool AcceptHostileTarget(DynamicObject* object, void* hero);
+bool AcceptInteractionTarget(DynamicObject* object, void* user);

@@ -1,0 +1,172 @@
+// The demo location played for 300 frames on headless GL the way the session plays the current
+// location: each frame the input snapshot, the location's frame step and its drawing. A left click
+// on the ground in front of the hero gives it a walk order; the last frame is written as a TGA for a
+// person to look at.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/background.h"
+#include "app/frame_loop.h"
+#include "app/shell_state.h"
+#include "app/tga_file_writer.h"
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/image_desc.h"
+#include "foundation/texture_ref.h"
+#include "game/game_session_placeholder.h"
+#include "gui/gui_manager.h"
+#include "level/navigation_map.h"
+#include "platform/path_resolver.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/render_device.h"
+#include "world/hero_control_fixture.h"
+#include "world/location.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
+
+namespace {
+
+using hero_test::RecordingHero;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFrames = 300;
+constexpr int kClickFrame = 60;
+constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
+
+class LocationUpdateGl : public testing::Test {
+protected:
+    void SetUp() override {
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        GlBackend::PrepareWindow(false);
+        window = SDL_CreateWindow("location update", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
+        ASSERT_TRUE(device->Init());
+        ASSERT_EQ(device->SetVideoMode(window, device->drivers, -1, 1), 0);
+        InitMathTables();
+        renderDevice = device.get();
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
+        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
+        cachedStateKey = 0;
+        background.ResetView(1.0f);
+        hero_test::HeroScene::ResetShared();
+    }
+    void TearDown() override {
+        hero_test::HeroScene::ResetShared();
+        gameSession.currentLocation = nullptr;
+        if (device) {
+            for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
+                if (*buffer) device->ReleaseVertexBuffer(*buffer);
+                *buffer = 0;
+            }
+        }
+        renderDevice = nullptr;
+        cachedStateKey = 0;
+        device.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (!previousRoot.empty() || !repository.empty()) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // One turn of the game loop for the location: the input snapshot, the frame step, the drawing.
+    void Frame(Location& location) {
+        frameTime = realFrameTime = 1.0 / 30.0;
+        gameTime += realFrameTime;
+        hero_test::NextInputFrame();
+        guiManager.mouseFree = true;  // no window took the mouse
+        location.Update();
+        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+        ASSERT_TRUE(device->BeginScene());
+        location.Render(0);
+        device->EndScene();
+    }
+
+    std::filesystem::path repository;
+    std::string previousRoot;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderDevice> device;
+};
+
+TEST_F(LocationUpdateGl, ClickOnTheGroundOfTheDemoWalksTheHero) {
+    TerrainTextureLibrary textures;
+    TerrainModelLibrary models;
+    ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+    models.Load("data\\Terrain_Mdl\\default.mdls");
+    {
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+        gameSession.currentLocation = &location;
+
+        // The hero on the valley floor west of the plateau, the camera behind it as on entering.
+        auto* hero = new RecordingHero;
+        hero->ownName = "hero";
+        hero->position = {250.0f, location.GroundHeightAt(250.0f, 0.0f), 0.0f};
+        location.dynamicObjects->Add(hero, true);
+        location.SetHero(hero);
+        NavigationMap& map = *location.navigationMap;
+        hero->currentCell = map.NearestQuad(hero->position, 1, nullptr, 0) ? map.lastQuad : nullptr;
+        location.camera.ResetAngles();
+        location.camera.target = hero->position;
+        location.camera.UpdateView();
+        location.frameNumber = -1;
+
+        for (int frame = 0; frame < kFrames; ++frame) {
+            // Below the middle of the view lies the ground between the camera and the hero.
+            if (frame == kClickFrame) hero_test::Button(true, SDL_BUTTON_LEFT, kWidth / 2, kHeight * 2 / 3);
+            if (frame == kClickFrame + 2) hero_test::Button(false, SDL_BUTTON_LEFT, kWidth / 2, kHeight * 2 / 3);
+            Frame(location);
+            if (HasFatalFailure()) break;
+        }
+        EXPECT_EQ(location.frameNumber, kFrames);
+
+        int walks = 0;
+        for (const std::string& order : hero->ownLog)
+            if (order.rfind("walk ", 0) == 0 && order.find(" cell 60") != std::string::npos) ++walks;
+        EXPECT_GE(walks, 1) << "the hero recorded no walk order on the network";
+
+        std::set<uint32_t> colours;
+        ImageDesc picture;
+        ASSERT_TRUE(device->LockBackBuffer(picture, 0));
+        for (int y = 0; y < picture.height; y += 4)
+            for (int x = 0; x < picture.width; x += 4) {
+                uint32_t c;
+                std::memcpy(&c, picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch + x * 4, 4);
+                colours.insert(c & 0xFFFFFFu);
+            }
+        const std::filesystem::path file = std::filesystem::absolute("location_update_gl.tga");
+        EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+        device->UnlockBackBuffer();
+        std::printf("last frame written to %s\n", file.string().c_str());
+        EXPECT_GT(colours.size(), 16u) << "the valley, not one flat colour";
+
+        gameSession.currentLocation = nullptr;
+        location.Clear();
+    }
+    textures.Clear();
+    models.Clear();
+}
+
+}  // namespace
