@@ -12,36 +12,26 @@
 #include "app/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
+#include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 #include "world/location.h"
 
 namespace {
 const std::filesystem::path& Folder() {
-    static std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_trn_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "data");
-        SetDataRoot(pattern);
-        InitMathTables();
-        return std::filesystem::path(pattern);
-    }();
+    static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_trn");
     return folder;
 }
 
-void Put(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data, 0, size));
     const size_t textSize = nul ? static_cast<size_t>(nul - data) : size;
-    Put(folder / "data" / "loc.trn", data, textSize);
+    PutFuzzFile(folder / "data" / "loc.trn", data, textSize);
     std::error_code ignored;
     std::filesystem::remove(folder / "data" / "loc.col", ignored);
-    if (nul) Put(folder / "data" / "loc.col", nul + 1, size - textSize - 1);
+    if (nul) PutFuzzFile(folder / "data" / "loc.col", nul + 1, size - textSize - 1);
     ClearPathCache();
 
     try {

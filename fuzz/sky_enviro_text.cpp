@@ -14,6 +14,7 @@
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
+#include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 #include "world/enviro_preset_table.h"
 #include "world/sky_dome.h"
@@ -21,14 +22,7 @@
 
 namespace {
 const std::filesystem::path& Folder() {
-    static std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_sky_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "data");
-        SetDataRoot(pattern);
-        InitMathTables();
-        return std::filesystem::path(pattern);
-    }();
+    static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_sky");
     return folder;
 }
 
@@ -39,8 +33,7 @@ bool Named(const ParconList* list, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
-    std::ofstream(folder / "data" / "env.trn", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    PutFuzzFile(folder / "data" / "env.trn", data, size);
     ClearPathCache();
 
     EnviroPresetTable presets;
