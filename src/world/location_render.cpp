@@ -20,6 +20,7 @@
 #include "app/render_state_string.h"
 #include "app/startup.h"
 #include "app/text_draw.h"
+#include "characters/actor_placeholder.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "events/behaviour_timeline_placeholder.h"
 #include "foundation/basic_draw.h"
@@ -32,6 +33,7 @@
 #include "gui/screen_text.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "magic/spell_placeholder.h"
 #include "models/level_object.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
@@ -242,6 +244,10 @@ void Location::Render(int passWord) {
             ApplyRenderStateString("zw0 zf1");
             SetAlphaTest(d, true, 2, D3DCMP_GREATER);
         }
+        // 8.7 The route of the spell the hero holds ready.
+        if (spellRange != 0)
+            if (Actor* actor = AsActor(hero); actor && actor->selectedSpell)
+                actor->selectedSpell->DrawIndicator(routePoints, routeStart, routeEnd, 0, this);
         // 8.8 Simple shadows without stencil.
         if (!reflection && !stencilShadows) {
             SetObjectLighting(nullptr);
