@@ -1,17 +1,18 @@
 #pragma once
 // A Null device of a given windowed size as the program's render device (textures get device
-// handles) for one datatool run; the previous device comes back afterwards.
+// handles, surfaces can be made) for one datatool run; the previous device comes back afterwards.
 
 #include <memory>
 
 #include "app/texture_manager.h"
+#include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 
 class NullRenderScope {
 public:
     explicit NullRenderScope(int width = 640, int height = 480) : device(std::make_unique<NullBackend>(Config(width, height))) {
-        if (device.Init()) device.SetVideoMode(nullptr, device.drivers, -1, 1);
+        if (device.Init() && device.SetVideoMode(nullptr, device.drivers, -1, 1) == 0) AttachDirectDraw(device);
         previousDevice = renderDevice;
         previousTextureDevice = textureManager.device;
         renderDevice = &device;
@@ -19,6 +20,7 @@ public:
     }
     ~NullRenderScope() {
         textureManager.Clear();
+        DetachDirectDraw(device);
         renderDevice = previousDevice;
         textureManager.device = previousTextureDevice;
     }
