@@ -72,8 +72,14 @@ void EditorHost::UpdateCursorAndClipper() {
     mouse.Reset();
 }
 
-bool EditorOpenFileDialog(EditorFileDialog&) { return RunFileDialog(); }
-bool EditorSaveFileDialog(EditorFileDialog&) { return RunFileDialog(); }
+bool (*fileDialogOverride)(EditorFileDialog& dialog, bool save) = nullptr;
+
+bool EditorOpenFileDialog(EditorFileDialog& dialog) {
+    return fileDialogOverride ? fileDialogOverride(dialog, false) : RunFileDialog();
+}
+bool EditorSaveFileDialog(EditorFileDialog& dialog) {
+    return fileDialogOverride ? fileDialogOverride(dialog, true) : RunFileDialog();
+}
 
 int EditorMessageBox(const char* text, const char* caption, unsigned flags) {
     editorHost.BeginModal();

@@ -44,6 +44,8 @@ struct EditorFileDialog {
 // report that the user cancelled (false).
 bool EditorOpenFileDialog(EditorFileDialog& dialog);
 bool EditorSaveFileDialog(EditorFileDialog& dialog);
+// Tests replace both dialogs; the double receives the request (save: the save dialog) and answers it.
+extern bool (*fileDialogOverride)(EditorFileDialog& dialog, bool save);
 // A message box inside the bracket; the button pressed.
 int EditorMessageBox(const char* text, const char* caption, unsigned flags);
 

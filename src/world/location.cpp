@@ -24,6 +24,7 @@
 #include "sound/sound3d.h"
 #include "sound/sound_manager.h"
 #include "world/sky_dome.h"
+#include "world/terrain_grid_map.h"
 #include "world/terrain_model_library.h"
 #include "world/time_environment_table.h"
 
@@ -107,7 +108,8 @@ Location::~Location() {
     DeleteOwned(thunderFields);
     DeleteOwned(missileGenerators);
     DeleteOwned(notes);
-    terrainClipboard = nullptr;  // no brush copies exist yet
+    delete terrainClipboard;
+    terrainClipboard = nullptr;
     DeleteOwned(bigText);
 }
 

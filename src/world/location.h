@@ -30,6 +30,7 @@ class DynamicObjectManager;
 class EffectList;
 class FieldEffectManager;
 class Actor;
+class ActorGroupList;
 class GameObject;
 class Item;
 class LevelObject;
@@ -42,6 +43,7 @@ class NoteList;
 class ObjectContainer;
 class SkyDome;
 class Stream;
+class TerrainGridMap;
 class TerrainModelLibrary;
 class TerrainTextureLibrary;
 class TileModelGroup;
@@ -67,6 +69,19 @@ struct GridRect {
     bool IsEmpty() const { return maxX < 0; }
     void Clear() { minX = maxX = minZ = maxZ = -1; }
     void Extend(int32_t x, int32_t z);
+};
+
+// The editor's reading of the frame's mouse, made once at the start of its step and handed to each
+// part of it.
+struct EditorInput {
+    bool leftClick = false, rightClick = false;  // pressed or double-clicked this frame (sets the latch)
+    bool leftHeld = false, rightHeld = false;    // the latch is set and the button is down
+    bool middlePressed = false;
+    bool wheelUp = false, wheelDown = false;
+    int32_t mouseX = 0, mouseY = 0;
+    int32_t moveX = 0, moveY = 0;  // the mouse movement of the frame
+    bool capsLock = false;         // the lock's toggle state
+    float frameTime = 0.0f;
 };
 
 // True when the name equals the current location's name (its key or base name); false without one.
@@ -460,8 +475,33 @@ public:
     // Writes the map picture of the location (pixels per cell, flags; with flag 4 only the cell
     // rectangle min x, min z, max x, max z). Stand-in until the map export lands: writes nothing.
     void RenderMapImage(const char* name, int pixelsPerCell, int flags, const int32_t* cellRect);
-    // The terrain editor's frame step; stand-in until the editor lands: nothing to do.
-    void UpdateEditor() {}
+    // The terrain brush editor (location_editor*.cpp, location_containers.cpp,
+    // location_brush_clipboard.cpp, location_editor_overlay.cpp). UpdateEditor is the editor's frame
+    // step, after the cursor pick; nothing unless editMode is on. It reads the input once, handles
+    // objects, the box selector and the tool keys, and hands the tool strokes to UpdateEditorTools.
+    void UpdateEditor();
+    void UpdateEditorTools(const EditorInput& input);
+    // Opens a group or building for editing its members in isolation at the origin; CloseContainer
+    // puts them back and returns the camera.
+    void OpenContainer(ObjectContainer* container);
+    void CloseContainer();
+    // Replaces the low four shape bits, keeping the smooth bit and those above; sets or clears it.
+    void SetBrushShape(int32_t bits);
+    void SetBrushSmooth(bool on);
+    // The cells a texture sheet or a tile model group would cover at the cursor; false without one
+    // or without a cursorPatch.
+    bool TextureSetRect(GridRect& out) const;
+    bool TileModelRect(GridRect& out) const;
+    // Outlines of the rectangle on the cell corner grid or the fine vertex grid, lifted above the
+    // points; with a highlight colour the side (2 row z0, 0 row z1 + 1, 3 column x0, 1 column x1 + 1)
+    // uses it.
+    void DrawCellRectOutline(const GridRect& rect, uint32_t argb, float lift, uint32_t highlight, int side);
+    void DrawVertexRectOutline(const GridRect& rect, uint32_t argb, float lift, uint32_t highlight, int side);
+    // The brush clipboard and .brush files.
+    void CopyBrushRegion();
+    void PasteBrushRegion();
+    bool SaveBrush(const char* path);
+    bool LoadBrush(const char* path);
 
     // Names
     char* filePath = nullptr;  // owned
@@ -587,7 +627,7 @@ public:
     int32_t visibleWaterLastColumn = 0;
     int32_t visibleWaterFirstRow = 0;
     int32_t visibleWaterLastRow = 0;
-    void* terrainClipboard = nullptr;  // owned once brush copies exist
+    TerrainGridMap* terrainClipboard = nullptr;  // owned: the copied brush region
     uint8_t pathsDirty = 1;
     uint8_t slopeLimitOn = 0;
     float slopeLimitStep = 30.0f;
@@ -652,7 +692,7 @@ public:
     Vec3 savedCameraTarget = {0.0f, 0.0f, 0.0f};
     Vec3 savedCameraDirection = {0.0f, 0.0f, 0.0f};
     ObjectContainer* newGroup = nullptr;  // the group being assembled
-    void* newActorGroup = nullptr;
+    ActorGroupList* newActorGroup = nullptr;  // the actor group list being assembled
     uint8_t editKeyFlags = 0;
     uint8_t leftLatch = 0;
     uint8_t rightLatch = 0;
