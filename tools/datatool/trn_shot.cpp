@@ -1,7 +1,5 @@
 #include "trn_shot.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,7 +23,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "platform/render/direct_draw.h"
-#include "platform/render/gl/gl_backend.h"
+#include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location.h"
@@ -82,45 +80,26 @@ public:
         terrainTextureLibrary.Clear();
         terrainModelLibrary.Clear();
         textureManager.Clear();
-        if (device) {
-            DetachDirectDraw(*device);
+        if (gl.device) {
+            DetachDirectDraw(*gl.device);
             for (int* handle : {&sharedVertexBuffer, &sharedVertexBufferB, &sharedVertexBuffer2, &screenVertexBuffer})
                 *handle = 0;
             renderDevice = previousDevice;
             textureManager.device = previousTextureDevice;
-            device.reset();
         }
-        if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.Close();
     }
 
     bool Start(int width, int height, std::ostream& err) {
         // Headless unless the caller chose a video driver.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            err << "datatool trn shot: no video: " << SDL_GetError() << "\n";
-            return false;
-        }
-        videoStarted = true;
-        GlBackend::PrepareWindow(false);
-        // The offscreen driver keeps a surface at its first size: the window starts at the picture's.
-        window = SDL_CreateWindow("trn shot", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            err << "datatool trn shot: no window: " << SDL_GetError() << "\n";
-            return false;
-        }
-        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-        if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
-            err << "datatool trn shot: the GL render device cannot start\n";
-            device.reset();
-            return false;
-        }
+        if (!gl.Open("datatool trn shot", width, height, err)) return false;
         previousDevice = renderDevice;
         previousTextureDevice = textureManager.device;
-        renderDevice = device.get();
-        textureManager.device = device.get();
-        AttachDirectDraw(*device);
-        stencilShadows = stencilRequested && device->stencilBits >= 2;
+        renderDevice = gl.device.get();
+        textureManager.device = gl.device.get();
+        AttachDirectDraw(*gl.device);
+        stencilShadows = stencilRequested && gl.device->stencilBits >= 2;
         InitMathTables();
         CreateSharedVertexBuffers();
         background.ResetView(1.0f);
@@ -134,12 +113,10 @@ public:
         terrainModelLibrary.Load(kModelLibrary);
     }
 
-    RenderDevice& Device() { return *device; }
+    RenderDevice& Device() { return *gl.device; }
 
 private:
-    bool videoStarted = false;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<RenderDevice> device;
+    HiddenGlWindow gl;
     RenderDevice* previousDevice = nullptr;
     RenderDevice* previousTextureDevice = nullptr;
 };

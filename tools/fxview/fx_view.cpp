@@ -1,7 +1,5 @@
 #include "fx_view.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,7 +22,7 @@
 #include "fx/effect_list.h"
 #include "game/game_session_placeholder.h"
 #include "models/skeletal/skeletal_model_manager.h"
-#include "platform/render/gl/gl_backend.h"
+#include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location.h"
@@ -133,28 +131,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::o
 class GlScope {
 public:
     bool Open(std::ostream& errors) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            errors << "fxview: no video: " << SDL_GetError() << "\n";
-            return false;
-        }
-        videoOpen = true;
-        GlBackend::PrepareWindow(false);
-        window = SDL_CreateWindow("fxview", 0, 0, kPictureSize, kPictureSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            errors << "fxview: no window: " << SDL_GetError() << "\n";
-            return false;
-        }
-        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-        if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
-            errors << "fxview: the GL device did not start\n";
-            return false;
-        }
-        renderDevice = device.get();
-        textureManager.device = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        if (!gl.Open("fxview", kPictureSize, kPictureSize, errors)) return false;
+        RenderDevice& device = *gl.device;
+        renderDevice = &device;
+        textureManager.device = &device;
+        sharedVertexBuffer = device.CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         cachedStateKey = 0;
-        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
+        device.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
         return sharedVertexBuffer != 0;
     }
 
@@ -162,19 +146,16 @@ public:
         effectLibrary.Clear();
         textureManager.Clear();
         textureManager.device = nullptr;
-        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
+        if (sharedVertexBuffer && gl.device) gl.device->ReleaseVertexBuffer(sharedVertexBuffer);
         sharedVertexBuffer = 0;
         renderDevice = nullptr;
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        if (videoOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.Close();
     }
 
-    std::unique_ptr<RenderDevice> device;
+    RenderDevice& Device() { return *gl.device; }
 
 private:
-    SDL_Window* window = nullptr;
-    bool videoOpen = false;
+    HiddenGlWindow gl;
 };
 
 // The skeletal models bunches pose their parts on, while the viewer runs. It outlives the GL scope,
@@ -302,7 +283,7 @@ int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
     SkeletalModels models;
     GlScope gl;
     if (!gl.Open(errors)) return kFxViewFailed;
-    RenderDevice& device = *gl.device;
+    RenderDevice& device = gl.Device();
     try {
         LightManager lights;  // outlives the location: its effects take their lights out as they go
         lights.Reset();

@@ -1,7 +1,5 @@
 #include "guiview.h"
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -21,7 +19,7 @@
 #include "gui/gui_filter_state.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
-#include "platform/render/gl/gl_backend.h"
+#include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
 
 namespace {
@@ -60,47 +58,29 @@ public:
         localStrings.Clear();
         font.Free();
         textureManager.Clear();
-        if (device) {
+        if (gl.device) {
             // The buffers go with the device.
             for (int* handle : {&sharedVertexBuffer, &sharedVertexBufferB, &sharedVertexBuffer2, &screenVertexBuffer})
                 *handle = 0;
             renderDevice = previousDevice;
             textureManager.device = previousTextureDevice;
-            device.reset();
         }
-        if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gl.Close();
     }
 
     bool Start(std::ostream& err) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            err << "guiview: no video: " << SDL_GetError() << "\n";
-            return false;
-        }
-        videoStarted = true;
-        GlBackend::PrepareWindow(false);
-        window = SDL_CreateWindow("guiview", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            err << "guiview: no window: " << SDL_GetError() << "\n";
-            return false;
-        }
-        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-        if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
-            err << "guiview: no GL device\n";
-            device.reset();
-            return false;
-        }
+        if (!gl.Open("guiview", kWidth, kHeight, err)) return false;
         previousDevice = renderDevice;
         previousTextureDevice = textureManager.device;
-        renderDevice = device.get();
-        textureManager.device = device.get();
+        renderDevice = gl.device.get();
+        textureManager.device = gl.device.get();
         InitMathTables();
         CreateSharedVertexBuffers();
         return true;
     }
 
     void Draw() {
-        RenderDevice& d = *device;
+        RenderDevice& d = *gl.device;
         d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackdrop, 1.0f, 0);
         if (!d.BeginScene()) return;
         Begin2D(0, 0);
@@ -116,13 +96,13 @@ public:
 
     bool Write(const std::string& out, std::ostream& err) {
         ImageDesc image;
-        if (!device->LockBackBuffer(image, 0)) {
+        if (!gl.device->LockBackBuffer(image, 0)) {
             err << "guiview: the picture cannot be read back\n";
             return false;
         }
         const std::string host = std::filesystem::absolute(out).string();
         const bool written = WriteTgaFile(host.c_str(), image);
-        device->UnlockBackBuffer();
+        gl.device->UnlockBackBuffer();
         if (!written) err << "guiview: cannot write \"" << out << "\"\n";
         return written;
     }
@@ -130,9 +110,7 @@ public:
     Font font;  // the widgets' font while the scene lives
 
 private:
-    bool videoStarted = false;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<RenderDevice> device;
+    HiddenGlWindow gl;
     RenderDevice* previousDevice = nullptr;
     RenderDevice* previousTextureDevice = nullptr;
 };
