@@ -1,6 +1,6 @@
 // The location's frame drawing: the water-reflection pass and the normal pass in their fixed order
 // (sky, fog, objects by pass, terrain, shadows, water, blended and overlay objects, rain), the
-// stencil shadow darkening, the 2D overlay after the margin bars and the editor's overlay.
+// stencil shadow darkening and the 2D overlay after the margin bars.
 
 #include <cmath>
 #include <cstdint>
@@ -368,19 +368,4 @@ void Location::DrawOverlay() {
     DrawTextF(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu, "f: %d", faces);
     y -= line;
     DrawTextF(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu, "v: %d", vertices);
-}
-
-void Location::DrawEditorOverlay(bool depthTested) {
-    RenderDevice* device = renderDevice;
-    if (!device || !editMode) return;
-    RenderDevice& d = *device;
-    SetObjectLighting(nullptr);
-    ApplyRenderStateString(depthTested ? "zw1 zf1" : "zw0 zf0");
-    ApplyBlendString("sa 1-sa");
-    d.SetTexture(0, 0);
-    d.SetWorldMatrix(nullptr);
-    DrawSelectionAxes(SelectedObject(*this));
-    ApplyBlendString("sa 1-sa");
-    camera.DrawCameraMarker();
-    ApplyRenderStateString("zw0 zf1 cm1");
 }
