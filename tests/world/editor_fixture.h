@@ -19,6 +19,7 @@
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "models/test_level_object.h"
 #include "platform/sdl_input.h"
 #include "world/location.h"
@@ -208,7 +209,7 @@ public:
         location.UpdateEditor();
     }
 
-    GameObject* Selected() const { return location.FindObjectById(location.selectedObject); }
+    GameObject* Selected() const { return location.EditorSelection(); }
 
     Location location;
 };

@@ -41,4 +41,158 @@ TEST(LocationEditor, AltKeysChooseTheTool) {
     }
 }
 
+// Ctrl shows the object under the cursor; a click takes it, Alt + right deletes it, right clones it.
+TEST(LocationEditor, HoverSelectsDeletesAndClones) {
+    EditorScene scene;
+    Location& location = scene.location;
+    const Vec3 point = location.cursorVertex->position;
+    EditorObject* object = scene.AddLevelObject("a", point);
+    object->SetTerrainCell(location.cursorVertex);
+
+    scene.Frame({KeyCtrl});
+    EXPECT_EQ(location.hoveredObject, object->id);
+    EXPECT_EQ(location.selectedObject, 0);
+
+    scene.Frame({KeyCtrl}, MouseRight);
+    auto* clone = dynamic_cast<EditorObject*>(scene.Selected());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->tag, "a'");
+    EXPECT_NE(clone->id, object->id);
+    EXPECT_EQ(location.levelObjects->objects.count, 2);
+
+    location.SelectEditorObject(nullptr);
+    scene.Frame({KeyCtrl}, MouseLeft);
+    EXPECT_EQ(scene.Selected(), object);
+    EXPECT_EQ(object->terrainCell, nullptr) << "a carried object leaves its vertex";
+
+    location.SelectEditorObject(nullptr);
+    scene.Frame({KeyCtrl, KeyAlt}, MouseRight);
+    EXPECT_EQ(location.selectedObject, 0);
+    EXPECT_EQ(object->state, 3) << "deleted means switched off";
+
+    // Without Ctrl nothing is hovered.
+    location.hoveredObject = 0;
+    scene.Frame({}, MouseLeft);
+    EXPECT_EQ(location.selectedObject, 0);
+}
+
+// Hover keys over a dynamic object: the action key, "a" for the hero, and the selection is held by
+// class, so a dynamic object numbered like a level object is the one carried.
+TEST(LocationEditor, HoverKeysOnActors) {
+    EditorScene scene;
+    Location& location = scene.location;
+    scene.AddLevelObject("wall", {500.0f, 0.0f, 500.0f})->pickable = false;
+    EditorActor* actor = scene.AddDynamicObject("orc", true, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(actor->id, 1);
+
+    scene.Frame({KeyCtrl, 'a'});
+    EXPECT_EQ(location.heroId, actor->id);
+    EXPECT_EQ(location.camera.editorTookKeys, 1);
+
+    scene.Frame({KeyCtrl}, MouseLeft);
+    EXPECT_EQ(scene.Selected(), actor);
+    location.navigationMap->selectedTriangle = nullptr;
+    scene.Frame({KeyCtrl}, 0, 1);
+    EXPECT_FLOAT_EQ(actor->yaw, 7.5f);
+    scene.Frame({KeyCtrl}, MouseLeft);
+    EXPECT_EQ(location.selectedObject, 0) << "Ctrl + click drops it";
+    EXPECT_EQ(location.dynamicObjects->objects.size(), 1u);
+}
+
+// The carried level object: the wheel with Ctrl turns it in steps (fine ones with Shift), r and f
+// step its height by the escarpment step (50 with Ctrl), Ctrl + click drops it, a plain click leaves
+// a copy behind and carries on.
+TEST(LocationEditor, CarriedLevelObject) {
+    EditorScene scene;
+    Location& location = scene.location;
+    EditorObject* object = scene.AddLevelObject("a", {0.0f, 0.0f, 0.0f});
+    location.SelectEditorObject(object);
+    scene.CursorAtVertex(2, 6);
+    const Vec3 target = location.cursorVertex->position;
+
+    scene.Frame({KeyCtrl}, 0, 1);
+    EXPECT_FLOAT_EQ(object->position.x, target.x);
+    EXPECT_FLOAT_EQ(object->position.z, target.z);
+    EXPECT_NEAR(object->angles.y, kPi / 24.0f, 1e-5f);
+    EXPECT_EQ(location.camera.editorTookMouse, 1);
+    scene.Frame({KeyCtrl, KeyShift}, 0, -1);
+    EXPECT_NEAR(object->angles.y, 29.0f * kPi / 720.0f, 1e-5f);
+
+    scene.Frame({'r'});
+    EXPECT_FLOAT_EQ(object->shiftY, escarpmentStep);
+    scene.Frame({'r'});
+    EXPECT_FLOAT_EQ(object->shiftY, 2.0f * escarpmentStep);
+    scene.Frame({KeyCtrl, 'f'});
+    EXPECT_FLOAT_EQ(object->shiftY, 100.0f) << "ceil(110 / 50) - 1 cells";
+    scene.Frame({'g'});
+    EXPECT_FLOAT_EQ(object->shiftY, 0.0f);
+
+    scene.Frame({}, MouseLeft);
+    EXPECT_EQ(object->terrainCell, location.cursorVertex) << "the original stays where it was put";
+    auto* copy = dynamic_cast<EditorObject*>(scene.Selected());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, object);
+    EXPECT_EQ(location.levelObjects->objects.count, 2);
+
+    scene.CursorAtVertex(4, 4);
+    scene.Frame({KeyCtrl}, MouseLeft);
+    EXPECT_EQ(location.selectedObject, 0);
+    EXPECT_EQ(copy->terrainCell, location.VertexAt(4, 4));
+    EXPECT_EQ(location.levelObjects->objects.count, 2) << "Ctrl + click makes no copy";
+
+    // A right click deletes the carried object.
+    location.SelectEditorObject(copy);
+    scene.Frame({}, MouseRight);
+    EXPECT_EQ(location.selectedObject, 0);
+    EXPECT_EQ(copy->state, 3);
+}
+
+// Alt + drag spans a box over level objects; a right click makes them a registered group.
+TEST(LocationEditor, BoxSelectionMakesAGroup) {
+    EditorScene scene;
+    Location& location = scene.location;
+    EditorObject* inside = scene.AddLevelObject("in", {20.0f, 0.0f, 20.0f});
+    EditorObject* outside = scene.AddLevelObject("out", {-80.0f, 0.0f, -80.0f});
+    for (EditorObject* object : {inside, outside}) {
+        object->hasBox = true;
+        object->localMin = {-5.0f, 0.0f, -5.0f};
+        object->localMax = {5.0f, 10.0f, 5.0f};
+    }
+    location.camera.target = {0.0f, 100.0f, 0.0f};
+    scene.CursorAtVertex(4, 4);  // the middle: (0, 0, 0)
+
+    Key(KeyAlt, true);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    ASSERT_TRUE(location.selectionBox.active);
+    EXPECT_EQ(location.selectionBox.kind, 0);
+
+    guiManager.groundPoint = {40.0f, 0.0f, 40.0f};
+    scene.Step();
+    ASSERT_TRUE(location.selectionBox.built) << "dragged while the button is held";
+    EXPECT_EQ(location.selectionBox.Count(), 1);
+
+    Button(SDL_BUTTON_RIGHT, true);
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, false);
+    Button(SDL_BUTTON_LEFT, false);
+    Key(KeyAlt, false);
+    EXPECT_FALSE(location.selectionBox.active);
+    ASSERT_NE(inside->groupLink, nullptr);
+    ObjectContainer* group = inside->GetContainer();
+    EXPECT_GT(group->id, 0) << "registered";
+    EXPECT_NE(group->terrainCell, nullptr) << "attached to the walkable area";
+    EXPECT_EQ(outside->groupLink, nullptr);
+
+    // A box let go without a right click is dropped at the end of the step.
+    Key(KeyAlt, true);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    guiManager.groundPoint = {-100.0f, 0.0f, -100.0f};
+    Button(SDL_BUTTON_LEFT, false);
+    Key(KeyAlt, false);
+    scene.Step();
+    EXPECT_FALSE(location.selectionBox.active);
+}
+
 }  // namespace
