@@ -195,4 +195,41 @@ TEST(LocationEditor, BoxSelectionMakesAGroup) {
     EXPECT_FALSE(location.selectionBox.active);
 }
 
+// s groups the hovered object (a new group, then the others join it), e opens its group, enter closes
+// it with the members back in place, d takes one out.
+TEST(LocationEditor, GroupingAndContainerKeys) {
+    EditorScene scene;
+    Location& location = scene.location;
+    EditorObject* a = scene.AddLevelObject("a", {0.0f, 0.0f, 0.0f});
+    EditorObject* b = scene.AddLevelObject("b", {50.0f, 0.0f, 0.0f});
+    b->pickable = false;
+
+    scene.Frame({KeyCtrl, 's'});
+    ObjectContainer* group = a->GetContainer();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(location.newGroup, group);
+    EXPECT_GT(group->id, 0) << "registered";
+
+    a->pickable = false;
+    b->pickable = true;
+    scene.Frame({KeyCtrl, 's'});
+    EXPECT_EQ(b->GetContainer(), group) << "joins the group being assembled";
+    EXPECT_EQ(group->MemberCount(), 2);
+
+    scene.Frame({KeyCtrl, 'e'});
+    EXPECT_EQ(location.openContainer, group);
+    location.editorTool = 2;
+    scene.Frame();
+    EXPECT_EQ(location.editorTool, 0) << "no tool while a container is open";
+
+    scene.Frame({KeyEnter});
+    EXPECT_EQ(location.openContainer, nullptr);
+    EXPECT_EQ(b->GetContainer(), group);
+    EXPECT_EQ(group->MemberCount(), 2);
+
+    scene.Frame({KeyCtrl, 'd'});
+    EXPECT_EQ(b->groupLink, nullptr);
+    EXPECT_EQ(group->MemberCount(), 1);
+}
+
 }  // namespace
