@@ -144,17 +144,14 @@ void Location::UpdateEditor() {
         else if (keyboard.WasPressed('p')) ComputeLighting(true);
     }
 
-    const bool boxWasActive = selectionBox.active != 0;
-    if (boxWasActive) EditorUpdateBox(input);
+    if (selectionBox.active) EditorUpdateBox(input);
 
-    const bool altCase = selectedObject == 0 && !openContainer && alt;
+    // Alt belongs to the tool keys and the box start; a box in progress keeps its own input.
+    const bool altCase = selectedObject == 0 && !openContainer && alt && !selectionBox.active;
     if (altCase) {
-        if (!boxWasActive) EditorChooseTool();
-        if (editorTool == 0 && input.leftHeld) {
-            if (!selectionBox.built && !keyboard.IsDown(KeyCtrl) && input.leftClick) EditorStartBox();
-            if (selectionBox.built) boxRelease = 0;
-        }
-    } else if (!boxWasActive && editorTool != 0) {
+        EditorChooseTool();
+        if (editorTool == 0 && input.leftHeld && !keyboard.IsDown(KeyCtrl) && input.leftClick) EditorStartBox();
+    } else if (!selectionBox.active && editorTool != 0) {
         UpdateEditorTools(input);
     }
 

@@ -53,6 +53,15 @@ TEST(LocationEditor, HoverSelectsDeletesAndClones) {
     EXPECT_EQ(location.hoveredObject, object->id);
     EXPECT_EQ(location.selectedObject, 0);
 
+    scene.Frame({KeyCtrl, '`'});
+    EXPECT_EQ(object->editorActions, 1);
+    scene.Frame({KeyCtrl, 'q'});
+    EXPECT_EQ(object->mirror, 1);
+    scene.Frame({KeyCtrl, 'x'}, 0, 1);
+    scene.Frame({KeyCtrl, 'x'}, 0, -1);
+    EXPECT_EQ(object->partSteps, (std::vector<int32_t>{1, -1})) << "the picked part, on and back";
+    EXPECT_EQ(location.selectedObject, 0) << "none of these keys takes the object";
+
     scene.Frame({KeyCtrl}, MouseRight);
     auto* clone = dynamic_cast<EditorObject*>(scene.Selected());
     ASSERT_NE(clone, nullptr);
@@ -183,6 +192,32 @@ TEST(LocationEditor, BoxSelectionMakesAGroup) {
     EXPECT_GT(group->id, 0) << "registered";
     EXPECT_NE(group->terrainCell, nullptr) << "attached to the walkable area";
     EXPECT_EQ(outside->groupLink, nullptr);
+
+    // Shift turns a level-object box into one over dynamic objects; a right click makes the actors
+    // under it a group with a leader.
+    EditorActor* orc = scene.AddDynamicObject("orc", true, {20.0f, 0.0f, 20.0f});
+    EditorActor* goblin = scene.AddDynamicObject("goblin", true, {30.0f, 0.0f, 30.0f});
+    for (EditorActor* actor : {orc, goblin}) actor->kindMask |= 0x100000;  // a side
+    Key(KeyAlt, true);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    guiManager.groundPoint = {40.0f, 0.0f, 40.0f};
+    scene.Step();
+    Key(KeyShift, true);
+    scene.Step();
+    EXPECT_EQ(location.selectionBox.kind, 1);
+    scene.Step();
+    EXPECT_EQ(location.selectionBox.Count(), 2);
+    Button(SDL_BUTTON_RIGHT, true);
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, false);
+    Button(SDL_BUTTON_LEFT, false);
+    Key(KeyShift, false);
+    Key(KeyAlt, false);
+    ASSERT_NE(orc->groupList, nullptr);
+    EXPECT_EQ(orc->groupList, goblin->groupList);
+    EXPECT_NE(orc->groupList->leader, nullptr);
+    EXPECT_FALSE(location.selectionBox.active);
 
     // A box let go without a right click is dropped at the end of the step.
     Key(KeyAlt, true);
