@@ -4,6 +4,7 @@
 #include "world/editor_fixture.h"
 
 #include "level/object_group.h"
+#include "platform/render_test_util.h"
 #include "level/selection_box.h"
 
 using namespace editor_test;
@@ -136,6 +137,26 @@ TEST(LocationEditor, CarriedLevelObject) {
     scene.Frame({'g'});
     EXPECT_FLOAT_EQ(object->shiftY, 0.0f);
 
+    // x tilts it by the mouse as seen from the camera and holds the cursor where it is.
+    location.camera.direction = {0.0f, -1.0f, -1.0f};
+    guiManager.mouseDY = 36;
+    scene.Frame({'x'});
+    guiManager.mouseDY = 0;
+    EXPECT_NEAR(object->angles.x, kPi / 10.0f, 1e-5f);
+    EXPECT_TRUE(guiManager.cursorPinned);
+    scene.Frame({'s'});
+    EXPECT_FLOAT_EQ(object->angles.x, 0.0f);
+    EXPECT_FALSE(guiManager.cursorPinned);
+
+    // With Caps Lock on the object keeps its height over the ground.
+    object->position.y = 30.0f;
+    SDL_SetModState(KMOD_CAPS);
+    scene.Frame();
+    EXPECT_FLOAT_EQ(object->position.y, 30.0f);
+    SDL_SetModState(KMOD_NONE);
+    scene.Frame();
+    EXPECT_FLOAT_EQ(object->position.y, target.y);
+
     scene.Frame({}, MouseLeft);
     EXPECT_EQ(object->terrainCell, location.cursorVertex) << "the original stays where it was put";
     auto* copy = dynamic_cast<EditorObject*>(scene.Selected());
@@ -265,6 +286,26 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
     scene.Frame({KeyCtrl, 'd'});
     EXPECT_EQ(b->groupLink, nullptr);
     EXPECT_EQ(group->MemberCount(), 1);
+}
+
+// The frame update runs the editor step in developer mode only.
+TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
+    NullDevice null;
+    RenderDevice* const previous = renderDevice;
+    renderDevice = null.device.get();
+    for (const bool developer : {true, false}) {
+        SCOPED_TRACE(developer ? "developer mode" : "game");
+        EditorScene scene;
+        developerMode = developer ? 1 : 0;
+        Key(KeyAlt, true);
+        Key('d', true);
+        mouse.Update();
+        keyboard.Update();
+        scene.location.Update();
+        EXPECT_EQ(scene.location.editMode, developer ? 1 : 0);
+        EXPECT_EQ(scene.location.editorTool, developer ? 1 : 0);
+    }
+    renderDevice = previous;
 }
 
 }  // namespace
