@@ -4,7 +4,10 @@
 #include "world/editor_fixture.h"
 
 #include "level/object_group.h"
+#include "app/console.h"
+#include "platform/lua/script_compat.h"
 #include "platform/render_test_util.h"
+#include "world/terrain_texture_library.h"
 #include "level/selection_box.h"
 
 using namespace editor_test;
@@ -306,6 +309,49 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
         EXPECT_EQ(scene.location.editorTool, developer ? 1 : 0);
     }
     renderDevice = previous;
+}
+
+// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows; a
+// script global that fails stops the game for the script error, a missing one is not called.
+TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
+    EditorScene scene;
+    Location& location = scene.location;
+    lua_State* const previous = scriptState;
+    scriptState = luaL_newstate();
+    static int calls;
+    calls = 0;
+    lua_pushcfunction(scriptState, [](lua_State*) -> int {
+        ++calls;
+        return 0;
+    });
+    lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
+    TileTexture sheet;
+
+    scene.Frame({KeyAlt, 't'});
+    ASSERT_EQ(location.editorTool, 4);
+    location.textureSet = &sheet;
+    scene.Frame({KeyAlt});
+    EXPECT_EQ(location.editorTool, 0);
+    EXPECT_EQ(location.textureSet, nullptr);
+    EXPECT_EQ(calls, 1);
+
+    const int32_t consoleState = console->state;
+    lua_pushcfunction(scriptState, [](lua_State* L) -> int { return luaL_error(L, "broken"); });
+    lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
+    scene.Frame({KeyAlt, 't'});
+    scene.Frame({KeyAlt});
+    EXPECT_EQ(console->state, Console::ScriptError);
+    console->state = consoleState;
+
+    lua_pushnil(scriptState);
+    lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
+    scene.Frame({KeyAlt, 't'});
+    scene.Frame({KeyAlt});
+    EXPECT_EQ(location.editorTool, 0);
+    EXPECT_EQ(console->state, consoleState);
+
+    lua_close(scriptState);
+    scriptState = previous;
 }
 
 }  // namespace
