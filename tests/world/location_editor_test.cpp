@@ -1,5 +1,8 @@
 // The editor's frame step driven by keys and buttons through the input layer in developer mode.
+#include <unistd.h>
+
 #include <cmath>
+#include <string>
 
 #include "world/editor_fixture.h"
 
@@ -7,6 +10,8 @@
 #include "app/console.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render_test_util.h"
+#include "app/editor_host.h"
+#include "world/terrain_model_library.h"
 #include "world/terrain_texture_library.h"
 #include "level/selection_box.h"
 
@@ -352,6 +357,43 @@ TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
 
     lua_close(scriptState);
     scriptState = previous;
+}
+
+// The action key over nothing with the escarpment tool asks for the atlas texture; the chosen file
+// names the atlas without its extension, and a cancelled dialog keeps the one there is.
+TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
+    TerrainModelLibrary library;
+    auto rock = std::make_unique<TileAtlas>();
+    rock->key = "rock";
+    rock->refs = 100;  // never freed here: it holds no texture
+    TileAtlas* const rockAtlas = rock.get();
+    library.atlases.push_back(std::move(rock));
+
+    EditorScene scene;
+    Location& location = scene.location;
+    location.terrainModelLibrary = &library;
+    location.editorTool = 8;
+
+    static std::string answer, title;
+    char folder[4096];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    answer = std::string(folder) + "/textures/Rock.tga";
+    auto* const previous = fileDialogOverride;
+    fileDialogOverride = [](EditorFileDialog& dialog, bool save) {
+        title = dialog.title;
+        if (save || answer.empty()) return false;
+        dialog.fileName = answer;
+        return true;
+    };
+    scene.Frame({'`'});
+    EXPECT_EQ(title, "Wibierz teksturę skarpy...");
+    EXPECT_EQ(location.escarpmentAtlas, rockAtlas);
+
+    answer.clear();
+    scene.Frame({'`'});
+    EXPECT_EQ(location.escarpmentAtlas, rockAtlas) << "cancelled";
+    fileDialogOverride = previous;
+    location.SetTerrainAtlas(nullptr);
 }
 
 }  // namespace
