@@ -143,6 +143,9 @@ void Location::Clear() {
     FreeText(nameKey);
     FreeText(baseName);
     selectionBox.Reset();  // it points at objects that are about to go
+    openContainer = nullptr;
+    delete containerCopy;  // unregistered: the manager does not destroy it
+    containerCopy = nullptr;
     levelObjects->DestroyAll();
     dynamicObjects->Clear();
     navigationMap->Clear();
