@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -12,16 +13,19 @@
 #include <vector>
 
 #include "app/developer_mode.h"
+#include "app/editor_host.h"
 #include "app/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "mdl2_fixture.h"
+#include "platform/message_box.h"
 #include "platform/sdl_input.h"
 #include "terrain_library_fixture.h"
 #include "world/editor_script_functions.h"
 #include "world/location.h"
+#include "world/terrain_grid_map.h"
 #include "world/terrain_tile_id.h"
 #include "world/tile_instance.h"
 
@@ -263,6 +267,82 @@ TEST_F(EditorToolsTest, TextureToolChoosesSheetsAndSampleDigits) {
     location.cursorCornerVertex->paintedType = 5;
     Frame({KeyShift}, MouseRight);
     EXPECT_EQ(location.paintSampleUnits + 10 * location.paintSampleTens, 5);
+}
+
+// What the dialog double and the message box double were asked, and the file the dialog answers.
+struct DialogLog {
+    std::vector<std::string> requests;
+    std::string answer;  // empty: the user cancels
+};
+DialogLog* dialogLog = nullptr;
+bool DialogDouble(EditorFileDialog& dialog, bool save) {
+    dialogLog->requests.push_back(std::string(save ? "save " : "open ") + dialog.title + " | " + dialog.filter);
+    if (dialogLog->answer.empty()) return false;
+    dialog.fileName = dialogLog->answer;
+    return true;
+}
+int MessageBoxDouble(const char* text, const char* caption, unsigned flags) {
+    dialogLog->requests.push_back(std::string("box ") + text + " | " + caption + " | " + std::to_string(flags));
+    return IDOK;
+}
+
+TEST_F(EditorToolsTest, BrushFilesGoThroughTheDialogsAndComeBackForAPaste) {
+    DialogLog log;
+    dialogLog = &log;
+    fileDialogOverride = DialogDouble;
+    messageBoxOverride = MessageBoxDouble;
+    location.editorTool = 4;
+    location.brushShape = 1;
+    location.brushSize = 2;  // the corners one away on every side
+    auto corner = [&](int c, int r) { return static_cast<TerrainCornerVertex*>(location.VertexAt(2 * c, 2 * r)); };
+    auto pattern = [&](int c, int r) {
+        std::string text;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) text += std::to_string(corner(c + dx, r + dz)->paintedType);
+        return text;
+    };
+    for (int r = 0; r <= 2; ++r)
+        for (int c = 0; c <= 2; ++c) corner(c, r)->paintedType = static_cast<int16_t>((c + 2 * r) % 3 ? 3 : 5);
+    const std::string painted = pattern(1, 1);
+    ASSERT_NE(pattern(3, 3), painted);
+
+    // Saving with nothing copied fails in a box; a cancelled dialog does nothing.
+    log.answer = (data.dir / "hill").string();
+    Frame({'f'});
+    Frame({'d'});
+    log.answer.clear();
+    Frame({'f'});
+    const std::vector<std::string> failures = {
+        "save Zapisz definicję pędzla... | Pliki pędzla (*.brush)|*.brush",
+        "box Nie można zapisać definicji pędzla do pliku! | Uwaga! | 16",
+        "open Wybierz plik z definicją pędzla... | Pliki pędzla (*.brush)|*.brush",
+        "box Nie można wczytać pliku z definicją pędla! | Uwaga! | 16",
+        "save Zapisz definicję pędzla... | Pliki pędzla (*.brush)|*.brush",
+    };
+    EXPECT_EQ(log.requests, failures);
+
+    // c + click copies under the brush, f saves it with the extension added, the clipboard goes, d
+    // brings it back from the file and v + click pastes it elsewhere.
+    CursorAt(2, 2);
+    Frame({'c'}, MouseLeft);
+    ASSERT_NE(location.terrainClipboard, nullptr);
+    log.requests.clear();
+    log.answer = (data.dir / "hill").string();
+    Frame({'f'});
+    EXPECT_TRUE(std::filesystem::exists(data.dir / "hill.brush"));
+    delete location.terrainClipboard;
+    location.terrainClipboard = nullptr;
+    log.answer = (data.dir / "hill.brush").string();
+    Frame({'d'});
+    ASSERT_NE(location.terrainClipboard, nullptr);
+    CursorAt(6, 6);
+    Frame({'v'}, MouseLeft);
+    EXPECT_EQ(pattern(3, 3), painted);
+    EXPECT_EQ(log.requests.size(), 2u) << "no failure shown";
+
+    fileDialogOverride = nullptr;
+    messageBoxOverride = nullptr;
+    dialogLog = nullptr;
 }
 
 TEST_F(EditorToolsTest, QuarterStrokesPaintMarksAndZonesOverTheWidenedQuarter) {
