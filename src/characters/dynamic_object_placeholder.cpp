@@ -18,6 +18,11 @@ void DynamicObject::Update() {
     if (state == 0 && location && location->dynamicObjects) location->dynamicObjects->UpdateCell(this);
 }
 
+void DynamicObject::PlaceAt(LevelObject* /*areaObject*/, AreaTriangle* /*triangle*/, const Vec3& point) {
+    position = point;
+    if (location && location->dynamicObjects) location->dynamicObjects->UpdateCell(this);
+}
+
 GameObject* DynamicObject::Clone() {
     auto* copy = new DynamicObject;
     copy->CopyFrom(*this);

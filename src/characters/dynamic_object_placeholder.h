@@ -15,6 +15,8 @@
 class ChunkReader;
 class ChunkWriter;
 class DynamicQuadLeaf;
+class AreaTriangle;
+class LevelObject;
 class Stream;
 struct Segment;
 
@@ -78,6 +80,12 @@ public:
     // Item labels and actor bars over the scene.
     virtual void DrawOverlay() {}
     virtual void OnLocationEntered() {}
+    // The editor placed the object (a clone dropped by the designer).
+    virtual void OnPlaced() {}
+    // Stand-in until the characters land: the editor carries the object to a point of a walkable
+    // area (the area object's triangle, or the navigation map's with no area object); it takes the
+    // point as its position and follows it into the grid cell.
+    virtual void PlaceAt(LevelObject* areaObject, AreaTriangle* triangle, const Vec3& point);
     // Takes the position of its place on the walkable area; there is none yet.
     virtual void RefreshPosition() {}
     // The radius of its place on the walkable area; 0 without one.

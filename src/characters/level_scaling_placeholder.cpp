@@ -41,3 +41,5 @@ void LevelScaling::Reset() {
     experience = 0;
     gatheredPoints = 0;
 }
+
+void LevelScaling::AddObject(DynamicObject* /*object*/) { TraceStandIn("LevelScaling::AddObject"); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class DynamicObject;
 class DynamicObjectManager;
 
 // The level (a float) reached with the experience, on the default curve (base 2000, ratio 1.2).
@@ -24,6 +25,8 @@ public:
     void AddKill(int32_t actorPoints);
     // Back to experience 0 and no gathered points.
     void Reset();
+    // An object placed in the editor joins the scaled objects; nothing to record until the scaling lands.
+    void AddObject(DynamicObject* object);
 
     int32_t experience = 0;
     int32_t gatheredPoints = 0;

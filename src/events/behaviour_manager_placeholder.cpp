@@ -56,3 +56,7 @@ void BehaviourManager::ResetQueues() {}
 void BehaviourManager::Start() { TraceStandIn("BehaviourManager::Start"); }
 
 void BehaviourManager::ProcessQueues() { TraceStandIn("BehaviourManager::ProcessQueues"); }
+
+void BehaviourManager::UpdateEditorTimeline() { TraceStandIn("BehaviourManager::UpdateEditorTimeline"); }
+void BehaviourManager::ResetTimelines() { TraceStandIn("BehaviourManager::ResetTimelines"); }
+void BehaviourManager::ClearSelection() { TraceStandIn("BehaviourManager::ClearSelection"); }

@@ -25,6 +25,12 @@ public:
     // Editor overlay: the cutscene timelines and the state texts (behaviour_timeline_placeholder.h).
     void DrawTimelines();
     void DrawCutsceneState();
+    // Editor: the timeline tool's frame step, the timelines put back to their start when the editor
+    // display asks for it, and the behaviour editor's selection cleared when its tool closes. There
+    // are no timelines yet.
+    void UpdateEditorTimeline();
+    void ResetTimelines();
+    void ClearSelection();
 
     // The location's events file: reads the root list, writes it back in the same form. Until the
     // events themselves exist the lists are kept as text, so that saving a location loses none.

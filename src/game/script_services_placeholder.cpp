@@ -1,5 +1,6 @@
 #include "game/script_services_placeholder.h"
 
+#include "app/console.h"
 #include "app/frame_loop.h"
 #include "platform/lua/script_compat.h"
 
@@ -18,4 +19,16 @@ int ScriptScreenShot(lua_State* L) {
 void RegisterScriptFunctions() {
     if (!scriptState) return;
     REGISTER_SCRIPT_FUNCTION(scriptState, "ScreenShot", ScriptScreenShot);
+}
+
+void ShowMouseText(const char* text) {
+    lua_State* L = scriptState;
+    if (!text || !L) return;
+    lua_getglobal(L, "MouseText");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, text);
+    if (ProtectedCall(L, 1, 0) != 0 && console) console->StopForScriptError();
 }

@@ -4,3 +4,7 @@
 
 // Registers the game's script functions as globals of scriptState.
 void RegisterScriptFunctions();
+
+// Hands the text to the script global "MouseText", the line shown at the mouse; nothing for a null
+// text or without that global. A failed call stops the game for the script error.
+void ShowMouseText(const char* text);

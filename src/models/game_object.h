@@ -71,6 +71,8 @@ public:
     virtual void RenderShadowVolume(int /*frontFaces*/, int /*arg*/) {}
     virtual void RenderShadow(uint32_t /*colour*/) {}
     virtual GameObject* Clone() = 0;
+    // The editor's action key on the object under the cursor; most objects have none.
+    virtual void EditorAction() {}
     // The view test of the current render pass.
     virtual bool CheckVisible() = 0;
     // Stores v for the current render pass and, with a location, stamps it with the location's

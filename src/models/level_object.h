@@ -90,6 +90,8 @@ public:
     virtual void UpdateShadowFootprint();
     // Editor: steps through the materials of a picked sub-mesh.
     virtual void CycleSubMeshMaterial(SubMesh* /*subMesh*/, bool /*forward*/) {}
+    // The editor steps the picked part (the ray pick's answer) forward or back; nothing by default.
+    virtual void StepPart(int32_t /*part*/, bool /*forward*/) {}
     virtual const Mat34* GetLocalMatrix();
     virtual void InvalidateMatrix() {}
     virtual bool CastsShadow() { return false; }

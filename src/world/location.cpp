@@ -139,6 +139,10 @@ void Location::Clear() {
     cursorObject = nullptr;
     textureSet = nullptr;
     tileModel = nullptr;
+    newGroup = nullptr;  // the groups being assembled go with the objects
+    newActorGroup = nullptr;
+    selectedClass = 0;
+    selectedClassId = 0;
     FreeText(filePath);
     FreeText(nameKey);
     FreeText(baseName);

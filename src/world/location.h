@@ -526,6 +526,23 @@ public:
     void PasteBrushRegion();
     bool SaveBrush(const char* path);
     bool LoadBrush(const char* path);
+    // The parts of the editor step (location_editor*.cpp), callable one by one. ReadEditorInput reads
+    // the frame's mouse once and keeps the latches; the object with the editor's selection (its
+    // class remembered, since level and dynamic objects are numbered apart); the hover keys, the
+    // grouping key and the action key over nothing; the carried level or dynamic object; the tool
+    // keys with Alt; the box selector's frame and its start.
+    EditorInput ReadEditorInput();
+    GameObject* EditorSelection() const;
+    void SelectEditorObject(GameObject* object);
+    void DeleteEditorObject(GameObject* object);
+    void EditorHover(const EditorInput& input);
+    void EditorGroupObject(GameObject* object, bool restart);
+    void EditorIdleAction();
+    void EditorCarryLevelObject(LevelObject* object, const EditorInput& input);
+    void EditorCarryDynamicObject(DynamicObject* object, const EditorInput& input);
+    void EditorChooseTool();
+    void EditorUpdateBox(const EditorInput& input);
+    void EditorStartBox();
 
     // Names
     char* filePath = nullptr;  // owned
@@ -720,6 +737,9 @@ public:
     uint8_t editKeyFlags = 0;
     uint8_t leftLatch = 0;
     uint8_t rightLatch = 0;
+    uint32_t selectedClass = 0;    // class flag of the object the editor selected ...
+    int32_t selectedClassId = 0;   // ... for this id (another selection of the id falls back to the id)
+    uint8_t boxRelease = 0;        // the dragged box ends with this step
 
     // Frame update and hero control
     int32_t spellRange = 0;              // while right is held: the prepared spell's path length

@@ -1,6 +1,163 @@
 // The terrain editor's frame step: input, objects, the box selector and the tool keys.
+#include <cmath>
+
+#include "app/console.h"
+#include "app/frame_loop.h"
+#include "characters/dynamic_object_placeholder.h"
+#include "events/behaviour_manager_placeholder.h"
+#include "foundation/keyboard.h"
+#include "foundation/mouse.h"
+#include "gui/gui_manager.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "level/navigation_map.h"
+#include "models/level_object.h"
+#include "platform/lua/script_compat.h"
+#include "platform/sdl_input.h"
 #include "world/location.h"
+#include "world/property_window_config.h"
+#include "world/terrain_vertex.h"
+
+namespace {
+
+// Alt + these keys choose the tools; when several are struck in one frame the last one here wins.
+struct ToolKey {
+    int key;
+    int32_t tool;
+};
+constexpr ToolKey kToolKeys[] = {{'d', 1}, {'w', 2}, {'t', 4}, {'s', 8}, {'x', 16}, {'c', 32}, {'e', 64}, {'f', 128}};
+
+constexpr uint32_t kSkySection = 0x20;  // the timelines are put back while the editor shows this section
+
+}  // namespace
+
+// Calls a script global without arguments when the scripts define it; a failed call stops the game
+// for the script error.
+void CallEditorScriptGlobal(const char* name) {
+    lua_State* L = scriptState;
+    if (!L) return;
+    lua_getglobal(L, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (ProtectedCall(L, 0, 0) != 0 && console) console->StopForScriptError();
+}
+
+EditorInput Location::ReadEditorInput() {
+    EditorInput input;
+    input.leftClick = mouse.WasPressed(MouseLeft) || mouse.WasDoubleClicked(MouseLeft);
+    input.rightClick = mouse.WasPressed(MouseRight) || mouse.WasDoubleClicked(MouseRight);
+    // A button already down when the editor came on (or the view back) holds nothing until pressed.
+    if (input.leftClick) leftLatch = 1;
+    if (input.rightClick) rightLatch = 1;
+    input.leftHeld = leftLatch && mouse.IsDown(MouseLeft);
+    input.rightHeld = rightLatch && mouse.IsDown(MouseRight);
+    input.middlePressed = mouse.WasPressed(MouseMiddle);
+    input.wheelUp = mouse.WasPressed(MouseWheelAway);
+    input.wheelDown = mouse.WasPressed(MouseWheelToward);
+    input.mouseX = mouse.x;
+    input.mouseY = mouse.y;
+    input.moveX = guiManager.mouseDX;
+    input.moveY = guiManager.mouseDY;
+    input.capsLock = (PlatformKeyState(VirtualKeyCapsLock) & 1) != 0;
+    input.frameTime = static_cast<float>(::frameTime);
+    return input;
+}
+
+GameObject* Location::EditorSelection() const {
+    if (selectedObject == 0) return nullptr;
+    if (selectedClassId == selectedObject && selectedClass == kDynamicObjectClass)
+        return dynamicObjects ? dynamicObjects->FindById(selectedObject) : nullptr;
+    return FindObjectById(selectedObject);
+}
+
+void Location::SelectEditorObject(GameObject* object) {
+    selectedObject = object ? object->id : 0;
+    selectedClassId = selectedObject;
+    selectedClass = object ? (object->classFlags & (kLevelObjectClass | kDynamicObjectClass)) : 0;
+}
+
+void Location::DeleteEditorObject(GameObject* object) {
+    // The selection's own object, not whichever object another manager numbers the same.
+    RemoveObject(object, false);
+    SelectEditorObject(nullptr);
+}
+
+void Location::EditorChooseTool() {
+    if (keyboard.WasPressed(KeyAlt)) {
+        if (editorTool == 4) {
+            textureSet = nullptr;
+            CallEditorScriptGlobal("IupWnd_CloseTerrainTxrWindows");
+        } else if (editorTool == 32) {
+            if (behaviours) behaviours->ClearSelection();
+        } else if (editorTool == 8) {
+            tileModel = nullptr;
+        }
+        editorTool = 0;
+    }
+    for (const ToolKey& entry : kToolKeys)
+        if (keyboard.WasPressed(entry.key)) editorTool = entry.tool;
+}
 
 void Location::UpdateEditor() {
-    if (!editMode) return;  // stand-in: the editor's step lands with the editor
+    if (!editMode) return;
+    if (openContainer && keyboard.WasPressed(KeyEnter)) {
+        CloseContainer();
+        return;
+    }
+    if (pathsDirty) {
+        RefreshPathControls(true);
+        pathsDirty = 0;
+    }
+    boxRelease = 1;
+    const EditorInput input = ReadEditorInput();
+    guiManager.PinCursor(false);
+
+    const bool alt = keyboard.IsDown(KeyAlt);
+    GameObject* selected = EditorSelection();
+    if (!selected) SelectEditorObject(nullptr);  // an object deleted elsewhere is no longer carried
+
+    // Objects snap to the vertex under the cursor unless they are placed freely.
+    if (editorTool != 32 && !alt && cursorVertex && (!selected || (selected->editPlaceFlags & 1)))
+        cursorGroundPoint = cursorVertex->position;
+
+    if (navigationMap) {
+        navigationMap->UpdateTreeVisibility();
+        navigationMap->EditorPick();
+        levelObjects->PickAreaObject(navigationMap->pickDistance);
+    }
+
+    if (openContainer) editorTool = 0;
+    selectedLevelObject = selectedDynamicObject = 0;
+    if (selected && (selected->classFlags & kLevelObjectClass)) selectedLevelObject = selectedObject;
+    if (selected && (selected->classFlags & kDynamicObjectClass)) selectedDynamicObject = selectedObject;
+
+    if (!selected && editorTool == 0 && keyboard.IsDown(KeyCtrl)) EditorHover(input);
+    if (keyboard.WasPressed('`') && !openContainer && selectedObject == 0 && hoveredObject == 0) EditorIdleAction();
+
+    if (selectedLevelObject) EditorCarryLevelObject(static_cast<LevelObject*>(selected), input);
+    else if (selectedDynamicObject) EditorCarryDynamicObject(static_cast<DynamicObject*>(selected), input);
+
+    if (keyboard.IsDown(KeyCtrl)) {
+        if (keyboard.WasPressed('o')) ComputeLighting(false);
+        else if (keyboard.WasPressed('p')) ComputeLighting(true);
+    }
+
+    const bool boxWasActive = selectionBox.active != 0;
+    if (boxWasActive) EditorUpdateBox(input);
+
+    const bool altCase = selectedObject == 0 && !openContainer && alt;
+    if (altCase) {
+        if (!boxWasActive) EditorChooseTool();
+        if (editorTool == 0 && input.leftHeld) {
+            if (!selectionBox.built && !keyboard.IsDown(KeyCtrl) && input.leftClick) EditorStartBox();
+            if (selectionBox.built) boxRelease = 0;
+        }
+    } else if (!boxWasActive && editorTool != 0) {
+        UpdateEditorTools(input);
+    }
+
+    if ((propertyWindowSections & kSkySection) && behaviours) behaviours->ResetTimelines();
+    if (selectionBox.built && boxRelease) selectionBox.Reset();
 }
