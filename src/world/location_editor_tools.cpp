@@ -74,7 +74,7 @@ void Location::UpdateEditorTools(const EditorInput& input) {
 
     switch (editorTool) {
     case 32:
-        // TIMELINE_PENDING if (behaviours) behaviours->UpdateEditorTimeline();
+        if (behaviours) behaviours->UpdateEditorTimeline();
         break;
     case 16:
         if (shift && keyboard.WasPressed('g')) RebuildPaths();

@@ -19,6 +19,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
+#include "editor_fixture.h"
 #include "mdl2_fixture.h"
 #include "platform/message_box.h"
 #include "platform/sdl_input.h"
@@ -31,64 +32,11 @@
 
 namespace {
 
-// --- Input as the window delivers it ---
-void Feed(const SDL_Event& event) {
-    std::vector<PlatformEvent> records;
-    ConvertSdlInputEvent(event, records);
-    for (const PlatformEvent& record : records) {
-        mouse.OnMessage(record);
-        keyboard.OnMessage(record);
-    }
-}
-SDL_Scancode ScanCodeOf(int key) {
-    if (key >= 'a' && key <= 'z') return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'a'));
-    if (key == '0') return SDL_SCANCODE_0;
-    if (key >= '1' && key <= '9') return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - '1'));
-    switch (key) {
-    case KeyShift: return SDL_SCANCODE_LSHIFT;
-    case KeyCtrl: return SDL_SCANCODE_LCTRL;
-    case '=': return SDL_SCANCODE_EQUALS;
-    case '-': return SDL_SCANCODE_MINUS;
-    default: ADD_FAILURE() << "no scan code for key " << key; return SDL_SCANCODE_UNKNOWN;
-    }
-}
-void Key(int key, bool down) {
-    SDL_Event event = {};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = ScanCodeOf(key);
-    Feed(event);
-}
-void Button(uint32_t mask, bool down) {
-    SDL_Event event = {};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = mask == MouseLeft ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
-    event.button.clicks = 1;
-    event.button.x = 400;
-    event.button.y = 300;
-    Feed(event);
-}
-void ResetInput() {
-    mouse.Reset();
-    mouse.liveButtons = mouse.buttons = 0;
-    keyboard.Reset();
-    SDL_SetModState(KMOD_NONE);
-}
+using editor_test::Key;
+using editor_test::ResetInput;
+using editor_test::Wheel;
 
-// The editor's reading of the frame's mouse, as the editor step makes it (the latches taken as set).
-EditorInput ReadInput() {
-    EditorInput input;
-    input.leftClick = mouse.WasPressed(MouseLeft) || mouse.WasDoubleClicked(MouseLeft);
-    input.rightClick = mouse.WasPressed(MouseRight) || mouse.WasDoubleClicked(MouseRight);
-    input.leftHeld = mouse.IsDown(MouseLeft);
-    input.rightHeld = mouse.IsDown(MouseRight);
-    input.wheelUp = mouse.WasPressed(MouseWheelAway);
-    input.wheelDown = mouse.WasPressed(MouseWheelToward);
-    input.mouseX = mouse.x;
-    input.mouseY = mouse.y;
-    input.capsLock = (PlatformKeyState(VirtualKeyCapsLock) & 1) != 0;
-    input.frameTime = static_cast<float>(frameTime);
-    return input;
-}
+void Button(uint32_t mask, bool down) { editor_test::Button(mask == MouseLeft ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, down); }
 
 // A 4 x 4 location in developer mode with the editor on, the libraries of the generated tile model
 // (type 1) and of two texture types with grid sheets of sizes 1 and 10 (type 3), the cursor over
@@ -112,6 +60,8 @@ protected:
         location.terrainModelLibrary = &models;
         location.SetAllTextures(5, true);
         location.SetEditMode(true);
+        location.pathsDirty = 0;
+        location.camera.eye = {0.0f, 400.0f, 300.0f};
         CursorAt(4, 4);
     }
     void TearDown() override {
@@ -129,7 +79,7 @@ protected:
         location.cursorGroundPoint = vertex->position;
     }
     // One frame: the keys and buttons go down through the input layer, the snapshot is taken and
-    // the tools step; then they are let go.
+    // the editor steps; then they are let go.
     void Frame(std::initializer_list<int> keys, uint32_t clicks = 0) {
         for (int key : keys) Key(key, true);
         for (uint32_t mask : {MouseLeft, MouseRight})
@@ -142,7 +92,7 @@ protected:
     void Step() {
         mouse.Update();
         keyboard.Update();
-        location.UpdateEditorTools(ReadInput());
+        location.UpdateEditor();
         location.lastCursorPatch = location.cursorPatch;
         location.lastCursorCornerVertex = location.cursorCornerVertex;
     }
@@ -240,10 +190,7 @@ TEST_F(EditorToolsTest, TextureToolChoosesSheetsAndSampleDigits) {
 
     // Ctrl + wheel turns the sheet; a click lays it at the cursor.
     Key(KeyCtrl, true);
-    SDL_Event wheel = {};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = -1;
-    Feed(wheel);
+    Wheel(false);
     Step();
     Key(KeyCtrl, false);
     EXPECT_EQ(location.textureSetRotation, 3);
@@ -485,10 +432,7 @@ TEST_F(EscarpmentToolTest, WheelStepsTheTileThroughItsVariants) {
     rect->SetTile(first, 0, false);
     location.editorTool = 8;
     Key(KeyCtrl, true);
-    SDL_Event wheel = {};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = 1;
-    Feed(wheel);
+    Wheel(true);
     Step();
     Key(KeyCtrl, false);
     EXPECT_EQ(rect->tile->model, second);
