@@ -183,6 +183,8 @@ TEST_F(EditorToolsTest, HeightToolsFollowTheButtonsCtrlAndFrameTime) {
 TEST_F(EditorToolsTest, TextureToolChoosesSheetsAndSampleDigits) {
     location.editorTool = 4;
     location.SetPaintSample(3);
+    Frame({KeyShift, '7'});
+    EXPECT_EQ(location.textureSet, nullptr) << "no sheet of size 7: the plain sand is no sheet";
     Frame({KeyShift, '0'});
     ASSERT_NE(location.textureSet, nullptr);
     EXPECT_EQ(location.textureSet, Texture(3, "slabs_10")) << "shift + 0 is the sheet of size 10";
