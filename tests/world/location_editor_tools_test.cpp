@@ -178,6 +178,15 @@ TEST_F(EditorToolsTest, HeightToolsFollowTheButtonsCtrlAndFrameTime) {
     location.cursorVertex = nullptr;
     Step();
     EXPECT_FLOAT_EQ(centre->baseHeight, 4.0f);
+
+    // With Caps Lock on, the raise leaves what stands on the vertex where it is.
+    location.cursorVertex = centre;
+    for (bool caps : {false, true}) {
+        SDL_SetModState(caps ? KMOD_CAPS : KMOD_NONE);
+        centre->pendingUpdate = 0;
+        Step();
+        EXPECT_EQ((centre->pendingUpdate & 4) != 0, !caps) << "caps " << caps;
+    }
 }
 
 TEST_F(EditorToolsTest, TextureToolChoosesSheetsAndSampleDigits) {
