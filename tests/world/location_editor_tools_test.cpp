@@ -371,6 +371,38 @@ TEST_F(EditorToolsTest, QuarterStrokesPaintMarksAndZonesOverTheWidenedQuarter) {
     EXPECT_EQ(marked, 16) << "quarters 4 .. 7 in both directions";
 }
 
+TEST_F(EditorToolsTest, EscarpmentStrokesTakeTheChosenLevelAndRepeatOnlyWhenTheMouseMoves) {
+    location.editorTool = 8;
+    location.brushShape = 1;
+    location.brushSize = 0;
+    location.SetEscarpmentSample(1);
+    TerrainCornerVertex* corner = location.cursorCornerVertex;
+    corner->level = 2;
+    Key('x', true);
+    Step();
+    EXPECT_EQ(location.escarpmentLevel, 2.0f) << "x takes the level under the cursor";
+    Frame({}, MouseRight);
+    Key('x', false);
+    EXPECT_EQ(location.escarpmentLevel, 1.0f) << "x held: one height step down";
+    EXPECT_EQ(corner->level, 1) << "the click strokes at the new level";
+    EXPECT_EQ(corner->escarpmentKind, 1);
+
+    // Held, the stroke repeats only once the mouse has moved more than 6 pixels.
+    Button(MouseLeft, true);
+    Step();
+    corner->level = 0;
+    Step();
+    EXPECT_EQ(corner->level, 0);
+    SDL_Event move = {};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 404;
+    move.motion.y = 304;
+    move.motion.state = SDL_BUTTON_LMASK;
+    editor_test::Feed(move);
+    Step();
+    EXPECT_EQ(corner->level, 1);
+}
+
 // Tiles of the generated model on the cells round one raised corner: the escarpment runs round it
 // in a ring of four.
 class EscarpmentToolTest : public EditorToolsTest {
