@@ -481,6 +481,30 @@ public:
     // objects, the box selector and the tool keys, and hands the tool strokes to UpdateEditorTools.
     void UpdateEditor();
     void UpdateEditorTools(const EditorInput& input);
+    // The tool strokes apart from the input that triggers them (location_editor_tool*.cpp).
+    // The brush size steps by delta, wrapping within 0 .. 14.
+    void StepBrushSize(int delta);
+    // The shape bit moves rect -> circle -> line x -> line z -> rect (no shape bit: rect).
+    void CycleBrushShape();
+    // The navigation mark (zones false) or environment zone byte (zones true) of every quarter in
+    // the cursor's quarter widened by brushSize; nothing without a cursorPatch.
+    void PaintQuarters(bool zones, uint8_t value);
+    // The grid sheet of the paint sample with that size (1 .. 10) as textureSet, turned 0.
+    void ChooseTextureSheet(int size);
+    // The escarpment sample's tile model group of that number as tileModel, turned 0.
+    void ChooseTileModelGroup(int number);
+    // The cursorPatch's tile becomes the next or previous model variant of its shape.
+    void StepTileVariant(bool next);
+    // Gives the tiles along the escarpment from the cursorPatch consecutive escarpmentAtlas slots,
+    // stopping where the walk comes back to the cursorPatch; moreChains goes on past a full chain.
+    void TextureEscarpmentStrip(bool moreChains);
+    // The .brush dialogs: the chosen file loaded into or saved from the clipboard; a failure is
+    // shown in a message box.
+    void OpenBrushFile();
+    void SaveBrushFile();
+    void UpdateTextureTool(const EditorInput& input);
+    void UpdateEscarpmentTool(const EditorInput& input);
+    uint8_t lastToolCorner = 0xFF;  // the cursorCorner of the previous tool step
     // Opens a group or building for editing its members in isolation at the origin; CloseContainer
     // puts them back and returns the camera.
     void OpenContainer(ObjectContainer* container);
