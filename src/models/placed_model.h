@@ -92,6 +92,9 @@ public:
     // arg1: a highlight colour for every sub-mesh (0 none); arg2: the place in the drawn chain plus
     // one of a sub-mesh drawn in arg3 instead (0 none).
     void Render(int passBits, int colour, int subMeshPlace, int subMeshColour) override;
+    // The model seen from straight above into the map image: the pieces of pass (1, 4 or 8), x and z
+    // scaled from the origin, depth from top (0) to bottom (1).
+    void DrawToMap(int pass, float originX, float originZ, float top, float bottom, float scale);
     void Update() override;
     void Animate() override;
     void AnimateOffScreen() override;

@@ -153,6 +153,14 @@ void PlacedModel::Render(int passBits, int colour, int subMeshPlace, int subMesh
     if (lights) lights->ClearSelection();
 }
 
+void PlacedModel::DrawToMap(int pass, float originX, float originZ, float top, float bottom, float scale) {
+    if (!instance || !instance->First()) return;
+    const Mat34& world = instance->GetMatrix();
+    // Pieces that keep world copies draw from them; bring those up to the current placement.
+    instance->UpdateWorldVertices(world);
+    instance->RenderTopView(pass, originX, originZ, top, bottom, scale, 0, &world);
+}
+
 bool PlacedModel::UsesRealTimeLights() { return definition && definition->realTimeLights; }
 
 void PlacedModel::SelectLights(LightManager* lights) {

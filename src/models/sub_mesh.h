@@ -158,8 +158,9 @@ public:
                 const Mat34* world);
     // Draws the chain seen from straight above into screenVertexBuffer: x and z scaled from the
     // origin, depth from topY (0) to bottomY (1). A non-zero colour replaces every vertex colour.
+    // Pieces without a world copy are carried by world when given (a placed model's local mesh).
     void RenderTopView(int contentMask, float originX, float originZ, float topY, float bottomY, float scale,
-                       uint32_t colour);
+                       uint32_t colour, const Mat34* world = nullptr);
     // ComputeColours on the local positions and normals (for geometry already in world space).
     void ColourVertices(VertexColourFunction callback, void* user, const uint32_t* colourList);
     // Alpha 255 on every vertex of the chain's drawn pieces; none hidden.

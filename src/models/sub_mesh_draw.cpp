@@ -112,7 +112,7 @@ void SubMesh::Render(int contentMask, int boxTest, const uint32_t* colourList, c
 }
 
 void SubMesh::RenderTopView(int contentMask, float originX, float originZ, float topY, float bottomY, float scale,
-                            uint32_t colour) {
+                            uint32_t colour, const Mat34* world) {
     RenderDevice* device = renderDevice;
     if (!device) return;
     // A band of no height would divide by zero: everything then lies at the top.
@@ -126,6 +126,7 @@ void SubMesh::RenderTopView(int contentMask, float originX, float originZ, float
         for (int32_t i = 0; i < n; ++i) {
             const MeshVertex& v = piece.vertices[i];
             Vec3 p = piece.worldCopy ? piece.worldCopy[i].position : Vec3{v.x, v.y, v.z};
+            if (!piece.worldCopy && world) world->Transform(&p);
             out[i] = {scale * (p.x - originX), scale * (p.z - originZ), (topY - p.y) * depthScale, 1.0f, v.colour,
                       v.u, v.v};
         }

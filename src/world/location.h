@@ -472,9 +472,11 @@ public:
     void Update();
     // Turns the frame's mouse and keys into the hero's orders.
     void UpdateHeroControl();
-    // Writes the map picture of the location (pixels per cell, flags; with flag 4 only the cell
-    // rectangle min x, min z, max x, max z). Stand-in until the map export lands: writes nothing.
-    void RenderMapImage(const char* name, int pixelsPerCell, int flags, const int32_t* cellRect);
+    // Writes the map picture of the location as a TGA file (location_map_image.cpp): pixels per
+    // cell (below 1: 8), flags 1 the placed models too, 2 the ground's vertex colours; cellRect (min
+    // x, min z, max x, max z, clipped to the grid) or null for the whole grid. False when nothing was
+    // written.
+    bool RenderMapImage(const char* name, int pixelsPerCell, int flags, const int32_t* cellRect);
     // The terrain brush editor (location_editor*.cpp, location_containers.cpp,
     // location_brush_clipboard.cpp, location_editor_overlay.cpp). UpdateEditor is the editor's frame
     // step, after the cursor pick; nothing unless editMode is on. It reads the input once, handles

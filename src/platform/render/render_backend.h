@@ -115,6 +115,9 @@ public:
     virtual bool WriteDepth(const std::vector<uint32_t>& values) = 0;
     // Draws go to the texture from now on (0: the back buffer again).
     virtual bool SetRenderTarget(uint32_t textureId) = 0;
+    // Level 0 of a texture that has been drawn into, as ARGB, top row first. False for any other
+    // texture, and where draws never reach texture pixels: the device's own copy is then current.
+    virtual bool ReadTexture(uint32_t /*id*/, std::vector<uint32_t>& /*argb*/) { return false; }
     // 3 x 256 entries, red, green, blue.
     virtual void SetGammaRamp(const uint16_t* ramp) = 0;
     // Text drawn over the back buffer in place of GDI text (the console).

@@ -632,12 +632,34 @@ void RenderDevice::SetTexture(int stage, int handle) {
     stageTextures[stage] = FindTexture(handle) ? static_cast<uint32_t>(handle) : 0;
 }
 
-bool RenderDevice::LockTexture(int handle, ImageDesc& out, int /*flags*/) {
+bool RenderDevice::LockTexture(int handle, ImageDesc& out, int flags) {
     Texture* t = FindTexture(handle);
     if (!t || t->locked) return false;
+    // A render target's pixels live with the backend; a lock for reading takes them back first.
+    constexpr int kWriteOnly = 0x20;
+    if (!(flags & kWriteOnly) && !t->dirty && t->backendId) ReadBackTexture(*t);
     t->locked = true;
     out = t->image;
     return true;
+}
+
+void RenderDevice::ReadBackTexture(Texture& t) {
+    std::vector<uint32_t> argb;
+    const ImageLevel& level = t.image.levels[0];
+    const size_t count = static_cast<size_t>(t.image.width) * static_cast<size_t>(t.image.height);
+    if (!backend_->ReadTexture(t.backendId, argb) || argb.size() != count) return;
+    const int bits = t.image.format.bitsPerPixel;
+    for (int y = 0; y < t.image.height; ++y) {
+        const uint32_t* from = argb.data() + static_cast<size_t>(y) * t.image.width;
+        uint8_t* row = level.data + static_cast<size_t>(y) * level.pitch;
+        if (bits == 32) {
+            std::memcpy(row, from, static_cast<size_t>(t.image.width) * 4);
+        } else if (t.image.format == pixelFormatR5G6B5) {
+            auto* out = reinterpret_cast<uint16_t*>(row);
+            for (int x = 0; x < t.image.width; ++x)
+                out[x] = static_cast<uint16_t>(((from[x] >> 8) & 0xF800) | ((from[x] >> 5) & 0x07E0) | ((from[x] >> 3) & 0x1F));
+        }
+    }
 }
 
 void RenderDevice::UnlockTexture(int handle) {

@@ -225,6 +225,8 @@ private:
     bool Draw(int type, int handle, int start, int count, const uint16_t* indices, int indexCount);
     PixelRect ViewportRect() const;
     Texture* FindTexture(int handle);
+    // Level 0 of a texture drawn into by the backend, into the device's copy.
+    void ReadBackTexture(Texture& t);
     const Texture* FindTexture(int handle) const;
 
     std::unique_ptr<RenderBackend> backend_;

@@ -1297,6 +1297,19 @@ bool GlBackend::SetRenderTarget(uint32_t textureId) {
     return true;
 }
 
+bool GlBackend::ReadTexture(uint32_t id, std::vector<uint32_t>& argb) {
+    auto it = textures_.find(id);
+    // Only a render target holds pixels the device's copy lacks.
+    if (!context_ || it == textures_.end() || !it->second.framebuffer) return false;
+    const TextureObject& texture = it->second;
+    argb.assign(static_cast<size_t>(texture.width) * texture.height, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, texture.name);
+    // Drawing into a target runs upside down, so the texture's first row is the picture's top.
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
 void GlBackend::SetGammaRamp(const uint16_t* ramp) {
     // Not every display lets a window set its ramp (none does without a screen); that is no error.
     if (window_ && ramp) SDL_SetWindowGammaRamp(window_, ramp, ramp + 256, ramp + 512);

@@ -41,6 +41,7 @@ public:
     bool ReadDepth(std::vector<uint32_t>& values) override;
     bool WriteDepth(const std::vector<uint32_t>& values) override;
     bool SetRenderTarget(uint32_t textureId) override;
+    bool ReadTexture(uint32_t id, std::vector<uint32_t>& argb) override;
     void SetGammaRamp(const uint16_t* ramp) override;
     void DrawText(int x, int y, uint32_t argb, const std::string& text) override;
 

@@ -1,0 +1,129 @@
+// The demo location's map picture exported on headless GL: drawn from above into a render target
+// and read back into a TGA of the expected size that shows something. The picture is left in the
+// working folder for a person to look at.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/texture_manager.h"
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
+#include "foundation/texture_ref.h"
+#include "platform/path_resolver.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/render/render_device.h"
+#include "world/location.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
+
+namespace {
+
+constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
+
+class MapImageGl : public testing::Test {
+protected:
+    void SetUp() override {
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        GlBackend::PrepareWindow(false);
+        window = SDL_CreateWindow("map image", 0, 0, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
+        ASSERT_TRUE(device->Init());
+        ASSERT_EQ(device->SetVideoMode(window, device->drivers, -1, 1), 0);
+        AttachDirectDraw(*device);
+        InitMathTables();
+        renderDevice = device.get();
+        textureManager.device = device.get();
+        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
+        cachedStateKey = 0;
+    }
+    void TearDown() override {
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (device) {
+            if (screenVertexBuffer) device->ReleaseVertexBuffer(screenVertexBuffer);
+            screenVertexBuffer = 0;
+            DetachDirectDraw(*device);
+        }
+        renderDevice = nullptr;
+        cachedStateKey = 0;
+        device.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (!repository.empty()) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::filesystem::path repository;
+    std::string previousRoot;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderDevice> device;
+};
+
+int PowerOfTwoAtLeast(int count) {
+    int side = 2;
+    while (side < count) side *= 2;
+    return side;
+}
+
+TEST_F(MapImageGl, TheDemoMapIsExportedAndShowsTheLocation) {
+    TerrainTextureLibrary textures;
+    TerrainModelLibrary models;
+    ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+    models.Load("data\\Terrain_Mdl\\default.mdls");
+    const std::filesystem::path file = std::filesystem::absolute("map_image_gl.tga");
+    std::filesystem::remove(file);
+    int width = 0, height = 0;
+    {
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+        width = PowerOfTwoAtLeast(location.cellsX) * 8;
+        height = PowerOfTwoAtLeast(location.cellsZ) * 8;
+        ASSERT_TRUE(location.RenderMapImage(file.string().c_str(), 8, 3, nullptr));
+    }
+
+    FileStream stream;
+    ASSERT_EQ(stream.Open(file.string().c_str(), 'r'), 0);
+    ImageDesc image;
+    std::vector<uint8_t> pixels(static_cast<size_t>(ReadTga(stream, image, nullptr)));
+    ASSERT_FALSE(pixels.empty());
+    ASSERT_GT(ReadTga(stream, image, pixels.data()), 0);
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    ASSERT_EQ(image.format.BytesPerPixel(), 4);
+    // Ground, water and models in several colours, not one cleared plane.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t c;
+            std::memcpy(&c, image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch + x * 4, 4);
+            colours.insert(c & 0xFFFFFFu);
+        }
+    EXPECT_GT(colours.size(), 16u);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+}
+
+}  // namespace
