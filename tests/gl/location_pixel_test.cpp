@@ -1,5 +1,6 @@
 // The demo location as "datatool trn shot" draws it on the GL device: sky above the horizon, the
-// textured ground and the lake, in a picture with the TGA header of "datatool image".
+// textured ground and the lake, in a picture with the TGA header of "datatool image"; and its map
+// picture as "datatool trn map" exports it.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,11 @@ protected:
         DatatoolContext context{repository.string(), "", args, out, errors};
         return TrnShot(context);
     }
+    int Map(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        DatatoolContext context{repository.string(), "", args, out, errors};
+        return TrnMap(context);
+    }
 
     std::filesystem::path repository;
     std::string previousRoot;
@@ -105,6 +111,43 @@ TEST_F(LocationShotTest, UsageAndLoadErrors) {
     }
     EXPECT_NE(errors.str().find("none.trn"), std::string::npos) << "the error names the file: " << errors.str();
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The map export as datatool runs it: a power-of-two picture of the 32 x 32 cells at the asked
+// pixels per cell, with the grass and the lake both in it.
+TEST_F(LocationShotTest, DemoMapPictureAndMapUsageErrors) {
+    if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+        GTEST_SKIP() << "data/levels/demo/demo.trn is made by the build";
+    const std::filesystem::path out = scratch.path / "map.tga";
+    ASSERT_EQ(Map({"data/levels/demo/demo.trn", out.string(), "--pixels", "4"}), 0) << errors.str();
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 18u);
+    const int width = bytes[12] | bytes[13] << 8, height = bytes[14] | bytes[15] << 8;
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 128);
+    const int depth = bytes[16] / 8;
+    ASSERT_EQ(bytes.size(), 18u + static_cast<size_t>(width) * height * depth);
+    bool green = false, blue = false;
+    for (size_t i = 18; i + 2 < bytes.size(); i += depth) {
+        const int b = bytes[i], g = bytes[i + 1], r = bytes[i + 2];
+        green = green || (g > r + 20 && g > b + 20);
+        blue = blue || (b > r + 20 && b > g);
+    }
+    EXPECT_TRUE(green) << "the grass shows";
+    EXPECT_TRUE(blue) << "the lake shows";
+    // The picture is larger than the tool's window: its far corner is drawn too.
+    const size_t last = 18u + (static_cast<size_t>(height - 1) * width + (width - 1)) * depth;
+    EXPECT_GT(bytes[last] + bytes[last + 1] + bytes[last + 2], 0) << "the bottom right corner is drawn";
+
+    const std::string other = (scratch.path / "y.tga").string();
+    for (const auto& args : {std::vector<std::string>{"only.trn"}, {"a.trn", other, "--pixels", "0"},
+                             {"a.trn", other, "--pixels", "65"}, {"a.trn", other, "--pixels"}})
+        EXPECT_EQ(Map(args), kDatatoolUsageError) << args.size();
+    errors.str("");
+    EXPECT_EQ(Map({"data/levels/none/none.trn", other}), 2);
+    EXPECT_NE(errors.str().find("none.trn"), std::string::npos) << errors.str();
+    EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 }  // namespace

@@ -115,14 +115,21 @@ TEST_F(MapImageGl, TheDemoMapIsExportedAndShowsTheLocation) {
     EXPECT_EQ(image.height, height);
     ASSERT_EQ(image.format.BytesPerPixel(), 4);
     // Ground, water and models in several colours, not one cleared plane.
+    // The 32 x 32 cells fill the picture, also the rows below the 240 of the window.
     std::set<uint32_t> colours;
-    for (int y = 0; y < image.height; ++y)
+    int blankRows = 0;
+    for (int y = 0; y < image.height; ++y) {
+        bool drawn = false;
         for (int x = 0; x < image.width; ++x) {
             uint32_t c;
             std::memcpy(&c, image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch + x * 4, 4);
             colours.insert(c & 0xFFFFFFu);
+            drawn = drawn || (c & 0xFFFFFFu) != 0;
         }
+        if (!drawn) ++blankRows;
+    }
     EXPECT_GT(colours.size(), 16u);
+    EXPECT_EQ(blankRows, 0);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
 }
 

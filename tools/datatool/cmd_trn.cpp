@@ -55,7 +55,8 @@ constexpr const char* kModelLibrary = "data\\Terrain_Mdl\\default.mdls";
 void Usage(std::ostream& err) {
     err << "usage: datatool [--root DIR] [--cd DIR] trn check TRN\n"
            "       datatool [--root DIR] [--cd DIR] trn roundtrip TRN\n"
-           "       datatool [--root DIR] [--cd DIR] trn shot TRN OUT [--size W H]\n";
+           "       datatool [--root DIR] [--cd DIR] trn shot TRN OUT [--size W H]\n"
+           "       datatool [--root DIR] [--cd DIR] trn map TRN OUT [--pixels N]\n";
 }
 
 // The libraries every location of a game uses, as the game's start-up loads them.
@@ -217,6 +218,10 @@ int TrnCommand(DatatoolContext& context) {
         context.args.erase(context.args.begin());
         return TrnShot(context);
     }
+    if (!context.args.empty() && context.args[0] == "map") {
+        context.args.erase(context.args.begin());
+        return TrnMap(context);
+    }
     const bool known = context.args.size() == 2 && (context.args[0] == "check" || context.args[0] == "roundtrip");
     if (!known) {
         Usage(context.err);
@@ -232,4 +237,4 @@ int TrnCommand(DatatoolContext& context) {
 
 }  // namespace
 
-DATATOOL_COMMAND("trn", "check TRN | roundtrip TRN | shot TRN OUT [--size W H]", TrnCommand);
+DATATOOL_COMMAND("trn", "check TRN | roundtrip TRN | shot TRN OUT [--size W H] | map TRN OUT [--pixels N]", TrnCommand);

@@ -182,7 +182,63 @@ bool WritePicture(const std::string& out, RenderDevice& d) {
     return written;
 }
 
+struct MapArgs {
+    std::string trn, out;
+    int pixelsPerCell = 8;
+};
+
+bool ParseMapArgs(const std::vector<std::string>& args, MapArgs& map) {
+    std::vector<std::string> paths;
+    bool given = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--pixels") {
+            const std::string& text = i + 1 < args.size() ? args[i + 1] : std::string();
+            if (given || text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            map.pixelsPerCell = std::atoi(text.c_str());
+            if (map.pixelsPerCell < 1 || map.pixelsPerCell > kMaxMapPixelsPerCell) return false;
+            given = true;
+            ++i;
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() != 2 || paths[0].empty() || paths[1].empty()) return false;
+    map.trn = paths[0];
+    for (char& c : map.trn)
+        if (c == '/') c = '\\';
+    map.out = paths[1];
+    return true;
+}
+
 }  // namespace
+
+int TrnMap(DatatoolContext& context) {
+    MapArgs map;
+    if (!ParseMapArgs(context.args, map)) {
+        context.err << "usage: datatool trn map TRN OUT [--pixels N]\n";
+        return kDatatoolUsageError;
+    }
+    ApplyDataRoots(context);
+    ShotScene scene;
+    // The picture is drawn into a texture of its own; the window only carries the device.
+    if (!scene.Start(64, 64, context.err)) return kNoDevice;
+    scene.LoadLibraries(context.err);
+
+    auto location = std::make_unique<Location>();
+    location->terrainTextureLibrary = &terrainTextureLibrary;
+    location->terrainModelLibrary = &terrainModelLibrary;
+    if (!location->Load(map.trn.c_str(), nullptr, 0, 0) || location->cellsX <= 0) {
+        context.err << "datatool trn map: cannot load the location \"" << map.trn << "\"\n";
+        return kLoadFailed;
+    }
+    const std::string out = std::filesystem::absolute(map.out).string();
+    if (!location->RenderMapImage(out.c_str(), map.pixelsPerCell, 3, nullptr)) {
+        context.err << "datatool trn map: cannot write \"" << map.out << "\"\n";
+        return kNoDevice;
+    }
+    return 0;
+}
 
 int TrnShot(DatatoolContext& context) {
     ShotArgs shot;

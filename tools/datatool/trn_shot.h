@@ -12,3 +12,11 @@
 
 // context.args holds the arguments after "shot": TRN OUT [--size W H].
 int TrnShot(DatatoolContext& context);
+
+// datatool trn map TRN OUT [--pixels N]: the location's map picture as the editor exports it, the
+// ground, its vertex colours and the placed models seen from above at N pixels per cell (8 unless
+// given, 1 .. 64) on a power-of-two texture, written to OUT (a host path) as a TGA. Exit codes as
+// for shot.
+constexpr int kMaxMapPixelsPerCell = 64;
+// context.args holds the arguments after "map".
+int TrnMap(DatatoolContext& context);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "foundation/pixel_convert.h"
 #include "platform/render/direct3d_device.h"
+#include "platform/render/direct_draw.h"
 #include "platform/render/render_math.h"
 
 RenderDevice* renderDevice = nullptr;
@@ -292,10 +294,15 @@ void RenderDevice::ReleaseBackBufferDC() {
 // --- Scene ---
 
 PixelRect RenderDevice::ViewportRect() const {
-    int left = std::min<int>(static_cast<int>(viewport_.x), width);
-    int top = std::min<int>(static_cast<int>(viewport_.y), height);
-    int right = static_cast<int>(std::min<int64_t>(int64_t{viewport_.x} + viewport_.width, width));
-    int bottom = static_cast<int>(std::min<int64_t>(int64_t{viewport_.y} + viewport_.height, height));
+    // Drawing into a texture may cover more than the screen: the backend clips to the surface it
+    // draws into, so only the screen's own rectangle bounds the back buffer here.
+    int limitX = width, limitY = height;
+    if (directDraw && directDraw->renderTarget && directDraw->renderTarget != directDraw->Back())
+        limitX = limitY = std::numeric_limits<int>::max();
+    int left = static_cast<int>(std::min<int64_t>(viewport_.x, limitX));
+    int top = static_cast<int>(std::min<int64_t>(viewport_.y, limitY));
+    int right = static_cast<int>(std::min<int64_t>(int64_t{viewport_.x} + viewport_.width, limitX));
+    int bottom = static_cast<int>(std::min<int64_t>(int64_t{viewport_.y} + viewport_.height, limitY));
     return {left, top, std::max(left, right), std::max(top, bottom)};
 }
 
