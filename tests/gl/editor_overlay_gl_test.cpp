@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "demo_location_gl.h"
 #include "app/background.h"
 #include "app/developer_mode.h"
 #include "app/frame_loop.h"
@@ -23,7 +25,6 @@
 #include "game/game_session_placeholder.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
-#include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "world/hero_control_fixture.h"
 #include "world/location.h"
@@ -34,36 +35,19 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
 
 struct BrushPixels {
     int green = 0, yellow = 0, red = 0;
+    std::vector<uint32_t> frame;
 };
 
-class EditorOverlayGl : public testing::Test {
+class EditorOverlayGl : public DemoLocationGlTest {
 protected:
-    void SetUp() override {
-        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
+    EditorOverlayGl() : DemoLocationGlTest(kWidth, kHeight) {}
 
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        GlBackend::PrepareWindow(false);
-        window = SDL_CreateWindow("editor overlay", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-        ASSERT_TRUE(device->Init());
-        ASSERT_EQ(device->SetVideoMode(window, device->drivers, -1, 1), 0);
-        InitMathTables();
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
-        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
-        cachedStateKey = 0;
-        background.ResetView(1.0f);
+    void SetUp() override {
+        DemoLocationGlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         hero_test::HeroScene::ResetShared();
         developerMode = 1;
     }
@@ -71,21 +55,7 @@ protected:
         developerMode = 0;
         hero_test::HeroScene::ResetShared();
         gameSession.currentLocation = nullptr;
-        if (device) {
-            for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
-                if (*buffer) device->ReleaseVertexBuffer(*buffer);
-                *buffer = 0;
-            }
-        }
-        renderDevice = nullptr;
-        cachedStateKey = 0;
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        if (!previousRoot.empty() || !repository.empty()) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        DemoLocationGlTest::TearDown();
     }
 
     // One turn of the game loop with the mouse resting over the middle of the view.
@@ -106,7 +76,9 @@ protected:
         device->EndScene();
     }
     // The pixels of the brush's colours in the back buffer; with a file name the frame is written.
-    BrushPixels Count(const char* file) {
+    // The rim's dots are faint (their alpha is the brush's weight there), so they count where the
+    // pixel turned redder than in the frame before (given as before).
+    BrushPixels Count(const char* file, const BrushPixels* before) {
         BrushPixels n;
         ImageDesc picture;
         if (!device->LockBackBuffer(picture, 0)) return n;
@@ -117,7 +89,13 @@ protected:
                 const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
                 n.green += g > 200 && r < 60 && b < 60;
                 n.yellow += r > 200 && g > 200 && b < 60;
-                n.red += r > 200 && r - g > 80 && r - b > 80;  // the rim's dots are half transparent
+                const size_t i = n.frame.size();
+                if (before && i < before->frame.size()) {
+                    const uint32_t o = before->frame[i];
+                    const int r0 = (o >> 16) & 0xFF, g0 = (o >> 8) & 0xFF;
+                    n.red += r - r0 > 30 && g <= g0 + 5;
+                }
+                n.frame.push_back(c);
             }
         if (file) {
             const std::filesystem::path path = std::filesystem::absolute(file);
@@ -128,10 +106,6 @@ protected:
         return n;
     }
 
-    std::filesystem::path repository;
-    std::string previousRoot;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<RenderDevice> device;
 };
 
 TEST_F(EditorOverlayGl, TheRaiseBrushShowsOnTheDemoGround) {
@@ -153,17 +127,17 @@ TEST_F(EditorOverlayGl, TheRaiseBrushShowsOnTheDemoGround) {
 
         Frame(location);
         ASSERT_TRUE(location.editMode) << "developer mode opens the editor";
-        const BrushPixels without = Count(nullptr);
+        const BrushPixels without = Count(nullptr, nullptr);
 
         location.editorTool = 1;
         location.brushShape = 0x12;
         location.brushSize = 4;
         for (int frame = 0; frame < 30 && !HasFatalFailure(); ++frame) Frame(location);
         ASSERT_NE(location.brushCentre, nullptr) << "the mouse is over the ground";
-        const BrushPixels with = Count("editor_overlay_gl.tga");
+        const BrushPixels with = Count("editor_overlay_gl.tga", &without);
         EXPECT_GT(with.green, without.green + 20) << "the brush's lines";
         EXPECT_GT(with.yellow, without.yellow + 20) << "the dots inside the brush";
-        EXPECT_GT(with.red, without.red + 10) << "the dots on its rim";
+        EXPECT_GT(with.red, 50) << "the dots on its rim";
 
         gameSession.currentLocation = nullptr;
         location.Clear();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_location_gl.h"
 #include "app/background.h"
 #include "app/frame_loop.h"
 #include "app/shell_state.h"
@@ -26,7 +27,6 @@
 #include "gui/gui_manager.h"
 #include "level/navigation_map.h"
 #include "platform/path_resolver.h"
-#include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "world/hero_control_fixture.h"
 #include "world/location.h"
@@ -41,52 +41,20 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kFrames = 300;
 constexpr int kClickFrame = 60;
-constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
 
-class LocationUpdateGl : public testing::Test {
+class LocationUpdateGl : public DemoLocationGlTest {
 protected:
-    void SetUp() override {
-        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
+    LocationUpdateGl() : DemoLocationGlTest(kWidth, kHeight) {}
 
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        GlBackend::PrepareWindow(false);
-        window = SDL_CreateWindow("location update", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-        ASSERT_TRUE(device->Init());
-        ASSERT_EQ(device->SetVideoMode(window, device->drivers, -1, 1), 0);
-        InitMathTables();
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
-        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
-        cachedStateKey = 0;
-        background.ResetView(1.0f);
+    void SetUp() override {
+        DemoLocationGlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         hero_test::HeroScene::ResetShared();
     }
     void TearDown() override {
         hero_test::HeroScene::ResetShared();
         gameSession.currentLocation = nullptr;
-        if (device) {
-            for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
-                if (*buffer) device->ReleaseVertexBuffer(*buffer);
-                *buffer = 0;
-            }
-        }
-        renderDevice = nullptr;
-        cachedStateKey = 0;
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        if (!previousRoot.empty() || !repository.empty()) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        DemoLocationGlTest::TearDown();
     }
 
     // One turn of the game loop for the location: the input snapshot, the frame step, the drawing.
@@ -102,10 +70,6 @@ protected:
         device->EndScene();
     }
 
-    std::filesystem::path repository;
-    std::string previousRoot;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<RenderDevice> device;
 };
 
 TEST_F(LocationUpdateGl, ClickOnTheGroundOfTheDemoWalksTheHero) {

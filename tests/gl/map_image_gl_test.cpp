@@ -2,7 +2,6 @@
 // and read back into a TGA of the expected size that shows something. The picture is left in the
 // working folder for a person to look at.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_location_gl.h"
 #include "app/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
@@ -22,7 +22,6 @@
 #include "foundation/texture_ref.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
-#include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "world/location.h"
 #include "world/terrain_model_library.h"
@@ -30,55 +29,10 @@
 
 namespace {
 
-constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
-
-class MapImageGl : public testing::Test {
+// The window is smaller than the 256 x 256 picture.
+class MapImageGl : public DemoLocationGlTest {
 protected:
-    void SetUp() override {
-        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        GlBackend::PrepareWindow(false);
-        window = SDL_CreateWindow("map image", 0, 0, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-        ASSERT_TRUE(device->Init());
-        ASSERT_EQ(device->SetVideoMode(window, device->drivers, -1, 1), 0);
-        AttachDirectDraw(*device);
-        InitMathTables();
-        renderDevice = device.get();
-        textureManager.device = device.get();
-        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
-        cachedStateKey = 0;
-    }
-    void TearDown() override {
-        textureManager.Clear();
-        textureManager.device = nullptr;
-        if (device) {
-            if (screenVertexBuffer) device->ReleaseVertexBuffer(screenVertexBuffer);
-            screenVertexBuffer = 0;
-            DetachDirectDraw(*device);
-        }
-        renderDevice = nullptr;
-        cachedStateKey = 0;
-        device.reset();
-        if (window) SDL_DestroyWindow(window);
-        if (!repository.empty()) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
-    std::filesystem::path repository;
-    std::string previousRoot;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<RenderDevice> device;
+    MapImageGl() : DemoLocationGlTest(320, 240) {}
 };
 
 int PowerOfTwoAtLeast(int count) {

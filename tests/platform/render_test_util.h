@@ -8,6 +8,19 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 
+// Starts the device (on a Null backend of any kind) in the T&L driver's mode of that width and
+// depth; false when it does not start or has no such mode.
+inline bool StartNullMode(RenderDevice& device, int width = 800, int bits = 32) {
+    if (!device.Init()) return false;
+    RenderDriver* tl = device.drivers->next;  // the T&L driver
+    for (int i = 0; i < tl->modeCount; ++i)
+        if (tl->modes[i].width == width && tl->modes[i].bits == bits) {
+            device.SetVideoMode(nullptr, tl, i, 1);
+            break;
+        }
+    return device.width == width;
+}
+
 struct NullDevice {
     NullBackend* backend = nullptr;
     std::unique_ptr<RenderDevice> device;
@@ -17,13 +30,7 @@ struct NullDevice {
         auto owned = std::make_unique<NullBackend>(std::move(config));
         backend = owned.get();
         device = std::make_unique<RenderDevice>(std::move(owned));
-        if (!device->Init()) return;
-        RenderDriver* tl = device->drivers->next;  // the T&L driver
-        for (int i = 0; i < tl->modeCount; ++i)
-            if (tl->modes[i].width == width && tl->modes[i].bits == bits) {
-                device->SetVideoMode(nullptr, tl, i, 1);
-                break;
-            }
+        StartNullMode(*device, width, bits);
     }
 };
 

@@ -90,11 +90,7 @@ protected:
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
         device = std::make_unique<RenderDevice>(std::move(owned));
-        ASSERT_TRUE(device->Init());
-        RenderDriver* tl = device->drivers->next;
-        for (int i = 0; i < tl->modeCount; ++i)
-            if (tl->modes[i].width == 800 && tl->modes[i].bits == 32) device->SetVideoMode(nullptr, tl, i, 1);
-        ASSERT_EQ(device->width, 800);
+        ASSERT_TRUE(StartNullMode(*device));
         previous = renderDevice;
         renderDevice = device.get();
         sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);

@@ -27,6 +27,7 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
 #include "support/temp_folder.h"
 #include "support/terrain_shape.h"
 #include "world/location.h"
@@ -74,11 +75,7 @@ protected:
         auto owned = std::make_unique<RecordingBackend>();
         backend = owned.get();
         device = std::make_unique<RenderDevice>(std::move(owned));
-        ASSERT_TRUE(device->Init());
-        RenderDriver* tl = device->drivers->next;
-        for (int i = 0; i < tl->modeCount; ++i)
-            if (tl->modes[i].width == 800 && tl->modes[i].bits == 32) device->SetVideoMode(nullptr, tl, i, 1);
-        ASSERT_EQ(device->width, 800);
+        ASSERT_TRUE(StartNullMode(*device));
         previous = renderDevice;
         renderDevice = device.get();
         AttachDirectDraw(*device);

@@ -1,0 +1,78 @@
+#pragma once
+// The demo location's data root and a hidden GL window whose device is the program's, with the shared
+// vertex buffers the location draws through. Skipped when the build has not made the demo location.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/background.h"
+#include "app/texture_manager.h"
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/texture_ref.h"
+#include "platform/path_resolver.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/gl/hidden_gl_window.h"
+#include "platform/render/render_device.h"
+
+class DemoLocationGlTest : public testing::Test {
+protected:
+    static constexpr const char* kDemo = "data\\levels\\demo\\demo.trn";
+
+    DemoLocationGlTest(int width, int height) : width_(width), height_(height) {}
+
+    void SetUp() override {
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+        rootSet = true;
+
+        std::ostringstream errors;
+        ASSERT_TRUE(gl.Open("gl test", width_, height_, errors)) << errors.str();
+        device = gl.device.get();
+        AttachDirectDraw(*device);
+        InitMathTables();
+        renderDevice = device;
+        textureManager.device = device;
+        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
+        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
+        cachedStateKey = 0;
+        background.ResetView(1.0f);
+    }
+
+    void TearDown() override {
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (device) {
+            for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
+                if (*buffer) device->ReleaseVertexBuffer(*buffer);
+                *buffer = 0;
+            }
+            DetachDirectDraw(*device);
+        }
+        renderDevice = nullptr;
+        cachedStateKey = 0;
+        device = nullptr;
+        gl.Close();
+        if (rootSet) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+    }
+
+    std::filesystem::path repository;
+    RenderDevice* device = nullptr;
+
+private:
+    int width_, height_;
+    std::string previousRoot;
+    bool rootSet = false;
+    HiddenGlWindow gl;
+};
