@@ -15,7 +15,7 @@
 class ChunkReader;
 class ChunkWriter;
 class DynamicQuadLeaf;
-class AreaTriangle;
+struct AreaTriangle;
 class LevelObject;
 class Stream;
 struct Segment;

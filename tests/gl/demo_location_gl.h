@@ -1,6 +1,6 @@
 #pragma once
 // The demo location's data root and a hidden GL window whose device is the program's, with the shared
-// vertex buffers the location draws through. Skipped when the build has not made the demo location.
+// vertex buffers the location draws through, and the terrain libraries it is loaded with. Skipped when the build has not made the demo location.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,9 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
+#include "world/location.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
 
 class DemoLocationGlTest : public testing::Test {
 protected:
@@ -47,7 +50,18 @@ protected:
         background.ResetView(1.0f);
     }
 
+    // Loads the demo into the location with the default terrain libraries.
+    void LoadDemo(Location& location) {
+        ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+        models.Load("data\\Terrain_Mdl\\default.mdls");
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+    }
+
     void TearDown() override {
+        textures.Clear();
+        models.Clear();
         textureManager.Clear();
         textureManager.device = nullptr;
         if (device) {
@@ -69,6 +83,8 @@ protected:
 
     std::filesystem::path repository;
     RenderDevice* device = nullptr;
+    TerrainTextureLibrary textures;
+    TerrainModelLibrary models;
 
 private:
     int width_, height_;

@@ -105,19 +105,12 @@ protected:
         device->UnlockBackBuffer();
         return n;
     }
-
 };
 
 TEST_F(EditorOverlayGl, TheRaiseBrushShowsOnTheDemoGround) {
-    TerrainTextureLibrary textures;
-    TerrainModelLibrary models;
-    ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
-    models.Load("data\\Terrain_Mdl\\default.mdls");
     {
         Location location;
-        location.terrainTextureLibrary = &textures;
-        location.terrainModelLibrary = &models;
-        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+        ASSERT_NO_FATAL_FAILURE(LoadDemo(location));
         gameSession.currentLocation = &location;
         // Looking down on the valley floor west of the plateau.
         location.camera.ResetAngles();
@@ -142,8 +135,6 @@ TEST_F(EditorOverlayGl, TheRaiseBrushShowsOnTheDemoGround) {
         gameSession.currentLocation = nullptr;
         location.Clear();
     }
-    textures.Clear();
-    models.Clear();
 }
 
 }  // namespace

@@ -69,19 +69,12 @@ protected:
         location.Render(0);
         device->EndScene();
     }
-
 };
 
 TEST_F(LocationUpdateGl, ClickOnTheGroundOfTheDemoWalksTheHero) {
-    TerrainTextureLibrary textures;
-    TerrainModelLibrary models;
-    ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
-    models.Load("data\\Terrain_Mdl\\default.mdls");
     {
         Location location;
-        location.terrainTextureLibrary = &textures;
-        location.terrainModelLibrary = &models;
-        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+        ASSERT_NO_FATAL_FAILURE(LoadDemo(location));
         gameSession.currentLocation = &location;
 
         // The hero on the valley floor west of the plateau, the camera behind it as on entering.
@@ -129,8 +122,6 @@ TEST_F(LocationUpdateGl, ClickOnTheGroundOfTheDemoWalksTheHero) {
         gameSession.currentLocation = nullptr;
         location.Clear();
     }
-    textures.Clear();
-    models.Clear();
 }
 
 }  // namespace

@@ -42,18 +42,12 @@ int PowerOfTwoAtLeast(int count) {
 }
 
 TEST_F(MapImageGl, TheDemoMapIsExportedAndShowsTheLocation) {
-    TerrainTextureLibrary textures;
-    TerrainModelLibrary models;
-    ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
-    models.Load("data\\Terrain_Mdl\\default.mdls");
     const std::filesystem::path file = std::filesystem::absolute("map_image_gl.tga");
     std::filesystem::remove(file);
     int width = 0, height = 0;
     {
         Location location;
-        location.terrainTextureLibrary = &textures;
-        location.terrainModelLibrary = &models;
-        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+        ASSERT_NO_FATAL_FAILURE(LoadDemo(location));
         width = PowerOfTwoAtLeast(location.cellsX) * 8;
         height = PowerOfTwoAtLeast(location.cellsZ) * 8;
         ASSERT_TRUE(location.RenderMapImage(file.string().c_str(), 8, 3, nullptr));
