@@ -65,26 +65,6 @@ constexpr int kSkipTickPeriod = 15;             // a frame is drawn at once ever
 constexpr int kCollectEveryTicks = 5;
 constexpr int kWaterReflectionPass = 0x800;
 
-// Pushes the global function name; false (nothing pushed) when the global is no function.
-bool PushScriptFunction(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
-    if (lua_isfunction(L, -1)) return true;
-    lua_pop(L, 1);
-    return false;
-}
-
-// Calls a script global without results; the call's status, 0 also when there is nothing to call.
-int CallScriptGlobal(const char* name, const char* argument = nullptr) {
-    lua_State* L = scriptState;
-    if (!L || !PushScriptFunction(L, name)) return 0;
-    int count = 0;
-    if (argument) {
-        lua_pushstring(L, argument);
-        count = 1;
-    }
-    return ProtectedCall(L, count, 0);
-}
-
 void SetScriptNumber(const char* name, double value) {
     if (!scriptState) return;
     lua_pushnumber(scriptState, value);

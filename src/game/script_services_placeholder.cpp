@@ -22,13 +22,5 @@ void RegisterScriptFunctions() {
 }
 
 void ShowMouseText(const char* text) {
-    lua_State* L = scriptState;
-    if (!text || !L) return;
-    lua_getglobal(L, "MouseText");
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushstring(L, text);
-    if (ProtectedCall(L, 1, 0) != 0 && console) console->StopForScriptError();
+    if (text && CallScriptGlobal("MouseText", text) != 0 && console) console->StopForScriptError();
 }

@@ -31,19 +31,6 @@ constexpr uint32_t kSkySection = 0x20;  // the timelines are put back while the 
 
 }  // namespace
 
-// Calls a script global without arguments when the scripts define it; a failed call stops the game
-// for the script error.
-void CallEditorScriptGlobal(const char* name) {
-    lua_State* L = scriptState;
-    if (!L) return;
-    lua_getglobal(L, name);
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    if (ProtectedCall(L, 0, 0) != 0 && console) console->StopForScriptError();
-}
-
 EditorInput Location::ReadEditorInput() {
     EditorInput input;
     input.leftClick = mouse.WasPressed(MouseLeft) || mouse.WasDoubleClicked(MouseLeft);
@@ -88,7 +75,8 @@ void Location::EditorChooseTool() {
     if (keyboard.WasPressed(KeyAlt)) {
         if (editorTool == 4) {
             textureSet = nullptr;
-            CallEditorScriptGlobal("IupWnd_CloseTerrainTxrWindows");
+            // The texture windows exist only when the scripts define them; a failed call stops the game.
+            if (CallScriptGlobal("IupWnd_CloseTerrainTxrWindows") != 0 && console) console->StopForScriptError();
         } else if (editorTool == 32) {
             if (behaviours) behaviours->ClearSelection();
         } else if (editorTool == 8) {

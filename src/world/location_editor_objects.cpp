@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/editor_host.h"
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
@@ -16,10 +17,9 @@
 #include "level/navigation_map.h"
 #include "level/object_group.h"
 #include "models/level_object.h"
+#include "platform/lua/script_compat.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
-
-void CallEditorScriptGlobal(const char* name);
 
 namespace {
 
@@ -157,7 +157,7 @@ void Location::EditorGroupObject(GameObject* object, bool restart) {
 
 void Location::EditorIdleAction() {
     if (editorTool == 4) {
-        CallEditorScriptGlobal("IupWnd_SelectTerrainTxrs");
+        if (CallScriptGlobal("IupWnd_SelectTerrainTxrs") != 0 && console) console->StopForScriptError();
     } else if (editorTool == 8) {
         EditorFileDialog dialog;
         dialog.title = "Wibierz teksturę skarpy...";

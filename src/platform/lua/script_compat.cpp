@@ -290,6 +290,24 @@ void PushMessageHandler(lua_State* L) {
 
 }  // namespace
 
+bool PushScriptFunction(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    if (lua_isfunction(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+int CallScriptGlobal(const char* name, const char* argument) {
+    lua_State* L = scriptState;
+    if (!L || !PushScriptFunction(L, name)) return 0;
+    int count = 0;
+    if (argument) {
+        lua_pushstring(L, argument);
+        count = 1;
+    }
+    return ProtectedCall(L, count, 0);
+}
+
 int ProtectedCall(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function's slot
     PushMessageHandler(L);

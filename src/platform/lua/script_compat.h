@@ -107,6 +107,11 @@ bool IsScriptSentinel(lua_State* L, int index);
 // message and a traceback to _ALERT) and the 4.0 status is returned, the results (or nothing, on
 // error) left on the stack. A program exception thrown by a binding inside is rethrown here.
 int ProtectedCall(lua_State* L, int nargs, int nresults);
+// Pushes the global function name; false (nothing pushed) when the global is no function.
+bool PushScriptFunction(lua_State* L, const char* name);
+// Calls a global function of scriptState without results, with the string as its one argument when
+// given; the call's status, 0 also when there is no state or nothing to call.
+int CallScriptGlobal(const char* name, const char* argument = nullptr);
 // 4.0's lua_dobuffer: compiles and runs text under a chunk name, keeping every result. A syntax
 // error is reported like a run-time error. Precompiled chunks are refused.
 int DoBuffer40(lua_State* L, const char* text, size_t size, const char* chunkName);
