@@ -3,6 +3,8 @@
 // once per fuzzing process.
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,4 +45,14 @@ inline FuzzScene MakeDrawingFuzzScene(const char* name, int windowWidth = 0, int
     renderDevice = s.device.get();
     CreateSharedVertexBuffers();
     return s;
+}
+
+// Writes the input as the file "input.bin" in the folder for the readers that take a path; its path,
+// or an empty one when it cannot be written.
+inline std::string WriteFuzzInput(const std::filesystem::path& folder, const uint8_t* data, size_t size) {
+    const std::string path = (folder / "input.bin").string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return {};
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && written ? path : std::string();
 }

@@ -120,13 +120,8 @@ std::vector<uint8_t> Cycle(Scene& s, const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
-    const std::string path = (scene.scene.folder / "input.bin").string();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    const std::string path = WriteFuzzInput(scene.scene.folder, data, size);
+    if (path.empty()) return 0;
     if (!Cycle(scene, path).empty()) {
         const std::vector<uint8_t> second = Cycle(scene, path);
         if (second != Cycle(scene, path)) std::abort();

@@ -87,13 +87,8 @@ std::vector<uint8_t> Cycle(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
-    const std::string path = (scene.fuzz.folder / "input.bin").string();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
+    if (path.empty()) return 0;
     // The first reading settles what the input left out (an item's id, a default position); from
     // the second on the bytes must not change.
     if (!Cycle(path).empty()) {

@@ -56,13 +56,8 @@ struct Scene {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
-    const std::string path = (scene.fuzz.folder / "input.bin").string();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
+    if (path.empty()) return 0;
     Chunk root;
     if (BinFile::Load(&root, path.c_str())) {
         scene.location->frameNumber = 0;  // always applied, as when a saved game is loaded
