@@ -22,6 +22,7 @@
 #include "level/navigation_map.h"
 #include "models/test_level_object.h"
 #include "platform/sdl_input.h"
+#include "world/hero_control_fixture.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
 
@@ -66,14 +67,12 @@ public:
     }
 };
 
-// --- Input as the window delivers it ---
-inline void Feed(const SDL_Event& event) {
-    std::vector<PlatformEvent> records;
-    ConvertSdlInputEvent(event, records);
-    for (const PlatformEvent& record : records) {
-        mouse.OnMessage(record);
-        keyboard.OnMessage(record);
-    }
+// --- Input as the window delivers it (the hero control's feed, keyed by the program's codes) ---
+using hero_test::Feed;
+// Also lets Caps Lock go.
+inline void ResetInput() {
+    hero_test::ResetInput();
+    SDL_SetModState(KMOD_NONE);
 }
 // The scan code of a letter, a digit or one of the program's named keys (KeyShift, KeyCtrl, KeyAlt,
 // KeyEnter, '`', '=', '-').
@@ -92,33 +91,14 @@ inline SDL_Scancode ScanCodeOf(int key) {
     default: ADD_FAILURE() << "no scan code for key " << key; return SDL_SCANCODE_UNKNOWN;
     }
 }
-inline void Key(int key, bool down) {
-    SDL_Event event = {};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = ScanCodeOf(key);
-    Feed(event);
-}
-inline void Button(uint8_t button, bool down, int x = 400, int y = 300) {
-    SDL_Event event = {};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    Feed(event);
-}
+inline void Key(int key, bool down) { hero_test::Key(down, ScanCodeOf(key)); }
+inline void Button(uint8_t button, bool down, int x = 400, int y = 300) { hero_test::Button(down, button, x, y); }
 // One notch away from the user (up) or toward the user (down).
 inline void Wheel(bool up) {
     SDL_Event event = {};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.y = up ? 1 : -1;
     Feed(event);
-}
-inline void ResetInput() {
-    mouse.Reset();
-    mouse.liveButtons = mouse.buttons = 0;
-    keyboard.Reset();
-    SDL_SetModState(KMOD_NONE);
 }
 
 // A flat 4 x 4 location (200 x 200 units) in developer mode with the editor on, the cursor over
