@@ -1,12 +1,37 @@
-# The one-definition check: every object of the engine, the program and datatool linked into one
-# executable with link-time optimisation, where g++ fails on a name defined two ways (-Werror=odr).
-# A static library would leave out the objects nothing calls, so the objects are linked directly.
+# The one-definition check: a class, struct, union or enum defined two different ways in the objects
+# of one program links silently and misbehaves at random. odrcheck compares the definitions in the
+# debug information of the objects this build already compiled, so nothing is compiled again; it
+# runs as the test OneDefinitionCheck (label odr).
+if(NOT TARGET odrcheck)
+  message(STATUS "libdw not found: the one-definition check is not built")
+  return()
+endif()
 set(odr_objects)
 foreach(sub IN LISTS VELTOR_SUBSYSTEMS)
   if(TARGET veltor_${sub})
     list(APPEND odr_objects $<TARGET_OBJECTS:veltor_${sub}>)
   endif()
 endforeach()
-add_executable(odr_check ${PROJECT_SOURCE_DIR}/apps/veltor/main.cpp ${odr_objects})
-target_link_libraries(odr_check PRIVATE datatool_objects veltor_deps)
-target_include_directories(odr_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
+list(APPEND odr_objects $<TARGET_OBJECTS:datatool_objects>)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/odr/program_objects.txt CONTENT "$<JOIN:${odr_objects},\n>\n")
+# Each test program too, with the engine it links: a test's helper must not redefine an engine name.
+set(odr_each)
+foreach(test_target IN LISTS VELTOR_TEST_TARGETS)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/odr/${test_target}_objects.txt
+       CONTENT "$<JOIN:$<TARGET_OBJECTS:${test_target}>,\n>\n")
+  list(APPEND odr_each --each @${CMAKE_BINARY_DIR}/odr/${test_target}_objects.txt)
+endforeach()
+add_test(NAME OneDefinitionCheck COMMAND odrcheck @${CMAKE_BINARY_DIR}/odr/program_objects.txt ${odr_each})
+set_tests_properties(OneDefinitionCheck PROPERTIES LABELS odr)
+
+# The case the check exists for: two files that define one class two ways. Compiled apart (never in
+# one batch, which would fail to compile instead) and never linked; the check must name the class.
+add_library(odr_fixture OBJECT ${PROJECT_SOURCE_DIR}/tests/data/odr/flag_set_a.cpp
+                               ${PROJECT_SOURCE_DIR}/tests/data/odr/flag_set_b.cpp)
+set_target_properties(odr_fixture PROPERTIES UNITY_BUILD OFF)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/odr/fixture_objects.txt CONTENT "$<JOIN:$<TARGET_OBJECTS:odr_fixture>,\n>\n")
+add_test(NAME OneDefinitionCheckFindsAClassDefinedTwoWays
+         COMMAND odrcheck @${CMAKE_BINARY_DIR}/odr/fixture_objects.txt)
+set_tests_properties(OneDefinitionCheckFindsAClassDefinedTwoWays PROPERTIES LABELS odr
+  PASS_REGULAR_EXPRESSION "game::FlagSet is defined 2 different ways")
+

@@ -75,12 +75,6 @@ void SetStageAddressing(uint32_t mode) {
     if (renderDevice) renderDevice->SetTextureStageState(1, D3DTSS_ADDRESS, mode);
 }
 
-void PointFilterStage0() {
-    renderDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, 1);
-    renderDevice->SetTextureStageState(0, D3DTSS_MINFILTER, 1);
-    renderDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, 2);
-}
-
 // Steps 1-2 of the tick: the clamped step joins the history and the frame time is their mean.
 void MeasureFrameTime() {
     const double now = GetTimeSeconds();

@@ -20,12 +20,6 @@
 
 namespace {
 
-void PointFilterStage0() {
-    renderDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, 1);
-    renderDevice->SetTextureStageState(0, D3DTSS_MINFILTER, 1);
-    renderDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, 2);
-}
-
 void CallDrawingFunction(const char* name) {
     lua_State* L = scriptState;
     if (!L || !name) return;

@@ -97,7 +97,9 @@ public:
     // Lowest and highest point of the model; the object's height twice without one.
     virtual void VerticalExtent(float& low, float& high) { low = high = position.y; }
 
-    uint32_t kindMask = 0;        // 1 item, 0x10 actor, 0x20 hero class; the side in the upper 16 bits
+    // kindMask bits; the side is in the upper 16 bits.
+    static constexpr uint32_t kKindItem = 0x1, kKindActor = 0x10, kKindHeroClass = 0x20;
+    uint32_t kindMask = 0;  // kKind* bits and the side
     std::string definitionPath;   // lower-cased; empty for objects made in code
     std::string ownName;          // the instance's "name"
     Vec3 position = {0.0f, 0.0f, 0.0f};
@@ -135,7 +137,6 @@ public:
     // update, and the event's ordinal. This stand-in handles none.
     virtual void OnModelEvent(int32_t /*type*/, AnimationEventData* /*payload*/, void* /*argument*/,
                               int32_t /*ordinal*/) {}
-
 
     // --- What the hero control asks of any dynamic object (stand-ins until the characters land) ---
     // Opacity 0 .. 1 (clamped) into alpha.

@@ -56,3 +56,9 @@ void DrawQuad(const Vec3& corner, float width, float height, uint32_t colour, co
     }
     UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLEFAN, start, 4);
 }
+
+void PointFilterStage0() {
+    renderDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, 1);
+    renderDevice->SetTextureStageState(0, D3DTSS_MINFILTER, 1);
+    renderDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, 2);
+}

@@ -53,6 +53,9 @@ ScreenVertex* LockScreenVertices(int count, int* start);
 void UnlockAndDraw(int buffer, int type, int start, int count, const uint16_t* indices = nullptr,
                    int indexCount = 0);
 // Writes one vertex: normal (0, 0, 0) unless given.
+// Stage 0 samples the nearest texel, mipmaps linearly: how whole-screen pictures are drawn.
+void PointFilterStage0();
+
 void SetVertex(SharedVertex& v, const Vec3& p, uint32_t colour, float u = 0.0f, float w = 0.0f);
 
 // A line from a to b in the colour (line list of 2).

@@ -26,6 +26,15 @@ inline constexpr float trigStepsPerRadian = 16384.0f * kInvTwoPi;
 
 // Fills the trigonometric tables, then the square-root table. Called once before any lookup;
 // calling it again rewrites the same values.
+// Where a binary tree splits n cells: the largest power of two below n (n itself for 0 and 1), so
+// that the first part is always a whole power of two.
+inline int TreeSplitPoint(int n) {
+    if (n < 2) return n;
+    int power = 1;
+    while (power < n) power <<= 1;
+    return power / 2;
+}
+
 void InitMathTables();
 void InitTrigTables();
 void InitSqrtTables();

@@ -8,6 +8,7 @@
 #include "platform/platform_event.h"
 
 constexpr int KeyAny = 0;  // "anykey": set by the snapshot when any key is down or pressed
+constexpr int KeyEscape = 14;
 constexpr int KeyLeftShift = 22;
 constexpr int KeyRightShift = 23;
 constexpr int KeyNone = 255;  // no key; also where every scan code without a key is recorded

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -165,6 +166,12 @@ private:
     bool Advance(bool required, const char** text);
     [[noreturn]] void MissingValue() const;
 };
+
+// The next item as a 0/1 flag, 0 when it is missing: how effect files read their switches.
+inline uint8_t NextFlag(ParconCursor& cursor) { return cursor.NextInt(true, 0) != 0 ? 1 : 0; }
+
+// True when an item's name (null for an unnamed list) is the keyword: how every reader matches keys.
+inline bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
 
 // The path a ".\" reference names: the folder of fileName (up to its last "\" or "/"), less one
 // folder for each leading "..\" of relative while one remains, then the rest of relative.

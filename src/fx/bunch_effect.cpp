@@ -16,8 +16,6 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 // An instance of the model file, or none with a log line naming the effect file. A model file that
 // is there but malformed raises the model reader's error naming it.
 std::unique_ptr<SkeletalModelInstance> MakeModel(const std::string& path, const char* effectFile) {

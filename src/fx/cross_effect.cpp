@@ -12,8 +12,6 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 // One quad in the local x-y plane, one in the local z-y plane.
 constexpr uint16_t kCrossIndices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
 

@@ -23,8 +23,6 @@ void CopySounds(std::vector<std::unique_ptr<EffectSound>>& to, const std::vector
     for (const auto& sound : from) to.push_back(std::make_unique<EffectSound>(sound->fileName, sound->priority, sound->radius));
 }
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 }  // namespace
 
 EffectSound::~EffectSound() {

@@ -20,8 +20,6 @@ namespace {
 // A floor whose carrier hides more than this hides the effects on it.
 constexpr float kHiddenFloor = 0.01f;
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 }  // namespace
 
 EffectInstance::~EffectInstance() {

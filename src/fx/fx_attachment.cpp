@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kRotationBytes = 1 + 9 * 4;
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 const char* NameOrNull(const std::optional<std::string>& name) { return name ? name->c_str() : nullptr; }
 
 }  // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 // A spawned effect takes the scale and modifier 1 the generator was given.
 void ApplyModifiers(Effect* effect, void* context, int32_t) {
     const auto* generator = static_cast<const GeneratorEffect*>(context);

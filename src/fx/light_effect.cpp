@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return std::strcmp(name, key) == 0; }
-
 // Each channel trunc(a + e (b - a)).
 uint32_t BlendColour(uint32_t a, uint32_t b, float e) {
     uint32_t out = 0;

@@ -26,8 +26,6 @@ std::string TwoDecimals(float value) {
     return std::string(text, r.ptr);
 }
 
-bool IsKey(const char* name, const char* key) { return std::strcmp(name, key) == 0; }
-
 }  // namespace
 
 ParticleEffect::ParticleEffect() { renderGroups = kRenderGroups; }

@@ -16,10 +16,8 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 // Launched and hit instances start with the scale and modifier 1 the generator was given.
-void ApplyModifiers(Effect* effect, void* context, int32_t) {
+void ApplyLaunchModifiers(Effect* effect, void* context, int32_t) {
     const auto* generator = static_cast<const RandomGeneratorEffect*>(context);
     if (generator->modifier2 != 0.0f) effect->SetModifier(2, generator->modifier2);
     if (generator->modifier1 != 0.0f) effect->SetModifier(1, generator->modifier1);
@@ -153,7 +151,7 @@ bool RandomGeneratorEffect::Update() {
 }
 
 void RandomGeneratorEffect::Launch(EffectLibraryEntry* entry, Location* location) {
-    std::unique_ptr<EffectInstance> instance = entry->Instantiate(ApplyModifiers, this, 0);
+    std::unique_ptr<EffectInstance> instance = entry->Instantiate(ApplyLaunchModifiers, this, 0);
     if (!instance) return;
     instance->location = location;  // kinds that look for their location find the generator's
     Vec3 at;
@@ -190,7 +188,7 @@ bool RandomGeneratorEffect::Fly(EffectInstance& instance, Location* location, fl
 
 void RandomGeneratorEffect::PlaceHit(const Vec3& at, Location* location) {
     if (!location->effects) return;
-    std::unique_ptr<EffectInstance> fresh = hitFx->Instantiate(ApplyModifiers, this, 0);
+    std::unique_ptr<EffectInstance> fresh = hitFx->Instantiate(ApplyLaunchModifiers, this, 0);
     if (!fresh) return;
     EffectInstance* hit = location->effects->Add(std::move(fresh));
     hit->SetPosition(at);

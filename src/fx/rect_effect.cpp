@@ -20,8 +20,6 @@ int RectEffect::cloneCounter = 0;
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 // The keys after which the growth mode is not derived again.
 bool IsSizeOrSetupKey(const char* name) {
     static const char* const kKeys[] = {"txr", "life", "twosided", "width", "height", "size", "startSize", "endSize"};
@@ -29,8 +27,6 @@ bool IsSizeOrSetupKey(const char* name) {
         if (IsKey(name, key)) return true;
     return false;
 }
-
-uint8_t FlagValue(ParconCursor& key) { return key.NextInt(true, 0) != 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -42,7 +38,7 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "life")) {
         life = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "twosided")) {
-        twosided = FlagValue(key);
+        twosided = NextFlag(key);
     } else if (IsKey(name, "width")) {
         width = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "height")) {
@@ -54,9 +50,9 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "endSize")) {
         endSize = size = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "verticalBillboard")) {
-        verticalBillboard = FlagValue(key);
+        verticalBillboard = NextFlag(key);
     } else if (IsKey(name, "billboard")) {
-        billboard = FlagValue(key);
+        billboard = NextFlag(key);
     } else if (IsKey(name, "rotate")) {
         spin = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "color")) {
@@ -66,7 +62,7 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "endTime")) {
         endTime = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "immortal")) {
-        immortalHold = FlagValue(key);
+        immortalHold = NextFlag(key);
     } else if (IsKey(name, "pulseAlpha")) {
         pulse = 1;
         if (key.IsNextString()) pulseMin = key.NextFloat(false, 0.0f);
@@ -84,7 +80,7 @@ bool RectEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "maxYDelta")) {
         heightSpreadLimit = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "placeOnGround")) {
-        placeOnGround = FlagValue(key);
+        placeOnGround = NextFlag(key);
     } else {
         handled = Effect::ReadKey(key);
     }

@@ -5,14 +5,6 @@
 #include "app/frame_loop.h"
 #include "foundation/parcon.h"
 
-namespace {
-
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
-uint8_t Flag(ParconCursor& key) { return key.NextInt(true, 0) != 0 ? 1 : 0; }
-
-}  // namespace
-
 bool ShockWaveEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     if (IsKey(name, "txr")) {
@@ -28,7 +20,7 @@ bool ShockWaveEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "txrmtpl")) {
         textureRepeats = key.NextInt(true, 0);
     } else if (IsKey(name, "twosided")) {
-        twosided = Flag(key);
+        twosided = NextFlag(key);
     } else if (IsKey(name, "moveU")) {
         scrollU = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "moveV")) {
@@ -44,7 +36,7 @@ bool ShockWaveEffect::ReadKey(ParconCursor& key) {
         endRadius = key.NextFloat(true, 0.0f);
         radiusAnimated = 1;
     } else if (IsKey(name, "stretch")) {
-        stretch = Flag(key);
+        stretch = NextFlag(key);
     } else if (IsKey(name, "color")) {
         ReadColourPair(key, startColour, endColour, additive);
     } else if (IsKey(name, "startTime")) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 Vec3 Step(const Vec3& from, const Vec3& direction, float distance) {
     return Vec3{from.x + direction.x * distance, from.y + direction.y * distance, from.z + direction.z * distance};
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 Vec3 Along(const Vec3& from, const Vec3& offset, float t) {
     return Vec3{from.x + offset.x * t, from.y + offset.y * t, from.z + offset.z * t};
 }

@@ -19,8 +19,6 @@ namespace {
 
 constexpr float kTwoPiF = 6.2831855f;
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 bool HasZeroComponent(const Vec3& v) { return v.x == 0.0f || v.y == 0.0f || v.z == 0.0f; }
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

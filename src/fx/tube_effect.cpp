@@ -6,14 +6,6 @@
 #include "app/frame_loop.h"
 #include "foundation/parcon.h"
 
-namespace {
-
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
-uint8_t Flag(ParconCursor& key) { return key.NextInt(true, 0) != 0 ? 1 : 0; }
-
-}  // namespace
-
 bool TubeEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     if (IsKey(name, "txr")) {
@@ -39,7 +31,7 @@ bool TubeEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "txrmtpl")) {
         txrmtpl = key.NextInt(true, 0);
     } else if (IsKey(name, "twosided")) {
-        twosided = Flag(key);
+        twosided = NextFlag(key);
     } else if (IsKey(name, "moveU")) {
         moveU = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "moveV")) {
@@ -55,7 +47,7 @@ bool TubeEffect::ReadKey(ParconCursor& key) {
     } else if (IsKey(name, "endTime")) {
         endTime = key.NextFloat(true, 0.0f);
     } else if (IsKey(name, "immortal")) {
-        immortalTube = Flag(key);
+        immortalTube = NextFlag(key);
     } else {
         return Effect::ReadKey(key);
     }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 14;
-
 const char* Caption(const char* key) { return localStrings.Get(key, false); }
 
 }  // namespace
@@ -35,7 +33,7 @@ GUIWindow* GUIManager::MessageBox(const char* text, uint32_t flags, const char* 
         }
         if (negative) {
             if (GUIButtonEx* button = box->AddButton(Caption(negative), nullptr, UnownedCloseObject())) {
-                button->shortcut.AddKey(kKeyEscape);
+                button->shortcut.AddKey(KeyEscape);
                 button->closer = true;
             }
         }

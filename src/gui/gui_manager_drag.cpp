@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 14;
-constexpr int kKeyAlt = 133;
 constexpr uint32_t kContainerKind = 16;
 
 bool LeftClick() { return mouse.WasPressed(MouseLeft) || mouse.WasDoubleClicked(MouseLeft); }
@@ -92,7 +90,7 @@ void GUIManager::HandleDrag() {
 }
 
 void GUIManager::OfferItemAction() {
-    const bool alt = keyboard.IsDown(kKeyAlt);
+    const bool alt = keyboard.IsDown(KeyAlt);
     const std::vector<GUIObject*> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
     for (auto it = hovered.rbegin(); it != hovered.rend(); ++it) {
         GUIObject* widget = *it;
@@ -124,7 +122,7 @@ void GUIManager::ApplyCursorMode(bool rightClick) {
 bool GUIManager::DropIntoWorld() {
     Location* location = gameSession.currentLocation;
     if (!location) return false;
-    if (!((mouseFree && LeftClick()) || keyboard.WasPressed(kKeyEscape))) return false;
+    if (!((mouseFree && LeftClick()) || keyboard.WasPressed(KeyEscape))) return false;
     bool dropped = false;
     const std::vector<GUIObject*> carried(dragWindow.dynamicWidgets.widgets.begin(),
                                           dragWindow.dynamicWidgets.widgets.end());
@@ -147,7 +145,7 @@ bool GUIManager::DropIntoWorld() {
         dropped = true;
         mouse.Reset();
         // Escape has done its work: no window closes on it later in the frame.
-        keyboard.ReleaseKey(kKeyEscape);
+        keyboard.ReleaseKey(KeyEscape);
     }
     return dropped;
 }

@@ -10,12 +10,6 @@
 #include "platform/render/render_device.h"
 #include "screens/gui_screen_placeholder.h"
 
-namespace {
-
-const char* NameOrDash(const GUIObject* widget) { return widget->name.empty() ? "-" : widget->name.c_str(); }
-
-}  // namespace
-
 GUIObject::~GUIObject() {
     if (parent) parent->RemoveChild(this);
     GUIObject::Clear();

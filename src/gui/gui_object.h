@@ -176,3 +176,6 @@ private:
     // Screen position from the reference position in the owner window, screenH pixels high.
     void PlaceInWindow(float screenH);
 };
+
+// The widget's name for log lines, "-" when it has none.
+inline const char* NameOrDash(const GUIObject* widget) { return widget->name.empty() ? "-" : widget->name.c_str(); }

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char* NameOrDash(const GUIObject* widget) { return widget->name.empty() ? "-" : widget->name.c_str(); }
-
 bool Contains(const DynArray<GUIDynamic*>& list, const GUIDynamic* widget) {
     for (GUIDynamic* entry : list)
         if (entry == widget) return true;

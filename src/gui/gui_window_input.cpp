@@ -12,12 +12,6 @@
 #include "platform/render/render_device.h"
 #include "screens/gui_screen_placeholder.h"
 
-namespace {
-
-constexpr int kEscapeKey = 14;  // "esc"
-
-}  // namespace
-
 bool GUIWindow::IsBlockedByMargin() const { return (blockByMargin & background.marginMask) != 0; }
 
 void GUIWindow::SetScreenSize(int32_t screenW, int32_t screenH, bool withContents) {
@@ -93,9 +87,9 @@ bool GUIWindow::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
             }
         }
     }
-    if (keyboardAllowed && closeOnEscape && keyboard.WasPressed(kEscapeKey)) {
+    if (keyboardAllowed && closeOnEscape && keyboard.WasPressed(KeyEscape)) {
         HideSelf();
-        keyboard.ReleaseKey(kEscapeKey);
+        keyboard.ReleaseKey(KeyEscape);
         return false;
     }
     images.Update();

@@ -10,18 +10,12 @@
 #include "level/dynamic_object_manager.h"
 #include "platform/render/render_device.h"
 #include "world/location.h"
+#include "foundation/fast_math.h"
 
 namespace {
 
 // The first part of a split of n cells: half the smallest power of two not below n (5 -> 4, 3 -> 2,
 // 4 -> 2); n itself below 2.
-int FirstPart(int n) {
-    if (n < 2) return n;
-    int power = 1;
-    while (power < n) power <<= 1;
-    return power / 2;
-}
-
 Vec3 Minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Plus(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -87,8 +81,8 @@ void DynamicQuadBranch::Build(int columns, int rows, float minX, float minZ, flo
         rowWidth = columns;
     }
     DeleteChildren();
-    const int columnParts[2] = {FirstPart(columns), columns - FirstPart(columns)};
-    const int rowParts[2] = {FirstPart(rows), rows - FirstPart(rows)};
+    const int columnParts[2] = {TreeSplitPoint(columns), columns - TreeSplitPoint(columns)};
+    const int rowParts[2] = {TreeSplitPoint(rows), rows - TreeSplitPoint(rows)};
     int rowsPlaced = 0;
     for (int rowPart : rowParts) {
         if (rowPart == 0) continue;

@@ -2,16 +2,11 @@
 
 #include "level/navigation_map.h"
 #include "platform/render/render_device.h"
+#include "foundation/fast_math.h"
 
 namespace {
 
 // Half the smallest power of two that is at least n: 10 -> 8, 8 -> 4, 3 -> 2, 1 -> 1.
-int FirstPart(int n) {
-    int power = 1;
-    while (power < n) power <<= 1;
-    return n == 1 ? 1 : power / 2;
-}
-
 void SetBounds(NavTreeNode& node, float minX, float minZ, float maxX, float maxZ) {
     node.boundsMin = Vec3{minX, 0.0f, minZ};
     node.boundsMax = Vec3{maxX, 0.0f, maxZ};
@@ -54,8 +49,8 @@ void NavTreeBranch::Build(int nx, int nz, float minX, float minZ, float maxX, fl
         std::fill(cells.begin(), cells.end(), nullptr);
         stride = nx;
     }
-    const int xParts[2] = {FirstPart(nx), nx - FirstPart(nx)};
-    const int zParts[2] = {FirstPart(nz), nz - FirstPart(nz)};
+    const int xParts[2] = {TreeSplitPoint(nx), nx - TreeSplitPoint(nx)};
+    const int zParts[2] = {TreeSplitPoint(nz), nz - TreeSplitPoint(nz)};
     int zOffset = 0;
     for (int zp : zParts) {
         int xOffset = 0;

@@ -7,6 +7,7 @@
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location.h"
+#include "foundation/fast_math.h"
 
 namespace {
 
@@ -14,13 +15,6 @@ constexpr uint32_t kPartlyVisibleColour = 0xff8888ffu;
 constexpr uint32_t kWhollyVisibleColour = 0xffaa33ffu;
 
 // First part of a split axis: half the smallest power of two not below n; below 2 stays whole.
-int FirstPart(int n) {
-    if (n < 2) return n;
-    int p = 1;
-    while (p < n) p <<= 1;
-    return p / 2;
-}
-
 // A marker or an object of another time of day is left out unless everything is shown.
 bool SkippedByRules(LevelObject* object, bool showAll, bool markerVisible) {
     if (showAll) return false;
@@ -124,8 +118,8 @@ void SectorBranch::Subdivide(int nx, int nz, float minX, float minZ, float maxX,
             for (SectorLeaf*& leaf : *leafTable) leaf = nullptr;
         }
     }
-    const int xParts[2] = {FirstPart(nx), nx - FirstPart(nx)};
-    const int zParts[2] = {FirstPart(nz), nz - FirstPart(nz)};
+    const int xParts[2] = {TreeSplitPoint(nx), nx - TreeSplitPoint(nx)};
+    const int zParts[2] = {TreeSplitPoint(nz), nz - TreeSplitPoint(nz)};
     DestroyChildren();
     int zOffset = 0;
     for (int zp : zParts) {

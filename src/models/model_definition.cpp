@@ -11,8 +11,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
-
 bool HasItem(const ParconCursor& c) { return c.IsNextString() || c.IsNextList(); }
 
 uint8_t KindOfPath(const std::string& path) {
@@ -30,7 +28,7 @@ uint8_t BuildKindFromName(const char* word) {
         uint8_t kind;
     } kKinds[] = {{"WALL", kBuildWall}, {"FLOOR", kBuildFloor}, {"STAIR", kBuildStair}, {"OUTER", kBuildOuter}};
     for (const auto& k : kKinds)
-        if (Is(word, k.word)) return k.kind;
+        if (IsKey(word, k.word)) return k.kind;
     return 0;
 }
 
@@ -69,9 +67,9 @@ void ModelDefinition::Read(ParconCursor& cursor, int depth) {
 
 void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
     ParconCursor c(list);
-    if (Is(key, "size")) {
+    if (IsKey(key, "size")) {
         if (!c.Next()) return;
-        if (Is(c.CurrentText(), "auto")) {
+        if (IsKey(c.CurrentText(), "auto")) {
             scaleMin = scaleMax = 50.0f;
             if (!c.Next()) return;
             const float low = ParconAtof(c.CurrentText());
@@ -82,12 +80,12 @@ void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
             scaleMin = ParconAtof(c.CurrentText());
             scaleMax = c.Next() ? ParconAtof(c.CurrentText()) : scaleMin;
         }
-    } else if (Is(key, "subMesh")) {
+    } else if (IsKey(key, "subMesh")) {
         auto set = std::make_unique<SubMeshMaterials>();
         set->overrideFlags = overrideFlags;
         set->Read(c);
         AddMaterialSet(std::move(set));
-    } else if (Is(key, "model")) {
+    } else if (IsKey(key, "model")) {
         if (depth + 1 > kMaxSubModelDepth) {
             ReportAt(list, "sub-models nested deeper than %d; this one is left out", kMaxSubModelDepth);
             return;
@@ -97,50 +95,50 @@ void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
         sub->index = static_cast<uint8_t>(subModels.size());
         sub->Read(c, depth + 1);
         subModels.push_back(std::move(sub));
-    } else if (Is(key, "onObstructView")) {
+    } else if (IsKey(key, "onObstructView")) {
         ReadObstruct(c);
-    } else if (Is(key, "shadowTolerance")) {
+    } else if (IsKey(key, "shadowTolerance")) {
         shadowTolerance = c.NextFloat(true, 0);
-    } else if (Is(key, "color")) {
+    } else if (IsKey(key, "color")) {
         colour = ReadColourKey(list);
-    } else if (Is(key, "realTimeLights")) {
+    } else if (IsKey(key, "realTimeLights")) {
         realTimeLights = c.NextInt(true, 0) != 0;
-    } else if (Is(key, "shadow")) {
+    } else if (IsKey(key, "shadow")) {
         shadow = c.NextInt(true, 0) != 0;
-    } else if (Is(key, "build")) {
+    } else if (IsKey(key, "build")) {
         buildKind = BuildKindFromName(c.NextString(true, ""));
-    } else if (Is(key, "rotToCam")) {
+    } else if (IsKey(key, "rotToCam")) {
         rotateToCamera = c.Next() ? c.AsInt(0) != 0 : true;
-    } else if (Is(key, "time")) {
+    } else if (IsKey(key, "time")) {
         timeMask = 0;
         while (c.Next()) timeMask |= static_cast<uint8_t>(TimeOfDayFromName(c.CurrentText()));
-    } else if (Is(key, "camCollide")) {
+    } else if (IsKey(key, "camCollide")) {
         collideFlags |= kCollideCam;
         camCollideMode = HasItem(c) ? 0 : 1;
         while (c.Next()) {
-            if (Is(c.CurrentText(), "UP"))
+            if (IsKey(c.CurrentText(), "UP"))
                 camCollideMode |= 2;
-            else if (Is(c.CurrentText(), "AHEAD"))
+            else if (IsKey(c.CurrentText(), "AHEAD"))
                 camCollideMode |= 1;
             else if (c.IsInteger())
                 camCollideMode |= static_cast<uint8_t>(c.AsInt(0));
         }
         if (camCollideMode == 0) collideFlags &= static_cast<uint8_t>(~kCollideCam);
-    } else if (Is(key, "collide")) {
+    } else if (IsKey(key, "collide")) {
         collideFlags = 0;
         while (c.Next()) {
-            if (Is(c.CurrentText(), "CAM")) collideFlags |= kCollideCam;
-            if (Is(c.CurrentText(), "MISSILE")) collideFlags |= kCollideMissile;
+            if (IsKey(c.CurrentText(), "CAM")) collideFlags |= kCollideCam;
+            if (IsKey(c.CurrentText(), "MISSILE")) collideFlags |= kCollideMissile;
         }
-    } else if (Is(key, "paths")) {
+    } else if (IsKey(key, "paths")) {
         while (c.Next()) {
             // Only sub-meshes 0..7 fit the mask; a shift by any other count would be undefined.
             const int32_t n = c.AsInt(0);
             if (n >= 0 && n < 8) collisionMask |= static_cast<uint8_t>(1u << n);
         }
-    } else if (Is(key, "groundType")) {
+    } else if (IsKey(key, "groundType")) {
         groundType = static_cast<uint8_t>(GroundMaterialFromName(c.NextString(true, "")));
-    } else if (Is(key, "area")) {
+    } else if (IsKey(key, "area")) {
         areaSubMesh = static_cast<int8_t>(c.NextInt(true, 0));
     } else {
         ReadOverrideFlagKey(key, list, &overrideFlags, false);
@@ -159,15 +157,15 @@ void ModelDefinition::ReadObstruct(ParconCursor& c) {
         ParconCursor flags(c.CurrentList());
         while (flags.Next())
             for (const auto& f : kFlags)
-                if (Is(flags.CurrentText(), f.word)) obstructFlags |= f.flag;
+                if (IsKey(flags.CurrentText(), f.word)) obstructFlags |= f.flag;
     }
     if (!c.Next()) return;
-    if (Is(c.CurrentText(), "ALPHA")) {
+    if (IsKey(c.CurrentText(), "ALPHA")) {
         obstructFlags |= kObstructAlpha;
         const int32_t low = c.NextInt(false, 0);
         const int32_t high = c.NextInt(false, 0);
         obstructValue = (static_cast<uint32_t>(low) & 0xFFFF) | static_cast<uint32_t>(high) << 16;
-    } else if (Is(c.CurrentText(), "MODEL")) {
+    } else if (IsKey(c.CurrentText(), "MODEL")) {
         obstructFlags |= kObstructModel;
         obstructValue = std::string(c.NextString(true, ""));
     }

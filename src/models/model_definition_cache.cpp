@@ -24,7 +24,7 @@ Store& TheStore() {
     return store;
 }
 
-int CompareName(const char* name, const ModelDefinitionFile* file) { return std::strcmp(name, file->name.c_str()); }
+int CompareDefinitionFileName(const char* name, const ModelDefinitionFile* file) { return std::strcmp(name, file->name.c_str()); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ ModelDefinitionFile* ModelDefinitionCache::Get(const char* name) {
     if (!name) return nullptr;
     std::vector<ModelDefinitionFile*>& files = TheStore().files;
     int32_t index;
-    if (BinarySearch(files.data(), static_cast<int32_t>(files.size()), name, CompareName, &index))
+    if (BinarySearch(files.data(), static_cast<int32_t>(files.size()), name, CompareDefinitionFileName, &index))
         return files[static_cast<size_t>(index)];
     auto file = std::make_unique<ModelDefinitionFile>();
     if (!file->Load(name)) {
@@ -53,7 +53,7 @@ void ModelDefinitionCache::Release(ModelDefinitionFile* file) {
     std::vector<ModelDefinitionFile*>& files = TheStore().files;
     int32_t index;
     // Only this very file leaves the list: another of the same name would stay cached.
-    if (BinarySearch(files.data(), static_cast<int32_t>(files.size()), file->name.c_str(), CompareName, &index) &&
+    if (BinarySearch(files.data(), static_cast<int32_t>(files.size()), file->name.c_str(), CompareDefinitionFileName, &index) &&
         files[static_cast<size_t>(index)] == file)
         files.erase(files.begin() + index);
     delete file;

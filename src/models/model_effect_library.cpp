@@ -14,8 +14,8 @@ ModelEffectLibrary modelEffectLibrary;
 
 namespace {
 
-int CompareFile(const char* fileName, ModelEffectDefinition* const& d) { return std::strcmp(fileName, d->fileName.c_str()); }
-int CompareName(const char* name, ModelEffectDefinition* const& d) { return std::strcmp(name, d->name.c_str()); }
+int CompareEffectDefinitionFile(const char* fileName, ModelEffectDefinition* const& d) { return std::strcmp(fileName, d->fileName.c_str()); }
+int CompareEffectDefinitionName(const char* name, ModelEffectDefinition* const& d) { return std::strcmp(name, d->name.c_str()); }
 
 }  // namespace
 
@@ -27,14 +27,14 @@ void ModelEffectLibrary::Load(const char* path) {
     }
     const std::string lower = LowerCaseAscii(path);
     int32_t fileAt = 0;
-    if (BinarySearch(byFile.data, byFile.count, lower.c_str(), CompareFile, &fileAt)) return;
+    if (BinarySearch(byFile.data, byFile.count, lower.c_str(), CompareEffectDefinitionFile, &fileAt)) return;
     auto definition = std::make_unique<ModelEffectDefinition>();
     if (!definition->Load(lower.c_str())) {
         debugLog->Printf("model effect \"%s\": cannot open the file; not loaded\n", path);
         return;
     }
     int32_t nameAt = 0;
-    BinarySearch(byName.data, byName.count, definition->name.c_str(), CompareName, &nameAt);
+    BinarySearch(byName.data, byName.count, definition->name.c_str(), CompareEffectDefinitionName, &nameAt);
     ModelEffectDefinition* added = definition.release();
     byFile.Insert(fileAt, &added);
     byName.Insert(nameAt, &added);
@@ -60,7 +60,7 @@ void ModelEffectLibrary::LoadFromCursor(ParconCursor cursor) {
 ModelEffectDefinition* ModelEffectLibrary::Find(const char* name) const {
     if (!name) return nullptr;
     int32_t at = 0;
-    return BinarySearch(byName.data, byName.count, name, CompareName, &at) ? byName.data[at] : nullptr;
+    return BinarySearch(byName.data, byName.count, name, CompareEffectDefinitionName, &at) ? byName.data[at] : nullptr;
 }
 
 void ModelEffectLibrary::Clear() {

@@ -12,7 +12,7 @@
 
 namespace {
 
-int CompareName(const char* name, const ModelEffectInstance* element) {
+int CompareEffectInstanceName(const char* name, const ModelEffectInstance* element) {
     return std::strcmp(name, element->definition->name.c_str());
 }
 
@@ -29,7 +29,7 @@ ModelEffectInstance* ModelNode::AddModelEffect(const char* name, float time) {
     if (!name) return nullptr;
     int32_t at = 0;
     // A running effect is renewed without asking the library.
-    if (BinarySearch(modelEffects.data, modelEffects.count, name, CompareName, &at)) {
+    if (BinarySearch(modelEffects.data, modelEffects.count, name, CompareEffectInstanceName, &at)) {
         return AddModelEffectDefinition(modelEffects[at]->definition, time, false);
     }
     ModelEffectDefinition* definition = modelEffectLibrary.Find(name);
@@ -41,7 +41,7 @@ ModelEffectInstance* ModelNode::AddModelEffectDefinition(ModelEffectDefinition* 
     if (!definition) return nullptr;
     int32_t at = 0;
     ModelEffectInstance* effect = nullptr;
-    const bool found = BinarySearch(modelEffects.data, modelEffects.count, definition->name.c_str(), CompareName, &at);
+    const bool found = BinarySearch(modelEffects.data, modelEffects.count, definition->name.c_str(), CompareEffectInstanceName, &at);
     if (found && !forceNew) {
         effect = modelEffects[at];
     } else {

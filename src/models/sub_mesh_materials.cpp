@@ -14,7 +14,7 @@
 
 namespace {
 
-int CompareName(const char* name, const std::unique_ptr<ModelMaterial>& material) {
+int CompareSubMeshMaterialName(const char* name, const std::unique_ptr<ModelMaterial>& material) {
     return std::strcmp(name, material->name.c_str());
 }
 
@@ -196,7 +196,7 @@ void SubMeshMaterials::Read(ParconCursor& cursor) {
 
 void SubMeshMaterials::Insert(std::unique_ptr<ModelMaterial> material) {
     int32_t index;
-    if (BinarySearch(materials.data(), static_cast<int32_t>(materials.size()), material->name.c_str(), CompareName,
+    if (BinarySearch(materials.data(), static_cast<int32_t>(materials.size()), material->name.c_str(), CompareSubMeshMaterialName,
                      &index)) {
         std::unique_ptr<ModelMaterial>& slot = materials[static_cast<size_t>(index)];
         // The default must not be left naming the material that goes.
@@ -210,7 +210,7 @@ void SubMeshMaterials::Insert(std::unique_ptr<ModelMaterial> material) {
 ModelMaterial* SubMeshMaterials::Find(const char* name) const {
     int32_t index;
     if (!name ||
-        !BinarySearch(materials.data(), static_cast<int32_t>(materials.size()), name, CompareName, &index))
+        !BinarySearch(materials.data(), static_cast<int32_t>(materials.size()), name, CompareSubMeshMaterialName, &index))
         return nullptr;
     return materials[static_cast<size_t>(index)].get();
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-int CompareName(const char* name, const std::unique_ptr<NamedTextureAnimation>& entry) {
+int CompareTextureAnimationName(const char* name, const std::unique_ptr<NamedTextureAnimation>& entry) {
     return std::strcmp(name, entry->name.c_str());
 }
 
@@ -31,7 +31,7 @@ bool TextureAnimationSet::SetSlot(int32_t slot, std::unique_ptr<TextureAnimation
 bool TextureAnimationSet::AddNamed(int32_t slot, const char* name, std::unique_ptr<TextureAnimation> animation) {
     if (!HasSlot(slot) || !name) return false;
     int32_t at = 0;
-    BinarySearch(named.data(), static_cast<int32_t>(named.size()), name, CompareName, &at);
+    BinarySearch(named.data(), static_cast<int32_t>(named.size()), name, CompareTextureAnimationName, &at);
     auto entry = std::make_unique<NamedTextureAnimation>();
     entry->slot = slot;
     entry->name = name;
@@ -58,7 +58,7 @@ void TextureAnimationSet::Update(float dt) {
 bool TextureAnimationSet::Start(const char* name) {
     if (!name) return false;
     int32_t at = 0;
-    if (!BinarySearch(named.data(), static_cast<int32_t>(named.size()), name, CompareName, &at)) return false;
+    if (!BinarySearch(named.data(), static_cast<int32_t>(named.size()), name, CompareTextureAnimationName, &at)) return false;
     NamedTextureAnimation& entry = *named[static_cast<size_t>(at)];
     if (!entry.animation) return false;
     entry.animation->Restart();

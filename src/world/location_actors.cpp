@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kActorKind = 0x10;
 constexpr uint32_t kUncountedKind = 0x20000;
-constexpr uint32_t kHeroClassKind = 0x20;
 constexpr uint32_t kEnemySides = 0xFF00000;
 constexpr uint32_t kLivingActorStates = 0xFEECFF3Fu;
 constexpr float kWitnessRadius = 200.0f;
@@ -41,7 +39,7 @@ constexpr HeroStart kHeroStarts[] = {
 
 void Location::OnActorDied(GameObject* object, bool quiet) {
     auto* dead = dynamic_cast<DynamicObject*>(object);
-    if (!dead || !(dead->kindMask & kActorKind)) return;
+    if (!dead || !(dead->kindMask & DynamicObject::kKindActor)) return;
     Actor* heroActor = HeroActor();
     if (heroActor && !heroActor->IsDying() && CountLivingActors(kEnemySides) == 0) {
         ShowTimedText("msg.killAll", true, false, readMin);
@@ -52,7 +50,7 @@ void Location::OnActorDied(GameObject* object, bool quiet) {
     Vec3 position = {0.0f, 0.0f, 0.0f};
     dead->GetPosition(position);
     std::vector<DynamicObject*> witnesses;
-    dynamicObjects->FindInRadius(position, kWitnessRadius, kWitnessBand, kActorKind, kLivingActorStates, &witnesses,
+    dynamicObjects->FindInRadius(position, kWitnessRadius, kWitnessBand, DynamicObject::kKindActor, kLivingActorStates, &witnesses,
                                  dead, nullptr, true);
     for (DynamicObject* witness : witnesses)
         if (Actor* actor = AsActor(witness)) actor->OnWitnessDeath(object);
@@ -64,7 +62,7 @@ int32_t Location::CountLivingActors(uint32_t mask) const {
     int32_t count = 0;
     for (DynamicObject* object : dynamicObjects->objects) {
         const uint32_t kind = object->kindMask;
-        if (!(kind & kActorKind) || !(kind & mask) || (kind & kUncountedKind)) continue;
+        if (!(kind & DynamicObject::kKindActor) || !(kind & mask) || (kind & kUncountedKind)) continue;
         if (object->state == 3 || object->disabled) continue;  // switched off
         Actor* actor = AsActor(object);
         if (actor && actor->IsDying()) continue;
@@ -106,7 +104,7 @@ void Location::SetStartExperience(int32_t experience) {
         heroActor->RecomputeStats();
         heroActor->RecomputeMaxima();
         heroActor->gold = static_cast<int32_t>((level - 1.0f) * 1000.0f + 1500.0f);
-        if (heroActor->kindMask & kHeroClassKind) {
+        if (heroActor->kindMask & DynamicObject::kKindHeroClass) {
             heroActor->skillPoints = static_cast<int32_t>(level - 1.0f);
             for (int32_t i = 0; i < heroActor->skillsLearned.count; ++i) heroActor->skillsLearned[i] = 0;
         }

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr uint32_t kActorKind = 0x10;
 constexpr uint32_t kContainerKind = 1, kBuildingKind = 0x800, kPathControlKind = 0x200;
 constexpr float kShiftSpeed = 30.0f;  // units per second of the vertical shift keys
 constexpr float kCellStep = 50.0f;
@@ -78,14 +77,14 @@ void Location::EditorHover(const EditorInput& input) {
     if (dynamic) {
         hovered = dynamic;
         // Keys struck over an actor are the editor's, not the camera's.
-        if (dynamic->kindMask & kActorKind) camera.editorTookKeys = 1;
+        if (dynamic->kindMask & DynamicObject::kKindActor) camera.editorTookKeys = 1;
     }
     hoveredObject = hovered ? hovered->id : 0;
 
     if (hovered) {
         GameObject* top = hovered->GetTopObject();
         auto* level = (hovered->classFlags & kLevelObjectClass) ? static_cast<LevelObject*>(hovered) : nullptr;
-        Actor* actor = dynamic && (dynamic->kindMask & kActorKind) ? AsActor(dynamic) : nullptr;
+        Actor* actor = dynamic && (dynamic->kindMask & DynamicObject::kKindActor) ? AsActor(dynamic) : nullptr;
         if (input.leftClick) {
             SelectEditorObject(top);
             // A carried object belongs to no vertex until it is dropped.

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kCell = 50.0f;
+constexpr float kRectCell = 50.0f;
 
 // The cells of a columns x rows block centred on the cursor's ground point. Ties round up, so the
 // block keeps its place relative to the cursor wherever it stands.
@@ -19,8 +19,8 @@ bool BlockAtCursor(const Location& location, int32_t columns, int32_t rows, Grid
     if (!location.cursorPatch || location.vertexBlocks.empty()) return false;
     const Vec3 origin = location.vertexBlocks[0]->position;
     const Vec3& at = location.cursorGroundPoint;
-    out.minX = static_cast<int32_t>(std::floor((at.x - 25.0f * static_cast<float>(columns) - origin.x) / kCell + 0.5f));
-    out.minZ = static_cast<int32_t>(std::floor((at.z - 25.0f * static_cast<float>(rows) - origin.z) / kCell + 0.5f));
+    out.minX = static_cast<int32_t>(std::floor((at.x - 25.0f * static_cast<float>(columns) - origin.x) / kRectCell + 0.5f));
+    out.minZ = static_cast<int32_t>(std::floor((at.z - 25.0f * static_cast<float>(rows) - origin.z) / kRectCell + 0.5f));
     out.maxX = out.minX + columns - 1;
     out.maxZ = out.minZ + rows - 1;
     return true;

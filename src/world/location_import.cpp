@@ -18,9 +18,9 @@
 namespace {
 
 // Sets loading for the lifetime of a tool run, also on the early returns.
-struct LoadingScope {
-    explicit LoadingScope(Location& l) : location(l) { location.loading = 1; }
-    ~LoadingScope() { location.loading = 0; }
+struct ImportLoadingScope {
+    explicit ImportLoadingScope(Location& l) : location(l) { location.loading = 1; }
+    ~ImportLoadingScope() { location.loading = 0; }
     Location& location;
 };
 
@@ -42,7 +42,7 @@ void Location::ChooseEditorSamples() {
 }
 
 bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overrideZ) {
-    LoadingScope scope(*this);
+    ImportLoadingScope scope(*this);
     Clear();
     ChooseEditorSamples();
     Parcon parcon;
@@ -101,7 +101,7 @@ bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overri
 }
 
 bool Location::CopyTerrainFrom(Location& source, const char* path) {
-    LoadingScope scope(*this);
+    ImportLoadingScope scope(*this);
     Parcon parcon;
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
     int32_t sizeX = source.cellsX, sizeZ = source.cellsZ, moveX = 0, moveZ = 0;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kShadowColour = 0x4F000000u;
+constexpr uint32_t kPassShadowColour = 0x4F000000u;
 
 // The editor's highlight of an object by its relation to the hovered one.
 uint32_t HighlightColour(int relation) {
@@ -142,7 +142,7 @@ void Location::DrawShadowVolumes() {
 
 void Location::DrawSimpleShadows() {
     for (GameObject* object : drawList)
-        if (object->castsShadow) object->RenderShadow(kShadowColour);
+        if (object->castsShadow) object->RenderShadow(kPassShadowColour);
 }
 
 void Location::SetObjectLighting(GameObject* object) {

@@ -57,8 +57,6 @@ BandShape Clamped(float angStart, int rows, int columns) {
     return {angStart, std::max(rows, 1), std::max(columns, 3), angStart == 0.0f};
 }
 
-bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
-
 }  // namespace
 
 int64_t DomeBand::VertexCount(float angStart, int rows, int columns) {

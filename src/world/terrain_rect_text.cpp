@@ -17,7 +17,7 @@
 
 namespace {
 
-TerrainTextureLibrary& TextureLibraryOf(const Location* location) {
+TerrainTextureLibrary& RectTextureLibraryOf(const Location* location) {
     return location && location->terrainTextureLibrary ? *location->terrainTextureLibrary : terrainTextureLibrary;
 }
 
@@ -76,7 +76,7 @@ void TerrainRect::WriteText(Stream& file, Stream* colourFile) const {
 }
 
 void TerrainRect::ReadText(ParconCursor& cursor, Stream* colourFile) {
-    TerrainTextureLibrary& textures = TextureLibraryOf(owner);
+    TerrainTextureLibrary& textures = RectTextureLibraryOf(owner);
     TerrainModelLibrary& models = ModelLibraryOf(owner);
 
     ParconList* layerList = cursor.NextList() ? cursor.CurrentList() : nullptr;

@@ -15,8 +15,6 @@ namespace {
 using display_test::DisplayTest;
 using display_test::NextConfig;
 
-const std::string& configFolder = display_test::ConfigFolder();
-
 TEST(GammaRampTest, StraightRampAndBrightness) {
     struct Case {
         float brightness;

@@ -22,8 +22,6 @@ using display_test::DisplayTest;
 using display_test::NextConfig;
 using display_test::SetSwitches;
 
-const std::string& configFolder = display_test::ConfigFolder();
-
 const std::vector<DisplayMode> kModes = {{640, 480, 16}, {640, 480, 32}, {800, 600, 16}, {800, 600, 32}};
 
 // Drivers of levels 0, 1 and 2, each with the same modes.
@@ -34,14 +32,14 @@ NullBackendConfig ThreeLevels() {
 }
 
 std::string* logSink;
-void CaptureLog(const char* text) { *logSink += text; }
+void AppendToLogSink(const char* text) { *logSink += text; }
 
 TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     fsaaEnabled = true;
     std::string logged;
     logSink = &logged;
     auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = CaptureLog;
+    FileLog::debuggerOutput = AppendToLogSink;
     debugLog->Open(nullptr, 'c', true);
     BringUp();
     debugLog->Close();
@@ -160,7 +158,7 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
     auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = CaptureLog;
+    FileLog::debuggerOutput = AppendToLogSink;
     debugLog->Open(nullptr, 'c', true);
     desktopWidth = 800;
     desktopHeight = 600;

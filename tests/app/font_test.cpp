@@ -15,6 +15,7 @@
 #include "foundation/utf8_text.h"
 #include "foundation/vector.h"
 #include "support/fatal_text.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ const std::vector<std::string> kTwoBands = {
     "#.#.#.#...",
     "..........",
     "..........",
-};
-
-struct CaptureLog : Log {
-    void Write(const char* text) override { lines += text; }
-    std::string lines;
 };
 
 class FontTest : public ::testing::Test {

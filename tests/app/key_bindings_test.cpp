@@ -20,6 +20,7 @@
 #include "platform/settings_store.h"
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"
+#include "support/log_capture.h"
 
 namespace {
 std::string Keys(const KeyBinding* b) {
@@ -146,11 +147,6 @@ TEST_F(KeyBindingsTest, FilesAndDefaults) {
     EXPECT_FALSE(table.LoadFile("data\\default.keys"));
     EXPECT_EQ(table.bindings.count, 2);
 }
-
-struct CaptureLog : Log {
-    void Write(const char* text) override { lines += text; }
-    std::string lines;
-};
 
 // Stray words in config.txt are skipped and the lists after them still read; the log names the file.
 TEST_F(KeyBindingsTest, ConfigurationSkipsItemsOutsideListsAndSaysSo) {

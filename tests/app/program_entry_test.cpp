@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ class VideoSettingsTest : public testing::TestWithParam<VideoCase> {};
 TEST_P(VideoSettingsTest, SwitchesOverSavedSettingsOverDesktop) {
     const VideoCase& c = GetParam();
     ASSERT_TRUE(kConfigFolder);
+    // Each case starts from its own stored settings, whatever earlier tests of the program saved.
+    std::remove(settingsStore().Path().c_str());
     settingsStore().Reload();
     if (c.saved) {
         settingsStore().PutDword(kSettingsKey, "v_sx", 800);

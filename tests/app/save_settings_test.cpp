@@ -15,13 +15,11 @@
 namespace {
 using display_test::DisplayTest;
 
-const std::string& configFolder = display_test::ConfigFolder();
-
 class SaveSettingsTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
-        folder = configFolder + "/save_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = display_test::ConfigFolder() + "/save_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         auto* binding = new KeyBinding("pause");
         binding->AddKey(25);
         keyBindings.Add(binding);
@@ -121,7 +119,7 @@ TEST_F(SaveSettingsTest, WindowedOrWithoutADeviceTheVideoGroupIsLeftOut) {
 
 TEST_F(SaveSettingsTest, AStoreThatCannotBeWrittenIsReported) {
     // The folder's place is taken by a file.
-    std::filesystem::create_directories(configFolder);
+    std::filesystem::create_directories(display_test::ConfigFolder());
     std::ofstream(folder) << "x";
     SettingsStore store(folder + "/inside");
     EXPECT_FALSE(SaveSettings(SettingsAll, &store));

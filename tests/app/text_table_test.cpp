@@ -12,13 +12,9 @@
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "gui/gui_memo.h"
+#include "support/log_capture.h"
 
 namespace {
-
-struct CaptureLog : Log {
-    void Write(const char* text) override { lines += text; }
-    std::string lines;
-};
 
 TEST(TextLineMarkupTest, ConvertsCodesCellBreaksMarksAndTabs) {
     struct Case {

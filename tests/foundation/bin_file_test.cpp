@@ -16,21 +16,12 @@
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "support/temp_folder.h"
+#include "support/chunk_tree.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-struct FreeChunk {
-    void operator()(Chunk* chunk) const {
-        chunk->Free();
-        delete chunk;
-    }
-};
-using Tree = std::unique_ptr<Chunk, FreeChunk>;
-
-struct Writer : ChunkWriter {
-    ~Writer() { Destroy(); }
-};
+using Tree = ChunkTree;
 
 class BinFileTest : public testing::Test {
 protected:
@@ -63,7 +54,7 @@ const Bytes kGolden = {0x42, 0x49, 0x4E, 0x00, 0x75, 0x69, 0x30, 0x31, 0x02, 0x0
 }  // namespace
 
 TEST_F(BinFileTest, WritesTheDocumentedBytesAndReadsThemBack) {
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("ui01", 0);
     w.AddString("name", "ab");
     w.BeginList("gone", 0);  // left empty: neither counted nor written
@@ -89,7 +80,7 @@ TEST_F(BinFileTest, WritesTheDocumentedBytesAndReadsThemBack) {
 }
 
 TEST_F(BinFileTest, EveryLetterRoundTripsLittleEndian) {
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("root", 0);
     w.AddInts(2, "ints", 0x01020304, -2);
     w.AddUInt("uint", 0xA0B0C0D0u);
@@ -124,7 +115,7 @@ TEST_F(BinFileTest, LargeTreesCrossReadBlocksIntact) {
     // Many small elements and one array larger than a read block, so reads straddle block edges.
     std::vector<float> big(30000);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<float>(i) * 0.25f;
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("root", 0);
     for (int i = 0; i < 20000; ++i) {
         if (i % 7 == 0) w.AddString("s", "abc");
@@ -238,7 +229,7 @@ TEST_F(BinFileTest, NestingDeeperThanTheWriterMakesIsRefused) {
     chunk.Free();
 
     // What the writer builds at its limit saves and loads again.
-    Writer w;
+    TestChunkWriter w;
     while (w.BeginList("nest", 0)) {}
     w.AddByte("leaf", 9);
     while (w.depth > 0) w.EndList();
@@ -323,7 +314,7 @@ TEST_F(BinFileTest, ListsThatWriteNothingAreLeftOutAtAnyDepth) {
 }
 
 TEST_F(BinFileTest, SaveFailuresLeaveThePreviousFile) {
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("ui01", 0);
     w.AddInt("hero", 3);
     w.EndList();
@@ -354,7 +345,7 @@ TEST_F(BinFileTest, SavesToOneNameDoNotCollide) {
     std::string path = folder + "shared.bin";
     std::string bystander = Write("shared.bin.tmp", {1, 2, 3});
     auto tree = [](int32_t value) {
-        Writer w;
+        TestChunkWriter w;
         w.BeginList("root", 0);
         for (int i = 0; i < 2000; ++i) w.AddInt("v", value);
         w.EndList();

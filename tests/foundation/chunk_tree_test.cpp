@@ -8,21 +8,10 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "support/chunk_tree.h"
 
 namespace {
-struct FreeChunk {
-    void operator()(Chunk* chunk) const {
-        chunk->Free();
-        delete chunk;
-    }
-};
-using Tree = std::unique_ptr<Chunk, FreeChunk>;
-
-// A writer that frees whatever it still holds when the test ends.
-struct Writer : ChunkWriter {
-    ~Writer() { Destroy(); }
-    Tree Take() { return Tree(Detach()); }
-};
+using Tree = ChunkTree;
 
 uint32_t Tag(const char* text) { return MakeTag(text); }
 }  // namespace
@@ -104,7 +93,7 @@ TEST(ChunkTree, SearchByTagOrdersOnTheFourthCharacter) {
 }
 
 TEST(ChunkTree, WriterClosesListsAndDropsEmptyOnes) {
-    Writer w;
+    TestChunkWriter w;
     ASSERT_NE(w.BeginList("root", 0), nullptr);
     w.BeginList("void", 0);
     EXPECT_EQ(w.EndList(), w.openLists[0]->Child(0)) << "EndList returns the closed list";
@@ -120,7 +109,7 @@ TEST(ChunkTree, WriterClosesListsAndDropsEmptyOnes) {
 }
 
 TEST(ChunkTree, ThirtyTwoLevelsAtMost) {
-    Writer w;
+    TestChunkWriter w;
     for (int i = 0; i < ChunkWriter::kMaxDepth; ++i) ASSERT_NE(w.BeginList("lvl", 0), nullptr) << i;
     EXPECT_EQ(w.BeginList("deep", 0), nullptr);
     EXPECT_EQ(w.OpenChildList("deep", 10, false, false, 0), nullptr);
@@ -133,7 +122,7 @@ TEST(ChunkTree, ThirtyTwoLevelsAtMost) {
 }
 
 TEST(ChunkTree, AddersStoreTheirLetters) {
-    Writer w;
+    TestChunkWriter w;
     EXPECT_EQ(w.AddInt("none", 1), nullptr) << "no current list";
     w.BeginList("root", 0);
     EXPECT_EQ(*w.AddHalfFloats(2, "half", 1.5, 1.1), 0x3FC0);
@@ -159,7 +148,7 @@ TEST(ChunkTree, AddersStoreTheirLetters) {
 }
 
 TEST(ChunkTree, ReopenedListsContinueOrRestart) {
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("root", 0);
     w.BeginList("aaaa", 0);
     w.AddInt("x", 1);
@@ -195,7 +184,7 @@ TEST(ChunkTree, AttachMovesAListIn) {
     part.InitList("part", 2);
     part.Child(0)->InitNamedArray("a", 'I', 4, 1);
 
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("root", 0);
     Chunk* slot = w.Attach(&part);
     ASSERT_NE(slot, nullptr);
@@ -210,7 +199,7 @@ TEST(ChunkTree, AttachMovesAListIn) {
     EXPECT_EQ(root->Child(0)->tag, Tag("part"));
     EXPECT_EQ(root->Child(0)->Count(), 2u);
 
-    Writer fresh;
+    TestChunkWriter fresh;
     Chunk* attached = new Chunk();
     ASSERT_EQ(fresh.Attach(attached), attached) << "with no root the chunk becomes the root";
     EXPECT_EQ(attached->Count(), 4u);
@@ -222,7 +211,7 @@ TEST(ChunkTree, AttachMovesAListIn) {
 namespace {
 // One child of every letter, read back through the converting getters.
 Tree ReaderFixture() {
-    Writer w;
+    TestChunkWriter w;
     w.BeginList("root", 0);
     w.AddFloats(5, "F", 2.7, -2.7, 1.5, NAN, 3e9);
     *static_cast<uint16_t*>(w.NextSlot()->InitNamedArray("w", 'w', 2, 1)) = 0xFFFF;

@@ -9,13 +9,9 @@
 #include "foundation/exception.h"
 #include "foundation/utf8_text.h"
 #include "support/fatal_text.h"
+#include "support/log_capture.h"
 
 namespace {
-struct CaptureLog : Log {
-    void Write(const char* text) override { lines += text; }
-    std::string lines;
-};
-
 class LocalTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -14,6 +14,7 @@
 #include "foundation/text_helpers.h"
 #include "test_zip.h"
 #include "support/fatal_text.h"
+#include "support/log_capture.h"
 
 namespace {
 // The tree in brackets: a named list as (name items...), an unnamed one as [items...], an empty
@@ -100,11 +101,6 @@ TEST_F(ParconTest, CutsLongLinesAndNamesItemsByFile) {
     EXPECT_STREQ(item.sourceFile, "data\\test.txt");
     EXPECT_STREQ(parcon->root->items[0].Text(), "__root__");
 }
-
-struct CaptureLog : Log {
-    void Write(const char* text) override { lines += text; }
-    std::string lines;
-};
 
 // What the parser tolerates still loses or moves data, so the log says where.
 TEST_F(ParconTest, ToleratedIrregularitiesAreNotedWithFileAndLine) {

@@ -14,6 +14,7 @@
 #include "foundation/debug_log.h"
 #include "foundation/file_stream.h"
 #include "support/temp_folder.h"
+#include "support/log_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -269,11 +270,6 @@ TEST_F(StreamTest, CopyFromCopiesWholeAndPartialBlocks) {
     target.Close();
     EXPECT_EQ(ReadFile("dst"), expected.substr(5, 39990));
 }
-
-struct CaptureLog : Log {
-    void Write(const char* text) override { lines += text; }
-    std::string lines;
-};
 
 // Log lines of a test go to lines; the previous log comes back afterwards.
 class LoggedStreamTest : public StreamTest {

@@ -219,14 +219,14 @@ TEST_F(ScriptTasksTest, SuspendedTasksKeepTheirLocalsThroughAFullCollection) {
     EXPECT_EQ(Frame(), "5050");
 }
 
-int ThrowFatal(lua_State*) { FatalError("texture pool %s", "exhausted"); }
+int ThrowPoolExhausted(lua_State*) { FatalError("texture pool %s", "exhausted"); }
 int ReadTaskFlag(lua_State* L) {
     lua_pushnumber(L, scriptTasksRunning);
     return 1;
 }
 
 TEST_F(ScriptTasksTest, FatalErrorInsideATaskReachesTheCaller) {
-    REGISTER_SCRIPT_FUNCTION(L, "Fatal", ThrowFatal);
+    REGISTER_SCRIPT_FUNCTION(L, "Fatal", ThrowPoolExhausted);
     REGISTER_SCRIPT_FUNCTION(L, "TaskFlag", ReadTaskFlag);
     ASSERT_EQ(Run("function F() flag = TaskFlag() T('f1') NextTask() T('f2') if boom then Fatal() end T('f3') end\n"
                   "CreateTask('F')\n"),

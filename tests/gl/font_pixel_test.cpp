@@ -13,6 +13,7 @@
 #include "app/render_state_string.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ uint32_t PageColour(char c) {
     }
 }
 
-constexpr uint32_t kBackground = 0xFF000080u;
+constexpr uint32_t kFontBackground = 0xFF000080u;
 
 class GlFontTest : public GlDrawTest {
 protected:
@@ -59,7 +60,7 @@ protected:
     // Draws "b" with its cell's bottom-left corner at (x, y) pixels from the screen's bottom-left
     // corner, scaled by s, filtered linearly and blended by its alpha; the back buffer, top row first.
     std::vector<uint32_t> DrawB(float x, float y, float s) {
-        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kFontBackground, 1.0f, 0);
         Begin2D();
         ApplyBlendString("sa 1-sa");
         device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
@@ -73,9 +74,6 @@ protected:
     DataFolder data;
     Font font;
 };
-
-int Red(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
-int Green(uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
 
 TEST_F(GlFontTest, ScaledGlyphShowsNothingOfItsNeighbours) {
     for (float scale : {1.0f, 2.5f, 7.5f, 11.0f}) {

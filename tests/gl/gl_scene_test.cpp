@@ -8,6 +8,7 @@
 #include "foundation/image_desc.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
+#include "foundation/basic_draw.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ struct LitVertex {  // 0x152
     float u, v;
 };
 static_assert(sizeof(LitVertex) == 36);
-
-struct ScreenVertex {  // 0x144
-    float x, y, z, rhw;
-    uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 28);
 
 uint32_t FloatBits(float f) {
     uint32_t v;

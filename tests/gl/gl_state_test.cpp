@@ -10,14 +10,9 @@
 #include "gl_test_util.h"
 #include "platform/render/gl/overlay_font.h"
 #include "platform/render/render_types.h"
+#include "foundation/basic_draw.h"
 
 namespace {
-
-struct ScreenVertex {  // 0x144
-    float x, y, z, rhw;
-    uint32_t diffuse;
-    float u, v;
-};
 
 // A screen-space rectangle as a clockwise fan, one colour, depth z.
 bool DrawRect(RenderDevice& d, float left, float top, float right, float bottom, float z, uint32_t argb) {

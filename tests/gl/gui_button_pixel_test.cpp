@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF4080C0u;
+constexpr uint32_t kButtonBackground = 0xFF4080C0u;
 
 // The printable ASCII characters, the demo font's character list.
 std::string DemoCharacters() {
@@ -68,7 +68,7 @@ TEST_F(GlButtonTest, TheCaptionAndItsShadowLandInsideTheButton) {
     button.bottom = 48;
     button.text.align = GUIText::kAlignCentre;
     button.SetText("OK");
-    device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kButtonBackground, 1.0f, 0);
     Begin2D();
     ApplyBlendString("sa 1-sa");
     button.Render();
@@ -80,7 +80,7 @@ TEST_F(GlButtonTest, TheCaptionAndItsShadowLandInsideTheButton) {
         for (int x = 0; x < kWidth; ++x) {
             const uint32_t p = pixels[static_cast<size_t>(y) * kWidth + x] | 0xFF000000u;
             const bool white = Channel(p, 16) > 240 && Channel(p, 8) > 240 && Channel(p, 0) > 240;
-            const bool dark = p != kBackground && Channel(p, 0) < Channel(kBackground, 0) / 2;
+            const bool dark = p != kButtonBackground && Channel(p, 0) < Channel(kButtonBackground, 0) / 2;
             if (white || dark) {
                 EXPECT_TRUE(x >= button.left && x <= button.right + 2 && y >= button.top && y <= button.bottom + 2)
                     << "drawn outside the button at " << x << "," << y;
@@ -90,7 +90,7 @@ TEST_F(GlButtonTest, TheCaptionAndItsShadowLandInsideTheButton) {
             if (white && x + 2 < kWidth && y + 2 < kHeight) {
                 const uint32_t below = pixels[static_cast<size_t>(y + 2) * kWidth + x + 2] | 0xFF000000u;
                 const bool belowWhite = Channel(below, 0) > 240;
-                if (!belowWhite && Channel(below, 0) < Channel(kBackground, 0) / 2) ++inkWithShadowBelow;
+                if (!belowWhite && Channel(below, 0) < Channel(kButtonBackground, 0) / 2) ++inkWithShadowBelow;
             }
         }
     }

@@ -17,31 +17,28 @@
 #include "platform/path_resolver.h"
 #include "support/temp_folder.h"
 #include "trn_shot.h"
+#include "support/pixels.h"
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
+constexpr int kShotWidth = 400, kShotHeight = 300;
 
 struct Picture {
     std::vector<uint8_t> header;
     std::vector<uint32_t> argb;  // top row first
-    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * kWidth + x]; }
+    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * kShotWidth + x]; }
 };
 
 Picture ReadPicture(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Picture picture;
-    if (bytes.size() != 18 + static_cast<size_t>(kWidth) * kHeight * 4) return picture;
+    if (bytes.size() != 18 + static_cast<size_t>(kShotWidth) * kShotHeight * 4) return picture;
     picture.header.assign(bytes.begin(), bytes.begin() + 18);
     for (size_t i = 18; i < bytes.size(); i += 4)
         picture.argb.push_back(static_cast<uint32_t>(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i]);
     return picture;
 }
-
-int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
 
 class LocationShotTest : public testing::Test {
 protected:
@@ -76,19 +73,19 @@ TEST_F(LocationShotTest, DemoLocationShowsSkyGroundAndWater) {
     const std::filesystem::path out = scratch.path / "demo.tga";
     ASSERT_EQ(Shot({"data/levels/demo/demo.trn", out.string(), "--size", "400", "300"}), 0) << errors.str();
     const Picture picture = ReadPicture(out);
-    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
-    const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kWidth & 0xFF, kWidth >> 8, kHeight & 0xFF, kHeight >> 8, 32, 0x28};
+    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kShotWidth * kShotHeight));
+    const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kShotWidth & 0xFF, kShotWidth >> 8, kShotHeight & 0xFF, kShotHeight >> 8, 32, 0x28};
     EXPECT_EQ(picture.header, header);
 
     // The camera looks down over the valley from its south end: sky along the top edge, the lake
     // at the left edge, grass in the middle.
-    const uint32_t sky = picture.At(kWidth / 2, 2);
+    const uint32_t sky = picture.At(kShotWidth / 2, 2);
     EXPECT_GT(Blue(sky), Red(sky)) << std::hex << sky;
-    const uint32_t water = picture.At(4, kHeight * 2 / 3);
+    const uint32_t water = picture.At(4, kShotHeight * 2 / 3);
     EXPECT_GT(Blue(water), Red(water) + 20) << std::hex << water;
     std::set<uint32_t> ground;
-    for (int y = kHeight / 2; y < kHeight / 2 + 16; ++y)
-        for (int x = kWidth / 4; x < kWidth / 4 + 16; ++x) {
+    for (int y = kShotHeight / 2; y < kShotHeight / 2 + 16; ++y)
+        for (int x = kShotWidth / 4; x < kShotWidth / 4 + 16; ++x) {
             const uint32_t c = picture.At(x, y);
             EXPECT_GT(Green(c), Blue(c)) << x << "," << y << " " << std::hex << c;
             ground.insert(c);

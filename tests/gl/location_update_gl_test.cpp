@@ -37,14 +37,14 @@ namespace {
 
 using hero_test::RecordingHero;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 240;
 constexpr int kFrames = 300;
 constexpr int kClickFrame = 60;
 
 class LocationUpdateGl : public DemoLocationGlTest {
 protected:
-    LocationUpdateGl() : DemoLocationGlTest(kWidth, kHeight) {}
+    LocationUpdateGl() : DemoLocationGlTest(kFrameWidth, kFrameHeight) {}
 
     void SetUp() override {
         DemoLocationGlTest::SetUp();
@@ -92,8 +92,8 @@ TEST_F(LocationUpdateGl, ClickOnTheGroundOfTheDemoWalksTheHero) {
 
         for (int frame = 0; frame < kFrames; ++frame) {
             // Below the middle of the view lies the ground between the camera and the hero.
-            if (frame == kClickFrame) hero_test::Button(true, SDL_BUTTON_LEFT, kWidth / 2, kHeight * 2 / 3);
-            if (frame == kClickFrame + 2) hero_test::Button(false, SDL_BUTTON_LEFT, kWidth / 2, kHeight * 2 / 3);
+            if (frame == kClickFrame) hero_test::Button(true, SDL_BUTTON_LEFT, kFrameWidth / 2, kFrameHeight * 2 / 3);
+            if (frame == kClickFrame + 2) hero_test::Button(false, SDL_BUTTON_LEFT, kFrameWidth / 2, kFrameHeight * 2 / 3);
             Frame(location);
             if (HasFatalFailure()) break;
         }

@@ -11,14 +11,9 @@
 #include "foundation/image_desc.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
+#include "foundation/basic_draw.h"
 
 namespace {
-
-struct ScreenVertex {  // 0x144
-    float x, y, z, rhw;
-    uint32_t diffuse;
-    float u, v;
-};
 
 using MipBiasPixelTest = GlDeviceTest;
 

@@ -25,17 +25,11 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "world/location.h"
+#include "support/pixels.h"
 
 namespace {
 
-constexpr uint32_t kSky = 0xFF203040u;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr uint32_t kModelSky = 0xFF203040u;
 
 class GlPlacedModelTest : public GlDrawTest {
 protected:
@@ -62,7 +56,7 @@ protected:
     }
     std::vector<uint32_t> Draw() {
         RenderDevice& d = *device;
-        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kModelSky, 1.0f, 0);
         ApplyPerspective(d, Vec3{0, 50, 220}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
         d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
         d.SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
@@ -92,7 +86,7 @@ TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {
     tree->Animate();
     const std::vector<uint32_t> second = Draw();
     ASSERT_EQ(first.size(), static_cast<size_t>(kWidth * kHeight));
-    const auto drawn = std::count_if(first.begin(), first.end(), [](uint32_t c) { return c != kSky; });
+    const auto drawn = std::count_if(first.begin(), first.end(), [](uint32_t c) { return c != kModelSky; });
     EXPECT_GT(drawn, 100) << "the tree covers part of the picture";
     int differing = 0;
     for (size_t i = 0; i < first.size(); ++i) differing += first[i] != second[i];

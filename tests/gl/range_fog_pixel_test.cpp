@@ -6,6 +6,7 @@
 
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ bool DrawSquare(RenderDevice& d, float x, float z) {
     d.ReleaseVertexBuffer(vb);
     return drawn;
 }
-
-int Red(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
 
 using RangeFogTest = GlDeviceTest;
 

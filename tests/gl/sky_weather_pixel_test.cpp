@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF000000u;
-constexpr uint32_t kSky = 0xFF3060C0u;
+constexpr uint32_t kNightBackground = 0xFF000000u;
+constexpr uint32_t kWeatherSky = 0xFF3060C0u;
 
 // A 4 x 4 true-colour TGA in one colour, top row first.
 std::string SkyTga() {
     Bytes b = MakeTgaHeader(2, 4, 4, 24, 0x20);
-    for (int i = 0; i < 16; ++i) Append(b, {static_cast<uint8_t>(kSky), static_cast<uint8_t>(kSky >> 8), static_cast<uint8_t>(kSky >> 16)});
+    for (int i = 0; i < 16; ++i) Append(b, {static_cast<uint8_t>(kWeatherSky), static_cast<uint8_t>(kWeatherSky >> 8), static_cast<uint8_t>(kWeatherSky >> 16)});
     return std::string(b.begin(), b.end());
 }
 
@@ -49,7 +49,7 @@ protected:
     // Clears, looks from the origin up and ahead, and draws the dome and the rain.
     std::vector<uint32_t> Draw(Weather& weather) {
         RenderDevice& d = *device;
-        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kNightBackground, 1.0f, 0);
         ApplyPerspective(d, Vec3{0, 0, 0}, Vec3{0, 1, 1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
         d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
         dome.Render({0, 0, 0}, false);
@@ -87,20 +87,20 @@ TEST_F(SkyWeatherGlTest, DomeShowsItsLayerAndRainShinesOverIt) {
 
     std::vector<uint32_t> pixels = Draw(weather);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
-    ExpectColour(pixels[2 * kWidth + 2], kSky, "top left");
-    ExpectColour(pixels[(kHeight - 3) * kWidth + kWidth - 3], kSky, "bottom right");
+    ExpectColour(pixels[2 * kWidth + 2], kWeatherSky, "top left");
+    ExpectColour(pixels[(kHeight - 3) * kWidth + kWidth - 3], kWeatherSky, "bottom right");
     // The bright point sits between the faint ends: the white shines strongly over the blue.
     const uint32_t bright = WorldPixel(pixels, {0.0f, 3.0f + 0.85f * 6.0f, 6.0f});
     EXPECT_GT((bright >> 16) & 0xFF, 0xA0u) << std::hex << bright;
     EXPECT_GT((bright >> 8) & 0xFF, 0xB0u) << std::hex << bright;
     EXPECT_GE(bright & 0xFF, 0xC0u) << std::hex << bright;
-    ExpectColour(WorldPixel(pixels, {2.0f, 8.1f, 6.0f}), kSky, "beside the streak");
+    ExpectColour(WorldPixel(pixels, {2.0f, 8.1f, 6.0f}), kWeatherSky, "beside the streak");
 
     dome.alpha = 0.0f;
     weather.Stop();
     pixels = Draw(weather);
-    EXPECT_EQ(pixels[2 * kWidth + 2], kBackground) << "a dome alpha of 0 hides the sky";
-    EXPECT_EQ(WorldPixel(pixels, {0.0f, 3.0f + 0.85f * 6.0f, 6.0f}), kBackground) << "stopped rain is not drawn";
+    EXPECT_EQ(pixels[2 * kWidth + 2], kNightBackground) << "a dome alpha of 0 hides the sky";
+    EXPECT_EQ(WorldPixel(pixels, {0.0f, 3.0f + 0.85f * 6.0f, 6.0f}), kNightBackground) << "stopped rain is not drawn";
 }
 
 }  // namespace

@@ -23,19 +23,14 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/pixels.h"
 
 namespace {
 
-constexpr uint32_t kSky = 0xFF203040u;
+constexpr uint32_t kWormSky = 0xFF203040u;
+
 constexpr uint32_t kGround = 0xFFB0B0B0u;
 constexpr uint32_t kShadow = 0x80000000u;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class GlWormTest : public GlDrawTest {
 protected:
@@ -87,7 +82,7 @@ TEST_F(GlWormTest, SkinShowsAndItsFlatShadowDarkensTheGroundBesideIt) {
     EXPECT_EQ(mesh.edgeCount * 2, mesh.faceCount * 3);
 
     RenderDevice& d = *device;
-    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kWormSky, 1.0f, 0);
     // From above and in front of the worm, which lies along x from -1.5 to 38.5 with its back at
     // y = 8.
     ApplyPerspective(d, Vec3{18, 30, 36}, Vec3{0, -30, -34}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth,

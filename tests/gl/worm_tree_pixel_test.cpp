@@ -26,18 +26,13 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/pixels.h"
 
 namespace {
 
-constexpr uint32_t kSky = 0xFF203040u;
-constexpr uint32_t kGlow = 0xFF20E020u;
+constexpr uint32_t kTreeSky = 0xFF203040u;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr uint32_t kGlow = 0xFF20E020u;
 
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
@@ -99,7 +94,7 @@ TEST_F(GlWormTreeTest, WormGlowsAndCarriesTheClubInItsOwnWood) {
     tree->Update(0, nullptr);
 
     RenderDevice& d = *device;
-    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kTreeSky, 1.0f, 0);
     // From above and in front, far enough back to see the club past the worm's head.
     ApplyPerspective(d, Vec3{24, 34, 56}, Vec3{0, -34, -56}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
     d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
@@ -124,7 +119,7 @@ TEST_F(GlWormTreeTest, WormGlowsAndCarriesTheClubInItsOwnWood) {
     const uint32_t wood = WorldPixel(pixels, knob);
     EXPECT_GT(Channel(wood, 16), Channel(wood, 0) + 30) << std::hex << wood;
     EXPECT_GE(Channel(wood, 16), Channel(wood, 8)) << std::hex << wood;
-    EXPECT_NE(wood, kSky);
+    EXPECT_NE(wood, kTreeSky);
 }
 
 }  // namespace

@@ -43,11 +43,12 @@ TEST_F(DynTest, IdsStartAtOneAndTheNewestDeletedIdIsGivenAgain) {
 }
 
 TEST_F(DynTest, AnObjectAddedToAnotherLocationMovesThereWithANewIdAndCell) {
+    // The counter outlives the location, whose end deletes the moved object and counts it.
+    int deletions = 0;
     Location other;
     DynamicObjectManager& b = *other.dynamicObjects;
     b.SetGrid(2, 2);
     Place(-300, 0);
-    int deletions = 0;
     Thing* moving = Place(100, 100, 0, 0, new Thing(&deletions));
     ASSERT_EQ(moving->id, 2);
     DynamicQuadLeaf* oldLeaf = moving->gridCellLink;

@@ -14,10 +14,9 @@
 #include "models/mesh_instance.h"
 #include "models/mesh_model.h"
 #include "platform/render_test_util.h"
+#include "support/identity.h"
 
 namespace {
-
-const Mat34 kIdentity = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
 
 class MeshModelDrawTest : public MeshTest {
 protected:

@@ -13,10 +13,10 @@
 #include "models/material_state.h"
 #include "models/mesh_instance.h"
 #include "models/model_definition.h"
+#include "support/identity.h"
 
 namespace {
 
-const Mat34 kIdentity = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
 // Half a turn about x: up becomes down.
 const Mat34 kUpsideDown = {{{1, 0, 0, 0, -1, 0, 0, 0, -1}}, {0, 0, 0}};
 

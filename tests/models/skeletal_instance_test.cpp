@@ -29,7 +29,7 @@ namespace {
 
 using namespace skeletal_fixture;
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string BytesAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A .box file of count boxes whose minimum x is the box's number.
 std::string NumberedBoxes(int32_t count) {
@@ -53,9 +53,9 @@ protected:
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
         gameTime = 0;
         vertexColour = 0xFFFFFFFFu;
-        Put("body.csf", Text(SkeletonBytes(3)));
-        Put("skin.cmf", Text(MeshBytes(3)));
-        Put("bend.caf", Text(AnimationBytes(3, 2.0f)));
+        Put("body.csf", BytesAsText(SkeletonBytes(3)));
+        Put("skin.cmf", BytesAsText(MeshBytes(3)));
+        Put("bend.caf", BytesAsText(AnimationBytes(3, 2.0f)));
     }
     void TearDown() override {
         SkeletalModelTest::TearDown();
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(SkeletalInstance, FirstRequestBindsTexturesAndTurnsCoordinatesOnce) {
-    Put("two.cmf", Text(SubmeshesBytes(2)));
+    Put("two.cmf", BytesAsText(SubmeshesBytes(2)));
     Put("skin.tga", WriteTga32(2, 2, {0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u}));
     const std::string text = "(skeleton body.csf) (mesh two.cmf [Skin.TGA] [txr\\Other.tga blendFunc one one])";
     SkeletalModelInstance* first = Make(text, "hero.mdl");
@@ -135,8 +135,8 @@ TEST_F(SkeletalInstance, TexturePathsFollowTheModelsFolder) {
         {"data\\models\\m\\d.mdl", "skin.v2.tga", "data\\models\\m\\skin.v2"},
         {"e.mdl", "skin.tga", "\\skin"},  // no folder: the texture manager's resolver keeps it in the root
     };
-    data.Write("body.csf", Text(SkeletonBytes(3)));
-    data.Write("skin.cmf", Text(MeshBytes(3)));
+    data.Write("body.csf", BytesAsText(SkeletonBytes(3)));
+    data.Write("skin.cmf", BytesAsText(MeshBytes(3)));
     for (const Case& c : cases) {
         data.Write(c.model, std::string("(skeleton body.csf) (mesh skin.cmf [") + c.map + "])");
         auto instance = manager.CreateInstance(c.model, &error);
@@ -274,9 +274,9 @@ TEST_F(SkeletalInstance, PlayingWritesTheTrackAndTheSharedRecord) {
 }
 
 TEST_F(SkeletalInstance, BoxFollowsTheActionTime) {
-    Put("five.caf", Text(AnimationBytes(3, 2.0f)));
+    Put("five.caf", BytesAsText(AnimationBytes(3, 2.0f)));
     Put("five.box", NumberedBoxes(5));
-    Put("one.caf", Text(AnimationBytes(3, 2.0f)));
+    Put("one.caf", BytesAsText(AnimationBytes(3, 2.0f)));
     Put("one.box", NumberedBoxes(1));
     SkeletalModelInstance* instance =
         Make("(skeleton body.csf) (mesh skin.cmf [skin.tga]) (animation five.caf five) (animation one.caf one)");
@@ -443,7 +443,7 @@ TEST_F(SkeletalInstance, BonesByExactNameAndTheirMatrices) {
 }
 
 TEST_F(SkeletalInstance, BoneChainsAndRotationChecks) {
-    Put("named.csf", Text(SkeletonBytes(5, {"tail_0", "tail_1", "arm", "leg_l_0", "Tail_2"})));
+    Put("named.csf", BytesAsText(SkeletonBytes(5, {"tail_0", "tail_1", "arm", "leg_l_0", "Tail_2"})));
     SkeletalModelInstance* named = Make("(skeleton named.csf)", "named.mdl");
     ASSERT_NE(named, nullptr) << error;
     std::vector<BoneChain> chains;
@@ -458,7 +458,7 @@ TEST_F(SkeletalInstance, BoneChainsAndRotationChecks) {
     EXPECT_FALSE(SkeletalModelInstance().GetBoneChains(&chains));
 
     // A rest rotation far from a unit quaternion cannot be animated: one console line per bone.
-    Put("bent.csf", Text(SkeletonBytes(3, {"root", "neck", "head"}, {1, 0.97f, 0.99f})));
+    Put("bent.csf", BytesAsText(SkeletonBytes(3, {"root", "neck", "head"}, {1, 0.97f, 0.99f})));
     console->ClearOutput();
     SkeletalModelInstance* bent = Make("(skeleton bent.csf)", "Bent.mdl");
     ASSERT_NE(bent, nullptr) << error;

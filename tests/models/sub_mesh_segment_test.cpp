@@ -9,10 +9,9 @@
 #include "mesh_test_util.h"
 #include "models/mesh_instance.h"
 #include "models/model_definition.h"
+#include "support/identity.h"
 
 namespace {
-
-const Mat34 kIdentity = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
 
 class SegmentTestTest : public MeshTest {
 protected:

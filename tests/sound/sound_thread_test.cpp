@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kChannelCount = 2;  // channels 0 and 1, music 2, speech 3
-constexpr int kEventCount = 2 * kChannelCount + 4;
+constexpr int kThreadChannels = 2;  // channels 0 and 1, music 2, speech 3
+constexpr int kThreadEvents = 2 * kThreadChannels + 4;
 
 // Polls what another thread changes, under the sound lock; false when it never came true.
 bool WaitUntil(const std::function<bool()>& done) {
@@ -43,10 +43,10 @@ protected:
     void SetUp() override { Create(false); }
     void Create(bool onSdl) {
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
-        ASSERT_TRUE(onSdl ? sound.CreateOnSdl(kChannelCount) : sound.Create(kChannelCount));
+        ASSERT_TRUE(onSdl ? sound.CreateOnSdl(kThreadChannels) : sound.Create(kThreadChannels));
         StopSoundThread();
         clock = sound.clock;
-        for (int i = 0; i < kChannelCount; ++i) channels.push_back(soundChannels[i]);
+        for (int i = 0; i < kThreadChannels; ++i) channels.push_back(soundChannels[i]);
         music = musicStream;
         speech = speechStream;
 
@@ -68,11 +68,11 @@ protected:
     }
     // Takes every signalled event without handling it.
     static void Drain() {
-        for (int r; (r = WaitForAny(soundEvents, kEventCount, 0)) >= 0 && r < kEventCount;) {
+        for (int r; (r = WaitForAny(soundEvents, kThreadEvents, 0)) >= 0 && r < kThreadEvents;) {
         }
     }
     static void DispatchAll() {
-        for (int r; (r = WaitForAny(soundEvents, kEventCount, 0)) >= 0 && r < kEventCount;) DispatchSoundEvent(r, kEventCount);
+        for (int r; (r = WaitForAny(soundEvents, kThreadEvents, 0)) >= 0 && r < kThreadEvents;) DispatchSoundEvent(r, kThreadEvents);
     }
 
     DataFolder data;
@@ -92,15 +92,15 @@ TEST_F(SoundThreadTest, EachEventReachesTheHandlerOfItsIndex) {
     // Object k of channel 0, channel 1, music, speech: what a handler changes.
     auto wrote = [&](int k) { return k < 2 ? channels[k]->writePosition : k == 2 ? music->writePosition : speech->writePosition; };
     auto ended = [&](int k) -> std::atomic<bool>& { return k < 2 ? channels[k]->ended : k == 2 ? music->ended : speech->ended; };
-    for (int r : {0, 1, 2, 3, 4, 5, 6, 7, kWaitTimeout, kWaitFailed, kEventCount}) {
+    for (int r : {0, 1, 2, 3, 4, 5, 6, 7, kWaitTimeout, kWaitFailed, kThreadEvents}) {
         uint32_t before[4];
         for (int k = 0; k < 4; ++k) {
             before[k] = wrote(k);
             ended(k) = false;
         }
-        DispatchSoundEvent(r, kEventCount);
+        DispatchSoundEvent(r, kThreadEvents);
         for (int k = 0; k < 4; ++k) {
-            const bool mine = r >= 0 && r < kEventCount && r / 2 == k;
+            const bool mine = r >= 0 && r < kThreadEvents && r / 2 == k;
             EXPECT_EQ(wrote(k) != before[k], mine && r % 2 == 0) << "event " << r << ", object " << k;
             EXPECT_EQ(ended(k).load(), mine && r % 2 == 1) << "event " << r << ", object " << k;
         }
@@ -111,15 +111,15 @@ TEST_F(SoundThreadTest, EachEventReachesTheHandlerOfItsIndex) {
     clock->Advance(15000);
     Drain();
     const uint32_t before = channels[0]->writePosition;
-    DispatchSoundEvent(0, kEventCount);
+    DispatchSoundEvent(0, kThreadEvents);
     EXPECT_EQ(channels[0]->writePosition, before);
-    DispatchSoundEvent(1, kEventCount);
+    DispatchSoundEvent(1, kThreadEvents);
     EXPECT_TRUE(channels[0]->ended);
 
     // Without a speech stream its events do nothing.
     speechStream = nullptr;
-    DispatchSoundEvent(6, kEventCount);
-    DispatchSoundEvent(7, kEventCount);
+    DispatchSoundEvent(6, kThreadEvents);
+    DispatchSoundEvent(7, kThreadEvents);
     speechStream = speech;
 }
 

@@ -5,6 +5,13 @@
 
 #include "foundation/debug_log.h"
 
+// A log object of its own to put in debugLog's place: keeps every line written to it.
+struct CaptureLog : Log {
+    void Write(const char* text) override { lines += text; }
+    std::string lines;
+};
+
+// The debug log's own output, redirected while the capture lives.
 class LogCapture {
 public:
     LogCapture() {

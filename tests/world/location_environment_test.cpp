@@ -10,14 +10,9 @@
 #include "support/stub_game_object.h"
 #include "world/location.h"
 #include "world/sky_dome.h"
+#include "support/math_tables.h"
 
 namespace {
-
-class MathTables : public testing::Environment {
-public:
-    void SetUp() override { InitMathTables(); }
-};
-[[maybe_unused]] testing::Environment* const kMathTables = testing::AddGlobalTestEnvironment(new MathTables);
 
 class Walker : public StubObject<> {
 public:

@@ -11,14 +11,9 @@
 #include "models/level_object.h"
 #include "support/stub_game_object.h"
 #include "world/location.h"
+#include "support/math_tables.h"
 
 namespace {
-
-class MathTables : public testing::Environment {
-public:
-    void SetUp() override { InitMathTables(); }
-};
-[[maybe_unused]] testing::Environment* const kMathTables = testing::AddGlobalTestEnvironment(new MathTables);
 
 TEST(LocationLighting, SunDirectionFollowsTheAngleAndStaysFiniteWhenFlat) {
     struct Case {

@@ -18,16 +18,11 @@
 #include "sound/sound3d.h"
 #include "support/stub_game_object.h"
 #include "world/weather.h"
+#include "support/math_tables.h"
 
 namespace {
 
 // Locations take square roots from the tables from construction on.
-class MathTables : public testing::Environment {
-public:
-    void SetUp() override { InitMathTables(); }
-};
-[[maybe_unused]] testing::Environment* const kMathTables = testing::AddGlobalTestEnvironment(new MathTables);
-
 TEST(Location, StartsWithTheDocumentedDefaults) {
     Location location;
     EXPECT_EQ(location.brushShape, 0x12);

@@ -45,7 +45,7 @@ struct MapDraw {
     Viewport viewport;
 };
 
-class RecordingBackend : public NullBackend {
+class MapRecordingBackend : public NullBackend {
 public:
     void Draw(const DrawCall& call, const DrawState& state) override {
         if (call.fvf == kScreenVertexFormat && call.vertices) {
@@ -72,7 +72,7 @@ class MapImageTest : public testing::Test {
 protected:
     void SetUp() override {
         InitMathTables();
-        auto owned = std::make_unique<RecordingBackend>();
+        auto owned = std::make_unique<MapRecordingBackend>();
         backend = owned.get();
         device = std::make_unique<RenderDevice>(std::move(owned));
         ASSERT_TRUE(StartNullMode(*device));
@@ -115,7 +115,7 @@ protected:
         return out;
     }
 
-    RecordingBackend* backend = nullptr;
+    MapRecordingBackend* backend = nullptr;
     std::unique_ptr<RenderDevice> device;
     RenderDevice* previous = nullptr;
     Location location;

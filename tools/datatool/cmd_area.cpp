@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kUnreadable = 2;
-
 // The values of the last "size" list; false without one.
 bool ReadSize(const std::string& path, int32_t& cellsX, int32_t& cellsZ) {
     Parcon parcon;
@@ -167,7 +165,7 @@ int AreaCommand(DatatoolContext& context) {
                     : RouteJson(map, {coordinates[0], 0.0f, coordinates[1]}, {coordinates[2], 0.0f, coordinates[3]});
     } catch (const Exception& e) {
         context.err << problems << "datatool area: " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
     context.out << json << "\n";

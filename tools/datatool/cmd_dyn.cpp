@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string Quoted(const char* text) { return "\"" + JsonEscapeLatin1(text ? text : "") + "\""; }
-
 struct Entry {
     std::string file;
     std::optional<int32_t> id;
@@ -63,7 +61,7 @@ Entry ReadEntry(ParconCursor& cursor) {
 }
 
 std::string EntryJson(const Entry& entry) {
-    std::string out = "{\"file\":" + Quoted(entry.file.c_str()) + ",\"id\":";
+    std::string out = "{\"file\":" + JsonQuoted(entry.file) + ",\"id\":";
     out += entry.id ? std::to_string(*entry.id) : "null";
     out += ",\"pos\":";
     if (entry.pos)
@@ -81,7 +79,7 @@ std::string EntryJson(const Entry& entry) {
     else
         out += "null";
     out += std::string(",\"off\":") + (entry.off ? "true" : "false") + ",\"name\":";
-    out += entry.name ? Quoted(entry.name->c_str()) : "null";
+    out += entry.name ? JsonQuoted(entry.name->c_str()) : "null";
     return out + "}";
 }
 

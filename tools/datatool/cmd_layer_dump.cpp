@@ -17,24 +17,14 @@
 
 namespace {
 
-constexpr int kUnreadable = 2;
-
-std::string Quoted(const std::string& text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "\"0x%08X\"", static_cast<unsigned>(value));
-    return text;
-}
-
 std::string DefinitionJson(const ModelEffectDefinition& d) {
-    std::string out = "{\"file\":" + Quoted(d.fileName) + ",\"name\":" + Quoted(d.name) + ",\"dist\":";
+    std::string out = "{\"file\":" + JsonQuoted(d.fileName) + ",\"name\":" + JsonQuoted(d.name) + ",\"dist\":";
     AppendJsonFloat(out, d.dist);
-    out += ",\"color\":" + Hex(d.color) + ",\"addU\":";
+    out += ",\"color\":" + JsonHex(d.color) + ",\"addU\":";
     AppendJsonFloat(out, d.addU);
     out += ",\"addV\":";
     AppendJsonFloat(out, d.addV);
-    out += ",\"texture\":" + (d.texture ? Quoted(d.texture->name) : std::string("null")) + ",\"modelAlpha\":";
+    out += ",\"texture\":" + (d.texture ? JsonQuoted(d.texture->name) : std::string("null")) + ",\"modelAlpha\":";
     AppendJsonFloat(out, d.modelAlpha);
     out += ",\"level\":" + std::to_string(d.level) + ",\"timeStart\":";
     AppendJsonFloat(out, d.timeStart);
@@ -42,7 +32,7 @@ std::string DefinitionJson(const ModelEffectDefinition& d) {
     AppendJsonFloat(out, d.timeStop);
     out += ",\"defaultTime\":";
     AppendJsonFloat(out, d.defaultTime);
-    out += ",\"onAttached\":" + std::to_string(d.onAttached) + ",\"flags\":" + Hex(d.flags) +
+    out += ",\"onAttached\":" + std::to_string(d.onAttached) + ",\"flags\":" + JsonHex(d.flags) +
            ",\"noLights\":" + (d.noLights ? "true" : "false") + "}";
     return out;
 }
@@ -60,11 +50,11 @@ int LayerDump(DatatoolContext& context) {
         ProblemCapture capture(problems);
         if (!definition.Load(path.c_str())) {
             context.err << "datatool layer-dump: \"" << path << "\": cannot open the file\n";
-            return kUnreadable;
+            return kDatatoolUnreadable;
         }
     } catch (const Exception& e) {
         context.err << problems << "datatool layer-dump: " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
     context.out << DefinitionJson(definition) << "\n";

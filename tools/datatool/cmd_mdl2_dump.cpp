@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kNotAModel = 2;
-
 void AppendBox(std::string& out, const Vec3& min, const Vec3& max) {
     const float values[6] = {min.x, min.y, min.z, max.x, max.y, max.z};
     out += '[';
@@ -66,12 +64,12 @@ int Mdl2Dump(DatatoolContext& context) {
         model = meshModelCache.Get(path.c_str());
     } catch (const Exception& e) {
         context.err << "datatool mdl2-dump: " << e.text << "\n";
-        return kNotAModel;
+        return kDatatoolUnreadable;
     }
     int code = 0;
     if (!model->error.empty()) {
         context.err << "datatool mdl2-dump: \"" << path << "\": " << model->error << "\n";
-        code = kNotAModel;
+        code = kDatatoolUnreadable;
     } else {
         context.out << Json(*model) << "\n";
     }

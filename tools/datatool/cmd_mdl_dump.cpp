@@ -43,14 +43,10 @@
 
 namespace {
 
-constexpr int kNotAModel = 2;
-
-std::string Quoted(std::string_view text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
-
 std::string TagText(uint32_t tag) {
     std::string text;
     for (int i = 0; i < 4 && (tag >> (8 * i)) & 0xFF; ++i) text += static_cast<char>((tag >> (8 * i)) & 0xFF);
-    return Quoted(text);
+    return JsonQuoted(text);
 }
 
 // Calls item(i) for each element, commas between, inside brackets.
@@ -79,15 +75,15 @@ std::string MaterialsJson(SkeletalModel& model) {
         }
         char flags[16];
         std::snprintf(flags, sizeof flags, "0x%08X", word->flags);
-        out += "{\"texture\":" + Quoted(material->getMapFilename(0)) + ",\"flags\":\"" + flags + "\"}";
+        out += "{\"texture\":" + JsonQuoted(material->getMapFilename(0)) + ",\"flags\":\"" + flags + "\"}";
     }
     return out + "]";
 }
 
 std::string AnimationJson(const ModelAnimation& animation) {
-    std::string out = "{\"name\":" + Quoted(animation.name) + ",\"aliases\":";
-    AppendList(out, animation.aliases, [&](const std::string& alias) { out += Quoted(alias); });
-    out += ",\"file\":" + Quoted(animation.filePath) + ",\"speed\":";
+    std::string out = "{\"name\":" + JsonQuoted(animation.name) + ",\"aliases\":";
+    AppendList(out, animation.aliases, [&](const std::string& alias) { out += JsonQuoted(alias); });
+    out += ",\"file\":" + JsonQuoted(animation.filePath) + ",\"speed\":";
     AppendJsonFloat(out, animation.speed);
     out += ",\"pr\":" + std::to_string(animation.pickWeight) + ",\"duration\":";
     AppendJsonFloat(out, animation.coreAnimation ? animation.coreAnimation->Duration() : 0.0f);
@@ -108,9 +104,9 @@ std::string IndexJson(const AnimationIndex& index) {
             for (const auto& second : first->tags) {
                 for (const auto& variant : second->variants) {
                     if (!out.empty()) out += ',';
-                    out += "{\"base\":" + Quoted(name->baseName) + ",\"tag1\":" + TagText(first->tag) +
+                    out += "{\"base\":" + JsonQuoted(name->baseName) + ",\"tag1\":" + TagText(first->tag) +
                            ",\"tag2\":" + TagText(second->tag) + ",\"number\":" + std::to_string(variant->number) +
-                           ",\"animation\":" + (variant->animation ? Quoted(variant->animation->name) : "null") +
+                           ",\"animation\":" + (variant->animation ? JsonQuoted(variant->animation->name) : "null") +
                            ",\"weight\":" + std::to_string(variant->weight) + "}";
                 }
             }
@@ -129,7 +125,7 @@ std::string BonesJson(SkeletalModelInstance& instance) {
         first = false;
         Mat34 m;
         instance.GetBoneMatrix(&m, bone);
-        out += "{\"name\":" + Quoted(bone->getCoreBone()->getName()) + ",\"matrix\":";
+        out += "{\"name\":" + JsonQuoted(bone->getCoreBone()->getName()) + ",\"matrix\":";
         const float values[12] = {m.rot.m[0], m.rot.m[1], m.rot.m[2], m.rot.m[3], m.rot.m[4], m.rot.m[5],
                                   m.rot.m[6], m.rot.m[7], m.rot.m[8], m.pos.x,    m.pos.y,    m.pos.z};
         AppendJsonFloats(out, values, 12);
@@ -162,7 +158,7 @@ std::optional<float> ParseSeconds(const std::string& text) {
 }
 
 std::string ModelJson(SkeletalModel& model) {
-    std::string out = "{\"name\":" + Quoted(model.name) + ",\"rotate90\":" + std::to_string(model.rotate90 ? 1 : 0) +
+    std::string out = "{\"name\":" + JsonQuoted(model.name) + ",\"rotate90\":" + std::to_string(model.rotate90 ? 1 : 0) +
                       ",\"scale\":";
     AppendJsonFloat(out, model.scale);
     out += ",\"pivot\":";
@@ -178,9 +174,9 @@ std::string ModelJson(SkeletalModel& model) {
     AppendList(out, model.animations, [&](const auto& animation) { out += AnimationJson(*animation); });
     out += ",\"groups\":";
     AppendList(out, model.groups, [&](const auto& group) {
-        out += "{\"name\":" + Quoted(group->name) + ",\"members\":";
+        out += "{\"name\":" + JsonQuoted(group->name) + ",\"members\":";
         AppendList(out, group->members, [&](const AnimationGroupMember& member) {
-            out += "{\"animation\":" + Quoted(member.animation->name) +
+            out += "{\"animation\":" + JsonQuoted(member.animation->name) +
                    ",\"weight\":" + std::to_string(member.weight) + ",\"repeat\":";
             AppendJsonFloat(out, member.repeat);
             out += "}";
@@ -232,14 +228,14 @@ int MdlDump(DatatoolContext& context) {
         if (!instance) {
             context.err << "datatool mdl-dump: " << (error.empty() ? path + ": the model cannot be loaded" : error)
                         << "\n";
-            return kNotAModel;
+            return kDatatoolUnreadable;
         }
         std::string json = ModelJson(*instance->skeletalModel);
         if (play) {
             if (!instance->PlayAnimationByName(0, *play, 0, -1, 1)) {
                 context.err << "datatool mdl-dump: " << path << ": no animation or animation group \"" << *play
                             << "\"\n";
-                return kNotAModel;
+                return kDatatoolUnreadable;
             }
             instance->Update(*seconds);
             json.pop_back();  // the closing brace
@@ -248,7 +244,7 @@ int MdlDump(DatatoolContext& context) {
         context.out << json << "\n";
     } catch (const Exception& e) {
         context.err << "datatool mdl-dump: " << e.text << "\n";
-        return kNotAModel;
+        return kDatatoolUnreadable;
     }
     return 0;
 }

@@ -21,14 +21,10 @@
 
 namespace {
 
-constexpr int kUnreadable = 2;
-
-std::string Quoted(const std::string& text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
-
 std::string ModelJson(const TileModel& model) {
     int32_t corners[4];
     TerrainTileId::Corners(model.id, corners);
-    std::string out = "{\"id\":" + std::to_string(model.id) + ",\"name\":" + Quoted(model.name) +
+    std::string out = "{\"id\":" + std::to_string(model.id) + ",\"name\":" + JsonQuoted(model.name) +
                       ",\"baseLevel\":" + std::to_string(model.baseLevel) + ",\"corners\":[";
     for (int i = 0; i < 4; ++i) out += (i ? "," : "") + std::to_string(corners[i]);
     out += "],\"variant\":" + std::to_string(TerrainTileId::Variant(model.id)) + ",\"parts\":[";
@@ -36,7 +32,7 @@ std::string ModelJson(const TileModel& model) {
     out += std::string("],\"hasOptions\":") + (model.hasOptions ? "true" : "false") + ",\"alternates\":[";
     for (size_t i = 0; i < model.alternates.size(); ++i)
         out += (i ? "," : "") + std::string("{\"key\":") + std::to_string(model.alternates[i].key) +
-               ",\"name\":" + Quoted(model.alternates[i].name) + "}";
+               ",\"name\":" + JsonQuoted(model.alternates[i].name) + "}";
     return out + "]}";
 }
 
@@ -54,7 +50,7 @@ std::string GroupJson(const TileModelGroup& group) {
     for (int64_t i = 0; i < cells; ++i) {
         if (i) out += ',';
         const TileModel* model = i < static_cast<int64_t>(group.cells.size()) ? group.cells[static_cast<size_t>(i)] : nullptr;
-        out += model ? Quoted(model->name) : "null";
+        out += model ? JsonQuoted(model->name) : "null";
     }
     return out + "],\"models\":" + ModelsJson(group.models) + "}";
 }
@@ -85,7 +81,7 @@ int MdlsCommand(DatatoolContext& context) {
         library.Load(context.args[0].c_str());
     } catch (const Exception& e) {
         context.err << problems << "datatool mdls: " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
     context.out << LibraryJson(library) << "\n";

@@ -28,17 +28,8 @@
 
 namespace {
 
-constexpr int kUnreadable = 2;
-
-std::string Quoted(const std::string& text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
-std::string QuotedOrNull(const std::string& text) { return text.empty() ? "null" : Quoted(text); }
+std::string QuotedOrNull(const std::string& text) { return text.empty() ? "null" : JsonQuoted(text); }
 std::string Bool(bool value) { return value ? "true" : "false"; }
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "\"0x%08X\"", static_cast<unsigned>(value));
-    return text;
-}
 
 std::string Float(double value) {
     std::string out;
@@ -61,20 +52,20 @@ std::string RigJson(const ModelRig* rig) {
                       ",\"ownBone\":" + (skeletal ? QuotedOrNull(skeletal->ownBone) : "null") + ",\"animations\":";
     if (!mesh) return out + "[]}";
     return out + Array(mesh->animations, [](const MeshAnimation& a) {
-               return "{\"name\":" + Quoted(a.name) + ",\"frames\":" + std::to_string(a.frames.size()) +
+               return "{\"name\":" + JsonQuoted(a.name) + ",\"frames\":" + std::to_string(a.frames.size()) +
                       ",\"frameTime\":" + Float(a.frameTime) + ",\"duration\":" + Float(a.duration) +
                       ",\"updateBox\":" + Bool(a.updateBox) + ",\"events\":" + std::to_string(a.events.size()) + "}";
            }) + "}";
 }
 
 std::string MaterialJson(const ModelMaterial& m) {
-    std::string out = "{\"name\":" + Quoted(m.name) + ",\"overrideFlags\":" + Hex(m.overrideFlags) +
-                      ",\"colour\":" + Hex(m.colour) + ",\"txr\":";
+    std::string out = "{\"name\":" + JsonQuoted(m.name) + ",\"overrideFlags\":" + JsonHex(m.overrideFlags) +
+                      ",\"colour\":" + JsonHex(m.colour) + ",\"txr\":";
     const auto* sequence = dynamic_cast<const MaterialTextureAnim*>(m.texture.get());
-    out += m.texture && !sequence ? Quoted(m.texture->path) : "null";
+    out += m.texture && !sequence ? JsonQuoted(m.texture->path) : "null";
     out += ",\"txrAnim\":";
     if (sequence) {
-        out += "{\"pattern\":" + Quoted(sequence->path) + ",\"first\":" + std::to_string(sequence->first) +
+        out += "{\"pattern\":" + JsonQuoted(sequence->path) + ",\"first\":" + std::to_string(sequence->first) +
                ",\"last\":" + std::to_string(sequence->last) + ",\"times\":";
         AppendJsonFloats(out, sequence->frameTimes.data(), sequence->frameTimes.size());
         out += "}";
@@ -89,33 +80,33 @@ std::string MaterialJson(const ModelMaterial& m) {
     return out + "}";
 }
 
-std::string SetJson(const SubMeshMaterials& set) {
-    return "{\"index\":" + std::to_string(set.subMeshIndex) + ",\"overrideFlags\":" + Hex(set.overrideFlags) +
-           ",\"colour\":" + Hex(set.colour) +
-           ",\"default\":" + (set.defaultMaterial ? Quoted(set.defaultMaterial->name) : "null") +
+std::string MaterialSetJson(const SubMeshMaterials& set) {
+    return "{\"index\":" + std::to_string(set.subMeshIndex) + ",\"overrideFlags\":" + JsonHex(set.overrideFlags) +
+           ",\"colour\":" + JsonHex(set.colour) +
+           ",\"default\":" + (set.defaultMaterial ? JsonQuoted(set.defaultMaterial->name) : "null") +
            ",\"materials\":" + Array(set.materials, MaterialJson) + "}";
 }
 
 std::string ObstructValueJson(const ModelDefinition& d) {
-    if (const char* path = d.ObstructModelPath()) return Quoted(path);
+    if (const char* path = d.ObstructModelPath()) return JsonQuoted(path);
     if (!(d.obstructFlags & kObstructAlpha)) return "null";
     const uint32_t value = d.ObstructAlphaValue();
     return "[" + std::to_string(value & 0xFFFF) + "," + std::to_string(value >> 16) + "]";
 }
 
-std::string DefinitionJson(const ModelDefinition& d) {
+std::string ModelDefinitionJson(const ModelDefinition& d) {
     std::string out = "{\"index\":" + std::to_string(d.index) + ",\"kind\":" + std::to_string(d.modelKind) +
-                      ",\"path\":" + Quoted(d.modelPath) + ",\"weight\":" + Float(d.weight) + ",\"scale\":";
+                      ",\"path\":" + JsonQuoted(d.modelPath) + ",\"weight\":" + Float(d.weight) + ",\"scale\":";
     AppendJsonFloats(out, {d.scaleMin, d.scaleMax});
-    out += ",\"overrideFlags\":" + Hex(d.overrideFlags) + ",\"collisionMask\":" + std::to_string(d.collisionMask) +
-           ",\"shadowTolerance\":" + Float(d.shadowTolerance) + ",\"colour\":" + Hex(d.colour) +
+    out += ",\"overrideFlags\":" + JsonHex(d.overrideFlags) + ",\"collisionMask\":" + std::to_string(d.collisionMask) +
+           ",\"shadowTolerance\":" + Float(d.shadowTolerance) + ",\"colour\":" + JsonHex(d.colour) +
            ",\"realTimeLights\":" + Bool(d.realTimeLights) + ",\"shadow\":" + Bool(d.shadow) +
            ",\"build\":" + std::to_string(d.buildKind) + ",\"obstructFlags\":" + std::to_string(d.obstructFlags) +
            ",\"obstructValue\":" + ObstructValueJson(d) + ",\"rotToCam\":" + Bool(d.rotateToCamera) +
            ",\"time\":" + std::to_string(d.timeMask) + ",\"camCollide\":" + std::to_string(d.camCollideMode) +
            ",\"collide\":" + std::to_string(d.collideFlags) + ",\"groundType\":" + std::to_string(d.groundType) +
            ",\"area\":" + std::to_string(d.areaSubMesh) + ",\"rig\":" + RigJson(d.rig.get()) +
-           ",\"subMeshes\":" + Array(d.materialSets, SetJson) + ",\"subModels\":" + Array(d.subModels, DefinitionJson);
+           ",\"subMeshes\":" + Array(d.materialSets, MaterialSetJson) + ",\"subModels\":" + Array(d.subModels, ModelDefinitionJson);
     return out + "}";
 }
 
@@ -133,15 +124,15 @@ int ModelDefDump(DatatoolContext& context) {
         ProblemCapture capture(problems);
         if (!file.Load(path.c_str())) {
             context.err << "datatool model-def-dump: \"" << path << "\": cannot open the file\n";
-            return kUnreadable;
+            return kDatatoolUnreadable;
         }
     } catch (const Exception& e) {
         context.err << problems << "datatool model-def-dump: " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
-    context.out << "{\"name\":" << Quoted(file.name) << ",\"totalWeight\":" << Float(file.totalWeight)
-                << ",\"definitions\":" << Array(file.definitions, DefinitionJson) << "}\n";
+    context.out << "{\"name\":" << JsonQuoted(file.name) << ",\"totalWeight\":" << Float(file.totalWeight)
+                << ",\"definitions\":" << Array(file.definitions, ModelDefinitionJson) << "}\n";
     return 0;
 }
 

@@ -48,10 +48,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUnreadable = 2;
-constexpr const char* kTextureLibrary = "data\\Terrain_Txr\\default.txrs";
-constexpr const char* kModelLibrary = "data\\Terrain_Mdl\\default.mdls";
-
 void Usage(std::ostream& err) {
     err << "usage: datatool [--root DIR] [--cd DIR] trn check TRN\n"
            "       datatool [--root DIR] [--cd DIR] trn roundtrip TRN\n"
@@ -63,8 +59,8 @@ void Usage(std::ostream& err) {
 void LoadTerrainLibraries() {
     terrainTextureLibrary.Clear();
     terrainModelLibrary.Clear();
-    if (CanOpenFile(kTextureLibrary)) terrainTextureLibrary.Load(kTextureLibrary);
-    if (CanOpenFile(kModelLibrary)) terrainModelLibrary.Load(kModelLibrary);
+    if (CanOpenFile(kDefaultTextureLibrary)) terrainTextureLibrary.Load(kDefaultTextureLibrary);
+    if (CanOpenFile(kDefaultModelLibrary)) terrainModelLibrary.Load(kDefaultModelLibrary);
 }
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
@@ -157,7 +153,7 @@ int Check(DatatoolContext& context, const std::string& path) {
         json = CheckJson(*LoadLocation(path));
     } catch (const Exception& e) {
         context.err << problems << "datatool trn: " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
     context.out << json << "\n";
@@ -172,7 +168,7 @@ int Roundtrip(DatatoolContext& context, const std::string& path) {
     std::string host;
     if (!ResolvePath(folderName, host)) {
         context.err << "datatool trn: cannot make the folder " << folderName << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     const fs::path folder(host);
     std::string problems;
@@ -203,13 +199,13 @@ int Roundtrip(DatatoolContext& context, const std::string& path) {
         json = "{\"identical\":" + Bool(identical) + ",\"files\":[" + files + "]}";
         code = identical ? 0 : 1;
     } catch (const Exception& e) {
-        code = kUnreadable;
+        code = kDatatoolUnreadable;
         problems += std::string("datatool trn: ") + e.text + "\n";
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     context.err << problems;
-    if (code != kUnreadable) context.out << json << "\n";
+    if (code != kDatatoolUnreadable) context.out << json << "\n";
     return code;
 }
 

@@ -22,14 +22,10 @@
 
 namespace {
 
-constexpr int kUnreadable = 2;
-
-std::string Quoted(const std::string& text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
-
 std::string EntryJson(const TileTexture& entry) {
     int32_t flags[4];
     TerrainTextureId::CornerFlags(entry.id, flags);
-    std::string out = "{\"id\":" + std::to_string(entry.id) + ",\"name\":" + Quoted(entry.name) +
+    std::string out = "{\"id\":" + std::to_string(entry.id) + ",\"name\":" + JsonQuoted(entry.name) +
                       ",\"weight\":" + std::to_string(entry.weight) + ",\"grid\":" + (entry.IsGrid() ? "true" : "false") +
                       ",\"corners\":[" + std::to_string(flags[0]) + "," + std::to_string(flags[1]) + "," +
                       std::to_string(flags[2]) + "," + std::to_string(flags[3]) +
@@ -47,7 +43,7 @@ std::string LibraryJson(const TerrainTextureLibrary& library) {
     out += ",\"forced\":[";
     for (int i = 0; i < 2; ++i) {
         if (i) out += ',';
-        out += library.forcedPaths[i] ? Quoted(*library.forcedPaths[i]) : "null";
+        out += library.forcedPaths[i] ? JsonQuoted(*library.forcedPaths[i]) : "null";
     }
     out += "],\"types\":[";
     for (size_t t = 0; t < library.types.size(); ++t) {
@@ -86,12 +82,12 @@ int TxrsCommand(DatatoolContext& context) {
         opened = library.Load(path.c_str(), false);
     } catch (const Exception& e) {
         context.err << problems << "datatool txrs: " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
     if (!opened) {
         context.err << "datatool txrs: cannot open \"" << path << "\"\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.out << LibraryJson(library) << "\n";
     return 0;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kNotAModel = 2;
-
 void AppendNode(std::string& out, const XFileNode& node) {
     out += "{\"name\":\"" + JsonEscapeLatin1(node.name) + "\",\"matrix\":";
     AppendJsonFloats(out, node.matrix, 16);
@@ -52,18 +50,18 @@ int XDump(DatatoolContext& context) {
     PakStream stream;
     if (stream.Open(path.c_str(), 'r') != 0) {
         context.err << "datatool x-dump: cannot open \"" << path << "\"\n";
-        return kNotAModel;
+        return kDatatoolUnreadable;
     }
     std::vector<char> bytes(static_cast<size_t>(stream.Size()));
     stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
     if (stream.status != 0) {
         context.err << "datatool x-dump: cannot read \"" << path << "\"\n";
-        return kNotAModel;
+        return kDatatoolUnreadable;
     }
     XFileScene scene;
     if (scene.Load(bytes.data(), bytes.size()) != kXFileOk) {
         context.err << "datatool x-dump: \"" << path << "\": " << scene.error << "\n";
-        return kNotAModel;
+        return kDatatoolUnreadable;
     }
     std::string json;
     AppendNode(json, *scene.root);

@@ -123,6 +123,12 @@ void AppendJsonFloats(std::string& out, const float* values, size_t count) {
     out += ']';
 }
 
+std::string JsonHex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\"0x%08X\"", static_cast<unsigned>(value));
+    return text;
+}
+
 std::string JsonNameOrNull(const std::string& name) {
     return name.empty() ? std::string("null") : "\"" + JsonEscapeLatin1(name) + "\"";
 }

@@ -5,6 +5,7 @@
 // Messages go to standard error; a usage error exits 64; JSON is one UTF-8 line ending in "\n".
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 constexpr int kDatatoolUsageError = 64;
+// A file that cannot be read, or is not of the kind the subcommand reads.
+constexpr int kDatatoolUnreadable = 2;
 
 struct DatatoolContext {
     std::string root = ".";  // working folder that holds data\ and the archives
@@ -52,8 +55,16 @@ void AppendJsonFloats(std::string& out, const float* values, size_t count);
 inline void AppendJsonFloats(std::string& out, std::initializer_list<float> values) {
     AppendJsonFloats(out, values.begin(), values.size());
 }
+// Text as a JSON string, through JsonEscapeLatin1.
+inline std::string JsonQuoted(std::string_view text) { return "\"" + JsonEscapeLatin1(text) + "\""; }
+// A 32-bit value as the JSON string "0xXXXXXXXX".
+std::string JsonHex(uint32_t value);
 // A name as a JSON string (as JsonEscapeLatin1), or null for an empty one.
 std::string JsonNameOrNull(const std::string& name);
+
+// The default terrain libraries a location's files refer to.
+constexpr const char* kDefaultTextureLibrary = "data\\Terrain_Txr\\default.txrs";
+constexpr const char* kDefaultModelLibrary = "data\\Terrain_Mdl\\default.mdls";
 
 // Larger screens would only make the Null device's planes huge.
 constexpr int kMaxScreenSide = 8192;

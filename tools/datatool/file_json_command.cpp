@@ -8,8 +8,7 @@
 
 int PrintFileJson(DatatoolContext& context, const char* command,
                   const std::function<std::string(const std::string& path)>& read) {
-    constexpr int kUnreadable = 2;
-    if (context.args.size() != 1) {
+        if (context.args.size() != 1) {
         context.err << "usage: datatool [--root DIR] [--cd DIR] " << command << " PATH\n";
         return kDatatoolUsageError;
     }
@@ -23,7 +22,7 @@ int PrintFileJson(DatatoolContext& context, const char* command,
         json = read(path);
     } catch (const Exception& e) {
         context.err << problems << "datatool " << command << ": " << e.text << "\n";
-        return kUnreadable;
+        return kDatatoolUnreadable;
     }
     context.err << problems;
     context.out << json << "\n";

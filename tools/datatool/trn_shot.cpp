@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kLoadFailed = 2;
 constexpr int kNoDevice = 1;
-constexpr const char* kTextureLibrary = "data\\Terrain_Txr\\default.txrs";
-constexpr const char* kModelLibrary = "data\\Terrain_Mdl\\default.mdls";
 
 struct ShotArgs {
     std::string trn, out;
@@ -108,9 +106,9 @@ public:
 
     // The textures and tiles the location's cells name.
     void LoadLibraries(std::ostream& err) {
-        if (!terrainTextureLibrary.Load(kTextureLibrary))
-            err << "datatool trn shot: warning: " << kTextureLibrary << " cannot be read; the ground is drawn untextured\n";
-        terrainModelLibrary.Load(kModelLibrary);
+        if (!terrainTextureLibrary.Load(kDefaultTextureLibrary))
+            err << "datatool trn shot: warning: " << kDefaultTextureLibrary << " cannot be read; the ground is drawn untextured\n";
+        terrainModelLibrary.Load(kDefaultModelLibrary);
     }
 
     RenderDevice& Device() { return *gl.device; }

@@ -16,14 +16,12 @@
 namespace {
 
 constexpr float kGrip = 4.0f, kHead = 3.0f;
-constexpr int kSubmeshId = 1;
 constexpr int kSides = 4;
 // The shaft's cross-sections from the grip's end to the knob's end: x and half width.
 constexpr float kRings[][2] = {{0, 0.3f}, {kGrip, 0.4f}, {kGrip + 1, 0.9f}, {kGrip + kHead, 0.9f}};
 constexpr int kRingCount = 4;
 constexpr int kVertexCount = kRingCount * kSides + 2;  // the rings, then the two end centres
 constexpr int kFaceCount = (kRingCount - 1) * kSides * 2 + 2 * kSides;
-constexpr float kPi = 3.14159265f;
 
 int RingVertex(int ring, int side) { return ring * kSides + side % kSides; }
 

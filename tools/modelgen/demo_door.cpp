@@ -20,8 +20,6 @@ namespace {
 
 constexpr float kWidth = 1.0f, kHeight = 2.0f, kHalfThickness = 0.05f;
 constexpr float kEdgeBone = 0.1f;  // length of the far edge's bone
-constexpr int kSubmeshId = 1;
-constexpr float kPi = 3.14159265f;
 constexpr float kDuration = 4.0f;
 constexpr int kFrames = 9;
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+constexpr float kPi = 3.14159265f;
+// The one sub-mesh id the demo's skeletal meshes use.
+constexpr int kSubmeshId = 1;
+
 struct DemoModel {
     const char* path;  // under the data folder, with '/' separators
     std::string (*make)();

@@ -13,11 +13,10 @@
 
 namespace {
 
-struct P {
+struct TreePoint {
     float x, y, z;
 };
 
-constexpr float kPi = 3.14159265f;
 constexpr float kTrunkTop = 0.6f;
 constexpr float kTreeTop = 1.4f;
 
@@ -32,16 +31,16 @@ public:
         desc.uvSets.resize(1);
     }
 
-    void Triangle(P a, P b, P c, float v0, float v1) {
-        const P corners[3] = {Bend(a), Bend(b), Bend(c)};
-        const P e1 = {corners[1].x - corners[0].x, corners[1].y - corners[0].y, corners[1].z - corners[0].z};
-        const P e2 = {corners[2].x - corners[0].x, corners[2].y - corners[0].y, corners[2].z - corners[0].z};
-        P n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    void Triangle(TreePoint a, TreePoint b, TreePoint c, float v0, float v1) {
+        const TreePoint corners[3] = {Bend(a), Bend(b), Bend(c)};
+        const TreePoint e1 = {corners[1].x - corners[0].x, corners[1].y - corners[0].y, corners[1].z - corners[0].z};
+        const TreePoint e2 = {corners[2].x - corners[0].x, corners[2].y - corners[0].y, corners[2].z - corners[0].z};
+        TreePoint n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        n = length > 0 ? P{n.x / length, n.y / length, n.z / length} : P{0, 1, 0};
+        n = length > 0 ? TreePoint{n.x / length, n.y / length, n.z / length} : TreePoint{0, 1, 0};
         const float uv[3][2] = {{0, v0}, {1, v0}, {0.5f, v1}};
         for (int i = 0; i < 3; ++i) {
-            const P& p = corners[i];
+            const TreePoint& p = corners[i];
             desc.positions.insert(desc.positions.end(), {p.x, -p.z, p.y});  // (x, y, z) is (x, -z, y) in the file
             desc.normals.insert(desc.normals.end(), {n.x, -n.z, n.y});
             desc.uvSets[0].insert(desc.uvSets[0].end(), {uv[i][0], uv[i][1]});
@@ -52,7 +51,7 @@ public:
     Mdl2MeshDesc desc;
 
 private:
-    P Bend(P p) const {
+    TreePoint Bend(TreePoint p) const {
         const float h = p.y / kTreeTop;
         return {p.x + lean * h * h, p.y, p.z};
     }
@@ -63,10 +62,10 @@ private:
 Mdl2MeshDesc Trunk(float lean) {
     Builder b("tree_bark", lean);
     constexpr float r = 0.06f;
-    const P ring[4] = {{r, 0, r}, {r, 0, -r}, {-r, 0, -r}, {-r, 0, r}};
+    const TreePoint ring[4] = {{r, 0, r}, {r, 0, -r}, {-r, 0, -r}, {-r, 0, r}};
     for (int i = 0; i < 4; ++i) {
-        const P a = ring[i], c = ring[(i + 1) % 4];
-        const P top0 = {a.x, kTrunkTop, a.z}, top1 = {c.x, kTrunkTop, c.z};
+        const TreePoint a = ring[i], c = ring[(i + 1) % 4];
+        const TreePoint top0 = {a.x, kTrunkTop, a.z}, top1 = {c.x, kTrunkTop, c.z};
         b.Triangle(a, c, top0, 1, 0);
         b.Triangle(c, top1, top0, 1, 0);
     }
@@ -78,10 +77,10 @@ Mdl2MeshDesc Crown(float lean) {
     Builder b("tree_leaves", lean);
     constexpr int kSides = 8;
     constexpr float r = 0.4f, ringY = 0.85f;
-    const P top = {0, kTreeTop, 0}, bottom = {0, kTrunkTop - 0.05f, 0};
+    const TreePoint top = {0, kTreeTop, 0}, bottom = {0, kTrunkTop - 0.05f, 0};
     for (int i = 0; i < kSides; ++i) {
         const float a0 = 2 * kPi * static_cast<float>(i) / kSides, a1 = 2 * kPi * static_cast<float>(i + 1) / kSides;
-        const P p0 = {r * std::cos(a0), ringY, -r * std::sin(a0)}, p1 = {r * std::cos(a1), ringY, -r * std::sin(a1)};
+        const TreePoint p0 = {r * std::cos(a0), ringY, -r * std::sin(a0)}, p1 = {r * std::cos(a1), ringY, -r * std::sin(a1)};
         b.Triangle(p0, p1, top, 1, 0);
         b.Triangle(p1, p0, bottom, 1, 0);
     }

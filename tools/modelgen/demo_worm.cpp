@@ -20,25 +20,23 @@ namespace {
 constexpr int kBones = 3;
 constexpr float kBoneLength = 12;
 constexpr float kLength = kBones * kBoneLength;
-constexpr int kRings = 13;  // every 3 units from tail to head
-constexpr int kSides = 8;
-constexpr int kSubmeshId = 1;
-constexpr float kPi = 3.14159265f;
+constexpr int kWormRings = 13;  // every 3 units from tail to head
+constexpr int kWormSides = 8;
 
-float RingX(int ring) { return kLength * static_cast<float>(ring) / (kRings - 1); }
+float RingX(int ring) { return kLength * static_cast<float>(ring) / (kWormRings - 1); }
 
 // Thickest just behind the head, thin at the tail.
 float RingRadius(int ring) {
-    const float s = static_cast<float>(ring) / (kRings - 1);
+    const float s = static_cast<float>(ring) / (kWormRings - 1);
     return 1.5f + 2.5f * std::sin(kPi * (0.15f + 0.7f * s));
 }
 
 // Vertex numbers: the rings' vertices first, then the tail tip, then the head tip.
-int RingVertex(int ring, int side) { return ring * kSides + side % kSides; }
-constexpr int kTailTip = kRings * kSides;
-constexpr int kHeadTip = kTailTip + 1;
-constexpr int kVertexCount = kHeadTip + 1;
-constexpr int kFaceCount = (kRings - 1) * kSides * 2 + 2 * kSides;
+int WormRingVertex(int ring, int side) { return ring * kWormSides + side % kWormSides; }
+constexpr int kWormTailTip = kWormRings * kWormSides;
+constexpr int kWormHeadTip = kWormTailTip + 1;
+constexpr int kWormVertexCount = kWormHeadTip + 1;
+constexpr int kWormFaceCount = (kWormRings - 1) * kWormSides * 2 + 2 * kWormSides;
 
 // The bones that move a point at x: its own, and near a joint the neighbour too (equal shares).
 void AppendInfluences(std::string& out, int vertex, float x) {
@@ -129,11 +127,11 @@ void AppendBox(std::string& out, float low, float high, float lateral) {
 std::string MakeWormSkeleton() {
     std::string out = "# The worm's skeleton: one chain of three bones along x.\n(Skeleton\n";
     out += "  SkeletonName worm\n  SkeletonId 0\n  BonesCount " + std::to_string(kBones) + "\n";
-    for (int ring = 0; ring < kRings; ++ring) {
-        for (int side = 0; side < kSides; ++side) AppendInfluences(out, RingVertex(ring, side), RingX(ring));
+    for (int ring = 0; ring < kWormRings; ++ring) {
+        for (int side = 0; side < kWormSides; ++side) AppendInfluences(out, WormRingVertex(ring, side), RingX(ring));
     }
-    AppendInfluences(out, kTailTip, 0);
-    AppendInfluences(out, kHeadTip, kLength);
+    AppendInfluences(out, kWormTailTip, 0);
+    AppendInfluences(out, kWormHeadTip, kLength);
     const float rest[kBones] = {0, 0, 0};
     out += "  (Bones\n" + BoneKeywords(rest, "    ") + "  )\n)\n";
     return out;
@@ -141,27 +139,27 @@ std::string MakeWormSkeleton() {
 
 std::string MakeWormMesh() {
     std::string out = "# The worm's skin: a tapered tube closed at both ends.\nSubMeshCount 1\n(SubMesh\n";
-    out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(kVertexCount) +
-           "\n  FacesCount " + std::to_string(kFaceCount) + "\n  TextureCoordinateCount 1\n";
+    out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(kWormVertexCount) +
+           "\n  FacesCount " + std::to_string(kWormFaceCount) + "\n  TextureCoordinateCount 1\n";
     out += "  Material TextureName worm_skin.tga []\n";
     auto vertex = [&](int index, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
         out += "  (vertex v " + std::to_string(index) + " OryginalId " + std::to_string(index) + " position " +
                TextNumber(x) + " " + TextNumber(y) + " " + TextNumber(z) + " normal " + TextNumber(nx) + " " + TextNumber(ny) + " " + TextNumber(nz) + " uv " +
                TextNumber(u) + " " + TextNumber(v) + ")\n";
     };
-    for (int ring = 0; ring < kRings; ++ring) {
+    for (int ring = 0; ring < kWormRings; ++ring) {
         const float r = RingRadius(ring);
-        for (int side = 0; side < kSides; ++side) {
-            const float a = 2 * kPi * static_cast<float>(side) / kSides;
+        for (int side = 0; side < kWormSides; ++side) {
+            const float a = 2 * kPi * static_cast<float>(side) / kWormSides;
             const float ny = std::cos(a), nz = std::sin(a);
             // The tube rests on the ground: its lowest point at y = 0 for the thickest ring.
-            vertex(RingVertex(ring, side), RingX(ring), 4.0f + r * ny, r * nz, 0, ny, nz, RingX(ring) / kLength,
-                   static_cast<float>(side) / kSides);
+            vertex(WormRingVertex(ring, side), RingX(ring), 4.0f + r * ny, r * nz, 0, ny, nz, RingX(ring) / kLength,
+                   static_cast<float>(side) / kWormSides);
         }
     }
-    vertex(kTailTip, -1.5f, 4.0f, 0, -1, 0, 0, 0, 0.5f);
-    vertex(kHeadTip, kLength + 2.5f, 4.0f, 0, 1, 0, 0, 1, 0.5f);
-    AppendTubeFaces(out, kRings, kSides, kTailTip, kHeadTip);
+    vertex(kWormTailTip, -1.5f, 4.0f, 0, -1, 0, 0, 0, 0.5f);
+    vertex(kWormHeadTip, kLength + 2.5f, 4.0f, 0, 1, 0, 0, 1, 0.5f);
+    AppendTubeFaces(out, kWormRings, kWormSides, kWormTailTip, kWormHeadTip);
     out += ")\n";
     return out;
 }

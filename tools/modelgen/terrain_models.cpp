@@ -145,7 +145,7 @@ std::string AtlasTexture() {
     });
 }
 
-std::string Library() {
+std::string ModelLibraryText() {
     return "# The demo tile models (made by tools/modelgen): escarpment pieces on one cell. Part 0 is\r\n"
            "# the face (its alternate follows the cell's terrain type), part 1 the crest showing the\r\n"
            "# cell's own texture, part 2 scree with a random rock texture; the boulder of variant 1\r\n"
@@ -169,7 +169,7 @@ std::string Library() {
 
 const std::vector<DemoModel>& TerrainModelFiles() {
     static const std::vector<DemoModel> files = {
-        {"Terrain_Mdl/default.mdls", Library},
+        {"Terrain_Mdl/default.mdls", ModelLibraryText},
         {"Terrain_Mdl/esc_0-0-1-1_0.mdl", StraightStep0},
         {"Terrain_Mdl/esc_0-0-1-1_1.mdl", StraightStep1},
         {"Terrain_Mdl/esc_0-0-0-1_0.mdl", OuterCorner},

@@ -152,7 +152,7 @@ std::string MarkWalkable() {
     });
 }
 
-std::string Library() {
+std::string TextureLibraryText() {
     return "# The demo terrain textures (made by tools/modelgen). Tiles are 64 texels with a\r\n"
            "# one-texel margin; names end in the covered corners and the variant.\r\n"
            "(uvMargin 1 64)\r\n"
@@ -205,7 +205,7 @@ float TileNoise(int x, int y, int period, int cell, unsigned seed) {
 
 const std::vector<DemoModel>& TerrainTextureFiles() {
     static const std::vector<DemoModel> files = {
-        {"Terrain_Txr/default.txrs", Library},
+        {"Terrain_Txr/default.txrs", TextureLibraryText},
         {"Terrain_Txr/grass_1-1-1-1_0.tga", GrassFull0},
         {"Terrain_Txr/grass_1-1-1-1_1.tga", GrassFull1},
         {"Terrain_Txr/grass_1-1-0-0_0.tga", GrassEdge},

@@ -13,10 +13,6 @@
 
 namespace {
 
-float CheckFloat(lua_State* L, const char* function, int index) {
-    return static_cast<float>(ScriptCheckNumber(L, function, index, lua_gettop(L)));
-}
-
 void UseIdentityWorld() {
     if (renderDevice) renderDevice->SetWorldMatrix(identityMatrix);
 }
@@ -57,7 +53,7 @@ int DrawLine(lua_State* L) {
 int DrawMarker(lua_State* L) {
     Vec3 p = CheckScriptVectorTable(L, 1, "DrawMarker");
     uint32_t colour = CheckScriptColour(L, 2, "DrawMarker");
-    float size = CheckFloat(L, "DrawMarker", 3);
+    float size = ScriptCheckFloat(L, "DrawMarker", 3);
     UseIdentityWorld();
     ClearTexture();
     DrawMarker3D(p, colour, size);
@@ -93,8 +89,8 @@ int DrawTriangle(lua_State* L) {
 
 int DrawRectangle(lua_State* L) {
     Vec3 position = CheckScriptVectorTable(L, 1, "DrawRectangle");
-    float width = CheckFloat(L, "DrawRectangle", 2);
-    float height = CheckFloat(L, "DrawRectangle", 3);
+    float width = ScriptCheckFloat(L, "DrawRectangle", 2);
+    float height = ScriptCheckFloat(L, "DrawRectangle", 3);
     uint32_t colour = CheckScriptColour(L, 4, "DrawRectangle");
     float room[8];
     const float* uv = OptionalCoordinates(L, 5, room, 8);
@@ -105,8 +101,8 @@ int DrawRectangle(lua_State* L) {
 
 int DrawBillboard(lua_State* L) {
     Vec3 position = CheckScriptVectorTable(L, 1, "DrawBillboard");
-    float width = CheckFloat(L, "DrawBillboard", 2);
-    float height = CheckFloat(L, "DrawBillboard", 3);
+    float width = ScriptCheckFloat(L, "DrawBillboard", 2);
+    float height = ScriptCheckFloat(L, "DrawBillboard", 3);
     double angle = ScriptCheckNumber(L, "DrawBillboard", 4, lua_gettop(L));
     uint32_t colour = CheckScriptColour(L, 5, "DrawBillboard");
     float room[8];
@@ -122,7 +118,7 @@ int DrawCross(lua_State* L) {
     Vec3 b = CheckScriptVectorTable(L, 2, "DrawCross");
     Vec3 up = CheckScriptVectorTable(L, 3, "DrawCross");
     uint32_t colour = CheckScriptColour(L, 4, "DrawCross");
-    float width = CheckFloat(L, "DrawCross", 5);
+    float width = ScriptCheckFloat(L, "DrawCross", 5);
     DrawBeam(a, b, up, colour, width);
     return 0;
 }

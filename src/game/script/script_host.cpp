@@ -245,6 +245,20 @@ double ScriptCheckNumber(lua_State* L, const char* function, int index, int argu
     return value;
 }
 
+float ScriptCheckFloat(lua_State* L, const char* function, int index) {
+    return static_cast<float>(ScriptCheckNumber(L, function, index, lua_gettop(L)));
+}
+
+int ScriptPushTruth(lua_State* L, bool value) {
+    if (value)
+        lua_pushnumber(L, 1);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int ScriptNoOp(lua_State*) { return 0; }
+
 namespace {
 
 bool ReadNumberAt(lua_State* L, int index, double& out) {

@@ -34,6 +34,12 @@ int PassScriptResults(lua_State* L, int status, int previousTop);
 // The number at index (numeric strings accepted, 0 is valid); an argument error when fewer than
 // index arguments were passed or the value is no number.
 double ScriptCheckNumber(lua_State* L, const char* function, int index, int argumentCount);
+// ScriptCheckNumber against the stack's whole argument count, as a float.
+float ScriptCheckFloat(lua_State* L, const char* function, int index);
+// Pushes 1 for true and nil for false, the scripts' truth values; returns the one result.
+int ScriptPushTruth(lua_State* L, bool value);
+// A bound name that does nothing and returns no value.
+int ScriptNoOp(lua_State* L);
 // A vector argument: a table with "x", "y", "z", or three numbers from index on.
 bool ReadScriptVector(lua_State* L, double out[3], int index, int argumentCount);
 // Stores "x", "y", "z" into the table on top of the stack.

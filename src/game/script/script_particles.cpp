@@ -23,12 +23,6 @@ Snow* CheckSnow(lua_State* L, const char* function) {
     return static_cast<Snow*>(CheckScriptObject(L, 1, snowTag, function));
 }
 
-float CheckFloat(lua_State* L, const char* function, int index) {
-    return static_cast<float>(ScriptCheckNumber(L, function, index, lua_gettop(L)));
-}
-
-int DoNothing(lua_State*) { return 0; }
-
 // --- Particle systems ---
 
 int CreateParticle(lua_State* L) {
@@ -85,7 +79,7 @@ int ParRender(lua_State* L) {
 
 int ParSetOpacity(lua_State* L) {
     ParticleSystem* system = CheckParticle(L, "ParSetOpacity");
-    system->opacity = CheckFloat(L, "ParSetOpacity", 2);
+    system->opacity = ScriptCheckFloat(L, "ParSetOpacity", 2);
     return 0;
 }
 
@@ -118,15 +112,15 @@ void ReleaseSnow(void* object) {
 int SnowStart(lua_State* L) {
     Snow* snow = CheckSnow(L, "SnowStart");
     float values[6];
-    for (int i = 0; i < 5; ++i) values[i] = CheckFloat(L, "SnowStart", i + 2);
-    values[5] = lua_gettop(L) >= 7 && !lua_isnil(L, 7) ? CheckFloat(L, "SnowStart", 7) : 0.5f;
+    for (int i = 0; i < 5; ++i) values[i] = ScriptCheckFloat(L, "SnowStart", i + 2);
+    values[5] = lua_gettop(L) >= 7 && !lua_isnil(L, 7) ? ScriptCheckFloat(L, "SnowStart", 7) : 0.5f;
     snow->Start(values[0], values[1], values[2], values[3], values[4], values[5]);
     return 0;
 }
 
 int SnowSetFrequency(lua_State* L) {
     Snow* snow = CheckSnow(L, "SnowSetFrequency");
-    snow->frequency = CheckFloat(L, "SnowSetFrequency", 2);
+    snow->frequency = ScriptCheckFloat(L, "SnowSetFrequency", 2);
     return 0;
 }
 
@@ -167,10 +161,10 @@ void RegisterParticleScriptFunctions(lua_State* L) {
     REGISTER_SCRIPT_FUNCTION(L, "ParRender", ParRender);
     REGISTER_SCRIPT_FUNCTION(L, "ParSetOpacity", ParSetOpacity);
     REGISTER_SCRIPT_FUNCTION(L, "ParEnable", ParEnable);
-    REGISTER_SCRIPT_FUNCTION(L, "AddStaticParticle", DoNothing);
-    REGISTER_SCRIPT_FUNCTION(L, "RemoveAllStaticParticles", DoNothing);
-    REGISTER_SCRIPT_FUNCTION(L, "CreatePartEffect", DoNothing);
-    REGISTER_SCRIPT_FUNCTION(L, "RemovePartEffect", DoNothing);
+    REGISTER_SCRIPT_FUNCTION(L, "AddStaticParticle", ScriptNoOp);
+    REGISTER_SCRIPT_FUNCTION(L, "RemoveAllStaticParticles", ScriptNoOp);
+    REGISTER_SCRIPT_FUNCTION(L, "CreatePartEffect", ScriptNoOp);
+    REGISTER_SCRIPT_FUNCTION(L, "RemovePartEffect", ScriptNoOp);
 
     REGISTER_SCRIPT_FUNCTION(L, "CreateSnow", CreateSnow);
     SetScriptTagRelease(snowTag, ReleaseSnow);
@@ -179,7 +173,7 @@ void RegisterParticleScriptFunctions(lua_State* L) {
     REGISTER_SCRIPT_FUNCTION(L, "SnowUpdate", SnowUpdate);
     REGISTER_SCRIPT_FUNCTION(L, "SnowRender", SnowRender);
 
-    REGISTER_SCRIPT_FUNCTION(L, "CreateRain", DoNothing);
+    REGISTER_SCRIPT_FUNCTION(L, "CreateRain", ScriptNoOp);
     REGISTER_SCRIPT_FUNCTION(L, "RainStart", RainFunction<kRainStart>);
     REGISTER_SCRIPT_FUNCTION(L, "RainSetFrequency", RainFunction<kRainSetFrequency>);
     REGISTER_SCRIPT_FUNCTION(L, "RainSetColor", RainFunction<kRainSetColor>);

@@ -30,14 +30,6 @@ int32_t Volume(lua_State* L, int index) { return Clamp32(int64_t{Integer(L, inde
 
 int32_t Pan(lua_State* L, int index) { return Clamp32(int64_t{Integer(L, index)} * 100); }
 
-int PushTruth(lua_State* L, bool value) {
-    if (value)
-        lua_pushnumber(L, 1);
-    else
-        lua_pushnil(L);
-    return 1;
-}
-
 // The text of a name argument (numbers read as their text); null for anything else.
 const char* Name(lua_State* L, int index) { return lua_isstring(L, index) ? lua_tostring(L, index) : nullptr; }
 
@@ -69,7 +61,7 @@ int StopMusic(lua_State*) {
     return 0;
 }
 
-int IsMusicPlaying(lua_State* L) { return PushTruth(L, SoundIsMusicPlaying()); }
+int IsMusicPlaying(lua_State* L) { return ScriptPushTruth(L, SoundIsMusicPlaying()); }
 
 int FadeOutMusic(lua_State* L) {
     SoundFadeOutMusic(lua_isnumber(L, 1) ? Integer(L, 1) : -300);
@@ -143,7 +135,7 @@ int StopSound(lua_State* L) {
 
 int IsPlaying(lua_State* L) {
     if (!lua_isnumber(L, 1)) return 0;
-    return PushTruth(L, SoundIsPlaying(Integer(L, 1)));
+    return ScriptPushTruth(L, SoundIsPlaying(Integer(L, 1)));
 }
 
 // No argument asks (1 or more asks); positive master volumes become 0 (full).
@@ -186,9 +178,7 @@ int StopSpeak(lua_State*) {
     return 0;
 }
 
-int IsSpeakPlaying(lua_State* L) { return PushTruth(L, SoundIsSpeechPlaying()); }
-
-int DoNothing(lua_State*) { return 0; }
+int IsSpeakPlaying(lua_State* L) { return ScriptPushTruth(L, SoundIsSpeechPlaying()); }
 
 int Clear(lua_State*) {
     console->ClearOutput();
@@ -221,9 +211,9 @@ void RegisterSoundScriptFunctions(lua_State* L) {
     REGISTER_SCRIPT_FUNCTION(L, "PlaySpeak", PlaySpeak);
     REGISTER_SCRIPT_FUNCTION(L, "StopSpeak", StopSpeak);
     REGISTER_SCRIPT_FUNCTION(L, "IsSpeakPlaying", IsSpeakPlaying);
-    REGISTER_SCRIPT_FUNCTION(L, "EnableWater", DoNothing);
-    REGISTER_SCRIPT_FUNCTION(L, "SetWaterFollow", DoNothing);
-    REGISTER_SCRIPT_FUNCTION(L, "DisableWater", DoNothing);
-    REGISTER_SCRIPT_FUNCTION(L, "WaterToZBuffer", DoNothing);
+    REGISTER_SCRIPT_FUNCTION(L, "EnableWater", ScriptNoOp);
+    REGISTER_SCRIPT_FUNCTION(L, "SetWaterFollow", ScriptNoOp);
+    REGISTER_SCRIPT_FUNCTION(L, "DisableWater", ScriptNoOp);
+    REGISTER_SCRIPT_FUNCTION(L, "WaterToZBuffer", ScriptNoOp);
     REGISTER_SCRIPT_FUNCTION(L, "Clear", Clear);
 }

@@ -31,15 +31,6 @@ int TruncateToInt(double value) {
     return static_cast<int>(value);
 }
 
-int PushTruth(lua_State* L, bool value) {
-    if (value) {
-        lua_pushnumber(L, 1);
-    } else {
-        lua_pushnil(L);
-    }
-    return 1;
-}
-
 // MsgBox (...): every value through the global tostring, joined.
 int ScriptMsgBox(lua_State* L) {
     // A box would stop a full-screen game behind the display mode with no way to answer it.
@@ -89,9 +80,9 @@ int CheckKeyArgument(lua_State* L, const char* function) {
     return code;
 }
 
-int ScriptKbdIs(lua_State* L) { return PushTruth(L, keyboard.IsDown(CheckKeyArgument(L, "KbdIs"))); }
+int ScriptKbdIs(lua_State* L) { return ScriptPushTruth(L, keyboard.IsDown(CheckKeyArgument(L, "KbdIs"))); }
 
-int ScriptKbdStruck(lua_State* L) { return PushTruth(L, keyboard.WasPressed(CheckKeyArgument(L, "KbdStruck"))); }
+int ScriptKbdStruck(lua_State* L) { return ScriptPushTruth(L, keyboard.WasPressed(CheckKeyArgument(L, "KbdStruck"))); }
 
 int ScriptKbdGetStruck(lua_State* L) {
     bool highest = true;
@@ -109,7 +100,7 @@ int ScriptKbdReset(lua_State*) {
 
 int ScriptKbdUseMB(lua_State* L) {
     if (lua_isnumber(L, 1)) keyboard.multiByteInput = lua_tonumber(L, 1) != 0 ? 1 : 0;
-    return PushTruth(L, keyboard.multiByteInput != 0);
+    return ScriptPushTruth(L, keyboard.multiByteInput != 0);
 }
 
 uint32_t CheckButtonArgument(lua_State* L, const char* function) {
@@ -119,14 +110,14 @@ uint32_t CheckButtonArgument(lua_State* L, const char* function) {
     return static_cast<uint32_t>(mask);
 }
 
-int ScriptMouseIs(lua_State* L) { return PushTruth(L, mouse.IsDown(CheckButtonArgument(L, "MouseIs"))); }
+int ScriptMouseIs(lua_State* L) { return ScriptPushTruth(L, mouse.IsDown(CheckButtonArgument(L, "MouseIs"))); }
 
 int ScriptMouseStruck(lua_State* L) {
-    return PushTruth(L, mouse.WasPressed(CheckButtonArgument(L, "MouseStruck")));
+    return ScriptPushTruth(L, mouse.WasPressed(CheckButtonArgument(L, "MouseStruck")));
 }
 
 int ScriptMouseDblClk(lua_State* L) {
-    return PushTruth(L, mouse.WasDoubleClicked(CheckButtonArgument(L, "MouseDblClk")));
+    return ScriptPushTruth(L, mouse.WasDoubleClicked(CheckButtonArgument(L, "MouseDblClk")));
 }
 
 int ScriptMouseGetXY(lua_State* L) {

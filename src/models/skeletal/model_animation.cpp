@@ -15,8 +15,6 @@ namespace {
 
 const Mat3 kIdentity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
-bool Is(const char* word, const char* keyword) { return std::strcmp(word, keyword) == 0; }
-
 bool HasNext(const ParconCursor& c) { return c.list && c.index + 1 < c.list->count; }
 
 // The next item's decimal number; 0 for a list. Only called when an item follows.
@@ -30,9 +28,9 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
         if (!list || !list->Name()) continue;
         ParconCursor item(list);
         const char* name = list->Name();
-        if (Is(name, "multi")) {
+        if (IsKey(name, "multi")) {
             attack.multiplier = item.NextFloat(true, 1.0f);
-        } else if (Is(name, "dir")) {
+        } else if (IsKey(name, "dir")) {
             const char* word = item.NextString(true, "");
             static const struct {
                 const char* word;
@@ -40,7 +38,7 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
             } kDirections[] = {{"UP", kStrikeUp},     {"DOWN", kStrikeDown},          {"LEFT", kStrikeLeft},
                                {"RIGHT", kStrikeRight}, {"STR_UP", kStrikeStraightUp}};
             for (const auto& d : kDirections) {
-                if (Is(word, d.word)) attack.direction = d.direction;
+                if (IsKey(word, d.word)) attack.direction = d.direction;
             }
         } else {
             static const struct {
@@ -48,7 +46,7 @@ void ReadAttackArguments(ParconCursor& c, AttackEventData& attack) {
                 uint8_t kind;
             } kRecoils[] = {{"recoil", kRecoilBack}, {"recoilUp", kRecoilUp}, {"recoilDown", kRecoilDown}};
             for (const auto& r : kRecoils) {
-                if (!Is(name, r.word)) continue;
+                if (!IsKey(name, r.word)) continue;
                 attack.recoilAmount = item.NextFloat(true, 0);
                 attack.recoilKind = r.kind;
             }
@@ -95,7 +93,7 @@ EventKind KindOf(const char* keyword) {
         {"txrAnim", kEventTextureAnim},
     };
     for (const auto& row : kTable) {
-        if (Is(keyword, row.word)) kind.type = row.type;
+        if (IsKey(keyword, row.word)) kind.type = row.type;
     }
     switch (kind.type) {
         case kEventStep: kind.payload = std::make_unique<StepEventData>(); break;

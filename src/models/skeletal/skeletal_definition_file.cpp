@@ -19,8 +19,6 @@
 
 namespace {
 
-bool Is(const char* word, const char* keyword) { return word && std::strcmp(word, keyword) == 0; }
-
 // The program's own text files carry ".raw" somewhere in their name, in any letter case.
 bool IsTextFileName(const char* name) { return LowerCaseAscii(name).find(".raw") != std::string::npos; }
 
@@ -39,7 +37,7 @@ void ReadMaterialList(ParconList* list, CoreModelRecord& core) {
     while (c.Next()) {
         const char* word = c.CurrentText();
         if (!word) continue;
-        if (Is(word, "blendFunc")) {
+        if (IsKey(word, "blendFunc")) {
             const char* source = c.NextString(true, "");
             const char* destination = c.NextString(true, "");
             // A factor name outside the table changes nothing (it cannot fit the word's fields).
@@ -150,9 +148,9 @@ bool SkeletalModelManager::ReadAnimation(ParconList* list, const std::string& fo
     while (c.Next()) {
         ParconList* item = c.CurrentList();
         if (!item) continue;
-        if (Is(item->Name(), "speed")) {
+        if (IsKey(item->Name(), "speed")) {
             added.speed = ParconCursor(item).NextFloat(true, 1.0f);
-        } else if (Is(item->Name(), "pr")) {
+        } else if (IsKey(item->Name(), "pr")) {
             added.pickWeight = ParconCursor(item).NextInt(true, 100);
         } else {
             ReadAnimationEvent(item, added);
@@ -179,21 +177,21 @@ bool SkeletalModelManager::LoadDefinition(const std::string& path, SkeletalModel
         ParconList* list = root.CurrentList();
         if (!list) continue;
         const char* keyword = list->Name();
-        if (Is(keyword, "skeleton")) {
+        if (IsKey(keyword, "skeleton")) {
             if (!ReadSkeleton(list, folder, model, error)) return false;
-        } else if (Is(keyword, "mesh")) {
+        } else if (IsKey(keyword, "mesh")) {
             if (!ReadMesh(list, folder, model, error)) return false;
-        } else if (Is(keyword, "material")) {
+        } else if (IsKey(keyword, "material")) {
             ReadMaterialFile(list, folder, *model.core);
-        } else if (Is(keyword, "animation")) {
+        } else if (IsKey(keyword, "animation")) {
             if (!ReadAnimation(list, folder, model, error)) return false;
-        } else if (Is(keyword, "animationGroup")) {
+        } else if (IsKey(keyword, "animationGroup")) {
             model.groups.push_back(ReadAnimationGroup(list, model));
-        } else if (Is(keyword, "rotate90")) {
+        } else if (IsKey(keyword, "rotate90")) {
             model.rotate90 = ParconCursor(list).NextInt(true, 0) != 0;
-        } else if (Is(keyword, "scale")) {
+        } else if (IsKey(keyword, "scale")) {
             model.scale = ParconCursor(list).NextFloat(true, 1.0f);
-        } else if (Is(keyword, "pivot")) {
+        } else if (IsKey(keyword, "pivot")) {
             ParconCursor c(list);
             model.pivot.x = c.NextFloat(true, 0);
             model.pivot.y = c.NextFloat(true, 0);
