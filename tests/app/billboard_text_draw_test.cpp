@@ -81,9 +81,9 @@ protected:
         utf8Text = 0;
         font.pages.Append(FontPage{0, 1.0f / 64, 1.0f / 64});
         font.cellHeight = 8;
-        font.cells['A'] = Glyph{0, 0, 0, 3};
-        font.cells['B'] = Glyph{0, 3, 0, 4};
-        font.cells['%'] = Glyph{0, 7, 0, 2};
+        font.cells[uint8_t{'A'}] = Glyph{0, 0, 0, 3};
+        font.cells[uint8_t{'B'}] = Glyph{0, 3, 0, 4};
+        font.cells[uint8_t{'%'}] = Glyph{0, 7, 0, 2};
     }
     // The glyph count of the last strip (six vertices each).
     size_t LastGlyphs() const { return nd.backend->lastVertices.size() / sizeof(SharedVertex) / 6; }

@@ -31,8 +31,8 @@ TEST(DemoFontTest, EveryPrintableCharacterHasItsGlyph) {
 
     EXPECT_EQ(font.cellHeight, 20);
     for (int c = 32; c <= 126; ++c) EXPECT_GT(font.cells[c].width, 0) << static_cast<char>(c);
-    EXPECT_EQ(font.cells['i'].width, 4);   // one design column, doubled, a gap and the separator
-    EXPECT_EQ(font.cells['M'].width, 12);
+    EXPECT_EQ(font.cells[uint8_t{'i'}].width, 4);   // one design column, doubled, a gap and the separator
+    EXPECT_EQ(font.cells[uint8_t{'M'}].width, 12);
     // No separator pixel is left on the page: the list and the image have the same length.
     const ImageDesc* page = renderDevice->TextureImage(font.pages[0].texture);
     ASSERT_NE(page, nullptr);

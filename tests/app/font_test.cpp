@@ -79,9 +79,9 @@ TEST_F(FontTest, GlyphsEndWithTheirSeparatorColumnsWhichArePaintedOver) {
         EXPECT_EQ(g.width, e.width);
     }
     // Capitals copied from the lower-case glyphs.
-    EXPECT_EQ(font.cells['A'].x, 1);
-    EXPECT_EQ(font.cells['D'].width, 4);
-    EXPECT_EQ(font.cells['e'].width, 0);
+    EXPECT_EQ(font.cells[uint8_t{'A'}].x, 1);
+    EXPECT_EQ(font.cells[uint8_t{'D'}].width, 4);
+    EXPECT_EQ(font.cells[uint8_t{'e'}].width, 0);
 
     // The uploaded page: separator columns and the marker run are marker-coloured over the band.
     const int handle = font.pages[0].texture;
@@ -102,15 +102,15 @@ TEST_F(FontTest, TheCharacterListRunsAcrossTheFilesOfOneCall) {
     // A short list: "a" takes the first glyph, the scan stops, the second file gets no glyph.
     font.Load("data/f.tga;;data/f.tga", "a");
     EXPECT_EQ(font.pages.count, 2);
-    EXPECT_EQ(font.cells['a'].width, 3);
-    EXPECT_EQ(font.cells['b'].width, 0);
-    EXPECT_EQ(font.cells['c'].width, 0);
+    EXPECT_EQ(font.cells[uint8_t{'a'}].width, 3);
+    EXPECT_EQ(font.cells[uint8_t{'b'}].width, 0);
+    EXPECT_EQ(font.cells[uint8_t{'c'}].width, 0);
     // A list longer than the glyphs continues in the next file (later glyphs of a code win).
     Font two;
     two.Load("data/f.tga,data/f.tga", "abcdef");
-    EXPECT_EQ(two.cells['e'].page, 1);
-    EXPECT_EQ(two.cells['e'].width, 3);
-    EXPECT_EQ(two.cells['f'].x, 4);
+    EXPECT_EQ(two.cells[uint8_t{'e'}].page, 1);
+    EXPECT_EQ(two.cells[uint8_t{'e'}].width, 3);
+    EXPECT_EQ(two.cells[uint8_t{'f'}].x, 4);
     ASSERT_EQ(two.fileLists.size(), 2u);
     EXPECT_EQ(two.fileLists[1], "data/f.tga,data/f.tga");
     EXPECT_EQ(two.charLists[0], "abcdef");
@@ -120,12 +120,12 @@ TEST_F(FontTest, CapitalsAndLowerCaseStandInForEachOther) {
     WriteFontImage(data, "data/f.tga", kTwoBands);
     Font caps;
     caps.Load("data/f.tga", "AB");
-    EXPECT_EQ(caps.cells['b'].width, 4);
+    EXPECT_EQ(caps.cells[uint8_t{'b'}].width, 4);
     EXPECT_EQ(caps.GetTextWidth(0, "ab"), caps.GetTextWidth(0, "AB"));
     Font both;
     both.Load("data/f.tga", "Aa");
-    EXPECT_EQ(both.cells['A'].width, 3);
-    EXPECT_EQ(both.cells['a'].width, 4);
+    EXPECT_EQ(both.cells[uint8_t{'A'}].width, 3);
+    EXPECT_EQ(both.cells[uint8_t{'a'}].width, 4);
 }
 
 TEST_F(FontTest, MeasuringAddsSpacingAfterEveryCharacterAndScalesToTheScreen) {
@@ -239,7 +239,7 @@ TEST_F(FontTest, SixteenBitModeLooksUpCodesAndFallsBackToCellZero) {
     EXPECT_EQ(font.extraGlyphs[1].code, 0xE9);
     EXPECT_EQ(font.extraGlyphs[2].code, 0x105);
     EXPECT_EQ(font.extraGlyphs[2].width, 3);
-    EXPECT_EQ(font.cells['a'].width, 0);  // the cells stay empty in this mode
+    EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);  // the cells stay empty in this mode
     EXPECT_EQ(font.FindGlyph(0x105)->x, 1);
     EXPECT_EQ(font.FindGlyph('q'), &font.cells[0]);
 
@@ -268,13 +268,13 @@ TEST_F(FontTest, ReloadRecreatesThePagesFromTheirFiles) {
     font.Load("data/f.tga;data/g.tga", "abcdefgh");
     ASSERT_EQ(font.pages.count, 2);
     const int textures = renderDevice->TextureCount();
-    const Glyph b = font.cells['b'];
+    const Glyph b = font.cells[uint8_t{'b'}];
     font.Reload();
     EXPECT_EQ(renderDevice->TextureCount(), textures);  // the old pages were released
     EXPECT_EQ(renderDevice->TextureImage(font.pages[0].texture)->width, 10);
     EXPECT_EQ(renderDevice->TextureImage(font.pages[1].texture)->width, 14);
     // The glyph tables stay and the separators are painted over again, as at loading.
-    EXPECT_EQ(font.cells['b'].x, b.x);
+    EXPECT_EQ(font.cells[uint8_t{'b'}].x, b.x);
     EXPECT_EQ(font.cellHeight, 3);
     EXPECT_EQ(TexturePixel(font.pages[1].texture, 7, 1), kTestMarker);
     EXPECT_EQ(TexturePixel(font.pages[1].texture, 0, 2), kTestMarker);
@@ -299,7 +299,7 @@ TEST_F(FontTest, FreeReleasesTexturesAndEmptiesTheFont) {
     EXPECT_EQ(renderDevice->TextureCount(), 0);
     EXPECT_EQ(font.pages.count, 0);
     EXPECT_EQ(font.cellHeight, 0);
-    EXPECT_EQ(font.cells['a'].width, 0);
+    EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);
     EXPECT_TRUE(font.fileLists.empty());
     font.DrawText(Vec3{0, 0, 0}, 0, 0xFFFFFFFF, "ab");  // nothing to draw with
     EXPECT_EQ(device.backend().drawCalls, 0u);
@@ -312,14 +312,14 @@ TEST_F(FontTest, ImagesWithoutABandGiveAPageWithoutGlyphs) {
     Font font;
     font.Load("data/open.tga;data/none.tga", "ab");
     EXPECT_EQ(font.pages.count, 2);
-    EXPECT_EQ(font.cells['a'].width, 0);
+    EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);
     EXPECT_EQ(font.cellHeight, 0);
     // A page without bands leaves the glyph height of the earlier pages alone.
     WriteFontImage(data, "data/f.tga", kTwoBands);
     Font mixed;
     mixed.Load("data/f.tga;data/open.tga;data/none.tga", "abcdef");
     EXPECT_EQ(mixed.cellHeight, 3);
-    EXPECT_EQ(mixed.cells['d'].width, 4);
+    EXPECT_EQ(mixed.cells[uint8_t{'d'}].width, 4);
 }
 
 TEST_F(FontTest, UnreadableFilesAreFatalAndNameTheFile) {
@@ -363,7 +363,7 @@ TEST_F(FontTest, WithoutARenderDevicePagesHaveNoTextureAndNothingIsDrawn) {
     Font font;
     font.Load("data/f.tga", "ab");
     EXPECT_EQ(font.pages[0].texture, 0);
-    EXPECT_EQ(font.cells['b'].width, 4);
+    EXPECT_EQ(font.cells[uint8_t{'b'}].width, 4);
     font.DrawText(Vec3{0, 0, 0}, 0, 0xFFFFFFFF, "ab");
     font.Reload();
     font.SetPageTexture(0, 7);

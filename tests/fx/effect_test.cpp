@@ -70,10 +70,12 @@ TEST(EffectKinds, ExtensionChoosesTheKind) {
             EXPECT_NE(dynamic_cast<TubeEffect*>(effect.get()), nullptr);
         } else if (std::strcmp(c.made, "shot2") == 0) {
             ASSERT_NE(effect, nullptr);
-            EXPECT_EQ(typeid(*effect), typeid(Shot2Effect));
+            const Effect& made = *effect;
+            EXPECT_EQ(typeid(made), typeid(Shot2Effect));
         } else {
             ASSERT_NE(effect, nullptr);
-            EXPECT_EQ(typeid(*effect), typeid(Effect));
+            const Effect& made = *effect;
+            EXPECT_EQ(typeid(made), typeid(Effect));
         }
     }
     ASSERT_EQ(EffectKinds().size(), 16u);

@@ -49,8 +49,8 @@ protected:
         if (HasFatalFailure()) return;
         WriteFontImage(data, "data/page.tga", kPage, PageColour);
         font.Load("data\\page.tga", "abc");
-        ASSERT_EQ(font.cells['b'].x, 5);
-        ASSERT_EQ(font.cells['b'].width, 5);
+        ASSERT_EQ(font.cells[uint8_t{'b'}].x, 5);
+        ASSERT_EQ(font.cells[uint8_t{'b'}].width, 5);
     }
     void TearDown() override {
         font.Free();

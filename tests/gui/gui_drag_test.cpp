@@ -149,8 +149,8 @@ TEST_F(GuiDragTest, CursorPicturesShowOneAtATimeAndUnknownNamesChangeNothing) {
         image->name = pictureName;
         guiManager.cursorWindow.images.Insert(image);
     }
-    GUIImageList& images = guiManager.cursorWindow.images;
-    const auto alphas = [&images] {
+    const auto alphas = [] {
+        GUIImageList& images = guiManager.cursorWindow.images;
         return std::to_string(images.Find("drag")->alpha) + " " + std::to_string(images.Find("repair")->alpha);
     };
     guiManager.SetCursor("repair", 200);

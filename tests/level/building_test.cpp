@@ -117,7 +117,7 @@ TEST_F(BuildingTest, MembersAreKeptLevelByLevel) {
     ASSERT_TRUE(b->GetAllMembers(all));
     ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(static_cast<Piece*>(all[0])->value, 1) << "the lower level first";
-    EXPECT_VEC3_NEAR(WorldPosition(all[4]), (Vec3{30, 300, 10}), 1e-4f);
+    EXPECT_POINT_NEAR(WorldPosition(all[4]), (Vec3{30, 300, 10}), 1e-4f);
 
     LevelObjectVector current;
     ASSERT_TRUE(b->GetMembers(current));
@@ -125,7 +125,7 @@ TEST_F(BuildingTest, MembersAreKeptLevelByLevel) {
     EXPECT_FALSE(b->GetLowerMembers(current));
     EXPECT_EQ(b->SelectLevelOfMember(all[3]->groupLink), b->levels[1]);
     EXPECT_EQ(b->levels[1]->selectionKey, all[3]->groupLink);
-    EXPECT_VEC3_NEAR(b->GetLevelOffset(), (Vec3{0, -300, 0}), 0);
+    EXPECT_POINT_NEAR(b->GetLevelOffset(), (Vec3{0, -300, 0}), 0);
 
     bool gone[5] = {};
     for (size_t i = 0; i < all.size(); ++i) static_cast<Piece*>(all[i])->destroyed = &gone[i];
@@ -160,7 +160,7 @@ TEST_F(BuildingTest, RemovingAMemberMeasuresItsLevelAgain) {
     EXPECT_FLOAT_EQ(b->levels[1]->shiftY, 10) << "restacked";
     EXPECT_NEAR(WorldPosition(upper).y, 10, 1e-4f);
     EXPECT_FLOAT_EQ(b->position.z, 100) << "the position is put back";
-    EXPECT_VEC3_NEAR(WorldPosition(high), (Vec3{30, 0, 100}), 1e-4f);  // the removed member stays
+    EXPECT_POINT_NEAR(WorldPosition(high), (Vec3{30, 0, 100}), 1e-4f);  // the removed member stays
     EXPECT_FALSE(b->RemoveMember(nullptr));
 }
 
@@ -269,7 +269,7 @@ TEST_F(BuildingTest, TheTextFormKeepsLevelsTagsTexturesAndJointsByName) {
     EXPECT_TRUE(read->levels[1]->IsJoinedTo(other, 1));
     EXPECT_TRUE(other->levels[0]->IsJoinedTo(read, 2)) << "both sides";
     EXPECT_TRUE(read->levels[0]->joined.empty());
-    EXPECT_VEC3_NEAR(WorldPosition(read->levels[1]->links[0]->member), (Vec3{10, 300, 10}), 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(read->levels[1]->links[0]->member), (Vec3{10, 300, 10}), 1e-3f);
     EXPECT_EQ(WithoutIds(Entry(*read)), WithoutIds(written));
 }
 

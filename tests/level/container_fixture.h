@@ -139,7 +139,7 @@ protected:
     Location location;
 };
 
-#define EXPECT_VEC3_NEAR(a, b, eps)      \
+#define EXPECT_POINT_NEAR(a, b, eps)      \
     do {                                 \
         const Vec3 a_ = (a), b_ = (b);   \
         EXPECT_NEAR(a_.x, b_.x, eps);    \

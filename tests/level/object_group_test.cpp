@@ -15,11 +15,11 @@ TEST_F(ContainerTest, OneObjectMakesAGroupAtItsWorldPlaceAndAngles) {
     objects().Register(group);
     group->BuildFromObjects({only}, nullptr);
 
-    EXPECT_VEC3_NEAR(group->position, (Vec3{40, 5, -30}), 1e-4f);
+    EXPECT_POINT_NEAR(group->position, (Vec3{40, 5, -30}), 1e-4f);
     EXPECT_FLOAT_EQ(group->angles.y, 0.5f);
-    EXPECT_VEC3_NEAR(only->position, (Vec3{0, 0, 0}), 1e-4f);
+    EXPECT_POINT_NEAR(only->position, (Vec3{0, 0, 0}), 1e-4f);
     EXPECT_FLOAT_EQ(only->angles.y, 0.0f);
-    EXPECT_VEC3_NEAR(WorldPosition(only), (Vec3{40, 5, -30}), 1e-4f);
+    EXPECT_POINT_NEAR(WorldPosition(only), (Vec3{40, 5, -30}), 1e-4f);
     EXPECT_EQ(only->GetContainer(), group);
 }
 
@@ -33,11 +33,11 @@ TEST_F(ContainerTest, SeveralObjectsAreCentredOnTheGroundUnderTheirBoxSnappedToT
     group->scale = {2, 2, 2};
     group->BuildFromObjects({b, a}, nullptr);
 
-    EXPECT_VEC3_NEAR(group->position, (Vec3{25, location.GroundHeightAt(30, -13), -25}), 1e-4f);
-    EXPECT_VEC3_NEAR(group->scale, (Vec3{1, 1, 1}), 0);
-    EXPECT_VEC3_NEAR(group->angles, (Vec3{0, 0, 0}), 0);
-    EXPECT_VEC3_NEAR(WorldPosition(a), (Vec3{10, 3, -20}), 1e-4f);
-    EXPECT_VEC3_NEAR(WorldPosition(b), (Vec3{50, 7, -6}), 1e-4f);
+    EXPECT_POINT_NEAR(group->position, (Vec3{25, location.GroundHeightAt(30, -13), -25}), 1e-4f);
+    EXPECT_POINT_NEAR(group->scale, (Vec3{1, 1, 1}), 0);
+    EXPECT_POINT_NEAR(group->angles, (Vec3{0, 0, 0}), 0);
+    EXPECT_POINT_NEAR(WorldPosition(a), (Vec3{10, 3, -20}), 1e-4f);
+    EXPECT_POINT_NEAR(WorldPosition(b), (Vec3{50, 7, -6}), 1e-4f);
     EXPECT_FLOAT_EQ(a->angles.y, 0.3f) << "members keep their own angles";
     ASSERT_EQ(group->links.size(), 2u);
     EXPECT_EQ(group->links[0]->member, a) << "links sorted by runtime id";
@@ -54,16 +54,16 @@ TEST_F(ContainerTest, TurningAGroupTurnsItsMembersAndAMemberLeavesWhereItStands)
     auto* group = new Group;
     objects().Register(group);
     group->BuildFromObjects({m, Add({90, 0, 0})}, nullptr);
-    EXPECT_VEC3_NEAR(group->position, (Vec3{100, 0, 0}), 1e-4f);
+    EXPECT_POINT_NEAR(group->position, (Vec3{100, 0, 0}), 1e-4f);
 
     group->SetAngleY(static_cast<float>(M_PI) / 2);  // +x turns to -z
     const Vec3 turned = WorldPosition(m);
-    EXPECT_VEC3_NEAR(turned, (Vec3{100, 0, -10}), 1e-3f);
+    EXPECT_POINT_NEAR(turned, (Vec3{100, 0, -10}), 1e-3f);
     EXPECT_NEAR(m->boxMin.z, -15, 1e-3f) << "the member's box follows";
 
     ASSERT_TRUE(group->RemoveMember(m->groupLink));
     EXPECT_EQ(m->groupLink, nullptr);
-    EXPECT_VEC3_NEAR(m->position, turned, 1e-3f);
+    EXPECT_POINT_NEAR(m->position, turned, 1e-3f);
     EXPECT_NEAR(m->angles.y, 0.25f + static_cast<float>(M_PI) / 2, 1e-5f);
     EXPECT_FALSE(group->RemoveMember(m->groupLink));
 
@@ -76,7 +76,7 @@ TEST_F(ContainerTest, TurningAGroupTurnsItsMembersAndAMemberLeavesWhereItStands)
     p->shiftY = 2;
     still->SetAngleY(static_cast<float>(M_PI));
     ASSERT_TRUE(still->RemoveMember(p->groupLink));
-    EXPECT_VEC3_NEAR(p->position, (Vec3{7, 1, 3}), 0);
+    EXPECT_POINT_NEAR(p->position, (Vec3{7, 1, 3}), 0);
     EXPECT_FLOAT_EQ(p->shiftY, 2);
 }
 
@@ -88,7 +88,7 @@ TEST_F(ContainerTest, AddingAMemberKeepsItsPlaceUnderATurnedGroup) {
     Piece* joining = Add({-50, 0, 30});  // 20 units towards -z of the group
     ASSERT_TRUE(group->AddMember(joining));
     EXPECT_FALSE(group->AddMember(joining)) << "already a member";
-    EXPECT_VEC3_NEAR(WorldPosition(joining), (Vec3{-50, 0, 30}), 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(joining), (Vec3{-50, 0, 30}), 1e-3f);
     EXPECT_NEAR(joining->angles.y, -static_cast<float>(M_PI) / 2, 1e-5f);
     EXPECT_EQ(group->MemberCount(), 2);
 }
@@ -173,7 +173,7 @@ TEST_F(ContainerTest, AClonedGroupHoldsClonesOfItsMembersWithTheirTags) {
     EXPECT_EQ(second->value, 6);
     EXPECT_EQ(copy->links[1]->memberTag, 1);
     EXPECT_EQ(second->GetContainer(), copy.get());
-    EXPECT_VEC3_NEAR(WorldPosition(second), WorldPosition(b), 1e-4f);
+    EXPECT_POINT_NEAR(WorldPosition(second), WorldPosition(b), 1e-4f);
     LevelObjectVector members;
     ASSERT_TRUE(copy->GetMembers(members));
     EXPECT_EQ(members[1]->memberTag, 1);
@@ -191,9 +191,9 @@ TEST_F(ContainerTest, DroppedMembersStandOnTheTerrainAndAreFramedAgain) {
     const Vec3 before = group->position;
     group->DropMembersToGround(false);
 
-    EXPECT_VEC3_NEAR(group->position, before, 0);  // kept where it was
-    EXPECT_VEC3_NEAR(WorldPosition(a), (Vec3{20, 110, 20}), 1e-3f);
-    EXPECT_VEC3_NEAR(WorldPosition(b), (Vec3{-30, 85, 0}), 1e-3f);
+    EXPECT_POINT_NEAR(group->position, before, 0);  // kept where it was
+    EXPECT_POINT_NEAR(WorldPosition(a), (Vec3{20, 110, 20}), 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(b), (Vec3{-30, 85, 0}), 1e-3f);
     EXPECT_EQ(a->GetContainer(), group);
     EXPECT_EQ(group->MemberCount(), 2);
 }

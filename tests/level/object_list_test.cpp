@@ -105,7 +105,7 @@ TEST_F(ObjectListTest, ListsReadBackInOrderWithTheirColoursInStep) {
     ASSERT_EQ(read->MemberCount(), 2);
     EXPECT_EQ(read->links[1]->memberTag, 1);
     EXPECT_FLOAT_EQ(read->angles.y, 0.5f);
-    EXPECT_VEC3_NEAR(WorldPosition(read->links[1]->member), WorldPosition(b), 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(read->links[1]->member), WorldPosition(b), 1e-3f);
     EXPECT_EQ(copy.levelObjects->FindByName("gate", 0), copy.levelObjects->objects[4]);
     EXPECT_EQ(copy.levelObjects->objects[0]->fileId, 1);
     LevelObject* top = copy.levelObjects->objects[0];

@@ -37,13 +37,13 @@ TEST_F(OpenContainerTest, AGroupsMembersAreEditedLooseAtTheOriginAndGoBackWhereT
     EXPECT_EQ(location.openContainer, group);
     EXPECT_EQ(location.containerCopy, nullptr) << "a group has no second list";
     EXPECT_EQ(a->groupLink, nullptr) << "edited as loose objects";
-    EXPECT_VEC3_NEAR(a->position, (Vec3{10, 0, 0}), 1e-4f);
+    EXPECT_POINT_NEAR(a->position, (Vec3{10, 0, 0}), 1e-4f);
     EXPECT_TRUE(Isolated(a) && Isolated(b));
     EXPECT_FALSE(Isolated(outsider));
-    EXPECT_VEC3_NEAR(group->position, where, 0);
+    EXPECT_POINT_NEAR(group->position, where, 0);
     EXPECT_FLOAT_EQ(group->angles.y, static_cast<float>(M_PI) / 2);
     EXPECT_FLOAT_EQ(group->shiftY, 4);
-    EXPECT_VEC3_NEAR(location.camera.target, (Vec3{0, 0, 0}), 0);
+    EXPECT_POINT_NEAR(location.camera.target, (Vec3{0, 0, 0}), 0);
 
     // A clone made while editing joins; a deleted member stays out.
     Piece* added = Add({0, 0, 20});
@@ -57,12 +57,12 @@ TEST_F(OpenContainerTest, AGroupsMembersAreEditedLooseAtTheOriginAndGoBackWhereT
     EXPECT_EQ(group->MemberCount(), 2);
     EXPECT_EQ(a->GetContainer(), group);
     EXPECT_EQ(added->GetContainer(), group);
-    EXPECT_VEC3_NEAR(group->position, where, 0);
+    EXPECT_POINT_NEAR(group->position, where, 0);
     EXPECT_FLOAT_EQ(group->shiftY, 4);
-    EXPECT_VEC3_NEAR(WorldPosition(a), aWorld, 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(a), aWorld, 1e-3f);
     // The new piece stood 20 along +z of the origin: under the turned group that is +x of it.
-    EXPECT_VEC3_NEAR(WorldPosition(added), (Vec3{where.x + 20, where.y + 4, where.z}), 1e-3f);
-    EXPECT_VEC3_NEAR(location.camera.target, (Vec3{120, 30, -40}), 1e-4f);
+    EXPECT_POINT_NEAR(WorldPosition(added), (Vec3{where.x + 20, where.y + 4, where.z}), 1e-3f);
+    EXPECT_POINT_NEAR(location.camera.target, (Vec3{120, 30, -40}), 1e-4f);
     EXPECT_NEAR(location.camera.direction.y, -location.camera.direction.z, 1e-4f);
 
     location.CloseContainer();  // nothing open: nothing happens
@@ -130,8 +130,8 @@ TEST_F(OpenContainerTest, TheLevelBelowShowsUnpickableAtItsPlaceAndReturnsToItsL
     EXPECT_EQ(building->MemberCount(), 2);
     EXPECT_EQ(ground->GetContainer(), building);
     EXPECT_EQ(upper->GetContainer(), building);
-    EXPECT_VEC3_NEAR(WorldPosition(ground), groundWorld, 1e-3f);
-    EXPECT_VEC3_NEAR(WorldPosition(upper), upperWorld, 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(ground), groundWorld, 1e-3f);
+    EXPECT_POINT_NEAR(WorldPosition(upper), upperWorld, 1e-3f);
 }
 
 }  // namespace
