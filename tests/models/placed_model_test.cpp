@@ -23,6 +23,7 @@
 #include "level/area.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "level/object_group.h"
 #include "mesh_model_test_util.h"
 #include "models/animated_model.h"
@@ -565,6 +566,45 @@ TEST_F(PlacedModelTest, TheAreaFollowsTheObjectsTurnsAndMoves) {
     EXPECT_NEAR(o.pathArea->vertices[1].z, turned.z + 7, 1e-3f);
     o.SetShiftY(3);
     EXPECT_NEAR(o.pathArea->vertices[1].y, 3, 1e-3f);
+}
+
+// --- The camera's hit test ---
+
+TEST_F(PlacedModelTest, CameraHitTestMeetsTheDrawnChainOfModelsThatKeepTheCameraOut) {
+    // At scale 50 the three pieces stand in the plane z = 0: x 0..50, 100..150 and 200..250, up to 50.
+    PlacedModel& keeper = Loaded(R"((model data\m\a.mdl (camCollide UP)))", 0, "up.model");
+    PlacedModel& plain = Loaded(R"((model data\m\a.mdl))", 0, "plain.model");
+    for (PlacedModel* o : {&keeper, &plain}) {
+        o->SetPosition({0, 0, 0});
+        location.levelObjects->Register(o);
+    }
+    ASSERT_EQ(keeper.GetCameraFlags(), 2);
+    ASSERT_EQ(plain.GetCameraFlags(), 0);
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    const Case cases[] = {{10, 10, true}, {210, 10, true}, {10, 45, false}, {75, 10, false}};
+    for (const Case& c : cases) {
+        Vec3 hit;
+        EXPECT_EQ(keeper.HitTest(hit, {c.x, c.y, 100}, {c.x, c.y, -100}, nullptr), c.hit) << c.x << ", " << c.y;
+    }
+    Vec3 hit;
+    float nearest = 1e9f;
+    ASSERT_TRUE(keeper.HitTest(hit, {10, 10, 100}, {10, 10, -100}, &nearest));
+    EXPECT_NEAR(nearest, 100.0f * 100.0f, 1.0f);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+
+    // Only models drawn this frame (pass 0) whose camera flags have 2 count.
+    LevelObjectManager& objects = *location.levelObjects;
+    const Vec3 from = {10, 10, 100}, to = {10, 10, -100};
+    EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "nothing drawn";
+    objects.passLists[0].Append(&plain);
+    EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "a model that lets the camera through";
+    objects.passLists[0].Append(&keeper);
+    EXPECT_TRUE(objects.HitTestPlacedModels(from, to));
+    EXPECT_FALSE(objects.HitTestPlacedModels({75, 10, 100}, {75, 10, -100})) << "between the pieces";
+    objects.passLists[0].Clear();
 }
 
 // --- Editor ---
