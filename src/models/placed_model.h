@@ -52,7 +52,7 @@ public:
     // --- Loading ---
     // A ".model" entry (index -1 or out of range picks at random by weight) or a bare model file;
     // the extension is compared after lower-casing. False (nothing changed) for any other name,
-    // and false with no instance for a definition file that cannot be had.
+    // and false with no instance for a definition file that cannot be had. loadProblem says why.
     bool Load(const char* fileName, int32_t index);
     // The instance made from the definition, bound to it, scaled, with its children attached.
     bool SetModelDefinition(ModelDefinition* newDefinition);
@@ -197,6 +197,9 @@ public:
     std::unique_ptr<AnimationRequest> request;
     std::unique_ptr<Area> pathArea;
     SubMesh* pathsPart = nullptr;  // of the instance
+    // Why the last Load made no model, said of its file name ("has no extension"); null after a
+    // Load that made one.
+    const char* loadProblem = nullptr;
     // Stand-in until mesh texture layers land: the texture a building lays on the floor mesh, one
     // reference held; null takes it off. Not drawn yet.
     void SetFloorLayer(Texture* texture);
