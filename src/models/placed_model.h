@@ -106,6 +106,7 @@ public:
     bool CheckVisible() override;
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
     bool AddAttachedBounds(Vec3& min, Vec3& max, bool& started, int partMask) override;
+    // The place in the drawn chain plus one of the piece hit; 0 for none.
     int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
                 int contentMask) override;
     GameObject* GetTopObject() override;
@@ -142,6 +143,8 @@ public:
     void DetachFromGroup() override;
     bool OnTransformChanged() override;
     void CycleSubMeshMaterial(SubMesh* subMesh, bool forward) override;
+    // The editor's step of a hovered part (a ray pick's answer): the materials of that piece.
+    void StepPart(int32_t part, bool forward) override;
     const Mat34* GetLocalMatrix() override;
     void InvalidateMatrix() override;
     bool CastsShadow() override;

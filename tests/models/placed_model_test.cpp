@@ -627,6 +627,19 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     o.CycleSubMeshMaterial(o.instance->GetAt(2), true);
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no set, no change";
 
+    // The editor's pick names the piece under the cursor, and its part step cycles that piece.
+    o.SetPosition({0, 0, 0});
+    Vec3 hit;
+    EXPECT_EQ(o.RayPick(hit, {110, 10, 100}, {110, 10, -100}, nullptr, false, 0), 2) << "leaf, the second piece";
+    EXPECT_EQ(o.RayPick(hit, {10, 10, 100}, {10, 10, -100}, nullptr, false, 0), 3) << "the file's first, last in the chain";
+    EXPECT_EQ(o.RayPick(hit, {75, 10, 100}, {75, 10, -100}, nullptr, false, 0), 0);
+    o.StepPart(2, true);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "green") << "red steps on to the first";
+    o.StepPart(2, false);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red");
+    for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "no piece there";
+
     char line[PlacedModel::kDebugTextSize];
     EXPECT_STREQ(o.DebugText(1, line, static_cast<const SubMesh*>(nullptr)), "\"data\\m\\t.model\" 0");
     EXPECT_STREQ(o.DebugText(3, line, leaf), "SubMesh: 1   \"leaf\"   \"data\\m\\t1\"   \"red\"");
