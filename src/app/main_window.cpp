@@ -12,6 +12,7 @@
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
+#include "foundation/utf8_text.h"
 #include "platform/platform_event.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
@@ -59,6 +60,11 @@ void MakeWindowFramed(SDL_Window* window, int width, int height) {
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowSize(window, width, height);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void SetMainWindowTitle(const char* title) {
+    if (!mainWindow || !title) return;
+    SDL_SetWindowTitle(mainWindow, utf8Text ? title : Cp1250ToUtf8(title).c_str());
 }
 
 void ShowMainWindow(bool maximize) {

@@ -30,6 +30,10 @@ SDL_Window* CreateMainWindow(const char* windowClass, const char* title, bool fu
 // width x height in the middle of the desktop.
 void MakeWindowFramed(SDL_Window* window, int width, int height);
 
+// The window's title: the localisation table's "gameTitle" (Windows-1250 unless the texts are
+// UTF-8); nothing without a window.
+void SetMainWindowTitle(const char* title);
+
 // Shows the window, maximised or as created.
 void ShowMainWindow(bool maximize);
 

@@ -12,6 +12,7 @@
 #include "app/editor_host.h"
 #include "app/frame_loop.h"
 #include "app/key_bindings.h"
+#include "app/main_window.h"
 #include "app/screen_capture.h"
 #include "app/screen.h"
 #include "app/settings.h"
@@ -130,6 +131,8 @@ void RunMainScript(const char* path) {
 }  // namespace
 
 void InitApplication(SDL_Window* window, bool fullScreen) {
+    // The localisation table names the game in the window's title once the strings are read.
+    setMainWindowTitle = SetMainWindowTitle;
     FileVersion version(cmdArgc > 0 && cmdArgv ? cmdArgv[0] : "");
     programVersion[0] = static_cast<uint8_t>(version.Revision());
     programVersion[1] = static_cast<uint8_t>(version.Build());
@@ -236,6 +239,7 @@ void StartGameServices() {
 
 void ShutdownApplication() {
     StopGameServices();
+    setMainWindowTitle = nullptr;
     sound3D.Shutdown();
     routeScratchPath = nullptr;
     PathBuffer::Free(pathBuffers[0]);

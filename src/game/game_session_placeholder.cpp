@@ -3,6 +3,7 @@
 #include "app/key_bindings.h"
 #include "app/texture_library.h"
 #include "characters/dynamic_object_placeholder.h"
+#include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/stand_in_trace.h"
@@ -18,6 +19,7 @@ GameSession gameSession;
 
 void GameSession::Init() {
     const char* const path = "data\\config\\config.txt";
+    cameraEyeSource = CameraEye;
     ResetDayClock();
     Parcon parcon;
     if (!parcon.Load(path, false) || !parcon.root) return;
@@ -63,9 +65,17 @@ void GameSession::Init() {
 }
 
 void GameSession::Shutdown() {
+    if (cameraEyeSource == CameraEye) cameraEyeSource = nullptr;
     currentLocation = nullptr;
     textureLibrary.Clear();
     textureLibrary2.Clear();
+}
+
+bool GameSession::CameraEye(Vec3* eye) {
+    Location* location = gameSession.currentLocation;
+    if (!location) return false;
+    *eye = location->camera.Eye();
+    return true;
 }
 
 DynamicObject* GameSession::GetHero() const {

@@ -13,14 +13,16 @@ class Location;
 
 class GameSession {
 public:
-    // Loads the default terrain libraries and config.txt.
+    // Reads config.txt and points debug drawing at the current camera (cameraEyeSource).
     void Init();
     // The per-frame step: requests, saves, the current location's update.
     void Frame() {}
     // True while the game is paused.
     bool IsPaused() const { return paused != 0; }
-    // Frees the locations, the session's lists and its configuration.
+    // Frees the locations, the session's lists and its configuration; debug drawing loses its eye.
     void Shutdown();
+    // The eye of the current location's camera, as debug drawing asks for it; false without one.
+    static bool CameraEye(Vec3* eye);
     // Sets the session's display-mode-changed flag.
     void NotifyDisplayModeChanged() { displayModeChanged = 1; }
     // Runs the start action that config.txt names.

@@ -22,6 +22,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
+#include "fx/effect_list.h"
 #include "game/game_session_placeholder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
@@ -372,6 +373,8 @@ void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
     if (location) {
         location->heroId = 0;
         location->hero = nullptr;
+        // The effects whose owner is gone go with it.
+        if (location->effects) location->effects->RemoveUnowned();
     }
 
     std::vector<Chunk*> groups;

@@ -19,9 +19,6 @@ namespace {
 
 constexpr float kNoPickLimit = 1e10f;
 
-// Stand-in for the placed model's hit test until it has one: nothing is hit.
-bool PlacedModelHitTest(LevelObject* /*object*/, int /*first*/, int /*second*/) { return false; }
-
 bool IsTopLevel(LevelObject* object) { return object->IsSaved() && object->GetGroupLink() == nullptr; }
 
 float SquaredLength(const Vec3& a, const Vec3& b) {
@@ -345,12 +342,14 @@ LevelObject* LevelObjectManager::FindSegmentBlocker(Vec3& hit, const Vec3& start
     return result;
 }
 
-bool LevelObjectManager::HitTestPlacedModels(int first, int second) {
+bool LevelObjectManager::HitTestPlacedModels(const Vec3& from, const Vec3& to) {
     const LevelObjectList& pass = passLists[0];
     for (int32_t i = pass.count - 1; i >= 0; --i) {
         LevelObject* object = pass[i];
-        if ((object->kindMask & 2) && (object->GetCameraFlags() & 2) && PlacedModelHitTest(object, first, second))
-            return true;
+        if (!(object->kindMask & 2) || !(object->GetCameraFlags() & 2)) continue;
+        auto* model = dynamic_cast<PlacedModel*>(object);
+        Vec3 hit;
+        if (model && model->HitTest(hit, from, to, nullptr)) return true;
     }
     return false;
 }

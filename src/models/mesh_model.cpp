@@ -320,11 +320,12 @@ void MeshModel::FinishLoad(const char* path) {
 
 void MeshModel::LoadTextures(const std::string& folder) {
     for (Mesh* mesh = meshes; mesh; mesh = mesh->next) {
-        // The texture manager opens the file later through the file system, whose resolver keeps
-        // names from model files inside the data roots.
-        const std::string path = folder + mesh->textureName;
         mesh->material.Release();
-        mesh->material.texture = textureManager.GetTexture(0, path.c_str());
+        // The texture manager opens the file later through the file system, whose resolver keeps
+        // names from model files inside the data roots. An untextured mesh names none: the folder
+        // alone is no texture to look for.
+        mesh->material.texture =
+            mesh->textureName[0] ? textureManager.GetTexture(0, (folder + mesh->textureName).c_str()) : nullptr;
         mesh->material.holdsRef = 1;
         mesh->material.stateKey = 0;
         mesh->material.SetName(mesh->materialName, false);

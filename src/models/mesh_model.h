@@ -118,7 +118,8 @@ public:
     // The MDL2 body. False (error set) for another magic or a mesh record that cannot be read; the
     // meshes read before it stay.
     bool Read(Stream& stream);
-    // Each mesh takes its texture folder + textureName from the texture manager; the first mesh of
+    // Each mesh takes its texture folder + textureName from the texture manager (none with an empty
+    // textureName: it is drawn untextured); the first mesh of
     // each material name enters materials. The queued textures are loaded at once.
     void LoadTextures(const std::string& folder);
     // Applies a ".mat" file to materials: each line names a material (exact, case-sensitive) whose

@@ -127,28 +127,37 @@ void PlacedModel::PlayIdle() {
 }
 
 bool PlacedModel::Load(const char* fileName, int32_t index) {
+    loadProblem = "names no file";
     if (!fileName) return false;
     std::string name, extension;
+    loadProblem = "has no extension";
     if (!LowerExtension(fileName, name, extension)) return false;
     if (extension == "model") {
         ModelDefinitionFile* file = ModelDefinitionCache::Get(name.c_str());
         ModelDefinition* picked = file ? file->Pick(index) : nullptr;
         if (!picked) {
             // A missing file or one without definitions: no instance, so the reader drops the object.
+            loadProblem = file ? "holds no model definition" : "cannot be read as a model definition file";
             if (file && file->useCount <= 0) ModelDefinitionCache::Release(file);
             ReleaseInstance();
             ReleaseDefinition();
             return false;
         }
-        return SetModelDefinition(picked);
+        loadProblem = "defines a model that cannot be made";
+        const bool made = SetModelDefinition(picked);
+        if (made) loadProblem = nullptr;
+        return made;
     }
     const bool mesh = extension == "mdl" || extension == "x";
     const bool skeletal = extension == "anim" || extension == "cal";
+    loadProblem = "has an extension that names no kind of model (mdl, x, anim, cal or model)";
     if (!mesh && !skeletal) return false;
     ReleaseInstance();
     ReleaseDefinition();
+    loadProblem = "cannot be made into a model";
     instance = MakeInstance(name, skeletal);
     if (!instance) return false;
+    loadProblem = nullptr;
     RefreshContentFlags(true);
     if (skeletal) instance->PlayAnimation(nullptr, "idle", -1, 1.0f, false, 0, nullptr);
     instance->SetScale({50, 50, 50});

@@ -52,7 +52,7 @@ public:
     // --- Loading ---
     // A ".model" entry (index -1 or out of range picks at random by weight) or a bare model file;
     // the extension is compared after lower-casing. False (nothing changed) for any other name,
-    // and false with no instance for a definition file that cannot be had.
+    // and false with no instance for a definition file that cannot be had. loadProblem says why.
     bool Load(const char* fileName, int32_t index);
     // The instance made from the definition, bound to it, scaled, with its children attached.
     bool SetModelDefinition(ModelDefinition* newDefinition);
@@ -83,6 +83,9 @@ public:
     void UpdatePathArea();
     void DrawPathArea();
     bool HitWallPart(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance);
+    // Whether the segment meets any triangle of the drawn chain, seen or not: the camera's test of
+    // the models that keep it from looking past them (kept nearest when squaredDistance is given).
+    bool HitTest(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance);
 
     // --- GameObject ---
     void SetPosition(const Vec3& newPosition) override;
@@ -103,6 +106,7 @@ public:
     bool CheckVisible() override;
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
     bool AddAttachedBounds(Vec3& min, Vec3& max, bool& started, int partMask) override;
+    // The place in the drawn chain plus one of the piece hit; 0 for none.
     int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
                 int contentMask) override;
     GameObject* GetTopObject() override;
@@ -139,6 +143,8 @@ public:
     void DetachFromGroup() override;
     bool OnTransformChanged() override;
     void CycleSubMeshMaterial(SubMesh* subMesh, bool forward) override;
+    // The editor's step of a hovered part (a ray pick's answer): the materials of that piece.
+    void StepPart(int32_t part, bool forward) override;
     const Mat34* GetLocalMatrix() override;
     void InvalidateMatrix() override;
     bool CastsShadow() override;
@@ -194,6 +200,9 @@ public:
     std::unique_ptr<AnimationRequest> request;
     std::unique_ptr<Area> pathArea;
     SubMesh* pathsPart = nullptr;  // of the instance
+    // Why the last Load made no model, said of its file name ("has no extension"); null after a
+    // Load that made one.
+    const char* loadProblem = nullptr;
     // Stand-in until mesh texture layers land: the texture a building lays on the floor mesh, one
     // reference held; null takes it off. Not drawn yet.
     void SetFloorLayer(Texture* texture);

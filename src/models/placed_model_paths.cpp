@@ -106,7 +106,10 @@ int PlacedModel::RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squ
                          int contentMask) {
     if (!instance) return 0;
     if (visibleOnly && !visibleInPass[CurrentRenderPass()]) return 0;
-    return instance->SegmentTest(from, to, &hit, squaredDistance, contentMask) ? 1 : 0;
+    // The answer names the piece hit, as the place in the drawn chain plus one: the editor keeps it
+    // as the hovered part to highlight and to step.
+    const SubMesh* piece = instance->SegmentTest(from, to, &hit, squaredDistance, contentMask);
+    return piece && instance->First() ? instance->First()->IndexOf(piece) + 1 : 0;
 }
 
 bool PlacedModel::HitCollisionMesh(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) {
@@ -119,6 +122,10 @@ bool PlacedModel::HitCutPaths(Vec3& hit, const Vec3& from, const Vec3& to, float
 
 bool PlacedModel::HitPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) {
     return instance && instance->SegmentTestPaths(from, to, &hit, squaredDistance);
+}
+
+bool PlacedModel::HitTest(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) {
+    return instance && instance->SegmentTest(from, to, &hit, squaredDistance, 0);
 }
 
 bool PlacedModel::HitWallPart(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) {
@@ -171,6 +178,11 @@ int PlacedModel::GetVertexColoursSize() {
 }
 
 // --- Editor ---
+
+void PlacedModel::StepPart(int32_t part, bool forward) {
+    if (part > 0 && instance && instance->First())
+        if (SubMesh* piece = instance->GetAt(part - 1)) CycleSubMeshMaterial(piece, forward);
+}
 
 void PlacedModel::CycleSubMeshMaterial(SubMesh* subMesh, bool forward) {
     if (!instance || !subMesh || !subMesh->materialSet) return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/parcon.h"
+#include "foundation/parcon_place.h"
 #include "game/game_session_placeholder.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"
@@ -60,7 +61,10 @@ bool PlacedModel::ReadKey(ParconCursor& key, Stream* colours) {
     if (std::strcmp(k, "file") == 0) {
         const std::string fileName = key.NextString(true, "");
         const int32_t index = key.NextInt(false, -1);
-        Load(fileName.c_str(), index);
+        // Without a model the reader drops the object: the log says which and why.
+        if (!Load(fileName.c_str(), index) && !instance)
+            ReportAt(key.list, "MODEL object %d dropped: \"%s\" %s", fileId, fileName.c_str(),
+                     loadProblem ? loadProblem : "gives no model");
         // The new instance takes the placement read before it.
         SetShiftY(shiftY);
         SetPosition(position);

@@ -22,19 +22,6 @@ constexpr uint32_t kLivingActorStates = 0xFEECFF3Fu;
 constexpr float kPortalAlertness = 0.8f;
 constexpr float kFocusLift = 60.0f;
 
-// A line from the target to the eye blocked by a placed model that keeps the camera out (camera
-// flag 2) among the objects drawn this frame.
-bool PlacedModelsBlock(LevelObjectManager& objects, const Vec3& from, const Vec3& to) {
-    const LevelObjectList& pass = objects.passLists[0];
-    for (int32_t i = pass.count - 1; i >= 0; --i) {
-        LevelObject* object = pass[i];
-        if (!(object->kindMask & 2) || !(object->GetCameraFlags() & 2)) continue;
-        Vec3 hit;
-        if (object->RayPick(hit, from, to, nullptr, false, 0)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void Location::SetHero(GameObject* actor) {
@@ -162,10 +149,10 @@ void Location::UpdateCameraClearance() {
     const float pitch = camera.pitchLimit != 0.0f ? camera.pitchLimit : camera.pitch;
     Vec3 eye;
     camera.EyeForAngles(eye, pitch + 0.25f, camera.yaw);
-    if (PlacedModelsBlock(*levelObjects, from, eye)) {
+    if (levelObjects->HitTestPlacedModels(from, eye)) {
         camera.SetPitchLimit(pitch - 0.25f, 0.0f);
         return;
     }
     camera.EyeForAngles(eye, pitch + 0.35f, camera.yaw);
-    if (!PlacedModelsBlock(*levelObjects, from, eye)) camera.SetPitchLimit(pitch + 0.15f, 0.0f);
+    if (!levelObjects->HitTestPlacedModels(from, eye)) camera.SetPitchLimit(pitch + 0.15f, 0.0f);
 }

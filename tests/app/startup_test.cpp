@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,17 +8,23 @@
 #include "app/background.h"
 #include "app/console.h"
 #include "app/frame_loop.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/shell_fixture.h"
 #include "app/shell_state.h"
 #include "events/event_services_placeholder.h"
+#include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
+#include "foundation/texture_ref.h"
+#include "game/game_session_placeholder.h"
 #include "game/script/script_host.h"
 #include "level/path_buffer.h"
 #include "platform/lua/script_compat.h"
+#include "platform/message_box.h"
 #include "support/fatal_text.h"
+#include "world/location.h"
 
 namespace {
 
@@ -119,6 +126,58 @@ TEST_F(StartupTest, SwitchesNameTheLanguageAndTheScripts) {
     debugLog = saved;
     EXPECT_NE(log.lines.find("The main script \"data\\lua_scripts\\gone.lua\" cannot be opened"), std::string::npos)
         << log.lines;
+}
+
+// The ways foundation and platform reach up into the program (docs/architecture.md), and whether
+// start-up sets them. The entry sets idleHook, platformEventSource, platformEventHandler and
+// scriptQuitPending before it calls InitApplication (the program entry's tests drive them);
+// messageBoxOverride and the time source are for tests only.
+TEST_F(StartupTest, EveryUpwardHookTheProgramNeedsIsSetByStartUp) {
+    struct Hook {
+        const char* name;
+        bool (*isSet)();
+        bool clearedAtShutdown;
+    };
+    const Hook hooks[] = {
+        {"cameraEyeSource", [] { return cameraEyeSource != nullptr; }, true},
+        {"setMainWindowTitle", [] { return setMainWindowTitle != nullptr; }, true},
+        {"textureReleaseFunction", [] { return textureReleaseFunction != nullptr; }, false},
+        {"scriptRunningTask", [] { return scriptRunningTask != nullptr; }, false},
+        {"scriptYieldHandler", [] { return scriptYieldHandler != nullptr; }, false},
+    };
+    Start();
+    for (const Hook& hook : hooks) EXPECT_TRUE(hook.isSet()) << hook.name << " is unset after start-up";
+    EXPECT_EQ(messageBoxOverride, nullptr) << "the program shows its own message boxes";
+
+    // Debug drawing's eye is the current location's camera's, and none without a location.
+    Location location;
+    location.camera.eye = {1, 2, 3};
+    Vec3 eye = {0, 0, 0};
+    EXPECT_FALSE(cameraEyeSource(&eye));
+    gameSession.currentLocation = &location;
+    ASSERT_TRUE(cameraEyeSource(&eye));
+    EXPECT_EQ(eye.z, 3.0f);
+    gameSession.currentLocation = nullptr;
+
+    ShutdownApplication();
+    for (const Hook& hook : hooks)
+        EXPECT_TRUE(!hook.clearedAtShutdown || !hook.isSet()) << hook.name << " outlives shutdown";
+}
+
+// The localisation table's title reaches the window, its Windows-1250 letters as UTF-8.
+TEST_F(StartupTest, TheGameTitleReachesTheWindow) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Window* savedWindow = mainWindow;
+    mainWindow = window;
+    data.Write("data\\local\\strings.txt", "gameTitle = \"Veltor \xB9\"\n");  // 0xB9: a with ogonek
+    Start();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Veltor \xC4\x85");
+    ShutdownApplication();
+    mainWindow = savedWindow;
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {

@@ -10,6 +10,8 @@
 
 #include "foundation/chunk.h"
 #include "foundation/chunk_writer.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_list.h"
 #include "game/game_session_placeholder.h"
 #include "level/dyn_fixture.h"
 #include "platform/path_resolver.h"
@@ -243,8 +245,15 @@ TEST_F(DynFactoryTest, ASavedListRestoresIdsHeroAndGroupsAndReplacesTheOldObject
     int deletions = 0;
     auto* old = new Thing(&deletions);
     n.Add(old, true);
+    // The location's effects: one that lost its owner and one whose owner stays.
+    Thing keeper;
+    other.effects->Add(std::make_unique<EffectInstance>());
+    EffectInstance* kept = other.effects->Add(std::make_unique<EffectInstance>());
+    kept->ownerObject = &keeper;
     n.ReadSaveChunk(saved);
     EXPECT_EQ(deletions, 1);
+    ASSERT_EQ(other.effects->instances.size(), 1u) << "the orphan goes";
+    EXPECT_EQ(other.effects->instances[0].get(), kept);
     std::vector<int32_t> ids;
     for (DynamicObject* object : n.objects) ids.push_back(object->id);
     EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 4}));

@@ -142,6 +142,36 @@ TEST_F(ObjectListTest, EntriesThatMakeNoObjectAreSkippedAndEmptyOnesLeaveTheColo
         << "a missing kind word names the file";
 }
 
+TEST_F(ObjectListTest, ModelsThatMakeNoModelAreDroppedWithALineNamingFileObjectAndModel) {
+    data.Write("data\\m\\none.model", "(other 1)\n");
+    struct Case {
+        const char* entry;  // on line 2 of data\a.trn
+        const char* line;   // the debug log's
+    };
+    const Case cases[] = {
+        {" (obj MODEL (id 7) (file \"data\\m\\a.mdlx\"))\n",
+         "data\\a.trn, line 2: MODEL object 7 dropped: \"data\\m\\a.mdlx\" has an extension that names no kind of "
+         "model (mdl, x, anim, cal or model)\n"},
+        {" (obj MODEL (id 8) (file \"data\\m\\none.model\" 0))\n",
+         "data\\a.trn, line 2: MODEL object 8 dropped: \"data\\m\\none.model\" holds no model definition\n"},
+        {" (obj MODEL (id 9) (file \"data\\m\\gone.model\"))\n",
+         "data\\a.trn, line 2: MODEL object 9 dropped: \"data\\m\\gone.model\" cannot be read as a model definition "
+         "file\n"},
+        {" (obj MODEL (id 10) (file \"data\\m\\plain\"))\n",
+         "data\\a.trn, line 2: MODEL object 10 dropped: \"data\\m\\plain\" has no extension\n"},
+        // A group's member is read by the group, and named the same way.
+        {" (obj GROUP (scale 1 1 1)\n  (objects (obj MODEL (id 11) (file \"data\\m\\a.mdlx\"))))\n",
+         "data\\a.trn, line 3: MODEL object 11 dropped: \"data\\m\\a.mdlx\" has an extension that names no kind of "
+         "model (mdl, x, anim, cal or model)\n"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Read(location, c.entry);
+        EXPECT_EQ(objects().objects.count, 0) << c.entry;
+        EXPECT_NE(LogCapture::Text().find(c.line), std::string::npos) << LogCapture::Text();
+    }
+}
+
 TEST_F(ObjectListTest, AMemberListReadTwiceKeepsTheLastOne) {
     // The members read first must not be left behind unowned (the sanitizer's leak check).
     Read(location, " (obj GROUP (scale 1 1 1) (objects (obj DEV_LIGHT (value 1))) (objects (obj DEV_LIGHT (value 2))))\n"

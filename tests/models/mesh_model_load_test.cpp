@@ -369,4 +369,37 @@ TEST_F(MeshModelFiles, XFileFailures) {
     EXPECT_NE(bad.error.find("line"), std::string::npos) << bad.error;
 }
 
+TEST_F(MeshModelFiles, UntexturedMeshesLookUpNoTexture) {
+    // A coloured .x material without a texture file, and an MDL2 mesh with an empty texture name.
+    XMeshDesc plain;
+    plain.name = "Plain";
+    plain.positions = {0, 0, 0, 100, 0, 0, 0, 200, 0};
+    plain.texCoords = {0, 0, 1, 0, 0, 1};
+    plain.faces = {3, 0, 1, 2};
+    XMaterialDesc stone;
+    stone.colour[0] = 0.55f;
+    plain.materials = {stone};
+    XFileWriter writer(XFileWriter::Form::Text);
+    WriteXMesh(writer, plain);
+    folder.Write("data\\models\\rock.x", writer.Finish());
+    folder.Write("data\\models\\wood.tga", SmallTga());
+    folder.Write("data\\models\\mixed.mdl", WriteMdl2({Upright("", "bare", 0), Upright("wood", "w", 2)}));
+
+    MeshModel rock;
+    ASSERT_TRUE(rock.LoadX("data\\models\\rock.x"));
+    ASSERT_NE(rock.meshes, nullptr);
+    EXPECT_EQ(rock.meshes->material.texture, nullptr);
+    MeshModel mixed;
+    ASSERT_TRUE(mixed.Load("data\\models\\mixed.mdl"));
+    const std::vector<const Mesh*> chain = Chain(mixed);
+    ASSERT_EQ(chain.size(), 2u);
+    ASSERT_NE(chain[0]->material.texture, nullptr);
+    EXPECT_EQ(chain[0]->material.texture->name, "data\\models\\wood");
+    EXPECT_EQ(chain[1]->material.texture, nullptr);
+    EXPECT_STREQ(chain[1]->material.name, "bare");
+    // The only texture asked for is the wood: no entry names the models' folder.
+    ASSERT_EQ(textureManager.registry.count, 1);
+    EXPECT_EQ(textureManager.registry[0]->name, "data\\models\\wood");
+}
+
 }  // namespace

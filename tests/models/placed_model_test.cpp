@@ -23,6 +23,7 @@
 #include "level/area.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "level/object_group.h"
 #include "mesh_model_test_util.h"
 #include "models/animated_model.h"
@@ -567,6 +568,45 @@ TEST_F(PlacedModelTest, TheAreaFollowsTheObjectsTurnsAndMoves) {
     EXPECT_NEAR(o.pathArea->vertices[1].y, 3, 1e-3f);
 }
 
+// --- The camera's hit test ---
+
+TEST_F(PlacedModelTest, CameraHitTestMeetsTheDrawnChainOfModelsThatKeepTheCameraOut) {
+    // At scale 50 the three pieces stand in the plane z = 0: x 0..50, 100..150 and 200..250, up to 50.
+    PlacedModel& keeper = Loaded(R"((model data\m\a.mdl (camCollide UP)))", 0, "up.model");
+    PlacedModel& plain = Loaded(R"((model data\m\a.mdl))", 0, "plain.model");
+    for (PlacedModel* o : {&keeper, &plain}) {
+        o->SetPosition({0, 0, 0});
+        location.levelObjects->Register(o);
+    }
+    ASSERT_EQ(keeper.GetCameraFlags(), 2);
+    ASSERT_EQ(plain.GetCameraFlags(), 0);
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    const Case cases[] = {{10, 10, true}, {210, 10, true}, {10, 45, false}, {75, 10, false}};
+    for (const Case& c : cases) {
+        Vec3 hit;
+        EXPECT_EQ(keeper.HitTest(hit, {c.x, c.y, 100}, {c.x, c.y, -100}, nullptr), c.hit) << c.x << ", " << c.y;
+    }
+    Vec3 hit;
+    float nearest = 1e9f;
+    ASSERT_TRUE(keeper.HitTest(hit, {10, 10, 100}, {10, 10, -100}, &nearest));
+    EXPECT_NEAR(nearest, 100.0f * 100.0f, 1.0f);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+
+    // Only models drawn this frame (pass 0) whose camera flags have 2 count.
+    LevelObjectManager& objects = *location.levelObjects;
+    const Vec3 from = {10, 10, 100}, to = {10, 10, -100};
+    EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "nothing drawn";
+    objects.passLists[0].Append(&plain);
+    EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "a model that lets the camera through";
+    objects.passLists[0].Append(&keeper);
+    EXPECT_TRUE(objects.HitTestPlacedModels(from, to));
+    EXPECT_FALSE(objects.HitTestPlacedModels({75, 10, 100}, {75, 10, -100})) << "between the pieces";
+    objects.passLists[0].Clear();
+}
+
 // --- Editor ---
 
 TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
@@ -586,6 +626,19 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "backward from none gives the last";
     o.CycleSubMeshMaterial(o.instance->GetAt(2), true);
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no set, no change";
+
+    // The editor's pick names the piece under the cursor, and its part step cycles that piece.
+    o.SetPosition({0, 0, 0});
+    Vec3 hit;
+    EXPECT_EQ(o.RayPick(hit, {110, 10, 100}, {110, 10, -100}, nullptr, false, 0), 2) << "leaf, the second piece";
+    EXPECT_EQ(o.RayPick(hit, {10, 10, 100}, {10, 10, -100}, nullptr, false, 0), 3) << "the file's first, last in the chain";
+    EXPECT_EQ(o.RayPick(hit, {75, 10, 100}, {75, 10, -100}, nullptr, false, 0), 0);
+    o.StepPart(2, true);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "green") << "red steps on to the first";
+    o.StepPart(2, false);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red");
+    for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "no piece there";
 
     char line[PlacedModel::kDebugTextSize];
     EXPECT_STREQ(o.DebugText(1, line, static_cast<const SubMesh*>(nullptr)), "\"data\\m\\t.model\" 0");

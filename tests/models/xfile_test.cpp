@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -394,5 +395,11 @@ TEST(XFileLoad, DemoRockIsAMossyStone) {
     EXPECT_EQ(rock.materialCount, 2u);
     EXPECT_GT(rock.materials[0].indexCount, 0u);
     EXPECT_GT(rock.materials[1].indexCount, 0u);
-    for (const XVertex& v : rock.vertices) EXPECT_GE(v.y, 0.0f);  // it stands on the ground
+    // It stands on the ground, which a .x file's z measures up from.
+    float top = 0.0f;
+    for (const XVertex& v : rock.vertices) {
+        EXPECT_GE(v.z, 0.0f);
+        top = std::max(top, v.z);
+    }
+    EXPECT_GT(top, 20.0f);
 }

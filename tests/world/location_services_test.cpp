@@ -13,6 +13,7 @@
 #include "app/console.h"
 #include "platform/path_resolver.h"
 #include "sound/manual_sound.h"
+#include "mdl2_fixture.h"
 #include "terrain_library_fixture.h"
 
 #include "characters/actor_placeholder.h"
@@ -27,6 +28,7 @@
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "models/placed_model.h"
 #include "models/test_level_object.h"
 #include "sound/sound3d.h"
 #include "world/location.h"
@@ -354,13 +356,30 @@ TEST_F(LocationServicesTest, CameraClearanceZoomsBeforeWallsAndWalksThePitchLimi
     EXPECT_FLOAT_EQ(camera.zoomLimit, Camera::kNoZoomLimit);
     EXPECT_NEAR(camera.pitchLimit, -0.40f, 1e-5f);
 
-    auto* wall = new CameraWall(1 | 2);
+    auto* wall = new CameraWall(1);
     location.levelObjects->Register(wall);
-    location.levelObjects->passLists[0].Append(wall);
     location.UpdateCameraClearance();
     EXPECT_NEAR(camera.zoomLimit, 291.0f / 2 - 10, 1e-3f);
-    EXPECT_NEAR(camera.pitchLimit, -0.65f, 1e-5f);  // blocked at +0.25: the limit falls by 0.25
+    EXPECT_NEAR(camera.pitchLimit, -0.25f, 1e-5f) << "only placed models keep the pitch down";
+
+    // A placed ceiling 50 above the target, over every line from the target up to an eye, that
+    // keeps the camera out (camera flag 2) once the frame drew it.
+    DataFolder data;
+    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    data.Write("data\\m\\ceiling.mdl", WriteMdl2({mdl2_fixture::Quad("", 20.0f, 1.0f, u, v)}));
+    data.Write("data\\m\\ceiling.model", "(model data\\m\\ceiling.mdl (camCollide 2))\n");
+    auto* ceiling = new PlacedModel;
+    ASSERT_TRUE(ceiling->Load("data\\m\\ceiling.model", 0));
+    ceiling->SetPosition({0, 100, 0});
+    location.levelObjects->Register(ceiling);
+    ASSERT_EQ(ceiling->GetCameraFlags(), 2);
+    location.UpdateCameraClearance();
+    EXPECT_EQ(camera.pitchLimit, 0.0f) << "not drawn this frame, so not tested: the limit rose past the top";
+    location.levelObjects->passLists[0].Append(ceiling);
+    location.UpdateCameraClearance();
+    EXPECT_NEAR(camera.pitchLimit, -0.95f, 1e-5f);  // blocked at +0.25 from the pitch: the limit falls by 0.25
     location.levelObjects->passLists[0].Clear();
+    location.levelObjects->Unregister(ceiling, true);
 }
 
 TEST_F(LocationServicesTest, GenerateDropRefusesPoolsOutsideTheTable) {

@@ -121,6 +121,9 @@ private:
 
 // The frame update's visibility steps, then the frame as the frame step draws it.
 void DrawFrame(Location& location, RenderDevice& d) {
+    // The sector boxes take the heights of the objects placed in them only here, as in the frame
+    // update: without it they lie flat at height 0 and hide whatever stands above the view.
+    location.levelObjects->root.RefreshBounds(false);
     location.levelObjects->CollectVisible(false);
     location.dynamicObjects->CollectVisible();
     location.visibleWaterIndex = -1;

@@ -123,10 +123,11 @@ std::string Position(const Location& location, float x, float z, float lift = 0.
     return "(pos " + Fixed(x) + " " + Fixed(location.TerrainHeightAt(x, z) + lift) + " " + Fixed(z) + " 0)";
 }
 
-const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\") (scale 1 1 1)";
+const char kCrate[] = "(file \"data\\models\\demo\\crate.mdl\")";
+const char kBoulder[] = "(file \"data\\models\\demo\\rock.x\")";
 
 std::string Tree(int alternative) {
-    return "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ") (scale 1 1 1)";
+    return "(file \"data\\models\\demo\\tree.model\" " + std::to_string(alternative) + ")";
 }
 
 // The level objects as the location file's object list, read through the level object factory.
@@ -152,21 +153,22 @@ std::string ObjectList(const Location& location) {
         list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
                 " 0) " + kCrate + ")";
     list += "))";
-    list += " (level (shiftY 0) (bb -75 0 -75 75 50 75) (objects";
+    // The upper storey stands on the crates of the lower one, a crate's height (50) up.
+    list += " (level (shiftY 50) (bb -75 0 -75 75 50 75) (objects";
     const int upper[][2] = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
     for (const auto& p : upper)
         list += " (obj MODEL " + std::to_string(tag++) + " (pos " + std::to_string(p[0]) + " 0 " + std::to_string(p[1]) +
                 " 0) " + kCrate + ")";
     list += "))))";
-    // Trees on the valley's sides and crates left at the foot of the escarpment.
+    // Trees on the valley's sides and boulders at the foot of the escarpment.
     const float trees[][3] = {{-260, -620, 0}, {-330, 40, 1}, {-150, 520, 0}, {200, 560, 0}, {-520, 300, 0},
                               {230, 260, 1},   {-80, -150, 1}, {150, -560, 0}, {-600, -40, 0}};
     for (const auto& t : trees)
         list += " (obj MODEL " + Position(location, t[0], t[1]) + " (angs 0 " + Fixed(t[0] * 0.01f) + " 0) " +
                 Tree(static_cast<int>(t[2])) + ")";
-    const float crates[][2] = {{330, -200}, {335, 120}, {480, -330}, {-560, -520}};
-    for (const auto& c : crates)
-        list += " (obj MODEL " + Position(location, c[0], c[1]) + " (angs 0 " + Fixed(c[1] * 0.01f) + " 0) " + kCrate + ")";
+    const float rocks[][2] = {{330, -200}, {335, 120}, {480, -330}, {-560, -520}};
+    for (const auto& r : rocks)
+        list += " (obj MODEL " + Position(location, r[0], r[1]) + " (angs 0 " + Fixed(r[1] * 0.01f) + " 0) " + kBoulder + ")";
     return list;
 }
 

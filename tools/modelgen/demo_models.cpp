@@ -6,6 +6,7 @@ const std::vector<DemoModel>& DemoModels() {
     static const std::vector<DemoModel> models = [] {
         std::vector<DemoModel> all = {
             {"models/demo/rock.x", MakeDemoRock},
+            {"models/demo/rock_stone.tga", MakeDemoRockTexture},
             {"models/demo/worm/worm_skeleton.raw", MakeWormSkeleton},
             {"models/demo/worm/worm_mesh.raw", MakeWormMesh},
             {"models/demo/worm/worm_idle.raw", MakeWormIdle},

@@ -17,8 +17,10 @@ struct DemoModel {
 // Every model modelgen writes; add an entry here (and the file to CMakeLists.txt) for a new one.
 const std::vector<DemoModel>& DemoModels();
 
-// models/demo/rock.x: a lumpy stone with a mossy top, in the text form of .x files.
+// models/demo/rock.x: a lumpy stone with a mossy top, in the text form of .x files, and its stone
+// texture rock_stone.tga.
 std::string MakeDemoRock();
+std::string MakeDemoRockTexture();
 
 // models/demo/worm/: a three-bone worm in the program's skeleton, mesh and animation text files
 // (worm_skeleton.raw, worm_mesh.raw with the texture worm_skin.tga, worm_idle.raw, worm_wave.raw);

@@ -1,6 +1,6 @@
 // The rock is an icosahedron split once into 80 triangles, its corners pushed in and out by a fixed
 // pattern and its bottom flattened so it sits on the ground. Triangles facing up are moss, the rest
-// stone; normals are left to the importer, which smooths them.
+// stone (textured by rock_stone.tga); normals are left to the importer, which smooths them.
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "demo_models.h"
+#include "mdl2_writer.h"
 #include "x_file_writer.h"
 
 namespace {
@@ -67,8 +68,9 @@ std::string MakeDemoRock() {
         // A fixed lumpiness per corner: the same rock on every build.
         const float bump = 0.85f + 0.15f * std::sin(static_cast<float>(i) * 2.3f) * std::cos(static_cast<float>(i) * 1.7f);
         const float radius = 40.0f * bump;
-        const float y = std::max(p[1] * radius * 0.7f, -8.0f);  // flattened below
-        mesh.positions.insert(mesh.positions.end(), {p[0] * radius, y + 8.0f, p[2] * radius * 0.8f});
+        const float up = std::max(p[1] * radius * 0.7f, -8.0f);  // flattened below
+        // A .x file stands on its x-y plane with z up: the sphere's y becomes z, its z becomes -y.
+        mesh.positions.insert(mesh.positions.end(), {p[0] * radius, -p[2] * radius * 0.8f, up + 8.0f});
         mesh.texCoords.insert(mesh.texCoords.end(), {0.5f + std::atan2(p[2], p[0]) / 6.2831853f, 0.5f - p[1] * 0.5f});
     }
     for (const auto& t : sphere.triangles) {
@@ -79,6 +81,8 @@ std::string MakeDemoRock() {
     XMaterialDesc stone;
     stone.name = "Stone";
     stone.colour[0] = 0.55f, stone.colour[1] = 0.53f, stone.colour[2] = 0.5f;
+    // The loader textures a mesh by its first material; the moss keeps its colour for other readers.
+    stone.texture = "rock_stone.tga";
     stone.power = 8.0f;
     stone.specular[0] = stone.specular[1] = stone.specular[2] = 0.1f;
     XMaterialDesc moss;
@@ -96,4 +100,17 @@ std::string MakeDemoRock() {
     WriteXMesh(writer, mesh);
     writer.EndObject();
     return writer.Finish();
+}
+
+std::string MakeDemoRockTexture() {
+    // Grey stone speckled lighter and darker by a fixed hash of the texel.
+    constexpr int kSize = 32;
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+            const uint32_t grey = 120u + (hash >> 7) % 48u;
+            texels.push_back(0xFF000000u | grey << 16 | (grey - 4u) << 8 | (grey - 10u));
+        }
+    return WriteTga32(kSize, kSize, texels);
 }
