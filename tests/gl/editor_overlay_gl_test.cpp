@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kOverlayWidth = 320;
+constexpr int kOverlayHeight = 240;
 
 struct BrushPixels {
     int green = 0, yellow = 0, red = 0;
@@ -43,7 +43,7 @@ struct BrushPixels {
 
 class EditorOverlayGl : public DemoLocationGlTest {
 protected:
-    EditorOverlayGl() : DemoLocationGlTest(kWidth, kHeight) {}
+    EditorOverlayGl() : DemoLocationGlTest(kOverlayWidth, kOverlayHeight) {}
 
     void SetUp() override {
         DemoLocationGlTest::SetUp();
@@ -64,8 +64,8 @@ protected:
         gameTime += realFrameTime;
         SDL_Event motion = {};
         motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = kWidth / 2;
-        motion.motion.y = kHeight / 2;
+        motion.motion.x = kOverlayWidth / 2;
+        motion.motion.y = kOverlayHeight / 2;
         hero_test::Feed(motion);
         hero_test::NextInputFrame();
         guiManager.mouseFree = true;
