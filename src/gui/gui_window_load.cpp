@@ -6,6 +6,7 @@
 #include "app/load_pending_textures.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_names.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
@@ -31,7 +32,7 @@ uint32_t EdgeFromLetter(const char* word) {
 
 uint32_t ReadGuiColour(ParconCursor& c) {
     uint32_t channels[4] = {};
-    for (uint32_t& channel : channels) channel = TruncateToByte(c.NextFloat(true, 0.0f) * 255.0f);
+    for (uint32_t& channel : channels) channel = FloatToByte(c.NextFloat(true, 0.0f) * 255.0f);
     return channels[3] << 24 | channels[0] << 16 | channels[1] << 8 | channels[2];
 }
 
