@@ -8,6 +8,7 @@
 #include "foundation/file_names.h"
 #include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
+#include "gui/gui_definition_value.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_object.h"
@@ -71,11 +72,13 @@ bool GUIWindow::LoadKeyword(ParconCursor& c) {
         referenceWidth = c.NextInt(true, 0);
         referenceHeight = c.NextInt(true, 0);
     } else if (std::strcmp(key, "screenPos") == 0) {
-        x = static_cast<float>(c.NextInt(true, 0));
-        y = static_cast<float>(c.NextInt(true, 0));
+        int32_t value = 0;
+        if (NextDefinitionInt(c, DefinitionValue::kCoordinate, &value)) x = static_cast<float>(value);
+        if (NextDefinitionInt(c, DefinitionValue::kCoordinate, &value)) y = static_cast<float>(value);
     } else if (std::strcmp(key, "size") == 0) {
-        width = static_cast<float>(c.NextInt(true, 0));
-        height = static_cast<float>(c.NextInt(true, 0));
+        int32_t value = 0;
+        if (NextDefinitionInt(c, DefinitionValue::kSize, &value)) width = static_cast<float>(value);
+        if (NextDefinitionInt(c, DefinitionValue::kSize, &value)) height = static_cast<float>(value);
     } else if (std::strcmp(key, "field") == 0) {
         CreateWidget(c, nullptr);
     } else if (std::strcmp(key, "img") == 0) {
