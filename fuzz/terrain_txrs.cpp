@@ -10,6 +10,7 @@
 
 #include "foundation/exception.h"
 #include "platform/path_resolver.h"
+#include "world/location.h"
 #include "world/terrain_texture_library.h"
 #include "world/terrain_tile_id.h"
 
@@ -29,6 +30,8 @@ const std::filesystem::path& Folder() {
 void Exercise(TerrainTextureLibrary& library) {
     library.FirstPlainType();
     const int32_t cells[][2] = {{0, 0}, {3, 7}, {-5, 2}, {1000, -1000}, {2147483647, -2147483647}};
+    // A grid piece is asked for a cell's place in a block laid on a location, never more.
+    const int32_t blockCells[][2] = {{0, 0}, {3, 7}, {15, 0}, {Location::kMaxCells - 1, Location::kMaxCells - 1}};
     for (auto& type : library.types) {
         for (auto& owned : type->entries) {
             TileTexture* entry = owned.get();
@@ -46,9 +49,9 @@ void Exercise(TerrainTextureLibrary& library) {
                 for (const auto& cell : cells) {
                     float u0, u1, v0, v1;
                     entry->UVQuad(r, cell[0], cell[1], quad);
-                    entry->GridUVQuad(cell[0], cell[1], r, quad);
                     entry->UVRect(r, cell[0], cell[1], &u0, &u1, &v0, &v1);
                 }
+                for (const auto& cell : blockCells) entry->GridUVQuad(cell[0], cell[1], r, quad);
                 float u0, u1, v0, v1;
                 entry->UVRectOfCellByte(r, static_cast<uint8_t>(r * 37), &u0, &u1, &v0, &v1);
             }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/background.h"
 #include "app/bump_texture.h"
@@ -138,21 +139,37 @@ void SetDisplayMode(void* window, bool fullScreen) {
             }
         }
     };
-    trySetMode(fullScreen);
-    if (!d.driver && displayModeFromSettings) {
-        // A stored mode this display cannot give would stop every start; the default window lets
-        // the player start and choose another. The stored value stays: a window's size is never
-        // saved over it.
-        debugLog->Printf("SetDisplayMode() : the stored display mode %dx%dx%d (%s) of the settings file \"%s\" "
-                         "cannot be set; starting in a %dx%d window\n",
-                         displayWidth, displayHeight, displayBits, fullScreen ? "full screen" : "window",
-                         settingsStore().Path().c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
+    // A stored mode this display cannot give would stop every start; the default window lets the
+    // player start and choose another. A window larger than the desktop would be made at that size
+    // however slow its frames and however much memory they take: it falls back the same way. The
+    // stored value stays: a window's size is never saved over it.
+    bool fallBack = false;
+    if (!fullScreen && desktopWidth > 0 && desktopHeight > 0 &&
+        (displayWidth > desktopWidth || displayHeight > desktopHeight)) {
+        const std::string source =
+            displayModeFromSettings ? " of the settings file \"" + settingsStore().Path() + "\"" : std::string();
+        debugLog->Printf("SetDisplayMode() : the window size %dx%d%s is larger than the desktop (%dx%d); starting "
+                         "in a %dx%d window\n",
+                         displayWidth, displayHeight, source.c_str(), desktopWidth, desktopHeight,
+                         kDefaultDisplayWidth, kDefaultDisplayHeight);
+        fallBack = true;
+    } else {
+        trySetMode(fullScreen);
+        if (!d.driver && displayModeFromSettings) {
+            debugLog->Printf("SetDisplayMode() : the stored display mode %dx%dx%d (%s) of the settings file \"%s\" "
+                             "cannot be set; starting in a %dx%d window\n",
+                             displayWidth, displayHeight, displayBits, fullScreen ? "full screen" : "window",
+                             settingsStore().Path().c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
+            fallBack = true;
+        }
+    }
+    if (fallBack) {
         displayWidth = kDefaultDisplayWidth;
         displayHeight = kDefaultDisplayHeight;
         if (cursorHiddenByDisplay) SDL_ShowCursor(SDL_ENABLE);
         cursorHiddenByDisplay = false;
-        if (fullScreen) MakeWindowFramed(static_cast<SDL_Window*>(window), displayWidth, displayHeight);
-        else SDL_SetWindowSize(static_cast<SDL_Window*>(window), displayWidth, displayHeight);
+        // Centred as well: a window made larger than the desktop starts above and left of it.
+        MakeWindowFramed(static_cast<SDL_Window*>(window), displayWidth, displayHeight);
         trySetMode(false);
     }
     if (!d.driver) FatalError("%s", GetErrorText("Errors", "KeyBadDisplayMode"));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/fast_math.h"
+#include "foundation/float_to_byte.h"
 #include "models/lerp_by_angle.h"
 #include "platform/render/render_device.h"
 
@@ -17,9 +18,7 @@ constexpr float kRangeScale = 2.3f;
 // Rounded, so a colour given as bytes packs back to the same bytes.
 uint32_t PackChannel(float value) {
     const float v = value * 255.0f;
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<uint32_t>(v + 0.5f);
+    return FloatToByte(v + 0.5f);
 }
 
 uint32_t PackColour(const ColorValue& c) {

@@ -6,6 +6,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
 #include "level/dynamic_object_factory.h"
@@ -135,8 +136,8 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
 }
 
 void DynamicObject::SetAlpha(float value) {
-    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    alpha = static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+    const float scaled = value * 255.0f;
+    alpha = FloatToByte(scaled + 0.5f);  // rounded
 }
 
 float DynamicObject::DistanceTo(DynamicObject* other) {

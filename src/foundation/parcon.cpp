@@ -15,7 +15,9 @@ namespace {
 constexpr int32_t kReadBlock = 16384;
 
 const char kMissingFile[] = "Błąd w Parcon: Nie mogę znaleźć pliku %s!";
-const char kTooDeep[] = "Błąd w Parcon: Przy dołączaniu plików maksymalna liczba zagłebień to %d!";
+// The errors of an include name the including file and the line of the include.
+const char kMissingInclude[] = "Błąd w Parcon: Nie mogę znaleźć pliku %s!\n\nPlik: %s\nLinia: %d";
+const char kTooDeep[] = "Błąd w Parcon: Przy dołączaniu plików maksymalna liczba zagłebień to %d!\n\nPlik: %s\nLinia: %d";
 
 inline bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool IsBracket(unsigned char c) { return c == '(' || c == ')' || c == '[' || c == ']'; }
@@ -108,7 +110,10 @@ const char* Parcon::CopyText(const char* text, size_t length) {
 }
 
 bool Parcon::PushFile(const std::string& path) {
-    if (currentSlot + 1 >= kMaxFiles) FatalError(kTooDeep, kMaxFiles - 1);
+    if (currentSlot + 1 >= kMaxFiles) {
+        const Slot& including = *slots[static_cast<size_t>(currentSlot)];
+        FatalError(kTooDeep, kMaxFiles - 1, including.name.c_str(), including.lineNumber);
+    }
     // A path the slot cannot hold cannot be a data file: treat it as missing.
     if (path.size() > kMaxPath) return false;
     auto& slot = slots[static_cast<size_t>(currentSlot + 1)];
@@ -240,7 +245,10 @@ void Parcon::Include(const std::string& token) {
     if (StartsWith(path, ".\\")) {
         path = ParconRelativePath(slots[static_cast<size_t>(currentSlot)]->name.c_str(), path.c_str() + 2);
     }
-    if (!PushFile(path) && !optional) FatalError(kMissingFile, path.c_str());
+    if (!PushFile(path) && !optional) {
+        const Slot& including = *slots[static_cast<size_t>(currentSlot)];
+        FatalError(kMissingInclude, path.c_str(), including.name.c_str(), including.lineNumber);
+    }
 }
 
 // Reads the open files into the root list. Lists are kept open on an explicit stack, so deeply
@@ -265,6 +273,7 @@ void Parcon::ParseList() {
         node.type = ParconNode::String;
         node.value = const_cast<char*>(CopyText(text, length));
         node.sourceFile = currentFile();
+        node.line = currentLine();
         items.push_back(node);
     };
     auto openList = [&](bool named) {
@@ -273,6 +282,7 @@ void Parcon::ParseList() {
             ParconNode name;
             name.type = ParconNode::String;
             name.sourceFile = currentFile();
+            name.line = currentLine();
             items.push_back(name);
         }
     };
@@ -294,6 +304,7 @@ void Parcon::ParseList() {
             node.type = ParconNode::List;
             node.value = list;
             node.sourceFile = o.sourceFile;
+            node.line = o.line;
             items.push_back(node);
         }
         return list;

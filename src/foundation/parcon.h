@@ -26,6 +26,8 @@ struct ParconNode {
     enum : int32_t { Empty = 0, List = 1, String = 2 };
 
     int32_t type = Empty;
+    // The line (from 1) of sourceFile the item was read on; 0 for items made by ParconParseString.
+    int32_t line = 0;
     // List: the ParconList. String: the text, or null for the name of an unnamed list.
     void* value = nullptr;
     // The file the item was read from, as the parser was asked to open it; null for items made by
@@ -82,10 +84,11 @@ public:
     Parcon& operator=(const Parcon&) = delete;
 
     // Parses the file with its includes into root and closes every file. A file that cannot be
-    // opened raises the missing-file error with reportMissing, otherwise returns false. The
-    // irregularities the parser tolerates (a list left open at the end, a closer without a list, a
-    // quote not closed on its line, a line cut at kMaxLine, a NUL byte) are noted in the debug log
-    // with the file and line, at most kMaxNotes a load.
+    // opened raises the missing-file error with reportMissing, otherwise returns false; an include
+    // that cannot be opened, or one nested too deep, raises its error naming the including file and
+    // the line of the include. The irregularities the parser tolerates (a list left open at the
+    // end, a closer without a list, a quote not closed on its line, a line cut at kMaxLine, a NUL
+    // byte) are noted in the debug log with the file and line, at most kMaxNotes a load.
     bool Load(const char* path, bool reportMissing);
     void FreeTree();
 
@@ -133,7 +136,7 @@ public:
 
     // The Next getters advance onto the next item when there is one and convert it when it is a
     // string (a list gives the default). At the end of the list they stay; with required they raise
-    // the missing-value error naming the file, the last value and the list.
+    // the missing-value error naming the file, the last value, the list and the value's line.
     const char* NextString(bool required, const char* def);
     float NextFloat(bool required, float def);
     int32_t NextInt(bool required, int32_t def);

@@ -15,6 +15,10 @@ namespace {
 const char kMissingValue[] =
     "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\nPlik: %s\nWartość: %s\n"
     "Nazwa listy: %s";
+// The same with the line of the last value read, where the tree knows it.
+const char kMissingValueAt[] =
+    "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\nPlik: %s\nWartość: %s\n"
+    "Nazwa listy: %s\nLinia: %d";
 
 locale_t CLocale() {
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -111,6 +115,9 @@ void ParconCursor::MissingValue() const {
     const char* file = node ? node->sourceFile : (list ? list->sourceFile : nullptr);
     const char* value = node ? node->Text() : nullptr;
     const char* name = list ? list->Name() : nullptr;
+    const int32_t line = node ? node->line : (list ? list->line : 0);
+    if (line > 0)
+        FatalError(kMissingValueAt, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy", line);
     FatalError(kMissingValue, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/debug_log.h"
 
@@ -22,5 +23,7 @@ void ReportAt(const ParconList* list, const char* format, ...) {
 void ReadingPlace::Rethrow(const Exception& e) const {
     // Only the reader's own errors gain a place; running out of memory stays as it is.
     if (e.code != Exception::Error || !list) throw e;
+    // The Parcon reader's own errors name the line of the value they concern, which is nearer.
+    if (std::strstr(e.text, "\nLinia: ")) throw e;
     ThrowException(e.code, "%s\nLinia: %d", e.text, list->line);
 }

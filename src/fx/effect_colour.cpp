@@ -1,5 +1,6 @@
 #include "fx/effect_colour.h"
 
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"
 #include "platform/render/render_device.h"
@@ -7,12 +8,7 @@
 
 namespace {
 
-uint32_t PackChannel(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0.0f)) return 0;  // below 0, and not a number
-    if (scaled > 255.0f) return 255;
-    return static_cast<uint32_t>(scaled);
-}
+uint32_t PackChannel(float value) { return FloatToByte(value * 255.0f); }
 
 // One colour of a pair: a hexadecimal word, or a list of four floats after the list's name.
 void ReadColour(ParconCursor& key, EffectColour& colour) {

@@ -8,6 +8,7 @@
 #include "foundation/parcon.h"
 #include "foundation/stand_in_trace.h"
 #include "level/navigation_map.h"
+#include "models/model_effect_library.h"
 #include "world/location.h"
 #include "world/terrain_vertex.h"
 #include "world/time_environment_table.h"
@@ -39,6 +40,11 @@ void GameSession::Init() {
         if (std::string_view(name) == "useDynTemplates") {
             ParconCursor value(list);
             useDynTemplates = value.NextInt(false, 1);
+            continue;
+        }
+        if (std::string_view(name) == "dynModelLayers") {
+            ParconCursor value(list);
+            modelEffectLibrary.LoadList(value.NextString(true, ""));
             continue;
         }
         if (std::string_view(name) == "skarpHeight") {

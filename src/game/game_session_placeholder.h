@@ -1,8 +1,8 @@
 #pragma once
 // Stand-in for the game session until game flow lands: the current location, the pause state, the
 // display-mode flag, the hero and the calls of start-up, the frame step and shutdown. Init reads the
-// key binding defaults of config.txt; nothing else of the session exists yet, so there are no start
-// actions, locations or saves.
+// key binding defaults and the model layer list of config.txt; nothing else of the session exists
+// yet, so there are no start actions, locations or saves.
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include "app/load_pending_textures.h"
 #include "app/texture_manager.h"
 #include "foundation/binary_search.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/random.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_window.h"
@@ -177,7 +178,7 @@ void GUIImage::Update() {
         alpha = targetAlpha;
     } else {
         alphaFraction += fadeStep;
-        alpha = TruncateToByte(alphaFraction * 255.0f);
+        alpha = FloatToByte(alphaFraction * 255.0f);
     }
 }
 

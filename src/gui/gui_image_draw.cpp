@@ -5,6 +5,7 @@
 #include "app/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
+#include "foundation/float_to_byte.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
@@ -22,7 +23,7 @@ int ClampToInt(int64_t value) {
 }  // namespace
 
 uint32_t GUIImage::QuadColour(float alphaFactor) const {
-    return static_cast<uint32_t>(TruncateToByte(static_cast<float>(alpha) * alphaFactor)) << 24 |
+    return static_cast<uint32_t>(FloatToByte(static_cast<float>(alpha) * alphaFactor)) << 24 |
            (colour & 0x00FFFFFFu);
 }
 

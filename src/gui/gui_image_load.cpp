@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/debug_log.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
@@ -20,7 +21,7 @@ bool partWithoutScreenSizeReported = false;
 bool HasNextItem(const ParconCursor& c) { return c.IsNextString() || c.IsNextList(); }
 
 // A colour channel 0..1 as a byte: times 255, clamped, truncated.
-uint32_t ChannelByte(float value) { return TruncateToByte(value * 255.0f); }
+uint32_t ChannelByte(float value) { return FloatToByte(value * 255.0f); }
 
 // Coordinates from the items after the cursor's position: none, one corner, two corners, then the
 // transposition. The list's name item is never a value.

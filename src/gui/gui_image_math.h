@@ -26,13 +26,6 @@ inline int32_t TruncateToInt32(float value) {
     return static_cast<int32_t>(value);
 }
 
-// Truncated into 0 .. 255; NaN gives 0.
-inline uint8_t TruncateToByte(float value) {
-    if (!(value > 0)) return 0;
-    if (value >= 255.0f) return 255;
-    return static_cast<uint8_t>(value);
-}
-
 // A part without a screen size counts as made for the screen it is shown on.
 inline int32_t PartScreenWidth(const GUIImagePart& part, int32_t screenW) {
     return part.screenWidth != 0 ? part.screenWidth : screenW;

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/render_state_string.h"
 #include "foundation/fast_math.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "gui/gui_big_text.h"
@@ -116,7 +117,7 @@ void GUIManager::Render() {
         device->SetTexture(0, 0);
         device->SetWorldMatrix(identityMatrix);
         const int32_t barHeight = TruncateToInt(csMarginsSize * holderWindow.scaleY * cutSceneBars);
-        const uint32_t alpha = static_cast<uint32_t>(std::clamp(cutSceneBars * 255.0f, 0.0f, 255.0f));
+        const uint32_t alpha = FloatToByte(cutSceneBars * 255.0f);
         const uint32_t colour = alpha << 24;
         const auto w = static_cast<float>(device->width);
         const auto h = static_cast<float>(barHeight);

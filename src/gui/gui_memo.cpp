@@ -8,6 +8,7 @@
 #include "app/text_draw.h"
 #include "foundation/checked_format.h"
 #include "foundation/debug_log.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/localisation.h"
 #include "foundation/pak_stream.h"
 #include "foundation/parcon.h"
@@ -51,7 +52,7 @@ uint32_t ReadMemoColour(ParconCursor& c) {
     float channel[4] = {0, 0, 0, 1.0f};
     for (int i = 0; i < 4 && (i < 3 || left > 3); ++i) channel[i] = c.NextFloat(true, 0.0f);
     uint32_t byte[4];
-    for (int i = 0; i < 4; ++i) byte[i] = static_cast<uint32_t>(std::clamp(channel[i] * 255.0f, 0.0f, 255.0f));
+    for (int i = 0; i < 4; ++i) byte[i] = FloatToByte(channel[i] * 255.0f);
     return byte[3] << 24 | byte[0] << 16 | byte[1] << 8 | byte[2];
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
 #include "foundation/text_helpers.h"
+#include "gui/gui_definition_value.h"
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
@@ -66,15 +67,15 @@ bool GUIObject::LoadKeyword(ParconCursor& c) {
         innerImage = std::make_unique<GUIMarginImage>();
         innerImage->Load(c, window);
     } else if (std::strcmp(key, "pos") == 0) {
-        x = c.NextFloat(true, 0.0f);
-        y = c.NextFloat(true, 0.0f);
+        const bool readX = NextDefinitionFloat(c, DefinitionValue::kCoordinate, &x);
+        const bool readY = NextDefinitionFloat(c, DefinitionValue::kCoordinate, &y);
         if (window && window->objScrCoords) {
-            x -= window->x;
-            y -= static_cast<float>(window->referenceHeight) - window->y - window->height;
+            if (readX) x -= window->x;
+            if (readY) y -= static_cast<float>(window->referenceHeight) - window->y - window->height;
         }
     } else if (std::strcmp(key, "size") == 0) {
-        width = c.NextFloat(true, 0.0f);
-        height = c.NextFloat(true, 0.0f);
+        NextDefinitionFloat(c, DefinitionValue::kSize, &width);
+        NextDefinitionFloat(c, DefinitionValue::kSize, &height);
     } else if (std::strcmp(key, "onChangeOver") == 0) {
         onChangeOver.SetName(c.NextString(true, ""));
     } else if (std::strcmp(key, "onOver") == 0) {

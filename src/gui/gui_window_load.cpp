@@ -6,7 +6,9 @@
 #include "app/load_pending_textures.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_names.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
+#include "gui/gui_definition_value.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_object.h"
@@ -31,7 +33,7 @@ uint32_t EdgeFromLetter(const char* word) {
 
 uint32_t ReadGuiColour(ParconCursor& c) {
     uint32_t channels[4] = {};
-    for (uint32_t& channel : channels) channel = TruncateToByte(c.NextFloat(true, 0.0f) * 255.0f);
+    for (uint32_t& channel : channels) channel = FloatToByte(c.NextFloat(true, 0.0f) * 255.0f);
     return channels[3] << 24 | channels[0] << 16 | channels[1] << 8 | channels[2];
 }
 
@@ -70,11 +72,13 @@ bool GUIWindow::LoadKeyword(ParconCursor& c) {
         referenceWidth = c.NextInt(true, 0);
         referenceHeight = c.NextInt(true, 0);
     } else if (std::strcmp(key, "screenPos") == 0) {
-        x = static_cast<float>(c.NextInt(true, 0));
-        y = static_cast<float>(c.NextInt(true, 0));
+        int32_t value = 0;
+        if (NextDefinitionInt(c, DefinitionValue::kCoordinate, &value)) x = static_cast<float>(value);
+        if (NextDefinitionInt(c, DefinitionValue::kCoordinate, &value)) y = static_cast<float>(value);
     } else if (std::strcmp(key, "size") == 0) {
-        width = static_cast<float>(c.NextInt(true, 0));
-        height = static_cast<float>(c.NextInt(true, 0));
+        int32_t value = 0;
+        if (NextDefinitionInt(c, DefinitionValue::kSize, &value)) width = static_cast<float>(value);
+        if (NextDefinitionInt(c, DefinitionValue::kSize, &value)) height = static_cast<float>(value);
     } else if (std::strcmp(key, "field") == 0) {
         CreateWidget(c, nullptr);
     } else if (std::strcmp(key, "img") == 0) {

@@ -10,6 +10,7 @@
 #include "app/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
@@ -26,7 +27,7 @@ constexpr float kV[3] = {1.0f, 0.0f, 1.0f};
 
 uint32_t Channel(uint32_t colour, int shift, float factor) {
     const float value = static_cast<float>((colour >> shift) & 0xFF) * factor;
-    return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f)) << shift;
+    return uint32_t{FloatToByte(value)} << shift;
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "app/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/file_names.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/matrix.h"
 #include "foundation/parcon.h"
 #include "foundation/parcon_place.h"
@@ -22,12 +23,7 @@
 namespace {
 
 // A colour component 0..1 as a byte: clamped, then truncated.
-uint32_t ColourByte(float value) {
-    const float scaled = value * 255.0f;
-    if (!(scaled > 0)) return 0;  // NaN too
-    if (scaled >= 255.0f) return 255;
-    return static_cast<uint32_t>(scaled);
-}
+uint32_t ColourByte(float value) { return FloatToByte(value * 255.0f); }
 
 }  // namespace
 

@@ -19,10 +19,13 @@ int CompareEffectDefinitionName(const char* name, ModelEffectDefinition* const& 
 
 }  // namespace
 
-void ModelEffectLibrary::Load(const char* path) {
+void ModelEffectLibrary::Load(const char* path) { LoadNamed(path, std::string()); }
+
+void ModelEffectLibrary::LoadNamed(const char* path, const std::string& where) {
     if (!path || !*path) return;
     if (std::strlen(path) > kMaxPath) {
-        debugLog->Printf("model effect \"%.60s...\": a path longer than %zu characters; not loaded\n", path, kMaxPath);
+        debugLog->Printf("%smodel effect \"%.60s...\": a path longer than %zu characters; not loaded\n", where.c_str(),
+                         path, kMaxPath);
         return;
     }
     const std::string lower = LowerCaseAscii(path);
@@ -30,7 +33,7 @@ void ModelEffectLibrary::Load(const char* path) {
     if (BinarySearch(byFile.data, byFile.count, lower.c_str(), CompareEffectDefinitionFile, &fileAt)) return;
     auto definition = std::make_unique<ModelEffectDefinition>();
     if (!definition->Load(lower.c_str())) {
-        debugLog->Printf("model effect \"%s\": cannot open the file; not loaded\n", path);
+        debugLog->Printf("%smodel effect \"%s\": cannot open the file; not loaded\n", where.c_str(), path);
         return;
     }
     int32_t nameAt = 0;
@@ -53,7 +56,11 @@ void ModelEffectLibrary::LoadList(const char* path) {
 void ModelEffectLibrary::LoadFromCursor(ParconCursor cursor) {
     std::string buffer;
     while (cursor.Next()) {
-        if (const char* path = cursor.AsPath(&buffer, nullptr)) Load(path);
+        const char* path = cursor.AsPath(&buffer, nullptr);
+        if (!path) continue;
+        const ParconNode* item = cursor.Current();
+        LoadNamed(path, item->sourceFile ? std::string(item->sourceFile) + ", line " + std::to_string(item->line) + ": "
+                                         : std::string());
     }
 }
 

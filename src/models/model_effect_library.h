@@ -4,6 +4,7 @@
 // build from their own definition files.
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/dyn_array.h"
 
@@ -24,7 +25,8 @@ public:
     // Loads every definition the list file names, one path an item (".\" paths from the list's
     // folder). A missing list file is skipped.
     void LoadList(const char* path);
-    // Loads every path among the items after the cursor.
+    // Loads every path among the items after the cursor; a file that cannot be opened is logged with
+    // the file and line that name it.
     void LoadFromCursor(ParconCursor cursor);
     // The definition of exactly that name (case counts); of several such, any one. Null when none.
     ModelEffectDefinition* Find(const char* name) const;
@@ -38,6 +40,10 @@ public:
 
     // Longest definition path taken.
     static constexpr size_t kMaxPath = 259;
+
+private:
+    // Load, its messages beginning with where: "FILE, line N: " of the item naming the path, or "".
+    void LoadNamed(const char* path, const std::string& where);
 };
 
 // The process-wide library; cleared when the game services stop.

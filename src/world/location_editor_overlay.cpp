@@ -11,6 +11,7 @@
 #include "app/render_state_string.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/keyboard.h"
 #include "platform/render/render_device.h"
 #include "world/location.h"
@@ -80,8 +81,8 @@ void DrawDot(const Vec3& at, float size, uint32_t colour) {
 }
 
 uint32_t WithAlpha(uint32_t rgb, float alpha) {
-    const long a = std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-    return (static_cast<uint32_t>(a) << 24) | (rgb & 0xffffffu);
+    const float scaled = alpha * 255.0f;
+    return (uint32_t{FloatToByte(scaled + 0.5f)} << 24) | (rgb & 0xffffffu);
 }
 
 // A dot on every vertex of the square: the brush's inside in yellow and its rim in red, as strong

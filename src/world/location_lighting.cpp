@@ -9,6 +9,7 @@
 #include "app/loading_screen.h"
 #include "events/dev_light.h"
 #include "foundation/fast_math.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/vector.h"
 #include "game/game_session_placeholder.h"
 #include "level/level_object_manager.h"
@@ -22,8 +23,7 @@ namespace {
 constexpr float kSmallestTangent = 1e-3f;
 
 uint32_t PackChannel(float value, int shift) {
-    const float scaled = std::clamp(value * 255.0f, 0.0f, 255.0f);
-    return static_cast<uint32_t>(scaled) << shift;
+    return uint32_t{FloatToByte(value * 255.0f)} << shift;
 }
 
 void SetColour(LocationColour& colour, float r, float g, float b) {

@@ -10,6 +10,7 @@
 #include "app/texture_manager.h"
 #include "foundation/debug_log.h"
 #include "foundation/fast_math.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
 #include "foundation/texture_ref.h"
@@ -39,8 +40,7 @@ uint32_t MixColour(uint32_t from, uint32_t to, float f) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const int a = static_cast<int>((from >> shift) & 0xFF), b = static_cast<int>((to >> shift) & 0xFF);
-        const int mixed = static_cast<int>(static_cast<float>(a) + f * static_cast<float>(b - a));
-        out |= static_cast<uint32_t>(std::clamp(mixed, 0, 255)) << shift;
+        out |= uint32_t{FloatToByte(static_cast<float>(a) + f * static_cast<float>(b - a))} << shift;
     }
     return out;
 }
@@ -150,7 +150,7 @@ void DomeBand::Render(float alpha) const {
     if (scaled) {
         for (int32_t i = 0; i < vertexCount; ++i) {
             const float a = static_cast<float>(room[i].colour >> 24) * alpha;
-            const uint32_t byte = static_cast<uint32_t>(std::clamp(a, 0.0f, 255.0f));
+            const uint32_t byte = FloatToByte(a);
             room[i].colour = (room[i].colour & 0xFFFFFFu) | (byte << 24);
         }
     }

@@ -10,6 +10,7 @@
 #include "foundation/parcon.h"
 #include "foundation/text_helpers.h"
 #include "platform/path_resolver.h"
+#include "world/location.h"
 #include "world/terrain_texture_library.h"
 #include "world/terrain_tile_id.h"
 #include "world/tile_library_lists.h"
@@ -295,6 +296,13 @@ void TerrainModelLibrary::ReadGroup(ParconList* list, TileModelType& type, Readi
     if (group->width < 1 || group->height < 1) {
         ReportAt(list, "group %d of type %d is %d x %d cells; a group needs at least one; left out", group->number,
                  type.number, group->width, group->height);
+        return;
+    }
+    // A group is placed on a location's cells, so a side longer than the largest location's can
+    // never be placed whole.
+    if (group->width > Location::kMaxCells || group->height > Location::kMaxCells) {
+        ReportAt(list, "group %d of type %d is %d x %d cells; a side may have at most %d; left out", group->number,
+                 type.number, group->width, group->height, Location::kMaxCells);
         return;
     }
     const int64_t cellCount = static_cast<int64_t>(group->width) * group->height;

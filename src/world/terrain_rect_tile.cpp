@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/light_manager.h"
+#include "foundation/float_to_byte.h"
 #include "models/mesh_instance.h"
 #include "world/location.h"
 #include "world/terrain_model_library.h"
@@ -25,7 +26,7 @@ const TerrainRect* RectUnder(const Location& location, float x, float z) {
 
 uint8_t Channel(float ambient, float light, float a) {
     const float c = (ambient + a * (light - ambient)) * 255.0f;
-    return static_cast<uint8_t>(std::clamp(c, 0.0f, 255.0f));
+    return FloatToByte(c);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ struct TileTexture {
     // The quad of terrain cell (cellX, cellZ): a plain tile's inset quad turned by rotation; a
     // layout's piece at the cell's place in the repeating picture, unturned.
     void UVQuad(int32_t rotation, int32_t cellX, int32_t cellZ, TileUVQuad& quad) const;
-    // A layout's piece (a, b) turned by rotation; an entry without a layout leaves quad alone.
+    // A layout's piece (a, b) turned by rotation; an entry without a layout leaves quad alone. a and b
+    // are a cell's place in a block laid on a location (0 .. Location::kMaxCells - 1).
     void GridUVQuad(int32_t a, int32_t b, int32_t rotation, TileUVQuad& quad) const;
     // The rectangle that textures projected onto tile models use.
     void UVRect(int32_t rotation, int32_t a, int32_t b, float* u0, float* u1, float* v0, float* v1) const;

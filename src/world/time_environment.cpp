@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "foundation/file_stream.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/pak_stream.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"
@@ -20,7 +21,7 @@ namespace {
 
 uint8_t ColourByte(float a, float b, float c) {
     const float value = (a + (b - a) * c) * 255.0f;
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+    return FloatToByte(value);
 }
 
 void BlendColour(LocationColour& out, const LocationColour& a, const LocationColour& b, float c) {

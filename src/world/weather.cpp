@@ -9,6 +9,7 @@
 #include "app/immediate_draw.h"
 #include "app/light_manager.h"
 #include "foundation/basic_draw.h"
+#include "foundation/float_to_byte.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
@@ -196,7 +197,7 @@ void Weather::UpdateLightning(float dt) {
     direction.y *= 0.2f;
     direction = Normalised(direction);
     const float brightness = RandomWhole(0.6f, 1.0f);
-    const auto byte = static_cast<uint32_t>(std::clamp(brightness * 255.0f, 0.0f, 255.0f));
+    const uint32_t byte = FloatToByte(brightness * 255.0f);
     const uint32_t argb = 0xFF000000u | (byte << 16) | (byte << 8) | byte;
     InitDirectionalLight(&lightningLight, direction, argb, 1.0f, 0.0f);
     if (lightManager.Find(&lightningLight))

@@ -204,6 +204,56 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
     EXPECT_EQ(FatalText([this] { BringUp(); }), "Could not set video mode.");
 }
 
+// A window larger than the desktop, stored or asked for, falls back to the default window and says
+// so; the stored value stays. A window that fits is made as asked.
+TEST_F(DisplayTest, AWindowLargerThanTheDesktopFallsBackToTheDefaultWindow) {
+    std::string logged;
+    logSink = &logged;
+    auto previous = FileLog::debuggerOutput;
+    FileLog::debuggerOutput = CaptureLog;
+    debugLog->Open(nullptr, 'c', true);
+    desktopWidth = 1920;
+    desktopHeight = 1080;
+    struct Case {
+        std::vector<const char*> switches;
+        uint32_t width, height;
+        const char* note;  // empty: no fall-back
+    } cases[] = {
+        {{"-window"}, 7936, 4352, "the window size 7936x4352 of the settings file"},
+        {{"-window"}, 1920, 1081, "the window size 1920x1081 of the settings file"},
+        {{"-window", "-size", "2000", "600"}, 800, 600, "the window size 2000x600 is larger than the desktop (1920x1080)"},
+        {{"-window"}, 1920, 1080, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        logged.clear();
+        Store("v_sx", c.width);
+        Store("v_sy", c.height);
+        Store("v_bit", 32);
+        SetSwitches(c.switches);
+        ReadVideoSettings();
+        BringUp(false);
+        EXPECT_EQ(Device().modeIndex, -1);
+        if (*c.note) {
+            EXPECT_EQ(displayWidth, kDefaultDisplayWidth);
+            EXPECT_EQ(displayHeight, kDefaultDisplayHeight);
+            EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+            EXPECT_NE(logged.find("starting in a 1024x768 window"), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(displayWidth, 1920);
+            EXPECT_EQ(logged.find("larger than the desktop"), std::string::npos) << logged;
+        }
+        SaveSettings(SettingsAll);
+        uint32_t stored = 0;
+        EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_sx", stored));
+        EXPECT_EQ(stored, c.width);
+        ReleaseRenderDevice();
+    }
+    debugLog->Close();
+    FileLog::debuggerOutput = previous;
+    desktopWidth = desktopHeight = 0;
+}
+
 TEST_F(DisplayTest, AnisotropyFromSwitchesAndSettings) {
     struct Case {
         uint32_t deviceMax;

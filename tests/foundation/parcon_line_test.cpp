@@ -1,5 +1,5 @@
-// Lists remember the file and line they open on, through includes and past long lines, so that
-// readers can point at an entry.
+// Lists remember the file and line they open on, and values the line they are read on, through
+// includes and past long lines, so that readers can point at an entry.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,13 @@ TEST(ParconLine, ListsKnowTheFileAndLineTheyOpenOn) {
             ParconCursor c(list);
             ASSERT_TRUE(c.NextList());
             EXPECT_EQ(c.CurrentList()->line, 4);  // the bracketed list opens on the line of "[3"
+            EXPECT_EQ(c.Current()->line, 4);      // and so does its item in the outer list
+            // Each value carries the line it was read on.
+            ParconCursor values(c.CurrentList());
+            ASSERT_TRUE(values.Next());
+            EXPECT_EQ(values.Current()->line, 4);
+            ASSERT_TRUE(values.Next());
+            EXPECT_EQ(values.Current()->line, 5);
         }
     }
     EXPECT_EQ(seen, "a:2:data\\main.txt c:4:data\\main.txt b:2:data\\inc.txt d:6:data\\main.txt ");
@@ -38,6 +45,8 @@ TEST(ParconLine, ListsKnowTheFileAndLineTheyOpenOn) {
     ParconList* memory = ParconParseString(true, "(x 1)", &position, token);
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(memory->line, 0);
+    ASSERT_GT(memory->count, 0);
+    EXPECT_EQ(memory->items[0].line, 0);
     ParconFreeNodeList(memory);
 }
 

@@ -144,13 +144,14 @@ TEST_F(ParconTest, MissingFiles) {
     EXPECT_EQ(quiet.root, nullptr);
     EXPECT_EQ(FatalText([] { Parcon p; p.Load("data\\nope.txt", true); }),
               "Błąd w Parcon: Nie mogę znaleźć pliku data\\nope.txt!");
-    EXPECT_EQ(FatalText([&] { Parse("(a <data\\gone.txt>)"); }),
-              "Błąd w Parcon: Nie mogę znaleźć pliku data\\gone.txt!");
+    // A missing include names the including file and the include's line.
+    EXPECT_EQ(FatalText([&] { Parse("(a\n\n  b <data\\gone.txt>)"); }),
+              "Błąd w Parcon: Nie mogę znaleźć pliku data\\gone.txt!\n\nPlik: data\\test.txt\nLinia: 3");
     EXPECT_EQ(Parse("(a <<data\\gone.txt>> b)"), "(__root__ (a b))");
     // A path longer than a file slot holds is a file that cannot be opened, never an overflow.
     std::string longPath = "data\\" + std::string(200, 'x') + ".txt";
     EXPECT_EQ(FatalText([&] { Parse("<" + longPath + ">"); }),
-              "Błąd w Parcon: Nie mogę znaleźć pliku " + longPath + "!");
+              "Błąd w Parcon: Nie mogę znaleźć pliku " + longPath + "!\n\nPlik: data\\test.txt\nLinia: 1");
     EXPECT_EQ(Parse("<<" + longPath + ">> z"), "(__root__ z)");
 }
 
@@ -164,10 +165,10 @@ TEST_F(ParconTest, Includes) {
     EXPECT_STREQ(a.items[1].sourceFile, "data\\inc.txt");
     EXPECT_STREQ(a.items[3].sourceFile, "data\\test.txt");
 
-    data.Write("data\\defs\\main.txt", "<.\\..\\common\\c.txt> <.\\..\\..\\..\\common\\c.txt>");
+    data.Write("data\\defs\\main.txt", "<.\\..\\common\\c.txt>\n<.\\..\\..\\..\\common\\c.txt>");
     Parcon relative;
     EXPECT_EQ(FatalText([&] { relative.Load("data\\defs\\main.txt", true); }),
-              "Błąd w Parcon: Nie mogę znaleźć pliku ..\\common\\c.txt!");
+              "Błąd w Parcon: Nie mogę znaleźć pliku ..\\common\\c.txt!\n\nPlik: data\\defs\\main.txt\nLinia: 2");
     data.Write("data\\defs\\main.txt", "<.\\..\\common\\c.txt>");
     Parcon relative2;
     ASSERT_TRUE(relative2.Load("data\\defs\\main.txt", true));
@@ -195,7 +196,7 @@ TEST_F(ParconTest, IncludesNestFiveDeep) {
     auto chain = [&](int files) {
         for (int i = 0; i < files; ++i) {
             std::string body = std::to_string(i);
-            if (i + 1 < files) body += " <data\\f" + std::to_string(i + 1) + ".txt>";
+            if (i + 1 < files) body += "\n <data\\f" + std::to_string(i + 1) + ".txt>";
             data.Write("data\\f" + std::to_string(i) + ".txt", body);
         }
     };
@@ -207,7 +208,7 @@ TEST_F(ParconTest, IncludesNestFiveDeep) {
     chain(7);
     Parcon six;
     EXPECT_EQ(FatalText([&] { six.Load("data\\f0.txt", true); }),
-              "Błąd w Parcon: Przy dołączaniu plików maksymalna liczba zagłebień to 5!");
+              "Błąd w Parcon: Przy dołączaniu plików maksymalna liczba zagłebień to 5!\n\nPlik: data\\f5.txt\nLinia: 2");
     // Sequential includes reuse the slots.
     data.Write("data\\seq.txt", "s");
     EXPECT_EQ(Parse(std::string(20, ' ') + "<data\\seq.txt> <data\\seq.txt> <data\\seq.txt> <data\\seq.txt> "
@@ -248,20 +249,30 @@ TEST_F(ParconTest, NextGetters) {
     EXPECT_EQ(c.index, end);
     EXPECT_EQ(FatalText([&] { c.NextInt(true, 7); }),
               "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\n"
-              "Plik: data\\test.txt\nWartość: -7\nNazwa listy: size");
+              "Plik: data\\test.txt\nWartość: -7\nNazwa listy: size\nLinia: 1");
     EXPECT_EQ(c.index, end);
 
-    Parse("[(x)] ()");
+    // The line is that of the last value read: a list's where it opens.
+    Parse("[\n(x\n)] \n()");
     ParconCursor onList(parcon->root->items[1].AsList());
     onList.Next();
     EXPECT_EQ(FatalText([&] { onList.NextString(true, ""); }),
               "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\n"
-              "Plik: data\\test.txt\nWartość: (null)\nNazwa listy: bez nazwy");
+              "Plik: data\\test.txt\nWartość: (null)\nNazwa listy: bez nazwy\nLinia: 2");
     ParconCursor empty(parcon->root->items[2].AsList());
     EXPECT_EQ(empty.Current(), nullptr);
     EXPECT_EQ(FatalText([&] { empty.NextFloat(true, 0); }),
               "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\n"
-              "Plik: data\\test.txt\nWartość: (null)\nNazwa listy: bez nazwy");
+              "Plik: data\\test.txt\nWartość: (null)\nNazwa listy: bez nazwy\nLinia: 4");
+    // In a list that goes on in an included file, the file and line of the value read last.
+    data.Write("data\\tail.txt", "\n\n 1 2");
+    Parse("(pair\n <data\\tail.txt>)");
+    ParconCursor pair(parcon->root->items[1].AsList());
+    pair.NextInt(true, 0);
+    pair.NextInt(true, 0);
+    EXPECT_EQ(FatalText([&] { pair.NextInt(true, 0); }),
+              "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\n"
+              "Plik: data\\tail.txt\nWartość: 2\nNazwa listy: pair\nLinia: 3");
 }
 
 TEST_F(ParconTest, ItemTests) {
@@ -307,7 +318,7 @@ TEST_F(ParconTest, Colours) {
     EXPECT_EQ(c.NextColor(true, 0), 0xFF00FF00u);
     EXPECT_EQ(FatalText([&] { c.NextColor(true, 0); }),
               "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\n"
-              "Plik: data\\test.txt\nWartość: 1\nNazwa listy: bez nazwy");
+              "Plik: data\\test.txt\nWartość: 1\nNazwa listy: bez nazwy\nLinia: 1");
     EXPECT_EQ(c.NextColor(false, 0x12345678u), 0x12345678u);
 }
 

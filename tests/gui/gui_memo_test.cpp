@@ -257,6 +257,24 @@ TEST_F(GuiMemoTest, KeysAndTheDefaultMemoLeaveWithTheMemo) {
     EXPECT_EQ(guiManager.defaultMemo, nullptr);
 }
 
+// Channels from data that are not numbers or lie beyond the byte end at its limits.
+TEST_F(GuiMemoTest, ColourChannelsOutsideTheByteAreHeldInIt) {
+    const struct {
+        const char* channels;
+        uint32_t colour;
+    } cases[] = {
+        {"nan 0.5 inf 1e40", 0xFF007FFFu},
+        {"-nan -inf -2 nan", 0x00000000u},
+        {"1 nan 0", 0xFFFF0000u},
+    };
+    for (const auto& c : cases) {
+        auto* memo =
+            static_cast<GUIMemo*>(Load(std::string("(field MEMO (name c) (fontColor ") + c.channels + "))"));
+        ASSERT_NE(memo, nullptr) << c.channels;
+        EXPECT_EQ(memo->fontColor, c.colour) << c.channels;
+    }
+}
+
 TEST_F(GuiMemoTest, NewTextJumpsUpAndClearingRollsDownAfterTheDelay) {
     const double savedFrameTime = frameTime;
     GUIMemo* memo = AddMemo(200, 100);

@@ -116,6 +116,11 @@ TEST_F(GuiWidgetTest, AbsolutePositionsInAWindowThatSaysSo) {
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->x, 50);
     EXPECT_FLOAT_EQ(w->y, 32);  // the window's top edge lies 168 units below the screen's top
+    // A value that is no number leaves its coordinate as it was, not moved a second time.
+    GUIObject* kept = Load("(field OBJECT (pos 100 200) (pos nan 300))", true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->x, 50);
+    EXPECT_FLOAT_EQ(kept->y, 132);
 }
 
 // A window of 400 x 300 units at (100, 50) on an 800 x 600 reference screen shown at 1600 x 1200.

@@ -1,6 +1,7 @@
 // The window base: its definition, geometry, hit polygon, copies, links and close callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,38 @@ TEST_F(GuiWindowTest, AMissingFileLeavesTheWindowAloneAndAMalformedOneNamesItsel
     data.Write("data\\gui\\bad.win", "(screenSize 800 600)\n(points [1 2] [3])\n");
     const std::string text = FatalText([&] { window.LoadFile("data\\gui\\bad.win"); });
     EXPECT_NE(text.find("data\\gui\\bad.win"), std::string::npos) << text;
+}
+
+// Positions and sizes that are no usable numbers are said with the file and line; the field keeps
+// the value it had.
+TEST_F(GuiWindowTest, UnusableNumbersAreLoggedAndTheFieldKeepsItsValue) {
+    LogCapture log;
+    GUIWindow& w = LoadWindow(
+        "(screenSize 800 600)\n(size 200 100) (screenPos 10 20)\n(size abc -5)\n(screenPos 99999999999 [7])\n"
+        "(field OBJECT (name a) (pos 4 5) (size 6 7)\n  (pos 1e400 nan) (size -1 .5))\n",
+        "bad.win");
+    EXPECT_FLOAT_EQ(w.width, 200);
+    EXPECT_FLOAT_EQ(w.height, 100);
+    EXPECT_FLOAT_EQ(w.x, 10);
+    EXPECT_FLOAT_EQ(w.y, 20);
+    GUIObject* a = w.FindWidget("a", 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->x, 4);
+    EXPECT_FLOAT_EQ(a->y, 5);
+    EXPECT_FLOAT_EQ(a->width, 6);
+    EXPECT_FLOAT_EQ(a->height, 0.5f);
+    const std::string& text = LogCapture::Text();
+    for (const char* said : {
+             "GUI: data\\gui\\bad.win, line 3: \"size\": the value \"abc\" is no number; the field keeps its value\n",
+             "line 3: \"size\": the value \"-5\" is below 0",
+             "line 4: \"screenPos\": the value \"99999999999\" lies outside the int range",
+             "line 4: \"screenPos\": the value (a list) is no number",
+             "line 6: \"pos\": the value \"1e400\" is not finite",
+             "line 6: \"pos\": the value \"nan\" is no number",
+             "line 6: \"size\": the value \"-1\" is below 0",
+         })
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << text;
 }
 
 TEST_F(GuiWindowTest, AWindowWithoutScreenSizeTakesTheGuiScreenAndSaysSo) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/console.h"
 #include "foundation/data_folder.h"
@@ -66,6 +68,23 @@ protected:
         return 0;
     }
 
+    // Every byte of the stream's buffer set to value, and read back.
+    void FillBuffer(uint8_t value) {
+        SoundLock locked;
+        ASSERT_EQ(stream->buffer->Lock(0, stream->buffer->Size(), locked), kSoundOk);
+        std::fill(locked.first.begin(), locked.first.end(), value);
+        std::fill(locked.second.begin(), locked.second.end(), value);
+        stream->buffer->Unlock(locked);
+    }
+    std::vector<uint8_t> BufferBytes() {
+        SoundLock locked;
+        EXPECT_EQ(stream->buffer->Lock(0, stream->buffer->Size(), locked), kSoundOk);
+        std::vector<uint8_t> bytes(locked.first.begin(), locked.first.end());
+        bytes.insert(bytes.end(), locked.second.begin(), locked.second.end());
+        stream->buffer->Unlock(locked);
+        return bytes;
+    }
+
     DataFolder data;
     ManualClockBackend* clock = nullptr;
     std::unique_ptr<SoundDevice> device;
@@ -79,11 +98,16 @@ TEST_F(MusicStreamTest, OpenMakesABufferOfTwoSecondsForTheFilesFormat) {
         const char* name;
         uint16_t channels;
         uint32_t rate, segment;
-    } cases[] = {{"mono.ogg", 1, 22050, 29400}, {"stereo.ogg", 2, 44100, 117600}};
+    } cases[] = {{"mono.ogg", 1, 22050, 29400}, {"stereo.ogg", 2, 44100, 117600}, {"stereo.ogg", 2, 44100, 117600}};
     for (const auto& c : cases) {
-        const SoundBuffer* before = stream->buffer.get();
+        // The buffer before is marked; the one the file gets is new, so silent (an allocator may
+        // well hand out the same address again).
+        ASSERT_NE(stream->buffer, nullptr);
+        FillBuffer(0x5A);
         ASSERT_EQ(Open(c.name), kSoundOk) << c.name;
-        EXPECT_NE(stream->buffer.get(), before) << c.name;
+        const std::vector<uint8_t> bytes = BufferBytes();
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t{0}), static_cast<std::ptrdiff_t>(3 * c.segment))
+            << c.name;
         EXPECT_EQ(stream->currentName, std::string("data\\music\\") + c.name);
         EXPECT_EQ(stream->buffer->Format().channels, c.channels) << c.name;
         EXPECT_EQ(stream->buffer->Format().samplesPerSecond, c.rate) << c.name;

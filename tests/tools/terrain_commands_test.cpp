@@ -91,6 +91,27 @@ TEST_F(MdlsCommandTest, PrintsTypesModelsAndGroups) {
         << err;
 }
 
+// The cells are printed as far as the file fills them, however large the block: the largest block
+// a location takes prints two cells, a larger one is refused.
+TEST_F(MdlsCommandTest, GroupCellsEndWithTheLastOneFilled) {
+    data.Write("data\\m.mdls",
+               "(type 2\n"
+               "  (mdls 1 2047 2047 (x) (mdl big_0-0-0-0_0.mdl) (x))\n"
+               "  (mdls 2 2147483647 2147483647 (mdl huge_0-0-0-0_0.mdl))\n"
+               "  (mdls 3 1 2048 (mdl tall_0-0-0-0_0.mdl)))\n");
+    ASSERT_EQ(Run({"data\\m.mdls"}), 0) << err;
+    EXPECT_NE(out.find("\"groups\":[{\"group\":1,\"width\":2047,\"height\":2047,\"cells\":[null,\"big_0-0-0-0_0.mdl\"],"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("huge"), std::string::npos) << out;
+    EXPECT_EQ(out.find("tall"), std::string::npos) << out;
+    EXPECT_NE(err.find("data\\m.mdls, line 3: group 2 of type 2 is 2147483647 x 2147483647 cells; a side may have at "
+                       "most 2047; left out"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("data\\m.mdls, line 4: group 3 of type 2 is 1 x 2048 cells"), std::string::npos) << err;
+}
+
 TEST_F(MdlsCommandTest, UnreadableFilesAndUsage) {
     EXPECT_EQ(Run({"data\\none.mdls"}), 2);
     EXPECT_EQ(out, "");

@@ -226,6 +226,7 @@ TEST_F(TerrainModelLibraryTest, UnreadableFilesAreTheReadersError) {
               std::string::npos);
     const std::string missing = FatalText([&] { Load("(type 1\n  (mdls 2 3))\n"); });
     EXPECT_NE(missing.find("Nazwa listy: mdls\nLinia: 2"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find("Linia:"), missing.rfind("Linia:")) << missing;  // said once
     Load("(type 1 (mdl ..\\..\\..\\up_0-0-0-0_0.mdl) (mdl ok_0-0-0-0_0.mdl [] [] [..\\..\\..\\alt_1 ..\\alt_2])))");
     EXPECT_EQ(models.FindType(1)->models.size(), 1u);
     EXPECT_EQ(Model("ok_0-0-0-0_0.mdl")->alternates.size(), 1u);

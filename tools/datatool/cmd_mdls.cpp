@@ -6,8 +6,10 @@
 //   {"id":N,"name":S,"baseLevel":N,"corners":[N,N,N,N],"variant":N,"parts":[8 x N],"hasOptions":B,
 //    "alternates":[{"key":N,"name":S},...]}
 // Arrays in stored order; names as written; the height step as stored (0 when no corner is raised);
-// the cells row by row, each the name of its model. Entries the reader refuses are reported on
-// standard error. Exit 2 when the file cannot be opened or a required value is missing.
+// the cells row by row, each the name of its model, up to the last cell the file fills (the empty
+// cells after it are left out: the width and height tell how many there are). Entries the reader
+// refuses are reported on standard error. Exit 2 when the file cannot be opened or a required value
+// is missing.
 
 #include <ostream>
 #include <string>
@@ -46,11 +48,9 @@ std::string ModelsJson(const Models& models) {
 std::string GroupJson(const TileModelGroup& group) {
     std::string out = "{\"group\":" + std::to_string(group.number) + ",\"width\":" + std::to_string(group.width) +
                       ",\"height\":" + std::to_string(group.height) + ",\"cells\":[";
-    const int64_t cells = static_cast<int64_t>(group.width) * group.height;
-    for (int64_t i = 0; i < cells; ++i) {
+    for (size_t i = 0; i < group.cells.size(); ++i) {
         if (i) out += ',';
-        const TileModel* model = i < static_cast<int64_t>(group.cells.size()) ? group.cells[static_cast<size_t>(i)] : nullptr;
-        out += model ? JsonQuoted(model->name) : "null";
+        out += group.cells[i] ? JsonQuoted(group.cells[i]->name) : "null";
     }
     return out + "],\"models\":" + ModelsJson(group.models) + "}";
 }
