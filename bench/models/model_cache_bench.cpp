@@ -1,6 +1,6 @@
 // ModelCacheGet: 2,000 cached static models looked up by path in another letter case, one reference
-// taken and given back each. ours: MeshModelCache::Get and Release (a sorted array searched with a
-// case-insensitive compare); ref: a std::unordered_map keyed by the lower-cased path.
+// taken and given back each. ours: MeshModelCache::Get and Release; ref: a std::unordered_map keyed
+// by the lower-cased path, which makes a lower-cased copy of each query.
 
 #include <benchmark/benchmark.h>
 

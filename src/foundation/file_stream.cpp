@@ -45,9 +45,10 @@ int64_t WriteAt(int fd, const void* buffer, int64_t count, int64_t offset) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& hostPath, int flags) {
+int OpenRegularFile(const std::string& hostPath, int flags, int64_t* size) {
     auto refuse = [&] {
         debugLog->Printf("\"%s\" is not a regular file; it is not opened\n", hostPath.c_str());
+        errno = EINVAL;
         return -1;
     };
     // Non-blocking, so that a FIFO or a device cannot stop the program in open itself.
@@ -66,7 +67,9 @@ int OpenRegularFile(const std::string& hostPath, int flags) {
         ::close(fd);
         return refuse();
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it has no effect on a regular file, and taking it back would cost two more
+    // system calls at every open.
+    if (size) *size = info.st_size;
     return fd;
 }
 
@@ -77,7 +80,7 @@ FileStream::~FileStream() {
 int FileStream::Open(const char* path, int modeChar) {
     Close();
     std::string hostPath;
-    if (!path || !ResolvePath(path, hostPath)) return SetError(kCannotOpen, path);
+    if (!path || !SpelledPath(path, hostPath)) return SetError(kCannotOpen, path);
 
     int flags = 0;
     int openedMode = 'w';
@@ -89,16 +92,28 @@ int FileStream::Open(const char* path, int modeChar) {
         flags |= O_RDONLY;
         openedMode = 'r';
     }
-    const int fd = OpenRegularFile(hostPath, flags);
-    if (fd < 0) return SetError(kCannotOpen, path);
+    // The path as spelled is tried first: most are spelled as on disk, and then the open itself is
+    // the look-up. Only when nothing is there, or a file is to be created, is each component matched
+    // without regard to case.
+    int64_t end = 0;
+    int fd = -1;
+    if (!(flags & O_CREAT)) {
+        fd = OpenRegularFile(hostPath, flags, &end);
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return SetError(kCannotOpen, path);
+    }
+    if (fd < 0) {
+        std::string resolved;
+        ResolvePath(path, resolved);
+        // Spelled the same, it is the path that was just found missing.
+        if (resolved != hostPath || (flags & O_CREAT)) fd = OpenRegularFile(resolved, flags, &end);
+        if (fd < 0) return SetError(kCannotOpen, path);
+    }
 
     // Only files whose size fits the 32-bit positions.
-    const off_t end = lseek(fd, 0, SEEK_END);
     if (end < 0 || end > INT32_MAX) {
         ::close(fd);
         return SetError(kCannotOpen, path);
     }
-    lseek(fd, 0, SEEK_SET);
 
     handle = fd;
     mode = openedMode;

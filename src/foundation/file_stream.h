@@ -51,8 +51,9 @@ private:
 
 // Opens a host path with the given open(2) flags only when it is a regular file: FIFOs, devices and
 // folders are refused without blocking, and the refusal is logged naming the path. The descriptor,
-// or -1.
-int OpenRegularFile(const std::string& hostPath, int flags);
+// or -1 with errno saying why (EINVAL for a refused file); *size (when given) receives the file's
+// size as opened.
+int OpenRegularFile(const std::string& hostPath, int flags, int64_t* size = nullptr);
 
 // Writes the file at hostPath (a host path) anew: write fills a fresh temporary file beside it, which
 // is renamed over the target only when write returned true and every byte reached the disk, so a

@@ -53,7 +53,8 @@ public:
     void* Alloc(size_t size) {
         size = (size + 7) & ~size_t(7);
         if (size > left) {
-            size_t blockSize = std::max(size, kBlock);
+            size_t blockSize = std::max(size, nextBlock);
+            nextBlock = std::min(nextBlock * 2, kLargestBlock);
             blocks.emplace_back(new char[blockSize]);
             next = blocks.back().get();
             left = blockSize;
@@ -67,13 +68,18 @@ public:
         blocks.clear();
         next = nullptr;
         left = 0;
+        nextBlock = kFirstBlock;
     }
 
 private:
-    static constexpr size_t kBlock = 64 * 1024;
+    // Blocks double from a small first one: most files are small, and blocks of a large size
+    // taken and freed at every load make the C library hand memory back and fetch it again.
+    static constexpr size_t kFirstBlock = 4 * 1024;
+    static constexpr size_t kLargestBlock = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks;
     char* next = nullptr;
     size_t left = 0;
+    size_t nextBlock = kFirstBlock;
 };
 
 struct Parcon::Slot {
@@ -261,29 +267,28 @@ void Parcon::ParseList() {
     };
     std::vector<ParconNode> items;
     std::vector<OpenList> open;
-    items.reserve(4096);
+    items.reserve(256);
     open.reserve(16);
 
     auto currentFile = [&]() -> const char* {
         return currentSlot >= 0 ? slots[static_cast<size_t>(currentSlot)]->storedName : nullptr;
     };
     auto currentLine = [&]() { return currentSlot >= 0 ? slots[static_cast<size_t>(currentSlot)]->lineNumber : 0; };
+    // Nodes are filled where they stand: a node built aside and copied in costs a stall per item.
     auto addString = [&](const char* text, size_t length) {
-        ParconNode node;
+        ParconNode& node = items.emplace_back();
         node.type = ParconNode::String;
         node.value = const_cast<char*>(CopyText(text, length));
         node.sourceFile = currentFile();
         node.line = currentLine();
-        items.push_back(node);
     };
     auto openList = [&](bool named) {
         open.push_back({items.size(), currentFile(), currentLine()});
         if (!named) {
-            ParconNode name;
+            ParconNode& name = items.emplace_back();
             name.type = ParconNode::String;
             name.sourceFile = currentFile();
             name.line = currentLine();
-            items.push_back(name);
         }
     };
     auto closeList = [&]() -> ParconList* {
@@ -300,12 +305,11 @@ void Parcon::ParseList() {
         }
         items.resize(o.start);
         if (!open.empty()) {
-            ParconNode node;
+            ParconNode& node = items.emplace_back();
             node.type = ParconNode::List;
             node.value = list;
             node.sourceFile = o.sourceFile;
             node.line = o.line;
-            items.push_back(node);
         }
         return list;
     };

@@ -76,6 +76,8 @@ void Area::AllocateHeap() {
     const std::size_t slots = triangles.count > 0 ? static_cast<std::size_t>(triangles.count) : 1;
     heap = static_cast<AreaTriangle**>(MemAlloc(slots * sizeof(AreaTriangle*)));
     heapCapacity = triangles.count;
+    // The triangles were just filled: none may pass for reached by a later search.
+    for (AreaTriangle& t : triangles) t.search = 0;
 }
 
 void Area::Build() {

@@ -18,8 +18,11 @@ struct NavQuad;
 
 struct AreaTriangle {
     int32_t corners[3];  // indices into the area's vertices
-    float cost;          // of the current search
+    // cost, heapIndex and link belong to the area's search numbered search (0: none); a triangle
+    // the current search has not reached counts as unreached, whatever they hold.
+    float cost;
     int32_t heapIndex;   // slot in the search heap, -1 when not in it
+    uint32_t search;
     // Across edge 0 (corner 0 to 1), 1 (1 to 2) and 2 (2 to 0); null at a border.
     AreaTriangle* neighbours[3];
     float edgeCosts[3];  // of stepping to each neighbour
@@ -152,7 +155,8 @@ public:
 
     // Least-cost search without heuristic from start to goal over the neighbour links: the start
     // with each triangle's link leading to the next one toward the goal, or null when the goal
-    // cannot be reached or is itself blocked or excluded.
+    // cannot be reached or is itself blocked or excluded. Only triangles the search reaches enter
+    // its heap, so a search costs what it visits, not what the area holds.
     AreaTriangle* SearchTriangles(AreaTriangle* start, AreaTriangle* goal);
     // The path from -> the middles of the crossed edges -> to. A path longer than the buffer ends at
     // the last middle that fits.
@@ -224,6 +228,7 @@ private:
     uint32_t WalkableColour(const AreaTriangle& triangle, bool underCursor) const;
 
     int32_t heapCapacity = 0;
+    uint32_t searchCount = 0;  // numbers the searches, so none has to clear the triangles first
 };
 
 // Replaces the raw path in routeScratchPath by straight stretches wherever the straight walk

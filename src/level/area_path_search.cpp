@@ -75,27 +75,28 @@ AreaTriangle* Area::SearchTriangles(AreaTriangle* start, AreaTriangle* goal) {
     start->link = nullptr;
     start->heapIndex = -1;
     if (start == goal || triangles.count <= 1) return start;
-    // Every triangle but the start takes a slot, so the heap must fit the current triangles.
+    // Each triangle but the start takes a slot at most once, so the heap must fit the triangles.
     VELTOR_ASSERT(heap && heapCapacity >= triangles.count);
 
+    if (++searchCount == 0) {
+        // The numbers came round: forget the marks of earlier searches once.
+        for (AreaTriangle& t : triangles) t.search = 0;
+        searchCount = 1;
+    }
+    const uint32_t search = searchCount;
+    start->search = search;
+
     // The start's neighbours go in first with their step costs; no test here, as in the search.
-    // A neighbour listed twice (a damaged link) is taken once, so the heap never overflows.
+    // A neighbour listed twice (a damaged link) is taken once.
     heapSize = 0;
-    AreaTriangle* around[3];
-    int aroundCount = 0;
-    auto isAround = [&](const AreaTriangle* t) {
-        for (int k = 0; k < aroundCount; ++k)
-            if (around[k] == t) return true;
-        return false;
-    };
     for (int e = 0; e < 3; ++e) {
         AreaTriangle* n = start->neighbours[e];
-        if (!n || n == start || isAround(n)) continue;
+        if (!n || n->search == search) continue;
+        n->search = search;
         n->cost = start->edgeCosts[e];
         n->link = start;
         n->heapIndex = heapSize;
         heap[heapSize++] = n;
-        around[aroundCount++] = n;
     }
     auto swap = [this](int32_t a, int32_t b) {
         AreaTriangle* t = heap[a];
@@ -106,16 +107,9 @@ AreaTriangle* Area::SearchTriangles(AreaTriangle* start, AreaTriangle* goal) {
     };
     if (heapSize >= 2 && heap[0]->cost > heap[1]->cost) swap(0, 1);
     if (heapSize == 3 && heap[0]->cost > heap[2]->cost) swap(0, 2);
-    for (AreaTriangle& t : triangles) {
-        if (&t == start || isAround(&t)) continue;
-        t.link = nullptr;
-        t.cost = kUnreached;
-        t.heapIndex = heapSize;
-        heap[heapSize++] = &t;
-    }
 
     bool reached = false;
-    for (int32_t taken = 0; taken < triangles.count - 1 && heapSize > 0; ++taken) {
+    while (heapSize > 0) {
         AreaTriangle* t = heap[0];
         if (t->cost == kUnreached) return nullptr;
         if (--heapSize > 0) {
@@ -132,13 +126,20 @@ AreaTriangle* Area::SearchTriangles(AreaTriangle* start, AreaTriangle* goal) {
         if (IsExcluded(*t)) continue;
         for (int e = 0; e < 3; ++e) {
             AreaTriangle* n = t->neighbours[e];
-            if (!n || n->heapIndex < 0 || IsExcluded(*n)) continue;
+            if (!n) continue;
+            const bool met = n->search == search;
+            if ((met && n->heapIndex < 0) || IsExcluded(*n)) continue;
             const float cost = t->cost + t->edgeCosts[e];
-            if (cost < n->cost) {
-                n->cost = cost;
-                n->link = t;
-                HeapSiftUp(n->heapIndex);
+            if (!(cost < (met ? n->cost : kUnreached))) continue;
+            if (!met) {
+                // Reached for the first time: it enters the heap.
+                n->search = search;
+                n->heapIndex = heapSize;
+                heap[heapSize++] = n;
             }
+            n->cost = cost;
+            n->link = t;
+            HeapSiftUp(n->heapIndex);
         }
     }
     // A goal that is not a triangle of this area is never taken.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/binary_search.h"
 #include "foundation/file_names.h"
@@ -25,17 +26,24 @@ MeshModelCache::~MeshModelCache() {
         delete model;
     }
     models.clear();
+    byKey.clear();
+}
+
+const std::string& MeshModelCache::Lower(const char* path) {
+    scratch.assign(path);
+    for (char& c : scratch)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return scratch;
 }
 
 MeshModel* MeshModelCache::Get(const char* path) {
     if (!path) path = "";
-    const std::string_view key = path;
-    int32_t at = 0;
-    if (BinarySearch(models.data(), static_cast<int32_t>(models.size()), key, ComparePath, &at)) {
-        MeshModel* model = models[static_cast<size_t>(at)];
-        ++model->refCount;
-        return model;
+    const auto known = byKey.find(Lower(path));
+    if (known != byKey.end()) {
+        ++known->second->refCount;
+        return known->second;
     }
+    std::string key = scratch;
     // Owned here until it is registered: a fatal error in its material file must not leak it.
     auto model = std::make_unique<MeshModel>();
     if (CompareNoCase(GetExtension(path), "x") == 0)
@@ -44,17 +52,22 @@ MeshModel* MeshModelCache::Get(const char* path) {
         model->Load(path);
     model->fileName = path;  // the sort key, whatever the loader made of the file
     model->refCount = 1;
+    int32_t at = 0;
+    BinarySearch(models.data(), static_cast<int32_t>(models.size()), std::string_view(path), ComparePath, &at);
+    byKey.emplace(std::move(key), model.get());
     models.insert(models.begin() + at, model.get());
     return model.release();
 }
 
 void MeshModelCache::Release(MeshModel* model) {
     if (!model || --model->refCount > 0) return;
+    const auto known = byKey.find(Lower(model->fileName.c_str()));
+    if (known == byKey.end() || known->second != model) return;
+    byKey.erase(known);
     int32_t at = 0;
-    if (!BinarySearch(models.data(), static_cast<int32_t>(models.size()), std::string_view(model->fileName), ComparePath,
-                      &at) ||
-        models[static_cast<size_t>(at)] != model)
-        return;
-    models.erase(models.begin() + at);
+    if (BinarySearch(models.data(), static_cast<int32_t>(models.size()), std::string_view(model->fileName), ComparePath,
+                     &at) &&
+        models[static_cast<size_t>(at)] == model)
+        models.erase(models.begin() + at);
     delete model;
 }

@@ -3,6 +3,8 @@
 // counted by reference. Holders take a model with Get and give it back with Release; the last
 // Release destroys it.
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class MeshModel;
@@ -26,6 +28,15 @@ public:
     void Release(MeshModel* model);
 
     std::vector<MeshModel*> models;  // sorted by fileName, letter case ignored
+
+private:
+    // path lower-cased into scratch, which keeps its room between calls.
+    const std::string& Lower(const char* path);
+
+    // The same models by their fileName lower-cased: a look-up hashes the path once instead of
+    // comparing it, without regard to case, along a search of models.
+    std::unordered_map<std::string, MeshModel*> byKey;
+    std::string scratch;
 };
 
 extern MeshModelCache meshModelCache;

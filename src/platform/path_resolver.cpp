@@ -102,37 +102,51 @@ std::string Join(const std::string& folder, std::string_view name) {
     return out;
 }
 
-bool Resolve(const std::string& base, std::string_view path, std::string& hostPath) {
-    if (!IsSafeGamePath(path)) return false;
-    // Components after ".." handling, each resolved against the folder built so far.
-    std::vector<std::string> resolved;
-    bool exists = true;  // false once a component is missing: nothing below it can exist
+// The path's components with "." and ".." taken out (IsSafeGamePath guarantees a ".." has one to
+// take back).
+std::vector<std::string> Components(std::string_view path) {
+    std::vector<std::string> components;
     for (std::string_view component : SplitComponents(path)) {
         if (component == ".") continue;
-        if (component == "..") {
-            resolved.pop_back();  // IsSafeGamePath guarantees there is one
-            exists = true;        // re-check from here on
-            continue;
-        }
-        std::string folder = base;
-        for (const std::string& part : resolved) folder = Join(folder, part);
-        std::string name(component);
-        if (exists) {
-            struct stat info;
-            if (lstat(Join(folder, name).c_str(), &info) != 0) {
-                std::string actual = FindNoCase(folder, component);
-                if (actual.empty())
-                    exists = false;
-                else
-                    name = std::move(actual);
-            }
-        }
-        resolved.push_back(std::move(name));
+        if (component == "..")
+            components.pop_back();
+        else
+            components.emplace_back(component);
     }
+    return components;
+}
+
+std::string JoinAll(const std::string& base, const std::vector<std::string>& components) {
     std::string out = base;
-    for (const std::string& part : resolved) out = Join(out, part);
-    if (out.empty()) out = ".";
-    hostPath = std::move(out);
+    for (const std::string& part : components) out = Join(out, part);
+    return out.empty() ? std::string(".") : out;
+}
+
+bool Resolve(const std::string& base, std::string_view path, std::string& hostPath) {
+    if (!IsSafeGamePath(path)) return false;
+    std::vector<std::string> resolved = Components(path);
+    auto joined = [&] { return JoinAll(base, resolved); };
+    // Most paths are spelled as on disk: one look at the whole path settles them.
+    struct stat info;
+    std::string out = joined();
+    if (resolved.empty() || lstat(out.c_str(), &info) == 0) {
+        hostPath = std::move(out);
+        return true;
+    }
+    // Else each component is matched in the folder built so far, without regard to case.
+    bool exists = true;  // false once a component is missing: nothing below it can exist
+    std::string folder = base;
+    for (std::string& name : resolved) {
+        if (exists && lstat(Join(folder, name).c_str(), &info) != 0) {
+            std::string actual = FindNoCase(folder, name);
+            if (actual.empty())
+                exists = false;
+            else
+                name = std::move(actual);
+        }
+        folder = Join(folder, name);
+    }
+    hostPath = joined();
     return true;
 }
 
@@ -170,6 +184,16 @@ bool ResolvePath(std::string_view path, std::string& hostPath) {
 
 bool ResolvePathIn(std::string_view baseFolder, std::string_view path, std::string& hostPath) {
     return Resolve(std::string(baseFolder), path, hostPath);
+}
+
+bool SpelledPath(std::string_view path, std::string& hostPath) {
+    if (!path.empty() && path[0] == '/') {
+        hostPath = path;
+        return true;
+    }
+    if (!IsSafeGamePath(path)) return false;
+    hostPath = JoinAll(dataRoot, Components(path));
+    return true;
 }
 
 void ClearPathCache() {

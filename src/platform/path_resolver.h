@@ -23,6 +23,9 @@ bool ResolvePath(std::string_view path, std::string& hostPath);
 // The same with a host folder of its own (the second data root) in place of the data root; the
 // folder itself is taken as written.
 bool ResolvePathIn(std::string_view baseFolder, std::string_view path, std::string& hostPath);
+// The host path of a path as spelled, without looking at the disk: what ResolvePath gives whenever
+// a file of that exact spelling exists. False for a path IsSafeGamePath refuses.
+bool SpelledPath(std::string_view path, std::string& hostPath);
 
 // Forgets every cached folder listing.
 void ClearPathCache();

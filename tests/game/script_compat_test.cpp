@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/random.h"
@@ -219,6 +221,26 @@ TEST_F(ScriptCompatTest, AQuitRequestInterruptsAnEndlessScript) {
     scriptQuitPending = nullptr;
     EXPECT_GE(asked, 2);
     EXPECT_EQ(Run("n = 0 for i = 1, 3000000 do n = n + 1 end"), 0);
+}
+
+// A loop of slow library calls runs few instructions between them: the quit request is still seen
+// after a call or two, on the main state and in a task.
+TEST_F(ScriptCompatTest, AQuitRequestInterruptsALoopOfSlowCalls) {
+    Start();
+    lua_register(L, "Slow", +[](lua_State*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+    ASSERT_EQ(Run("function Crawl() while 1 do Slow() end end\nCreateTask('Crawl')\n"), 0);
+    quitState = 1;
+    for (bool task : {false, true}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(task ? RunScriptTasks() : Run("while 1 do Slow() end"), 0) << task;
+        // Checked by instruction count alone, each loop would run for half a minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << task;
+    }
+    quitState = 0;
+    EXPECT_NE(ConsoleText().find("interrupted: the program is closing"), std::string::npos) << ConsoleText();
 }
 
 std::vector<void*>& Released() {

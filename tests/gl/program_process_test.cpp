@@ -175,4 +175,17 @@ TEST_F(ProgramProcessTest, SignalsEndAScriptThatNeverReturns) {
     }
 }
 
+// A main script that loops over slow calls (each a single instruction that runs for a long while)
+// still stops soon after SIGTERM.
+TEST_F(ProgramProcessTest, SigtermEndsALoopOfSlowCalls) {
+    const fs::path marker = top / "user" / "crawling.txt";
+    Start(game, {"-luamain", "data\\lua_scripts\\slow_calls.lua"});
+    for (int i = 0; i < 6000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(marker)) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(child, SIGTERM);
+    // Checked by instruction count alone, the quit came after thousands of calls: most of an hour.
+    EXPECT_EQ(Wait(std::chrono::seconds(60)), 0) << Log();
+}
+
 }  // namespace

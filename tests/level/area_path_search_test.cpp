@@ -133,6 +133,56 @@ TEST(AreaSearch, OutcomesOnASmallMap) {
     }
 }
 
+// Searches leave their marks on the triangles; the next search on the same area, after a found
+// path, a failed search or a change of what is excluded, finds what it finds on a fresh area.
+TEST(AreaSearch, SearchesInTurnOnOneAreaFindWhatAFreshAreaFinds) {
+    const std::vector<std::string> map = {
+        "............",
+        ".######.....",
+        ".#....#..g..",
+        ".#.##.#..g..",
+        ".#....#.....",
+        ".######.....",
+        "............",
+    };
+    struct Case {
+        int fromColumn, fromRow, toColumn, toRow;
+        int32_t excludedGroundType;
+        bool found;
+    } cases[] = {
+        {0, 0, 11, 6, -1, true},  {11, 6, 0, 0, -1, true},  {0, 0, 3, 2, -1, false}, {2, 2, 5, 4, -1, true},
+        {2, 2, 0, 6, -1, false},  {8, 2, 10, 3, 7, true},   {8, 2, 10, 3, -1, true}, {0, 6, 1, 6, -1, true},
+        {11, 0, 9, 3, 7, false},  {11, 0, 0, 6, 7, true},
+    };
+    Grid shared = MakeGrid(map);
+    for (const Case& k : cases) {
+        const std::string name = std::to_string(k.fromColumn) + "," + std::to_string(k.fromRow) + " to " +
+                                 std::to_string(k.toColumn) + "," + std::to_string(k.toRow);
+        Grid fresh = MakeGrid(map);
+        Path expected, got;
+        for (Grid* g : {&fresh, &shared}) {
+            g->area->excludedGroundType = k.excludedGroundType;
+            const bool found = g->area->FindPath(g->Square(k.fromColumn, k.fromRow), g->Square(k.toColumn, k.toRow),
+                                                 (g == &fresh ? expected : got).buffer);
+            EXPECT_EQ(found, k.found) << name;
+        }
+        ASSERT_EQ(got->count, expected->count) << name;
+        for (int32_t i = 0; i < got->count; ++i) {
+            EXPECT_EQ(got[i].x, expected[i].x) << name << " point " << i;
+            EXPECT_EQ(got[i].z, expected[i].z) << name << " point " << i;
+            EXPECT_EQ(got[i].triangle - shared.area->triangles.data, expected[i].triangle - fresh.area->triangles.data)
+                << name << " point " << i;
+        }
+        if (k.found) {
+            const AreaTriangle* goal = shared.Square(k.toColumn, k.toRow).triangle;
+            const AreaTriangle* start = shared.Square(k.fromColumn, k.fromRow).triangle;
+            EXPECT_NEAR(goal->cost, ReferenceCosts(*shared.area, start)[static_cast<size_t>(goal - shared.area->triangles.data)],
+                        1e-3)
+                << name;
+        }
+    }
+}
+
 TEST(AreaSearch, APathLongerThanTheBufferEndsAtTheLastMiddleThatFits) {
     Grid g = MakeGrid({"........"});
     Path path(4);

@@ -7,7 +7,10 @@
 #include <cal3d/corekeyframe.h>
 #include <cal3d/coretrack.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "models/skeletal/library_renderer.h"
 #include "models/skeletal/single_track_mixer.h"
 #include "models/skeletal/skeletal_model_manager.h"
+#include "models/skeletal/skeletal_text.h"
 #include "skeletal_fixture.h"
 
 namespace {
@@ -469,6 +473,41 @@ TEST_F(SkeletalText, DemoWormPosesAndSways) {
     const SharedVertex head = skinned().back();
     EXPECT_GT(std::abs(head.z), 2.0f);
     EXPECT_NEAR(head.y, rest.back().position.y, 1e-3f);
+}
+
+// Numbers are the float nearest their decimal text, whichever way the reader converts them:
+// digits and powers of ten at the edge of what a float holds exactly, signs, exponents, and the
+// texts that are only partly a number.
+TEST(SkeletalTextNumbers, DecimalsAreTheNearestFloat) {
+    const char* const digitTexts[] = {"0",        "1",        "7",        "988771",   "9999999",  "16777215",
+                                      "16777216", "16777217", "33554431", "33554433", "100000001", "4294967297",
+                                      "0000012",  "131134",   "2147483648"};
+    int checked = 0;
+    for (const char* digits : digitTexts) {
+        const std::string d = digits;
+        for (size_t point = 0; point <= d.size(); ++point) {
+            for (int exponent = -14; exponent <= 14; exponent += 1) {
+                for (const char* sign : {"", "-", "+"}) {
+                    std::string text = sign + d.substr(0, point) + (point < d.size() ? "." + d.substr(point) : "");
+                    if (exponent != 0) text += (exponent % 2 ? "e" : "E") + std::to_string(exponent);
+                    const std::string plain = text[0] == '+' ? text.substr(1) : text;
+                    float expected = 0;
+                    std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+                    EXPECT_EQ(std::bit_cast<uint32_t>(ParseDecimal(text.c_str())), std::bit_cast<uint32_t>(expected))
+                        << text;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 9000);
+    const struct {
+        const char* text;
+        float value;
+    } partial[] = {{"1.e5", 1e5f}, {"-.5", -0.5f}, {"2.5e", 2.5f}, {"3e+", 3.0f}, {"12abc", 12.0f},
+                   {".", 0.0f},    {"-", 0.0f},    {"inf", 0.0f}, {"0x10", 0.0f}, {"1e400", HUGE_VALF}};
+    for (const auto& p : partial) EXPECT_EQ(ParseDecimal(p.text), p.value) << p.text;
+    EXPECT_TRUE(std::signbit(ParseDecimal("-0")));
 }
 
 }  // namespace

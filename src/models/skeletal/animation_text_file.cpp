@@ -5,6 +5,7 @@
 #include <cal3d/corekeyframe.h>
 #include <cal3d/coretrack.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -23,18 +24,21 @@ struct AnimationFrameRecord {
 // One track per bone of the block, for core bones firstBone, firstBone + 1, ...
 void AddTracks(CalCoreAnimation* animation, const std::vector<AnimationFrameRecord>& frames, int boneCount,
                uint32_t firstBone) {
-    std::vector<std::vector<BonePose>> poses(frames.size(), std::vector<BonePose>(kMaxChainBones));
-    for (size_t f = 0; f < frames.size(); ++f) ApplyBoneChainRule(frames[f].bones, boneCount, poses[f].data());
+    // The poses of every frame in one block, frame by frame.
+    const size_t stride = static_cast<size_t>(boneCount);
+    std::vector<BonePose> poses(frames.size() * stride);
+    for (size_t f = 0; f < frames.size(); ++f) ApplyBoneChainRule(frames[f].bones, boneCount, poses.data() + f * stride);
     for (int b = 0; b < boneCount; ++b) {
         auto track = std::make_unique<CalCoreTrack>();
         track->create();
         track->setCoreBoneId(static_cast<int32_t>(firstBone + static_cast<uint32_t>(b)));
         for (size_t f = 0; f < frames.size(); ++f) {
+            const BonePose& pose = poses[f * stride + static_cast<size_t>(b)];
             auto key = std::make_unique<CalCoreKeyframe>();
             key->create();
             key->setTime(frames[f].time);
-            key->setTranslation(poses[f][static_cast<size_t>(b)].translation);
-            key->setRotation(poses[f][static_cast<size_t>(b)].rotation);
+            key->setTranslation(pose.translation);
+            key->setRotation(pose.rotation);
             track->addCoreKeyframe(key.release());
         }
         animation->addCoreTrack(track.release());
@@ -62,7 +66,8 @@ std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::ReadAnimationFile(con
         float duration = 0;
         int32_t frameCount = 0;
         int32_t boneCount = 0;
-        // Entries are made as the Frame lists come, so a large count alone reserves nothing.
+        // Entries are made as the Frame lists come: a large count alone reserves no more room than
+        // the block has items.
         std::vector<AnimationFrameRecord> frames;
         auto fail = [&](const ParconList* where, const std::string& why) {
             SetTextFileError(error, path, where, why);
@@ -98,6 +103,8 @@ std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::ReadAnimationFile(con
                 if (frameCount != 0) return fail(block, "the block gives Frames twice");
                 frameCount = c.NextInt(true, 0);
                 if (frameCount < 1) return fail(block, "Frames " + std::to_string(frameCount) + " is below 1");
+                // Room for the Frame lists that can follow, which the block's items bound.
+                frames.reserve(static_cast<size_t>(std::min(frameCount, block->Count())));
             } else if (std::strcmp(word, "BonesCount") == 0) {
                 boneCount = c.NextInt(true, 0);
                 if (boneCount < 0 || boneCount > kMaxChainBones) {

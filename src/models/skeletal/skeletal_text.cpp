@@ -1,6 +1,7 @@
 #include "models/skeletal/skeletal_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/parcon.h"
@@ -31,6 +32,48 @@ size_t DecimalPrefix(const char* text) {
     return i;
 }
 
+// The decimal number of text[0 .. length) (as DecimalPrefix takes it) into *value when its digits
+// and its power of ten are both exact floats: then one multiplication or division rounds once, as
+// a full conversion does, and gives the same float. False for any other number.
+bool ShortDecimal(const char* text, size_t length, float* value) {
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr uint32_t kExactDigits = 1u << 24;  // every whole number up to here is a float
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (text[0] == '+' || text[0] == '-') ++i;
+    uint32_t digits = 0;
+    int exponent = 0;
+    bool point = false;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (!IsDigit(c)) break;
+        if (digits > (kExactDigits - 9) / 10) return false;
+        digits = digits * 10 + static_cast<uint32_t>(c - '0');
+        if (point) --exponent;
+    }
+    if (i < length) {
+        // An exponent: 'e' or 'E', a sign, digits.
+        ++i;
+        const bool down = text[i] == '-';
+        if (text[i] == '+' || text[i] == '-') ++i;
+        int written = 0;
+        for (; i < length; ++i) {
+            if (written > 100) return false;
+            written = written * 10 + (text[i] - '0');
+        }
+        exponent += down ? -written : written;
+    }
+    if (exponent < -10 || exponent > 10) return false;
+    float result = static_cast<float>(digits);
+    result = exponent < 0 ? result / kPowers[-exponent] : result * kPowers[exponent];
+    *value = negative ? -result : result;
+    return true;
+}
+
 }  // namespace
 
 float NextDecimal(ParconCursor& cursor) {
@@ -43,8 +86,9 @@ float ParseDecimal(const char* text) {
     // which no writer of these files produces.
     const size_t length = DecimalPrefix(text);
     if (length == 0) return 0;
-    const char* first = text[0] == '+' ? text + 1 : text;
     float value = 0;
+    if (ShortDecimal(text, length, &value)) return value;
+    const char* first = text[0] == '+' ? text + 1 : text;
     const std::from_chars_result result = std::from_chars(first, text + length, value);
     if (result.ec == std::errc()) return value;
     // Out of range: saturated or flushed to zero as the C library does it.

@@ -158,9 +158,9 @@ const char* FiberStack::GuardOwner(const void* address) {
 
 #if VELTOR_FIBER_X86_64
 
-// The switch: the callee-saved registers and the floating-point control words go onto the current
-// stack, the stack pointer is exchanged, and the other side's are popped. swapcontext would also
-// save and restore the signal mask with a system call on every switch.
+// The switch: the callee-saved registers go onto the current stack, the stack pointer is exchanged,
+// and the other side's are popped. swapcontext would also save and restore the signal mask with a
+// system call on every switch.
 extern "C" void VeltorFiberStart();
 
 asm(R"(
@@ -175,14 +175,8 @@ VeltorFiberSwitch:
     pushq %r13
     pushq %r14
     pushq %r15
-    subq $16, %rsp
-    fnstcw (%rsp)
-    stmxcsr 8(%rsp)
     movq %rsp, (%rdi)
     movq %rsi, %rsp
-    fldcw (%rsp)
-    ldmxcsr 8(%rsp)
-    addq $16, %rsp
     popq %r15
     popq %r14
     popq %r13
@@ -215,20 +209,14 @@ void FiberContext::Prepare(FiberStack& newStack, Entry newEntry, void* newArgume
     // The first switch pops this frame and returns into VeltorFiberStart, which calls
     // Start(this) with the stack 16-byte aligned.
     auto top = reinterpret_cast<uintptr_t>(newStack.Top()) & ~uintptr_t{15};
-    auto* frame = reinterpret_cast<uint64_t*>(top - 88);
-    uint16_t fpuControl = 0;
-    uint32_t mxcsr = 0;
-    asm volatile("fnstcw %0" : "=m"(fpuControl));
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    frame[0] = fpuControl;
-    frame[1] = mxcsr;
-    frame[2] = 0;                                      // r15
-    frame[3] = 0;                                      // r14
-    frame[4] = reinterpret_cast<uint64_t>(&Start);     // r13: what VeltorFiberStart calls
-    frame[5] = reinterpret_cast<uint64_t>(this);       // r12: its argument
-    frame[6] = 0;                                      // rbx
-    frame[7] = 0;                                      // rbp
-    frame[8] = reinterpret_cast<uint64_t>(&VeltorFiberStart);
+    auto* frame = reinterpret_cast<uint64_t*>(top - 72);
+    frame[0] = 0;                                      // r15
+    frame[1] = 0;                                      // r14
+    frame[2] = reinterpret_cast<uint64_t>(&Start);     // r13: what VeltorFiberStart calls
+    frame[3] = reinterpret_cast<uint64_t>(this);       // r12: its argument
+    frame[4] = 0;                                      // rbx
+    frame[5] = 0;                                      // rbp
+    frame[6] = reinterpret_cast<uint64_t>(&VeltorFiberStart);
     fiberStack = frame;
 }
 

@@ -61,8 +61,10 @@ private:
 #endif
 #endif
 
-// The x86-64 switch (fiber_stack.cpp): pushes the callee-saved registers and the floating-point
-// control words, stores the stack pointer in *saveStack, loads loadStack and pops the other side's.
+// The x86-64 switch (fiber_stack.cpp): pushes the callee-saved registers, stores the stack pointer
+// in *saveStack, loads loadStack and pops the other side's. The floating-point control words are the
+// thread's, left as they are: nothing in the program changes them, and saving and loading them
+// cost more than the rest of the switch.
 #if defined(__x86_64__)
 #define VELTOR_FIBER_X86_64 1
 extern "C" void VeltorFiberSwitch(void** saveStack, void* loadStack);

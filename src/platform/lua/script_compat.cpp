@@ -131,28 +131,48 @@ void* LimitedAlloc(void* /*userData*/, void* block, size_t oldSize, size_t newSi
 // The entry count at which the watcher last armed the hook.
 std::atomic<uint64_t> armedEntry{0};
 
-bool QuitRequested() {
+using HookClock = std::chrono::steady_clock;
+// When the hook last ran and last asked scriptQuitPending (the main thread's alone).
+HookClock::time_point lastHook;
+HookClock::time_point lastAsked;
+
+bool QuitRequested(HookClock::time_point now) {
     if (quitState != 0) return true;
     if (!scriptQuitPending) return false;
-    static std::chrono::steady_clock::time_point lastAsked;
-    const auto now = std::chrono::steady_clock::now();
     if (now - lastAsked < std::chrono::milliseconds(20)) return false;
     lastAsked = now;
     return scriptQuitPending();
 }
 
 void InterruptHook(lua_State* L, lua_Debug* /*ar*/) {
-    if (QuitRequested()) luaL_error(L, "interrupted: the program is closing");
+    const HookClock::time_point now = HookClock::now();
+    if (QuitRequested(now)) luaL_error(L, "interrupted: the program is closing");
     // The stuck call has ended and another began: full speed again.
-    if (scriptEntries.load(std::memory_order_relaxed) != armedEntry.load(std::memory_order_relaxed))
+    if (scriptEntries.load(std::memory_order_relaxed) != armedEntry.load(std::memory_order_relaxed)) {
         lua_sethook(L, nullptr, 0, 0);
+        return;
+    }
+    // The count follows the time: doubled while the hook comes sooner than kHookInterval / 2, halved
+    // while it comes later than twice that. Fast instructions then pay one clock read per interval;
+    // a loop of slow library calls (each one instruction) is checked after every call or two.
+    const auto since = now - lastHook;
+    lastHook = now;
+    int count = lua_gethookcount(L);
+    if (since < kHookInterval / 2 && count < kInterruptInstructions)
+        count *= 2;
+    else if (since > kHookInterval * 2 && count > 1)
+        count /= 2;
+    else
+        return;
+    lua_sethook(L, InterruptHook, LUA_MASKCOUNT, count);
 }
 
-// SIGURG on the main thread: the running script has been stuck; it gets the hook.
+// SIGURG on the main thread: the running script has been stuck; it gets the hook, at first after
+// every instruction.
 void ArmInterrupt(int) {
     const int savedErrno = errno;
     for (lua_State* L : {runningScriptState.load(), scriptRunningTask ? scriptRunningTask() : nullptr})
-        if (L) lua_sethook(L, InterruptHook, LUA_MASKCOUNT, kInterruptInstructions);
+        if (L) lua_sethook(L, InterruptHook, LUA_MASKCOUNT, 1);
     errno = savedErrno;
 }
 

@@ -12,6 +12,7 @@
 #include <lualib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -41,10 +42,13 @@ bool TakeScriptMemoryRefusal();
 // thread, as Lua's own interpreter sets its hook from a signal handler). The hook raises the error
 // "interrupted: the program is closing" once a quit is requested: quitState is not 0, or
 // scriptQuitPending (when set; the entry sets it to the window system's check for a closed window,
-// SIGINT or SIGTERM) returns true, asked at most every 20 ms. The hook removes itself once the stuck
-// call is over, so scripts that return in time never run under a hook.
+// SIGINT or SIGTERM) returns true, asked at most every 20 ms. The hook's count follows a clock, so
+// that it runs about every kHookInterval (at most every kInterruptInstructions instructions) however
+// long each instruction takes: a loop of slow calls is checked after each of them. The hook removes
+// itself once the stuck call is over, so scripts that return in time never run under a hook.
 constexpr double kStuckSeconds = 0.25;
 constexpr int kInterruptInstructions = 1 << 14;
+constexpr std::chrono::microseconds kHookInterval{1000};
 extern bool (*scriptQuitPending)();
 
 // What the watcher reads, written by the main thread alone: the state it runs (null outside
