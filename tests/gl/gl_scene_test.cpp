@@ -209,6 +209,7 @@ TEST_F(GlSceneTest, PointsGiveTheSameDepthAndCoverageAsTheNullBackend) {
         NullBackendConfig config = DefaultNullBackendConfig();
         config.windowWidth = kWidth;
         config.windowHeight = kHeight;
+        config.pixels = true;
         return config;
     }()));
     ASSERT_TRUE(null.Init());
