@@ -13,6 +13,10 @@ namespace {
 // order the rects made them.
 TerrainGroundStore* pendingStore = nullptr;
 
+// Cells per draw at most: a batch's vertices stay small enough for the driver to take them without
+// fresh allocations every frame.
+constexpr int kBatchCells = 128;
+
 bool SameVertex(const SharedVertex& v, const Vec3& p, uint32_t colour, const TileUV& uv) {
     return v.x == p.x && v.y == p.y && v.z == p.z && v.colour == colour && v.u == uv.u && v.v == uv.v;
 }
@@ -61,7 +65,8 @@ bool TerrainGroundStore::Add(int column, int row, const Vec3 points[9], const ui
         }
     }
 
-    if (pendingStore && (pendingStore != this || batchPage_ != pageIndex || batchTexture_ != texture))
+    if (pendingStore && (pendingStore != this || batchPage_ != pageIndex || batchTexture_ != texture ||
+                         static_cast<int>(batchSlots_.size()) >= kBatchCells))
         pendingStore->Flush();
     if (batchSlots_.empty()) {
         batchPage_ = pageIndex;
