@@ -115,7 +115,7 @@ public:
 class DemoFrame {
 public:
     DemoFrame() {
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+        const std::filesystem::path root = VELTOR_SOURCE_DIR;
         if (!std::filesystem::exists(root / "data" / "levels" / "demo" / "demo.trn")) return;
         previousRoot_ = DataRoot();
         SetDataRoot(root.string());
@@ -133,23 +133,23 @@ public:
         background.ResetView(1.0f);
         if (!terrainTextureLibrary.Load("data\\Terrain_Txr\\default.txrs")) return;
         terrainModelLibrary.Load("data\\Terrain_Mdl\\default.mdls");
-        location.terrainTextureLibrary = &terrainTextureLibrary;
-        location.terrainModelLibrary = &terrainModelLibrary;
-        if (!location.Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0)) return;
-        gameSession.currentLocation = &location;
-        location.frameNumber = -1;
+        location->terrainTextureLibrary = &terrainTextureLibrary;
+        location->terrainModelLibrary = &terrainModelLibrary;
+        if (!location->Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0)) return;
+        gameSession.currentLocation = location.get();
+        location->frameNumber = -1;
         ready = true;
     }
     ~DemoFrame() {
         gameSession.currentLocation = nullptr;
-        location.Clear();
+        location.reset();  // its sky and objects give their textures back before the manager empties
         if (waterReflectionTexture) waterReflectionTexture->Release();
         waterReflectionTexture = nullptr;
         terrainTextureLibrary.Clear();
         terrainModelLibrary.Clear();
         textureManager.Clear();
         textureManager.device = nullptr;
-        if (renderDevice == device_.get()) {
+        if (device_ && renderDevice == device_.get()) {
             DetachDirectDraw(*device_);
             for (int* handle : {&sharedVertexBuffer, &sharedVertexBufferB, &sharedVertexBuffer2, &screenVertexBuffer})
                 *handle = 0;
@@ -168,7 +168,7 @@ public:
         RenderDevice& d = *device_;
         frameTime = realFrameTime = kFrameSeconds;
         gameTime += kFrameSeconds;
-        location.Update();
+        location->Update();
         background.ApplyViewport();
         background.FitViewToViewport();
         background.view.Apply(d);
@@ -176,7 +176,7 @@ public:
         waterReflectionTexture = nullptr;
         reverseCulling = true;
         renderState[0] = 1;
-        if (waterReflection && location.IsWaterVisible()) RenderWaterReflection(location);
+        if (waterReflection && location->IsWaterVisible()) RenderWaterReflection(*location);
         reverseCulling = false;
         renderState[0] = 0;
         background.ApplyViewport();
@@ -185,10 +185,10 @@ public:
         d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, background.clearColour, 1.0f, 0);
         if (!d.BeginScene()) return;
         ApplyBlendString("1 0");
-        location.Render(0);
+        location->Render(0);
         Begin2D(0, 0);
         ApplyBlendString("sa 1-sa");
-        location.DrawOverlay();
+        location->DrawOverlay();
         End2D();
         ApplyBlendString("1 0");
         d.EndScene();
@@ -197,7 +197,7 @@ public:
 
     bool ready = false;
     RecordingBackend* backend = nullptr;
-    Location location;
+    std::unique_ptr<Location> location = std::make_unique<Location>();
 
 private:
     bool StartMode() {

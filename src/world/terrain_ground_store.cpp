@@ -13,9 +13,13 @@ namespace {
 // order the rects made them.
 TerrainGroundStore* pendingStore = nullptr;
 
-// Cells per draw at most: a batch's vertices stay small enough for the driver to take them without
+// Cells per draw at most: a batch's indices stay small enough for the driver to take them without
 // fresh allocations every frame.
-constexpr int kBatchCells = 128;
+constexpr int kBatchCells = 1024;
+
+// Content versions of the pages, never the same for two contents, so that a backend's copy of a
+// page (kept under the page's address) is never taken for another page made at that address later.
+uint64_t lastPageVersion = 0;
 
 bool SameVertex(const SharedVertex& v, const Vec3& p, uint32_t colour, const TileUV& uv) {
     return v.x == p.x && v.y == p.y && v.z == p.z && v.colour == colour && v.u == uv.u && v.v == uv.v;
@@ -31,7 +35,10 @@ TerrainGroundStore::TerrainGroundStore(int cellsX, int cellsZ)
 
 TerrainGroundStore::~TerrainGroundStore() {
     if (pendingStore == this) pendingStore = nullptr;
-    for (Page* page : pages_) delete page;
+    for (Page* page : pages_) {
+        if (page && renderDevice) renderDevice->ForgetKept(page);
+        delete page;
+    }
 }
 
 bool TerrainGroundStore::Add(int column, int row, const Vec3 points[9], const uint32_t colours[9],
@@ -56,13 +63,16 @@ bool TerrainGroundStore::Add(int column, int row, const Vec3 points[9], const ui
         }
         page->filled[static_cast<size_t>(cell)] = 1;
         verticesWritten += 9;
+        page->version = ++lastPageVersion;
     } else {
         for (int k = 0; k < 9; ++k) {
             if (SameVertex(v[k], points[k], colours[k], uvs[k])) continue;
             SetVertex(v[k], points[k], colours[k], uvs[k].u, uvs[k].v);
             v[k].ny = 1.0f;
             ++verticesWritten;
+            page->version = lastPageVersion + 1;
         }
+        if (page->version > lastPageVersion) lastPageVersion = page->version;
     }
 
     if (pendingStore && (pendingStore != this || batchPage_ != pageIndex || batchTexture_ != texture ||
@@ -92,8 +102,14 @@ void TerrainGroundStore::Flush() {
     batchSlots_.clear();
     if (!renderDevice) return;
     renderDevice->SetTexture(0, batchTexture_);
-    renderDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSharedVertexFormat, &page->vertices[static_cast<size_t>(batchFirst_)],
-                                       batchEnd_ - batchFirst_, indices_.data(), static_cast<int>(indices_.size()));
+    DrawCall kept;
+    kept.keptKey = page;
+    kept.keptBase = reinterpret_cast<const uint8_t*>(page->vertices.data());
+    kept.keptBytes = static_cast<int>(page->vertices.size() * sizeof(SharedVertex));
+    kept.keptVersion = page->version;
+    renderDevice->DrawKeptIndexedPrimitive(D3DPT_TRIANGLELIST, kSharedVertexFormat,
+                                           &page->vertices[static_cast<size_t>(batchFirst_)], batchEnd_ - batchFirst_,
+                                           indices_.data(), static_cast<int>(indices_.size()), kept);
 }
 
 void TerrainGroundStore::FlushPending() {

@@ -44,6 +44,7 @@ private:
         int width = 0;  // cells across
         std::vector<SharedVertex> vertices;
         std::vector<uint8_t> filled;  // per cell: its vertices have been written once
+        uint64_t version = 0;         // changes with every write; the device may keep a copy
     };
 
     int cellsX_, cellsZ_;
