@@ -196,7 +196,9 @@ TEST_F(TerrainDrawTest, GroundPassBatchesRectsOfOneTextureAndRewritesOnlyWhatCha
     Draws();
     EXPECT_EQ(location.groundStore->verticesWritten, 40u) << "one vertex of each cell";
     for (const SharedVertex& v : Last<SharedVertex>()) {
-        if (v.x == 0.0f && v.z == 0.0f) EXPECT_EQ(v.colour, 0xFF123456u);
+        if (v.x == 0.0f && v.z == 0.0f) {
+            EXPECT_EQ(v.colour, 0xFF123456u);
+        }
     }
 
     // Another texture, or a tile, between rects of one texture splits the draw in their order.
