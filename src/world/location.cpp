@@ -25,6 +25,7 @@
 #include "sound/sound_manager.h"
 #include "world/sky_dome.h"
 #include "world/terrain_grid_map.h"
+#include "world/terrain_ground_store.h"
 #include "world/terrain_model_library.h"
 #include "world/time_environment_table.h"
 
@@ -124,6 +125,8 @@ void Location::FreeGrid() {
     cellsX = cellsZ = cornersX = cornersZ = verticesX = verticesZ = 0;
     quadtreeDepth = 0;
     dirtyVertexRect.Clear();
+    delete groundStore;
+    groundStore = nullptr;
 }
 
 void Location::Clear() {

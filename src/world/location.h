@@ -44,6 +44,7 @@ class ObjectContainer;
 class SkyDome;
 class Stream;
 class TerrainGridMap;
+class TerrainGroundStore;
 class TerrainModelLibrary;
 class TerrainTextureLibrary;
 class TileModelGroup;
@@ -288,6 +289,10 @@ public:
     // it) and bring it back.
     void StashFog();
     void RestoreFog();
+    // The fog of war over the terrain: a quad over each rect the ground pass drew, textured with
+    // fogMapTexture2 (cell (column, row) at texel (column, row) of a layer fogScale gives the size
+    // of), blended over the ground. Nothing without that texture or rects.
+    void DrawFogOverlay(const std::vector<const TerrainRect*>& drawn);
     // The day clock's step (location_day_time.cpp): advances the clock by seconds with this
     // location's shares and asks the time environments for the clock's phase.
     void UpdateDayTime(float seconds, float blendSeconds);
@@ -573,6 +578,7 @@ public:
     TerrainTextureLibrary* terrainTextureLibrary = nullptr;  // not owned
     TerrainModelLibrary* terrainModelLibrary = nullptr;      // not owned
     TileAtlas* escarpmentAtlas = nullptr;                    // given back to the model library
+    TerrainGroundStore* groundStore = nullptr;  // owned: the ground vertices kept between frames; goes with the grid
 
     // Light, fog and water
     float sunAngle = 40.0f;
@@ -627,6 +633,7 @@ public:
     DynArray<LevelObject*> shadowCasters;
     std::vector<GameObject*> drawList;
     std::vector<GameObject*> laterPassList;
+    std::vector<const TerrainRect*> fogOverlayRects;  // the ground pass's rects under the fog of war
     Weather weather;
     EnviroPresetTable enviroPresets;
     std::vector<Vec3> routePoints;

@@ -1,5 +1,6 @@
 // The fog of war over the location's map picture: one alpha texel per terrain cell, 255 hidden and 0
-// revealed, in a device texture the map widget draws over the picture.
+// revealed, in a device texture the map widget draws over the picture; and the fog-of-war texture
+// drawn over the terrain's ground.
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +9,21 @@
 
 #include "app/device_surfaces.h"
 #include "app/load_pending_textures.h"
+#include "app/render_state_string.h"
 #include "app/texture_manager.h"
+#include "foundation/basic_draw.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
+#include "foundation/texture_ref.h"
 #include "level/level_object_manager.h"
 #include "models/game_object.h"
 #include "models/level_object.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
 #include "world/location.h"
 #include "world/terrain_node.h"
 
@@ -230,4 +235,39 @@ void Location::RestoreFog() {
         for (ChunkReader reader(savedState); !reader.AtEnd(); reader.Next())
             if (reader.tag == MakeTag(kFogTag)) ReadFogState(reader);
     FreeChunk(savedState);
+}
+
+void Location::DrawFogOverlay(const std::vector<const TerrainRect*>& drawn) {
+    if (!fogMapTexture2 || drawn.empty() || !renderDevice) return;
+    // A texel per cell: the layer's scale, or the grid itself when no map picture gave one.
+    const float du = fogScale[0] > 0.0f ? fogScale[0] : 1.0f / static_cast<float>(std::max(cellsX, 1));
+    const float dv = fogScale[1] > 0.0f ? fogScale[1] : 1.0f / static_cast<float>(std::max(cellsZ, 1));
+    // The overlay's alpha says how hidden a cell is; drawn opaque it would paint revealed cells too.
+    ApplyBlendString("sa 1-sa");
+    renderDevice->SetTexture(0, fogMapTexture2->handle);
+    constexpr size_t kQuadsPerDraw = kSharedVertexCapacity / 4;
+    std::vector<uint16_t> indices;
+    for (size_t first = 0; first < drawn.size(); first += kQuadsPerDraw) {
+        const int quads = static_cast<int>(std::min(kQuadsPerDraw, drawn.size() - first));
+        int start = 0;
+        SharedVertex* v = LockSharedVertices(quads * 4, &start);
+        if (!v) break;
+        indices.clear();
+        for (int q = 0; q < quads; ++q) {
+            const TerrainRect* rect = drawn[first + static_cast<size_t>(q)];
+            // The rect's corners (row-ordered points 0, 2, 8, 6) wound as its ground triangles.
+            const float u0 = static_cast<float>(rect->column) * du, v0 = static_cast<float>(rect->row) * dv;
+            SetVertex(v[0], rect->positions[0], 0xFFFFFFFFu, u0, v0);
+            SetVertex(v[1], rect->positions[2], 0xFFFFFFFFu, u0 + du, v0);
+            SetVertex(v[2], rect->positions[8], 0xFFFFFFFFu, u0 + du, v0 + dv);
+            SetVertex(v[3], rect->positions[6], 0xFFFFFFFFu, u0, v0 + dv);
+            for (int k = 0; k < 4; ++k) v[k].ny = 1.0f;
+            v += 4;
+            const auto base = static_cast<uint16_t>(q * 4);
+            for (uint16_t corner : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<uint16_t>(base + corner));
+        }
+        UnlockAndDraw(sharedVertexBuffer, D3DPT_TRIANGLELIST, start, quads * 4, indices.data(),
+                      static_cast<int>(indices.size()));
+    }
+    ApplyBlendString("1 0");
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "characters/actor_placeholder.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/keyboard.h"
 #include "level/dynamic_object_manager.h"
@@ -15,9 +16,12 @@ namespace {
 constexpr float kNoDistanceLimit = 1e10f;  // squared: any hit along the ray counts
 constexpr float kContainerSnap = 25.0f;    // half a terrain cell
 
-// The quad the hero's movement state records, the search start for the cursor's quad. Stand-in
-// until the actors land: the hero keeps no movement state yet.
-NavQuad* HeroMovementQuad(GameObject* /*hero*/) { return nullptr; }
+// The quad the hero's movement state records, the search start for the cursor's quad; none for a
+// hero that is no actor.
+NavQuad* HeroMovementQuad(GameObject* hero) {
+    const Actor* actor = AsActor(hero);
+    return actor ? actor->currentCell : nullptr;
+}
 
 }  // namespace
 

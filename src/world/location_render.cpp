@@ -39,6 +39,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location.h"
+#include "world/property_window_config.h"
 #include "world/sky_dome.h"
 
 namespace {
@@ -52,6 +53,18 @@ constexpr uint32_t kContainerGridColour = 0x4488FF88u;
 constexpr int kEditorGridCells = 60;
 // Editor tools whose overlay shows the cutscene timelines (besides no tool at all).
 constexpr int32_t kTimelineTool = 32;
+// The editor panel's switch for the dynamic objects' quadtree boxes.
+constexpr uint32_t kDynamicTreeSwitch = 0x400;
+
+// The terrain overlay that shows what the editor's tool paints: the navigation marks for the marks
+// tool, the environment zones for the zones tool; 0 for none.
+int EditorTerrainOverlay(int32_t tool) {
+    switch (tool) {
+    case 16: return 8;
+    case 64: return 16;
+    default: return 0;
+    }
+}
 
 uint32_t FloatBits(float f) {
     uint32_t v;
@@ -211,9 +224,25 @@ void Location::Render(int passWord) {
         ApplyBlendString("1 0");
         ApplyRenderStateString("zw1 zf1 cm1");
         DrawObjectList(drawList, passWord | 1, false, reflection);
-        // 8.2 The terrain's ground.
+        // 8.2 The terrain's ground, and the fog of war over the rects it drew.
         ApplyRenderStateString("cm1");
-        terrainRoot.Render(passWord | 1);
+        if (fogMapTexture2) {
+            fogOverlayRects.clear();
+            TerrainRect::drawnGround = &fogOverlayRects;
+            terrainRoot.Render(passWord | 1);
+            TerrainRect::drawnGround = nullptr;
+            DrawFogOverlay(fogOverlayRects);
+        } else {
+            terrainRoot.Render(passWord | 1);
+        }
+        // 8.3 The terrain overlay of the editor tool that paints it.
+        if (editing) {
+            if (const int overlay = EditorTerrainOverlay(editorTool)) {
+                d.SetTexture(0, 0);
+                d.SetWorldMatrix(nullptr);
+                terrainRoot.RenderOverlay(overlay);
+            }
+        }
         // 8.4 Alpha-tested objects.
         SetAlphaTest(d, true, 127, D3DCMP_GREATER);
         DrawObjectList(laterPassList, passWord | 4, false, reflection);
@@ -257,6 +286,9 @@ void Location::Render(int passWord) {
             ApplyRenderStateString("cm1");
             DrawSimpleShadows();
         }
+        // 8.9 The debug boxes the editor panel switches on.
+        if (editing && (propertyWindowSections & kDynamicTreeSwitch) && dynamicObjects)
+            dynamicObjects->root.DrawDebug(0);
         // 8.10 The editor overlay in depth, unless Shift asks for it on top.
         if (!keyboard.IsDown(KeyShift)) DrawEditorOverlay(true);
         // 8.11 The editor grid stands in for the water.

@@ -3,6 +3,7 @@
 // (one per 50-unit cell) that know their nine vertices.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/collision.h"
 #include "foundation/dyn_array.h"
@@ -298,6 +299,9 @@ public:
     void Render(int flags) override;
     void RenderOverlay(int flags) override;
     void CountGeometry(int32_t& vertexCount, int32_t& triangleCount) override;
+    // While set, the ground pass lists here every rect that drew its ground (the location's fog of
+    // war is drawn over them afterwards).
+    static inline std::vector<const TerrainRect*>* drawnGround = nullptr;
     // Nine row-ordered points with normal (0, 1, 0) as the cell's eight triangles; nothing when the
     // shared buffer has no room.
     void DrawCell(const Vec3 points[9], const uint32_t cellColours[9], const TileUV uvs[9]) const;

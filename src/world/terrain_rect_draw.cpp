@@ -1,7 +1,8 @@
 // Drawing of the terrain rects: ground, texture layers, the depth tint under water, the water
-// surface, the editor overlays and the top-down map image. Every rect draws at once through the
-// shared dynamic vertex buffers; the caller sets render states, the world matrix and the water
-// textures before each pass.
+// surface, the editor overlays and the top-down map image. The ground keeps its vertices in the
+// location's ground store and draws in batches of rects that share a texture; everything else draws
+// at once through the shared dynamic vertex buffers. The caller sets render states, the world matrix
+// and the water textures before each pass.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location.h"
+#include "world/terrain_ground_store.h"
 #include "world/terrain_node.h"
 #include "world/terrain_texture_library.h"
 #include "world/tile_instance.h"
@@ -68,12 +70,28 @@ void DrawLifted(const Vec3& a, const Vec3& b, uint32_t colour) { DrawLine3D(Lift
 
 const float* PlainQuadPairs() { return &tileUVQuadPlain[0].u; }
 
+// The outermost Render call of the tree draws the ground batch the rects left queued, so that the
+// pass is on the device when the call returns.
+class RenderCall {
+public:
+    RenderCall() { ++depth_; }
+    ~RenderCall() {
+        if (--depth_ == 0) TerrainGroundStore::FlushPending();
+    }
+    RenderCall(const RenderCall&) = delete;
+    RenderCall& operator=(const RenderCall&) = delete;
+
+private:
+    static inline int depth_ = 0;
+};
+
 }  // namespace
 
 // ---- the tree ----
 
 void TerrainBranch::Render(int flags) {
     if (!CurrentVisibility()) return;
+    const RenderCall call;
     for (TerrainNode* child : children)
         if (child) child->Render(flags);
 }
@@ -115,6 +133,7 @@ void TerrainRect::BaseUVGrid(TileUV out[9]) const {
 
 void TerrainRect::Render(int flags) {
     if (!CurrentVisibility() || !owner) return;
+    const RenderCall call;
     if (flags & 1) {
         DrawGround();
         return;
@@ -130,6 +149,9 @@ void TerrainRect::DrawGround() {
     LightManager* lights = owner->lightManager;
     const bool lit = lights && lights->SelectDynamicLights(orientedBox.centre, radius, 8) > 0;
     if (tile) {
+        // The ground queued so far goes first, as it was drawn first.
+        TerrainGroundStore::FlushPending();
+        if (tile->bent && drawnGround) drawnGround->push_back(this);
         // Box tests only for a rect the view cuts; the world matrix is the caller's identity.
         if (tile->bent)
             static_cast<SubMesh*>(tile->bent)->Render(kContentOpaque, CurrentVisibility() == 1, nullptr,
@@ -143,9 +165,14 @@ void TerrainRect::DrawGround() {
     }
     if (lights) lights->ClearSelection();
     if (!layers[0]) return;
-    SetLayerTexture(layers[0]);
+    if (drawnGround) drawnGround->push_back(this);
     TileUV uvs[9];
     BaseUVGrid(uvs);
+    if (!owner->groundStore) owner->groundStore = new TerrainGroundStore(owner->cellsX, owner->cellsZ);
+    const Texture* texture = layers[0]->texture;
+    if (owner->groundStore->Add(column, row, positions, colours, uvs, texture ? texture->handle : 0)) return;
+    TerrainGroundStore::FlushPending();
+    SetLayerTexture(layers[0]);
     DrawCell(positions, colours, uvs);
 }
 

@@ -29,7 +29,7 @@ uint32_t RecordPixel(const uint8_t* record, int x, int y) {
 
 // A windowed Null device of the given size.
 std::unique_ptr<NullDevice> WindowedDevice(int width, int height) {
-    NullBackendConfig config = DefaultNullBackendConfig();
+    NullBackendConfig config = WithPixels();  // the depth values are read back
     config.windowWidth = width;
     config.windowHeight = height;
     auto nd = std::make_unique<NullDevice>(config, 0);
@@ -86,7 +86,7 @@ TEST_F(BackgroundDepthTest, DepthValuesAreReadBackFromTheDepthBuffer) {
             << i;
 
     // A 16-bit depth buffer gives 16-bit values.
-    NullBackendConfig config = DefaultNullBackendConfig();
+    NullBackendConfig config = WithPixels();  // the depth values are read back
     config.depthBits = 16;
     Attach(std::make_unique<NullDevice>(config));
     ASSERT_EQ(LoadError("d.txt"), "");
@@ -113,7 +113,7 @@ TEST_F(BackgroundDepthTest, WholeBitmapsAreBuiltFromTheTiles) {
     for (int bits : {32, 16}) {
         SCOPED_TRACE(bits);
         // A device without a tile texture format switches every later load to whole bitmaps.
-        NullBackendConfig config = DefaultNullBackendConfig();
+        NullBackendConfig config = WithPixels();  // the depth values are read back
         config.caps.textureFormats = {pixelFormatX8R8G8B8, pixelFormatR5G6B5};
         Attach(std::make_unique<NullDevice>(config, 800, bits));
         LoadTiles();

@@ -199,6 +199,7 @@ TEST_F(DisplayTest, DrawingGoesToARenderTargetAndBack) {
 }
 
 TEST_F(DisplayTest, CopyToNewTextureTakesTheTopLeftOfTheSource) {
+    NextConfig().pixels = true;  // the copy reads the back buffer
     BringUp();
     Device().Clear(D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
     int textures = Device().TextureCount();

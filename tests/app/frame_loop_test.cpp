@@ -38,6 +38,7 @@ class FrameTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        shellBackendConfig.pixels = true;  // screenshots and the water's copy read the back buffer
         data.Write("data\\lua_scripts\\_main.lua",
                    "updates = 0 renders = 0\n"
                    "function Update() updates = updates + 1 end\n"

@@ -26,6 +26,7 @@ class CaptureTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        shellBackendConfig.pixels = true;  // captures read the back buffer
         data.Write("data\\lua_scripts\\_main.lua",
                    "captured = -1 waits = 0\n"
                    "function Render() captured = 0 end\n"

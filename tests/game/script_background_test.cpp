@@ -85,7 +85,7 @@ protected:
     }
     bool Saved(const char* name) const { return std::filesystem::exists(userDir / name); }
 
-    NullDevice nd;  // 800 x 600 x 32
+    NullDevice nd{WithPixels()};  // 800 x 600 x 32; the back buffer is captured
 };
 
 TEST_F(ScriptBackgroundTest, LoadInvalidatesTilesEveryTimeAndLoadsOnlyANewPath) {

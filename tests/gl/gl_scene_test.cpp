@@ -203,6 +203,7 @@ TEST_F(GlSceneTest, PointsGiveTheSameDepthAndCoverageAsTheNullBackend) {
         NullBackendConfig config = DefaultNullBackendConfig();
         config.windowWidth = kWidth;
         config.windowHeight = kHeight;
+        config.pixels = true;
         return config;
     }()));
     ASSERT_TRUE(null.Init());

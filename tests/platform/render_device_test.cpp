@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/image_desc.h"
 #include "render_test_util.h"
@@ -20,7 +21,7 @@ TEST(VertexFormatTest, SizesOfTheSharedFormats) {
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(d.driver, nullptr); }
-    NullDevice nd;
+    NullDevice nd{WithPixels()};
     RenderDevice& d = *nd.device;
 };
 
@@ -255,6 +256,28 @@ TEST_F(DeviceTest, ClearCoversTheViewportAndLocksReadThePlanes) {
     EXPECT_EQ(nd.backend->ColourAt(0, 0), written);
 }
 
+// Unless asked for, the Null backend keeps no pixels: clears and point draws cost nothing and the
+// planes cannot be locked.
+TEST(NullPlanesTest, WithoutPixelPlanesNothingIsKeptOrLocked) {
+    NullDevice nd;
+    RenderDevice& d = *nd.device;
+    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF112233, 0.5f, 0);
+    EXPECT_EQ(nd.backend->ColourAt(0, 0), 0u);
+    EXPECT_EQ(nd.backend->trace.back().rfind("clear", 0), 0u) << "the clear is still traced";
+    ImageDesc image;
+    EXPECT_FALSE(d.LockBackBuffer(image, 0));
+    EXPECT_FALSE(d.LockDepthBuffer(image, 0));
+    std::vector<uint32_t> plane(static_cast<size_t>(d.width) * d.height, 0u);
+    EXPECT_FALSE(nd.backend->WriteColour(plane));
+    EXPECT_FALSE(nd.backend->WriteDepth(plane));
+
+    NullDevice kept(WithPixels());
+    kept.device->Clear(D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0);
+    EXPECT_EQ(kept.backend->ColourAt(0, 0), 0xFF112233u);
+    ASSERT_TRUE(kept.device->LockBackBuffer(image, 0));
+    kept.device->UnlockBackBuffer();
+}
+
 TEST_F(DeviceTest, PreTransformedPointsWriteDepthAsTheCalibrationReadsIt) {
     d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     d.SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
@@ -295,7 +318,7 @@ TEST_F(DeviceTest, PreTransformedPointsWriteDepthAsTheCalibrationReadsIt) {
 }
 
 TEST(DeviceDepthTest, SixteenBitDepthBufferLocksAsSixteenBits) {
-    NullBackendConfig config = DefaultNullBackendConfig();
+    NullBackendConfig config = WithPixels();
     config.depthBits = 16;
     NullDevice nd(config);
     RenderDevice& d = *nd.device;
@@ -450,7 +473,7 @@ TEST(FrameTraceTest, OneFrameAsTheBackendSeesIt) {
 namespace {
 
 TEST(BackBuffer16Test, SixteenBitModeLocksAsR5G6B5) {
-    NullDevice nd(DefaultNullBackendConfig(), 800, 16);
+    NullDevice nd(WithPixels(), 800, 16);
     RenderDevice& d = *nd.device;
     ASSERT_EQ(d.bitsPerPixel, 16);
     d.Clear(D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0);

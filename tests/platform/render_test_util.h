@@ -21,6 +21,12 @@ inline bool StartNullMode(RenderDevice& device, int width = 800, int bits = 32) 
     return device.width == width;
 }
 
+// The default configuration with the colour and depth planes kept, for tests that read pixels back.
+inline NullBackendConfig WithPixels(NullBackendConfig config = DefaultNullBackendConfig()) {
+    config.pixels = true;
+    return config;
+}
+
 struct NullDevice {
     NullBackend* backend = nullptr;
     std::unique_ptr<RenderDevice> device;

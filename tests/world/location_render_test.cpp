@@ -27,7 +27,9 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/terrain_shape.h"
+#include "level/dynamic_object_manager.h"
 #include "world/location.h"
+#include "world/property_window_config.h"
 #include "world/terrain_texture_library.h"
 
 namespace {
@@ -52,6 +54,8 @@ struct DrawRecord {
     bool stencil;
     uint32_t stencilFunc;
     float bump00;
+    bool blend;
+    uint32_t srcBlend, destBlend;
 };
 
 class RecordingBackend : public NullBackend {
@@ -75,6 +79,9 @@ public:
         r.stencilFunc = rs[D3DRENDERSTATE_STENCILFUNC];
         r.stage0Op = state.stageStates[0][D3DTSS_COLOROP];
         r.bump00 = BitsFloat(state.stageStates[0][D3DTSS_BUMPENVMAT00]);
+        r.blend = rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
+        r.srcBlend = rs[D3DRENDERSTATE_SRCBLEND];
+        r.destBlend = rs[D3DRENDERSTATE_DESTBLEND];
         draws.push_back(r);
         NullBackend::Draw(call, state);
     }
@@ -130,6 +137,7 @@ protected:
             *buffer = 0;
         }
         location.skyTexture = nullptr;  // not counted here
+        location.fogMapTexture2 = nullptr;
         renderDevice = previous;
         waterReflection = reflectionSetting;
         stencilShadows = stencilSetting;
@@ -305,6 +313,97 @@ TEST_F(LocationRenderTest, ShiftMovesTheEditorOverlayAfterThePasses) {
     location.Render(0);
     ASSERT_GE(markerIndex(), 0);
     EXPECT_GT(markerIndex(), waterIndex()) << "after everything";
+    location.editMode = 0;
+}
+
+// With a fog-of-war texture the ground pass is followed by one blended draw of a quad over every
+// rect it drew, a texel per cell, before anything else is drawn.
+TEST_F(LocationRenderTest, FogOfWarCoversTheGroundItDrew) {
+    location.Render(0);
+    Texture fog;
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, 4, 4, 1, true);
+    fog.handle = device->CreateTexture(0, image, 1, 0);
+    std::free(block);
+    const uint32_t fogId = device->BackendTexture(fog.handle);
+    auto fogDraws = [&]() {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < backend->draws.size(); ++i)
+            if (backend->draws[i].texture0 == fogId) out.push_back(i);
+        return out;
+    };
+    EXPECT_TRUE(fogDraws().empty()) << "no fog texture: no overlay";
+
+    location.fogMapTexture2 = &fog;
+    location.fogScale[0] = 0.25f;
+    location.fogScale[1] = 0.5f;
+    location.rects[3]->layers[0] = nullptr;  // draws no ground: no fog over it
+    backend->draws.clear();
+    location.Render(0);
+    const auto overlay = fogDraws();
+    ASSERT_EQ(overlay.size(), 1u);
+    const DrawRecord& r = backend->draws[overlay[0]];
+    int groundBefore = 0;
+    for (size_t i = 0; i < overlay[0]; ++i)
+        for (int t = 0; t < 4; ++t) groundBefore += backend->draws[i].texture0 == device->BackendTexture(textures[t].handle);
+    EXPECT_EQ(groundBefore, 3) << "after the three ground draws";
+    ASSERT_GE(overlay[0], 1u);
+    EXPECT_NE(backend->draws[overlay[0] - 1].texture0, 0u) << "right after the ground";
+    EXPECT_EQ(r.vertexCount, 12);
+    EXPECT_EQ(r.primitive, D3DPT_TRIANGLELIST);
+    EXPECT_TRUE(r.blend) << "the fog's alpha says how hidden a cell is";
+    EXPECT_EQ(r.srcBlend, static_cast<uint32_t>(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(r.destBlend, static_cast<uint32_t>(D3DBLEND_INVSRCALPHA));
+    const TerrainRect* first = location.rects[0];
+    EXPECT_EQ(r.first.x, first->positions[0].x);
+    EXPECT_EQ(r.first.y, first->positions[0].y);
+    EXPECT_EQ(r.first.z, first->positions[0].z);
+    EXPECT_EQ(r.first.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(r.first.u, 0.0f);
+    EXPECT_EQ(r.first.v, 0.0f);
+    location.fogMapTexture2 = nullptr;
+    device->ReleaseTexture(fog.handle);
+}
+
+// In the editor the marks and zones tools show what they paint over the terrain, and the editor
+// panel's switch shows the dynamic objects' quadtree.
+TEST_F(LocationRenderTest, EditorShowsThePaintedZonesAndTheSwitchedOnTree) {
+    location.editMode = 1;
+    location.enviroPresets.presets[2].enabled = 1;
+    location.enviroPresets.presets[2].displayColour = 0xFF336699u;
+    location.rects[0]->SetQuarterZone(0, 3);
+    auto zoneDraws = [&]() {
+        return CountWhere([](const DrawRecord& r) { return r.first.colour == 0xAA336699u; });
+    };
+    location.Render(0);
+    EXPECT_EQ(zoneDraws(), 0) << "no tool: no zones";
+    location.editorTool = 64;
+    backend->draws.clear();
+    location.Render(0);
+    EXPECT_EQ(zoneDraws(), 1) << "the zones tool shows the painted quarter";
+    location.editMode = 0;
+    backend->draws.clear();
+    location.Render(0);
+    EXPECT_EQ(zoneDraws(), 0) << "outside the editor nothing of it";
+
+    auto treeBoxes = [&]() {
+        return CountWhere([](const DrawRecord& r) {
+            return r.primitive == D3DPT_LINELIST && (r.first.colour == 0xFF8888FFu || r.first.colour == 0xFFAA33FFu);
+        });
+    };
+    location.editMode = 1;
+    location.editorTool = 0;
+    location.dynamicObjects->CollectVisible();
+    const uint32_t sections = propertyWindowSections;
+    propertyWindowSections = sections & ~0x400u;
+    backend->draws.clear();
+    location.Render(0);
+    EXPECT_EQ(treeBoxes(), 0);
+    propertyWindowSections = sections | 0x400u;
+    backend->draws.clear();
+    location.Render(0);
+    EXPECT_GT(treeBoxes(), 0) << "switched on: the quadtree's visible leaves";
+    propertyWindowSections = sections;
     location.editMode = 0;
 }
 

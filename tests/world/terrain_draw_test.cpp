@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 #include "support/terrain_shape.h"
 #include "world/location.h"
 #include "world/quad_index.h"
+#include "world/terrain_ground_store.h"
 #include "world/terrain_texture_library.h"
 #include "world/tile_instance.h"
 
@@ -149,6 +151,83 @@ TEST_F(TerrainDrawTest, GroundPassDrawsTheBaseLayerInVertexColours) {
     EXPECT_EQ(rect->colours[4], Last<SharedVertex>()[4].colour);
     EXPECT_EQ(lights.selection.count, 0) << "the selection is cleared after the rect";
     lights.RemoveLight(&light);
+}
+
+// The ground keeps its vertices between frames: rects drawn one after another with one texture are
+// one draw, a change of texture or a tile between them starts another, and only vertices whose
+// position, colour or texture pair changed are written again.
+TEST_F(TerrainDrawTest, GroundPassBatchesRectsOfOneTextureAndRewritesOnlyWhatChanged) {
+    for (TerrainRect* rect : location.rects) rect->layers[0] = &tiles[0];
+    location.terrainRoot.Render(1);
+    EXPECT_EQ(Draws(), std::vector<std::string>{DrawLine(0x152, 36, 96, Handle(0))}) << "four cells, one draw";
+    ASSERT_NE(location.groundStore, nullptr);
+    EXPECT_EQ(location.groundStore->verticesWritten, 36u);
+    // Every cell's nine vertices with its eight triangles, wherever the cell lies in the draw.
+    const auto all = Last<SharedVertex>();
+    std::vector<bool> seen(4, false);
+    for (size_t cell = 0; cell < 4; ++cell) {
+        const SharedVertex& centre = all[cell * 9 + 4];
+        for (int i = 0; i < 4; ++i) {
+            const TerrainRect* rect = location.rects[static_cast<size_t>(i)];
+            if (centre.x != rect->positions[4].x || centre.z != rect->positions[4].z) continue;
+            seen[static_cast<size_t>(i)] = true;
+            for (int k = 0; k < 9; ++k) {
+                EXPECT_EQ(all[cell * 9 + k].y, rect->positions[k].y);
+                EXPECT_EQ(all[cell * 9 + k].colour, rect->colours[k]);
+                EXPECT_EQ(all[cell * 9 + k].ny, 1.0f);
+            }
+        }
+    }
+    EXPECT_EQ(seen, std::vector<bool>(4, true));
+    std::vector<uint16_t> triangles;
+    for (const TerrainRect* rect : location.rects)
+        for (uint16_t corner : cellTriangles) triangles.push_back(static_cast<uint16_t>(rect->index * 9 + corner));
+    std::vector<uint16_t> drawn = dev.backend->lastIndices;
+    std::vector<uint16_t> sortedDrawn = drawn, sortedExpected = triangles;
+    std::sort(sortedDrawn.begin(), sortedDrawn.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedDrawn, sortedExpected);
+
+    location.terrainRoot.Render(1);
+    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(location.groundStore->verticesWritten, 36u) << "nothing changed: nothing written";
+    location.VertexAt(2, 2)->colour = 0xFF123456u;  // the middle vertex, a corner of every cell
+    location.terrainRoot.Render(1);
+    Draws();
+    EXPECT_EQ(location.groundStore->verticesWritten, 40u) << "one vertex of each cell";
+    for (const SharedVertex& v : Last<SharedVertex>()) {
+        if (v.x == 0.0f && v.z == 0.0f) {
+            EXPECT_EQ(v.colour, 0xFF123456u);
+        }
+    }
+
+    // Another texture, or a tile, between rects of one texture splits the draw in their order.
+    Rect(1, 0)->layers[0] = &tiles[1];
+    location.terrainRoot.Render(1);
+    const auto split = Draws();
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_EQ(split[0], DrawLine(0x152, 9, 24, Handle(0)));
+    EXPECT_EQ(split[1], DrawLine(0x152, 9, 24, Handle(1)));
+    EXPECT_EQ(split[2], DrawLine(0x152, 18, 48, Handle(0)));
+    EXPECT_EQ(renderDevice->stageTextures[0], textures[0].handle) << "the last rect's texture stays set";
+
+    TileInstance tile;
+    MeshInstance mesh;
+    SubMesh* piece = mesh.AppendSubMesh(3);
+    const Vec3 points[3] = {{0, 0, -50}, {50, 0, -50}, {50, 0, 0}};
+    for (int i = 0; i < 3; ++i) SetVertex(piece->vertices[i], points[i], 0xFF102030u);
+    const uint16_t triangle[3] = {0, 1, 2};
+    piece->SetIndices(triangle, 3);
+    mesh.RefreshContentFlags(true);
+    tile.bent = &mesh;
+    Rect(1, 0)->tile = &tile;
+    location.terrainRoot.Render(1);
+    const auto tiled = Draws();
+    ASSERT_EQ(tiled.size(), 3u);
+    EXPECT_NE(tiled[1].find("vertices=3 indices=3"), std::string::npos) << "the tile between the two runs: " << tiled[1];
+    EXPECT_EQ(tiled[2], DrawLine(0x152, 18, 48, Handle(0)));
+    Rect(1, 0)->tile = nullptr;
+    tile.bent = nullptr;
 }
 
 TEST_F(TerrainDrawTest, LayerPassDrawsLayersUntilTheFirstGapAndTintsUnderWater) {

@@ -55,8 +55,7 @@ int NullBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& ou
     height_ = h;
     depthBits_ = config_.depthBits == 16 ? 16 : 24;
     stencilBits_ = request.stencil && depthBits_ == 24 ? 8 : 0;
-    colour_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
-    depth_.assign(static_cast<size_t>(w) * h, DepthValue(1.0f));
+    AllocatePlanes();
     target_ = 0;
     textures_.clear();
     out = {w, h, bits, depthBits_, stencilBits_};
@@ -69,8 +68,15 @@ void NullBackend::Resize(int width, int height) {
     Record(line);
     width_ = width;
     height_ = height;
-    colour_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    depth_.assign(static_cast<size_t>(width) * height, DepthValue(1.0f));
+    AllocatePlanes();
+}
+
+void NullBackend::AllocatePlanes() {
+    colour_.clear();
+    depth_.clear();
+    if (!config_.pixels || width_ <= 0 || height_ <= 0) return;
+    colour_.assign(static_cast<size_t>(width_) * height_, 0xFF000000u);
+    depth_.assign(static_cast<size_t>(width_) * height_, DepthValue(1.0f));
 }
 
 void NullBackend::Release() {
@@ -93,6 +99,7 @@ void NullBackend::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil
     std::snprintf(line, sizeof line, "clear flags=%u colour=%08x z=%g stencil=%u rect=%d,%d,%d,%d", flags,
                   argb, static_cast<double>(z), stencil, rect.left, rect.top, rect.right, rect.bottom);
     Record(line);
+    if (colour_.empty()) return;
     int left = std::max(0, rect.left), top = std::max(0, rect.top);
     int right = std::min(width_, rect.right), bottom = std::min(height_, rect.bottom);
     uint32_t depthMask = depthBits_ == 16 ? 0xFFFFu : 0xFFFFFFu;
@@ -161,7 +168,8 @@ void NullBackend::Draw(const DrawCall& call, const DrawState& state) {
         lastState = state;
         if (state.renderStates) lastRenderStates.assign(state.renderStates, state.renderStates + kRenderStateCount);
     }
-    if (call.primitive == D3DPT_POINTLIST && (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW && !target_)
+    if (call.primitive == D3DPT_POINTLIST && (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW && !target_ &&
+        !colour_.empty())
         DrawPoints(call, state);
 }
 
@@ -197,7 +205,7 @@ bool NullBackend::ReadColour(std::vector<uint32_t>& argb) {
 
 bool NullBackend::WriteColour(const std::vector<uint32_t>& argb) {
     Record("writeColour");
-    if (argb.size() != colour_.size()) return false;
+    if (colour_.empty() || argb.size() != colour_.size()) return false;
     colour_ = argb;
     return true;
 }
@@ -210,7 +218,7 @@ bool NullBackend::ReadDepth(std::vector<uint32_t>& values) {
 
 bool NullBackend::WriteDepth(const std::vector<uint32_t>& values) {
     Record("writeDepth");
-    if (values.size() != depth_.size()) return false;
+    if (depth_.empty() || values.size() != depth_.size()) return false;
     depth_ = values;
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A backend without a window: CPU colour and depth planes that clears fill and pre-transformed point
-// lists write into, and a trace of every call with its arguments, for tests and benchmarks. Modes
-// and capabilities come from its configuration; everything is deterministic.
+// A backend without a window: a trace of every call with its arguments, for tests and benchmarks,
+// and, when asked for, CPU colour and depth planes that clears fill and pre-transformed point lists
+// write into. Modes and capabilities come from its configuration; everything is deterministic.
 
 #include <cstdint>
 #include <map>
@@ -18,6 +18,9 @@ struct NullBackendConfig {
     int depthBits = 24;       // 16 or 24 (with 8 stencil bits when stencil is asked for)
     bool failInit = false;
     bool trace = true;        // record the trace
+    // Keep the colour and depth planes. Only tests that read pixels back need them; without them
+    // clears and draws touch no pixels, and reads and writes of the planes fail.
+    bool pixels = false;
 };
 
 // Two drivers (a software one and a hardware T&L one) with 640x480, 800x600 and 1024x768 modes in
@@ -64,8 +67,9 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    uint32_t ColourAt(int x, int y) const { return colour_[static_cast<size_t>(y) * width_ + x]; }
-    uint32_t DepthAt(int x, int y) const { return depth_[static_cast<size_t>(y) * width_ + x]; }
+    // A pixel of the planes; 0 without them.
+    uint32_t ColourAt(int x, int y) const { return colour_.empty() ? 0 : colour_[static_cast<size_t>(y) * width_ + x]; }
+    uint32_t DepthAt(int x, int y) const { return depth_.empty() ? 0 : depth_[static_cast<size_t>(y) * width_ + x]; }
     const uint16_t* GammaRamp() const { return gamma_.data(); }
     int LiveTextures() const { return static_cast<int>(textures_.size()); }
 
@@ -73,6 +77,8 @@ private:
     void Record(const std::string& line);
     uint32_t DepthValue(float z) const;
     void DrawPoints(const DrawCall& call, const DrawState& state);
+    // The planes at the current size, cleared, when the configuration keeps them; else none.
+    void AllocatePlanes();
 
     NullBackendConfig config_;
     int width_ = 0;

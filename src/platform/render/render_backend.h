@@ -87,6 +87,13 @@ struct DrawCall {
     int vertexCount = 0;
     const uint16_t* indices = nullptr;  // relative to vertices; null for a non-indexed draw
     int indexCount = 0;
+    // Vertices the caller keeps from frame to frame: they lie inside keptBase .. keptBase +
+    // keptBytes, whose content changes only with keptVersion (never the same number for other
+    // content). A backend may keep its own copy of the block and draw from it.
+    const void* keptKey = nullptr;
+    const uint8_t* keptBase = nullptr;
+    int keptBytes = 0;
+    uint64_t keptVersion = 0;
 };
 
 class RenderBackend {
@@ -122,4 +129,6 @@ public:
     virtual void SetGammaRamp(const uint16_t* ramp) = 0;
     // Text drawn over the back buffer in place of GDI text (the console).
     virtual void DrawText(int x, int y, uint32_t argb, const std::string& text) = 0;
+    // The kept vertices of that key are gone: a copy of them may go too.
+    virtual void ForgetKept(const void* /*key*/) {}
 };

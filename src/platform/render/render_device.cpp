@@ -503,6 +503,12 @@ bool RenderDevice::Draw(int type, int handle, int start, int count, const uint16
     VertexBuffer* vb = GetVertexBuffer(handle);
     if (!driver || !vb || vb->Locked()) return false;
     const uint8_t* first = vb->Range(start, count);
+    if (!first) return false;
+    return DrawVertices(type, vb->Fvf(), vb->Stride(), first, count, indices, indexCount);
+}
+
+bool RenderDevice::DrawVertices(int type, uint32_t fvf, int stride, const uint8_t* first, int count,
+                                const uint16_t* indices, int indexCount, const DrawCall* kept) {
     if (!first || count < 1) return false;
     int used = WholePrimitives(type, indices ? indexCount : count);
     if (used <= 0) return false;
@@ -513,12 +519,19 @@ bool RenderDevice::Draw(int type, int handle, int start, int count, const uint16
     }
     DrawCall call;
     call.primitive = type;
-    call.fvf = vb->Fvf();
-    call.stride = vb->Stride();
+    call.fvf = fvf;
+    call.stride = stride;
     call.vertices = first;
     call.vertexCount = indices ? count : used;
     call.indices = indices;
     call.indexCount = indices ? used : 0;
+    if (kept && kept->keptBase && first >= kept->keptBase &&
+        first + static_cast<size_t>(count) * stride <= kept->keptBase + kept->keptBytes) {
+        call.keptKey = kept->keptKey;
+        call.keptBase = kept->keptBase;
+        call.keptBytes = kept->keptBytes;
+        call.keptVersion = kept->keptVersion;
+    }
     DrawState state;
     FillDrawState(state);
     backend_->Draw(call, state);
@@ -533,6 +546,20 @@ bool RenderDevice::DrawIndexedPrimitiveVB(int type, int handle, int start, int c
                                           const uint16_t* indices, int indexCount) {
     if (!indices) return false;
     return Draw(type, handle, start, count, indices, indexCount);
+}
+
+bool RenderDevice::DrawIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count,
+                                        const uint16_t* indices, int indexCount) {
+    const int stride = VertexFormatSize(fvf);
+    if (!driver || !indices || stride == 0 || count > 0x10000) return false;
+    return DrawVertices(type, fvf, stride, static_cast<const uint8_t*>(vertices), count, indices, indexCount);
+}
+
+bool RenderDevice::DrawKeptIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count,
+                                            const uint16_t* indices, int indexCount, const DrawCall& kept) {
+    const int stride = VertexFormatSize(fvf);
+    if (!driver || !indices || stride == 0 || count > 0x10000) return false;
+    return DrawVertices(type, fvf, stride, static_cast<const uint8_t*>(vertices), count, indices, indexCount, &kept);
 }
 
 // --- Textures ---

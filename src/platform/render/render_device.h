@@ -185,6 +185,17 @@ public:
     bool DrawPrimitiveVB(int type, int handle, int start, int count);
     bool DrawIndexedPrimitiveVB(int type, int handle, int start, int count, const uint16_t* indices,
                                 int indexCount);
+    // Without a vertex buffer: count vertices of the format from the caller's memory, which it keeps
+    // (the backend reads them during the call only).
+    bool DrawIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count, const uint16_t* indices,
+                              int indexCount);
+    // The same from a block the caller keeps (kept: its identity, first byte, size and content
+    // version, as DrawCall describes them); ForgetKept when the block goes.
+    bool DrawKeptIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count, const uint16_t* indices,
+                                  int indexCount, const DrawCall& kept);
+    void ForgetKept(const void* key) {
+        if (backend_) backend_->ForgetKept(key);
+    }
 
     // kind and flags are kept with the texture; levels -1 takes every level of the image.
     int CreateTexture(int kind, const ImageDesc& image, int levels, int flags);
@@ -223,6 +234,8 @@ private:
     void ResetStates();
     void FillDrawState(DrawState& state);
     bool Draw(int type, int handle, int start, int count, const uint16_t* indices, int indexCount);
+    bool DrawVertices(int type, uint32_t fvf, int stride, const uint8_t* first, int count, const uint16_t* indices,
+                      int indexCount, const DrawCall* kept = nullptr);
     PixelRect ViewportRect() const;
     Texture* FindTexture(int handle);
     // Level 0 of a texture drawn into by the backend, into the device's copy.

@@ -29,6 +29,10 @@ struct GlBackend::Functions {
     PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
     PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;
+    PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+    PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
     bool anisotropic = false;
 
     bool Load() {
@@ -53,6 +57,10 @@ struct GlBackend::Functions {
         get(RenderbufferStorage, "glRenderbufferStorage", "glRenderbufferStorageEXT");
         get(FramebufferRenderbuffer, "glFramebufferRenderbuffer", "glFramebufferRenderbufferEXT");
         get(ProvokingVertex, "glProvokingVertex", "glProvokingVertexEXT");
+        get(GenBuffers, "glGenBuffers", "glGenBuffersARB");
+        get(BindBuffer, "glBindBuffer", "glBindBufferARB");
+        get(BufferData, "glBufferData", "glBufferDataARB");
+        get(DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB");
         anisotropic = SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") == SDL_TRUE;
         // Multitexturing, the secondary colour and window positions are part of OpenGL 2.1.
         return ActiveTexture && ClientActiveTexture && SecondaryColorPointer && FogCoordPointer && WindowPos2i;
@@ -622,6 +630,9 @@ void GlBackend::Release() {
     SDL_GL_MakeCurrent(window_, context_);
     if (gl_ && gl_->HasFramebuffers()) gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
     DropTextures();
+    if (gl_ && gl_->DeleteBuffers)
+        for (auto& [key, buffer] : kept_) gl_->DeleteBuffers(1, &buffer.name);
+    kept_.clear();
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     whiteTexture_ = 0;
     SDL_GL_MakeCurrent(window_, nullptr);
@@ -913,7 +924,7 @@ void GlBackend::SetupStages(const DrawCall& call, const DrawState& state, int te
         if (set >= texCoordSets) set = 0;
         if (texCoordSets > 0) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, call.stride, call.vertices + layout.texCoords + 8 * set);
+            glTexCoordPointer(2, GL_FLOAT, call.stride, Attribute(call, layout.texCoords + 8 * set));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glMultiTexCoord2f(static_cast<GLenum>(GL_TEXTURE0 + unit), 0.0f, 0.0f);
@@ -925,7 +936,38 @@ void GlBackend::SetupStages(const DrawCall& call, const DrawState& state, int te
     gl_->ClientActiveTexture(GL_TEXTURE0);
 }
 
+bool GlBackend::BindKept(const DrawCall& call) {
+    if (!call.keptKey || !call.keptBase || call.keptBytes <= 0 || !gl_->GenBuffers || !gl_->BindBuffer ||
+        !gl_->BufferData)
+        return false;
+    KeptBuffer& buffer = kept_[call.keptKey];
+    if (!buffer.name) gl_->GenBuffers(1, &buffer.name);
+    gl_->BindBuffer(GL_ARRAY_BUFFER, buffer.name);
+    if (buffer.version != call.keptVersion || buffer.bytes != call.keptBytes) {
+        gl_->BufferData(GL_ARRAY_BUFFER, call.keptBytes, call.keptBase, GL_STATIC_DRAW);
+        buffer.version = call.keptVersion;
+        buffer.bytes = call.keptBytes;
+    }
+    return true;
+}
+
+const void* GlBackend::Attribute(const DrawCall& call, int offset) const {
+    if (!keptBound_) return call.vertices + offset;
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(call.vertices - call.keptBase) + offset);
+}
+
+void GlBackend::ForgetKept(const void* key) {
+    auto it = kept_.find(key);
+    if (it == kept_.end()) return;
+    if (context_ && gl_ && gl_->DeleteBuffers) {
+        SDL_GL_MakeCurrent(window_, context_);
+        gl_->DeleteBuffers(1, &it->second.name);
+    }
+    kept_.erase(it);
+}
+
 void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
+    keptBound_ = false;
     if (!context_ || !call.vertices || call.vertexCount <= 0 || !state.renderStates) return;
     const bool pretransformed = (call.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     const VertexLayout layout = LayoutOf(call.fvf);
@@ -1021,18 +1063,20 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
         ToColumnMajor(modelView, gl);
         glLoadMatrixf(gl);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, call.stride, call.vertices);
+        // Vertices kept from frame to frame are drawn from a GL copy, sent again only when changed.
+        keptBound_ = BindKept(call);
+        glVertexPointer(3, GL_FLOAT, call.stride, Attribute(call, 0));
     }
 
     if (layout.normal >= 0 && !pretransformed) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, call.stride, call.vertices + layout.normal);
+        glNormalPointer(GL_FLOAT, call.stride, Attribute(call, layout.normal));
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
     if (layout.diffuse >= 0) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, call.stride, call.vertices + layout.diffuse);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, call.stride, Attribute(call, layout.diffuse));
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -1043,7 +1087,7 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
     if (colourSum) {
         glEnable(GL_COLOR_SUM);
         glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-        gl_->SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, call.stride, call.vertices + layout.specular);
+        gl_->SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, call.stride, Attribute(call, layout.specular));
     } else {
         glDisable(GL_COLOR_SUM);
         glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
@@ -1061,14 +1105,18 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
             fogCoords_[static_cast<size_t>(i)] = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
         }
         glEnableClientState(GL_FOG_COORD_ARRAY);
+        if (keptBound_) gl_->BindBuffer(GL_ARRAY_BUFFER, 0);  // the fog coordinates are the draw's own
         gl_->FogCoordPointer(GL_FLOAT, 0, fogCoords_.data());
+        if (keptBound_) BindKept(call);
     } else if (!fogCoords_.empty() && layout.specular >= 0) {
         fogCoords_.resize(static_cast<size_t>(call.vertexCount));
         for (int i = 0; i < call.vertexCount; ++i)
             fogCoords_[static_cast<size_t>(i)] =
                 static_cast<float>(call.vertices[static_cast<size_t>(i) * call.stride + layout.specular + 3]) / 255.0f;
         glEnableClientState(GL_FOG_COORD_ARRAY);
+        if (keptBound_) gl_->BindBuffer(GL_ARRAY_BUFFER, 0);  // the fog coordinates are the draw's own
         gl_->FogCoordPointer(GL_FLOAT, 0, fogCoords_.data());
+        if (keptBound_) BindKept(call);
     } else {
         glDisableClientState(GL_FOG_COORD_ARRAY);
     }
@@ -1079,6 +1127,7 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
         glDrawElements(mode, call.indexCount, GL_UNSIGNED_SHORT, call.indices);
     else
         glDrawArrays(mode, 0, call.vertexCount);
+    if (keptBound_) gl_->BindBuffer(GL_ARRAY_BUFFER, 0);  // the next draw's client arrays
 }
 
 bool GlBackend::Upload(TextureObject& texture, const ImageDesc& image, bool replace) {

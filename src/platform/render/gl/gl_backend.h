@@ -44,10 +44,18 @@ public:
     bool ReadTexture(uint32_t id, std::vector<uint32_t>& argb) override;
     void SetGammaRamp(const uint16_t* ramp) override;
     void DrawText(int x, int y, uint32_t argb, const std::string& text) override;
+    void ForgetKept(const void* key) override;
 
     struct Functions;
 
 private:
+    // A GL buffer holding a copy of a block of kept vertices, as of its version.
+    struct KeptBuffer {
+        uint32_t name = 0;
+        uint64_t version = 0;
+        int bytes = 0;
+    };
+
     struct TextureObject {
         uint32_t name = 0;
         int width = 0;
@@ -64,6 +72,12 @@ private:
     void SetupLighting(const DrawState& state, bool hasNormal, bool hasDiffuse);
     void SetupFixedStates(const DrawState& state, bool pretransformed, bool hasSpecular);
     void TargetSize(int& width, int& height) const;
+    // Binds the GL copy of the draw's kept vertices, uploaded again when their version changed;
+    // false (nothing bound) when the draw has none or buffers are not offered.
+    bool BindKept(const DrawCall& call);
+    // Where GL finds the attribute at offset in the draw's vertices: in the bound kept copy, or in
+    // the caller's memory.
+    const void* Attribute(const DrawCall& call, int offset) const;
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -81,6 +95,8 @@ private:
     uint32_t whiteTexture_ = 0;
     uint32_t target_ = 0;
     std::map<uint32_t, TextureObject> textures_;
+    std::map<const void*, KeptBuffer> kept_;
+    bool keptBound_ = false;  // this draw's vertex attributes come from a kept copy
     std::vector<float> positions_;
     std::vector<float> fogCoords_;
     bool rangeFog_ = false;          // this draw's fog counts eye distances (range fog)

@@ -1,0 +1,270 @@
+// One frame of the demo location on the Null device at 1024 x 768: the location's frame update, the
+// water reflection when water shows, its drawing and its 2D overlay (ours), against the device calls
+// that frame made, recorded from the Null backend and replayed into another one (ref). ours / ref is
+// the engine's own cost over the device's. The demo location is made by the build's demo_location
+// target; without it both are skipped.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/background.h"
+#include "app/device_surfaces.h"
+#include "app/display_mode.h"
+#include "app/frame_loop.h"
+#include "app/immediate_draw.h"
+#include "app/render_state_string.h"
+#include "app/shell_state.h"
+#include "app/texture_manager.h"
+#include "foundation/basic_draw.h"
+#include "foundation/fast_math.h"
+#include "foundation/texture_ref.h"
+#include "game/game_session_placeholder.h"
+#include "platform/path_resolver.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
+#include "world/location.h"
+#include "world/terrain_model_library.h"
+#include "world/terrain_texture_library.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+NullBackendConfig QuietConfig() {
+    NullBackendConfig config = DefaultNullBackendConfig();
+    config.trace = false;
+    return config;
+}
+
+// A device call as the backend received it, with copies of everything it points at.
+struct RecordedCall {
+    bool clear = false;
+    uint32_t flags = 0, argb = 0, stencil = 0;
+    float z = 0.0f;
+    PixelRect rect = {0, 0, 0, 0};
+    DrawCall call;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<uint32_t> renderStates;
+    std::vector<std::array<uint32_t, kStageStateCount>> stageStates;
+    std::vector<LightSlot> lights;
+    std::vector<Plane> clipPlanes;
+    DrawState state;
+
+    // Points the copies' call and state at the copies.
+    void Bind() {
+        call.vertices = vertices.data();
+        call.indices = indices.empty() ? nullptr : indices.data();
+        state.renderStates = renderStates.data();
+        state.stageStates = reinterpret_cast<const uint32_t(*)[kStageStateCount]>(stageStates.data());
+        state.lights = lights.data();
+        state.clipPlanes = clipPlanes.empty() ? nullptr : clipPlanes.data();
+    }
+};
+
+// The Null backend, recording the clears and draws while asked to.
+class RecordingBackend : public NullBackend {
+public:
+    RecordingBackend() : NullBackend(QuietConfig()) {}
+
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const PixelRect& rect) override {
+        NullBackend::Clear(flags, argb, z, stencil, rect);
+        if (!recording) return;
+        RecordedCall& r = calls.emplace_back();
+        r.clear = true;
+        r.flags = flags;
+        r.argb = argb;
+        r.z = z;
+        r.stencil = stencil;
+        r.rect = rect;
+    }
+    void Draw(const DrawCall& call, const DrawState& state) override {
+        NullBackend::Draw(call, state);
+        if (!recording) return;
+        RecordedCall& r = calls.emplace_back();
+        r.call = call;
+        r.vertices.assign(call.vertices, call.vertices + static_cast<size_t>(call.vertexCount) * call.stride);
+        if (call.indices) r.indices.assign(call.indices, call.indices + call.indexCount);
+        r.renderStates.assign(state.renderStates, state.renderStates + kRenderStateCount);
+        for (int s = 0; s < kTextureStages; ++s) {
+            std::array<uint32_t, kStageStateCount> row;
+            std::copy(state.stageStates[s], state.stageStates[s] + kStageStateCount, row.begin());
+            r.stageStates.push_back(row);
+        }
+        r.lights.assign(state.lights, state.lights + state.lightCount);
+        if (state.clipPlanes) r.clipPlanes.assign(state.clipPlanes, state.clipPlanes + kClipPlanes);
+        r.state = state;
+        r.Bind();
+    }
+
+    bool recording = false;
+    std::vector<RecordedCall> calls;
+};
+
+// The program's device on the recording Null backend in 1024 x 768 x 32, its shared buffers, the
+// terrain libraries and the demo location loaded as the current one.
+class DemoFrame {
+public:
+    DemoFrame() {
+        const std::filesystem::path root = VELTOR_SOURCE_DIR;
+        if (!std::filesystem::exists(root / "data" / "levels" / "demo" / "demo.trn")) return;
+        previousRoot_ = DataRoot();
+        SetDataRoot(root.string());
+        ClearPathCache();
+        auto owned = std::make_unique<RecordingBackend>();
+        backend = owned.get();
+        device_ = std::make_unique<RenderDevice>(std::move(owned));
+        if (!StartMode()) return;
+        AttachDirectDraw(*device_);
+        InitMathTables();
+        renderDevice = device_.get();
+        textureManager.device = device_.get();
+        CreateSharedVertexBuffers();
+        cachedStateKey = 0;
+        background.ResetView(1.0f);
+        if (!terrainTextureLibrary.Load("data\\Terrain_Txr\\default.txrs")) return;
+        terrainModelLibrary.Load("data\\Terrain_Mdl\\default.mdls");
+        location->terrainTextureLibrary = &terrainTextureLibrary;
+        location->terrainModelLibrary = &terrainModelLibrary;
+        if (!location->Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0)) return;
+        gameSession.currentLocation = location.get();
+        location->frameNumber = -1;
+        ready = true;
+    }
+    ~DemoFrame() {
+        gameSession.currentLocation = nullptr;
+        location.reset();  // its sky and objects give their textures back before the manager empties
+        if (waterReflectionTexture) waterReflectionTexture->Release();
+        waterReflectionTexture = nullptr;
+        terrainTextureLibrary.Clear();
+        terrainModelLibrary.Clear();
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (device_ && renderDevice == device_.get()) {
+            DetachDirectDraw(*device_);
+            for (int* handle : {&sharedVertexBuffer, &sharedVertexBufferB, &sharedVertexBuffer2, &screenVertexBuffer})
+                *handle = 0;
+            renderDevice = nullptr;
+        }
+        cachedStateKey = 0;
+        if (!previousRoot_.empty()) {
+            SetDataRoot(previousRoot_);
+            ClearPathCache();
+        }
+    }
+
+    // The frame step's share for the location: its update, then its drawing as the frame render does
+    // it (the reflection first when water shows).
+    void Frame() {
+        RenderDevice& d = *device_;
+        frameTime = realFrameTime = kFrameSeconds;
+        gameTime += kFrameSeconds;
+        location->Update();
+        background.ApplyViewport();
+        background.FitViewToViewport();
+        background.view.Apply(d);
+        if (waterReflectionTexture) waterReflectionTexture->Release();
+        waterReflectionTexture = nullptr;
+        reverseCulling = true;
+        renderState[0] = 1;
+        if (waterReflection && location->IsWaterVisible()) RenderWaterReflection(*location);
+        reverseCulling = false;
+        renderState[0] = 0;
+        background.ApplyViewport();
+        background.FitViewToViewport();
+        background.view.Apply(d);
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, background.clearColour, 1.0f, 0);
+        if (!d.BeginScene()) return;
+        ApplyBlendString("1 0");
+        location->Render(0);
+        Begin2D(0, 0);
+        ApplyBlendString("sa 1-sa");
+        location->DrawOverlay();
+        End2D();
+        ApplyBlendString("1 0");
+        d.EndScene();
+        d.Present(true);
+    }
+
+    bool ready = false;
+    RecordingBackend* backend = nullptr;
+    std::unique_ptr<Location> location = std::make_unique<Location>();
+
+private:
+    bool StartMode() {
+        if (!device_->Init()) return false;
+        RenderDriver* tl = device_->drivers->next;  // the T&L driver
+        for (int i = 0; i < tl->modeCount; ++i)
+            if (tl->modes[i].width == kWidth && tl->modes[i].height == kHeight && tl->modes[i].bits == 32)
+                return device_->SetVideoMode(nullptr, tl, i, 1) == 0;
+        return false;
+    }
+
+    std::string previousRoot_;
+    std::unique_ptr<RenderDevice> device_;
+};
+
+void BM_LocationFrame_ours(benchmark::State& state) {
+    DemoFrame scene;
+    if (!scene.ready) {
+        state.SkipWithError("no demo location (made by the build's demo_location target)");
+        return;
+    }
+    scene.Frame();  // the first frame loads what the view needs
+    for (auto _ : state) scene.Frame();
+    state.counters["draws/frame"] =
+        static_cast<double>(scene.backend->drawCalls) / static_cast<double>(state.iterations() + 1);
+}
+
+void BM_LocationFrame_ref(benchmark::State& state) {
+    std::vector<RecordedCall> calls;
+    {
+        DemoFrame scene;
+        if (!scene.ready) {
+            state.SkipWithError("no demo location (made by the build's demo_location target)");
+            return;
+        }
+        scene.Frame();
+        scene.backend->recording = true;
+        scene.Frame();
+        calls = std::move(scene.backend->calls);
+    }
+    for (RecordedCall& call : calls) call.Bind();
+    NullBackend replay(QuietConfig());
+    BackendCaps caps;
+    BackendMode mode;
+    BackendModeRequest request;
+    request.modeIndex = 0;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.bits = 32;
+    request.stencil = true;
+    if (!replay.Init(caps) || replay.SetVideoMode(request, mode) != 0) {
+        state.SkipWithError("the Null backend did not start");
+        return;
+    }
+    for (auto _ : state) {
+        for (const RecordedCall& call : calls) {
+            if (call.clear)
+                replay.Clear(call.flags, call.argb, call.z, call.stencil, call.rect);
+            else
+                replay.Draw(call.call, call.state);
+        }
+        replay.Present(true);
+    }
+    state.counters["draws/frame"] = static_cast<double>(replay.drawCalls) / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_LocationFrame_ours)->Name("LocationFrame/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocationFrame_ref)->Name("LocationFrame/ref")->Unit(benchmark::kMillisecond);
+
+}  // namespace
