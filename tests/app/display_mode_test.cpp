@@ -210,7 +210,7 @@ TEST_F(DisplayTest, AWindowLargerThanTheDesktopFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
     auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = CaptureLog;
+    FileLog::debuggerOutput = AppendToLogSink;
     debugLog->Open(nullptr, 'c', true);
     desktopWidth = 1920;
     desktopHeight = 1080;
