@@ -75,8 +75,7 @@ bool ParseShotArgs(const std::vector<std::string>& args, ShotArgs& shot) {
 class ShotScene {
 public:
     ~ShotScene() {
-        if (waterReflectionTexture) waterReflectionTexture->Release();
-        waterReflectionTexture = nullptr;
+        ReleaseWaterReflection();
         terrainTextureLibrary.Clear();
         terrainModelLibrary.Clear();
         textureManager.Clear();
@@ -131,11 +130,12 @@ void DrawFrame(Location& location, RenderDevice& d) {
     background.ApplyViewport();
     background.FitViewToViewport();
     background.view.Apply(d);
-    if (waterReflectionTexture) waterReflectionTexture->Release();
-    waterReflectionTexture = nullptr;
     reverseCulling = true;
     renderState[0] = 1;
-    if (waterReflection && location.IsWaterVisible()) RenderWaterReflection(location);
+    if (waterReflection && location.IsWaterVisible())
+        RenderWaterReflection(location);
+    else
+        ReleaseWaterReflection();
     reverseCulling = false;
     renderState[0] = 0;
     background.ApplyViewport();
