@@ -12,6 +12,7 @@
 #include "app/texture_manager.h"
 #include "demo_location.h"
 #include "foundation/exception.h"
+#include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
 #include "foundation/random.h"
 #include "mdl2_writer.h"
@@ -59,6 +60,8 @@ bool WritePicture(const std::filesystem::path& path, int width, int height, cons
 
 int Generate(const std::filesystem::path& root) {
     SetDataRoot(root.string());
+    // The camera's eye and direction come from its angles through the math tables.
+    InitMathTables();
     // Tile and texture variants are drawn by weight: the same seed gives the same files every build.
     CrtSeed(1);
     NullDevice device;
