@@ -197,6 +197,16 @@ DirectDrawSurface7* CopyToNewTexture(DirectDrawSurface7* source, int width, int 
     return texture;
 }
 
+bool CopyIntoTexture(DirectDrawSurface7* texture, DirectDrawSurface7* source, int width, int height) {
+    if (!texture || !source || width <= 0 || height <= 0) return false;
+    DDSurfaceDesc2 desc;
+    if (texture->GetSurfaceDesc(&desc) != D3D_OK || desc.width != static_cast<uint32_t>(width) ||
+        desc.height != static_cast<uint32_t>(height))
+        return false;
+    ClientRect rect{0, 0, width, height};
+    return texture->Blt(nullptr, source, &rect, DDBLT_WAIT) == D3D_OK;
+}
+
 int32_t SetRenderTarget(DirectDrawSurface7* surface) {
     if (!renderDevice) return DDERR_GENERIC;
     void* d3dDevice = nullptr;

@@ -42,6 +42,9 @@ DirectDrawSurface7* CreateDeviceSurface(DDSurfaceDesc2& desc);
 DirectDrawSurface7* CreateRenderTargetTexture(int width, int height, bool noDepth);
 // A new texture of width x height holding the top-left rectangle of the source.
 DirectDrawSurface7* CopyToNewTexture(DirectDrawSurface7* source, int width, int height);
+// Copies the top-left width x height rectangle of the source into a texture of exactly that size;
+// false (the texture untouched) for no texture or one of another size.
+bool CopyIntoTexture(DirectDrawSurface7* texture, DirectDrawSurface7* source, int width, int height);
 
 int32_t SetRenderTarget(DirectDrawSurface7* surface);
 // The surface drawing goes to, with a reference the caller releases.

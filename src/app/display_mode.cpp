@@ -91,6 +91,12 @@ void SetDefaultStates(RenderDevice& d, bool modeChange) {
     d.SetRenderState(D3DRENDERSTATE_NORMALIZENORMALS, 1);
 }
 
+}  // namespace
+
+void ApplyDefaultRenderStates(RenderDevice& device) { SetDefaultStates(device, false); }
+
+namespace {
+
 // What every mode set gives the other services: the shared buffers, the texture manager's device and
 // the texture binder's start key.
 void ConnectServices() {

@@ -58,6 +58,10 @@ int FindBestDisplayMode(int* width, int* height, int* bits);
 int ListDisplayModes(std::vector<DisplayModeEntry>* list, DisplayModeEntry* current, uint16_t minWidth,
                      uint16_t minHeight, uint16_t maxWidth, uint16_t maxHeight, uint8_t minBits, uint8_t maxBits);
 void ReleaseRenderDevice();
+// The render and texture-stage states every mode set starts the device with (filtering as the
+// display settings ask, stage 0 modulating colour and alpha). A tool that draws on a device of its
+// own starts it with them too, so that its pictures show what the game shows.
+void ApplyDefaultRenderStates(RenderDevice& device);
 // Makes the four shared vertex buffers, releasing earlier ones first.
 void CreateSharedVertexBuffers();
 

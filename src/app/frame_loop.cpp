@@ -135,6 +135,11 @@ Mat4 ReflectionAtHeight(float height) {
 
 }  // namespace
 
+void ReleaseWaterReflection() {
+    if (waterReflectionTexture) waterReflectionTexture->Release();
+    waterReflectionTexture = nullptr;
+}
+
 void RenderWaterReflection(Location& location) {
     Direct3DDevice7* d3d = nullptr;
     if (renderDevice->QueryInterface(IID_IDirect3DDevice7, reinterpret_cast<void**>(&d3d)) != 0 || !d3d) return;
@@ -163,7 +168,11 @@ void RenderWaterReflection(Location& location) {
     }
     DirectDrawSurface7* target = nullptr;
     if (GetRenderTarget(&target) == 0 && target) {
-        waterReflectionTexture = CopyToNewTexture(target, width, heightPixels);
+        // One texture serves frame after frame; a new one only when there is none of this size.
+        if (!CopyIntoTexture(waterReflectionTexture, target, width, heightPixels)) {
+            ReleaseWaterReflection();
+            waterReflectionTexture = CopyToNewTexture(target, width, heightPixels);
+        }
         target->Release();
     }
     d3d->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background.clearColour, 1.0f, 0);
@@ -312,14 +321,14 @@ void RenderWorld() {
     background.ApplyViewport();
     background.FitViewToViewport();
     background.view.Apply(*renderDevice);
-    // The reflection texture lives from one frame's reflection pass to the start of the next frame.
-    if (waterReflectionTexture) waterReflectionTexture->Release();
-    waterReflectionTexture = nullptr;
+    // The reflection texture is kept while frames draw a reflection; a frame without one gives it back.
     reverseCulling = true;
     renderState[0] = 1;
     Location* location = gameSession.currentLocation;
     if (background.viewVisible && location && waterReflection && location->renderEnabled && location->IsWaterVisible())
         RenderWaterReflection(*location);
+    else
+        ReleaseWaterReflection();
     reverseCulling = false;
     renderState[0] = 0;
     background.ApplyViewport();

@@ -49,8 +49,11 @@ void FrameTick();
 // The game update: console, scripts, tasks, GUI input, the session's step, sound, models, textures.
 void UpdateFrame();
 // Draws the location mirrored at its water height into a texture of waterMirrorSize that this
-// frame's water samples; the view and the camera are put back afterwards.
+// frame's water samples (the texture of the frames before when it has that size); the view and the
+// camera are put back afterwards.
 void RenderWaterReflection(Location& location);
+// Gives the reflection texture back, for a frame that draws no reflection.
+void ReleaseWaterReflection();
 // One render step; with present false the frame is drawn but not shown.
 void FrameRender(bool present);
 // The frame between its scene brackets; also used by screen captures.

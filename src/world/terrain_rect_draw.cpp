@@ -357,14 +357,16 @@ void TerrainRect::DrawMapCell(const Vec3 points[9], const uint32_t cellColours[9
 void TerrainRect::DrawToMap(int flags, float originX, float originZ, float top, float bottom, float scale,
                             bool useVertexColours) {
     const MapView view = {originX, originZ, top, bottom, scale};
+    // The layers take the ground's colours too: the rect's own colours are those of its last ground
+    // pass, and a rect the view never showed has none.
+    uint32_t cellColours[9];
+    for (int k = 0; k < 9; ++k) cellColours[k] = useVertexColours ? vertices[kRowOrder[k]]->colour : 0xFFFFFFFFu;
     if (flags & 1) {
         if (tile) {
             if (tile->bent)
                 tile->bent->RenderTopView(kContentPassBits, originX, originZ, top, bottom, scale,
                                           useVertexColours ? 0u : 0xFFFFFFFFu);
         } else if (layers[0]) {
-            uint32_t cellColours[9];
-            for (int k = 0; k < 9; ++k) cellColours[k] = useVertexColours ? vertices[kRowOrder[k]]->colour : 0xFFFFFFFFu;
             SetLayerTexture(layers[0]);
             TileUV uvs[9];
             BaseUVGrid(uvs);
@@ -377,7 +379,7 @@ void TerrainRect::DrawToMap(int flags, float originX, float originZ, float top, 
                 SetLayerTexture(layers[i]);
                 TileUV uvs[9];
                 ShiftBlendUVs(tileUVGrids[layerRotation[i] & 3].data(), 0.06f, uvs);
-                DrawMapCell(positions, colours, uvs, view);
+                DrawMapCell(positions, cellColours, uvs, view);
             }
         }
         if (waterSource && useVertexColours && owner) {

@@ -279,6 +279,42 @@ TEST_F(FrameTest, WaterIsDrawnMirroredIntoATextureFirst) {
     gameSession.currentLocation = nullptr;
 }
 
+// Frame after frame the reflection is copied into the texture the first frame made: no texture is
+// made or released while water stays in view, only the one texture's pixels change.
+TEST_F(FrameTest, TheReflectionTextureIsKeptFromFrameToFrame) {
+    Location location;
+    location.visibleWaterIndex = 0;
+    location.waterLevel = 3;
+    gameSession.currentLocation = &location;
+    location.camera.ApplyView();
+    auto lines = [](const std::string& start) {
+        std::vector<std::string> found;
+        for (const std::string& line : shellBackend->trace)
+            if (line.rfind(start, 0) == 0) found.push_back(line);
+        return found;
+    };
+
+    shellBackend->trace.clear();
+    Turn(0.06);
+    DirectDrawSurface7* kept = waterReflectionTexture;
+    ASSERT_NE(kept, nullptr);
+    const std::vector<std::string> made = lines("createTexture");
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(made[0].find(" 512x256 "), std::string::npos) << made[0];
+    const std::string id = made[0].substr(0, made[0].find(' ', std::string("createTexture ").size()));
+    const std::string update = "updateTexture" + id.substr(std::string("createTexture").size());
+
+    for (int frame = 0; frame < 3; ++frame) {
+        shellBackend->trace.clear();
+        Turn(0.05);
+        EXPECT_EQ(waterReflectionTexture, kept) << frame;
+        EXPECT_TRUE(lines("createTexture").empty()) << frame;
+        EXPECT_TRUE(lines("deleteTexture").empty()) << frame;
+        EXPECT_EQ(lines(update).size(), 1u) << frame << ": this frame's reflection copied in";
+    }
+    gameSession.currentLocation = nullptr;
+}
+
 // The rewind key struck during a cut-scene reaches the GUI as a left click: down on even ticks, up
 // on odd ones; with a dialogue choice open nothing is made up.
 TEST_F(FrameTest, RewindKeyClicksThroughACutscene) {

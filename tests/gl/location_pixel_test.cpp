@@ -77,15 +77,15 @@ TEST_F(LocationShotTest, DemoLocationShowsSkyGroundAndWater) {
     const std::vector<uint8_t> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kShotWidth & 0xFF, kShotWidth >> 8, kShotHeight & 0xFF, kShotHeight >> 8, 32, 0x28};
     EXPECT_EQ(picture.header, header);
 
-    // The camera looks down over the valley from its south end: sky along the top edge, the lake
-    // at the left edge, grass in the middle.
+    // The camera looks from the hills west of the lake across the valley: sky along the top edge,
+    // the lake in front at the bottom, grass beyond it between the road and the plateau.
     const uint32_t sky = picture.At(kShotWidth / 2, 2);
     EXPECT_GT(Blue(sky), Red(sky)) << std::hex << sky;
-    const uint32_t water = picture.At(4, kShotHeight * 2 / 3);
+    const uint32_t water = picture.At(kShotWidth / 2, kShotHeight * 5 / 6);
     EXPECT_GT(Blue(water), Red(water) + 20) << std::hex << water;
     std::set<uint32_t> ground;
-    for (int y = kShotHeight / 2; y < kShotHeight / 2 + 16; ++y)
-        for (int x = kShotWidth / 4; x < kShotWidth / 4 + 16; ++x) {
+    for (int y = kShotHeight / 3; y < kShotHeight / 3 + 16; ++y)
+        for (int x = kShotWidth * 3 / 8; x < kShotWidth * 3 / 8 + 16; ++x) {
             const uint32_t c = picture.At(x, y);
             EXPECT_GT(Green(c), Blue(c)) << x << "," << y << " " << std::hex << c;
             ground.insert(c);

@@ -1,13 +1,16 @@
 // The demo location in data/levels/demo, made by tools/locationgen as the build runs: loaded with the
 // demo terrain libraries, its navigation network rebuilt from the "_paths" marker, written and read
 // back, gives what the shipped demo.area gives through datatool area dump; datatool area route finds
-// the way across the valley round the end of the escarpment that walls in the plateau.
+// the way across the valley round the end of the escarpment that walls in the plateau; its map
+// picture shows the sand (the road, the beaches) where the terrain lays it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,9 @@
 #include "support/temp_folder.h"
 #include "world/location.h"
 #include "world/terrain_model_library.h"
+#include "world/terrain_node.h"
 #include "world/terrain_texture_library.h"
+#include "world/terrain_vertex.h"
 
 namespace {
 
@@ -83,6 +88,67 @@ TEST_F(DemoLocationTest, NetworkRebuiltFromPathsDumpsAsTheShippedOne) {
         folder.Write(std::string("data/") + name + ".trn", "(size 32 32)\n");
         EXPECT_EQ(Area(folder.path.string(), {"dump", std::string("data\\") + name + ".trn"}), shipped) << name;
     }
+}
+
+// demo_map.tga (8 texels a cell, rows from low z) against the terrain it pictures: inside every cell
+// whose four corners are sand the map is sand-coloured, and inside a cell without a sand corner it is
+// not, so the road and the beaches lie on the map where they lie on the ground.
+TEST_F(DemoLocationTest, TheMapPictureShowsTheSandWhereTheTerrainHasIt) {
+    std::ifstream in(std::filesystem::path(root) / "data" / "levels" / "demo" / "demo_map.tga", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 18u);
+    const int width = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
+    const int height = static_cast<uint8_t>(bytes[14]) | static_cast<uint8_t>(bytes[15]) << 8;
+    ASSERT_EQ(bytes.size(), 18u + static_cast<size_t>(width) * height * 4);
+    ASSERT_EQ(static_cast<uint8_t>(bytes[17]) & 0x20, 0x20) << "rows top first";
+    auto sandAt = [&](int column, int row) {
+        const size_t i = 18 + (static_cast<size_t>(row) * width + column) * 4;
+        const int b = static_cast<uint8_t>(bytes[i]), g = static_cast<uint8_t>(bytes[i + 1]),
+                  r = static_cast<uint8_t>(bytes[i + 2]);
+        return r > g && g > b && r - b > 40;
+    };
+
+    const std::string previousRoot = DataRoot();
+    {
+        NullRenderScope device;
+        SetDataRoot(root);
+        ClearPathCache();
+        TerrainTextureLibrary textures;
+        TerrainModelLibrary models;
+        ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+        models.Load("data\\Terrain_Mdl\\default.mdls");
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load(kDemo, nullptr, 0, 0));
+        ASSERT_EQ(width, location.cellsX * 8);
+        ASSERT_EQ(height, location.cellsZ * 8);
+        constexpr int16_t kSand = 3;
+        int sandCells = 0, wrong = 0;
+        for (int row = 0; row < location.cellsZ; ++row)
+            for (int column = 0; column < location.cellsX; ++column) {
+                const TerrainRect* rect = location.RectAt(column, row);
+                if (rect->waterSource) continue;  // the lake's bed lies under the water's blue
+                int sand = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const TerrainCornerVertex* corner = rect->Corner(k);
+                    sand += (corner->imposedType != 0 ? corner->imposedType : corner->paintedType) == kSand;
+                }
+                if (sand != 0 && sand != 4) continue;
+                sandCells += sand == 4;
+                // The cell's middle texels, clear of the shading of its edges.
+                for (int z = 2; z < 6; ++z)
+                    for (int x = 2; x < 6; ++x)
+                        if (sandAt(column * 8 + x, row * 8 + z) != (sand == 4)) ++wrong;
+            }
+        EXPECT_GT(sandCells, 10) << "the road and the beaches";
+        EXPECT_LT(wrong, 16) << wrong << " texels disagree with the ground";
+        location.Clear();
+        textures.Clear();
+        models.Clear();
+    }
+    SetDataRoot(previousRoot);
+    ClearPathCache();
 }
 
 TEST_F(DemoLocationTest, RouteCrossesTheValleyRoundThePlateau) {

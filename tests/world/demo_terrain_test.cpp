@@ -1,9 +1,10 @@
 // The demo terrain libraries in data/, made by tools/modelgen as the build runs: every texture and
-// model they name loads, every corner shape of grass finds a tile, and the atlas strip has its eight
-// slots.
+// model they name loads, every corner shape of grass and sand finds a tile, every escarpment piece
+// climbs one level, and the atlas strip has its eight slots.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "models/mesh_model_cache.h"
 #include "terrain_library_fixture.h"
 #include "world/terrain_tile_id.h"
+#include "world/terrain_vertex.h"
 
 namespace {
 
@@ -36,13 +38,15 @@ TEST_F(DemoTerrainTest, TexturesCoverEveryShapeAndLoad) {
         ASSERT_NE(forced, nullptr);
         EXPECT_NE(forced->handle, 0) << forced->name;
     }
-    // Grass has a tile for every non-empty corner set under some rotation.
-    for (int32_t flags = 1; flags < 16; ++flags) {
-        uint8_t rotation = 0;
-        const TileTexture* tile =
-            textures.FindByCorners(1, flags & 1, flags & 2, flags & 4, flags & 8, &rotation, nullptr, 0, 0);
-        EXPECT_NE(tile, nullptr) << "corner set " << flags;
-    }
+    // Grass and sand (the road, the beaches) have a tile for every non-empty corner set under some
+    // rotation, so that they run across cells as one band.
+    for (const int32_t type : {1, 3})
+        for (int32_t flags = 1; flags < 16; ++flags) {
+            uint8_t rotation = 0;
+            const TileTexture* tile =
+                textures.FindByCorners(type, flags & 1, flags & 2, flags & 4, flags & 8, &rotation, nullptr, 0, 0);
+            EXPECT_NE(tile, nullptr) << "type " << type << ", corner set " << flags;
+        }
     bool sheet = false, grid = false;
     for (auto& type : textures.types) {
         type->EnsureLoaded();
@@ -68,10 +72,22 @@ TEST_F(DemoTerrainTest, ModelsLoadWithTheirPartsAndTextures) {
     for (int32_t z = 0; z < 2; ++z)
         for (int32_t x = 0; x < 2; ++x) EXPECT_NE(group->CellAt(x, z, 0), nullptr) << x << "," << z;
 
+    // Placed on a cell, a piece is scaled by the cell's size: one escarpment level is this high in it.
+    const float level = escarpmentStep / kTerrainCellSize;
     auto check = [&](const TileModel& model) {
         EXPECT_NE(model.id, 0) << model.name;
         MeshModel* mesh = meshModelCache.Get(model.path.c_str());
         EXPECT_EQ(mesh->error, "") << model.name;
+        // From the foot at its base level to the crest one level higher, where the ground of the
+        // upper level meets it.
+        float low = 1e9f, high = -1e9f;
+        for (const Mesh* m = mesh->meshes; m; m = m->next)
+            for (int32_t i = 0; i < m->vertexCount; ++i) {
+                low = std::min(low, m->Position(i).y);
+                high = std::max(high, m->Position(i).y);
+            }
+        EXPECT_NEAR(low, static_cast<float>(model.baseLevel) * level, 0.02f) << model.name;
+        EXPECT_NEAR(high, static_cast<float>(model.baseLevel + 1) * level, 0.1f) << model.name;
         EXPECT_GE(mesh->meshCount, 2) << model.name;
         EXPECT_LE(mesh->meshCount, kTileModelParts) << model.name;
         for (const Mesh* m = mesh->meshes; m; m = m->next) {

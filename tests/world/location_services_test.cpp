@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/console.h"
@@ -30,8 +32,12 @@
 #include "level/level_object_manager.h"
 #include "models/placed_model.h"
 #include "models/test_level_object.h"
+#include "sound/music_stream.h"
 #include "sound/sound3d.h"
+#include "sound/sound_globals.h"
 #include "world/location.h"
+#include "world/time_environment.h"
+#include "world/time_environment_table.h"
 
 namespace {
 
@@ -435,6 +441,48 @@ protected:
     std::string previousRoot;
     ManualSound sound;
 };
+
+// The demo keeps its music in each of its time environments, so entering it at any time of day starts
+// the theme (the day-time step on entering applies the environment's music to the location): the
+// stream plays on the program's SDL output, which the dummy driver drains as a sound card would, or
+// on the manual clock; leaving fades it out.
+TEST_F(DemoLocationServicesTest, EnteringTheDemoStartsItsMusic) {
+    const std::filesystem::path root = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+    if (!std::filesystem::exists(root / "data" / "music" / "demo_theme.ogg"))
+        GTEST_SKIP() << "the theme is made by the build's demo_sounds target";
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool sdl = driver && std::string(driver) == "dummy";
+    ASSERT_TRUE(sdl ? sound.CreateOnSdl(3) : sound.Create(3));
+    {
+        Location location;
+        location.terrainTextureLibrary = &textures;
+        location.terrainModelLibrary = &models;
+        ASSERT_TRUE(location.Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0));
+        for (const auto& environment : location.timeEnvironments->environments)
+            EXPECT_EQ(environment->music, "data\\music\\demo_theme.ogg") << environment->name;
+
+        location.Enter();
+        ASSERT_NE(musicStream, nullptr);
+        EXPECT_EQ(musicStream->currentName, "data\\music\\demo_theme.ogg");
+        EXPECT_TRUE(musicStream->IsPlaying());
+        // The output takes the stream: its play cursor moves on.
+        uint32_t cursor = 0;
+        if (sdl) {
+            for (int wait = 0; wait < 500 && cursor == 0; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                musicStream->buffer->GetCurrentPosition(&cursor, nullptr);
+            }
+        } else {
+            sound.Run(4410);
+            musicStream->buffer->GetCurrentPosition(&cursor, nullptr);
+        }
+        EXPECT_GT(cursor, 0u) << "the music's buffer is not played";
+
+        location.Leave();
+        EXPECT_TRUE(musicStream->fading);
+        location.Clear();
+    }
+}
 
 TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");

@@ -206,6 +206,21 @@ TEST_F(MapImageTest, PassesSetTheirStatesAndTheDeviceIsRestored) {
     EXPECT_FALSE(device->GetRenderState(D3DRENDERSTATE_ALPHATESTENABLE));
 }
 
+// A layer is drawn in the ground's colours (the vertices' with flag 2, else white) also on a rect that
+// no view has drawn: the picture shows every road and shore, not only those the camera saw.
+TEST_F(MapImageTest, LayersTakeTheGroundColoursOfRectsNoViewDrew) {
+    location.RectAt(2, 2)->layers[1] = &tiles[1];
+    for (const int flags : {3, 1}) {
+        backend->draws.clear();
+        const std::string path = (folder / "layers.tga").string();
+        ASSERT_TRUE(location.RenderMapImage(path.c_str(), 8, flags, nullptr)) << flags;
+        const MapDraw& layer = backend->draws.back();
+        ASSERT_EQ(layer.texture0, device->BackendTexture(textures[1].handle)) << flags;
+        for (const ScreenVertex& v : layer.vertices)
+            EXPECT_EQ(v.colour, (flags & 2) ? 0xFF102030u : 0xFFFFFFFFu) << flags;
+    }
+}
+
 // Flag 1 adds the placed models (opaque, then alpha-tested at 63, then blended) and flag 2 keeps
 // the ground's vertex colours; the models' heights widen the depth range.
 TEST_F(MapImageTest, FlagsChooseModelsAndVertexColours) {

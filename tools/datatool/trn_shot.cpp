@@ -73,8 +73,7 @@ bool ParseShotArgs(const std::vector<std::string>& args, ShotArgs& shot) {
 class ShotScene {
 public:
     ~ShotScene() {
-        if (waterReflectionTexture) waterReflectionTexture->Release();
-        waterReflectionTexture = nullptr;
+        ReleaseWaterReflection();
         terrainTextureLibrary.Clear();
         terrainModelLibrary.Clear();
         textureManager.Clear();
@@ -97,7 +96,9 @@ public:
         renderDevice = gl.device.get();
         textureManager.device = gl.device.get();
         AttachDirectDraw(*gl.device);
-        stencilShadows = stencilRequested && gl.device->stencilBits >= 2;
+        // The game's device starts with these states (bilinear filtering, alpha from texture and
+        // colour); without them textures draw in blocks and blended layers ignore their alpha.
+        ApplyDefaultRenderStates(*gl.device);
         InitMathTables();
         CreateSharedVertexBuffers();
         background.ResetView(1.0f);
@@ -132,11 +133,12 @@ void DrawFrame(Location& location, RenderDevice& d) {
     background.ApplyViewport();
     background.FitViewToViewport();
     background.view.Apply(d);
-    if (waterReflectionTexture) waterReflectionTexture->Release();
-    waterReflectionTexture = nullptr;
     reverseCulling = true;
     renderState[0] = 1;
-    if (waterReflection && location.IsWaterVisible()) RenderWaterReflection(location);
+    if (waterReflection && location.IsWaterVisible())
+        RenderWaterReflection(location);
+    else
+        ReleaseWaterReflection();
     reverseCulling = false;
     renderState[0] = 0;
     background.ApplyViewport();
@@ -150,6 +152,9 @@ void DrawFrame(Location& location, RenderDevice& d) {
     Begin2D(0, 0);
     ApplyBlendString("sa 1-sa");
     location.DrawOverlay();
+    // As the game's frame ends after its GUI: filtering on again for the next frame (loading the
+    // location left the point filtering of its progress bar).
+    ApplyRenderStateString("tf1");
     End2D();
     ApplyBlendString("1 0");
     d.EndScene();

@@ -2,8 +2,9 @@
 //
 // sky/demo_sky.tga     64 x 64 opaque: a sky for a cylinder-mapped layer, deep blue at the top of
 //                      the picture (the zenith side) to pale haze at the bottom (the horizon).
-// sky/demo_clouds.tga  64 x 64 white clouds whose alpha is a soft noise that tiles both ways, for a
-//                      transparent, slowly turning layer.
+// sky/demo_clouds.tga  256 x 256 white clouds, grey where they are thick, whose alpha is a soft
+//                      fractal noise that tiles both ways, for a transparent, slowly turning layer
+//                      that spans the whole dome: fine enough that a texel stays small on screen.
 // sounds/enviro/piorun_1.wav .. piorun_3.wav  16-bit mono, 22050 Hz: three thunderclaps, a crack
 //                      followed by a rumble that dies away, each of its own length and depth.
 
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int kSize = 64;
+constexpr int kCloudSize = 256;
 constexpr int kRate = 22050;
 
 uint32_t SkyPixel(int, int y) {
@@ -28,17 +30,48 @@ uint32_t SkyPixel(int, int y) {
     return 0xFF000000u | mix(0x20, 0xB8) << 16 | mix(0x48, 0xD0) << 8 | mix(0xA8, 0xE8);
 }
 
-// A smooth periodic bump pattern: a few sine waves whose periods divide the picture, so it tiles.
-float CloudDensity(int x, int y) {
-    const float u = static_cast<float>(x) / kSize, v = static_cast<float>(y) / kSize;
-    const float d = 0.45f * std::sin(kTwoPi * (2.0f * u + 0.3f)) * std::sin(kTwoPi * (v + 0.1f)) +
-                    0.30f * std::sin(kTwoPi * (5.0f * u + 3.0f * v)) +
-                    0.20f * std::sin(kTwoPi * (3.0f * u - 4.0f * v + 0.7f)) +
-                    0.10f * std::sin(kTwoPi * (11.0f * u + 7.0f * v));
-    return d;
+// Value noise on a lattice of `cell` pixels that wraps at kCloudSize, smoothly interpolated.
+float LatticeNoise(int x, int y, int cell, uint32_t seed) {
+    const int lattice = kCloudSize / cell;
+    auto value = [&](int i, int j) {
+        uint32_t h = static_cast<uint32_t>((i % lattice + lattice) % lattice) * 73856093u ^
+                     static_cast<uint32_t>((j % lattice + lattice) % lattice) * 19349663u ^ seed * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return static_cast<float>(h & 0xFFFF) / 65535.0f;
+    };
+    auto smooth = [](float t) { return t * t * (3.0f - 2.0f * t); };
+    const int i = x / cell, j = y / cell;
+    const float tx = smooth(static_cast<float>(x % cell) / static_cast<float>(cell));
+    const float ty = smooth(static_cast<float>(y % cell) / static_cast<float>(cell));
+    const float top = value(i, j) + (value(i + 1, j) - value(i, j)) * tx;
+    const float bottom = value(i, j + 1) + (value(i + 1, j + 1) - value(i, j + 1)) * tx;
+    return top + (bottom - top) * ty;
 }
 
-uint32_t CloudPixel(int x, int y) { return WithAlpha(1.6f * (CloudDensity(x, y) - 0.05f), 0x00F4F4FAu); }
+// Cloud cover 0 .. 1: broad banks from the coarse octaves, ragged edges from the fine ones.
+float CloudDensity(int x, int y) {
+    float sum = 0.0f, weight = 0.0f, amplitude = 1.0f;
+    for (int cell = 64, octave = 0; cell >= 4; cell /= 2, ++octave) {
+        sum += amplitude * LatticeNoise(x, y, cell, 7u + static_cast<uint32_t>(octave));
+        weight += amplitude;
+        amplitude *= 0.5f;
+    }
+    return sum / weight;
+}
+
+uint32_t CloudPixel(int x, int y) {
+    const float d = CloudDensity(x, y);
+    const float t = std::fmax(0.0f, std::fmin(1.0f, (d - 0.40f) / 0.18f));
+    const float cover = t * t * (3.0f - 2.0f * t);
+    // Thick cloud is darker underneath.
+    const float shade = std::fmax(0.0f, std::fmin(1.0f, (d - 0.55f) / 0.15f));
+    auto channel = [shade](int bright, int dark) {
+        return static_cast<uint32_t>(std::lround(static_cast<float>(bright) + shade * static_cast<float>(dark - bright)));
+    };
+    return WithAlpha(cover * 0.9f, channel(0xF6, 0xC4) << 16 | channel(0xF6, 0xC8) << 8 | channel(0xFA, 0xD4));
+}
 
 void Put(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -99,11 +132,12 @@ int main(int argc, char** argv) {
     const std::string data = argv[1];
     const struct {
         const char* name;
+        int size;
         uint32_t (*pixel)(int, int);
-    } images[] = {{"/sky/demo_sky.tga", SkyPixel}, {"/sky/demo_clouds.tga", CloudPixel}};
+    } images[] = {{"/sky/demo_sky.tga", kSize, SkyPixel}, {"/sky/demo_clouds.tga", kCloudSize, CloudPixel}};
     for (const auto& image : images) {
         const std::string path = data + image.name;
-        if (!WriteSquareImage(path.c_str(), kSize, image.pixel)) {
+        if (!WriteSquareImage(path.c_str(), image.size, image.pixel)) {
             std::fprintf(stderr, "demogen_sky: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/camera.h"
 #include "foundation/parcon.h"
 #include "level/level_object_manager.h"
 #include "world/location.h"
@@ -20,13 +21,26 @@ namespace {
 
 // Ground texture types of data/Terrain_Txr/default.txrs and the escarpment tile type of
 // data/Terrain_Mdl/default.mdls.
-constexpr int16_t kGrass = 1, kRock = 2, kSand = 3, kMeadow = 4;
+constexpr int16_t kGrass = kDemoGrass, kRock = kDemoRock, kSand = kDemoSand, kMeadow = kDemoMeadow;
 constexpr int16_t kEscarpmentType = 1;
 
 constexpr float kValleyFloor = 12.0f;
-constexpr float kLakeX = -420.0f, kLakeZ = -380.0f, kLakeRadius = 240.0f, kLakeBottom = -45.0f;
+// The lake: its shore is the circle of kLakeRadius, where the bowl meets the water level; the bank
+// beyond rises to the hills over kLakeBankWidth.
+constexpr float kWaterLevel = 0.0f;
+constexpr float kLakeX = -420.0f, kLakeZ = -380.0f, kLakeRadius = 200.0f, kLakeBottom = -45.0f;
+constexpr float kLakeBankWidth = 150.0f;
+// The lake's bed and a beach this wide along its shore are sand: wider than the corners lie apart,
+// so that the sand reaches past the water's edge all round.
+constexpr float kBeachWidth = 60.0f;
 constexpr float kShelfHeight = 60.0f;
+// Corners this near the road's middle are sand: at least one in every row of corners (50 apart), so
+// that the sand tiles join into one band.
 constexpr float kRoadHalfWidth = 40.0f;
+// The hero's entry point and the first view's camera around it (radians; the camera looks along
+// yaw and down by pitch).
+constexpr float kEntryX = -150.0f, kEntryZ = -275.0f;
+constexpr float kFirstViewDistance = 750.0f, kFirstViewPitch = -0.35f, kFirstViewYaw = -2.1f;
 // The plateau: corner columns and rows raised one escarpment level.
 constexpr int kPlateauColumns[2] = {24, 29}, kPlateauRows[2] = {11, 21};
 
@@ -35,21 +49,26 @@ float SmoothStep(float edge0, float edge1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-float LakeFraction(float x, float z) {
-    return std::hypot(x - kLakeX, z - kLakeZ) / kLakeRadius;
-}
+float LakeDistance(float x, float z) { return std::hypot(x - kLakeX, z - kLakeZ); }
 
 // Ground height before escarpment levels: hills on both sides of the road, a shelf in the east that
-// carries the plateau, and the lake's bowl.
+// carries the plateau, and the lake's bowl. Inside the shore circle the bowl lies below the water
+// level; outside it the bank climbs from the water's edge to the hills, so the water line is the
+// circle wherever it runs.
 float DemoHeight(float x, float z) {
     const float off = std::fabs(x - DemoRoadX(z));
     float h = kValleyFloor + 150.0f * SmoothStep(180.0f, 620.0f, off);
     h += 6.0f * std::sin(x / 70.0f) * std::cos(z / 90.0f) * SmoothStep(60.0f, 200.0f, off);
     const float shelf = SmoothStep(220.0f, 300.0f, x) * (1.0f - SmoothStep(380.0f, 460.0f, std::fabs(z)));
     h = h * (1.0f - shelf) + kShelfHeight * shelf;
-    const float t = LakeFraction(x, z);
-    if (t < 1.0f) h = kLakeBottom + (h - kLakeBottom) * t * t;
-    return h;
+    const float r = LakeDistance(x, z);
+    if (r < kLakeRadius) {
+        const float t = r / kLakeRadius;
+        return kWaterLevel + (kLakeBottom - kWaterLevel) * (1.0f - t * t);
+    }
+    const float bank = SmoothStep(kLakeRadius, kLakeRadius + kLakeBankWidth, r);
+    const float rise = kWaterLevel + 0.1f * (r - kLakeRadius);  // a gentle beach above the water
+    return rise + (std::max(h, rise) - rise) * bank;
 }
 
 bool OnPlateau(int cornerColumn, int cornerRow) {
@@ -60,7 +79,7 @@ bool OnPlateau(int cornerColumn, int cornerRow) {
 int16_t GroundType(float x, float z, float slope) {
     const float off = std::fabs(x - DemoRoadX(z));
     if (off < kRoadHalfWidth) return kSand;
-    if (LakeFraction(x, z) < 0.8f) return kSand;
+    if (LakeDistance(x, z) < kLakeRadius + kBeachWidth) return kSand;
     if (slope > 0.45f) return kRock;
     if (z > 420.0f && off > 120.0f) return kMeadow;
     return kGrass;
@@ -109,7 +128,7 @@ void PaintMistZone(Location& location) {
             rect->QuarterVertices(v, quarter);
             const float x = (v[0]->position.x + v[2]->position.x) / 2.0f;
             const float z = (v[0]->position.z + v[2]->position.z) / 2.0f;
-            if (LakeFraction(x, z) < 1.35f) rect->SetQuarterZone(quarter, 1);
+            if (LakeDistance(x, z) < 1.6f * kLakeRadius) rect->SetQuarterZone(quarter, 1);
         }
 }
 
@@ -172,8 +191,14 @@ std::string ObjectList(const Location& location) {
     return list;
 }
 
-bool ReadObjects(Location& location, std::string& error) {
-    const std::string text = ObjectList(location);
+// The hero's way in: a named point on the grass between the lake and the road, which a link with the
+// entry name "entry" arrives at; the first view is centred on it.
+std::string EntryList(const Location& location) {
+    return "objects (obj DEV_POINT " + Position(location, kEntryX, kEntryZ) + " (name \"entry\"))";
+}
+
+// Reads a location file's object list through the level object factory.
+bool ReadObjects(Location& location, const std::string& text, std::string& error) {
     size_t position = 0;
     std::string buffer;
     ParconList* list = ParconParseString(true, text.c_str(), &position, buffer);
@@ -209,9 +234,21 @@ void MakeSky(SkyDome& dome, uint32_t tint) {
     clouds->columns = 24;
     clouds->uTile = 3.0f;
     clouds->colour = tint;
-    clouds->transparency = 1;
+    clouds->transparency = 255;  // blended with the texture's own alpha, at full strength
     clouds->rotationSpeed = 0.01f;
     dome.layers.Append(clouds);
+}
+
+// The first view, which the location is saved with: from the hills west of the lake across the water
+// and the road to the tower and the plateau, centred on the hero's entry point. The standard pitch and
+// distance, to which play returns the camera, stay the camera's own.
+void PlaceFirstView(Location& location) {
+    Camera& camera = location.camera;
+    camera.distance = kFirstViewDistance;
+    camera.pitch = camera.targetPitch = kFirstViewPitch;
+    camera.yaw = camera.targetYaw = kFirstViewYaw;
+    Vec3 entry = {kEntryX, location.TerrainHeightAt(kEntryX, kEntryZ), kEntryZ};
+    camera.SetTarget(&entry);
 }
 
 struct Daylight {
@@ -282,11 +319,17 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     }
     BuildTerrain(location);
     PaintMistZone(location);
-    if (!ReadObjects(location, error)) return false;
-    location.waterLevel = 0.0f;
+    if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error))
+        return false;
+    // The water darkens from its surface down to the lake's deepest point.
+    location.waterLevel = kWaterLevel;
+    location.waterTintOffset = 0.0f;
+    location.waterTintDepth = kWaterLevel - kLakeBottom;
     location.AssignWaterBodies();
     location.terrainRoot.UpdateFootprint();
 
+    // The theme plays from entering at any time of day: each environment keeps it.
+    location.SetMusic(kDemoMusic);
     location.dayTimes[0] = 10;
     location.dayTimes[1] = 45;
     location.dayTimes[2] = 10;
@@ -295,8 +338,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     AddEnvironment(location, kNight);
     location.timeEnvironments->SetCurrent(0, true, false, true);
 
-    Vec3 target = {DemoRoadX(-500.0f), location.TerrainHeightAt(DemoRoadX(-500.0f), -500.0f), -500.0f};
-    location.camera.SetTarget(&target);
+    PlaceFirstView(location);
     location.RebuildPaths();
     return true;
 }

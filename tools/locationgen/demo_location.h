@@ -1,10 +1,11 @@
 #pragma once
 // The demo location (data/levels/demo/demo.trn): a valley of 32 x 32 cells running north-south with
-// a road along its floor, a lake with its water marker in the south-west, a plateau behind an
-// escarpment of tile models in the east, grass, sand, rock and meadow ground, a DAY and a NIGHT
-// environment (the night with rain and thunder), a mist zone round the lake, a sky dome, a camp of
-// crates and trees as a group, a two-storey crate tower as a building and the "_paths" marker from
-// which the navigation network is rebuilt.
+// a sandy road along its floor, a lake inside a sandy shore with its water marker in the south-west,
+// a plateau behind an escarpment of tile models in the east, grass, sand, rock and meadow ground, a
+// DAY and a NIGHT environment (the night with rain and thunder), both with the theme music, a mist
+// zone round the lake, a sky dome with clouds, a camp of crates and trees as a group, a two-storey
+// crate tower as a building, the "_paths" marker from which the navigation network is rebuilt, and the
+// hero's entry point, on which the first view (the camera the location is saved with) is centred.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ class Location;
 // The game path the demo is written to; its pictures and companions lie beside it.
 inline constexpr const char* kDemoLocationPath = "data\\levels\\demo\\demo.trn";
 inline constexpr int32_t kDemoCells = 32;
+// The ground texture types of data/Terrain_Txr/default.txrs that the demo paints.
+inline constexpr int16_t kDemoGrass = 1, kDemoRock = 2, kDemoSand = 3, kDemoMeadow = 4;
+// The location's music, made by tools/mediagen.
+inline constexpr const char* kDemoMusic = "data\\music\\demo_theme.ogg";
 
 // Fills a location whose tile libraries are set: terrain, objects, environments, lighting and the
 // navigation network. False with a message when a library lacks what the demo needs.
@@ -23,8 +28,9 @@ bool BuildDemoLocation(Location& location, std::string& error);
 // The road's middle at z: it swings gently from side to side along the valley.
 float DemoRoadX(float z);
 
-// The map picture the fog of war lies over: 8 texels per cell, rows from low z, ground coloured by
-// height and kind, water blue, the road pale. ARGB texels, row by row.
+// The map picture the fog of war lies over: 8 texels per cell, rows from low z, made from the terrain
+// itself: the ground types its layers show (the road and the beaches sand), its heights as shading
+// and contours, its water blue. ARGB texels, row by row.
 std::vector<uint32_t> DemoMapPicture(const Location& location, int& width, int& height);
 // The night rain's looping sound, a 16-bit mono WAV file.
 inline constexpr const char* kDemoRainSound = "data\\levels\\demo\\rain.wav";

@@ -8,6 +8,8 @@
 #include "demo_location.h"
 #include "world/location.h"
 #include "world/terrain_node.h"
+#include "world/terrain_texture_library.h"
+#include "world/terrain_vertex.h"
 
 namespace {
 
@@ -23,8 +25,43 @@ uint32_t Mix(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
-// A parchment-toned map: low ground green-brown, high ground lighter, water blue, with contour
-// lines every 25 units and light from the north-west.
+// The map's colour of each demo ground type; grass for any other.
+uint32_t GroundColour(int32_t type) {
+    switch (type) {
+        case kDemoRock: return 0xFF8C877Cu;
+        case kDemoSand: return 0xFFD8C290u;
+        case kDemoMeadow: return 0xFF86A458u;
+        default: return 0xFF6C8E48u;
+    }
+}
+
+// The ground type the terrain shows at (x, z) of the rect: its base layer, and over it each further
+// layer where the corners of that layer's type cover the point. A corner tile spreads its covered
+// corners bilinearly over the cell and shows them where the spread passes one half.
+int32_t ShownType(const TerrainRect& rect, float x, float z) {
+    if (!rect.layers[0]) return 0;
+    int32_t shown = rect.layers[0]->Type();
+    const float fx = std::clamp((x - rect.boxMin.x) / (rect.boxMax.x - rect.boxMin.x), 0.0f, 1.0f);
+    const float fz = std::clamp((z - rect.boxMin.z) / (rect.boxMax.z - rect.boxMin.z), 0.0f, 1.0f);
+    const float middleX = (rect.boxMin.x + rect.boxMax.x) / 2.0f, middleZ = (rect.boxMin.z + rect.boxMax.z) / 2.0f;
+    for (int i = 1; i < 4 && rect.layers[i]; ++i) {
+        const int32_t type = rect.layers[i]->Type();
+        float cover = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const TerrainCornerVertex* corner = rect.Corner(k);
+            const int32_t cornerType = corner->imposedType != 0 ? corner->imposedType : corner->paintedType;
+            if (cornerType != type) continue;
+            const float wx = corner->position.x > middleX ? fx : 1.0f - fx;
+            const float wz = corner->position.z > middleZ ? fz : 1.0f - fz;
+            cover += wx * wz;
+        }
+        if (cover >= 0.5f) shown = type;
+    }
+    return shown;
+}
+
+// A map in the terrain's own colours: each point shows the ground type the terrain draws there,
+// lit from the north-west, with contour lines every 20 units; water is blue by its depth.
 uint32_t MapTexel(const Location& location, float x, float z) {
     const float h = location.TerrainHeightAt(x, z);
     const TerrainRect* rect = location.TerrainRectAt(x, z);
@@ -32,15 +69,13 @@ uint32_t MapTexel(const Location& location, float x, float z) {
         const float depth = std::clamp((location.waterLevel - h) / 45.0f, 0.0f, 1.0f);
         return Mix(0xFF6E9CB8u, 0xFF2E5878u, depth);
     }
-    uint32_t colour = Mix(0xFF8C9A5Eu, 0xFFD8C89Au, (h - 10.0f) / 150.0f);
+    uint32_t colour = GroundColour(rect ? ShownType(*rect, x, z) : 0);
     const float east = location.TerrainHeightAt(x + 6.0f, z) - location.TerrainHeightAt(x - 6.0f, z);
     const float north = location.TerrainHeightAt(x, z + 6.0f) - location.TerrainHeightAt(x, z - 6.0f);
     const float shade = std::clamp(0.5f + (-east + north) * 0.04f, 0.0f, 1.0f);
     colour = shade < 0.5f ? Mix(colour, 0xFF3A3226u, (0.5f - shade) * 1.2f) : Mix(colour, 0xFFF4ECD0u, (shade - 0.5f) * 0.8f);
     const float contour = std::fmod(h + 1000.0f, 20.0f);
-    if (contour < 1.5f) colour = Mix(colour, 0xFF5A4A32u, 0.4f);
-    const float road = std::fabs(x - DemoRoadX(z));
-    if (road < 30.0f) colour = Mix(colour, 0xFFE0CC98u, road < 22.0f ? 0.8f : 0.4f);
+    if (contour < 1.5f) colour = Mix(colour, 0xFF5A4A32u, 0.3f);
     return colour;
 }
 

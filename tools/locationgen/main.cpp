@@ -60,7 +60,8 @@ bool WritePicture(const std::filesystem::path& path, int width, int height, cons
 
 int Generate(const std::filesystem::path& root) {
     SetDataRoot(root.string());
-    // Placing, turning and lighting the objects and the ground read the sine and root tables.
+    // Placing, turning and lighting the objects and the ground, and the camera's eye and direction,
+    // read the sine and root tables.
     InitMathTables();
     // Tile and texture variants are drawn by weight: the same seed gives the same files every build.
     CrtSeed(1);

@@ -1,10 +1,11 @@
-// The demo terrain model library (data/Terrain_Mdl): escarpment pieces modelled on one flat cell
-// (x and z from -0.5 to 0.5, y up; the placed tile is scaled to the cell and bent onto its corner
-// heights). Each piece has a rocky face along the step (part 0, the model's own texture or the
-// alternate of the cell's terrain type), its crest (part 1, the cell's own texture) and scree at the
-// foot (part 2, a random rock texture); one variant carries a boulder with a fixed texture (part 3).
-// A 2 x 2 block makes a double step. The face textures, their alternates and an eight-slot atlas
-// strip lie beside the models.
+// The demo terrain model library (data/Terrain_Mdl): escarpment pieces modelled on one cell (x and z
+// from -0.5 to 0.5, y up; the placed tile is scaled to the cell and bent onto its corner heights). A
+// piece rises by one escarpment level from its low corners to its high ones, as its name tells, so that
+// it meets the ground at both levels. Each piece has a rocky face along the step (part 0, the model's
+// own texture or the alternate of the cell's terrain type), its crest (part 1, the cell's own texture)
+// and scree at the foot (part 2, a random rock texture); one variant carries a boulder with a fixed
+// texture (part 3). A 2 x 2 block makes a double step. The face textures, their alternates and an
+// eight-slot atlas strip lie beside the models.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "mdl2_writer.h"
 #include "terrain_demo.h"
+#include "world/terrain_vertex.h"
 
 namespace {
 
@@ -24,12 +26,23 @@ constexpr float kFaceHalf = 0.3f;  // the face spans slope coordinates -0.3 .. 0
 // Where a point lies across the step: below -kFaceHalf the foot, above +kFaceHalf the crest.
 using Slope = std::function<float(float x, float z)>;
 
+float SmoothStep(float lo, float hi, float v) {
+    const float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// One escarpment level in the piece's units (cells).
+float LevelHeight() { return escarpmentStep / kTerrainCellSize; }
+
+// The rocky relief on the face and the scree at the foot. It fades out towards the cell's sides, so
+// that neighbouring pieces (other variants, other turns) meet without a crack.
 float Relief(float x, float z, float s, float seed) {
     const float face = 1.0f - std::clamp((std::fabs(s) - kFaceHalf + 0.08f) / 0.08f, 0.0f, 1.0f);
     const float bumps = 0.045f * std::sin(9.0f * x + seed) * std::cos(7.0f * z - seed * 0.5f) +
                         0.02f * std::sin(23.0f * x - 17.0f * z + seed * 3.0f);
     const float scree = s < -kFaceHalf ? 0.012f * (1 + std::sin(31.0f * x + 29.0f * z + seed)) : 0.0f;
-    return face * bumps + scree;
+    const float inside = std::min(1.0f, 8.0f * (0.5f - std::fabs(x))) * std::min(1.0f, 8.0f * (0.5f - std::fabs(z)));
+    return (face * bumps + scree) * std::max(inside, 0.0f);
 }
 
 // One part (a mesh of the file) under construction, in the program's frame.
@@ -50,10 +63,14 @@ struct Part {
     uint32_t Count() const { return static_cast<uint32_t>(desc.positions.size() / 3); }
 };
 
-// A piece: the cell's grid of quads, each quad given to the part its centre lies in.
-std::string Piece(const Slope& slope, float seed, bool boulder) {
+// A piece: the cell's grid of quads, each quad given to the part its centre lies in. Its foot lies at
+// baseLevel and its crest one level higher.
+std::string Piece(const Slope& slope, float seed, bool boulder, int baseLevel = 0) {
     Part face("escface", "face"), crest("escface", "crest"), foot("escface", "foot");
-    auto height = [&](float x, float z) { return Relief(x, z, slope(x, z), seed); };
+    auto height = [&](float x, float z) {
+        const float s = slope(x, z);
+        return (static_cast<float>(baseLevel) + SmoothStep(-kFaceHalf, kFaceHalf, s)) * LevelHeight() + Relief(x, z, s, seed);
+    };
     auto emit = [&](Part& part, float x, float z) {
         const float e = 0.01f;
         const float dx = (height(x + e, z) - height(x - e, z)) / (2 * e);
@@ -109,8 +126,8 @@ std::string OuterCorner() { return Piece([](float x, float z) { return std::min(
 std::string InnerCorner() { return Piece([](float x, float z) { return std::max(z, x); }, 0.7f, false); }
 std::string TallLow0() { return Piece([](float, float z) { return z; }, 3.3f, false); }
 std::string TallLow1() { return Piece([](float, float z) { return z; }, 4.1f, false); }
-std::string TallHigh0() { return Piece([](float, float z) { return z * 0.8f; }, 5.7f, false); }
-std::string TallHigh1() { return Piece([](float, float z) { return z * 0.8f; }, 6.2f, false); }
+std::string TallHigh0() { return Piece([](float, float z) { return z * 0.8f; }, 5.7f, false, 1); }
+std::string TallHigh1() { return Piece([](float, float z) { return z * 0.8f; }, 6.2f, false, 1); }
 
 struct Tone {
     float r, g, b;

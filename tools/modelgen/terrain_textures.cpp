@@ -1,5 +1,6 @@
 // The demo terrain texture library (data/Terrain_Txr): grass with every corner shape, rock with its
-// edges and a grid of paving slabs, sand in two plain variants, a meadow sheet that spans 4 x 4
+// edges and a grid of paving slabs, sand with every corner shape (the road and the lake's shore run
+// across cells as one band) and two plain variants, a meadow sheet that spans 4 x 4
 // cells, and the navigation marks the terrain overlay draws. Tiles are 64 texels square; transition
 // tiles carry the covered corners in their alpha so that they blend over the layer beneath.
 
@@ -94,6 +95,11 @@ std::string RockFull() { return CornerTile(1, 1, 1, 1, 71, RockGround); }
 std::string RockEdge() { return CornerTile(1, 1, 0, 0, 81, RockGround); }
 std::string RockCorner() { return CornerTile(1, 0, 0, 0, 91, RockGround); }
 std::string RockThree() { return CornerTile(1, 1, 1, 0, 101, RockGround); }
+auto SandGround = [](int x, int y, unsigned s) { return Sand(x, y, s); };
+std::string SandEdge() { return CornerTile(1, 1, 0, 0, 151, SandGround); }
+std::string SandCorner() { return CornerTile(1, 0, 0, 0, 161, SandGround); }
+std::string SandThree() { return CornerTile(1, 1, 1, 0, 171, SandGround); }
+std::string SandDiagonal() { return CornerTile(1, 0, 1, 0, 181, SandGround); }
 std::string Sand0() { return TerrainImage(kTile, kTile, [](int x, int y) { return Argb(Sand(x, y, 111)); }); }
 std::string Sand1() {
     // Scattered pebbles.
@@ -173,10 +179,15 @@ std::string TextureLibraryText() {
            "  (txr rock_1-0-0-0_0)\r\n"
            "  (txr rock_1-1-1-0_0)\r\n"
            "  (txrs slabs_2 [2 2]))\r\n"
-           "# Sand, whole tiles without a margin.\r\n"
+           "# Sand, tiles without a margin: every corner shape, so that a road or a shore drawn on the\r\n"
+           "# corners runs on as one band; the whole tile in two variants.\r\n"
            "(type 3 SAND (uvMargin 0)\r\n"
            "  (txr sand_1-1-1-1_0)\r\n"
-           "  (txr sand_1-1-1-1_1 50))\r\n"
+           "  (txr sand_1-1-1-1_1 50)\r\n"
+           "  (txr sand_1-1-0-0_0)\r\n"
+           "  (txr sand_1-0-0-0_0)\r\n"
+           "  (txr sand_1-1-1-0_0)\r\n"
+           "  (txr sand_1-0-1-0_0))\r\n"
            "# A meadow picture over 4 x 4 cells; each band of four rows starts one column on.\r\n"
            "(type 4 GRASS\r\n"
            "  (txr meadow_4 [4 4 1 0]))\r\n";
@@ -219,6 +230,10 @@ const std::vector<DemoModel>& TerrainTextureFiles() {
         {"Terrain_Txr/slabs_2.tga", Slabs},
         {"Terrain_Txr/sand_1-1-1-1_0.tga", Sand0},
         {"Terrain_Txr/sand_1-1-1-1_1.tga", Sand1},
+        {"Terrain_Txr/sand_1-1-0-0_0.tga", SandEdge},
+        {"Terrain_Txr/sand_1-0-0-0_0.tga", SandCorner},
+        {"Terrain_Txr/sand_1-1-1-0_0.tga", SandThree},
+        {"Terrain_Txr/sand_1-0-1-0_0.tga", SandDiagonal},
         {"Terrain_Txr/meadow_4.tga", Meadow},
         {"Terrain_Txr/navmark_1.tga", MarkBlocked},
         {"Terrain_Txr/navmark_2.tga", MarkWalkable},
