@@ -10,7 +10,7 @@
 #include "level/navigation_map.h"
 #include "models/level_object.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "foundation/binary_search.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

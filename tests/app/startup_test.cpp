@@ -1,15 +1,15 @@
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/background.h"
-#include "app/console.h"
-#include "app/frame_loop.h"
-#include "app/settings.h"
+#include "app/view/background.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/settings.h"
 #include "app/shell_fixture.h"
-#include "app/shell_state.h"
+#include "app/shell/shell_state.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/debug_log.h"
 #include "foundation/localisation.h"

@@ -10,7 +10,7 @@
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 #include "terrain_library_fixture.h"
-#include "world/terrain_tile_id.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "platform/path_resolver.h"
 #include "sound/manual_sound.h"
 #include "terrain_library_fixture.h"
@@ -29,7 +29,7 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "sound/sound3d.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

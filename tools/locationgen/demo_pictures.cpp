@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "demo_location.h"
-#include "world/location.h"
-#include "world/terrain_node.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_node.h"
 
 namespace {
 
