@@ -57,10 +57,6 @@ void Put(Stream& out, T value) {
     out.Write(&value, sizeof(T));
 }
 
-int CompareCarrier(const int32_t& key, CarrierRecord* const& record) {
-    return key < record->objectId ? -1 : (key > record->objectId ? 1 : 0);
-}
-
 }  // namespace
 
 bool ParseNavigationFile(const uint8_t* bytes, size_t size, int32_t cellCount, NavFileData& out, std::string& error) {
@@ -313,7 +309,7 @@ void NavigationMap::Apply(const NavFileData& data) {
             location && location->levelObjects ? location->levelObjects->FindByFileId(stored.objectId, 2) : nullptr;
         if (!object) continue;
         int32_t at;
-        if (!BinarySearch(carriers.data, carriers.count, object->id, CompareCarrier, &at)) {
+        if (!BinarySearch(carriers.data, carriers.count, object->id, CarrierRecord::CompareId, &at)) {
             auto* record = new CarrierRecord{object->id, {}};
             carriers.Insert(at, &record);
         }
