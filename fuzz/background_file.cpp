@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/background.h"
-#include "app/display_mode.h"
-#include "app/screen.h"
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
+#include "app/view/screen.h"
 #include "foundation/exception.h"
 #include "fuzz_scene.h"
 #include "platform/path_resolver.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/exception.h"
 #include "platform/path_resolver.h"
-#include "world/terrain_grid_map.h"
+#include "world/terrain/terrain_grid_map.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/camera_view.h"
+#include "app/view/camera_view.h"
 #include "foundation/exception.h"
 #include "fuzz_scene.h"
 #include "platform/path_resolver.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/camera.h"
+#include "app/camera/camera.h"
 #include "events/camera_path_placeholder.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "foundation/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

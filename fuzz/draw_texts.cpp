@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/render_state_string.h"
+#include "app/draw/render_state_string.h"
 #include "foundation/checked_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/display_mode.h"
+#include "app/shell/display_mode.h"
 #include "foundation/basic_draw.h"
 #include "fuzz_scene.h"
 #include "models/skeletal/edge_mesh.h"

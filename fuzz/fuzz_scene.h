@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/display_mode.h"
+#include "app/shell/display_mode.h"
 #include "foundation/fast_math.h"
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"

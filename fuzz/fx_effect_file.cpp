@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -24,7 +24,7 @@
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 // An effect instance's place as the owner: it takes the "dyn" keys.

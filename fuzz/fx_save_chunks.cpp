@@ -28,7 +28,7 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal_fixture.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/mouse.h"
 #include "gui_fuzz_scene.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/display_mode.h"
-#include "app/texture_manager.h"
+#include "app/shell/display_mode.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "fuzz_scene.h"

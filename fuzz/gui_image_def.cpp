@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "gui_fuzz_scene.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/background.h"
-#include "app/texture_manager.h"
+#include "app/view/background.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "gui_fuzz_scene.h"
 #include "gui/gui_window.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "foundation/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 const std::filesystem::path& Folder() {

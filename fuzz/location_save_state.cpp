@@ -14,9 +14,9 @@
 #include "foundation/chunk_writer.h"
 #include "fuzz_scene.h"
 #include "platform/render/direct_draw.h"
-#include "world/location.h"
-#include "world/time_environment.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/sky/time_environment.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

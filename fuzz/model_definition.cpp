@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "mdl2_writer.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "models/model_effect_definition.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../tests/models/skeletal_fixture.h"
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"

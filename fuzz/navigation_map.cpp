@@ -9,7 +9,7 @@
 #include "foundation/fast_math.h"
 #include "level/nav_file.h"
 #include "level/navigation_map.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

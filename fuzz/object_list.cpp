@@ -16,7 +16,7 @@
 #include "foundation/parcon.h"
 #include "level/level_object_manager.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 constexpr const char* kPlacedMesh = R"(xof 0302txt 0032

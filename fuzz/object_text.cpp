@@ -18,7 +18,7 @@
 #include "models/level_object.h"
 #include "models/object_entry.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 constexpr const char* kPlacedMesh = R"(xof 0302txt 0032

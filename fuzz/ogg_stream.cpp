@@ -13,7 +13,7 @@
 
 #include <sanitizer/lsan_interface.h>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "platform/path_resolver.h"
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A GUI font for the text fuzz targets: every printable byte and code below 0x100 is 6 pixels wide
 // and 10 high, on one page without a texture.
-#include "app/font.h"
+#include "app/draw/font.h"
 
 inline Font& SixPixelFont() {
     static Font font;

@@ -10,15 +10,15 @@
 #include <fstream>
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
-#include "world/enviro_preset_table.h"
-#include "world/sky_dome.h"
-#include "world/time_of_day.h"
+#include "world/sky/enviro_preset_table.h"
+#include "world/sky/sky_dome.h"
+#include "world/sky/time_of_day.h"
 
 namespace {
 const std::filesystem::path& Folder() {

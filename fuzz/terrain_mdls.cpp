@@ -10,8 +10,8 @@
 
 #include "foundation/exception.h"
 #include "platform/path_resolver.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_tile_id.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 const std::filesystem::path& Folder() {

@@ -10,9 +10,9 @@
 
 #include "foundation/exception.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
-#include "world/terrain_texture_library.h"
-#include "world/terrain_tile_id.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

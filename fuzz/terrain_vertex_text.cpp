@@ -15,7 +15,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/font.h"
-#include "app/text_table.h"
+#include "app/draw/font.h"
+#include "app/draw/text_table.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "gui/gui_memo.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/texture_library.h"
-#include "app/texture_manager.h"
+#include "app/textures/texture_library.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
 #include "platform/path_resolver.h"
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/bitmap.h"
-#include "app/display_mode.h"
-#include "app/immediate_draw.h"
-#include "app/screen.h"
+#include "app/view/background.h"
+#include "app/textures/bitmap.h"
+#include "app/shell/display_mode.h"
+#include "app/draw/immediate_draw.h"
+#include "app/view/screen.h"
 #include "foundation/fast_math.h"
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"

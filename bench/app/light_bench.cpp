@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "foundation/fast_math.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

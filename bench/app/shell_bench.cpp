@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "app/display_mode.h"
-#include "app/frame_loop.h"
-#include "app/startup.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/startup.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
 #include "foundation/fast_math.h"

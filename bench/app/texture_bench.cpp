@@ -1,6 +1,6 @@
 // Looking up registered textures by name: the texture manager's sorted registry against a hash map
 // keyed by the case-folded bare name, over the same 5,000 names.
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 
 #include <benchmark/benchmark.h>
 

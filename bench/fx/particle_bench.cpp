@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_mode.h"
+#include "app/shell/display_mode.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"

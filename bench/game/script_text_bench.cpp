@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/font.h"
+#include "app/draw/font.h"
 #include "foundation/basic_draw.h"
 #include "foundation/image_desc.h"
 #include "foundation/utf8_text.h"

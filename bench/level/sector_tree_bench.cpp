@@ -16,7 +16,7 @@
 #include "models/level_object.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

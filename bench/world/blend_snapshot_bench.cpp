@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "world/location.h"
-#include "world/terrain_vertex.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

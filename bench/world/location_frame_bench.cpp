@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/device_surfaces.h"
-#include "app/display_mode.h"
-#include "app/frame_loop.h"
-#include "app/immediate_draw.h"
-#include "app/render_state_string.h"
-#include "app/shell_state.h"
-#include "app/texture_manager.h"
+#include "app/view/background.h"
+#include "app/shell/device_surfaces.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
+#include "app/shell/shell_state.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
@@ -29,9 +29,9 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

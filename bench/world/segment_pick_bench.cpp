@@ -11,7 +11,7 @@
 
 #include "foundation/fast_math.h"
 #include "level/intersect_segment_triangle.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

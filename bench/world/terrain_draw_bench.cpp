@@ -15,9 +15,9 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
-#include "world/terrain_node.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

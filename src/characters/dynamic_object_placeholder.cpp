@@ -11,7 +11,7 @@
 #include "foundation/stream.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 DynamicObject::~DynamicObject() { PrototypeCache::Release(prototype); }
 

@@ -99,6 +99,7 @@ public:
 
     // kindMask bits; the side is in the upper 16 bits.
     static constexpr uint32_t kKindItem = 0x1, kKindActor = 0x10, kKindHeroClass = 0x20;
+    static constexpr uint32_t kEnemySides = 0x0FF00000;  // every ENEMY side of the upper bits
     uint32_t kindMask = 0;  // kKind* bits and the side
     std::string definitionPath;   // lower-cased; empty for objects made in code
     std::string ownName;          // the instance's "name"
@@ -106,6 +107,8 @@ public:
     float yaw = 0.0f;             // heading in degrees
     float shiftY = 0.0f;
     Vec3 scale = {50.0f, 50.0f, 50.0f};
+    // The action states of an actor that still counts as alive for witnesses and neighbours.
+    static constexpr uint32_t kLivingActionStates = 0xFEECFF3Fu;
     uint32_t actionState = 1;     // 0x80 dead
     DynamicQuadLeaf* gridCellLink = nullptr;  // kept by the registry's grid
     float queryDistance = 0.0f;   // written by the radius query

@@ -2,7 +2,7 @@
 
 #include "foundation/collision.h"
 #include "level/navigation_map.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 PathControlBox::PathControlBox() { kindMask = 4 | kKindBit; }
 

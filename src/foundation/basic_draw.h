@@ -2,7 +2,7 @@
 // The ground floor of immediate drawing: the vertex layouts of the shared vertex buffers, their
 // handles, the world matrix of immediate drawing, and the two shapes everything else builds on (a
 // line and a flat quad). Device bring-up fills in the handles; the background's view shares
-// identityMatrix as its world matrix. app/immediate_draw.h includes this header for the other shapes.
+// identityMatrix as its world matrix. app/draw/immediate_draw.h includes this header for the other shapes.
 //
 // Every shape locks room for its vertices behind those already in the buffer, fills it, unlocks and
 // draws from the start index the lock gave. A failed lock (no device, no buffer, too many vertices)

@@ -3,7 +3,7 @@
 // that keeps one together with the blend and culling states that go with it, and the routine that
 // makes such a holder current while sending only the states that changed.
 //
-// The records are created and freed by the texture manager (app/texture_manager.h); this layer only
+// The records are created and freed by the texture manager (app/textures/texture_manager.h); this layer only
 // reads them and raises their count. Giving a reference back goes through textureReleaseFunction,
 // which the texture manager sets, so the foundation never calls upward directly.
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/debug_log.h"
 #include "foundation/fast_math.h"
 #include "foundation/pak_stream.h"

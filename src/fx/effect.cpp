@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/camera.h"
+#include "app/camera/camera.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
@@ -12,8 +12,8 @@
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "sound/sound3d.h"
-#include "world/location.h"
-#include "world/time_of_day.h"
+#include "world/location/location.h"
+#include "world/sky/time_of_day.h"
 
 namespace {
 

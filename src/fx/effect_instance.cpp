@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
@@ -13,7 +13,7 @@
 #include "fx/effect_library.h"
 #include "level/navigation_map.h"
 #include "models/model_node.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "fx/effect_light.h"
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "models/game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fx/effect_instance.h"
 #include "fx/fx_attachment.h"
 #include "level/navigation_map.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 EffectList::~EffectList() { Clear(); }
 

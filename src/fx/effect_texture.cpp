@@ -1,7 +1,7 @@
 #include "fx/effect_texture.h"
 
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
@@ -11,7 +11,7 @@
 #include "game/game_session_placeholder.h"
 #include "level/navigation_map.h"
 #include "models/game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/billboard_draw.h"
-#include "app/camera.h"
-#include "app/frame_loop.h"
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/draw/billboard_draw.h"
+#include "app/camera/camera.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
@@ -16,7 +16,7 @@
 #include "level/level_object_manager.h"
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

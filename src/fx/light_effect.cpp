@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "foundation/text_helpers.h"

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/frame_loop.h"
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/texture_ref.h"
@@ -15,7 +15,7 @@
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

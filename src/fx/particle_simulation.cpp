@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
@@ -12,7 +12,7 @@
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "models/game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/billboard_draw.h"
-#include "app/frame_loop.h"
+#include "app/draw/billboard_draw.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/fast_math.h"
@@ -14,7 +14,7 @@
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 int RectEffect::cloneCounter = 0;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/parcon.h"
 
 bool ShockWaveEffect::ReadKey(ParconCursor& key) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
-#include "app/immediate_draw.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/immediate_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"

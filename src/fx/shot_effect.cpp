@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_loop.h"
-#include "app/immediate_draw.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/immediate_draw.h"
 #include "foundation/parcon.h"
 #include "foundation/vector.h"
 #include "platform/render/render_device.h"

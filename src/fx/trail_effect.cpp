@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/billboard_draw.h"
-#include "app/frame_loop.h"
+#include "app/draw/billboard_draw.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/fast_math.h"

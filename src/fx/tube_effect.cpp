@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/parcon.h"
 
 bool TubeEffect::ReadKey(ParconCursor& key) {

@@ -1,7 +1,7 @@
 #include "game/game_session_placeholder.h"
 
-#include "app/key_bindings.h"
-#include "app/texture_library.h"
+#include "app/shell/key_bindings.h"
+#include "app/textures/texture_library.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
@@ -9,10 +9,10 @@
 #include "foundation/stand_in_trace.h"
 #include "level/navigation_map.h"
 #include "models/model_effect_library.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
-#include "world/time_environment_table.h"
-#include "world/time_of_day.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
+#include "world/sky/time_environment_table.h"
+#include "world/sky/time_of_day.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/image_desc.h"
 #include "foundation/pixel_convert.h"
 #include "gui/gui_manager.h"

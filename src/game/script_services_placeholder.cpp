@@ -1,7 +1,7 @@
 #include "game/script_services_placeholder.h"
 
-#include "app/console.h"
-#include "app/frame_loop.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
 #include "platform/lua/script_compat.h"
 
 namespace {

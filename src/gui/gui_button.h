@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "gui/gui_label.h"
 #include "gui/gui_script_callback.h"
 #include "gui/gui_window.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/frame_loop.h"
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/binary_search.h"
 #include "foundation/float_to_byte.h"
 #include "foundation/random.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/float_to_byte.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/background.h"
+#include "app/view/background.h"
 #include "foundation/binary_search.h"
 #include "foundation/mouse.h"
 #include "game/script_gui_placeholder.h"

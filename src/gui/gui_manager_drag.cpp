@@ -4,7 +4,7 @@
 // the hero's spell.
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "characters/actor_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
@@ -17,7 +17,7 @@
 #include "level/navigation_map.h"
 #include "magic/spell_placeholder.h"
 #include "screens/gui_dynamic_placeholder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/background.h"
-#include "app/immediate_draw.h"
-#include "app/main_window.h"
-#include "app/render_state_string.h"
+#include "app/view/background.h"
+#include "app/draw/immediate_draw.h"
+#include "app/shell/main_window.h"
+#include "app/draw/render_state_string.h"
 #include "foundation/fast_math.h"
 #include "foundation/float_to_byte.h"
 #include "foundation/mouse.h"
@@ -20,7 +20,7 @@
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

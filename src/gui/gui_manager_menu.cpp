@@ -2,8 +2,8 @@
 // and everything that was put aside comes back when it closes.
 #include <utility>
 
-#include "app/frame_loop.h"
-#include "app/screen_capture.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/screen_capture.h"
 #include "game/game_session_placeholder.h"
 #include "gui/gui_manager.h"
 #include "screens/gui_menu_placeholder.h"

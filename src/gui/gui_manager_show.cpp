@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/background.h"
+#include "app/view/background.h"
 #include "foundation/binary_search.h"
 #include "game/game_session_placeholder.h"
 #include "gui/gui_kind_bits.h"
@@ -12,7 +12,7 @@
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
 #include "screens/gui_cut_scene_dialog_placeholder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

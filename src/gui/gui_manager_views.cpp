@@ -10,7 +10,7 @@
 #include "screens/gui_cut_scene_dialog_placeholder.h"
 #include "screens/gui_dial_view_placeholder.h"
 #include "screens/gui_info_placeholder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 template <class View>
 View* GUIManager::PrepareView(const char* windowName, bool replace) {

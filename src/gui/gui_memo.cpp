@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/font.h"
-#include "app/text_draw.h"
+#include "app/draw/font.h"
+#include "app/draw/text_draw.h"
 #include "foundation/checked_format.h"
 #include "foundation/debug_log.h"
 #include "foundation/float_to_byte.h"

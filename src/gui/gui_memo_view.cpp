@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/background.h"
-#include "app/font.h"
-#include "app/frame_loop.h"
-#include "app/text_draw.h"
+#include "app/view/background.h"
+#include "app/draw/font.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/text_draw.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "platform/render/render_device.h"

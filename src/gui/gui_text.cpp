@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "app/font.h"
-#include "app/text_draw.h"
+#include "app/draw/font.h"
+#include "app/draw/text_draw.h"
 #include "foundation/checked_format.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/binary_search.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/background.h"
+#include "app/view/background.h"
 #include "foundation/collision.h"
 #include "foundation/keyboard.h"
 #include "gui/gui_manager.h"

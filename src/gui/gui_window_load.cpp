@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/load_pending_textures.h"
+#include "app/textures/load_pending_textures.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_names.h"
 #include "foundation/float_to_byte.h"

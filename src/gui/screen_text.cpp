@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/font.h"
-#include "app/text_draw.h"
+#include "app/draw/font.h"
+#include "app/draw/text_draw.h"
 #include "foundation/basic_draw.h"
 #include "foundation/utf8_text.h"
 #include "foundation/vector.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/localisation.h"
 #include "game/reading_time_placeholder.h"
 #include "gui/gui_big_text.h"

@@ -9,7 +9,7 @@
 #include "gui/gui_window.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/gui_dynamic_placeholder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 Item::~Item() {
     GUIDynamic* widget = guiObject;

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "app/background.h"
-#include "app/immediate_draw.h"
-#include "app/view_mapping.h"
+#include "app/view/background.h"
+#include "app/draw/immediate_draw.h"
+#include "app/view/view_mapping.h"
 #include "foundation/mouse.h"
 #include "level/area.h"
 #include "level/intersect_segment_triangle.h"

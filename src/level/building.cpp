@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/parcon.h"
 #include "foundation/text_helpers.h"
 #include "level/level_object_manager.h"
@@ -13,7 +13,7 @@
 #include "models/mesh_instance.h"
 #include "models/placed_model.h"
 #include "models/sub_mesh.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 std::string Fixed3(float value) { return FormatFixed(value, 3, false); }

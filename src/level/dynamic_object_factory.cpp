@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "app/loading_screen.h"
+#include "app/shell/loading_screen.h"
 #include "characters/actor_placeholder.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/chunk.h"
@@ -26,7 +26,7 @@
 #include "game/game_session_placeholder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

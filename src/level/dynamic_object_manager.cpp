@@ -10,7 +10,7 @@
 #include "foundation/fast_math.h"
 #include "items/item_placeholder.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/immediate_draw.h"
+#include "app/draw/immediate_draw.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 #include "foundation/fast_math.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/loading_screen.h"
+#include "app/shell/loading_screen.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "level/building.h"
@@ -15,7 +15,7 @@
 #include "models/light_shaft.h"
 #include "models/placed_model.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 struct KindRow {

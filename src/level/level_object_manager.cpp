@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/loading_screen.h"
+#include "app/shell/loading_screen.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
@@ -13,7 +13,7 @@
 #include "models/level_object.h"
 #include "models/placed_model.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

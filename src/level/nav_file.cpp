@@ -10,7 +10,7 @@
 #include "level/navigation_map.h"
 #include "models/level_object.h"
 #include "platform/path_resolver.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -55,10 +55,6 @@ bool ReadCount(ByteReader& in, size_t size, int32_t& count, const char* what, st
 template <typename T>
 void Put(Stream& out, T value) {
     out.Write(&value, sizeof(T));
-}
-
-int CompareCarrier(const int32_t& key, CarrierRecord* const& record) {
-    return key < record->objectId ? -1 : (key > record->objectId ? 1 : 0);
 }
 
 }  // namespace
@@ -313,7 +309,7 @@ void NavigationMap::Apply(const NavFileData& data) {
             location && location->levelObjects ? location->levelObjects->FindByFileId(stored.objectId, 2) : nullptr;
         if (!object) continue;
         int32_t at;
-        if (!BinarySearch(carriers.data, carriers.count, object->id, CompareCarrier, &at)) {
+        if (!BinarySearch(carriers.data, carriers.count, object->id, CarrierRecord::CompareId, &at)) {
             auto* record = new CarrierRecord{object->id, {}};
             carriers.Insert(at, &record);
         }

@@ -6,7 +6,7 @@
 #include "level/intersect_segment_triangle.h"
 #include "level/navigation_map.h"
 #include "models/level_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "models/placed_model.h"
-#include "world/location.h"
-#include "world/terrain_floor.h"
-#include "world/terrain_node.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_floor.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -6,16 +6,9 @@
 #include "foundation/binary_search.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
 
-namespace {
-
-int CompareCarrier(const int32_t& key, CarrierRecord* const& record) {
-    return key < record->objectId ? -1 : (key > record->objectId ? 1 : 0);
-}
-
-}  // namespace
 
 NavigationMap::NavigationMap() : area(0x509696FFu, 0x5096FF96u, 0x9664FF64u) {
     root.map = this;
@@ -169,7 +162,7 @@ void NavigationMap::AddCarriedQuad(NavQuad* quad) {
     if (!quad || !quad->carrier) return;
     const int32_t id = quad->carrier->id;
     int32_t at;
-    if (!BinarySearch(carriers.data, carriers.count, id, CompareCarrier, &at)) {
+    if (!BinarySearch(carriers.data, carriers.count, id, CarrierRecord::CompareId, &at)) {
         auto* record = new CarrierRecord{id, {}};
         carriers.Insert(at, &record);
     }
@@ -178,7 +171,7 @@ void NavigationMap::AddCarriedQuad(NavQuad* quad) {
 
 void NavigationMap::RemoveCarrier(int32_t objectId) {
     int32_t at;
-    if (!BinarySearch(carriers.data, carriers.count, objectId, CompareCarrier, &at)) return;
+    if (!BinarySearch(carriers.data, carriers.count, objectId, CarrierRecord::CompareId, &at)) return;
     CarrierRecord* record = carriers[at];
     for (NavQuad* quad : record->quads) quad->carrier = nullptr;
     delete record;

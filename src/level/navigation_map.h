@@ -139,6 +139,10 @@ struct NavCell : public NavTreeNode {
 struct CarrierRecord {
     int32_t objectId;
     DynArray<NavQuad*> quads;
+    // Orders the records by object id (the carriers list is sorted so).
+    static int CompareId(const int32_t& key, CarrierRecord* const& record) {
+        return key < record->objectId ? -1 : (key > record->objectId ? 1 : 0);
+    }
 };
 
 // Where the ray through the mouse pointer met the walk network at the last renewal.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "fx/effect_instance.h"
 
 void PriorityItem::WriteState(ChunkWriter& writer) {

@@ -7,7 +7,7 @@
 #include "foundation/text_helpers.h"
 #include "foundation/view_tests.h"
 #include "level/level_object_manager.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 void DestroyReadObject(LevelObject* object) {
     if (auto* container = dynamic_cast<ObjectContainer*>(object)) {

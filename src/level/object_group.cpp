@@ -6,7 +6,7 @@
 #include "foundation/parcon.h"
 #include "level/level_object_factory.h"
 #include "level/level_object_manager.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 bool IsWrittenMember(const GroupMemberLink* link) {
     return link->member && link->member->IsSaved() && link->member->sectorCells.count > 0;

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "app/immediate_draw.h"
+#include "app/draw/immediate_draw.h"
 #include "foundation/debug_draw.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 #include "foundation/fast_math.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/immediate_draw.h"
+#include "app/draw/immediate_draw.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/fast_math.h"
@@ -12,7 +12,7 @@
 #include "level/object_group.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "models/animation_event_listener.h"
 #include "models/material_state.h"
 #include "models/mesh_animation.h"

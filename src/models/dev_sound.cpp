@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "models/editor_text_keys.h"

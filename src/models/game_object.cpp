@@ -1,8 +1,8 @@
 #include "models/game_object.h"
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/basic_draw.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 int CurrentRenderPass() { return renderState[0] ? 1 : 0; }
 

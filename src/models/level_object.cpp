@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 LevelObject::LevelObject() { classFlags |= kLevelObjectClass; }
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/frame_loop.h"
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/float_to_byte.h"
@@ -18,7 +18,7 @@
 #include "models/editor_text_keys.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 // Texture coordinates of each triangle's corners before the scroll.

@@ -1,6 +1,6 @@
 #include "models/material_state.h"
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 
 MaterialState::~MaterialState() { ReleaseTextures(); }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "foundation/stream.h"
 #include "foundation/view_tests.h"
 #include "platform/render/render_device.h"

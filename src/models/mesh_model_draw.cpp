@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/view_tests.h"
 #include "level/intersect_segment_triangle.h"

@@ -7,7 +7,7 @@
 #include "foundation/parcon_place.h"
 #include "items/ground_materials.h"
 #include "platform/path_resolver.h"
-#include "world/time_of_day.h"
+#include "world/sky/time_of_day.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/developer_mode.h"
+#include "app/shell/developer_mode.h"
 #include "foundation/binary_search.h"
 #include "foundation/print_to_file.h"
 #include "models/model_definition_file.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/load_pending_textures.h"
-#include "app/render_state_string.h"
-#include "app/texture_manager.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/file_names.h"
 #include "foundation/float_to_byte.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/binary_search.h"
 #include "models/game_object.h"
 #include "models/model_effect_definition.h"

@@ -10,7 +10,7 @@
 #include "fx/effect_list.h"
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/submesh_cache.h"
-#include "world/lighting_cache.h"
+#include "world/location/lighting_cache.h"
 
 namespace {
 

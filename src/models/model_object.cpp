@@ -6,7 +6,7 @@
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 // The editor tool bit that hides the marker objects.

@@ -8,7 +8,7 @@
 #include "foundation/chunk_writer.h"
 #include "foundation/parcon.h"
 #include "models/level_object.h"
-#include "world/time_of_day.h"
+#include "world/sky/time_of_day.h"
 
 namespace {
 // "%.3f" in the "C" locale, whatever locale the process runs in.

@@ -26,7 +26,7 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "sound/sound3d.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

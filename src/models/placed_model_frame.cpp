@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "level/dynamic_object_manager.h"
 #include "level/building.h"
@@ -16,7 +16,7 @@
 #include "models/model_definition.h"
 #include "models/placed_model.h"
 #include "models/sub_mesh_materials.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 constexpr float kFadeRate = 2.5f;      // per second

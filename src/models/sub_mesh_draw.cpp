@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "foundation/view_tests.h"
 #include "models/material_state.h"
 #include "models/sub_mesh.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/checked_format.h"
 #include "foundation/parcon.h"
 #include "foundation/parcon_place.h"

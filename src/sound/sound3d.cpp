@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "sound/location_sounds.h"
 #include "sound/sound3d_source.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound_globals.h"
 #include "sound/stream_ring.h"

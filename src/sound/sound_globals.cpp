@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "platform/sound/sound_event.h"
 #include "sound/sound_thread.h"
 

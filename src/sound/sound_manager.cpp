@@ -4,8 +4,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/camera.h"
-#include "app/frame_loop.h"
+#include "app/camera/camera.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "game/game_session_placeholder.h"
 #include "platform/sound/sound_device.h"
@@ -13,7 +13,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_thread.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 SoundManager* soundManager = nullptr;
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/background.h"
-#include "app/display_mode.h"
-#include "app/screen.h"
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
+#include "app/view/screen.h"
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "app/background.h"
-#include "app/display_mode.h"
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
 #include "foundation/fast_math.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/bitmap.h"
+#include "app/textures/bitmap.h"
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/image_test_util.h"

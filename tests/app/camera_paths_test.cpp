@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/camera.h"
-#include "app/camera_paths.h"
-#include "app/frame_loop.h"
+#include "app/camera/camera.h"
+#include "app/camera/camera_paths.h"
+#include "app/shell/frame_loop.h"
 #include "events/camera_path_placeholder.h"
 #include "events/flag_set_placeholder.h"
 #include "foundation/bin_file.h"
@@ -32,7 +32,7 @@
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

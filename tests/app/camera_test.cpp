@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/background.h"
-#include "app/display_mode.h"
-#include "app/camera.h"
-#include "app/frame_loop.h"
-#include "app/key_bindings.h"
-#include "app/shell_state.h"
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
+#include "app/camera/camera.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/key_bindings.h"
+#include "app/shell/shell_state.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
@@ -20,7 +20,7 @@
 #include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

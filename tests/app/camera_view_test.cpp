@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/camera_view.h"
+#include "app/view/camera_view.h"
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"

@@ -1,12 +1,12 @@
-#include "app/console.h"
+#include "app/shell/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/startup.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/startup.h"
 #include "foundation/clock.h"
 #include "foundation/data_folder.h"
 #include "foundation/keyboard.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "game/game_session_placeholder.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/font.h"
+#include "app/draw/font.h"
 #include "app/font_test_util.h"
 #include "foundation/utf8_text.h"
 #include "platform/path_resolver.h"

@@ -1,7 +1,7 @@
 // Gamma ramps, surfaces by letter, render targets with depth buffers and texture copies on the Null
 // backend.
 
-#include "app/device_surfaces.h"
+#include "app/shell/device_surfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Device bring-up, mode search and changes, mode lists and the world-screen mapping, on the Null
 // backend.
 
-#include "app/display_mode.h"
+#include "app/shell/display_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "app/device_surfaces.h"
-#include "app/program_entry.h"
+#include "app/shell/device_surfaces.h"
+#include "app/shell/program_entry.h"
 #include "display_test_util.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/display_mode.h"
-#include "app/display_mode_stand_ins.h"
-#include "app/frame_loop.h"
-#include "app/texture_manager.h"
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/display_mode_stand_ins.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/texture_ref.h"
-#include "app/settings.h"
-#include "app/shell_state.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell_state.h"
 #include "foundation/command_line.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

@@ -1,7 +1,7 @@
 // Bitmap fonts: glyphs cut from marker-coloured images, measuring, and the quads drawn on the Null
 // backend.
 
-#include "app/font.h"
+#include "app/draw/font.h"
 
 #include <gtest/gtest.h>
 

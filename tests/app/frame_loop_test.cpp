@@ -1,4 +1,4 @@
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/background_bitmap.h"
-#include "app/bitmap.h"
-#include "app/console.h"
-#include "app/cutscene_state.h"
+#include "app/view/background.h"
+#include "app/view/background_bitmap.h"
+#include "app/textures/bitmap.h"
+#include "app/shell/console.h"
+#include "app/shell/cutscene_state.h"
 #include "foundation/mouse.h"
-#include "app/shell_state.h"
+#include "app/shell/shell_state.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render/direct_draw.h"
-#include "world/location.h"
-#include "app/key_bindings.h"
+#include "world/location/location.h"
+#include "app/shell/key_bindings.h"
 #include "app/shell_fixture.h"
 #include "foundation/keyboard.h"
 #include "platform/lua/script_compat.h"

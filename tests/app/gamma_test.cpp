@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/background.h"
-#include "app/device_surfaces.h"
-#include "app/frame_loop.h"
+#include "app/view/background.h"
+#include "app/shell/device_surfaces.h"
+#include "app/shell/frame_loop.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"
 

@@ -1,6 +1,6 @@
 // Immediate shapes, the 2D brackets and the ground point under a pixel, on the Null backend.
 
-#include "app/immediate_draw.h"
+#include "app/draw/immediate_draw.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "game/game_session_placeholder.h"
 #include "foundation/data_folder.h"
 #include "foundation/debug_log.h"

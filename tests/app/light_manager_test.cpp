@@ -1,6 +1,6 @@
 // The light manager's slots, selections and software lighting, against the Null backend's lights.
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/program_entry.h"
+#include "app/shell/program_entry.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/settings.h"
-#include "app/shell_state.h"
+#include "app/view/background.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell_state.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
 #include "platform/message_box.h"

@@ -1,11 +1,11 @@
 // Render-state and blend strings on the Null backend's device: the states they set, the cached
 // state key they keep, and what a bad string leaves behind.
 
-#include "app/render_state_string.h"
+#include "app/draw/render_state_string.h"
 
 #include <cstring>
 
-#include "app/shell_state.h"
+#include "app/shell/shell_state.h"
 #include "foundation/draw_test_util.h"
 #include "foundation/exception.h"
 #include "foundation/texture_ref.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "display_test_util.h"
 #include "sound/manual_sound.h"
 #include "sound/sound3d.h"

@@ -1,4 +1,4 @@
-#include "app/screen_capture.h"
+#include "app/draw/screen_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
-#include "app/editor_host.h"
-#include "app/main_window.h"
-#include "app/frame_loop.h"
-#include "app/loading_screen.h"
+#include "app/shell/editor_host.h"
+#include "app/shell/main_window.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/loading_screen.h"
 #include "app/shell_fixture.h"
 #include "app/texture_test_util.h"
 #include "foundation/file_stream.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/display_mode.h"
-#include "app/startup.h"
+#include "app/shell/console.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/startup.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
 #include "foundation/data_folder.h"

@@ -1,4 +1,4 @@
-#include "app/sprite.h"
+#include "app/draw/sprite.h"
 
 #include <gtest/gtest.h>
 

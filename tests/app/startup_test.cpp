@@ -1,17 +1,17 @@
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/background.h"
-#include "app/console.h"
-#include "app/frame_loop.h"
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "app/view/background.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/main_window.h"
+#include "app/shell/settings.h"
 #include "app/shell_fixture.h"
-#include "app/shell_state.h"
+#include "app/shell/shell_state.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
@@ -24,7 +24,7 @@
 #include "platform/lua/script_compat.h"
 #include "platform/message_box.h"
 #include "support/fatal_text.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

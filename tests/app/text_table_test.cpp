@@ -1,13 +1,13 @@
 // Text tables: the line markup, text files into cells, descriptions and filling memos.
 
-#include "app/text_table.h"
+#include "app/draw/text_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/font.h"
+#include "app/draw/font.h"
 #include "foundation/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"

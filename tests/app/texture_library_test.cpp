@@ -1,4 +1,4 @@
-#include "app/texture_library.h"
+#include "app/textures/texture_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "foundation/image_test_util.h"
 #include "foundation/pak_stream.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/background.h"
-#include "app/view_mapping.h"
+#include "app/view/background.h"
+#include "app/view/view_mapping.h"
 #include "platform/render_test_util.h"
 
 namespace {

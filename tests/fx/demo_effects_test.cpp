@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/create_effect.h"
@@ -26,7 +26,7 @@
 #include "fx/shot_effect.h"
 #include "fx/trail_effect.h"
 #include "fx/tube_effect.h"
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
 #include "models/skeletal/skeletal_model_manager.h"

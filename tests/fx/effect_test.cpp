@@ -14,7 +14,7 @@
 #include "fx/shot2_effect.h"
 #include "fx/tube_effect.h"
 #include "sound/positional_sound.h"
-#include "world/time_of_day.h"
+#include "world/sky/time_of_day.h"
 
 namespace {
 

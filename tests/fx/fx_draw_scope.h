@@ -3,7 +3,7 @@
 // identity world matrix, a camera whose right is +x and up +y, no render states known to have been
 // sent (cached key 0), and the texture manager on the same device. Everything is put back after.
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/texture_ref.h"
 #include "platform/render_test_util.h"

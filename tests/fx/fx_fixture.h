@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "fx/effect.h"
 #include "models/game_object.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 // An object of class Base that does nothing of its own and is always in view.
 template <class Base = GameObject>

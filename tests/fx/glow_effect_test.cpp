@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
 #include "foundation/basic_draw.h"
 #include "foundation/texture_ref.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "foundation/random.h"
 #include "fx/flash_effect.h"
 #include "fx/fx_fixture.h"

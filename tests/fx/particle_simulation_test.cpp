@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"

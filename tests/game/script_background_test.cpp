@@ -8,13 +8,13 @@
 #include <iterator>
 #include <memory>
 
-#include "app/background.h"
-#include "app/background_bitmap.h"
+#include "app/view/background.h"
+#include "app/view/background_bitmap.h"
 #include "app/background_test_util.h"
-#include "app/bitmap.h"
-#include "app/display_mode.h"
-#include "app/screen.h"
-#include "app/view_mapping.h"
+#include "app/textures/bitmap.h"
+#include "app/shell/display_mode.h"
+#include "app/view/screen.h"
+#include "app/view/view_mapping.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_files.h"
 #include "game/script/script_scene.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/draw_colours.h"
-#include "app/font.h"
+#include "app/draw/draw_colours.h"
+#include "app/draw/font.h"
 #include "app/font_test_util.h"
-#include "app/immediate_draw.h"
-#include "app/sprite.h"
-#include "app/texture_manager.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/sprite.h"
+#include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/cutscene_state.h"
+#include "app/shell/console.h"
+#include "app/shell/cutscene_state.h"
 #include "foundation/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"

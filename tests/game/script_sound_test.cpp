@@ -20,7 +20,7 @@
 #include "sound/ogg_test_util.h"
 #include "sound/sound_channel.h"
 #include "sound/wav_test_util.h"
-#include "world/snow.h"
+#include "world/sky/snow.h"
 
 namespace {
 

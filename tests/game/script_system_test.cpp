@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/clock.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"

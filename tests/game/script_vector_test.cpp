@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/background.h"
-#include "app/frame_loop.h"
-#include "app/view_mapping.h"
+#include "app/view/background.h"
+#include "app/shell/frame_loop.h"
+#include "app/view/view_mapping.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "platform/render_test_util.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/display_mode.h"
-#include "app/immediate_draw.h"
-#include "app/render_state_string.h"
+#include "app/shell/display_mode.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
 

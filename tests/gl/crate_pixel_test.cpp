@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "demo_models.h"
 #include "foundation/basic_draw.h"
 #include "foundation/data_folder.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/background.h"
-#include "app/texture_manager.h"
+#include "app/view/background.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
@@ -17,9 +17,9 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 class DemoLocationGlTest : public testing::Test {
 protected:

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "demo_location_gl.h"
-#include "app/frame_loop.h"
-#include "app/tga_file_writer.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/tga_file_writer.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
 #include "foundation/image_files.h"
@@ -24,7 +24,7 @@
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "models/placed_model.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/font.h"
+#include "app/draw/font.h"
 #include "app/font_test_util.h"
-#include "app/immediate_draw.h"
-#include "app/render_state_string.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
 #include "support/pixels.h"

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "app/frame_loop.h"
-#include "app/render_state_string.h"
-#include "app/texture_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
@@ -21,7 +21,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

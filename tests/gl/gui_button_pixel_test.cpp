@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/font.h"
-#include "app/immediate_draw.h"
-#include "app/render_state_string.h"
+#include "app/draw/font.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
 #include "foundation/data_folder.h"
 #include "gl_test_util.h"
 #include "gui/gui_button.h"

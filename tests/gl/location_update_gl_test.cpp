@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "demo_location_gl.h"
-#include "app/background.h"
-#include "app/frame_loop.h"
-#include "app/shell_state.h"
-#include "app/tga_file_writer.h"
+#include "app/view/background.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/shell_state.h"
+#include "app/textures/tga_file_writer.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
@@ -29,9 +29,9 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 #include "world/hero_control_fixture.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

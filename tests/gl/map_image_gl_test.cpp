@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo_location_gl.h"
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
@@ -23,9 +23,9 @@
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

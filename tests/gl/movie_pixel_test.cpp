@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/immediate_draw.h"
+#include "app/draw/immediate_draw.h"
 #include "foundation/clock.h"
 #include "foundation/data_folder.h"
 #include "gl_test_util.h"

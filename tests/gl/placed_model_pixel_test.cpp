@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/texture_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/texture_manager.h"
 #include "demo_models.h"
 #include "foundation/basic_draw.h"
 #include "foundation/data_folder.h"
@@ -24,7 +24,7 @@
 #include "models/placed_model.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 #include "support/pixels.h"
 
 namespace {

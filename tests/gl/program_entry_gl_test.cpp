@@ -1,4 +1,4 @@
-#include "app/program_entry.h"
+#include "app/shell/program_entry.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/frame_loop.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
 #include "foundation/image_files.h"
-#include "app/main_window.h"
-#include "app/shell_state.h"
+#include "app/shell/main_window.h"
+#include "app/shell/shell_state.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
 #include "platform/lua/script_compat.h"

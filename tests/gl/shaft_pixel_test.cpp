@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/render_state_string.h"
+#include "app/draw/render_state_string.h"
 #include "gl_test_util.h"
 #include "models/light_shaft.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/render_state_string.h"
-#include "app/texture_manager.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "foundation/image_test_util.h"
 #include "gl_test_util.h"
-#include "world/sky_dome.h"
-#include "world/weather.h"
+#include "world/sky/sky_dome.h"
+#include "world/sky/weather.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/shell_state.h"
-#include "app/tga_file_writer.h"
+#include "app/shell/shell_state.h"
+#include "app/textures/tga_file_writer.h"
 #include "foundation/basic_draw.h"
 #include "foundation/image_desc.h"
 #include "foundation/texture_ref.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

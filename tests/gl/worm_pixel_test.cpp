@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/draw_colours.h"
-#include "app/texture_manager.h"
+#include "app/draw/draw_colours.h"
+#include "app/textures/texture_manager.h"
 #include "demo_models.h"
 #include "foundation/basic_draw.h"
 #include "foundation/data_folder.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/draw_colours.h"
-#include "app/texture_manager.h"
+#include "app/draw/draw_colours.h"
+#include "app/textures/texture_manager.h"
 #include "demo_models.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
 #include "foundation/mouse.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
 #include "foundation/data_folder.h"
 #include "foundation/draw_test_util.h"

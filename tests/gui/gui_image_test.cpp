@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "gui/gui_window.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/background.h"
+#include "app/view/background.h"
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "gui/gui_manager.h"

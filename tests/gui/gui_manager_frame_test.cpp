@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gui_manager_fixture.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

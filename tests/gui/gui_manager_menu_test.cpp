@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/frame_loop.h"
-#include "app/screen_capture.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/screen_capture.h"
 #include "characters/actor_placeholder.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
@@ -14,7 +14,7 @@
 #include "screens/gui_dial_view_placeholder.h"
 #include "screens/gui_info_placeholder.h"
 #include "screens/gui_menu_placeholder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_window_factory.h"
 #include "gui_manager_fixture.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/frame_loop.h"
+#include "app/view/background.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/utf8_text.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -18,7 +18,7 @@
 #include "level/dynamic_object_manager.h"
 #include "screens/gui_dynamic_placeholder.h"
 #include "screens/gui_info_placeholder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/font.h"
+#include "app/draw/font.h"
 #include "gui/gui_label.h"
 #include "gui_widget_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "gui/gui_button.h"
 #include "gui/gui_widget_list.h"
 #include "gui_widget_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
+#include "app/view/background.h"
 #include "foundation/keyboard.h"
 #include "game/script_gui_placeholder.h"
 #include "gui/gui_image.h"

@@ -13,7 +13,7 @@
 #include "items/item_placeholder.h"
 #include "screens/gui_dynamic_placeholder.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/font.h"
-#include "app/frame_loop.h"
+#include "app/draw/font.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/localisation.h"
 #include "game/reading_time_placeholder.h"
 #include "gui/gui_big_text.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
 #include "container_fixture.h"
 #include "models/animated_model.h"

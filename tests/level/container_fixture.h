@@ -19,8 +19,8 @@
 #include "level/level_object_manager.h"
 #include "level/object_group.h"
 #include "models/test_level_object.h"
-#include "world/terrain_vertex.h"
-#include "world/location.h"
+#include "world/terrain/terrain_vertex.h"
+#include "world/location/location.h"
 
 namespace container_test {
 

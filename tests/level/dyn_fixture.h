@@ -11,7 +11,7 @@
 #include "characters/dynamic_object_placeholder.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_manager.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace dyn_test {
 

@@ -10,7 +10,7 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "platform/render_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace level_test {
 

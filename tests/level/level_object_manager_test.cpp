@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "level/level_object_fixture.h"

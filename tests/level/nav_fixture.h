@@ -10,8 +10,8 @@
 
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace nav_test {
 

@@ -12,7 +12,7 @@
 
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace route_test {
 

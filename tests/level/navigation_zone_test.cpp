@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "level/nav_route_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/loading_screen.h"
+#include "app/shell/loading_screen.h"
 #include "container_fixture.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_stream.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/frame_loop.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "mesh_model_test_util.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "models/skeletal/skeletal_model.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/console.h"
-#include "app/frame_loop.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
 #include "editor_object_fixture.h"
 #include "models/dev_sound.h"
 #include "sound/positional_sound.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
@@ -18,7 +18,7 @@
 #include "models/mesh_model_cache.h"
 #include "object_entry_reader.h"
 #include "platform/render_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 class EditorObjectTest : public MeshTest {
 protected:

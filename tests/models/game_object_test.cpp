@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
 #include "level/object_group.h"
 #include "platform/render_test_util.h"
 #include "test_level_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "editor_object_fixture.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"

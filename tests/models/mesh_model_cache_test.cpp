@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "mesh_model_test_util.h"
 #include "mesh_test_util.h"
 #include "models/lerp_by_angle.h"

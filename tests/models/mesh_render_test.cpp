@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/light_manager.h"
+#include "app/draw/light_manager.h"
 #include "mesh_test_util.h"
 #include "models/material_state.h"
 #include "models/mesh_instance.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/developer_mode.h"
+#include "app/shell/developer_mode.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
@@ -25,7 +25,7 @@
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"
 #include "platform/path_resolver.h"
-#include "world/time_of_day.h"
+#include "world/sky/time_of_day.h"
 
 namespace {
 

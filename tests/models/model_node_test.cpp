@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "demo_models.h"
 #include "library_layer.h"
@@ -24,7 +24,7 @@
 #include "models/model_node.h"
 #include "skeletal_scene.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "demo_models.h"
 #include "library_layer.h"

@@ -20,7 +20,7 @@
 #include "level/object_group.h"
 #include "object_entry_reader.h"
 #include "test_level_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
 #include "characters/actor_placeholder.h"
 #include "editor_object_fixture.h"
 #include "events/behaviour_manager_placeholder.h"

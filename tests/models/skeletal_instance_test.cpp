@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/draw_colours.h"
-#include "app/frame_loop.h"
-#include "app/texture_manager.h"
+#include "app/shell/console.h"
+#include "app/draw/draw_colours.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/fast_math.h"
 #include "mdl2_writer.h"
 #include "models/skeletal/animation_index.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "app/texture_test_util.h"
 #include "foundation/parcon.h"
 #include "support/log_capture.h"

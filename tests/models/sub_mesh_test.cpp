@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/file_stream.h"
 #include "mesh_test_util.h"
 #include "models/material_state.h"

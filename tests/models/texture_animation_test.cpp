@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/data_folder.h"
 #include "foundation/parcon.h"
 #include "support/log_capture.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "app/shell/settings.h"
 #include "foundation/debug_log.h"
 #include "support/temp_folder.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "foundation/clock.h"
 #include "foundation/data_folder.h"
 #include "foundation/draw_test_util.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "foundation/data_folder.h"
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"

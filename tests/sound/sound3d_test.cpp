@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/console.h"
-#include "app/frame_loop.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "sound/manual_sound.h"

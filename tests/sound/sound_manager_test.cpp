@@ -9,8 +9,8 @@
 #include <functional>
 #include <thread>
 
-#include "app/console.h"
-#include "app/frame_loop.h"
+#include "app/shell/console.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"
 #include "game/game_session_placeholder.h"
@@ -21,7 +21,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_interface.h"
 #include "sound/wav_test_util.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // map owns it from then on).
 
 #include "level/navigation_map.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 inline NavQuad* PlaceNavQuad(Location& location, const Vec3& centre) {
     if (location.rects.empty()) location.CreateTerrainGrid(40, 40, "test.trn");

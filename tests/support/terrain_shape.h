@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "world/location.h"
+#include "world/location/location.h"
 
 inline bool ShapeTerrain(Location& location, int cellsX, int cellsZ, const std::function<float(float x, float z)>& height) {
     if (!location.CreateTerrainGrid(cellsX, cellsZ, "shaped.trn")) return false;

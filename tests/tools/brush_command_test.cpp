@@ -7,7 +7,7 @@
 
 #include "datatool_fixture.h"
 #include "platform/path_resolver.h"
-#include "world/terrain_grid_map.h"
+#include "world/terrain/terrain_grid_map.h"
 
 namespace {
 

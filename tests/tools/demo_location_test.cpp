@@ -19,11 +19,11 @@
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
 #include "support/temp_folder.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_node.h"
-#include "world/terrain_texture_library.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "support/log_capture.h"
 #include "terrain_library_fixture.h"
-#include "world/location.h"
-#include "world/terrain_grid_map.h"
-#include "world/terrain_node.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_grid_map.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

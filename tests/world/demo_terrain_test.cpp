@@ -11,8 +11,8 @@
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 #include "terrain_library_fixture.h"
-#include "world/terrain_tile_id.h"
-#include "world/terrain_vertex.h"
+#include "world/terrain/terrain_tile_id.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

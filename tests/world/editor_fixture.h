@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/developer_mode.h"
-#include "app/frame_loop.h"
+#include "app/shell/developer_mode.h"
+#include "app/shell/frame_loop.h"
 #include "characters/actor_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
@@ -23,8 +23,8 @@
 #include "models/test_level_object.h"
 #include "platform/sdl_input.h"
 #include "world/hero_control_fixture.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace editor_test {
 

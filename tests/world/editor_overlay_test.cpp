@@ -18,10 +18,10 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/terrain_shape.h"
-#include "world/location.h"
-#include "world/terrain_grid_map.h"
-#include "world/terrain_node.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_grid_map.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

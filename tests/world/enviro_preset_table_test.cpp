@@ -1,13 +1,13 @@
 // The environment presets: lookups by time of day, the flag accessors and the text form.
 
-#include "world/enviro_preset_table.h"
+#include "world/sky/enviro_preset_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "support/fatal_text.h"
-#include "world/time_of_day.h"
+#include "world/sky/time_of_day.h"
 #include "world_text_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "characters/actor_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
@@ -20,7 +20,7 @@
 #include "level/navigation_map.h"
 #include "magic/spell_placeholder.h"
 #include "platform/sdl_input.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace hero_test {
 

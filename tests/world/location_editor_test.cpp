@@ -7,12 +7,12 @@
 #include "world/editor_fixture.h"
 
 #include "level/object_group.h"
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render_test_util.h"
-#include "app/editor_host.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "app/shell/editor_host.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 #include "level/selection_box.h"
 
 using namespace editor_test;

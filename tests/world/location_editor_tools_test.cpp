@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "app/developer_mode.h"
-#include "app/editor_host.h"
-#include "app/frame_loop.h"
+#include "app/shell/developer_mode.h"
+#include "app/shell/editor_host.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
@@ -24,11 +24,11 @@
 #include "platform/message_box.h"
 #include "platform/sdl_input.h"
 #include "terrain_library_fixture.h"
-#include "world/editor_script_functions.h"
-#include "world/location.h"
-#include "world/terrain_grid_map.h"
-#include "world/terrain_tile_id.h"
-#include "world/tile_instance.h"
+#include "world/editor/editor_script_functions.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_grid_map.h"
+#include "world/terrain/terrain_tile_id.h"
+#include "world/terrain/tile_instance.h"
 
 namespace {
 

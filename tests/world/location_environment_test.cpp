@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/background.h"
-#include "app/shell_state.h"
+#include "app/view/background.h"
+#include "app/shell/shell_state.h"
 #include "foundation/fast_math.h"
 #include "level/building.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
-#include "world/sky_dome.h"
+#include "world/location/location.h"
+#include "world/sky/sky_dome.h"
 #include "support/math_tables.h"
 
 namespace {

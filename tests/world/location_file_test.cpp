@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/loading_screen.h"
+#include "app/shell/loading_screen.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "events/flag_set_placeholder.h"
 #include "foundation/data_folder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/user_folder.h"
 #include "support/fatal_text.h"
-#include "world/location.h"
-#include "world/location_path_rules.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/location/location_path_rules.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

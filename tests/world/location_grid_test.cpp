@@ -10,7 +10,7 @@
 #include "models/level_object.h"
 #include "support/log_capture.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "level/level_object_manager.h"
 #include "models/dev_markers.h"
 #include "support/log_capture.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "app/background.h"
-#include "app/light_manager.h"
+#include "app/view/background.h"
+#include "app/draw/light_manager.h"
 #include "foundation/fast_math.h"
 #include "game/game_session_placeholder.h"
 #include "models/level_object.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 #include "support/math_tables.h"
 
 namespace {

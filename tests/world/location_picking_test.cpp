@@ -14,7 +14,7 @@
 #include "mdl2_fixture.h"
 #include "models/test_level_object.h"
 #include "terrain_library_fixture.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "events/location_events_placeholder.h"
 #include "foundation/basic_draw.h"
@@ -25,8 +25,8 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "platform/render_test_util.h"
-#include "world/lighting_cache.h"
-#include "world/location.h"
+#include "world/location/lighting_cache.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/background.h"
-#include "app/device_surfaces.h"
-#include "app/display_mode.h"
-#include "app/frame_loop.h"
-#include "app/shell_state.h"
-#include "app/startup.h"
+#include "app/view/background.h"
+#include "app/shell/device_surfaces.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
@@ -28,9 +28,9 @@
 #include "platform/render_test_util.h"
 #include "support/terrain_shape.h"
 #include "level/dynamic_object_manager.h"
-#include "world/location.h"
-#include "world/property_window_config.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/editor/property_window_config.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

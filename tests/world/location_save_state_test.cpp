@@ -11,9 +11,9 @@
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "sound/sound3d.h"
-#include "world/location.h"
-#include "world/time_environment.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/sky/time_environment.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "platform/path_resolver.h"
 #include "sound/manual_sound.h"
 #include "mdl2_fixture.h"
@@ -35,9 +35,9 @@
 #include "sound/music_stream.h"
 #include "sound/sound3d.h"
 #include "sound/sound_globals.h"
-#include "world/location.h"
-#include "world/time_environment.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/sky/time_environment.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "foundation/data_folder.h"
 #include "foundation/file_stream.h"
 #include "support/log_capture.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The location object: its defaults, names, village switch, view and editor switches, music,
 // textures and flag links, and clearing.
 
-#include "world/location.h"
+#include "world/location/location.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "characters/dynamic_object_placeholder.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/fast_math.h"
@@ -17,7 +17,7 @@
 #include "level/dynamic_object_manager.h"
 #include "sound/sound3d.h"
 #include "support/stub_game_object.h"
-#include "world/weather.h"
+#include "world/sky/weather.h"
 #include "support/math_tables.h"
 
 namespace {

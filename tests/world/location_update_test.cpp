@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "gui/gui_window.h"
 #include "hero_control_fixture.h"
 #include "platform/render_test_util.h"
 #include "sound/sound3d.h"
-#include "world/shortcut_keys.h"
+#include "world/location/shortcut_keys.h"
 
 namespace hero_test {
 namespace {

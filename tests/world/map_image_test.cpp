@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/device_surfaces.h"
-#include "app/render_state_string.h"
+#include "app/shell/device_surfaces.h"
+#include "app/draw/render_state_string.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
@@ -30,8 +30,8 @@
 #include "platform/render_test_util.h"
 #include "support/temp_folder.h"
 #include "support/terrain_shape.h"
-#include "world/location.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "app/texture_test_util.h"
 #include "foundation/data_folder.h"
 #include "mdl2_writer.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace mdl2_fixture {
 

@@ -1,6 +1,6 @@
 // The editor's property window sections chosen by a configuration file.
 
-#include "world/property_window_config.h"
+#include "world/editor/property_window_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Shortcut slots: assignment values, one slot per value, the struck key's slot, and key labels.
 
-#include "world/shortcut_keys.h"
+#include "world/location/shortcut_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "app/key_bindings.h"
+#include "app/shell/key_bindings.h"
 #include "foundation/keyboard.h"
 
 namespace {

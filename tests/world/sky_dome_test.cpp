@@ -1,14 +1,14 @@
 // The sky dome: band meshes, layer bands, the text form, the cross-fade and drawing on the Null
 // backend's trace.
 
-#include "world/sky_dome.h"
+#include "world/sky/sky_dome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "app/texture_test_util.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"

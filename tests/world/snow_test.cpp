@@ -1,13 +1,13 @@
 // The scripts' snowfall: spawning by game time, falling, landing and fading once per call, and the
 // strip of camera-facing squares on the Null backend's trace.
 
-#include "world/snow.h"
+#include "world/sky/snow.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/basic_draw.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"

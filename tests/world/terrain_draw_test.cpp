@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "app/device_surfaces.h"
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
-#include "app/shell_state.h"
+#include "app/shell/device_surfaces.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
+#include "app/shell/shell_state.h"
 #include "foundation/basic_draw.h"
 #include "foundation/image_desc.h"
 #include "foundation/texture_ref.h"
 #include "models/mesh_instance.h"
 #include "platform/render_test_util.h"
 #include "support/terrain_shape.h"
-#include "world/location.h"
-#include "world/quad_index.h"
-#include "world/terrain_ground_store.h"
-#include "world/terrain_texture_library.h"
-#include "world/tile_instance.h"
+#include "world/location/location.h"
+#include "world/location/quad_index.h"
+#include "world/terrain/terrain_ground_store.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/tile_instance.h"
 
 namespace {
 

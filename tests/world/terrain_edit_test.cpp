@@ -14,9 +14,9 @@
 #include "foundation/random.h"
 #include "mdl2_fixture.h"
 #include "terrain_library_fixture.h"
-#include "world/location.h"
-#include "world/terrain_tile_id.h"
-#include "world/tile_instance.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_tile_id.h"
+#include "world/terrain/tile_instance.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "level/nav_fixture.h"
-#include "world/terrain_floor.h"
+#include "world/terrain/terrain_floor.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "app/texture_test_util.h"
 #include "foundation/random.h"
 #include "support/log_capture.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 class TerrainLibraryTest : public TextureFixture {
 protected:

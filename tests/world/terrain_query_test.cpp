@@ -8,8 +8,8 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "support/terrain_shape.h"
-#include "world/location.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

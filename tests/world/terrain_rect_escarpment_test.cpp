@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/tile_instance.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/tile_instance.h"
 
 namespace {
 

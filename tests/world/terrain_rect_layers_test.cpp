@@ -10,8 +10,8 @@
 #include "support/temp_folder.h"
 #include "foundation/text_helpers.h"
 #include "terrain_library_fixture.h"
-#include "world/location.h"
-#include "world/terrain_tile_id.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

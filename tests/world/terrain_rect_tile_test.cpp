@@ -14,8 +14,8 @@
 #include "models/mesh_instance.h"
 #include "support/temp_folder.h"
 #include "terrain_library_fixture.h"
-#include "world/location.h"
-#include "world/tile_instance.h"
+#include "world/location/location.h"
+#include "world/terrain/tile_instance.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "models/level_object.h"
 #include "platform/render_test_util.h"
 #include "support/stub_game_object.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "support/fatal_text.h"
 #include "terrain_library_fixture.h"
-#include "world/terrain_tile_id.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The packed tile model and tile texture ids, the file names they are parsed from, and quarter
 // turns of corner sets.
 
-#include "world/terrain_tile_id.h"
+#include "world/terrain/terrain_tile_id.h"
 
 #include <gtest/gtest.h>
 

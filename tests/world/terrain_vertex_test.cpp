@@ -1,7 +1,7 @@
 // Terrain vertices: neighbours, followed heights, escarpment levels, normals, colours, the pending
 // updates, the objects standing on them and their text form.
 
-#include "world/terrain_vertex.h"
+#include "world/terrain/terrain_vertex.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "models/test_level_object.h"
 #include "game/game_session_placeholder.h"
 #include "support/temp_folder.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

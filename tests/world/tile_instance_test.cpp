@@ -13,8 +13,8 @@
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 #include "terrain_library_fixture.h"
-#include "world/terrain_node.h"
-#include "world/tile_instance.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/tile_instance.h"
 
 namespace {
 

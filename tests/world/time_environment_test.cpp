@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "level/level_object_manager.h"
-#include "world/location.h"
-#include "world/terrain_vertex.h"
-#include "world/time_environment_table.h"
-#include "world/time_of_day.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
+#include "world/sky/time_environment_table.h"
+#include "world/sky/time_of_day.h"
 #include "world/world_text_util.h"
 
 namespace {

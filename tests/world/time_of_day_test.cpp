@@ -1,6 +1,6 @@
 // The time-of-day words and their mask bits.
 
-#include "world/time_of_day.h"
+#include "world/sky/time_of_day.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The rain: its configuration, the drop ring, the zones' switches, the lightning, the sounds on a
 // manual-clock sound device, and drawing on the Null backend's trace.
 
-#include "world/weather.h"
+#include "world/sky/weather.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/data_folder.h"
 #include "foundation/fast_math.h"

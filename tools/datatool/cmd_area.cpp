@@ -28,7 +28,7 @@
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
 #include "problem_capture.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "datatool.h"
 #include "file_json_command.h"
 #include "foundation/exception.h"
-#include "world/terrain_grid_map.h"
+#include "world/terrain/terrain_grid_map.h"
 
 namespace {
 

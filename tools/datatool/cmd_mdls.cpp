@@ -18,8 +18,8 @@
 #include "datatool.h"
 #include "foundation/exception.h"
 #include "problem_capture.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_tile_id.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

@@ -38,11 +38,11 @@
 #include "platform/path_resolver.h"
 #include "problem_capture.h"
 #include "trn_shot.h"
-#include "world/location.h"
-#include "world/sky_dome.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/sky/sky_dome.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "datatool.h"
 #include "foundation/exception.h"
 #include "problem_capture.h"
-#include "world/terrain_texture_library.h"
-#include "world/terrain_tile_id.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_tile_id.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/background.h"
-#include "app/display_mode.h"
-#include "app/frame_loop.h"
-#include "app/immediate_draw.h"
-#include "app/render_state_string.h"
-#include "app/shell_state.h"
-#include "app/texture_manager.h"
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
+#include "app/shell/shell_state.h"
+#include "app/textures/texture_manager.h"
 #include "data_roots.h"
 #include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
@@ -26,9 +26,9 @@
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

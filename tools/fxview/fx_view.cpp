@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/frame_loop.h"
-#include "app/light_manager.h"
-#include "app/render_state_string.h"
-#include "app/texture_manager.h"
-#include "app/tga_file_writer.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/texture_manager.h"
+#include "app/textures/tga_file_writer.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/exception.h"
@@ -25,7 +25,7 @@
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
-#include "world/location.h"
+#include "world/location/location.h"
 
 namespace {
 

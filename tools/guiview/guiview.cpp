@@ -5,12 +5,12 @@
 #include <ostream>
 #include <string>
 
-#include "app/display_mode.h"
-#include "app/font.h"
-#include "app/immediate_draw.h"
-#include "app/render_state_string.h"
-#include "app/texture_manager.h"
-#include "app/tga_file_writer.h"
+#include "app/shell/display_mode.h"
+#include "app/draw/font.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/texture_manager.h"
+#include "app/textures/tga_file_writer.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"

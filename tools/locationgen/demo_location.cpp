@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "app/camera.h"
+#include "app/camera/camera.h"
 #include "foundation/parcon.h"
 #include "level/level_object_manager.h"
-#include "world/location.h"
-#include "world/sky_dome.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_node.h"
-#include "world/terrain_texture_library.h"
-#include "world/time_environment.h"
-#include "world/time_environment_table.h"
+#include "world/location/location.h"
+#include "world/sky/sky_dome.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/sky/time_environment.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "demo_location.h"
-#include "world/location.h"
-#include "world/terrain_node.h"
-#include "world/terrain_texture_library.h"
-#include "world/terrain_vertex.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

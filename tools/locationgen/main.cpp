@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/texture_manager.h"
+#include "app/textures/texture_manager.h"
 #include "demo_location.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -19,9 +19,9 @@
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
-#include "world/location.h"
-#include "world/terrain_model_library.h"
-#include "world/terrain_texture_library.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "mdl2_writer.h"
 #include "terrain_demo.h"
-#include "world/terrain_vertex.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 

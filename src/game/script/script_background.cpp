@@ -9,12 +9,12 @@
 #include <string>
 #include <system_error>
 
-#include "app/background.h"
-#include "app/background_bitmap.h"
-#include "app/bitmap.h"
-#include "app/camera_view.h"
-#include "app/screen.h"
-#include "app/view_mapping.h"
+#include "app/view/background.h"
+#include "app/view/background_bitmap.h"
+#include "app/textures/bitmap.h"
+#include "app/view/camera_view.h"
+#include "app/view/screen.h"
+#include "app/view/view_mapping.h"
 #include "foundation/exception.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_files.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/billboard_draw.h"
-#include "app/immediate_draw.h"
+#include "app/draw/billboard_draw.h"
+#include "app/draw/immediate_draw.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"

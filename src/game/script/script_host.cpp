@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/cutscene_state.h"
+#include "app/shell/console.h"
+#include "app/shell/cutscene_state.h"
 #include "foundation/debug_log.h"
 #include "foundation/system_info.h"
 #include "foundation/exception.h"

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/vector.h"
 #include "fx/particle_system.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "game/script/script_scene.h"
 #include "platform/lua/script_compat.h"
-#include "world/snow.h"
+#include "world/sky/snow.h"
 
 namespace {
 

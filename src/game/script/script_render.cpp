@@ -1,8 +1,8 @@
 // Render states, blending and colours for scripts: SetRenderState, SetBlending, SetAmbientLight,
 // SetVertexColor, RGBA and RGBAToTab.
 
-#include "app/draw_colours.h"
-#include "app/render_state_string.h"
+#include "app/draw/draw_colours.h"
+#include "app/draw/render_state_string.h"
 #include "foundation/vector.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "foundation/vector.h"
 #include "game/script/script_host.h"
 #include "game/script/script_scene.h"

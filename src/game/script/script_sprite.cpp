@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/sprite.h"
+#include "app/draw/sprite.h"
 #include "foundation/texture_ref.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "app/frame_loop.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/clock.h"
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"

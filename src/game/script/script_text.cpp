@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/font.h"
-#include "app/text_draw.h"
+#include "app/draw/font.h"
+#include "app/draw/text_draw.h"
 #include "foundation/basic_draw.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app/frame_loop.h"
-#include "app/immediate_draw.h"
-#include "app/load_pending_textures.h"
-#include "app/view_mapping.h"
+#include "app/shell/frame_loop.h"
+#include "app/draw/immediate_draw.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/view/view_mapping.h"
 #include "foundation/basic_draw.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"

@@ -1,6 +1,6 @@
 #include "models/skeletal/animation_group.h"
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "models/skeletal/skeletal_model.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/console.h"
+#include "app/shell/console.h"
 #include "models/skeletal/bone_math.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/draw_colours.h"
-#include "app/immediate_draw.h"
+#include "app/draw/draw_colours.h"
+#include "app/draw/immediate_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/texture_ref.h"
 #include "models/mesh_instance.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/draw_colours.h"
-#include "app/frame_loop.h"
+#include "app/draw/draw_colours.h"
+#include "app/shell/frame_loop.h"
 #include "foundation/fast_math.h"
 #include "models/skeletal/animation_group.h"
 #include "models/skeletal/core_model_record.h"

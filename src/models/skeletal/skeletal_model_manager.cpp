@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/load_pending_textures.h"
-#include "app/texture_manager.h"
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_manager.h"
 #include "foundation/binary_search.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"

@@ -317,6 +317,12 @@ bool PushScriptFunction(lua_State* L, const char* name) {
     return false;
 }
 
+void SetScriptNumber(const char* name, double value) {
+    if (!scriptState) return;
+    lua_pushnumber(scriptState, value);
+    lua_setglobal(scriptState, name);
+}
+
 int CallScriptGlobal(const char* name, const char* argument) {
     lua_State* L = scriptState;
     if (!L || !PushScriptFunction(L, name)) return 0;

@@ -113,6 +113,8 @@ bool IsScriptSentinel(lua_State* L, int index);
 int ProtectedCall(lua_State* L, int nargs, int nresults);
 // Pushes the global function name; false (nothing pushed) when the global is no function.
 bool PushScriptFunction(lua_State* L, const char* name);
+// Sets the numeric global of scriptState; nothing without a state.
+void SetScriptNumber(const char* name, double value);
 // Calls a global function of scriptState without results, with the string as its one argument when
 // given; the call's status, 0 also when there is no state or nothing to call.
 int CallScriptGlobal(const char* name, const char* argument = nullptr);

@@ -1,4 +1,0 @@
-#include "app/background_bitmap.h"
-
-const Bitmap* backgroundBitmap = nullptr;
-int32_t backgroundBitmapX = 0, backgroundBitmapY = 0;

@@ -1,6 +1,0 @@
-#include "app/bump_texture.h"
-
-DirectDrawSurface7* CreateBumpTexture(const char* /*name*/, Texture** texture) {
-    if (texture) *texture = nullptr;
-    return nullptr;
-}

@@ -1,0 +1,356 @@
+// The camera's paths and their playback, its settings in the location file, the standard settings
+// file and its saved-game chunks.
+
+#include "app/camera/camera_paths.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app/camera/camera.h"
+#include "events/camera_path_placeholder.h"
+#include "events/flag_set_placeholder.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/chunk_writer.h"
+#include "foundation/file_stream.h"
+#include "foundation/exception.h"
+#include "foundation/pak_stream.h"
+#include "foundation/parcon.h"
+#include "foundation/stream.h"
+#include "game/game_session_placeholder.h"
+#include "platform/path_resolver.h"
+#include "platform/user_folder.h"
+#include "world/location/location.h"
+
+namespace {
+
+constexpr const char kStandardList[] = "standardCamRxDirLen";
+constexpr size_t kMaxStandardLine = 1019;       // characters of a line kept, as in every Parcon file
+constexpr size_t kMaxStandardFile = 64 * 1024;  // the file holds one short line
+
+void HookName(const char* prefix, const char* pathName, std::string& out) {
+    out = prefix;
+    for (const char* p = pathName; p && *p; ++p)
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+}
+
+
+bool NameIs(const ParconList* list, const char* name) {
+    const char* listName = list ? list->Name() : nullptr;
+    return listName && std::strcmp(listName, name) == 0;
+}
+
+// Three required numbers of a list.
+Vec3 ReadPoint(ParconCursor& c) {
+    Vec3 v;
+    v.x = c.NextFloat(true, 0.0f);
+    v.y = c.NextFloat(true, 0.0f);
+    v.z = c.NextFloat(true, 0.0f);
+    return v;
+}
+
+// The standard file as the user saved it (the user's folder), else as the data ship it.
+bool ReadStandardText(const char* path, std::string& text, std::string& shownPath) {
+    std::string host;
+    std::error_code error;
+    if (ResolvePathIn(UserDataFolder(), path, host) && std::filesystem::is_regular_file(host, error)) {
+        std::ifstream in(host, std::ios::binary);
+        if (!in) return false;
+        text.resize(kMaxStandardFile);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        shownPath = host;
+        return true;
+    }
+    PakStream stream;
+    if (stream.Open(path, 'r') != 0 || stream.status != 0) return false;
+    const int32_t size = stream.Size();
+    text.assign(static_cast<size_t>(std::clamp<int32_t>(size, 0, static_cast<int32_t>(kMaxStandardFile))), '\0');
+    if (!text.empty()) stream.Read(text.data(), static_cast<int32_t>(text.size()));
+    const bool read = stream.status == 0;
+    stream.Close();
+    shownPath = path;
+    return read;
+}
+
+}  // namespace
+
+void CameraStartHookName(const char* pathName, std::string& out) { HookName("__CAM_START_", pathName, out); }
+void CameraStopHookName(const char* pathName, std::string& out) { HookName("__CAM_STOP_", pathName, out); }
+
+void Camera::DestroyPaths() {
+    playingPath = nullptr;
+    pathFlags = nullptr;
+    for (CameraPath* path : paths) delete path;  // the path's destructor frees its names and keys
+    paths.Clear();
+}
+
+void Camera::LoadPaths(ParconCursor& cursor) {
+    DestroyPaths();
+    while (cursor.Next()) {
+        ParconList* list = cursor.CurrentList();
+        if (!list) continue;
+        auto path = std::make_unique<CameraPath>();
+        ParconCursor inner(list);
+        path->ReadPath(inner);
+        CameraPath* added = path.release();
+        paths.Append(added);
+    }
+}
+
+void Camera::SavePaths(Stream& out, const char* listName) const {
+    if (paths.count == 0) return;
+    StreamPrintf(out, "(%s\n", listName);
+    for (const CameraPath* path : paths) {
+        out.WriteText(" [\n");
+        path->Write(out);
+        out.WriteText(" ]\n");
+    }
+    out.WriteText(")\n");
+}
+
+CameraPath* Camera::FindPath(const char* name) const {
+    if (!name) return nullptr;
+    for (int32_t i = paths.count - 1; i >= 0; --i)
+        if (paths[i]->name && std::strcmp(paths[i]->name, name) == 0) return paths[i];
+    return nullptr;
+}
+
+bool Camera::StartPathByName(const char* name, FlagSet* flags, int passes) {
+    CameraPath* path = FindPath(name);
+    if (!path) return false;
+    StartPath(path, flags, passes);
+    return true;
+}
+
+void Camera::StartPath(CameraPath* path, FlagSet* flags, int passes) {
+    StopPath();
+    playingPath = path;
+    pathFlags = flags;
+    if (flags && path->name) {
+        std::string flagName;
+        CameraStartHookName(path->name, flagName);
+        flags->GetOrAdd(flagName.c_str(), 1, nullptr);
+        CameraStopHookName(path->name, flagName);
+        flags->GetOrAdd(flagName.c_str(), 0, nullptr);
+    }
+    if (path->dirty) path->Compile();
+    path->elapsed = 0.0f;
+    path->startLength = path->length;
+    path->repeats = passes > 0 ? static_cast<float>(passes) : 1000000.0f;
+    pathPitch = pathYaw = kNoPathAngle;
+}
+
+bool Camera::StopPath() {
+    if (!playingPath) return false;
+    if (pathFlags && playingPath->name) {
+        std::string flagName;
+        CameraStopHookName(playingPath->name, flagName);
+        pathFlags->GetOrAdd(flagName.c_str(), 1, nullptr);
+    }
+    playingPath = nullptr;
+    pathFlags = nullptr;  // the set belongs to whoever started the path
+    return true;
+}
+
+bool Camera::IsPathPlaying(const char* name) const {
+    if (!playingPath) return false;
+    if (!name || !*name) return true;
+    if (!playingPath->name) return false;
+    return std::strcmp(playingPath->name, name) == 0;
+}
+
+void Camera::SetDirectionFromAngles(float pitchAngle, float yawAngle) {
+    DirectionFromAngles(&direction, pitchAngle, yawAngle);
+}
+
+bool Camera::PlayPath(float t) {
+    if (!playingPath) return false;
+    if (owner && owner->editMode && !(owner->editorTool & 0x80)) return false;
+    CameraPath* path = playingPath;
+    if (!gameSession.IsPaused()) path->elapsed += t;
+    path->hovered = -1;
+    float rx = 0.0f, ry = 0.0f;
+    const int result = path->Evaluate(path->elapsed, &eye, &rx, &ry);
+    if (result == 0) {
+        StopPath();
+        return false;
+    }
+    pathPitch = rx;
+    pathYaw = ry;
+    SetDirectionFromAngles(pathPitch, pathYaw);
+    ApplyView();
+    if (result != 2) return true;
+    // The next path's name belongs to this path, which stays alive after it stopped.
+    const char* nextName = path->next;
+    StopPath();
+    return StartPathByName(nextName, nullptr, 1);
+}
+
+void Camera::ReadSettings(ParconCursor& cursor) {
+    const Vec3 newEye = ReadPoint(cursor);
+    const Vec3 newDirection = ReadPoint(cursor);
+    LookAt(newEye, newDirection);
+    while (cursor.Next()) {
+        ParconList* list = cursor.CurrentList();
+        if (!list || !list->Name()) continue;
+        ParconCursor c(list);
+        if (NameIs(list, "tracePos")) {
+            target = ReadPoint(c);
+        } else if (NameIs(list, "dirLen")) {
+            distance = c.NextFloat(true, 0.0f);
+        } else if (NameIs(list, "rxry")) {
+            pitch = targetPitch = c.NextFloat(true, 0.0f);
+            yaw = targetYaw = c.NextFloat(true, 0.0f);
+            UpdateView();
+        } else if (NameIs(list, "standRx")) {
+            standardPitch = c.NextFloat(true, 0.0f);
+        } else if (NameIs(list, "standDirLen")) {
+            standardDistance = c.NextFloat(true, 0.0f);
+        }
+    }
+}
+
+void Camera::WriteSettings(Stream& out) const {
+    StreamPrintf(out, " %.3f %.3f %.3f %.5f %.5f %.5f\n", eye.x, eye.y, eye.z, direction.x, direction.y,
+                   direction.z);
+    StreamPrintf(out, " (tracePos %.3f %.3f %.3f)\n", target.x, target.y, target.z);
+    StreamPrintf(out, " (dirLen %.1f)\n", distance);
+    StreamPrintf(out, " (rxry %.4f %.4f)\n", pitch, yaw);
+    StreamPrintf(out, " (standRx %.4f)\n", standardPitch);
+    StreamPrintf(out, " (standDirLen %.1f)\n", standardDistance);
+}
+
+bool Camera::WriteStandard(const char* path) const {
+    // Scripts name the file: it may only land inside the user's folder, never over data or
+    // anywhere else on the system.
+    std::string host;
+    if (!path || !*path || !IsSafeGamePath(path) || !EnsureUserDataFolder() ||
+        !ResolvePathIn(UserDataFolder(), path, host))
+        return false;
+    std::error_code error;
+    const std::filesystem::path hostPath(host);
+    std::filesystem::create_directories(hostPath.parent_path(), error);
+    if (!std::filesystem::is_directory(hostPath.parent_path(), error)) return false;
+    // Renamed over the target once complete, so a failed write leaves the previous settings whole.
+    return ReplaceFile(host, [&](Stream& stream) {
+        char line[512];  // two floats in %f take at most some 100 characters
+        const int length = std::snprintf(line, sizeof line, "(%s %.6f %.3f)\n", kStandardList, pitch, distance);
+        if (length <= 0 || length >= static_cast<int>(sizeof line)) return false;
+        stream.Write(line, length);
+        return true;
+    });
+}
+
+bool Camera::ReadStandard(const char* path) {
+    std::string text, shown;
+    if (!path || !IsSafeGamePath(path) || !ReadStandardText(path, text, shown))
+        FatalError("Camera::ReadStandard() : cannot open file \"%s\"", path ? path : "");
+    std::string token;
+    int lineNumber = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        ++lineNumber;
+        const std::string line = text.substr(start, std::min(end - start, kMaxStandardLine));
+        start = end + 1;
+        size_t position = 0;
+        std::unique_ptr<ParconList, void (*)(ParconList*)> root(ParconParseString(false, line.c_str(), &position, token),
+                                                                ParconFreeNodeList);
+        if (!root) continue;
+        for (int32_t i = 1; i < root->count; ++i) {
+            ParconList* list = root->items[i].AsList();
+            if (!NameIs(list, kStandardList)) continue;
+            if (list->count < 3 || !list->items[1].IsString() || !list->items[2].IsString())
+                FatalError("Camera::ReadStandard() : \"%s\" needs a pitch and a distance\nfile \"%s\", line %d",
+                           kStandardList, shown.c_str(), lineNumber);
+            standardPitch = pitch = targetPitch = ParconAtof(list->items[1].Text());
+            standardDistance = distance = ParconAtof(list->items[2].Text());
+        }
+    }
+    UpdateView();
+    return true;
+}
+
+void Camera::SaveState(ChunkWriter& writer) const {
+    writer.AddFloats(6, "pos", eye.x, eye.y, eye.z, target.x, target.y, target.z);
+    writer.AddFloats(7, "dir", direction.x, direction.y, direction.z, pitch, yaw, targetPitch, targetYaw);
+    writer.AddFloats(3, "dirL", distance, zoomLimit, zoomLimitAge);
+    writer.AddFloats(2, "rxMW", pitchLimit, pitchLimitDelay);
+    writer.AddChars(2, "rxC", reservedFlag, pitchLimitState);
+    writer.AddFloats(2, "std", standardPitch, standardDistance);
+    if (shakeStrength == 0.0f) return;
+    writer.BeginList("shak", 0);
+    writer.AddFloats(4, "forc", shakeStrength, shakeInitialStrength, shakeDecay, shakeSpeed);
+    // The two direction flags travel as the bit patterns of the integers 0 and 1.
+    auto bits = [](uint8_t flag) {
+        const int32_t value = flag ? 1 : 0;
+        float f;
+        std::memcpy(&f, &value, 4);
+        return f;
+    };
+    const float xy[6] = {shakeOffsetX, shakeAmplitudeX, bits(shakeLeftX), shakeOffsetY, shakeAmplitudeY, bits(shakeDownY)};
+    writer.AddFloatArray(6, "xy", xy);
+    writer.EndList();
+}
+
+void Camera::LoadState(Chunk* list) {
+    if (!list || list->type != 'L') return;
+    for (ChunkReader r(list); !r.AtEnd(); r.Next()) {
+        if (r.tag == MakeTag("pos")) {
+            const float* v = r.GetVec3(true);
+            eye = {v[0], v[1], v[2]};
+            v = r.GetVec3(true);
+            target = {v[0], v[1], v[2]};
+        } else if (r.tag == MakeTag("dir")) {
+            const float* v = r.GetVec3(true);
+            direction = {v[0], v[1], v[2]};
+            pitch = r.GetFloat(pitch, true);
+            yaw = r.GetFloat(yaw, true);
+            targetPitch = r.GetFloat(targetPitch, true);
+            targetYaw = r.GetFloat(targetYaw, true);
+        } else if (r.tag == MakeTag("dirL")) {
+            distance = r.GetFloat(distance, true);
+            zoomLimit = r.GetFloat(zoomLimit, true);
+            zoomLimitAge = r.GetFloat(zoomLimitAge, true);
+        } else if (r.tag == MakeTag("rxMW")) {
+            pitchLimit = r.GetFloat(pitchLimit, true);
+            pitchLimitDelay = r.GetFloat(pitchLimitDelay, true);
+        } else if (r.tag == MakeTag("rxC")) {
+            reservedFlag = r.GetInt(reservedFlag, true) != 0;
+            pitchLimitState = static_cast<int8_t>(r.GetInt(pitchLimitState, true));
+        } else if (r.tag == MakeTag("std")) {
+            standardPitch = r.GetFloat(standardPitch, true);
+            standardDistance = r.GetFloat(standardDistance, true);
+        } else if (r.tag == MakeTag("shak")) {
+            Chunk* shake = r.Current();
+            if (shake->type != 'L') continue;
+            for (ChunkReader s(shake); !s.AtEnd(); s.Next()) {
+                if (s.tag == MakeTag("forc")) {
+                    shakeStrength = s.GetFloat(shakeStrength, true);
+                    shakeInitialStrength = s.GetFloat(shakeInitialStrength, true);
+                    shakeDecay = s.GetFloat(shakeDecay, true);
+                    shakeSpeed = s.GetFloat(shakeSpeed, true);
+                } else if (s.tag == MakeTag("xy")) {
+                    shakeOffsetX = s.GetFloat(shakeOffsetX, true);
+                    shakeAmplitudeX = s.GetFloat(shakeAmplitudeX, true);
+                    shakeLeftX = s.GetIntBits(shakeLeftX, true) != 0;
+                    shakeOffsetY = s.GetFloat(shakeOffsetY, true);
+                    shakeAmplitudeY = s.GetFloat(shakeAmplitudeY, true);
+                    shakeDownY = s.GetIntBits(shakeDownY, true) != 0;
+                }
+            }
+        }
+    }
+}

@@ -1,4 +1,0 @@
-#include "app/cutscene_state.h"
-
-uint8_t cutsceneActive = 0;
-uint8_t choiceOpen = 0;

@@ -1,3 +1,0 @@
-#include "app/developer_mode.h"
-
-uint8_t developerMode = 0;

@@ -1,0 +1,30 @@
+#include "app/draw/screen_capture.h"
+
+#include <cstdio>
+
+#include "app/textures/tga_file_writer.h"
+#include "foundation/image_desc.h"
+#include "game/render_screen_to_image.h"
+
+ImageDesc* heldScreenImage = nullptr;
+
+void FreeHeldScreenImage() {
+    FreeImageWithPixels(heldScreenImage);
+    heldScreenImage = nullptr;
+}
+
+ImageDesc* CaptureScreenImage(int width, int height, bool captureFlag) {
+    FreeHeldScreenImage();
+    heldScreenImage = RenderScreenToImage(width, height, &pixelFormatR5G6B5, captureFlag);
+    return heldScreenImage;
+}
+
+void CaptureSaveThumbnail(bool captureFlag) {
+    CaptureScreenImage(kSaveThumbnailWidth, kSaveThumbnailHeight, captureFlag);
+}
+
+void WriteSaveThumbnail(const char* fileName) {
+    if (!heldScreenImage || !fileName) return;
+    // A thumbnail that cannot be written is skipped; the old one stays rather than being deleted.
+    WriteTgaFile(fileName, *heldScreenImage);
+}

@@ -1,0 +1,399 @@
+#include "app/shell/frame_loop.h"
+
+#include <string_view>
+
+#include "app/view/background.h"
+#include "app/view/background_bitmap.h"
+#include "app/shell/console.h"
+#include "app/shell/device_surfaces.h"
+#include "app/shell/cutscene_state.h"
+#include "app/shell/editor_host.h"
+#include "app/draw/immediate_draw.h"
+#include "app/shell/key_bindings.h"
+#include "app/draw/screen_capture.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
+#include "app/textures/texture_manager.h"
+#include "foundation/basic_draw.h"
+#include "foundation/exception.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_files.h"
+#include "foundation/keyboard.h"
+#include "foundation/mouse.h"
+#include "foundation/text_helpers.h"
+#include "foundation/texture_ref.h"
+#include "game/game_session_placeholder.h"
+#include "app/draw/render_state_string.h"
+#include "game/script/script_tasks.h"
+#include "gui/gui_filter_state.h"
+#include "gui/gui_manager.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
+#include "platform/render/direct3d_device.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_types.h"
+#include "platform/user_folder.h"
+#include "sound/sound3d.h"
+#include "sound/sound_interface.h"
+#include "world/location/location.h"
+
+double frameTime = 0.01;
+double realFrameTime = 0.0;
+double frameTimeHistory[3] = {0.01, 0.01, 0.01};
+double gameSpeed = 1.0;
+float referenceFrameTime = 0.05f;
+double gameTime = 0.0;
+int tickCount = 0;
+int frameCounter = 0;
+double lastFrameStart = 0.0;
+Ticker frameTimer;
+FpsCounter fpsCounter;
+uint8_t renderState[3] = {};
+uint8_t presentParity = 0;
+int rewindCutsceneKey = 128;
+bool screenshotRequested = false;
+std::string screenshotName = "scr";
+DirectDrawSurface7* waterReflectionTexture = nullptr;
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xff000000u;
+constexpr uint32_t kConsoleVeil = 0xb4000000u;  // black at alpha 180
+constexpr int kSkipTickPeriod = 15;             // a frame is drawn at once every 15 ticks of a cut-scene
+constexpr int kCollectEveryTicks = 5;
+constexpr int kWaterReflectionPass = 0x800;
+
+void SetStageAddressing(uint32_t mode) {
+    if (renderDevice) renderDevice->SetTextureStageState(1, D3DTSS_ADDRESS, mode);
+}
+
+// Steps 1-2 of the tick: the clamped step joins the history and the frame time is their mean.
+void MeasureFrameTime() {
+    const double now = GetTimeSeconds();
+    double delta = now - lastFrameStart;
+    if (delta > kMaxFrameStep) delta = kMaxFrameStep;
+    if (delta < kMinFrameStep) delta = kMinFrameStep;
+    lastFrameStart = now;
+    frameTimeHistory[0] = frameTimeHistory[1];
+    frameTimeHistory[1] = frameTimeHistory[2];
+    frameTimeHistory[2] = delta;
+    frameTime = (frameTimeHistory[0] + frameTimeHistory[1] + frameTimeHistory[2]) / 3.0;
+    realFrameTime = frameTime;
+    frameTime *= gameSpeed;
+}
+
+// The 20 Hz work: the profiler brackets on every tick, at most one full collection per turn and
+// only on every fifth tick.
+void RunTicks() {
+    bool collected = false;
+    while (frameTimer.Tick()) {
+        ++tickCount;
+        CallScriptGlobal("ProfEnter", "gc");
+        if (!collected && tickCount % kCollectEveryTicks == 0 && scriptState) {
+            lua_gc(scriptState, LUA_GCCOLLECT, 0);
+            collected = true;
+        }
+        CallScriptGlobal("ProfLeave", "gc");
+    }
+}
+
+// The left button goes down on even ticks and up on odd ones, so a held rewind key clicks through
+// the cut-scene's texts.
+void SynthesiseSkipClick() {
+    PlatformEvent event;
+    const bool down = tickCount % 2 == 0;
+    event.type = down ? PlatformEventType::MouseDown : PlatformEventType::MouseUp;
+    event.value = static_cast<int>(MouseLeft);
+    event.x = mouse.x;
+    event.y = mouse.y;
+    event.buttons = down ? static_cast<int>(MouseLeft) : 0;
+    mouse.OnMessage(event);
+}
+
+// What the background leaves to be cleared: its tiles or its whole bitmaps cover the screen.
+uint32_t ClearFlagsForFrame() {
+    if (backgroundBitmap) return D3DCLEAR_ZBUFFER;
+    if (!old2dMode) return background.tileData.empty() ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0;
+    uint32_t flags = 0;
+    if (!background.bitmap) flags |= D3DCLEAR_TARGET;
+    if (!background.depthBitmap) flags |= D3DCLEAR_ZBUFFER;
+    return flags;
+}
+
+// The reflection matrix of the plane y = height (the plane (0, 1, 0, -height)), row-vector layout.
+Mat4 ReflectionAtHeight(float height) {
+    return Mat4{{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 2 * height, 0, 1}};
+}
+
+}  // namespace
+
+void ReleaseWaterReflection() {
+    if (waterReflectionTexture) waterReflectionTexture->Release();
+    waterReflectionTexture = nullptr;
+}
+
+void RenderWaterReflection(Location& location) {
+    Direct3DDevice7* d3d = nullptr;
+    if (renderDevice->QueryInterface(IID_IDirect3DDevice7, reinterpret_cast<void**>(&d3d)) != 0 || !d3d) return;
+    Mat4 saved;
+    d3d->GetTransform(D3DTRANSFORMSTATE_VIEW, &saved);
+    const float height = location.waterLevel;
+    Mat4 view;
+    MultiplyMatrix4(&view, ReflectionAtHeight(height), saved);
+    location.camera.MirrorAtHeight(height);
+
+    const int width = waterMirrorSize[0], heightPixels = waterMirrorSize[1];
+    renderDevice->SetViewport(Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(heightPixels), 0.0f, 1.0f});
+    ViewportTransform& t = renderDevice->viewportTransform;
+    t.scaleX = width / 2.0f;
+    t.offsetX = width / 2.0f;
+    t.scaleY = -heightPixels / 2.0f;
+    t.offsetY = heightPixels / 2.0f;
+    // The escape's view transform is the device's view matrix transposed: setting it sets both.
+    d3d->SetTransform(D3DTRANSFORMSTATE_VIEW, view);
+
+    const D3DRect rect{0, 0, width, heightPixels};
+    d3d->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background.clearColour, 1.0f, 0);
+    if (renderDevice->BeginScene()) {
+        location.Render(kWaterReflectionPass);
+        renderDevice->EndScene();
+    }
+    DirectDrawSurface7* target = nullptr;
+    if (GetRenderTarget(&target) == 0 && target) {
+        // One texture serves frame after frame; a new one only when there is none of this size.
+        if (!CopyIntoTexture(waterReflectionTexture, target, width, heightPixels)) {
+            ReleaseWaterReflection();
+            waterReflectionTexture = CopyToNewTexture(target, width, heightPixels);
+        }
+        target->Release();
+    }
+    d3d->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background.clearColour, 1.0f, 0);
+    location.camera.MirrorAtHeight(height);
+    d3d->SetTransform(D3DTRANSFORMSTATE_VIEW, saved);
+}
+
+namespace {
+
+void DrawConsoleVeil() {
+    Begin2D(0, 0);
+    // Through the blend strings, so the texture binder's state key stays true to the device.
+    ApplyBlendString("sa 1-sa");
+    renderDevice->SetTexture(0, 0);
+    DrawQuad(Vec3{0, 0, 0}, static_cast<float>(renderDevice->width), static_cast<float>(renderDevice->height),
+             kConsoleVeil);
+    ApplyBlendString("1 0");
+    End2D();
+}
+
+void DrawCursorWindow() {
+    ApplyBlendString("sa 1-sa");
+    Begin2D(0, 0);
+    guiFilterState = 0;
+    PointFilterStage0();
+    guiManager.cursorWindow.Render();
+    End2D();
+    ApplyRenderStateString("tf1");
+    ApplyBlendString("1 0");
+}
+
+void DrawConsoleText() {
+    if (!console || (console->output.lineCount == 0 && console->state != Console::Open)) return;
+    BackBufferDC* context = renderDevice->GetBackBufferDC();
+    if (!context) return;
+    console->Draw(context, 0, 0, renderDevice->width, renderDevice->height);
+    renderDevice->ReleaseBackBufferDC();
+}
+
+}  // namespace
+
+void ResetFrameTimer() {
+    frameTimer.Restart();
+    frameTime = static_cast<double>(0.01f);
+    for (double& entry : frameTimeHistory) entry = static_cast<double>(0.01f);
+    lastFrameStart = GetTimeSeconds() - 0.01;
+}
+
+void FrameTick() {
+    MeasureFrameTime();
+    SetScriptNumber("actFrameTime", frameTime);
+    renderState[1] = 0;
+    CheckQuit();
+    keyboard.Update();
+    mouse.Update();
+
+    const bool skip = cutsceneActive && keyboard.WasPressed(rewindCutsceneKey) && !choiceOpen;
+    if (screenShotKey && screenShotKey->WasStruck()) {
+        screenshotName = NextNumberedName(screenshotName.c_str(), "scr");
+        screenshotRequested = true;
+    }
+
+    SetScriptNumber("currentTime", gameTime);
+    SetScriptNumber("frameCount", tickCount);
+    SetScriptNumber("saveAllFrames", 0);
+    gameTime += realFrameTime;
+
+    RunTicks();
+
+    if (!cursorName.empty()) guiManager.SetCursor(cursorName.c_str(), 255);
+    else guiManager.HideCursorImage(nullptr);
+    guiManager.ShowInfoText(nullptr, 0, 1);
+
+    UpdateFrame();
+    sound3D.Update();
+
+    if (cutsceneActive && tickCount % kSkipTickPeriod == 0) {
+        FrameRender(true);
+        ResetFrameTimer();
+    }
+    if (skip) {
+        CheckQuit();
+        SynthesiseSkipClick();
+    }
+    frameCounter = frameCounter == 2147483647 ? 0 : frameCounter + 1;
+}
+
+void UpdateFrame() {
+    console->HandleInput(keyboard);
+    if (console->state != Console::Closed) return;
+
+    guiManager.mouseFree = true;
+    guiManager.keysFree = true;
+
+    if (CallScriptGlobal("Update") != 0) {
+        console->StopForScriptError();
+        return;
+    }
+    if (!gameSession.IsPaused() && RunScriptTasks() != 0) {
+        console->StopForScriptError();
+        return;
+    }
+    guiManager.HandleInput();
+    gameSession.Frame();
+    if (console->state == Console::Open || console->state == Console::ScriptError) return;
+
+    SoundUpdate();
+    if (skeletalModelManager) skeletalModelManager->Update();
+    textureManager.Purge();
+    background.UpdateGamma();
+}
+
+void CallScriptRender() {
+    SetStageAddressing(D3DTADDRESS_CLAMP);
+    if (CallScriptGlobal("Render") != 0) console->StopForScriptError();
+    SetStageAddressing(D3DTADDRESS_WRAP);
+}
+
+bool RenderScene() {
+    if (console->state == Console::ScriptError) return false;
+    Location* location = gameSession.currentLocation;
+    ApplyBlendString("1 0");
+    if (location) location->Render(0);
+    Begin2D(0, 0);
+    SetStageAddressing(D3DTADDRESS_CLAMP);
+    if (location && location->renderEnabled) {
+        ApplyBlendString("1 0");
+        background.DrawMarginBars();
+    }
+    ApplyBlendString("sa 1-sa");
+    if (location) location->DrawOverlay();
+    guiManager.Render();
+    ApplyRenderStateString("tf1");
+    SetStageAddressing(D3DTADDRESS_WRAP);
+    End2D();
+    ApplyBlendString("1 0");
+    return true;
+}
+
+void RenderWorld() {
+    if (console->state == Console::ScriptError) {
+        renderDevice->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kOpaqueBlack, 1.0f, 0);
+        if (renderDevice->BeginScene()) renderDevice->EndScene();
+        return;
+    }
+    background.ApplyViewport();
+    background.FitViewToViewport();
+    background.view.Apply(*renderDevice);
+    // The reflection texture is kept while frames draw a reflection; a frame without one gives it back.
+    reverseCulling = true;
+    renderState[0] = 1;
+    Location* location = gameSession.currentLocation;
+    if (background.viewVisible && location && waterReflection && location->renderEnabled && location->IsWaterVisible())
+        RenderWaterReflection(*location);
+    else
+        ReleaseWaterReflection();
+    reverseCulling = false;
+    renderState[0] = 0;
+    background.ApplyViewport();
+    background.FitViewToViewport();
+    background.view.Apply(*renderDevice);
+
+    if (!renderDevice->BeginScene()) return;
+    if (RenderScene()) {
+        CallScriptRender();
+        if (!guiManager.modalHead) DrawCursorWindow();
+    }
+    if (console->state == Console::Open) DrawConsoleVeil();
+    renderDevice->EndScene();
+}
+
+std::string ScreenshotFileName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    size_t slash = name.rfind('\\');
+    if (slash == std::string::npos) slash = name.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || slash < dot);
+    return hasExtension ? name : name + ".tga";
+}
+
+bool WriteScreenshot(const std::string& name) {
+    if (!renderDevice) return false;
+    std::string path;
+    if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, path)) return false;
+    FileStream stream;
+    if (stream.Open(path.c_str(), 'c') != 0) return false;
+    ImageDesc image;
+    bool written = false;
+    if (renderDevice->LockBackBuffer(image, 0)) {
+        written = WriteTga(stream, image, 0, renderDevice->bitsPerPixel);
+        renderDevice->UnlockBackBuffer();
+    }
+    stream.Close();
+    return written;
+}
+
+void FrameRender(bool present) {
+    if (quitState != 0 || tickCount == 0 || !renderDevice) return;
+    const int ready = renderDevice->CheckReady();
+    if (ready != 0 && ready != 8) return;
+
+    if (const uint32_t flags = ClearFlagsForFrame()) renderDevice->Clear(flags, background.clearColour, 1.0f, 0);
+    RenderWorld();
+
+    if (screenshotRequested) {
+        screenshotRequested = false;
+        const std::string fileName = ScreenshotFileName(screenshotName);
+        if (WriteScreenshot(fileName)) {
+            lua_State* L = scriptState;
+            if (L && PushScriptFunction(L, "C_AfterScreenShot")) {
+                lua_pushstring(L, fileName.c_str());
+                ProtectedCall(L, 1, 0);
+            } else {
+                console->Printf("Saved screenshot to %s", fileName.c_str());
+            }
+            ResetFrameTimer();
+        }
+    }
+
+    DrawConsoleText();
+    editorHost.Present();
+    if (present && !editorHost.IsActive()) PresentFrame(!vsyncSwitch);
+    fpsCounter.Frame();
+}
+
+bool PresentFrame(bool noVsync) {
+    if (!renderDevice) return false;
+    renderDevice->Present(noVsync);
+    presentParity ^= 1;
+    return presentParity != 0;
+}

@@ -1,0 +1,156 @@
+#include "app/shell/program_entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/view/background.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/main_window.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
+#include "foundation/command_line.h"
+#include "foundation/debug_log.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/pak_file_system.h"
+#include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
+#include "platform/platform_event.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/sdl_window.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+// A window side beyond any display: a stored value this large is damage, not a wish.
+constexpr int32_t kMaxDisplaySide = 16384;
+
+// The value arguments of a switch: the index of the first, or 0 when fewer than count follow it.
+int SwitchValues(const char* name, int count) {
+    const int index = FindSwitch(name);
+    if (index == 0 || index + count >= cmdArgc) return 0;
+    return index + 1;
+}
+
+void PumpIdle() { PumpMessages(); }
+
+// The program draws through OpenGL; tests bring the device up on other backends.
+std::unique_ptr<RenderBackend> MakeGlBackend() { return std::make_unique<GlBackend>(); }
+
+// Started elsewhere than in the game's folder, the first file the start needs would be reported
+// missing; one message saying where the program looked helps more.
+void RequireDataFolder() {
+    fileSystem.ReadCdPath();
+    if (fileSystem.HasDataFolder()) return;
+    std::error_code error;
+    const std::string folder =
+        DataRoot().empty() ? std::filesystem::current_path(error).string() : DataRoot();
+    FatalError("The working folder \"%s\" holds no data folder: start the program in the folder that holds "
+               "data/ (or data.pak).",
+               folder.c_str());
+}
+
+[[noreturn]] void InitializationFailed() { FatalError("%s", GetErrorText("Errors", "InitializationFailed")); }
+
+}  // namespace
+
+void ReadVideoSettings() {
+    Settings record;
+    record.width = desktopWidth;
+    record.height = desktopHeight;
+    record.bits = displayBits;
+    record.fsaa = fsaaEnabled ? 1 : 0;
+    record.gamma = static_cast<int32_t>(background.gamma.current[0] * 1000.0f);
+    uint32_t value = 0;
+    displayModeFromSettings = settingsStore().GetDword(kSettingsKey, "v_sx", value) ||
+                              settingsStore().GetDword(kSettingsKey, "v_sy", value) ||
+                              settingsStore().GetDword(kSettingsKey, "v_bit", value);
+    if (LoadSettings(record, SettingsVideo)) {
+        // A damaged store must not leave the program unable to open its window at every start.
+        if (record.width > 0 && record.height > 0 && record.width <= kMaxDisplaySide &&
+            record.height <= kMaxDisplaySide) {
+            displayWidth = record.width;
+            displayHeight = record.height;
+        } else {
+            debugLog->Printf("The stored display size %dx%d of the settings file \"%s\" is not usable; the "
+                             "desktop size is used\n",
+                             record.width, record.height, settingsStore().Path().c_str());
+            displayWidth = desktopWidth;
+            displayHeight = desktopHeight;
+        }
+        displayBits = static_cast<uint8_t>(record.bits);
+        fsaaEnabled = record.fsaa != 0;
+        background.SetGammaLevels(static_cast<float>(record.gamma) * 0.001f, background.gamma.current[1]);
+    }
+    // Each switch counts only with all of its values present.
+    const int size = FindSwitch("-size");
+    if ((size && size + 1 < cmdArgc) || SwitchValues("-bit", 1) || FindSwitch("-defaultVideoMode"))
+        displayModeFromSettings = false;
+    if (size && size + 1 < cmdArgc) {
+        displayWidth = std::atoi(cmdArgv[size + 1]);
+        if (size + 2 < cmdArgc) displayHeight = std::atoi(cmdArgv[size + 2]);
+    }
+    if (const int bit = SwitchValues("-bit", 1)) displayBits = static_cast<uint8_t>(std::atoi(cmdArgv[bit]));
+    if (const int fsaa = SwitchValues("-fsaa", 1)) fsaaEnabled = std::atoi(cmdArgv[fsaa]) != 0;
+    if (FindSwitch("-defaultVideoMode")) {
+        displayWidth = desktopWidth;
+        displayHeight = desktopHeight;
+        fsaaEnabled = false;
+    }
+}
+
+void ReportExitException(const Exception& e) {
+    const char* text = e.code == Exception::OutOfMemory ? GetErrorText("Errors", "OutOfMemory") : e.text;
+    std::snprintf(exitMessage, sizeof exitMessage, "%s", text);
+    if (exitMessage[0]) debugLog->Printf("\n%s\n\n", exitMessage);
+}
+
+int WinMain() {
+    debugLog->Open(nullptr, 'c', true);
+    InitMathTables();
+    try {
+        RequireDataFolder();
+        if (!RegisterMainWindowClass(kMainWindowClass)) InitializationFailed();
+        const bool fullScreen = FindSwitch("-window") == 0;
+        int bits = 0;
+        QueryDesktopMode(desktopWidth, desktopHeight, bits);
+        ReadVideoSettings();
+        if (!CreateMainWindow(kMainWindowClass, kMainWindowTitle, fullScreen, (desktopWidth - displayWidth) / 2,
+                              (desktopHeight - displayHeight) / 2, displayWidth, displayHeight))
+            InitializationFailed();
+        int windowDesktopWidth = 0, windowDesktopHeight = 0;
+        if (QueryDesktopMode(windowDesktopWidth, windowDesktopHeight, bits)) desktopBits = static_cast<uint8_t>(bits);
+        if (FindSwitch("-defaultVideoMode")) displayBits = desktopBits;
+        ShowMainWindow(FindSwitch("-maximize") != 0);
+        platformEventSource = SdlEventSource;
+        platformEventHandler = MainWindowProc;
+        idleHook = PumpIdle;
+        scriptQuitPending = SdlQuitPending;
+        renderBackendFactory = MakeGlBackend;
+        try {
+            InitApplication(mainWindow, fullScreen);
+            for (;;) {
+                FrameTick();
+                FrameRender(true);
+            }
+        } catch (const Exception&) {
+            ShutdownApplication();
+            throw;
+        }
+    } catch (const Exception& e) {
+        ReportExitException(e);
+    }
+    // Nothing may pump a destroyed window.
+    idleHook = nullptr;
+    scriptQuitPending = nullptr;
+    platformEventSource = nullptr;
+    platformEventHandler = nullptr;
+    DestroyMainWindow();
+    // A silent quit is success; an exit message says the program could not go on.
+    return exitMessage[0] ? 1 : 0;
+}

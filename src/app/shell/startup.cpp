@@ -1,0 +1,279 @@
+#include "app/shell/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "app/view/background.h"
+#include "app/textures/bump_texture.h"
+#include "app/shell/console.h"
+#include "app/shell/developer_mode.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/editor_host.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/key_bindings.h"
+#include "app/shell/main_window.h"
+#include "app/draw/screen_capture.h"
+#include "app/view/screen.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell_state.h"
+#include "app/textures/texture_library.h"
+#include "app/textures/texture_manager.h"
+#include "characters/character_services_placeholder.h"
+#include "events/event_services_placeholder.h"
+#include "foundation/command_line.h"
+#include "foundation/debug_log.h"
+#include "foundation/exception.h"
+#include "foundation/file_version.h"
+#include "foundation/keyboard.h"
+#include "foundation/localisation.h"
+#include "foundation/mouse.h"
+#include "foundation/pak_file_system.h"
+#include "foundation/pak_stream.h"
+#include "foundation/random.h"
+#include "foundation/system_info.h"
+#include "fx/effect_library.h"
+#include "game/game_session_placeholder.h"
+#include "game/script/script_host.h"
+#include "game/script_services_placeholder.h"
+#include "gui/gui_manager.h"
+#include "items/item_generator_placeholder.h"
+#include "level/dynamic_object_factory.h"
+#include "level/dynamic_object_tree.h"
+#include "level/building.h"
+#include "level/path_buffer.h"
+#include "magic/magic_texts_placeholder.h"
+#include "models/model_effect_library.h"
+#include "models/skeletal/edge_mesh.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "platform/lua/script_compat.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/render_device.h"
+#include "sound/movie_player.h"
+#include "sound/sound3d.h"
+#include "sound/sound_interface.h"
+#include "sound/sound_manager.h"
+#include "world/editor/property_window_config.h"
+#include "world/location/quad_index.h"
+
+uint8_t programVersion[4] = {};
+std::string cursorName;
+uint8_t vsyncSwitch = 0;
+uint8_t cheatEnabled = 0;
+PathBuffer* pathBuffers[3] = {};
+std::string languageName;
+int waterMirrorSize[2] = {512, 256};
+DirectDrawSurface7* waterBumpTexture = nullptr;
+
+namespace {
+
+constexpr int kPathBufferPoints = 1024;
+constexpr int kSoundChannels = 3;
+constexpr int kTickRate = 20;
+
+// The value after a switch, or null when the switch is missing or is the last argument.
+const char* SwitchValue(const char* name, bool* present = nullptr) {
+    const int index = FindSwitch(name);
+    if (present) *present = index != 0;
+    return index != 0 && index + 1 < cmdArgc ? cmdArgv[index + 1] : nullptr;
+}
+
+void SetScriptString(const char* name, const char* value) {
+    lua_State* L = scriptState;
+    if (!L) return;
+    if (value) lua_pushstring(L, value);
+    else lua_pushnil(L);
+    lua_setglobal(L, name);
+}
+
+// A configuration script's name: the switch's value, nil when the switch has none, else the default.
+void SetConfigScriptName(const char* global, const char* switchName, const char* fallback) {
+    bool present = false;
+    const char* value = SwitchValue(switchName, &present);
+    SetScriptString(global, present ? value : fallback);
+}
+
+void SelectLanguage() {
+    bool present = false;
+    const char* language = SwitchValue("-lang", &present);
+    std::string folder = "data\\local\\";
+    if (language) {
+        languageName = language;
+        folder += languageName + "\\";
+    }
+    std::transform(folder.begin(), folder.end(), folder.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    languageFolder = folder;
+}
+
+SDL_Window* DeviceWindow() { return renderDevice ? static_cast<SDL_Window*>(renderDevice->hwnd) : nullptr; }
+
+void CentreCursor(SDL_Window* window) {
+    if (renderDevice) mouse.SetCursorPos(renderDevice->width / 2, renderDevice->height / 2, window);
+}
+
+// RunScriptFile passes over a missing file in silence; without its main script nothing runs the
+// game, so the log names the file.
+void RunMainScript(const char* path) {
+    PakStream probe(&fileSystem);
+    if (probe.Open(path, 'r') != 0) debugLog->Printf("The main script \"%s\" cannot be opened; no script runs\n", path);
+    probe.Close();
+    RunScriptFile(scriptState, path);
+}
+
+}  // namespace
+
+void InitApplication(SDL_Window* window, bool fullScreen) {
+    // The localisation table names the game in the window's title once the strings are read.
+    setMainWindowTitle = SetMainWindowTitle;
+    FileVersion version(cmdArgc > 0 && cmdArgv ? cmdArgv[0] : "");
+    programVersion[0] = static_cast<uint8_t>(version.Revision());
+    programVersion[1] = static_cast<uint8_t>(version.Build());
+    programVersion[2] = static_cast<uint8_t>(version.Minor());
+    programVersion[3] = static_cast<uint8_t>(version.Major());
+    cursorName = "normal";
+    ResetFrameTimer();
+    fileSystem.ReadCdPath();
+    LogSystemInformation();
+    console->Init(Console::kOutputSlots, Console::kOutputBytes);
+    CrtSeed(0);  // the same random sequence at every start
+    vsyncSwitch = FindSwitch("-vsync") != 0;
+    console->LoadHistory("History.txt");
+    SetDisplayMode(window, fullScreen);
+    if (!screen.Init(64, 64)) AssertFailed("screen.Init(64, 64)", "Game", 539);
+    InitScripting();
+    editorHost.Init();
+
+    SetScriptNumber("currentTime", 0);
+    SetScriptNumber("frameCount", 0);
+    SetScriptNumber("frameTime", referenceFrameTime);
+    SetScriptNumber("actFrameTime", frameTime);
+    SetScriptNumber("renderFrameTime", 0);
+    SetScriptNumber("saveAllFrames", 0);
+
+    keyboard.multiByteInput = 0;
+    keyboard.Reset();
+    mouse.Reset();
+    CentreCursor(window);
+    pathBuffers[0] = PathBuffer::Create(kPathBufferPoints);
+    pathBuffers[1] = PathBuffer::Create(kPathBufferPoints);
+    routeScratchPath = pathBuffers[0];
+    sound3D.Init();
+
+    StartGameServices();
+
+    Settings settings;
+    settings.SetDefaults(SettingsVolume | SettingsDifficulty);
+    LoadSettings(settings, SettingsVolume | SettingsDifficulty);
+    sound3D.SetVolume(static_cast<float>(settings.volume3D) * 0.001f);
+    SoundSetSampleVolume(static_cast<float>(settings.volumeGUI) * 0.001f);
+    SoundSetMusicVolume(static_cast<float>(settings.volumeMusic) * 0.001f);
+    const uint32_t difficulty = static_cast<uint32_t>(settings.difficulty);
+    gameDifficulty = static_cast<uint8_t>(difficulty > 3 ? 3 : difficulty);
+
+    frameTimer.Start(kTickRate);
+    gameTime = 0;
+    tickCount = 0;
+    renderState[2] = 1;
+    screenshotName = "scr";
+    ResetFrameTimer();
+}
+
+void StartGameServices() {
+    SetConfigScriptName("gc_config", "-config", "config.lua");
+    SetConfigScriptName("gc_config_local", "-config_local", "config_local.lua");
+    SetConfigScriptName("gc_config_local2", "-config_local2", "config_local2.lua");
+    SelectLanguage();
+    localStrings.LoadAll();
+    LoadMagicTexts();
+    cheatEnabled = FindSwitch("-cheat") != 0;
+    if (!languageName.empty()) SetScriptString("gc_language", languageName.c_str());
+    BuildQuadIndexTable();
+    CreateSoundManager(DeviceWindow(), nullptr, true, kSoundChannels);
+    pathBuffers[2] = PathBuffer::Create(kPathBufferPoints);
+    RegisterScriptFunctions();
+
+    if (const int index = FindSwitch("-waterMirror"); index != 0 && index + 1 < cmdArgc) {
+        waterMirrorSize[0] = std::atoi(cmdArgv[index + 1]);
+        if (index + 2 < cmdArgc) waterMirrorSize[1] = std::atoi(cmdArgv[index + 2]);
+    }
+    waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
+    skeletalModelManager = new SkeletalModelManager;
+    SetHeroTagFromString("VELT", 4);
+    gameSession.Init();
+    randomTable.Load("data\\config\\random.bin");
+    LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");
+
+    Settings settings;
+    settings.SetDefaults(SettingsControls);
+    LoadSettings(settings, SettingsControls);
+    mouseWheelSetting = static_cast<uint8_t>(settings.mouseWheel);
+    screenEdgesSetting = static_cast<uint8_t>(settings.screenEdges);
+
+    ActionRegistry::Build();
+
+    bool luaMainGiven = false;
+    const char* luaMain = SwitchValue("-luamain", &luaMainGiven);
+    if (!luaMainGiven) RunMainScript("data\\lua_scripts\\_main.lua");
+    else if (luaMain) RunMainScript(luaMain);
+
+    keyBindings.ReadRegistry(kKeyBindingsKey);
+    BindKeyGlobals();
+    // The location editor's property window sections, only where the editor can be opened.
+    if (developerMode) ReadPropertyWindowConfig("trnPropWnd.cfg");
+    guiManager.Init("data\\gui\\gui.cfg");
+    CentreCursor(DeviceWindow());
+    background.ResetView(1.0f);
+    gameSession.StartNewGame();
+
+    PakStream stream(&fileSystem);
+    textureManager.LoadPending(stream, "");
+}
+
+void ShutdownApplication() {
+    StopGameServices();
+    setMainWindowTitle = nullptr;
+    sound3D.Shutdown();
+    routeScratchPath = nullptr;
+    PathBuffer::Free(pathBuffers[0]);
+    PathBuffer::Free(pathBuffers[1]);
+    pathBuffers[0] = pathBuffers[1] = nullptr;
+    background.Free();
+    screen.Free();
+    CloseScripting();
+    ReleaseRenderDevice();
+    renderState[2] = 0;
+}
+
+void StopGameServices() {
+    if (currentMovie) currentMovie->Close();
+    FreeCameraMarkerModel();
+    guiManager.DestroyMenu();
+    gameSession.Shutdown();
+    ItemGenerator::Destroy();
+    QuadTree::FreeNodePool();
+    PrototypeCache::ClearAll();
+    ClearStunEffects();
+    effectLibrary.Clear();
+    globalFlags.Destroy();
+    QuestLog::Clear();
+    NotesManager::Destroy();
+    guiManager.Clear();
+    textureLibrary.Clear();
+    textureLibrary2.Clear();
+    modelEffectLibrary.Clear();
+    delete skeletalModelManager;
+    skeletalModelManager = nullptr;
+    languageName.clear();
+    languageFolder.clear();
+    if (waterBumpTexture) waterBumpTexture->Release();
+    waterBumpTexture = nullptr;
+    if (waterReflectionTexture) waterReflectionTexture->Release();
+    waterReflectionTexture = nullptr;
+    FreeHeldScreenImage();
+    FreeShadowIndexBuffer();
+    PathBuffer::Free(pathBuffers[2]);
+    pathBuffers[2] = nullptr;
+    DestroySoundManager();
+    localStrings.Clear();
+}

@@ -1,0 +1,9 @@
+#include "app/textures/load_pending_textures.h"
+
+#include "app/textures/texture_manager.h"
+#include "foundation/pak_stream.h"
+
+void LoadPendingTextures() {
+    PakStream stream;
+    textureManager.LoadPending(stream, "");
+}

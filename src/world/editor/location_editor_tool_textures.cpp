@@ -1,0 +1,109 @@
+// The texture tool: painting samples, grid sheets, base texture variants and picks, and the brush
+// clipboard with its .brush files.
+#include <string>
+
+#include "app/shell/editor_host.h"
+#include "foundation/file_names.h"
+#include "platform/message_box.h"
+#include "world/location/location.h"
+#include "world/editor/location_editor_tool_keys.h"
+#include "world/terrain/terrain_grid_map.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_tile_id.h"
+
+using namespace editor_keys;
+
+namespace {
+
+constexpr const char* kBrushFilter = "Pliki pędzla (*.brush)|*.brush";
+
+TerrainTextureLibrary& TextureLibrary(Location& location) {
+    return location.terrainTextureLibrary ? *location.terrainTextureLibrary : ::terrainTextureLibrary;
+}
+
+}  // namespace
+
+void Location::ChooseTextureSheet(int size) {
+    const int32_t sample = paintSampleUnits + 10 * paintSampleTens;
+    const int32_t id = TerrainTextureId::SetGrid(PackTerrainTextureId(sample, 1, 1, 1, 1, size), true);
+    textureSetRotation = 0;
+    // The lookup falls back to a plain texture of the shape; only a grid can be laid as a sheet.
+    TileTexture* found = TextureLibrary(*this).FindTexture(id, nullptr, nullptr, 0, 0);
+    textureSet = found && found->IsGrid() ? found : nullptr;
+}
+
+void Location::OpenBrushFile() {
+    EditorFileDialog dialog;
+    dialog.title = "Wybierz plik z definicją pędzla...";
+    dialog.filter = kBrushFilter;
+    if (!EditorOpenFileDialog(dialog)) return;
+    if (!LoadBrush(dialog.fileName.c_str()))
+        EditorMessageBox("Nie można wczytać pliku z definicją pędla!", "Uwaga!", MB_ICONERROR);
+}
+
+void Location::SaveBrushFile() {
+    EditorFileDialog dialog;
+    dialog.title = "Zapisz definicję pędzla...";
+    dialog.filter = kBrushFilter;
+    if (!EditorSaveFileDialog(dialog)) return;
+    SetExtension(dialog.fileName, "brush");
+    if (!SaveBrush(dialog.fileName.c_str()))
+        EditorMessageBox("Nie można zapisać definicji pędzla do pliku!", "Uwaga!", MB_ICONERROR);
+}
+
+void Location::UpdateTextureTool(const EditorInput& input) {
+    if (!cursorVertex || !cursorCornerVertex) return;
+    const bool shift = keyboard.IsDown(KeyShift);
+    const bool ctrl = keyboard.IsDown(KeyCtrl);
+    const bool click = input.leftClick || input.rightClick;
+
+    if (keyboard.WasPressed('d')) OpenBrushFile();
+    if (keyboard.WasPressed('f')) SaveBrushFile();
+
+    if (keyboard.IsDown('c') && click) {
+        CopyBrushRegion();
+    } else if (keyboard.IsDown('v') && click) {
+        PasteBrushRegion();
+    } else if (shift) {
+        if (keyboard.WasPressed(KeyShift)) textureSet = nullptr;
+        const int digit = PressedDigit();
+        if (digit >= 0) ChooseTextureSheet(digit == 0 ? 10 : digit);
+        if (!textureSet && click) {
+            const TerrainCornerVertex* corner = cursorCornerVertex;
+            SetPaintSample(corner->imposedType ? corner->imposedType : corner->paintedType);
+        }
+    } else if (textureSet) {
+        if (ctrl) {
+            camera.editorTookMouse = 1;
+            if (input.wheelUp) textureSetRotation = static_cast<uint8_t>((textureSetRotation + 1) % 4);
+            if (input.wheelDown) textureSetRotation = static_cast<uint8_t>((textureSetRotation + 3) % 4);
+        }
+        GridRect cells;
+        if (input.leftClick && TextureSetRect(cells)) PlaceTextureSet(cells, textureSet);
+    } else {
+        const int digit = PressedDigit();
+        if (digit >= 0) {
+            if (ctrl) paintSampleTens = static_cast<uint8_t>(digit);
+            else paintSampleUnits = static_cast<uint8_t>(digit);
+        }
+        if (ctrl) {
+            camera.editorTookMouse = 1;
+            TerrainRect* cell = cursorPatch;
+            TileTexture* base = cell ? cell->layers[0] : nullptr;
+            if (base && input.wheelUp) cell->NextBaseTextureVariant();
+            else if (base && input.wheelDown) cell->PreviousBaseTextureVariant();
+            base = cell ? cell->layers[0] : nullptr;
+            const bool patchChanged = cursorPatch != lastCursorPatch;
+            if (base && pickedTexture && pickedTexture->Type() == base->Type() &&
+                (input.leftClick || (input.leftHeld && patchChanged)))
+                cell->SetBaseTexture(pickedTexture);
+            // Sheets and grids are laid piece by piece; only a plain texture can stand for a cell.
+            if (base && input.rightClick && base->sheet == 0) pickedTexture = base;
+        } else {
+            const int32_t sample = paintSampleUnits + 10 * paintSampleTens;
+            const bool cornerChanged = cursorCornerVertex != lastCursorCornerVertex;
+            if (input.leftClick || (input.leftHeld && cornerChanged)) PaintTexture(sample, false);
+            else if (input.rightClick || (input.rightHeld && cornerChanged)) PaintTexture(sample, true);
+        }
+    }
+}

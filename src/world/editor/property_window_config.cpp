@@ -1,0 +1,39 @@
+#include "world/editor/property_window_config.h"
+
+#include <cstring>
+
+#include "foundation/parcon.h"
+
+uint32_t propertyWindowSections = kSectionFlags | kSectionLights | kSectionBkg;
+
+namespace {
+
+struct Keyword {
+    const char* name;
+    uint32_t bit;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"FLAGS", kSectionFlags}, {"LIGHTS", kSectionLights}, {"BKG", kSectionBkg},     {"RAIN", kSectionRain},
+    {"WATER", kSectionWater}, {"SKY", kSectionSky},       {"MUSIC", kSectionMusic}, {"GRID", kSectionGrid},
+    {"DEFORM", kSectionDeform}, {"MAP", kSectionMap},     {"BALANCE", kSectionBalance},
+};
+
+}  // namespace
+
+void ReadPropertyWindowConfig(const char* fileName) {
+    Parcon parcon;
+    if (!parcon.Load(fileName, false)) return;
+    ParconCursor top(parcon.root);
+    while (top.NextList()) {
+        ParconCursor item(top.CurrentList());
+        const char* head = item.CurrentText();
+        if (!head) continue;
+        for (const Keyword& keyword : kKeywords) {
+            if (std::strcmp(head, keyword.name) != 0) continue;
+            if (item.NextInt(true, 0) != 0) propertyWindowSections |= keyword.bit;
+            else propertyWindowSections &= ~keyword.bit;
+            break;
+        }
+    }
+}

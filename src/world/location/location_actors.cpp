@@ -1,0 +1,127 @@
+// Deaths, living counts and the hero's start experience.
+
+#include <cmath>
+#include <strings.h>
+#include <vector>
+
+#include "characters/actor_placeholder.h"
+#include "characters/level_scaling_placeholder.h"
+#include "game/reading_time_placeholder.h"
+#include "gui/gui_manager.h"
+#include "level/dynamic_object_manager.h"
+#include "world/location/location.h"
+
+namespace {
+
+constexpr uint32_t kUncountedKind = 0x20000;
+constexpr float kWitnessRadius = 200.0f;
+constexpr float kWitnessBand = 150.0f;
+
+// The hero's windows that make no sense once it is dead.
+constexpr const char* kHeroWindows[] = {"inv", "char", "log", "magic", "skill"};
+
+struct HeroStart {
+    const char* codeName;
+    int32_t attributes[4];
+    int mainSlot;  // the attribute that gets the spent points
+};
+
+// Each hero puts the points it spent at level-up into its main attribute.
+constexpr HeroStart kHeroStarts[] = {
+    {"veltor", {15, 20, 35, 20}, 2},
+    {"kesh", {35, 20, 10, 25}, 0},
+    {"mirel", {20, 35, 15, 20}, 1},
+};
+
+}  // namespace
+
+void Location::OnActorDied(GameObject* object, bool quiet) {
+    auto* dead = dynamic_cast<DynamicObject*>(object);
+    if (!dead || !(dead->kindMask & DynamicObject::kKindActor)) return;
+    Actor* heroActor = HeroActor();
+    if (heroActor && !heroActor->IsDying() && CountLivingActors(DynamicObject::kEnemySides) == 0) {
+        ShowTimedText("msg.killAll", true, false, readMin);
+        heroActor->freePoints += 1;
+    }
+    if (heroActor && object == heroActor)
+        for (const char* name : kHeroWindows) guiManager.ShowWindowByName(name, false, 0, false);
+    Vec3 position = {0.0f, 0.0f, 0.0f};
+    dead->GetPosition(position);
+    std::vector<DynamicObject*> witnesses;
+    dynamicObjects->FindInRadius(position, kWitnessRadius, kWitnessBand, DynamicObject::kKindActor, DynamicObject::kLivingActionStates, &witnesses,
+                                 dead, nullptr, true);
+    for (DynamicObject* witness : witnesses)
+        if (Actor* actor = AsActor(witness)) actor->OnWitnessDeath(object);
+    if (quiet) return;
+    if (Actor* actor = AsActor(dead); actor && actor->points > 1) levelScaling.AddKill(actor->points);
+}
+
+int32_t Location::CountLivingActors(uint32_t mask) const {
+    int32_t count = 0;
+    for (DynamicObject* object : dynamicObjects->objects) {
+        const uint32_t kind = object->kindMask;
+        if (!(kind & DynamicObject::kKindActor) || !(kind & mask) || (kind & kUncountedKind)) continue;
+        if (object->state == 3 || object->disabled) continue;  // switched off
+        Actor* actor = AsActor(object);
+        if (actor && actor->IsDying()) continue;
+        ++count;
+    }
+    return count;
+}
+
+void Location::SetStartExperience(int32_t experience) {
+    const float level = LevelForExperience(experience);
+    for (DynamicObject* object : dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (actor && (actor->hasCharacterSheet || actor->points != 0)) {
+            actor->points = 0;
+            actor->level = 0;
+        }
+    }
+    if (Actor* heroActor = HeroActor()) {
+        const int32_t whole = static_cast<int32_t>(level);
+        heroActor->level = whole;
+        heroActor->experience = experience;
+        heroActor->levelStartExperience = Actor::ExperienceForLevel(static_cast<float>(whole - 1));
+        heroActor->nextLevelExperience = Actor::ExperienceForLevel(static_cast<float>(whole));
+        const int32_t earned = static_cast<int32_t>((level - 1.0f) * 5.0f);
+        const int32_t spent = static_cast<int32_t>(static_cast<float>(earned) * 0.6f);
+        heroActor->freePoints = earned - spent;
+        const HeroStart* start = nullptr;
+        for (const HeroStart& candidate : kHeroStarts)
+            if (heroActor->heroCodeName && strcasecmp(heroActor->heroCodeName, candidate.codeName) == 0)
+                start = &candidate;
+        if (start) {
+            for (int i = 0; i < 4; ++i) heroActor->baseAttributes[i] = start->attributes[i];
+            heroActor->baseAttributes[start->mainSlot] += spent;
+        } else {
+            for (int32_t& attribute : heroActor->baseAttributes) attribute = 15;
+            heroActor->freePoints += spent + 30;
+        }
+        heroActor->newCharacter = 1;
+        heroActor->RecomputeStats();
+        heroActor->RecomputeMaxima();
+        heroActor->gold = static_cast<int32_t>((level - 1.0f) * 1000.0f + 1500.0f);
+        if (heroActor->kindMask & DynamicObject::kKindHeroClass) {
+            heroActor->skillPoints = static_cast<int32_t>(level - 1.0f);
+            for (int32_t i = 0; i < heroActor->skillsLearned.count; ++i) heroActor->skillsLearned[i] = 0;
+        }
+        if (heroActor->reserveMaximum != 0.0f) {
+            heroActor->reserveMaximum = std::round(level * 5.0f + 25.0f);
+            heroActor->reserveValue = heroActor->reserveMaximum;
+        }
+    }
+    levelScaling.Reset();
+    levelScaling.experience = experience;
+    levelScaling.Update(dynamicObjects, DynamicObject::kEnemySides);
+    if (balance) {
+        levelScaling.aiProfile.ResetValue();
+        experienceBasis = experience;
+    }
+    RollItemTables();
+    const std::vector<DynamicObject*> objects = dynamicObjects->objects;
+    for (size_t i = objects.size(); i-- > 0;) {
+        objects[i]->OnLocationPrepare();
+        objects[i]->OnLocationEntered();
+    }
+}

@@ -1,0 +1,124 @@
+// Becoming the current location and leaving it.
+
+#include <cstdlib>
+
+#include "app/view/background.h"
+#include "characters/actor_placeholder.h"
+#include "characters/level_scaling_placeholder.h"
+#include "events/active_box_placeholder.h"
+#include "events/behaviour_manager_placeholder.h"
+#include "events/flag_set_placeholder.h"
+#include "events/location_events_placeholder.h"
+#include "game/game_session_placeholder.h"
+#include "gui/timed_text_queue.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "sound/sound3d.h"
+#include "sound/sound_manager.h"
+#include "world/location/location.h"
+
+namespace {
+
+constexpr uint32_t kActiveBoxKind = 0x100;
+constexpr int32_t kEntryBoxType = 3;
+constexpr float kEntryRevealRadius = 300.0f;
+
+}  // namespace
+
+Actor* Location::HeroActor() const {
+    if (hero) return AsActor(hero);
+    return heroId > 0 ? AsActor(dynamicObjects->FindById(heroId)) : nullptr;
+}
+
+void Location::SetFlagAndRefresh(Flag* flag, uint8_t value) {
+    if (!flag) return;
+    flag->value = value;
+    ResetEnvironment();
+    RequestRefresh();
+}
+
+// Camera, terrain visibility, sounds, music and lights: what entering and activating share.
+void Location::BecomeCurrent() {
+    gameSession.currentLocation = this;
+    entered = 1;
+    heroFadePending = 0;
+    activationState = 2;
+    background.view.farClip = ViewDistance();
+    camera.ApplyToView();
+    terrainRoot.UpdateVisibility();
+    Vec3 listener;
+    camera.FocusPoint(listener);
+    sound3D.AttachLocationSounds(&sounds, listener, camera.direction);
+    if (soundManager) soundManager->PlayLocationMusic(musicName, -1, 0, -500);
+    InitLights();
+}
+
+void Location::PrepareFirstVisit() {
+    // The entry box (type 3) last placed reveals the map around the place it leads to.
+    const LevelObjectList& list = levelObjects->objects;
+    for (int32_t i = list.count - 1; i >= 0; --i) {
+        if (!(list[i]->kindMask & kActiveBoxKind)) continue;
+        auto* box = dynamic_cast<ActiveBox*>(list[i]);
+        if (!box || box->boxType != kEntryBoxType) continue;
+        if (GameObject* target = box->ResolveTarget()) RevealAroundObject(target, kEntryRevealRadius);
+        break;
+    }
+    Actor* heroActor = HeroActor();
+    if (gameSession.masterMode && heroActor && heroActor->experience < levelScaling.experience)
+        heroActor->AddExperience(levelScaling.experience - heroActor->experience);
+    levelScaling.Update(dynamicObjects, DynamicObject::kEnemySides);
+    if (balance) {
+        levelScaling.aiProfile.ResetValue();
+        experienceBasis = levelScaling.experience;
+    }
+    RollItemTables();
+    const std::vector<DynamicObject*> objects = dynamicObjects->objects;  // a hook may add or remove
+    for (size_t i = objects.size(); i-- > 0;) objects[i]->OnLocationPrepare();
+}
+
+void Location::Enter() {
+    bigText->Clear(false);
+    SetEditMode(false);
+    gameSession.currentLocation = this;
+    UpdateDayTime(0.0f, 0.0f);
+    ++visitCount;
+    entered = 1;
+    SetFlagAndRefresh(onActiveFlag, 1);
+    SetFlagAndRefresh(onVisitFlag, 1);
+    BecomeCurrent();
+    const bool firstVisit = visitCount == 1;
+    if (firstVisit) PrepareFirstVisit();
+    dynamicObjects->NotifyEntered();
+    RefreshActorNotes();
+    RequestRefresh();
+    if (Actor* heroActor = HeroActor()) heroActor->CloseGuiWindows();
+    if (firstVisit) behaviours->Start();
+    UpdateEnvironmentZone();
+    zoneBlendTime = -1.0f;
+    BlendEnvironment(0.0f);
+    weather.StartSoundsIfActive();
+    if (!editMode) behaviours->ProcessQueues();
+}
+
+void Location::Activate() {
+    BecomeCurrent();
+    RefreshActorNotes();
+    if (Actor* heroActor = HeroActor()) heroActor->CloseGuiWindows();
+    UpdateEnvironmentZone();
+    BlendEnvironment(0.0f);
+    weather.StartSoundsIfActive();
+}
+
+void Location::Leave() {
+    bigText->Clear(true);
+    entered = 0;
+    SetFlagAndRefresh(onActiveFlag, 0);
+    notes->Clear();
+    weather.StopAllSounds();
+    sound3D.DetachLocationSounds(&sounds);
+    if (soundManager) soundManager->StopLocationMusic(musicOverride ? musicOverride : musicName, -500);
+    ReleaseLights();
+    if (Actor* heroActor = HeroActor()) heroActor->RemoveGuiWindows();
+    std::free(musicOverride);
+    musicOverride = nullptr;
+}

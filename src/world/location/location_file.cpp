@@ -1,0 +1,462 @@
+// The location file set: the .trn text with its .col companion of baked colours, read and written in
+// step, and the companions that other parts of the location own (.area, .dyn, .events, the time
+// snapshots), loaded and saved in the order their dependencies need.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/shell/loading_screen.h"
+#include "app/draw/screen_capture.h"
+#include "events/behaviour_manager_placeholder.h"
+#include "events/flag_set_placeholder.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/directories.h"
+#include "foundation/file_stream.h"
+#include "foundation/pak_stream.h"
+#include "foundation/parcon.h"
+#include "foundation/text_helpers.h"
+#include "foundation/texture_ref.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "level/navigation_map.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_device.h"
+#include "world/location/location.h"
+#include "world/sky/sky_dome.h"
+#include "world/terrain/terrain_model_library.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/tile_instance.h"
+#include "world/sky/time_environment_table.h"
+#include "world/sky/time_of_day.h"
+
+namespace {
+
+// The path without its extension: the base every companion file name is built on.
+std::string BasePath(const char* path) {
+    const std::string text = path ? path : "";
+    const size_t dot = text.find_last_of('.');
+    const size_t slash = text.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return text;
+    return text.substr(0, dot);
+}
+
+bool NameIs(const ParconList* list, const char* name) {
+    const char* listName = list ? list->Name() : nullptr;
+    return listName && std::strcmp(listName, name) == 0;
+}
+
+TerrainModelLibrary& ModelLibraryOf(Location& location) {
+    return location.terrainModelLibrary ? *location.terrainModelLibrary : terrainModelLibrary;
+}
+
+float ByteOf(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f; }
+
+// A Stream that collects what is written, so that the text and its colour companion can be built in
+// step and each then written whole through a temporary file.
+class TextBuffer : public Stream {
+public:
+    TextBuffer() { status = kUsable; }
+    void Close() override {}
+    void Read(void* buffer, int32_t count) override {
+        if (count > 0) std::memset(buffer, 0, static_cast<size_t>(count));
+        SetError(kReadError);
+    }
+    void Write(const void* buffer, int32_t count) override {
+        if (count > 0) bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    }
+    void Flush() override {}
+    void Truncate() override { bytes.clear(); }
+    void Seek(int32_t) override {}
+    int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
+    int32_t Size() override { return static_cast<int32_t>(bytes.size()); }
+
+    std::string bytes;
+};
+
+// What a FILE* writer produced, through a memory stream; empty when none could be made.
+class MemoryFile {
+public:
+    MemoryFile() : file(open_memstream(&data, &size)) {}
+    ~MemoryFile() {
+        if (file) std::fclose(file);
+        std::free(data);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    // Closes the stream and hands over its bytes.
+    std::string Take() {
+        if (file) std::fclose(file);
+        file = nullptr;
+        return data ? std::string(data, size) : std::string();
+    }
+
+    FILE* file;
+
+private:
+    char* data = nullptr;
+    size_t size = 0;
+};
+
+// The object writers put plain line ends; the rest of the text has the file's "\r\n".
+std::string WithCarriageReturns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// Writes bytes to the game path through a temporary file; false when the path cannot be resolved or
+// the write fails.
+bool ReplaceWith(const std::string& gamePath, const std::string& bytes) {
+    std::string host;
+    if (!ResolvePath(gamePath, host)) return false;
+    return ReplaceFile(host, [&](Stream& out) {
+        out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return out.status == Stream::kUsable;
+    });
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
+// The behaviour manager's text, written through a temporary file.
+bool WriteEventsFile(const BehaviourManager& behaviours, const std::string& path) {
+    MemoryFile file;
+    if (!file.file) return false;
+    behaviours.Write(file.file);
+    return ReplaceWith(path, WithCarriageReturns(file.Take()));
+}
+
+// Clears the loading flag however the load ends, including a fatal error thrown by the reader.
+struct LoadingScope {
+    explicit LoadingScope(uint8_t& flag_) : flag(flag_) { flag = 1; }
+    ~LoadingScope() { flag = 0; }
+    uint8_t& flag;
+};
+
+}  // namespace
+
+bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOverride, int32_t cellsZOverride) {
+    LoadingScope scope(loading);
+    const std::string base = BasePath(path);
+    if (!ShowLoadingScreen(LowerCaseAscii(base).c_str(), 2, nullptr, true))
+        ShowLoadingScreen("data\\bitmap\\load_screen", 2, nullptr, false);
+
+    ProgressBar bar;
+    const float screenWidth = renderDevice ? static_cast<float>(renderDevice->width) : 0.0f;
+    const float screenHeight = renderDevice ? static_cast<float>(renderDevice->height) : 0.0f;
+    const float barHeight = std::round(10.0f * screenHeight / 768.0f) + 4.0f;
+    // The 2D origin is the bottom-left corner: the bar hangs from the top edge.
+    bar.Init(0.0f, screenHeight - barHeight, screenWidth, barHeight, 0xff497394u);
+    bar.progress = 0.0f;
+    DrawProgressBar(bar, nullptr);
+
+    Clear();
+    camera.ResetState();
+    ChooseEditorSamples();
+
+    Parcon parcon;
+    if (!path || !parcon.Load(path, false) || !parcon.root) return false;
+
+    PakStream colourFile;
+    Stream* colours = colourFile.Open((base + ".col").c_str(), 'r') == 0 && colourFile.status == Stream::kUsable
+                          ? &colourFile
+                          : nullptr;
+
+    TerrainModelLibrary& models = ModelLibraryOf(*this);
+    models.atlasNames.clear();
+    bool vertsRead = false;
+    ParconCursor top(parcon.root);
+    while (top.Next()) {
+        ParconList* list = top.CurrentList();
+        if (!list || !list->Name()) continue;
+        ParconCursor c(list);
+        const std::string_view key = list->Name();
+        if (key == "size") {
+            int32_t columns = c.NextInt(true, 0);
+            int32_t rows = c.NextInt(true, 0);
+            if (cellsXOverride != 0) columns = cellsXOverride;
+            if (cellsZOverride != 0) rows = cellsZOverride;
+            CreateTerrainGrid(columns, rows, path);
+        } else if (key == "cam") {
+            camera.ReadSettings(c);
+        } else if (key == "light") {
+            const uint32_t colour = c.NextColor(true, 0);
+            SetLightColour(ByteOf(colour, 16), ByteOf(colour, 8), ByteOf(colour, 0), 0.0f);
+            SetSunAngle(c.NextFloat(true, 0.0f));
+            lightRampLow = c.NextFloat(true, 0.0f);
+            lightRampHigh = c.NextFloat(true, 0.0f);
+            if (c.Next()) shadowFactor = c.CurrentText() ? ParconAtof(c.CurrentText()) : 0.0f;
+        } else if (key == "ambient") {
+            const uint32_t colour = c.NextColor(true, 0);
+            SetAmbientColour(ByteOf(colour, 16), ByteOf(colour, 8), ByteOf(colour, 0));
+            ambientFromLight = c.NextInt(true, 0) != 0 ? 1 : 0;
+            ambientFactor = c.NextFloat(true, 0.0f);
+        } else if (key == "bkg") {
+            SetBackgroundColour(c.NextColor(true, 0));
+            const float start = c.NextFloat(true, 0.0f);
+            SetFogRange(start, c.NextFloat(true, 0.0f));
+        } else if (key == "portal") {
+            portalsEnabled = c.NextInt(true, 0) != 0 ? 1 : 0;
+        } else if (key == "vil") {
+            SetVillage(c.NextInt(true, 0) != 0);
+        } else if (key == "remove") {
+            removeFlag = c.NextInt(true, 0) != 0 ? 1 : 0;
+        } else if (key == "balance") {
+            balance = c.NextInt(true, 0) != 0 ? 1 : 0;
+        } else if (key == "updDayTime") {
+            updateDayTime = c.NextInt(true, 0) != 0 ? 1 : 0;
+        } else if (key == "dayTime") {
+            dayTime = static_cast<uint8_t>(TimeOfDayFromName(c.NextString(true, "")));
+        } else if (key == "dayTimes") {
+            for (uint8_t& share : dayTimes) share = static_cast<uint8_t>(c.NextInt(true, 0));
+        } else if (key == "rain") {
+            const bool on = c.NextInt(true, 0) != 0;
+            const float rate = c.NextFloat(true, 0.0f);
+            const float speed = c.NextFloat(true, 0.0f);
+            const float length = c.NextFloat(true, 0.0f);
+            weather.SetRain(rate, speed, length, c.NextColor(true, 0));
+            weather.ResetSounds(0);
+            if (c.Next()) {
+                weather.sounds[0].StoreName(c.CurrentText() ? c.CurrentText() : "");
+                weather.sounds[0].SetVolume(c.NextFloat(true, 0.0f));
+            }
+            if (on) weather.Start(true);
+            else weather.Stop();
+        } else if (key == "water") {
+            waterLevel = c.NextFloat(true, 0.0f);
+        } else if (key == "skyDome") {
+            if (!skyDome) skyDome = new SkyDome;
+            skyDome->ReadText(c);
+        } else if (key == "skyTxr") {
+            SetSkyTexture(c.NextString(true, ""));
+        } else if (key == "reflTxr") {
+            SetReflectionTexture(c.NextString(true, ""));
+        } else if (key == "music") {
+            SetMusic(c.NextString(true, ""));
+            if (c.Next()) {
+                const float volume = c.CurrentText() ? ParconAtof(c.CurrentText()) : 0.0f;
+                SetMusicVolume(std::clamp(volume, 0.0f, 1.0f));
+            }
+        } else if (key == "flags") {
+            while (c.NextList()) {
+                ParconList* entry = c.CurrentList();
+                ParconCursor e(entry);
+                if (NameIs(entry, "onVisit")) SetOnVisitFlag(e.NextString(true, ""));
+                else if (NameIs(entry, "onActive")) SetOnActiveFlag(e.NextString(true, ""));
+            }
+        } else if (key == "north") {
+            northAngle = c.NextFloat(true, 0.0f);
+        } else if (key == "times") {
+            if (timeEnvironments) timeEnvironments->ReadText(c);
+        } else if (key == "enviro") {
+            enviroPresets.ReadText(c);
+        } else if (key == "verts") {
+            const size_t count = vertexBlocks.size();
+            const float start = bar.progress;
+            size_t k = 0;
+            while (k < count && c.NextList()) {
+                ParconCursor item(c.CurrentList());
+                vertexBlocks[k]->ReadText(item, colours);
+                ++k;
+                bar.progress = start + static_cast<float>(k) * 0.04f / static_cast<float>(count);
+                DrawProgressBar(bar, nullptr);
+            }
+            for (TerrainVertex* vertex : vertexBlocks) vertex->UpdateNormal(colours == nullptr);
+            vertsRead = true;
+        } else if (key == "rMdlTxr") {
+            while (c.Next())
+                if (const char* name = c.CurrentText()) models.atlasNames.emplace_back(name);
+        } else if (key == "rects") {
+            const size_t count = rects.size();
+            const float start = bar.progress;
+            size_t k = 0;
+            while (k < count && c.NextList()) {
+                ParconCursor item(c.CurrentList());
+                rects[k]->ReadText(item, colours);
+                ++k;
+                bar.progress = start + static_cast<float>(k) * 0.08f / static_cast<float>(count);
+                DrawProgressBar(bar, nullptr);
+            }
+        } else if (key == "objects") {
+            if (levelObjects) levelObjects->ReadObjects(c, colours, &bar, 0.52f);
+        } else if (key == "randomTextures") {
+            int sample = -1;
+            if (c.Next() && c.CurrentText()) {
+                sample = ParconAtoi(c.CurrentText());
+                SetPaintSample(sample);
+            }
+            SetAllTextures(sample, true);
+        }
+    }
+
+    models.atlasNames.clear();
+    UpdateSunLight();
+    if (!vertsRead) {
+        lightingShadows = 0;
+        for (TerrainVertex* vertex : vertexBlocks) vertex->ComputeColour();
+    }
+    SetNames(path);
+    if (timeEnvironments) {
+        timeEnvironments->ReadSnapshotFiles(path);
+        if (timeEnvironments->current) timeEnvironments->current->ApplyTo(*this);
+    }
+
+    bar.progress = 0.6f;
+    DrawProgressBar(bar, nullptr);
+    terrainRoot.RefreshHeights(true);
+    terrainRoot.UpdateFootprint();
+    AssignWaterBodies();
+    bar.progress = 0.61f;
+    DrawProgressBar(bar, nullptr);
+
+    if (navigationMap && !navigationMap->Read((base + ".area").c_str())) RebuildPaths();
+    RefreshPathControls(true);
+    bar.progress = 0.64f;
+    DrawProgressBar(bar, nullptr);
+
+    LoadEvents((base + ".events").c_str());
+    if (!saveState && dynamicObjects) dynamicObjects->ReadListFile((base + ".dyn").c_str(), &bar, 0.99f);
+    LoadFogMap((base + "_map").c_str());
+    if (saveState) ReadSaveState(*saveState);
+
+    bar.progress = 1.0f;
+    DrawProgressBar(bar, nullptr);
+    colourFile.Close();
+    return true;
+}
+
+bool Location::Write(const char* path, bool rename) {
+    if (!path) return false;
+    if (rename) SetNames(path);
+    if (timeEnvironments && timeEnvironments->current) timeEnvironments->current->CaptureFrom(*this);
+
+    const std::string base = BasePath(path);
+    bool written = true;
+    const size_t slash = base.find_last_of("\\/");
+    if (slash != std::string::npos && slash > 0) CreateDirectoryTree(base.substr(0, slash).c_str(), true);
+
+    TextBuffer text, colourFile;
+    StreamPrintf(text, "(size %d %d)\n\n", cellsX, cellsZ);
+    StreamPrintf(text, "(cam\n");
+    camera.WriteSettings(text);
+    StreamPrintf(text, ")\n\n");
+    StreamPrintf(text, "(light %s %.3f %.3f %.3f %.3f)\n\n", Hex(lightColour.packed).c_str(), sunAngle, lightRampLow,
+                 lightRampHigh, shadowFactor);
+    StreamPrintf(text, "(ambient %s %d %.3f)\n\n", Hex(ambientColour.packed).c_str(), ambientFromLight, ambientFactor);
+    StreamPrintf(text, "(bkg %s %.2f %.2f)\n\n", Hex(backgroundColour.packed).c_str(), baseFogStart, baseFogEnd);
+    if (!portalsEnabled) StreamPrintf(text, "(portal 0)\n\n");
+    if (IsVillage()) StreamPrintf(text, "(vil 1)\n\n");
+    if (removeFlag) StreamPrintf(text, "(remove 1)\n\n");
+    StreamPrintf(text, "(balance %d)\n\n", balance);
+    StreamPrintf(text, "(updDayTime %d)\n\n", updateDayTime);
+    StreamPrintf(text, "(dayTime %s)\n", TimeOfDayToName(dayTime).c_str());
+    if (dayTimes[1] != 0)
+        StreamPrintf(text, "(dayTimes %d %d %d %d)\n\n", dayTimes[0], dayTimes[1], dayTimes[2], dayTimes[3]);
+    const WeatherSound& rainSound = weather.sounds[0];
+    StreamPrintf(text, "(rain %d %.1f %.1f %.1f %s \"%s\" %.2f)\n\n", weather.on ? 1 : 0, weather.rate, weather.speed,
+                 weather.length, Hex(weather.colour).c_str(),
+                 ParconEscapeQuoted(rainSound.name ? rainSound.name.get() : "").c_str(), rainSound.volume);
+    StreamPrintf(text, "(water %.2f %.1f %.1f)\n\n", waterLevel, waterTintOffset, waterTintDepth);
+    if (skyDome && !skyDome->IsEmpty()) {
+        StreamPrintf(text, "(skyDome\n");
+        skyDome->WriteText(text);
+        StreamPrintf(text, ")\n\n");
+    }
+    if (skyTexture) StreamPrintf(text, "(skyTxr \"%s\")\n\n", ParconEscapeQuoted(skyTexture->name).c_str());
+    if (reflectionTexture)
+        StreamPrintf(text, "(reflTxr \"%s\")\n\n", ParconEscapeQuoted(reflectionTexture->name).c_str());
+    if (musicName && *musicName)
+        StreamPrintf(text, "(music \"%s\" %.3f)\n\n", ParconEscapeQuoted(musicName).c_str(), musicVolume);
+    StreamPrintf(text, "(flags\n");
+    if (onVisitFlag) StreamPrintf(text, " (onVisit \"%s\")\n", ParconEscapeQuoted(onVisitFlag->name).c_str());
+    if (onActiveFlag) StreamPrintf(text, " (onActive \"%s\")\n", ParconEscapeQuoted(onActiveFlag->name).c_str());
+    StreamPrintf(text, ")\n\n");
+    if (northAngle != 0.0f) StreamPrintf(text, "(north %ld)\n\n", std::lround(northAngle));
+    if (timeEnvironments) timeEnvironments->WriteText(text);
+    enviroPresets.WriteText(text);
+
+    StreamPrintf(text, "(verts\n");
+    for (const TerrainVertex* vertex : vertexBlocks) vertex->WriteText(text, &colourFile);
+    StreamPrintf(text, ")\n\n");
+
+    // Only the atlases the tiles use are listed; the rects refer to them by their place in the list.
+    TerrainModelLibrary& models = ModelLibraryOf(*this);
+    for (const auto& atlas : models.atlases) atlas->exportIndex = 0;
+    for (auto it = rects.rbegin(); it != rects.rend(); ++it)
+        if ((*it)->tile && (*it)->tile->atlas) (*it)->tile->atlas->exportIndex = -1;
+    StreamPrintf(text, "(rMdlTxr\n");
+    int32_t number = 0;
+    for (const auto& atlas : models.atlases) {
+        if (atlas->exportIndex != -1) continue;
+        atlas->exportIndex = ++number;
+        const std::string name = atlas->texture ? atlas->texture->name : atlas->key;
+        StreamPrintf(text, " \"%s\"\n", ParconEscapeQuoted(name).c_str());
+    }
+    StreamPrintf(text, ")\n\n");
+
+    StreamPrintf(text, "(rects\n");
+    for (const TerrainRect* rect : rects) rect->WriteText(text, &colourFile);
+    StreamPrintf(text, ")\n\n");
+
+    StreamPrintf(text, "(objects\n");
+    if (levelObjects) {
+        MemoryFile objectText, objectColours;
+        if (objectText.file && objectColours.file) {
+            levelObjects->WriteObjects(objectText.file, objectColours.file);
+            const std::string objects = WithCarriageReturns(objectText.Take());
+            text.Write(objects.data(), static_cast<int32_t>(objects.size()));
+            const std::string blocks = objectColours.Take();
+            colourFile.Write(blocks.data(), static_cast<int32_t>(blocks.size()));
+        } else {
+            written = false;
+        }
+    }
+    StreamPrintf(text, ")\n\n");
+
+    // The text first: without it the companions would describe a location that is not there.
+    if (written && ReplaceWith(base + ".trn", text.bytes)) {
+        WriteSaveThumbnail((base + "_image.tga").c_str());
+        written = ReplaceWith(base + ".col", colourFile.bytes) && written;
+        std::string hostPath;
+        if (timeEnvironments && ResolvePath(path, hostPath))
+            written = timeEnvironments->WriteSnapshotFiles(hostPath.c_str()) && written;
+        UnlockPathControls(false);
+        if (navigationMap) written = navigationMap->Write((base + ".area").c_str()) && written;
+        RefreshPathControls(false);
+    } else {
+        written = false;
+    }
+
+    if (dynamicObjects) {
+        const bool any = !dynamicObjects->objects.empty();
+        // With no objects the list file is deleted, which is not a failure.
+        if (!dynamicObjects->WriteListFile((base + ".dyn").c_str()) && any) written = false;
+    }
+    if (behaviours && !WriteEventsFile(*behaviours, base + ".events")) written = false;
+    return written;
+}
+
+void Location::WriteEvents(const char* path) {
+    if (behaviours && path) WriteEventsFile(*behaviours, path);
+}
+
+bool Location::LoadEvents(const char* path) {
+    if (!behaviours || !path) return false;
+    Parcon parcon;
+    if (!parcon.Load(path, false) || !parcon.root) return false;
+    ParconCursor root(parcon.root);
+    behaviours->Load(root);
+    return true;
+}

@@ -1,0 +1,156 @@
+// The hero link, the portal fade, cutscenes and the camera's hold on the hero.
+
+#include <algorithm>
+#include <cmath>
+
+#include "characters/actor_placeholder.h"
+#include "events/behaviour_manager_placeholder.h"
+#include "events/camera_path_placeholder.h"
+#include "foundation/vector.h"
+#include "game/game_session_placeholder.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "models/level_object.h"
+#include "world/location/location.h"
+
+namespace {
+
+constexpr float kFadeNeighbourRadius = 150.0f;
+constexpr float kFadeNeighbourBand = 50.0f;
+constexpr float kPortalAlertness = 0.8f;
+constexpr float kFocusLift = 60.0f;
+
+}  // namespace
+
+void Location::SetHero(GameObject* actor) {
+    GameObject* current = hero ? hero : heroId > 0 ? dynamicObjects->FindById(heroId) : nullptr;
+    if (current || heroId > 0) {
+        if (Actor* previous = AsActor(current)) previous->ResetHeroState();
+        heroId = 0;
+        if (actor && actor == current) {
+            hero = nullptr;
+            return;
+        }
+    }
+    hero = nullptr;
+    if (!actor || actor->id <= 0) return;
+    if (Actor* next = AsActor(actor)) next->PrepareAsHero();
+    hero = actor;
+    heroId = actor->id;
+}
+
+bool Location::IsHeroFadeIdle(GameObject* actor) const { return actor && heroFadeTimer == 0.0f; }
+
+bool Location::StartHeroFade(GameObject* actor, bool fadeOut) {
+    if (!IsHeroFadeIdle(actor)) return false;
+    // A portal time of 0 would read as "no fade" and a negative one would run it backwards.
+    const float seconds = gameSession.PortalFadeSeconds();
+    auto* mover = dynamic_cast<DynamicObject*>(actor);
+    Actor* walker = AsActor(actor);
+    heroFadeTimer = fadeOut ? -seconds : seconds;
+    if (mover) mover->alpha = fadeOut ? 255 : 0;
+    if (walker) {
+        if (!fadeOut || !walker->IsDying()) walker->PlayIdle(0.2f, true);
+        if (fadeOut) walker->ResetHands();
+    }
+    Vec3 position = {0.0f, 0.0f, 0.0f};
+    actor->GetPosition(position);
+    std::vector<DynamicObject*> near;
+    dynamicObjects->FindInRadius(position, kFadeNeighbourRadius, kFadeNeighbourBand, DynamicObject::kKindActor, DynamicObject::kLivingActionStates,
+                                 &near, mover, nullptr, true);
+    for (DynamicObject* object : near) {
+        Actor* other = AsActor(object);
+        if (!other || !other->IsHostileTo(walker)) continue;
+        if (other->WalkAwayFrom(position, 150.0f, 100.0f, 0, 0) && other->hasAiController)
+            other->alertness = std::max(other->alertness, kPortalAlertness);
+    }
+    gameSession.SpawnPortalEffects(position);
+    return true;
+}
+
+int32_t Location::ForwardToHero(int32_t a, int32_t b, int32_t c) {
+    Actor* heroActor = HeroActor();
+    return heroActor ? heroActor->CollectSkills(a, b, c) : 0;
+}
+
+int32_t Location::HeroItemValue(int32_t id) {
+    Actor* heroActor = HeroActor();
+    return heroActor ? heroActor->ItemValue(id) : 0;
+}
+
+void Location::OnCutsceneStart() {
+    cutsceneTimeScale = 1.0f;
+    Actor* heroActor = HeroActor();
+    if (!heroActor) return;
+    heroActor->SetRunMode(false);
+    heroActor->ReturnToOwnController();
+    if ((heroActor->busyState & 0x20) && heroActor->actionCode == 4096) heroActor->PlayIdle(0.2f, true);
+}
+
+void Location::OnCutsceneEnd() {
+    camera.StopPath();
+    if (Actor* heroActor = HeroActor()) heroActor->hasAiController = 0;
+}
+
+bool Location::FocusCameraOnObject(int32_t id, const char* pathName, float zoom) {
+    DynamicObject* object = dynamicObjects->FindById(id);
+    if (!object) return false;
+    Vec3 target;
+    object->GetPosition(target);
+    target.y += kFocusLift;
+    camera.target = target;
+    if (pathName && *pathName) {
+        CameraPath* path = camera.FindPath(pathName);
+        if (path && !path->keys.empty()) {
+            Vec3 point;
+            float pitch = 0.0f, yaw = 0.0f;
+            path->Evaluate(path->elapsed, &point, &pitch, &yaw);
+            camera.SetDirectionFromAngles(pitch, yaw);
+        }
+    }
+    camera.distance = Camera::kPlayMinDistance + (Camera::kPlayMaxDistance - Camera::kPlayMinDistance) * zoom;
+    camera.SetTarget(&camera.target);
+    return true;
+}
+
+void Location::UpdateCameraClearance() {
+    // The camera keeps no object of its own choice yet, so only the hero decides.
+    if (!HeroActor()) return;
+    const Vec3 from = camera.target;
+    Vec3 to;
+    Vec3Scale(&to, camera.direction, -(camera.distance + 1.0f));
+    Vec3Add(&to, from, to);
+
+    float nearest = 1e30f;  // squared
+    bool blocked = false;
+    const LevelObjectList& list = levelObjects->objects;
+    for (int32_t i = 0; i < list.count; ++i) {
+        LevelObject* object = list[i];
+        if (!(object->kindMask & 2)) continue;
+        const uint8_t flags = object->GetCameraFlags();
+        Vec3 hit;
+        if (flags & 1) {
+            if (object->RayPick(hit, from, to, &nearest, false, 0)) blocked = true;
+        }
+        if (flags & 4) object->coversView = object->RayPick(hit, from, to, nullptr, false, 0) ? 1 : 0;
+    }
+    Vec3 ground;
+    float groundDistance = 1e30f;
+    if (terrainRoot.SegmentPick(from, to, &ground, &groundDistance, nullptr, nullptr, nullptr, nullptr, false, false,
+                                false)) {
+        const float dx = ground.x - from.x, dy = ground.y - from.y, dz = ground.z - from.z;
+        nearest = std::min(nearest, dx * dx + dy * dy + dz * dz);
+        blocked = true;
+    }
+    if (blocked) camera.SetZoom(std::sqrt(nearest) - 10.0f);
+
+    const float pitch = camera.pitchLimit != 0.0f ? camera.pitchLimit : camera.pitch;
+    Vec3 eye;
+    camera.EyeForAngles(eye, pitch + 0.25f, camera.yaw);
+    if (levelObjects->HitTestPlacedModels(from, eye)) {
+        camera.SetPitchLimit(pitch - 0.25f, 0.0f);
+        return;
+    }
+    camera.EyeForAngles(eye, pitch + 0.35f, camera.yaw);
+    if (!levelObjects->HitTestPlacedModels(from, eye)) camera.SetPitchLimit(pitch + 0.15f, 0.0f);
+}

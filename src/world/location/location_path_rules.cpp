@@ -1,0 +1,63 @@
+#include "world/location/location_path_rules.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "foundation/pak_file_system.h"
+#include "platform/path_resolver.h"
+#include "platform/user_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder as an absolute path without "." and ".." and without a trailing separator; empty
+// stands for the working folder.
+fs::path NormalFolder(const std::string& folder) {
+    std::error_code error;
+    fs::path path = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), error).lexically_normal();
+    if (path.filename().empty() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
+    return path;
+}
+
+// True when path (absolute, already normalised) is the folder or lies below it.
+bool Within(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) continue;
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+bool InDataRoot(const fs::path& path) {
+    if (Within(path, NormalFolder(DataRoot()))) return true;
+    return !fileSystem.cdPath.empty() && Within(path, NormalFolder(fileSystem.cdPath));
+}
+
+// An absolute script path with "/" separators and its "." and ".." resolved; empty for a relative
+// one.
+fs::path AbsoluteForm(const char* path) {
+    std::string text = path;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.empty() || text[0] != '/') return {};
+    return fs::path(text).lexically_normal();
+}
+
+}  // namespace
+
+bool IsScriptReadPathAllowed(const char* path) {
+    if (!path || !*path) return false;
+    const fs::path absolute = AbsoluteForm(path);
+    // A relative game path is resolved under the data roots, as long as it does not climb out.
+    if (absolute.empty()) return IsSafeGamePath(path);
+    return InDataRoot(absolute);
+}
+
+bool IsScriptWritePathAllowed(const char* path) {
+    if (!path || !*path) return false;
+    const fs::path absolute = AbsoluteForm(path);
+    if (absolute.empty()) return IsSafeGamePath(path);
+    return InDataRoot(absolute) || Within(absolute, NormalFolder(UserDataFolder()));
+}
