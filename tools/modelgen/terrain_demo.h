@@ -3,6 +3,7 @@
 // and the two navigation marks, listed in default.txrs) and data/Terrain_Mdl (escarpment tile models
 // as MDL2 files with their textures, a 2 x 2 group and an atlas strip, listed in default.mdls).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 // Paths are under the data folder, as DemoModel's; every one is also an output in CMakeLists.txt.
 const std::vector<DemoModel>& TerrainTextureFiles();  // terrain_textures.cpp
 const std::vector<DemoModel>& TerrainModelFiles();    // terrain_models.cpp
+
+// 0 below lo, 1 above hi, a smooth S between: how the demo's textures and tiles blend and rise.
+inline float SmoothStep(float lo, float hi, float x) {
+    const float t = std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
 
 // Smooth noise in 0..1 over a lattice of `cell` texels that repeats every `period` texels in both
 // directions, so that tiles join seamlessly; seed picks an independent pattern.

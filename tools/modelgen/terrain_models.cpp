@@ -26,11 +26,6 @@ constexpr float kFaceHalf = 0.3f;  // the face spans slope coordinates -0.3 .. 0
 // Where a point lies across the step: below -kFaceHalf the foot, above +kFaceHalf the crest.
 using Slope = std::function<float(float x, float z)>;
 
-float SmoothStep(float lo, float hi, float v) {
-    const float t = std::clamp((v - lo) / (hi - lo), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 // One escarpment level in the piece's units (cells).
 float LevelHeight() { return escarpmentStep / kTerrainCellSize; }
 

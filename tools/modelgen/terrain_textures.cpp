@@ -27,11 +27,6 @@ uint32_t Argb(Colour c, float alpha = 1.0f) {
     return byte(alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
-float SmoothStep(float lo, float hi, float x) {
-    const float t = std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 // ---- Ground colours, tileable at `period` texels
 
 Colour Grass(int x, int y, unsigned seed, int period = kTile) {
