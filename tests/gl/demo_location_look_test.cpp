@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 300;
+constexpr int kLookWidth = 400, kLookHeight = 300;
 
 int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
@@ -43,9 +43,9 @@ bool IsGrass(uint32_t c) { return Green(c) > Red(c) + 10 && Green(c) > Blue(c) +
 bool IsWater(uint32_t c) { return Green(c) > Red(c) + 12 && Blue(c) > Red(c) + 15 && Blue(c) < Green(c) + 20; }
 bool IsSky(uint32_t c) { return Blue(c) > Red(c) + 25 && Blue(c) >= Green(c) + 20; }
 
-struct Picture {
+struct LookPicture {
     std::vector<uint32_t> argb;  // top row first
-    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * kWidth + x]; }
+    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * kLookWidth + x]; }
     int Count(bool (*is)(uint32_t)) const { return static_cast<int>(std::count_if(argb.begin(), argb.end(), is)); }
 };
 
@@ -72,12 +72,12 @@ protected:
         ClearPathCache();
     }
 
-    // "datatool trn shot" of the demo through its own camera, kWidth x kHeight.
-    Picture Shot() { return ShotIn(repository, "data/levels/demo/demo.trn"); }
+    // "datatool trn shot" of the demo through its own camera, kLookWidth x kLookHeight.
+    LookPicture Shot() { return ShotIn(repository, "data/levels/demo/demo.trn"); }
 
     // The same through another camera: the demo's files copied beside the linked data with the
     // camera list replaced.
-    Picture Shot(const View& view) {
+    LookPicture Shot(const View& view) {
         const std::filesystem::path root = scratch.path / "root";
         const std::filesystem::path demo = root / "data" / "levels" / "demo";
         if (!std::filesystem::exists(demo)) {
@@ -109,15 +109,15 @@ protected:
     TempFolder scratch{"veltor_look"};
 
 private:
-    Picture ShotIn(const std::filesystem::path& root, const std::string& trn) {
+    LookPicture ShotIn(const std::filesystem::path& root, const std::string& trn) {
         const std::filesystem::path out = scratch.path / "shot.tga";
         std::ostringstream output, errors;
-        DatatoolContext context{root.string(), "", {trn, out.string(), "--size", std::to_string(kWidth), std::to_string(kHeight)},
+        DatatoolContext context{root.string(), "", {trn, out.string(), "--size", std::to_string(kLookWidth), std::to_string(kLookHeight)},
                                 output, errors};
         EXPECT_EQ(TrnShot(context), 0) << errors.str();
         const std::string bytes = ReadFile(out);
-        Picture picture;
-        if (bytes.size() != 18 + static_cast<size_t>(kWidth) * kHeight * 4) return picture;
+        LookPicture picture;
+        if (bytes.size() != 18 + static_cast<size_t>(kLookWidth) * kLookHeight * 4) return picture;
         for (size_t i = 18; i < bytes.size(); i += 4) {
             auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + k])); };
             picture.argb.push_back(byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0));
@@ -129,9 +129,9 @@ private:
 };
 
 // The longest run of sand along a row.
-int SandRun(const Picture& picture, int y) {
+int SandRun(const LookPicture& picture, int y) {
     int run = 0, longest = 0;
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kLookWidth; ++x) {
         run = IsSand(picture.At(x, y)) ? run + 1 : 0;
         longest = std::max(longest, run);
     }
@@ -141,10 +141,10 @@ int SandRun(const Picture& picture, int y) {
 // Straight down on the north half of the valley (the lake lies outside the view): the road crosses
 // every row of the picture as a band of sand, as the map picture shows it, not as separate patches.
 TEST_F(DemoLookTest, TheRoadRunsOnAsOneBand) {
-    const Picture picture = Shot(View{0.0f, 12.0f, 300.0f, 900.0f, -1.55f, 0.0f});
-    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
+    const LookPicture picture = Shot(View{0.0f, 12.0f, 300.0f, 900.0f, -1.55f, 0.0f});
+    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
     std::vector<int> gaps;
-    for (int y = 10; y < kHeight - 10; ++y)
+    for (int y = 10; y < kLookHeight - 10; ++y)
         if (SandRun(picture, y) < 8) gaps.push_back(y);
     EXPECT_TRUE(gaps.empty()) << gaps.size() << " rows without the road, the first " << gaps.front();
 }
@@ -154,9 +154,9 @@ TEST_F(DemoLookTest, TheRoadRunsOnAsOneBand) {
 // top (a stray pixel where the edges of a tile and a cell meet is no gap).
 TEST_F(DemoLookTest, ThePlateauTopIsGround) {
     for (const float yaw : {1.57f, -1.57f}) {
-        const Picture picture = Shot(View{520.0f, 60.0f, 0.0f, 450.0f, -0.95f, yaw});
-        ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
-        EXPECT_GT(picture.Count(IsGrass), kWidth * kHeight / 4) << "yaw " << yaw << ": the plateau's grass";
+        const LookPicture picture = Shot(View{520.0f, 60.0f, 0.0f, 450.0f, -0.95f, yaw});
+        ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
+        EXPECT_GT(picture.Count(IsGrass), kLookWidth * kLookHeight / 4) << "yaw " << yaw << ": the plateau's grass";
         EXPECT_LT(picture.Count(IsSky), 20) << "yaw " << yaw << ": sky shows through the ground";
     }
 }
@@ -165,12 +165,12 @@ TEST_F(DemoLookTest, ThePlateauTopIsGround) {
 // borders grass or rock, as a disc lying over the ground beyond the shore, or the stair-stepped
 // sand of cells under water, would.
 TEST_F(DemoLookTest, TheLakeLiesInsideASandyShore) {
-    const Picture picture = Shot(View{-420.0f, 0.0f, -380.0f, 800.0f, -1.55f, 0.0f});
-    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
-    EXPECT_GT(picture.Count(IsWater), kWidth * kHeight / 10) << "the lake shows";
+    const LookPicture picture = Shot(View{-420.0f, 0.0f, -380.0f, 800.0f, -1.55f, 0.0f});
+    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
+    EXPECT_GT(picture.Count(IsWater), kLookWidth * kLookHeight / 10) << "the lake shows";
     int edge = 0, notSand = 0;
-    for (int y = 1; y < kHeight - 1; ++y)
-        for (int x = 1; x < kWidth - 1; ++x) {
+    for (int y = 1; y < kLookHeight - 1; ++y)
+        for (int x = 1; x < kLookWidth - 1; ++x) {
             if (!IsWater(picture.At(x, y))) continue;
             for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                 const uint32_t next = picture.At(x + dx, y + dy);
@@ -186,11 +186,11 @@ TEST_F(DemoLookTest, TheLakeLiesInsideASandyShore) {
 // Up into the sky: the clouds show as soft shapes, with no steps between neighbouring pixels such
 // as large point-filtered texels make.
 TEST_F(DemoLookTest, TheCloudsAreSmooth) {
-    const Picture picture = Shot(View{0.0f, 12.0f, 0.0f, 300.0f, 0.9f, 0.0f});
-    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
+    const LookPicture picture = Shot(View{0.0f, 12.0f, 0.0f, 300.0f, 0.9f, 0.0f});
+    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
     int cloud = 0, pairs = 0, steps = 0;
-    for (int y = 0; y + 1 < kHeight / 2; ++y)
-        for (int x = 0; x + 1 < kWidth; ++x) {
+    for (int y = 0; y + 1 < kLookHeight / 2; ++y)
+        for (int x = 0; x + 1 < kLookWidth; ++x) {
             const uint32_t c = picture.At(x, y);
             if (Red(c) > 160) ++cloud;  // the sky itself is a deep blue up here
             for (const uint32_t next : {picture.At(x + 1, y), picture.At(x, y + 1)}) {
@@ -200,7 +200,7 @@ TEST_F(DemoLookTest, TheCloudsAreSmooth) {
                 if (step > 6) ++steps;
             }
         }
-    EXPECT_GT(cloud, kWidth * kHeight / 50) << "white clouds in the upper half";
+    EXPECT_GT(cloud, kLookWidth * kLookHeight / 50) << "white clouds in the upper half";
     EXPECT_LT(steps, pairs / 1000) << steps << " steps between neighbouring pixels of " << pairs;
 }
 
@@ -208,12 +208,12 @@ TEST_F(DemoLookTest, TheCloudsAreSmooth) {
 // sky along the top, the lake, the sandy road, grass; the tower stands inside the picture in front of
 // the camera with no hill between, and the hero's entry point lies in the middle of the view.
 TEST_F(DemoLookTest, TheFirstViewShowsTheValleyLakeRoadAndTower) {
-    const Picture picture = Shot();
-    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kWidth * kHeight));
-    for (int x = 0; x < kWidth; x += 20) EXPECT_TRUE(IsSky(picture.At(x, 2))) << x << " " << std::hex << picture.At(x, 2);
-    EXPECT_GT(picture.Count(IsWater), kWidth * kHeight / 20) << "the lake";
-    EXPECT_GT(picture.Count(IsSand), kWidth * kHeight / 20) << "the road and the beach";
-    EXPECT_GT(picture.Count(IsGrass), kWidth * kHeight / 5) << "the valley's grass";
+    const LookPicture picture = Shot();
+    ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
+    for (int x = 0; x < kLookWidth; x += 20) EXPECT_TRUE(IsSky(picture.At(x, 2))) << x << " " << std::hex << picture.At(x, 2);
+    EXPECT_GT(picture.Count(IsWater), kLookWidth * kLookHeight / 20) << "the lake";
+    EXPECT_GT(picture.Count(IsSand), kLookWidth * kLookHeight / 20) << "the road and the beach";
+    EXPECT_GT(picture.Count(IsGrass), kLookWidth * kLookHeight / 5) << "the valley's grass";
 
     NullRenderScope device;
     SetDataRoot(repository.string());

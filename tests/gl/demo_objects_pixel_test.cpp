@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kObjectsWidth = 320, kObjectsHeight = 240;
 
 using Pixels = std::vector<uint32_t>;  // top row first, 0x00RRGGBB
 
@@ -51,7 +51,7 @@ Difference Compare(const Pixels& a, const Pixels& b, int width, const ScreenRect
 
 class DemoObjectsGl : public DemoLocationGlTest {
 protected:
-    DemoObjectsGl() : DemoLocationGlTest(kWidth, kHeight) {}
+    DemoObjectsGl() : DemoLocationGlTest(kObjectsWidth, kObjectsHeight) {}
 
     void TearDown() override {
         gameSession.currentLocation = nullptr;
@@ -138,7 +138,7 @@ TEST_F(DemoObjectsGl, TheTowerAndATreeStandWhereTheirBoxesProject) {
     location.camera.LookAt({0.0f, 450.0f, -800.0f}, {0.3f, -0.55f, 1.0f});
     location.camera.ApplyToView();
     const Pixels all = Frame(location);
-    ASSERT_EQ(all.size(), static_cast<size_t>(kWidth * kHeight));
+    ASSERT_EQ(all.size(), static_cast<size_t>(kObjectsWidth * kObjectsHeight));
     const std::filesystem::path file = std::filesystem::absolute("demo_objects_gl.tga");
     {
         ImageDesc picture;
@@ -167,7 +167,7 @@ TEST_F(DemoObjectsGl, TheTowerAndATreeStandWhereTheirBoxesProject) {
         ScreenRect expected;
         ProjectBoxToScreen(min, max, &expected);
         expected.left -= 2, expected.top -= 2, expected.right += 2, expected.bottom += 2;
-        const Difference d = Compare(all, without, kWidth, expected);
+        const Difference d = Compare(all, without, kObjectsWidth, expected);
         EXPECT_GE(d.count, c.leastPixels) << c.name << ": picture in " << file.string();
         EXPECT_GE(d.inside * 10, d.count * 9) << c.name << " drawn away from its box " << expected.left << ","
                                               << expected.top << " - " << expected.right << "," << expected.bottom;
