@@ -75,6 +75,7 @@ void GameSession::Shutdown() {
     currentLocation = nullptr;
     textureLibrary.Clear();
     textureLibrary2.Clear();
+    modelEffectLibrary.Clear();  // loaded by Init from the configuration's layer list
 }
 
 bool GameSession::CameraEye(Vec3* eye) {

@@ -143,7 +143,7 @@ TEST_F(BackgroundDepthTest, WholeBitmapsAreBuiltFromTheTiles) {
     }
 
     // The "-old2d" switch prepares whole bitmaps as well, and keeps the tiles.
-    Attach(std::make_unique<NullDevice>());
+    Attach(std::make_unique<NullDevice>(WithPixels()));
     const char* argv[] = {"veltor", "-old2d"};
     InitCommandLine(2, argv);
     LoadTiles();

@@ -84,7 +84,8 @@ inline const char* kCameraBlock =
 class BackgroundFixture : public testing::Test {
 protected:
     static void SetUpTestSuite() { InitMathTables(); }
-    void SetUp() override { Attach(std::make_unique<NullDevice>()); }
+    // The background reads depth values back, so the device keeps pixel planes.
+    void SetUp() override { Attach(std::make_unique<NullDevice>(WithPixels())); }
     void TearDown() override {
         Reset();
         screen.Free();

@@ -40,6 +40,7 @@ TEST_F(DemoContentTest, ConfigurationBindsTheScreenshotKey) {
     EXPECT_EQ(shot->keys[0], 12);  // f12
     EXPECT_EQ(shot->keys[1], 33);  // printscreen
     keyBindings.Clear();
+    gameSession.Shutdown();  // the layer list it loaded holds textures
 }
 
 TEST_F(DemoContentTest, StringTablesLoadWithTheTitle) {

@@ -49,14 +49,31 @@ struct LookPicture {
     int Count(bool (*is)(uint32_t)) const { return static_cast<int>(std::count_if(argb.begin(), argb.end(), is)); }
 };
 
-// A camera as the location file keeps it: the point it circles, its distance, and its angles.
+// A camera as the location file keeps it: the point it circles, its distance, and its angles; and
+// whether the location's placed objects stand in the view (off where a test looks at ground or sky
+// alone, since a boulder on the shore or the tower against the sky is neither).
 struct View {
     float x, y, z, distance, pitch, yaw;
+    bool objects = true;
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The location text with every placed model left out: each "(obj MODEL" block up to the line that
+// closes it, which holds nothing but ")".
+std::string WithoutPlacedModels(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    bool skipping = false;
+    while (std::getline(in, line)) {
+        if (line.find("(obj MODEL") != std::string::npos) skipping = true;
+        if (!skipping) out += line + "\n";
+        else if (line.find_first_not_of(" )\r") == std::string::npos) skipping = false;
+    }
+    return out;
 }
 
 class DemoLookTest : public testing::Test {
@@ -101,6 +118,7 @@ protected:
                       view.x, view.y, view.z, view.x, view.y, view.z, view.distance, view.pitch, view.yaw, view.pitch,
                       view.distance);
         text.replace(start, end - start, camera);
+        if (!view.objects) text = WithoutPlacedModels(text);
         std::ofstream(demo / "view.trn", std::ios::binary) << text;
         return ShotIn(root, "data/levels/demo/view.trn");
     }
@@ -165,7 +183,7 @@ TEST_F(DemoLookTest, ThePlateauTopIsGround) {
 // borders grass or rock, as a disc lying over the ground beyond the shore, or the stair-stepped
 // sand of cells under water, would.
 TEST_F(DemoLookTest, TheLakeLiesInsideASandyShore) {
-    const LookPicture picture = Shot(View{-420.0f, 0.0f, -380.0f, 800.0f, -1.55f, 0.0f});
+    const LookPicture picture = Shot(View{-420.0f, 0.0f, -380.0f, 800.0f, -1.55f, 0.0f, false});
     ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
     EXPECT_GT(picture.Count(IsWater), kLookWidth * kLookHeight / 10) << "the lake shows";
     int edge = 0, notSand = 0;
@@ -186,7 +204,7 @@ TEST_F(DemoLookTest, TheLakeLiesInsideASandyShore) {
 // Up into the sky: the clouds show as soft shapes, with no steps between neighbouring pixels such
 // as large point-filtered texels make.
 TEST_F(DemoLookTest, TheCloudsAreSmooth) {
-    const LookPicture picture = Shot(View{0.0f, 12.0f, 0.0f, 300.0f, 0.9f, 0.0f});
+    const LookPicture picture = Shot(View{0.0f, 12.0f, 0.0f, 300.0f, 0.9f, 0.0f, false});
     ASSERT_EQ(picture.argb.size(), static_cast<size_t>(kLookWidth * kLookHeight));
     int cloud = 0, pairs = 0, steps = 0;
     for (int y = 0; y + 1 < kLookHeight / 2; ++y)
