@@ -30,7 +30,8 @@ const std::filesystem::path& Folder() {
 void Exercise(TerrainTextureLibrary& library) {
     library.FirstPlainType();
     const int32_t cells[][2] = {{0, 0}, {3, 7}, {-5, 2}, {1000, -1000}, {2147483647, -2147483647}};
-    // A grid piece is asked for a cell's place in a block laid on a location, never more.
+    // A grid piece (also a grid's rectangle for models) is asked for a cell's place in a block laid on
+    // a location, never more.
     const int32_t blockCells[][2] = {{0, 0}, {3, 7}, {15, 0}, {Location::kMaxCells - 1, Location::kMaxCells - 1}};
     for (auto& type : library.types) {
         for (auto& owned : type->entries) {
@@ -49,10 +50,13 @@ void Exercise(TerrainTextureLibrary& library) {
                 for (const auto& cell : cells) {
                     float u0, u1, v0, v1;
                     entry->UVQuad(r, cell[0], cell[1], quad);
-                    entry->UVRect(r, cell[0], cell[1], &u0, &u1, &v0, &v1);
+                    if (!entry->IsGrid()) entry->UVRect(r, cell[0], cell[1], &u0, &u1, &v0, &v1);
                 }
-                for (const auto& cell : blockCells) entry->GridUVQuad(cell[0], cell[1], r, quad);
                 float u0, u1, v0, v1;
+                for (const auto& cell : blockCells) {
+                    entry->GridUVQuad(cell[0], cell[1], r, quad);
+                    entry->UVRect(r, cell[0], cell[1], &u0, &u1, &v0, &v1);  // a grid's piece: a block's cell
+                }
                 entry->UVRectOfCellByte(r, static_cast<uint8_t>(r * 37), &u0, &u1, &v0, &v1);
             }
         }
