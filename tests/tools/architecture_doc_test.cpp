@@ -1,0 +1,245 @@
+// docs/architecture.md tells a newcomer where each job lives by naming files; a file renamed or
+// removed must not leave the map pointing nowhere. Every backticked token that reads as a repository
+// path has to name at least one file or folder that is there.
+#include <fnmatch.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Named apart: the folder's test files share one translation unit in the unity build.
+namespace doc_paths {
+
+const fs::path repositoryRoot = fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+
+// The folders at the top of the repository a path may start with.
+const std::set<std::string> topFolders = {"src", "tests", "tools", "apps", "bench", "fuzz", "data", "cmake", "docs"};
+// Bare file names (no folder) are checked only for source files, the names that go stale when code moves;
+// data and run-time names ("config.txt", "script_error.log") are the game's own, not repository files.
+const std::set<std::string> sourceExtensions = {"cpp", "h", "cmake"};
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0, end;
+    while ((end = text.find(separator, start)) != std::string::npos) {
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string Extension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return {};
+    return name.substr(dot + 1);
+}
+
+bool IsWildcard(const std::string& part) { return part.find_first_of("*?[") != std::string::npos; }
+
+// `a.{h,cpp}` names `a.h` and `a.cpp`; each must be there.
+std::vector<std::string> ExpandBraces(const std::string& token) {
+    const auto open = token.find('{'), close = token.find('}', open);
+    if (open == std::string::npos || close == std::string::npos) return {token};
+    std::vector<std::string> expanded;
+    for (const std::string& choice : Split(token.substr(open + 1, close - open - 1), ','))
+        for (const std::string& rest : ExpandBraces(token.substr(close + 1)))
+            expanded.push_back(token.substr(0, open) + choice + rest);
+    return expanded;
+}
+
+// Whether a folder or file matches the path's parts below base; wildcards match any entry.
+bool Matches(const fs::path& base, const std::vector<std::string>& parts, std::size_t index, bool wantFolder) {
+    std::error_code error;
+    if (index == parts.size()) return wantFolder ? fs::is_directory(base, error) : fs::exists(base, error);
+    const std::string& part = parts[index];
+    if (part.empty() || part == ".") return Matches(base, parts, index + 1, wantFolder);
+    if (!IsWildcard(part)) return Matches(base / part, parts, index + 1, wantFolder);
+    for (fs::directory_iterator it(base, error), end; !error && it != end; it.increment(error))
+        if (fnmatch(part.c_str(), it->path().filename().c_str(), FNM_PERIOD) == 0 &&
+            Matches(it->path(), parts, index + 1, wantFolder))
+            return true;
+    return false;
+}
+
+// Files the build writes into the source tree (the demo data) are listed in a .gitignore beside them,
+// so a tree not yet built still passes.
+bool ListedAsBuildOutput(const fs::path& root, const std::string& relative) {
+    std::vector<std::string> parts = Split(relative, '/');
+    while (!parts.empty() && parts.back().empty()) parts.pop_back();
+    for (std::size_t depth = parts.size(); depth-- > 0;) {
+        fs::path folder = root;
+        for (std::size_t i = 0; i < depth; ++i) folder /= parts[i];
+        std::ifstream ignore(folder / ".gitignore");
+        std::string below;
+        for (std::size_t i = depth; i < parts.size(); ++i) below += (below.empty() ? "" : "/") + parts[i];
+        for (std::string line; std::getline(ignore, line);) {
+            if (line.empty() || line[0] == '#' || line[0] == '!') continue;
+            if (line[0] == '/') line.erase(0, 1);
+            if (!line.empty() && line.back() == '/') line.pop_back();
+            // Either side may be a glob: `demo*.tga` is made when the build makes `demo0.tga`.
+            if (fnmatch(line.c_str(), below.c_str(), 0) == 0 || fnmatch(line.c_str(), parts[depth].c_str(), 0) == 0 ||
+                fnmatch(below.c_str(), line.c_str(), 0) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Names of every file below the root, for bare file names; the build folder is not the repository.
+std::set<std::string> FileNamesBelow(const fs::path& root) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it.depth() == 0 && (name == "build" || name[0] == '.') && it->is_directory()) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(error)) names.insert(name);
+    }
+    return names;
+}
+
+class PathCheck {
+public:
+    explicit PathCheck(fs::path root) : root_(std::move(root)) {
+        std::error_code error;
+        for (const char* top : {"src", "tests"})
+            for (fs::directory_iterator it(root_ / top, error), end; !error && it != end; it.increment(error))
+                if (it->is_directory()) nestedFolders_.insert(it->path().filename().string());
+    }
+
+    // The tokens of the text that read as paths and name nothing, as "N: `token`" (N the line).
+    std::vector<std::string> Missing(const std::string& text) {
+        std::vector<std::string> missing;
+        const std::vector<std::string> lines = Split(text, '\n');
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::vector<std::string> pieces = Split(lines[n], '`');
+            for (std::size_t i = 1; i + 1 < pieces.size(); i += 2)
+                if (!Exists(pieces[i])) missing.push_back(std::to_string(n + 1) + ": `" + pieces[i] + "`");
+        }
+        return missing;
+    }
+
+    // True for a token that is no path, or a path that names something.
+    bool Exists(std::string token) {
+        if (token.empty() || token.find_first_of(" \t<>\\$\"'()=:") != std::string::npos) return true;
+        if (token.rfind("./", 0) == 0) token.erase(0, 2);
+        const std::vector<std::string> parts = Split(token, '/');
+        const bool hasExtension = !Extension(parts.back()).empty();
+        if (parts.size() == 1) {
+            for (const std::string& name : ExpandBraces(token))
+                if (sourceExtensions.count(Extension(name)) && !BareNameExists(name)) return false;
+            return true;
+        }
+        if (!topFolders.count(parts[0]) && !nestedFolders_.count(parts[0]) && !hasExtension) return true;
+        for (const std::string& path : ExpandBraces(token))
+            if (!PathExists(path)) return false;
+        return true;
+    }
+
+private:
+    // A path is written from the repository's top, or from src/ or tests/ as the map writes them.
+    bool PathExists(const std::string& path) {
+        const bool wantFolder = path.back() == '/';
+        const std::vector<std::string> parts = Split(path, '/');
+        for (const char* base : {"", "src", "tests"})
+            if (Matches(root_ / base, parts, 0, wantFolder) ||
+                ListedAsBuildOutput(root_, (*base ? std::string(base) + "/" : std::string()) + path))
+                return true;
+        return false;
+    }
+
+    bool BareNameExists(const std::string& name) {
+        if (!fileNames_) fileNames_ = FileNamesBelow(root_);
+        for (const std::string& file : *fileNames_)
+            if (fnmatch(name.c_str(), file.c_str(), FNM_PERIOD) == 0) return true;
+        return false;
+    }
+
+    fs::path root_;
+    std::set<std::string> nestedFolders_;
+    std::optional<std::set<std::string>> fileNames_;
+};
+
+}  // namespace doc_paths
+
+using doc_paths::PathCheck;
+
+TEST(ArchitectureDoc, EveryNamedPathExists) {
+    const fs::path doc = doc_paths::repositoryRoot / "docs" / "architecture.md";
+    std::ifstream in(doc, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read " << doc;
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    for (const std::string& missing : PathCheck(doc_paths::repositoryRoot).Missing(text))
+        ADD_FAILURE() << doc.string() << ":" << missing << " names no file or folder";
+}
+
+// The check itself: which tokens count as paths, how folders, globs, braces and paths below src/ and
+// tests/ resolve, and which misses it reports.
+TEST(ArchitectureDoc, PathCheckReportsOnlyPathsThatNameNothing) {
+    TempFolder repo("veltor_doc_paths");
+    for (const char* file : {"src/world/location/location.cpp", "src/world/location/location.h",
+                             "src/world/sky/weather.cpp", "tests/support/temp_folder.h", "tools/modelgen/CMakeLists.txt",
+                             "apps/veltor/main.cpp", "cmake/Subsystems.cmake", "build/asan/built_only.cpp"})
+        repo.Write(file, "");
+    repo.Write("data/fx/.gitignore", "# made as the build runs\nhalo.tga\nring?.tga\n!keep.txt\n");
+    repo.Write("data/models/demo/.gitignore", "*\n!.gitignore\n");
+    PathCheck check(repo.path);
+
+    const struct {
+        const char* token;
+        bool exists;
+    } cases[] = {
+        {"src/world/location/location.cpp", true},
+        {"world/location/location.cpp", true},  // below src/
+        {"support/temp_folder.h", true},        // below tests/
+        {"./apps/veltor/main.cpp", true},
+        {"src/world/", true},
+        {"world/location/location.*", true},
+        {"world/*/weather.cpp", true},
+        {"world/location/location.{h,cpp}", true},
+        {"location.cpp", true},  // a bare source name anywhere in the tree
+        {"data/fx/halo.tga", true},  // made by the build
+        {"data/fx/ring3.tga", true},
+        {"data/models/demo/worm/worm.mdl", true},
+        {"data/fx/ring*.tga", true},
+        {"world/location/gone.cpp", false},
+        {"src/world/location/location.cpp/", false},  // a file named as a folder
+        {"src/nothing/", false},
+        {"world/location/gone*.cpp", false},
+        {"world/location/location.{h,inl}", false},
+        {"gone.h", false},
+        {"built_only.cpp", false},  // the build folder is not the repository
+        {"data/fx/keep.txt", false},
+        {"door/door.anim", false},  // a file name after a folder that is not there
+        {"tools/odrcheck", false},
+        // Tokens that are no repository paths.
+        {"Get/SetTransform", true},
+        {"gameSession.currentLocation", true},
+        {"<Name>/ours", true},
+        {"tests/<subsystem>/<topic>_test.cpp", true},
+        {"data\\config\\random.bin", true},
+        {"$XDG_CONFIG_HOME/veltor", true},
+        {"config.txt", true},
+        {"datatool trn shot", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check.Exists(c.token), c.exists) << c.token;
+
+    EXPECT_EQ(check.Missing("| a | `world/location/location.h` and `gone.cpp` |\n\nnone `here`\n`src/x/` or `src/world/`"),
+              (std::vector<std::string>{"1: `gone.cpp`", "4: `src/x/`"}));
+}
+
+}  // namespace
