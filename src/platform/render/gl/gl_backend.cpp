@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/render/gl/overlay_font.h"
 #include "platform/render/render_types.h"
 
@@ -483,6 +487,17 @@ GlBackend::GlBackend() = default;
 
 GlBackend::~GlBackend() { Release(); }
 
+// The GL driver allocates and frees its working memory draw by draw (a software rasteriser, its
+// transformed vertices). With the C library's default the freed top of the heap goes back to the
+// system after every draw and the next draw faults it in again, page by page: that costs more than
+// the drawing. A frame's worth of freed memory is kept for the next frame instead.
+static void KeepFreedHeap() {
+#if defined(__GLIBC__)
+    static const bool once = mallopt(M_TRIM_THRESHOLD, 128 << 20) != 0;
+    (void)once;
+#endif
+}
+
 void GlBackend::PrepareWindow(bool antialias) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -564,6 +579,7 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
     if (!context_) {
         context_ = SDL_GL_CreateContext(window);
         if (!context_) return 3;
+        KeepFreedHeap();
         window_ = window;
         const char* videoDriver = SDL_GetCurrentVideoDriver();
         finishEachFrame_ = videoDriver && std::strcmp(videoDriver, "offscreen") == 0;
