@@ -2,7 +2,7 @@
 // Stand-ins for the event, quest and camera-path services that start-up and shutdown call until the
 // events subsystem lands.
 
-#include "events/flag_set_placeholder.h"
+#include "events/dialogue/flag_set.h"
 
 class ActionRegistry {
 public:
@@ -13,9 +13,6 @@ public:
 // The camera path set and its marker model.
 void LoadCameraMarkerModel(const char* path);
 void FreeCameraMarkerModel();
-
-// The game's named flags.
-extern FlagSet globalFlags;
 
 class Dialogue;
 

@@ -252,7 +252,7 @@ void Location::SetSkyTexture(const char* name) { ReplaceTexture(skyTexture, name
 
 void Location::SetReflectionTexture(const char* name) { ReplaceTexture(reflectionTexture, name); }
 
-void Location::SetOnVisitFlag(const char* name) { onVisitFlag = name && *name ? globalFlags.Find(name) : nullptr; }
+void Location::SetOnVisitFlag(const char* name) { onVisitFlag = name && *name ? globalFlags.Find(name, true) : nullptr; }
 
-void Location::SetOnActiveFlag(const char* name) { onActiveFlag = name && *name ? globalFlags.Find(name) : nullptr; }
+void Location::SetOnActiveFlag(const char* name) { onActiveFlag = name && *name ? globalFlags.Find(name, true) : nullptr; }
 
