@@ -4,12 +4,6 @@
 
 #include "events/dialogue/flag_set.h"
 
-class ActionRegistry {
-public:
-    // Registers the behaviour actions and conditions.
-    static void Build() {}
-};
-
 // The camera path set and its marker model.
 void LoadCameraMarkerModel(const char* path);
 void FreeCameraMarkerModel();

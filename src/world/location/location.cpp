@@ -81,6 +81,7 @@ Location::Location() {
     navigationMap = new NavigationMap;
     timeEnvironments = new TimeEnvironmentTable(this);
     behaviours = new BehaviourManager;
+    behaviours->location = this;
     effects = new EffectList(this);
     damageFields = new FieldEffectManager(this);
     skyDome = new SkyDome;
