@@ -17,6 +17,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/parcon.h"
+#include "game/game_session_placeholder.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "platform/path_resolver.h"
@@ -183,6 +184,21 @@ TEST_F(BehaviourFileTest, SettersAndGettersCheckTheirTypes) {
     EXPECT_EQ(GetParamInt(&list, -1), 0);
     EXPECT_EQ(GetParamBehaviour(nullptr, 0), nullptr);
     EXPECT_EQ(GetParamCharacter(&list, 0), 0u);
+
+    // A new behaviour list takes the current location's next list id; a copy keeps its list's id.
+    Location location;
+    location.behaviours->actBehId = 4;
+    gameSession.currentLocation = &location;
+    ActionParam behaviour(kParamBehaviour, nullptr, nullptr);
+    EXPECT_TRUE(behaviour.SetBehaviour(nullptr, true));
+    gameSession.currentLocation = nullptr;
+    ASSERT_NE(behaviour.BehaviourValue(), nullptr);
+    EXPECT_EQ(behaviour.BehaviourValue()->listId, 5);
+    EXPECT_EQ(location.behaviours->lastBehId, 4);
+    EXPECT_EQ(location.behaviours->actBehId, 5);
+    const ActionParam copy = behaviour;
+    ASSERT_NE(copy.BehaviourValue(), behaviour.BehaviourValue());
+    EXPECT_EQ(copy.BehaviourValue()->listId, 5);
 
     EXPECT_STREQ(ActionParamTypeName(15), "NULL");
     EXPECT_EQ(ActionParamTypeFromName("int"), 0) << "type words match exactly";
