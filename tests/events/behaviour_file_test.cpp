@@ -33,32 +33,30 @@ int Holds(ActionParamList*, ActionParamList*, Location*, EventPointList*, EventP
     return 1;
 }
 
-// Conditions and actions of the shape the game registers, for reading and writing files.
+// Conditions and actions as the game declares them; the sample file adds lines of other types
+// after the declared ones.
 void RegisterTestFunctions() {
     ActionRegistry& r = actionRegistry;
     r.Destroy();
     r.conditions = r.BeginGroup();
-    r.Register("OnCall", nullptr);
     r.Register("ActorNearPoint", Holds);
     r.AddParam(kParamObject, "Actor Id", nullptr);
-    r.AddParam(kParamPoint, "Point", nullptr);
-    r.AddParam(kParamFloat, "Distance", nullptr);
+    r.AddParam(kParamPoint, "Point Id", nullptr);
+    r.AddParam(kParamInt, "Radius", nullptr);
+    r.AddParam(kParamInt, "Cylinder height (0 = default <50>)", nullptr);
+    r.Register("OnCall", nullptr);
     r.actions = r.BeginGroup();
+    r.Register("SetBehaviour", Holds);
+    r.AddParam(kParamObject, "Owner Id", nullptr);
+    r.AddParam(kParamBehaviour, "Behaviour", nullptr);
+    r.Register("PlaySound", Holds);
+    r.AddParam(kParamFileName, "Sound file name", "Wave files (*.wav)|*.wav");
     r.Register("SetFlag", Holds);
     r.AddParam(kParamFlag, "Flag", nullptr);
     r.AddParam(kParamBool, "Value", nullptr);
-    r.Register("PlaySound", Holds);
-    r.AddParam(kParamFileName, "Sound", "Wave files (*.wav)|*.wav");
-    r.AddParam(kParamVector, "Offset", nullptr);
-    r.AddParam(kParamRgba, "Colour", nullptr);
-    r.Register("ShowText", Holds);
-    r.AddParam(kParamString, "Text", nullptr);
-    r.AddParam(kParamInt, "Time", nullptr);
-    r.AddParam(kParamCode, "", nullptr);
-    r.Register("RunBehaviour", Holds);
-    r.AddParam(kParamObject, "Owner", nullptr);
-    r.AddParam(kParamBehaviour, "Behaviour", nullptr);
-    r.AddParam(kParamCharacter, "Sides", nullptr);
+    r.Register("WaitForFlag", Holds);
+    r.AddParam(kParamFlag, "Flag", nullptr);
+    r.AddParam(kParamBool, "Value", nullptr);
 }
 
 std::string ReadHostFile(const std::string& path) {
@@ -206,7 +204,7 @@ TEST_F(BehaviourFileTest, SettersAndGettersCheckTheirTypes) {
 
 TEST_F(BehaviourFileTest, RegistryFindsWithoutCaseAndIgnoresCallsWithoutBuildingState) {
     EXPECT_EQ(ActionRegistry::FindDescriptor(actionRegistry.conditions, "actornearpoint"),
-              actionRegistry.conditions->at(1));
+              actionRegistry.conditions->at(0));
     EXPECT_EQ(ActionRegistry::FindDescriptor(actionRegistry.actions, "ActorNearPoint"), nullptr);
 
     ActionRegistry empty;
@@ -250,6 +248,7 @@ TEST_F(BehaviourFileTest, SampleFileRoundTrips) {
     EXPECT_EQ(gate->flags->owner, gate);
     EXPECT_TRUE(gate->HasFlag("gateOpen"));
     EXPECT_FALSE(gate->events[0]->HasFlag("gateOpen"));
+    EXPECT_TRUE(gate->events[0]->HasFlag("gateShut"));
     EXPECT_EQ(gate->identifier, gate->actions[1]->identifier);
     EXPECT_EQ(manager.identifiers.records.size(), 1u);
     EXPECT_EQ(gate->identifier->uses, 2);
