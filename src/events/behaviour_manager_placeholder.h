@@ -1,5 +1,6 @@
 #pragma once
-// Stand-in for the location's behaviour manager until level events land: whether a cutscene runs.
+// The location's behaviour manager: its events file is read and written here; the running of events
+// is still a stand-in (whether a cutscene runs).
 
 #include <cstdint>
 #include <cstdio>

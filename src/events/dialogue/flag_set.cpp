@@ -1,6 +1,7 @@
 #include "events/dialogue/flag_set.h"
 
 #include <cstring>
+#include <new>
 
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
@@ -26,8 +27,10 @@ int32_t FlagSet::Search(const char* name, bool* found) const {
 }
 
 Flag* FlagSet::Create(int32_t index, const char* name) {
+    // The name lives right after its record, so a search step touches one block, not two.
     const size_t length = std::strlen(name);
-    Flag* flag = new Flag{new char[length + 1], 0};
+    void* block = ::operator new(sizeof(Flag) + length + 1);
+    Flag* flag = new (block) Flag{static_cast<char*>(block) + sizeof(Flag), 0};
     std::memcpy(flag->name, name, length + 1);
     Insert(index, &flag);
     return flag;
@@ -99,10 +102,7 @@ void FlagSet::CopyFrom(const FlagSet& other) {
 }
 
 void FlagSet::Destroy() {
-    for (Flag* flag : *this) {
-        delete[] flag->name;
-        delete flag;
-    }
+    for (Flag* flag : *this) ::operator delete(flag);
     Clear();
 }
 
