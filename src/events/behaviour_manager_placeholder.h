@@ -1,10 +1,16 @@
 #pragma once
-// Stand-in for the location's behaviour manager until level events land: whether a cutscene runs.
+// The location's behaviour manager: its events file is read and written here; the running of events
+// is still a stand-in (whether a cutscene runs).
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <vector>
 
+#include "events/behaviour/behaviour_identifier_table.h"
+
+class BehaviourEvent;
+class Camera;
+class Location;
 class ParconCursor;
 
 class ChunkWriter;
@@ -15,12 +21,17 @@ inline float cutsceneTimeScale = 1.0f;
 
 class BehaviourManager {
 public:
+    BehaviourManager() = default;
+    BehaviourManager(const BehaviourManager&) = delete;
+    BehaviourManager& operator=(const BehaviourManager&) = delete;
+    ~BehaviourManager();
+
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
     bool HasActiveCutscene(bool* breakable) const;
     // Starts the callable event with that id unless it is done; there are no events yet.
     void RunEventById(int /*id*/) {}
-    // Ends and frees every event; there are none yet.
-    void Clear() { cutsceneActive = cutsceneBreakable = 0; }
+    // Frees every event and identifier.
+    void Clear();
 
     // Editor overlay: the cutscene timelines and the state texts (behaviour_timeline_placeholder.h).
     void DrawTimelines();
@@ -32,11 +43,13 @@ public:
     void ResetTimelines();
     void ClearSelection();
 
-    // The location's events file: reads the root list, writes it back in the same form. Until the
-    // events themselves exist the lists are kept as text, so that saving a location loses none.
+    // The location's events file: the counters of behaviour-list ids, the events and the camera
+    // paths (through the location's camera, or pathCamera without a location).
     void Load(ParconCursor& root);
+    // The cursor stands on one top-level key list; other keys are ignored.
+    void ReadKey(ParconCursor& cursor);
     void Write(FILE* file) const;
-    std::string keptText;
+    Camera* PathCamera() const;
     // Saved state (the location's "evMg" list) and the queues emptied before it is applied.
     void WriteSave(ChunkWriter& writer);
     void ReadSave(Chunk* list);
@@ -46,6 +59,13 @@ public:
     // events started; every entry outside the editor runs the queues once.
     void Start();
     void ProcessQueues();
+
+    int32_t actBehId = 0;
+    int32_t lastBehId = 0;
+    std::vector<BehaviourEvent*> events;
+    BehaviourIdentifierTable identifiers;
+    Location* location = nullptr;
+    Camera* pathCamera = nullptr;  // the camera paths' owner when there is no location
 
     uint8_t cutsceneActive = 0;     // stands for the running events until they exist
     uint8_t cutsceneBreakable = 0;

@@ -2,8 +2,6 @@
 
 #include "foundation/stand_in_trace.h"
 
-FlagSet globalFlags;
-
 void LoadCameraMarkerModel(const char*) {}
 void FreeCameraMarkerModel() {}
 

@@ -2,20 +2,11 @@
 // Stand-ins for the event, quest and camera-path services that start-up and shutdown call until the
 // events subsystem lands.
 
-#include "events/flag_set_placeholder.h"
-
-class ActionRegistry {
-public:
-    // Registers the behaviour actions and conditions.
-    static void Build() {}
-};
+#include "events/dialogue/flag_set.h"
 
 // The camera path set and its marker model.
 void LoadCameraMarkerModel(const char* path);
 void FreeCameraMarkerModel();
-
-// The game's named flags.
-extern FlagSet globalFlags;
 
 class Dialogue;
 

@@ -19,7 +19,7 @@
 #include "app/camera/camera_paths.h"
 #include "app/shell/frame_loop.h"
 #include "events/camera_path_placeholder.h"
-#include "events/flag_set_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"

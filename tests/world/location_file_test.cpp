@@ -11,7 +11,7 @@
 
 #include "app/shell/loading_screen.h"
 #include "events/behaviour_manager_placeholder.h"
-#include "events/flag_set_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/data_folder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/user_folder.h"
@@ -143,7 +143,7 @@ TEST_F(LocationFileTest, TheWrittenSetReadsBackToTheSameFiles) {
         "(times (time (type DAY)) (time (type NIGHT)))\n" +
             Verts(25, 3.0f) + "(rects [[] [] 0 0] [[] [] 0 0] [[] [] 0 0] [[] [] 0 0])\n");
     Put("data\\src\\s.dyn", "(obj \"data\\dyn\\barrel.dynamic\" (id 1) (pos 10 0 10))\n");
-    Put("data\\src\\s.events", "(camPaths [(p 1 2 3)] [])\n(ev \"a b\" (x \"'(\"))\n");
+    Put("data\\src\\s.events", "(camPaths [(p 1 2 3)] [])\n(events [\"a b\" (id 100001)])\n");
     Put("data\\a\\s.dyn", "stale");
 
     Location source;
@@ -173,7 +173,8 @@ TEST_F(LocationFileTest, TheWrittenSetReadsBackToTheSameFiles) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(ReadFile(Host("data/a/s.col")).size(), 25u * 4 + 4 * 2);  // colours, then a zero per rect
     const std::string events = ReadFile(Host("data/a/s.events"));
-    EXPECT_NE(events.find("(ev \"a b\""), std::string::npos) << events;
+    EXPECT_EQ(events.rfind("(actBehId 0)\r\n(lastBehId 0)\r\n(events\r\n\t[\"a b\"\r\n\t\t(id 100001)\r\n\t]\r\n)\r\n(camPaths\r\n", 0), 0u)
+        << events;
 
     // Without dynamic objects the list file goes.
     copy.dynamicObjects->Clear();
@@ -202,11 +203,11 @@ TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalse) {
 TEST_F(LocationFileTest, EventsNeedAManagerAndAParsableFile) {
     Location location;
     EXPECT_FALSE(location.LoadEvents("data\\none.events"));
-    Put("data\\e.events", "(a 1)\n");
+    Put("data\\e.events", "(a 1)\n(events [\"x\"])\n");
     EXPECT_TRUE(location.LoadEvents("data\\e.events"));
-    EXPECT_EQ(location.behaviours->keptText, "(a \"1\")\n");
+    EXPECT_EQ(location.behaviours->events.size(), 1u) << "other keys are ignored";
     location.WriteEvents("data\\out.events");
-    EXPECT_EQ(ReadFile(Host("data/out.events")), "(a \"1\")\r\n");
+    EXPECT_EQ(ReadFile(Host("data/out.events")), "(actBehId 0)\r\n(lastBehId 0)\r\n(events\r\n\t[\"x\"\r\n\t]\r\n)\r\n");
 }
 
 TEST(ProgressBarInit, SetsTheFrameTheFillAndTheDarkerBackground) {

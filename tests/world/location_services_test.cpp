@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce) {
-    globalFlags.Find("servicesVisited")->value = 0;
+    globalFlags.Find("servicesVisited", true)->value = 0;
     location.SetOnVisitFlag("servicesVisited");
     location.SetOnActiveFlag("servicesActive");
     location.PlayMusicOverride("fanfare");

@@ -63,7 +63,7 @@ void LoadTerrainLibraries() {
     if (CanOpenFile(kDefaultModelLibrary)) terrainModelLibrary.Load(kDefaultModelLibrary);
 }
 
-std::string Bool(bool value) { return value ? "true" : "false"; }
+std::string JsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string CheckJson(const Location& location) {
     int32_t tiles = 0;
@@ -88,7 +88,7 @@ std::string CheckJson(const Location& location) {
            field("timeEnvironments", times ? times->Count() : 0);
     out += std::string(",\"current\":") + (current >= 0 ? std::to_string(current) : "null");
     out += field("presets", presets) + field("skyLayers", location.skyDome ? location.skyDome->layers.count : 0);
-    out += ",\"water\":" + Bool(water) + ",\"fogMap\":" + Bool(location.fogSurface != nullptr) + "}";
+    out += ",\"water\":" + JsonBool(water) + ",\"fogMap\":" + JsonBool(location.fogSurface != nullptr) + "}";
     return out;
 }
 
@@ -194,9 +194,9 @@ int Roundtrip(DatatoolContext& context, const std::string& path) {
             const bool same = SameBytes(folder / name, folder / "b" / name);
             identical = identical && same;
             files += std::string(files.empty() ? "" : ",") + "{\"name\":\"" + JsonEscapeLatin1(name) +
-                     "\",\"identical\":" + Bool(same) + "}";
+                     "\",\"identical\":" + JsonBool(same) + "}";
         }
-        json = "{\"identical\":" + Bool(identical) + ",\"files\":[" + files + "]}";
+        json = "{\"identical\":" + JsonBool(identical) + ",\"files\":[" + files + "]}";
         code = identical ? 0 : 1;
     } catch (const Exception& e) {
         code = kDatatoolUnreadable;

@@ -19,7 +19,7 @@
 
 #include "app/camera/camera.h"
 #include "events/camera_path_placeholder.h"
-#include "events/flag_set_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

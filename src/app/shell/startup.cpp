@@ -20,6 +20,7 @@
 #include "app/textures/texture_library.h"
 #include "app/textures/texture_manager.h"
 #include "characters/character_services_placeholder.h"
+#include "events/behaviour/action_registry.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"

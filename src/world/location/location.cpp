@@ -81,6 +81,7 @@ Location::Location() {
     navigationMap = new NavigationMap;
     timeEnvironments = new TimeEnvironmentTable(this);
     behaviours = new BehaviourManager;
+    behaviours->location = this;
     effects = new EffectList(this);
     damageFields = new FieldEffectManager(this);
     skyDome = new SkyDome;
@@ -252,7 +253,7 @@ void Location::SetSkyTexture(const char* name) { ReplaceTexture(skyTexture, name
 
 void Location::SetReflectionTexture(const char* name) { ReplaceTexture(reflectionTexture, name); }
 
-void Location::SetOnVisitFlag(const char* name) { onVisitFlag = name && *name ? globalFlags.Find(name) : nullptr; }
+void Location::SetOnVisitFlag(const char* name) { onVisitFlag = name && *name ? globalFlags.Find(name, true) : nullptr; }
 
-void Location::SetOnActiveFlag(const char* name) { onActiveFlag = name && *name ? globalFlags.Find(name) : nullptr; }
+void Location::SetOnActiveFlag(const char* name) { onActiveFlag = name && *name ? globalFlags.Find(name, true) : nullptr; }
 

@@ -7,7 +7,7 @@
 #include "characters/level_scaling_placeholder.h"
 #include "events/active_box_placeholder.h"
 #include "events/behaviour_manager_placeholder.h"
-#include "events/flag_set_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "events/location_events_placeholder.h"
 #include "game/game_session_placeholder.h"
 #include "gui/timed_text_queue.h"

@@ -1,0 +1,62 @@
+// datatool events check and datatool flags: the events file written back as the behaviour manager
+// writes it, unknown functions reported, and the names a flag file switches on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datatool_fixture.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+class EventsCommand : public DatatoolDataTest {
+protected:
+    EventsCommand() : DatatoolDataTest("events") {}
+    void TearDown() override {
+        SetDataRoot("");
+        ClearPathCache();
+    }
+};
+
+TEST_F(EventsCommand, WritesTheFileBackAndReportsUnknownFunctions) {
+    const std::string known = "(actBehId 2)\n(lastBehId 1)\n(events\n\t[\"a\" \"once\"\n\t\t(id 100001)\n\t\t(doOnce 0)\n"
+                              "\t\t(actions\n\t\t\t[\"\"\n\t\t\t\t(onInit 1)\n\t\t\t]\n\t\t)\n\t]\n)\n";
+    Write("known.events", "(other 1)\n" + known);
+    std::string out, err;
+    EXPECT_EQ(Run({"check", "data\\known.events"}, out, err), 0) << err;
+    EXPECT_EQ(out, known);
+    EXPECT_EQ(err, "");
+
+    Write("unknown.events", "(events [\"gate\" (func Nobody) (actions [\"open\" (func Nothing (in [INT 1]))])])\n");
+    EXPECT_EQ(Run({"check", "data\\unknown.events"}, out, err), 1);
+    EXPECT_EQ(out, "(actBehId 0)\n(lastBehId 0)\n(events\n\t[\"gate\"\n\t\t(actions\n\t\t\t[\"open\"\n\t\t\t]\n\t\t)\n\t]\n)\n");
+    EXPECT_EQ(err, "data\\unknown.events: unknown condition \"Nobody\" in \"gate\"\n"
+                   "data\\unknown.events: unknown action \"Nothing\" in \"open\"\n");
+
+    Write("broken.events", "(actBehId)\n");
+    EXPECT_EQ(Run({"check", "data\\broken.events"}, out, err), 2);
+    EXPECT_NE(err.find("broken.events"), std::string::npos) << err;
+    EXPECT_EQ(Run({"check", "data\\missing.events"}, out, err), 2);
+    EXPECT_EQ(Run({"data\\known.events"}, out, err), kDatatoolUsageError);
+    EXPECT_EQ(Run({"verify", "data\\known.events"}, out, err), kDatatoolUsageError);
+}
+
+class FlagsCommand : public DatatoolDataTest {
+protected:
+    FlagsCommand() : DatatoolDataTest("flags") {}
+    void TearDown() override {
+        SetDataRoot("");
+        ClearPathCache();
+    }
+};
+
+TEST_F(FlagsCommand, PrintsTheNamesInSetOrder) {
+    Write("flags.txt", "(sub x)\nmetGuard \"\xC4rger\" Bridge metGuard\n");
+    std::string out, err;
+    EXPECT_EQ(Run({"data\\flags.txt"}, out, err), 0) << err;
+    EXPECT_EQ(out, "[\"Bridge\", \"metGuard\", \"\xC3\x84rger\"]\n");
+    ExpectFailures({{"data\\none.txt", "cannot be read"}});
+}
+
+}  // namespace
