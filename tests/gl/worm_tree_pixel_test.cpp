@@ -15,7 +15,7 @@
 #include "app/draw/draw_colours.h"
 #include "app/textures/texture_manager.h"
 #include "demo_models.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "gl_test_util.h"

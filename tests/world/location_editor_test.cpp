@@ -10,6 +10,7 @@
 #include "app/shell/console.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "app/shell/editor_host.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -299,8 +300,7 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
 // The frame update runs the editor step in developer mode only.
 TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
     NullDevice null;
-    RenderDevice* const previous = renderDevice;
-    renderDevice = null.device.get();
+    ScopedValue device(renderDevice, null.device.get());
     for (const bool developer : {true, false}) {
         SCOPED_TRACE(developer ? "developer mode" : "game");
         EditorScene scene;
@@ -313,7 +313,6 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
         EXPECT_EQ(scene.location.editMode, developer ? 1 : 0);
         EXPECT_EQ(scene.location.editorTool, developer ? 1 : 0);
     }
-    renderDevice = previous;
 }
 
 // Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows; a
