@@ -377,13 +377,12 @@ TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
     char folder[4096];
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
     answer = std::string(folder) + "/textures/Rock.tga";
-    auto* const previous = fileDialogOverride;
-    fileDialogOverride = [](EditorFileDialog& dialog, bool save) {
+    ScopedValue pickRock(fileDialogOverride, [](EditorFileDialog& dialog, bool save) {
         title = dialog.title;
         if (save || answer.empty()) return false;
         dialog.fileName = answer;
         return true;
-    };
+    });
     scene.Frame({'`'});
     EXPECT_EQ(title, "Wibierz teksturę skarpy...");
     EXPECT_EQ(location.escarpmentAtlas, rockAtlas);
@@ -391,7 +390,6 @@ TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
     answer.clear();
     scene.Frame({'`'});
     EXPECT_EQ(location.escarpmentAtlas, rockAtlas) << "cancelled";
-    fileDialogOverride = previous;
     location.SetTerrainAtlas(nullptr);
 }
 
