@@ -11,11 +11,12 @@
 #include "app/view/background.h"
 #include "app/shell/display_mode.h"
 #include "app/view/screen.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_test_util.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "support/fatal_text.h"
 
 inline std::string BytesText(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -89,7 +90,6 @@ protected:
     void TearDown() override {
         Reset();
         screen.Free();
-        renderDevice = nullptr;
     }
     // Puts a new device in place with the screen grid on it.
     void Attach(std::unique_ptr<NullDevice> device) {
@@ -118,4 +118,5 @@ protected:
 
     DataFolder data;
     std::unique_ptr<NullDevice> nd;
+    ScopedValue<RenderDevice*> keepDevice{renderDevice};  // put back before the device goes
 };

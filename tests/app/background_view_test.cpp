@@ -11,6 +11,7 @@
 #include "foundation/mouse.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -20,7 +21,6 @@ protected:
     static void SetUpTestSuite() { InitMathTables(); }
     void SetUp() override {
         ASSERT_NE(nd.device->driver, nullptr);
-        renderDevice = nd.device.get();
         CreateSharedVertexBuffers();  // the margin bars draw through the shared buffer
         ResetMargins();
         background.view = CameraView();
@@ -30,7 +30,6 @@ protected:
     void TearDown() override {
         ResetMargins();
         gameSession.currentLocation = nullptr;
-        renderDevice = nullptr;
     }
     static void ResetMargins() {
         background.SetLeftMargin(0, false);
@@ -40,6 +39,7 @@ protected:
     }
 
     NullDevice nd;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
 };
 
 TEST_F(BackgroundViewTest, FullScreenFitsSixtyDegrees) {

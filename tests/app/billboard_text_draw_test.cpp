@@ -7,7 +7,7 @@
 #include "app/draw/billboard_draw.h"
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "foundation/utf8_text.h"
 #include "game/anchored_billboard.h"
 

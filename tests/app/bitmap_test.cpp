@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/textures/bitmap.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/image_test_util.h"
 #include "support/fatal_text.h"

@@ -20,6 +20,7 @@
 #include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -356,7 +357,7 @@ TEST_F(CameraTest, WorldBlockingWindowStopsAllInput) {
 TEST_F(CameraTest, EditorMarkerOnlyWhileTheCameraIsSteered) {
     NullDevice nd;
     ASSERT_NE(nd.device->driver, nullptr);
-    renderDevice = nd.device.get();
+    ScopedValue device(renderDevice, nd.device.get());
     CreateSharedVertexBuffers();
     Camera& c = location.camera;
     c.targetYaw = c.yaw;
@@ -372,7 +373,6 @@ TEST_F(CameraTest, EditorMarkerOnlyWhileTheCameraIsSteered) {
     EXPECT_EQ(renderDevice->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE), 1u);
     EXPECT_EQ(renderDevice->GetRenderState(D3DRENDERSTATE_ZENABLE), 1u);
     Hold('a', false);
-    renderDevice = nullptr;
 }
 
 }  // namespace

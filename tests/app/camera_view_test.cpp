@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/view/camera_view.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/pak_stream.h"

@@ -8,7 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
 #include "foundation/clock.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/keyboard.h"
 #include "platform/render/render_device.h"
 

@@ -16,6 +16,7 @@
 #include "foundation/vector.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -37,13 +38,8 @@ class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
         utf8Text = 0;
-        savedLog = debugLog;
-        debugLog = &log;
     }
-    void TearDown() override {
-        utf8Text = 0;
-        debugLog = savedLog;
-    }
+    void TearDown() override { utf8Text = 0; }
     uint32_t TexturePixel(int handle, int x, int y) {
         const ImageDesc* image = renderDevice->TextureImage(handle);
         uint32_t argb = 0;
@@ -57,7 +53,7 @@ protected:
     DataFolder data;
     FontDevice device;
     CaptureLog log;
-    Log* savedLog = nullptr;
+    ScopedValue<Log*> logInUse{debugLog, &log};
 };
 
 TEST_F(FontTest, GlyphsEndWithTheirSeparatorColumnsWhichArePaintedOver) {

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "foundation/basic_draw.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
 #include "foundation/image_files.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 constexpr uint32_t kTestMarker = 0xFF00FF00;
 constexpr uint32_t kTestSeparator = 0xFFFF0000;
@@ -52,15 +54,9 @@ inline void WriteFontImage(const DataFolder& folder, const std::string& gamePath
 // The device of the test, published as the program's render device.
 struct FontDevice {
     NullDevice nd;
-    explicit FontDevice(int width = 800) : nd(DefaultNullBackendConfig(), width) {
-        renderDevice = nd.device.get();
-        sharedVertexBuffer = renderDevice->CreateVertexBuffer(0x152, 0xFFFF, 36);
-        nd.backend->trace.clear();
-    }
-    ~FontDevice() {
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
-    }
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
+    SharedVertexBuffers buffers{*nd.device};
+    explicit FontDevice(int width = 800) : nd(DefaultNullBackendConfig(), width) { nd.backend->trace.clear(); }
     NullBackend& backend() { return *nd.backend; }
 };
 

@@ -11,6 +11,7 @@
 #include "app/shell/frame_loop.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -80,7 +81,6 @@ class BackgroundGammaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(nd.device->driver, nullptr);
-        renderDevice = nd.device.get();
         AttachDirectDraw(*renderDevice);  // ramps reach the display through the front surface
         background.gamma = GammaRamp();
         nd.backend->trace.clear();
@@ -88,7 +88,6 @@ protected:
     void TearDown() override {
         background.gamma = GammaRamp();
         DetachDirectDraw(*renderDevice);
-        renderDevice = nullptr;
     }
     int RampsSent() const {
         return static_cast<int>(std::count_if(nd.backend->trace.begin(), nd.backend->trace.end(),
@@ -97,6 +96,7 @@ protected:
     bool DisplayHas(const uint16_t* ramp) const { return std::equal(ramp, ramp + 768, nd.backend->GammaRamp()); }
 
     NullDevice nd;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
 };
 
 TEST_F(BackgroundGammaTest, UpdateSendsARampBuiltFromTheChannels) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "app/shell/settings.h"
 #include "game/game_session_placeholder.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"
@@ -21,6 +21,7 @@
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 std::string Keys(const KeyBinding* b) {
@@ -152,10 +153,10 @@ TEST_F(KeyBindingsTest, FilesAndDefaults) {
 TEST_F(KeyBindingsTest, ConfigurationSkipsItemsOutsideListsAndSaysSo) {
     data.Write("data\\config\\config.txt", "stray words\n(shortCutKeys [pause p])\n");
     CaptureLog log;
-    Log* saved = debugLog;
-    debugLog = &log;
-    gameSession.Init();
-    debugLog = saved;
+    {
+        ScopedValue logInUse(debugLog, &log);
+        gameSession.Init();
+    }
     ASSERT_NE(keyBindings.Find("pause"), nullptr);
     EXPECT_EQ(Keys(keyBindings.Find("pause")), "p");
     EXPECT_NE(log.lines.find("\"data\\config\\config.txt\": 2 item(s) outside any list skipped, the first \"stray\""),

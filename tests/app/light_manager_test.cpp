@@ -11,6 +11,7 @@
 #include "foundation/fast_math.h"
 #include "models/lerp_by_angle.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -19,12 +20,10 @@ protected:
     void SetUp() override {
         InitMathTables();
         ASSERT_NE(nd.device->driver, nullptr);
-        renderDevice = nd.device.get();
         lm.Reset();
     }
     void TearDown() override {
         lm.Clear();
-        renderDevice = nullptr;
     }
 
     // A white point light at (x, 0, 0) of the given range, full strength everywhere in reach.
@@ -44,6 +43,7 @@ protected:
     NullDevice nd;
     LightManager lm;
     std::vector<std::unique_ptr<Light>> owned;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
 };
 
 TEST_F(LightManagerTest, SlotsAreTheLowestFreeIndices) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/shell/shell_state.h"
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "foundation/exception.h"
 #include "foundation/texture_ref.h"
 #include "support/fatal_text.h"

@@ -15,7 +15,7 @@
 #include "app/shell/startup.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

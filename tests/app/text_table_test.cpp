@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/draw/font.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "gui/gui_memo.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ TEST(TextLineMarkupTest, ConvertsCodesCellBreaksMarksAndTabs) {
 
 class TextTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedLog = debugLog;
-        debugLog = &log;
-    }
-    void TearDown() override {
-        debugLog = savedLog;
-        guiFont = nullptr;
-    }
+    void TearDown() override { guiFont = nullptr; }
     // Reads a description file through the parser and applies it.
     void ReadDescription(TextTable& table, const std::string& text) {
         data.Write("data/table.txt", text);
@@ -79,7 +73,7 @@ protected:
 
     DataFolder data;
     CaptureLog log;
-    Log* savedLog = nullptr;
+    ScopedValue<Log*> logInUse{debugLog, &log};
 };
 
 TEST_F(TextTableTest, TextFilesFillCellsLineByLine) {

@@ -6,6 +6,7 @@
 
 #include "foundation/basic_draw.h"
 #include "gui/gui_image.h"
+#include "support/shared_vertex_buffers.h"
 #include "texture_test_util.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(TextureLibraryTest, DrawIconFacesTheCameraAtTheTexturesSize) {
     ASSERT_NE(t->handle, 0);
     dev.device->SetLookAt(Vec3{0, 0, 10}, Vec3{0, 0, 1}, Vec3{0, 1, 0});
     // The icon's quad goes through the shared vertex buffer.
-    sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+    SharedVertexBuffers buffers(*dev.device);
 
     EXPECT_FALSE(library.DrawIcon("nobody", Vec3{1, 2, 3}, 0, 0, 0xFFFFFFFF));
     uint64_t draws = dev.backend->drawCalls;

@@ -9,6 +9,8 @@
 #include "foundation/debug_log.h"
 #include "foundation/pak_stream.h"
 #include "game/script_task_flags.h"
+#include "support/log_capture.h"
+#include "support/scoped_value.h"
 #include "texture_test_util.h"
 
 namespace {
@@ -105,12 +107,8 @@ TEST_F(TextureManagerTest, FilesAreTriedRdsBmpJpgTga) {
         if (c.tga) data.Write(base + ".tga", TgaFile(2, 2));
         manager.GetTexture(0, base.c_str());
     }
-    struct : Log {
-        void Write(const char* text) override { lines += text; }
-        std::string lines;
-    } log;
-    Log* previousLog = debugLog;
-    debugLog = &log;
+    CaptureLog log;
+    ScopedValue logInUse(debugLog, &log);
     Load();
     EXPECT_EQ(manager.pending.count, 0);
     for (const Case& c : cases) {
@@ -126,7 +124,6 @@ TEST_F(TextureManagerTest, FilesAreTriedRdsBmpJpgTga) {
     EXPECT_EQ(missing->handle, 0);
     EXPECT_EQ(manager.pending.count, 0);
     Load();
-    debugLog = previousLog;
     EXPECT_EQ(log.lines, "Texture \"txr\\none\": no readable .rds, .bmp, .jpg or .tga file\n");
 }
 

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/image_test_util.h"
 #include "foundation/pak_stream.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 
 inline std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -39,15 +40,10 @@ inline std::string RdsFile(int width, int height, int levels) {
 
 class TextureFixture : public testing::Test {
 protected:
-    void SetUp() override {
-        previousDevice = renderDevice;
-        renderDevice = dev.device.get();
-        textureManager.device = dev.device.get();
-    }
+    void SetUp() override { textureManager.device = dev.device.get(); }
     void TearDown() override {
         textureManager.Clear();
         textureManager.device = nullptr;
-        renderDevice = previousDevice;
     }
     // Loads every queued texture of the global manager from the data root.
     void LoadPending() {
@@ -57,5 +53,5 @@ protected:
 
     DataFolder data;
     NullDevice dev;
-    RenderDevice* previousDevice = nullptr;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, dev.device.get()};
 };

@@ -7,22 +7,20 @@
 #include "app/view/background.h"
 #include "app/view/view_mapping.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 
 namespace {
 
 class ViewMappingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(nd.device->driver, nullptr);
-        renderDevice = nd.device.get();
-    }
+    void SetUp() override { ASSERT_NE(nd.device->driver, nullptr); }
     void TearDown() override {
-        renderDevice = nullptr;
         bkgViewport = BkgViewportRect();
         background.bottomMargin = 0;
     }
 
     NullDevice nd;  // 800 x 600
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
 };
 
 TEST_F(ViewMappingTest, BackgroundAndScreenPoints) {
@@ -86,7 +84,7 @@ TEST_F(ViewMappingTest, ScaleFactorsAreSinglePrecision) {
 }
 
 TEST(ViewMappingNoDeviceTest, WorldMappingsLeaveTheOutputAlone) {
-    renderDevice = nullptr;
+    ScopedValue noDevice(renderDevice, nullptr);
     Vec3 out = {1, 2, 3};
     WorldToScreenPoint(&out, Vec3{5, 5, 5});
     ScreenToWorldPoint(&out, Vec3{5, 5, 0.5f});

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/utf8_text.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/parcon.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/localisation.h"
@@ -15,6 +15,7 @@
 #include "test_zip.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 // The tree in brackets: a named list as (name items...), an unnamed one as [items...], an empty
@@ -118,8 +119,7 @@ TEST_F(ParconTest, ToleratedIrregularitiesAreNotedWithFileAndLine) {
         {std::string("a\0b", 3), "\"data\\test.txt\", line 1: a NUL byte ends the line"},
     };
     CaptureLog log;
-    Log* saved = debugLog;
-    debugLog = &log;
+    ScopedValue logInUse(debugLog, &log);
     for (const Case& c : cases) {
         log.lines.clear();
         Parse(c.text);
@@ -135,7 +135,6 @@ TEST_F(ParconTest, ToleratedIrregularitiesAreNotedWithFileAndLine) {
     Parse(garbage);
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), '\n'), Parcon::kMaxNotes + 1) << log.lines;
     EXPECT_NE(log.lines.find("further irregularities are not reported"), std::string::npos);
-    debugLog = saved;
 }
 
 TEST_F(ParconTest, MissingFiles) {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/clock.h"
 
 namespace {

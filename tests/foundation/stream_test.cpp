@@ -15,6 +15,7 @@
 #include "foundation/file_stream.h"
 #include "support/temp_folder.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace fs = std::filesystem;
 
@@ -274,17 +275,8 @@ TEST_F(StreamTest, CopyFromCopiesWholeAndPartialBlocks) {
 // Log lines of a test go to lines; the previous log comes back afterwards.
 class LoggedStreamTest : public StreamTest {
 protected:
-    void SetUp() override {
-        StreamTest::SetUp();
-        saved = debugLog;
-        debugLog = &log;
-    }
-    void TearDown() override {
-        debugLog = saved;
-        StreamTest::TearDown();
-    }
     CaptureLog log;
-    Log* saved = nullptr;
+    ScopedValue<Log*> logInUse{debugLog, &log};
 };
 
 // A FIFO or a device would block open (or feed endless bytes): every reader refuses them at once and

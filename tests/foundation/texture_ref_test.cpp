@@ -8,6 +8,7 @@
 #include "foundation/image_desc.h"
 #include "platform/render/render_device.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ constexpr uint32_t kUntouched = 99;  // written behind the cache's back: still t
 class TextureRefTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousRelease = textureReleaseFunction;
-        textureReleaseFunction = CountingRelease;
         givenBack.clear();
-        previousDevice = renderDevice;
-        renderDevice = dev.device.get();
         cachedStateKey = MakeStateKey(false, D3DBLEND_ONE, D3DBLEND_ZERO, false);
         reverseCulling = 0;
         uint32_t pixels[4] = {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF};
@@ -38,11 +35,7 @@ protected:
         handle = dev.device->CreateTexture(0, image, -1, 0x204);
         ASSERT_NE(handle, 0);
     }
-    void TearDown() override {
-        textureReleaseFunction = previousRelease;
-        renderDevice = previousDevice;
-        reverseCulling = 0;
-    }
+    void TearDown() override { reverseCulling = 0; }
     // Marks the blend and cull states so that a later check sees whether anything was sent.
     void MarkStates() {
         for (uint32_t s : {D3DRENDERSTATE_SRCBLEND, D3DRENDERSTATE_DESTBLEND, D3DRENDERSTATE_CULLMODE})
@@ -51,8 +44,8 @@ protected:
     uint32_t State(uint32_t s) const { return dev.device->GetRenderState(s); }
 
     NullDevice dev;
-    RenderDevice* previousDevice = nullptr;
-    int (*previousRelease)(Texture*) = nullptr;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, dev.device.get()};
+    ScopedValue<int (*)(Texture*)> release{textureReleaseFunction, CountingRelease};
     int handle = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/view_tests.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ protected:
         device->SetLookAt({0, 0, -4}, {0, 0, 1}, {0, 1, 0});
         renderDevice = device.get();
     }
-    void TearDown() override { renderDevice = nullptr; }
     std::unique_ptr<RenderDevice> device;
+    ScopedValue<RenderDevice*> keepDevice{renderDevice};  // put back before the device goes
 };
 
 TEST_F(ProjectBoxTest, RectangleCoversTheProjectedCorners) {
@@ -147,7 +148,7 @@ TEST_F(ProjectBoxTest, CornersBehindTheEyeAreNotMirrored) {
 }
 
 TEST(ProjectBoxNoDeviceTest, WithoutADeviceTheRectangleIsEmpty) {
-    renderDevice = nullptr;
+    ScopedValue noDevice(renderDevice, nullptr);
     ScreenRect r{1, 2, 3, 4};
     EXPECT_EQ(ProjectBoxToScreen({0, 0, 0}, {1, 1, 1}, &r), &r);
     EXPECT_EQ(r.left, 0);

@@ -6,47 +6,33 @@
 #include <cmath>
 #include <set>
 
-#include "demo_models.h"
 #include "foundation/random.h"
 #include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/effect_part.h"
-#include "fx/fx_instance_fixture.h"
 #include "fx/fx_rotation.h"
+#include "fx/worm_fx_fixture.h"
 #include "support/log_capture.h"
 #include "models/skeletal/model_animation.h"
-#include "models/skeletal/skeletal_model_manager.h"
 
 namespace {
 
 // R_Z(pi) x R_X(pi/2): "X 0.5" turns first, "Z 1" after it.
 const Mat3 kXHalfThenZWhole = {{-1, 0, 0, 0, 0, 1, 0, 1, 0}};
 
-class BunchTest : public FxListTest {
+class BunchTest : public WormFxTest {
 protected:
     void SetUp() override {
-        FxListTest::SetUp();
-        previousManager = skeletalModelManager;
-        skeletalModelManager = &manager;
-        // The demo worm: bones worm_0 .. worm_2, 12 units apart along x at rest.
-        for (const DemoModel& model : DemoModels()) {
-            std::string path = std::string("data/") + model.path;
-            if (path.find("/worm/") == std::string::npos) continue;
-            for (char& c : path)
-                if (c == '/') c = '\\';
-            data.Write(path, model.make());
-        }
-        data.Write("data\\models\\demo\\worm\\worm.mdl",
-                   "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)"
-                   "(animation worm_idle.raw [idle] (speed 1))(rotate90 0)(scale 1)(pivot 0 0 0)");
+        WormFxTest::SetUp();
+        WriteWorm("(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)"
+                  "(animation worm_idle.raw [idle] (speed 1))(rotate90 0)(scale 1)(pivot 0 0 0)");
         File("p.glow", "(size 3)");
         File("q.rect", "");
         frameTime = 0.5;
     }
     void TearDown() override {
         bunch.reset();
-        FxListTest::TearDown();  // the library's prototypes give their models back first
-        skeletalModelManager = previousManager;
+        WormFxTest::TearDown();  // the library's prototypes give their models back first
     }
 
     BunchEffect& Make(const std::string& keys) {
@@ -64,8 +50,6 @@ protected:
     }
 
     static constexpr const char* kRig = "(anim data\\models\\demo\\worm\\worm.mdl)";
-    SkeletalModelManager manager;
-    SkeletalModelManager* previousManager = nullptr;
     std::unique_ptr<BunchEffect> bunch;
     std::vector<std::string> calls;
 };

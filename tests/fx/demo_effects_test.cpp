@@ -32,6 +32,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 #include "sound/positional_sound.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -288,8 +289,7 @@ TEST_F(DemoEffectsTest, RainSplashesAndTheSwarmRidesTheWorm) {
     if (!std::filesystem::exists(repository / "data" / "models" / "demo" / "worm" / "worm_skeleton.raw"))
         GTEST_SKIP() << "the worm's files are made by the build";
     SkeletalModelManager models;
-    SkeletalModelManager* previous = skeletalModelManager;
-    skeletalModelManager = &models;
+    ScopedValue modelsInUse(skeletalModelManager, &models);
 
     EffectInstance* rain = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\rain.rgen"));
     ASSERT_NE(rain, nullptr);
@@ -326,7 +326,6 @@ TEST_F(DemoEffectsTest, RainSplashesAndTheSwarmRidesTheWorm) {
 
     location.effects->Clear();
     effectLibrary.Clear();
-    skeletalModelManager = previous;
 }
 
 }  // namespace

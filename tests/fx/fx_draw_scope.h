@@ -7,21 +7,17 @@
 #include "foundation/basic_draw.h"
 #include "foundation/texture_ref.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 struct FxDrawScope {
     FxDrawScope() {
-        renderDevice = d;
-        textureManager.device = d;
-        sharedVertexBuffer = d->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         d->viewMatrix.rot = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
         cachedStateKey = 0;
     }
     ~FxDrawScope() {
         textureManager.Clear();
-        textureManager.device = nullptr;
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
         cachedStateKey = 0;
     }
     FxDrawScope(const FxDrawScope&) = delete;
@@ -34,4 +30,7 @@ struct FxDrawScope {
 
     NullDevice nd;
     RenderDevice* d = nd.device.get();
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, d};
+    ScopedValue<RenderDevice*> textureDevice{textureManager.device, d};
+    SharedVertexBuffers buffers{*d};
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "fx/effect.h"

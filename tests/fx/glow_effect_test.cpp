@@ -9,6 +9,7 @@
 #include "app/texture_test_util.h"
 #include "foundation/basic_draw.h"
 #include "foundation/texture_ref.h"
+#include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"
 #include "level/level_object_manager.h"
@@ -36,10 +37,6 @@ class GlowTest : public FxTest {
 protected:
     void SetUp() override {
         FxTest::SetUp();
-        renderDevice = d.get();
-        textureManager.device = d.get();
-        sharedVertexBuffer = d->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         cachedStateKey = kStateKeyTwoSided;
         // The camera at (0, 0, 100) looks down -z at the origin.
         ApplyPerspective(*d, Vec3{0, 0, 100}, Vec3{0, 0, -1}, 60, 0.75f, 1, 1000);
@@ -60,11 +57,6 @@ protected:
     }
     void TearDown() override {
         glow.reset();
-        textureManager.Clear();
-        textureManager.device = nullptr;
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
-        cachedStateKey = 0;
         FxTest::TearDown();
     }
 
@@ -90,8 +82,9 @@ protected:
         return std::vector<SharedVertex>(first, first + bytes.size() / sizeof(SharedVertex));
     }
 
-    NullDevice nd;
-    std::unique_ptr<RenderDevice>& d = nd.device;
+    FxDrawScope scope;  // the device, the texture manager on it, the shared buffer
+    NullDevice& nd = scope.nd;
+    RenderDevice* d = scope.d;
     std::unique_ptr<GlowEffect> glow;
 public:
     bool wall = false;

@@ -4,28 +4,19 @@
 
 #include <algorithm>
 
-#include "demo_models.h"
 #include "fx/attached_fx.h"
-#include "fx/fx_instance_fixture.h"
+#include "fx/worm_fx_fixture.h"
 #include "models/model_node.h"
-#include "models/skeletal/skeletal_model_manager.h"
 
 namespace {
 
 const Mat34 kPlacement = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
 
-class BoundFxTest : public FxListTest {
+class BoundFxTest : public WormFxTest {
 protected:
     void SetUp() override {
-        FxListTest::SetUp();
-        previousManager = skeletalModelManager;
-        skeletalModelManager = &manager;
-        for (const DemoModel& model : DemoModels()) {
-            const std::string path = std::string("data/") + model.path;
-            if (path.find("/worm/") != std::string::npos) data.Write(path, model.make());
-        }
-        data.Write("data\\models\\demo\\worm\\worm.mdl", "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)");
-        node.LoadModel("data\\models\\demo\\worm\\worm.mdl");
+        WormFxTest::SetUp();
+        node.LoadModel(kWorm);
         ASSERT_NE(node.instance, nullptr);
         node.owner = &owner;
         owner.location = &location;
@@ -33,8 +24,7 @@ protected:
     void TearDown() override {
         node.DestroyAttachedFx();
         node.Clear();
-        FxListTest::TearDown();
-        skeletalModelManager = previousManager;
+        WormFxTest::TearDown();
     }
 
     // An instance whose effect logs under tag.
@@ -54,8 +44,6 @@ protected:
                            [&](const auto& held) { return held.get() == instance; });
     }
 
-    SkeletalModelManager manager;
-    SkeletalModelManager* previousManager = nullptr;
     Carrier owner;  // outlives the node
     std::vector<std::string> log;
     ModelNode node;

@@ -2,35 +2,22 @@
 // carried effects again on its own bones, hanging a node resumes the effects of its subtree, and
 // taking it off lets them go of its bones.
 
-#include "demo_models.h"
 #include "fx/attached_fx.h"
-#include "fx/fx_instance_fixture.h"
+#include "fx/worm_fx_fixture.h"
 #include "models/model_node.h"
-#include "models/skeletal/skeletal_model_manager.h"
 
 namespace {
 
-class ModelNodeFxTest : public FxListTest {
+class ModelNodeFxTest : public WormFxTest {
 protected:
-    void SetUp() override {
-        FxListTest::SetUp();
-        previousManager = skeletalModelManager;
-        skeletalModelManager = &manager;
-        for (const DemoModel& model : DemoModels()) {
-            const std::string path = std::string("data/") + model.path;
-            if (path.find("/worm/") != std::string::npos) data.Write(path, model.make());
-        }
-        data.Write("data\\models\\demo\\worm\\worm.mdl", "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)");
-    }
     void TearDown() override {
         nodes.clear();
-        FxListTest::TearDown();
-        skeletalModelManager = previousManager;
+        WormFxTest::TearDown();
     }
 
     ModelNode* Worm() {
         nodes.push_back(std::make_unique<ModelNode>());
-        EXPECT_TRUE(nodes.back()->LoadModel("data\\models\\demo\\worm\\worm.mdl"));
+        EXPECT_TRUE(nodes.back()->LoadModel(kWorm));
         return nodes.back().get();
     }
     // A carried record on the node's bone with an instance of its own (the node destroys both).
@@ -42,8 +29,6 @@ protected:
         return record;
     }
 
-    SkeletalModelManager manager;
-    SkeletalModelManager* previousManager = nullptr;
     // Outlive the nodes, which tell them of changes and stop their effects.
     Carrier riderOwner, passengerOwner;
     std::vector<std::string> log;

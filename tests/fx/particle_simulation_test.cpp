@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"

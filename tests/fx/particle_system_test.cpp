@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/texture_test_util.h"
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "foundation/exception.h"
 #include "foundation/texture_ref.h"
 #include "fx/beam_trace.h"

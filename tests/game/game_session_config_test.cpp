@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "game/game_session_placeholder.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_library.h"

@@ -20,6 +20,7 @@
 #include "game/script/script_scene.h"
 #include "script_eval.h"
 #include "script_fixture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         InitMathTables();
-        renderDevice = nd.device.get();
         CreateSharedVertexBuffers();
         ASSERT_TRUE(screen.Init(64, 64));
         ResetBackground();
@@ -43,7 +43,6 @@ protected:
         ScriptTest::TearDown();
         ResetBackground();
         screen.Free();
-        renderDevice = nullptr;
     }
     static void ResetBackground() {
         background.Free();
@@ -86,6 +85,7 @@ protected:
     bool Saved(const char* name) const { return std::filesystem::exists(userDir / name); }
 
     NullDevice nd{WithPixels()};  // 800 x 600 x 32; the back buffer is captured
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
 };
 
 TEST_F(ScriptBackgroundTest, LoadInvalidatesTilesEveryTimeAndLoadsOnlyANewPath) {

@@ -19,6 +19,8 @@
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
 #include "script_fixture.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 namespace {
 
@@ -27,9 +29,6 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         InitMathTables();
-        renderDevice = d;
-        textureManager.device = d;
-        sharedVertexBuffer = d->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
         identityMatrix = kIdentity;
         cachedStateKey = 0;
         vertexColour = 0xFFFFFFFF;
@@ -40,9 +39,6 @@ protected:
     void TearDown() override {
         ScriptTest::TearDown();  // closes the state: sprites and fonts go back first
         textureManager.Clear();
-        textureManager.device = nullptr;
-        renderDevice = nullptr;
-        sharedVertexBuffer = 0;
         identityMatrix = kIdentity;
         cachedStateKey = 0;
         vertexColour = 0xFFFFFFFF;
@@ -86,6 +82,9 @@ protected:
     static constexpr Mat34 kIdentity = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
     NullDevice nd;
     RenderDevice* d = nd.device.get();
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, d};
+    ScopedValue<RenderDevice*> textureDevice{textureManager.device, d};
+    SharedVertexBuffers buffers{*d};
 };
 
 TEST_F(ScriptDrawingTest, ColourValues) {

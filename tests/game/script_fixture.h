@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,17 +14,13 @@
 
 #include "app/shell/console.h"
 #include "app/shell/cutscene_state.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/utf8_text.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
-
-inline std::string& CapturedDebugLog() {
-    static std::string text;
-    return text;
-}
+#include "support/log_capture.h"
 
 class ScriptTest : public ::testing::Test {
 protected:
@@ -36,15 +33,11 @@ protected:
         utf8Text = 0;
         cutsceneActive = choiceOpen = 0;
         quitState = 0;
-        previousOutput = FileLog::debuggerOutput;
-        CapturedDebugLog().clear();
-        FileLog::debuggerOutput = [](const char* text) { CapturedDebugLog() += text; };
-        debugLog->Open(nullptr, 'w', false);
+        debugOutput.emplace();
     }
     void TearDown() override {
         CloseScripting();
-        debugLog->Close();
-        FileLog::debuggerOutput = previousOutput;
+        debugOutput.reset();
         if (previousDataDir.empty()) {
             unsetenv("VELTOR_DATA_DIR");
         } else {
@@ -90,6 +83,6 @@ protected:
     DataFolder data;
     std::filesystem::path userDir;
     lua_State* L = nullptr;
-    void (*previousOutput)(const char*) = nullptr;
+    std::optional<LogCapture> debugOutput;  // the debug log, readable as LogCapture::Text()
     std::string previousDataDir;
 };

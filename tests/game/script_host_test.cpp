@@ -251,7 +251,7 @@ TEST_F(ScriptHostTest, MacroFileProblemsReachAlert) {
     EXPECT_EQ(Global("second"), "nil");
     EXPECT_NE(ConsoleText().find("data\\cut.lua, line 2: macro SAY used without \"(\""), std::string::npos)
         << ConsoleText();
-    EXPECT_NE(CapturedDebugLog().find("data\\cut.lua, line 2:"), std::string::npos);
+    EXPECT_NE(LogCapture::Text().find("data\\cut.lua, line 2:"), std::string::npos);
     Run("SAY_result = 0");
     EXPECT_EQ(Run("dostring(\"SAY(7)\")"), 0);
     EXPECT_EQ(ConsoleLines().back(), "7");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/file_stream.h"
 #include "foundation/utf8_text.h"
@@ -83,8 +83,8 @@ TEST_F(ScriptPreprocessorTest, BodySyntax) {
 TEST_F(ScriptPreprocessorTest, MacroNameWithoutParenthesisEndsTheScriptAndIsReported) {
     Define(kSay);
     EXPECT_EQ(Load("a = 1\nSAY x\nb = 2\n", "data\\cut.lua"), "a = 1\n");
-    EXPECT_NE(CapturedDebugLog().find("data\\cut.lua, line 2: macro SAY used without \"(\""), std::string::npos)
-        << CapturedDebugLog();
+    EXPECT_NE(LogCapture::Text().find("data\\cut.lua, line 2: macro SAY used without \"(\""), std::string::npos)
+        << LogCapture::Text();
 }
 
 TEST_F(ScriptPreprocessorTest, MalformedMacroFilesStopAndReport) {
@@ -102,19 +102,19 @@ TEST_F(ScriptPreprocessorTest, MalformedMacroFilesStopAndReport) {
         {"function\n", "", 1},
     };
     for (const Case& c : cases) {
-        CapturedDebugLog().clear();
+        LogCapture::Text().clear();
         Define(c.file);
         std::string names;
         for (ScriptMacro* m = macros; m; m = m->next) names += (names.empty() ? "" : " ") + m->name;
         EXPECT_EQ(names, c.names) << c.file;
         std::string where = std::string(kDefPath) + ", line " + std::to_string(c.line) + ":";
-        EXPECT_NE(CapturedDebugLog().find(where), std::string::npos) << c.file << CapturedDebugLog();
+        EXPECT_NE(LogCapture::Text().find(where), std::string::npos) << c.file << LogCapture::Text();
     }
     // A well-formed file reports nothing; a missing one gives no macros.
-    CapturedDebugLog().clear();
+    LogCapture::Text().clear();
     Define("\n-- comment\nfunction A(p, q)\nendf\n");
     EXPECT_EQ(macros->params.size(), 2u);
-    EXPECT_EQ(CapturedDebugLog(), "");
+    EXPECT_EQ(LogCapture::Text(), "");
     EXPECT_EQ(BuildScriptMacros("data\\lua_scripts\\none.lua"), nullptr);
 }
 
@@ -125,17 +125,17 @@ TEST_F(ScriptPreprocessorTest, Utf8MarkIsDroppedAndLoggedOnce) {
     EXPECT_EQ(text, "x = 1\n");
     EXPECT_EQ(utf8Text, 1);
     ASSERT_TRUE(LoadScriptFile("data\\u.lua", nullptr, text));
-    EXPECT_EQ(CapturedDebugLog(), "UTF8 (LoadLuaFile on loading file \"data\\u.lua\")\n");
+    EXPECT_EQ(LogCapture::Text(), "UTF8 (LoadLuaFile on loading file \"data\\u.lua\")\n");
     EXPECT_FALSE(LoadScriptFile("data\\missing.lua", nullptr, text));
 
     // The same through a memory stream, without a name; the host runs such a script.
     utf8Text = 0;
-    CapturedDebugLog().clear();
+    LogCapture::Text().clear();
     FileStream stream;
     std::string bytes = "\xEF\xBB\xBFy = 2";
     stream.OpenMemory(bytes.data(), static_cast<int32_t>(bytes.size()));
     EXPECT_EQ(LoadLuaFile(stream, nullptr, nullptr), "y = 2");
-    EXPECT_EQ(CapturedDebugLog(), "UTF8 (LoadLuaFile)\n");
+    EXPECT_EQ(LogCapture::Text(), "UTF8 (LoadLuaFile)\n");
 
     Start();
     EXPECT_EQ(RunScriptFile(L, "data\\u.lua"), 0);

@@ -16,6 +16,7 @@
 #include "platform/render_test_util.h"
 #include "script_eval.h"
 #include "script_fixture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -46,12 +47,10 @@ protected:
         messageBoxOverride = ScriptedMessageBox;
         fakeNow = 100;
         SetTimeSource(FakeClock);
-        renderDevice = nullptr;
         Start();
     }
     void TearDown() override {
         messageBoxOverride = nullptr;
-        renderDevice = nullptr;
         SetTimeSource(nullptr);
         keyboard.Reset();
         keyboard.multiByteInput = 0;
@@ -63,6 +62,8 @@ protected:
         keyboard.snapshot.SetDown(code, true);
         keyboard.snapshot.SetPressed(code, true);
     }
+
+    ScopedValue<RenderDevice*> noDevice{renderDevice, nullptr};
 };
 
 TEST_F(ScriptSystemTest, MessageBoxInAWindowAnswersAndResetsInput) {
@@ -100,7 +101,7 @@ TEST_F(ScriptSystemTest, MessageBoxTextIsCutAndFullScreenShowsNothing) {
 
     NullDevice nd;  // a full-screen mode
     ASSERT_GE(nd.device->modeIndex, 0);
-    renderDevice = nd.device.get();
+    ScopedValue device(renderDevice, nd.device.get());
     Press('a');
     EXPECT_EQ(E("MsgBox('hidden')"), "none");
     EXPECT_EQ(shownBoxes.size(), 1u);

@@ -13,6 +13,7 @@
 #include "platform/render_test_util.h"
 #include "script_eval.h"
 #include "script_fixture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -20,14 +21,11 @@ class ScriptVectorTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        renderDevice = nullptr;
         Start();
     }
-    void TearDown() override {
-        renderDevice = nullptr;
-        ScriptTest::TearDown();
-    }
     std::string E(const std::string& expression) { return Eval(L, expression); }
+
+    ScopedValue<RenderDevice*> noDevice{renderDevice, nullptr};
 };
 
 TEST_F(ScriptVectorTest, Arithmetic) {
@@ -124,7 +122,6 @@ protected:
         ScriptVectorTest::SetUp();
         InitMathTables();
         ASSERT_NE(nd.device->driver, nullptr);
-        renderDevice = nd.device.get();
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         // The eye 100 above and 100 in front of the origin, looking at it.
         ApplyPerspective(*nd.device, Vec3{0, 100, 100}, Vec3{0, -1, -1}, 90, 0.75f, 10, 1000);
@@ -144,6 +141,7 @@ protected:
     }
 
     NullDevice nd;  // 800 x 600 x 32
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
 };
 
 TEST_F(ScriptViewTest, ScreenValues) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -41,11 +44,9 @@ protected:
         device = gl.device.get();
         AttachDirectDraw(*device);
         InitMathTables();
-        renderDevice = device;
+        deviceInUse.emplace(renderDevice, device);
         textureManager.device = device;
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
-        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
+        buffers.emplace(*device, SharedVertexBuffers::kAll);
         cachedStateKey = 0;
         background.ResetView(1.0f);
     }
@@ -64,14 +65,9 @@ protected:
         models.Clear();
         textureManager.Clear();
         textureManager.device = nullptr;
-        if (device) {
-            for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
-                if (*buffer) device->ReleaseVertexBuffer(*buffer);
-                *buffer = 0;
-            }
-            DetachDirectDraw(*device);
-        }
-        renderDevice = nullptr;
+        buffers.reset();
+        if (device) DetachDirectDraw(*device);
+        deviceInUse.reset();
         cachedStateKey = 0;
         device = nullptr;
         gl.Close();
@@ -91,4 +87,7 @@ private:
     std::string previousRoot;
     bool rootSet = false;
     HiddenGlWindow gl;
+    // Made once the window has opened, gone before it closes.
+    std::optional<ScopedValue<RenderDevice*>> deviceInUse;
+    std::optional<SharedVertexBuffers> buffers;
 };

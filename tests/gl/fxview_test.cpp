@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "fx_view.h"
 #include "platform/path_resolver.h"
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/basic_draw.h"
@@ -17,6 +18,8 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 class GlDeviceTest : public testing::Test {
 protected:
@@ -99,17 +102,20 @@ protected:
         GlDeviceTest::SetUp();
         if (HasFatalFailure()) return;
         InitMathTables();
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        deviceInUse.emplace(renderDevice, device.get());
+        buffers.emplace(*device);
         ASSERT_NE(sharedVertexBuffer, 0);
         cachedStateKey = 0;
         device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
     }
     void TearDown() override {
-        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = nullptr;
+        buffers.reset();
+        deviceInUse.reset();
         cachedStateKey = 0;
         GlDeviceTest::TearDown();
     }
+
+    // Made once the window has opened, gone before it closes.
+    std::optional<ScopedValue<RenderDevice*>> deviceInUse;
+    std::optional<SharedVertexBuffers> buffers;
 };

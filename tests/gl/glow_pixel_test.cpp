@@ -25,36 +25,25 @@
 
 namespace {
 
-class GlDemoEffectTest : public GlDeviceTest {
+class GlDemoEffectTest : public GlDrawTest {
 protected:
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
-        InitMathTables();
         repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         previousRoot = DataRoot();
         SetDataRoot(repository.string());
         ClearPathCache();
-        renderDevice = device.get();
         textureManager.device = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        ASSERT_NE(sharedVertexBuffer, 0);
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
-        // As the game's mode set leaves them: blending off, clockwise triangles culled.
-        cachedStateKey = 0;
-        device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
     }
     void TearDown() override {
         textureManager.Clear();
         textureManager.device = nullptr;
-        if (sharedVertexBuffer && device) device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = nullptr;
-        cachedStateKey = 0;
         frameTime = 0.0;
         SetDataRoot(previousRoot);
         ClearPathCache();
-        GlDeviceTest::TearDown();
+        GlDrawTest::TearDown();
     }
 
     std::filesystem::path repository;

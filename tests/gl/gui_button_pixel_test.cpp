@@ -12,7 +12,7 @@
 #include "app/draw/font.h"
 #include "app/draw/immediate_draw.h"
 #include "app/draw/render_state_string.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "gl_test_util.h"
 #include "gui/gui_button.h"
 #include "gui/gui_filter_state.h"

@@ -8,7 +8,7 @@
 
 #include "app/draw/immediate_draw.h"
 #include "foundation/clock.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "gl_test_util.h"
 #include "sound/movie_player.h"
 #include "sound/movie_test_util.h"

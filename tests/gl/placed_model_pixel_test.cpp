@@ -15,7 +15,7 @@
 #include "app/textures/texture_manager.h"
 #include "demo_models.h"
 #include "foundation/basic_draw.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/texture_ref.h"
 #include "gl_test_util.h"
 #include "models/animated_model.h"

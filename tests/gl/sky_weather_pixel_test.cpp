@@ -9,7 +9,7 @@
 
 #include "app/draw/render_state_string.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/image_test_util.h"
 #include "gl_test_util.h"
 #include "world/sky/sky_dome.h"

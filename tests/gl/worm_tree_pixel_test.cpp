@@ -15,7 +15,7 @@
 #include "app/draw/draw_colours.h"
 #include "app/textures/texture_manager.h"
 #include "demo_models.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "gl_test_util.h"
@@ -27,6 +27,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/pixels.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ protected:
         InitMathTables();
         textureManager.device = device.get();
         vertexColour = 0xFFFFFFFFu;
-        previousManager = skeletalModelManager;
-        skeletalModelManager = &manager;
         const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         folder.Write("data\\models\\demo\\worm\\worm.mdl", ReadFile(repository / "data/models/demo/worm/worm.mdl"));
         folder.Write("data\\models\\demo\\club\\club.mdl", ReadFile(repository / "data/models/demo/club/club.mdl"));
@@ -68,7 +67,6 @@ protected:
     void TearDown() override {
         tree.reset();
         modelEffectLibrary.Clear();
-        skeletalModelManager = previousManager;
         textureManager.Clear();
         textureManager.device = nullptr;
         GlDrawTest::TearDown();
@@ -76,7 +74,7 @@ protected:
 
     DataFolder folder;
     SkeletalModelManager manager;
-    SkeletalModelManager* previousManager = nullptr;
+    ScopedValue<SkeletalModelManager*> managerInUse{skeletalModelManager, &manager};
     std::unique_ptr<ModelNode> tree;
 };
 

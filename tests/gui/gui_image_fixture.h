@@ -9,8 +9,8 @@
 
 #include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
-#include "foundation/data_folder.h"
-#include "foundation/draw_test_util.h"
+#include "support/data_folder.h"
+#include "support/draw_test_util.h"
 #include "foundation/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"

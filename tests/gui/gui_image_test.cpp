@@ -11,6 +11,7 @@
 #include "foundation/exception.h"
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -206,15 +207,14 @@ TEST_F(GuiImageTest, ScalingPlacesThePictureInItsWindow) {
 }
 
 TEST_F(GuiImageTest, PartWithoutScreenSizeIsShownUnscaledAndReportedOnce) {
-    static std::string logged;
-    logged.clear();
     ResetGuiImageReports();
-    auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = [](const char* text) { logged += text; };
-    debugLog->Open(nullptr, 'w', false);
-    GUIImage* image = Read("(img (def))\n(img (size 40 30) (def (fileName data\\gui\\btn)))");
-    debugLog->Close();
-    FileLog::debuggerOutput = previous;
+    GUIImage* image = nullptr;
+    std::string logged;
+    {
+        LogCapture capture;
+        image = Read("(img (def))\n(img (size 40 30) (def (fileName data\\gui\\btn)))");
+        logged = LogCapture::Text();
+    }
     ASSERT_NE(image, nullptr);
     for (auto [w, h] : {std::pair{1280, 1024}, std::pair{640, 480}}) {
         image->SetScreenSize(w, h, nullptr);

@@ -9,6 +9,7 @@
 #include "app/draw/font.h"
 #include "gui/gui_label.h"
 #include "gui_widget_fixture.h"
+#include "support/scoped_value.h"
 
 class GuiTextTest : public GuiWidgetTest {
 protected:
@@ -22,12 +23,6 @@ protected:
         for (const char* c = kGlyphs; *c; ++c)
             font.cells[static_cast<uint8_t>(*c)] = Glyph{0, static_cast<int16_t>((c - kGlyphs) * 6), 0, 6};
         font.cellHeight = 10;
-        previousFont = guiFont;
-        guiFont = &font;
-    }
-    void TearDown() override {
-        guiFont = previousFont;
-        GuiWidgetTest::TearDown();
     }
 
     // A label in the window with its rectangle at (l, t) .. (r, b) in pixels.
@@ -69,5 +64,5 @@ protected:
     }
 
     Font font;
-    Font* previousFont = nullptr;
+    ScopedValue<Font*> fontInUse{guiFont, &font};
 };

@@ -12,6 +12,7 @@
 #include "gui/gui_memo.h"
 #include "gui/timed_text_queue.h"
 #include "gui_manager_fixture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ protected:
         font.pages.Append(FontPage{});
         for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
         font.cellHeight = 10;
-        previousFont = guiFont;
-        guiFont = &font;
-        previousFrameTime = realFrameTime;
         readSpeed = 0.07f;
-    }
-    void TearDown() override {
-        realFrameTime = previousFrameTime;
-        GuiManagerTest::TearDown();  // deletes the big-text window while the font still exists
-        guiFont = previousFont;
     }
 
     GUIBigText* LoadBigText(const std::string& keys) {
@@ -61,8 +54,8 @@ protected:
     static uint32_t AlphaOf(const GUIMemo* memo) { return memo->lines.empty() ? 0 : memo->lines[0].colour >> 24; }
 
     Font font;
-    Font* previousFont = nullptr;
-    double previousFrameTime = 0;
+    ScopedValue<Font*> fontInUse{guiFont, &font};  // still the GUI's when the base deletes its windows
+    ScopedValue<double> keepFrameTime{realFrameTime};
     TimedTextQueue queue;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "foundation/mouse.h"
 #include "level/area.h"
 #include "level/area_fixture.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "level/dyn_fixture.h"
 #include "platform/render_test_util.h"
 

@@ -10,6 +10,7 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace level_test {
@@ -73,9 +74,6 @@ public:
 
 class LevelObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { renderDevice = device.device.get(); }
-    void TearDown() override { renderDevice = nullptr; }
-
     // A registered probe with the world box min..max (the manager owns it).
     Probe* Add(const Vec3& min, const Vec3& max, uint32_t kind = 0, const char* name = nullptr) {
         auto* probe = new Probe(kind);
@@ -100,6 +98,7 @@ protected:
 
     NullDevice device;
     Location location;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, device.device.get()};
 };
 
 }  // namespace level_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "level/nav_fixture.h"
 #include "level/navigation_map.h"
 #include "platform/render_test_util.h"

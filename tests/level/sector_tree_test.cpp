@@ -9,6 +9,7 @@
 
 #include "foundation/basic_draw.h"
 #include "level/level_object_fixture.h"
+#include "support/shared_vertex_buffers.h"
 #include "platform/render/render_types.h"
 
 namespace level_test {
@@ -269,7 +270,7 @@ namespace {
 // The editor's sector display: visible leaves as wire boxes, those holding objects also as a
 // see-through solid box in the same colour.
 TEST_F(LevelObjectTest, DebugDrawShowsTheVisibleLeaves) {
-    sharedVertexBuffer = renderDevice->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+    SharedVertexBuffers buffers(*renderDevice);
     objects().InitSectors(2, 1);
     Add({100, 0, -100}, {200, 50, 100});  // in the second leaf, drawn last
     View({0, 2000, 1}, {0, -1, -0.01f});
@@ -285,8 +286,6 @@ TEST_F(LevelObjectTest, DebugDrawShowsTheVisibleLeaves) {
     device.backend->trace.clear();
     objects().root.DebugDraw(8);
     EXPECT_TRUE(device.backend->trace.empty()) << "nothing is visible";
-    renderDevice->ReleaseVertexBuffer(sharedVertexBuffer);
-    sharedVertexBuffer = 0;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/data_folder.h"
-#include "foundation/draw_test_util.h"
+#include "support/data_folder.h"
+#include "support/draw_test_util.h"
 #include "models/skeletal/edge_mesh.h"
 
 namespace {

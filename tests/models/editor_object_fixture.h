@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
 #include "level/object_group.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/parcon.h"
 #include "support/log_capture.h"

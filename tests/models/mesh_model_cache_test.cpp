@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "mesh_model_test_util.h"

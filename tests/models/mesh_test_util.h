@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/draw_test_util.h"
+#include "support/draw_test_util.h"
 #include "foundation/image_desc.h"
 #include "models/mesh_instance.h"
 

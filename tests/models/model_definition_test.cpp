@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/shell/developer_mode.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
 #include "support/log_capture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/texture_ref.h"
 #include "support/log_capture.h"
 #include "models/model_effect_definition.h"

@@ -24,6 +24,7 @@
 #include "models/model_node.h"
 #include "skeletal_scene.h"
 #include "support/stub_game_object.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -65,16 +66,11 @@ protected:
     static void SetUpTestSuite() { InitMathTables(); }  // the root frame uses the table sine and root
     void SetUp() override {
         SkeletalSceneTest::SetUp();
-        previousManager = skeletalModelManager;
-        skeletalModelManager = &manager;
-        previousFrameTime = frameTime;
         WriteWormAndClub();
     }
     void TearDown() override {
         nodes.clear();
         modelEffectLibrary.Clear();
-        frameTime = previousFrameTime;
-        skeletalModelManager = previousManager;
         SkeletalSceneTest::TearDown();
     }
 
@@ -100,8 +96,8 @@ protected:
     // Owners outlive the nodes, which tell them of changes until they are deleted.
     NodeOwner firstOwner, secondOwner;
     std::vector<std::unique_ptr<ModelNode>> nodes;
-    SkeletalModelManager* previousManager = nullptr;
-    double previousFrameTime = 0;
+    ScopedValue<SkeletalModelManager*> managerInUse{skeletalModelManager, &manager};
+    ScopedValue<double> keepFrameTime{frameTime};
 };
 
 // The worm facing +x with its body along its own +x: the frame turns model +x to world -z.

@@ -27,6 +27,7 @@
 #include "models/skeletal/model_animation.h"
 #include "skeletal_scene.h"
 #include "support/stub_game_object.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -67,9 +68,6 @@ protected:
     static void SetUpTestSuite() { InitMathTables(); }
     void SetUp() override {
         SkeletalSceneTest::SetUp();
-        previousManager = skeletalModelManager;
-        skeletalModelManager = &manager;
-        previousFrameTime = frameTime;
         WriteWormAndClub();
         data.Write("data\\models\\worm_tree\\blink.tga", WriteTga32(2, 2, {0, 0, 0, 0}));
         data.Write("data\\m\\empty.mdl", "(rotate90 0)");  // no skeleton: no instance
@@ -78,8 +76,6 @@ protected:
     void TearDown() override {
         tree.reset();
         modelEffectLibrary.Clear();
-        frameTime = previousFrameTime;
-        skeletalModelManager = previousManager;
         SkeletalSceneTest::TearDown();
     }
 
@@ -110,8 +106,8 @@ protected:
 
     std::unique_ptr<ModelNode> tree;
     ModelEffectDefinition* glow = nullptr;
-    SkeletalModelManager* previousManager = nullptr;
-    double previousFrameTime = 0;
+    ScopedValue<SkeletalModelManager*> managerInUse{skeletalModelManager, &manager};
+    ScopedValue<double> keepFrameTime{frameTime};
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/parcon.h"
 #include "object_entry.h"
 

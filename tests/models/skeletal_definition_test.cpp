@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo_models.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "fx/effect_library.h"
 #include "models/skeletal/core_model_record.h"
@@ -20,6 +20,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fixture.h"
 #include "skeletal_model_test.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -54,14 +55,9 @@ protected:
         SkeletalModelInstance* instance = Make(text, name);
         return instance ? instance->skeletalModel : nullptr;
     }
-    // The fatal error's text, or "" when nothing was raised.
-    std::string FatalText(const std::string& text, const std::string& name = "m.mdl") {
-        try {
-            Load(text, name);
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "";
+    // The fatal error's text when loading the definition.
+    std::string LoadError(const std::string& text, const std::string& name = "m.mdl") {
+        return FatalText([&] { Load(text, name); });
     }
 };
 
@@ -122,8 +118,8 @@ TEST_F(SkeletalDefinition, PlacementValuesBoxAndTheirDefaults) {
     Put("short.box", BoxBytes(1, {1, 2, 3}));
     EXPECT_EQ(Load("(skeleton body.csf)", "short.mdl")->hasBox, 0);
 
-    EXPECT_NE(FatalText("(scale)", "bad.mdl").find("Parcon"), std::string::npos);
-    EXPECT_NE(FatalText("(pivot 1 2)", "bad.mdl").find("Parcon"), std::string::npos);
+    EXPECT_NE(LoadError("(scale)", "bad.mdl").find("Parcon"), std::string::npos);
+    EXPECT_NE(LoadError("(pivot 1 2)", "bad.mdl").find("Parcon"), std::string::npos);
 }
 
 TEST_F(SkeletalDefinition, NamesWithRawGoToTheTextReaders) {
@@ -150,15 +146,11 @@ TEST_F(SkeletalDefinition, NamesWithRawGoToTheTextReaders) {
         {"(skeleton body.csf) (animation gone.raw idle)", "data\\models\\m\\gone.raw"},
     };
     for (const Case& c : cases) {
-        const std::string text = FatalText(c.definition, "c.mdl");
+        const std::string text = LoadError(c.definition, "c.mdl");
         EXPECT_NE(text.find(c.fatal), std::string::npos) << c.definition << ": " << text;
     }
-    try {
-        manager.CreateInstance("data\\models\\m\\none.mdl");
-        ADD_FAILURE() << "a missing definition is fatal";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.text).find("data\\models\\m\\none.mdl"), std::string::npos) << e.text;
-    }
+    const std::string missing = FatalText([&] { manager.CreateInstance("data\\models\\m\\none.mdl"); });
+    EXPECT_NE(missing.find("data\\models\\m\\none.mdl"), std::string::npos) << missing;
     EXPECT_EQ(manager.models.size(), 2u);
 }
 
@@ -308,7 +300,7 @@ TEST_F(SkeletalDefinition, FilesAreLookedForInsideTheDataRoots) {
     std::filesystem::remove_all(outside);
     ASSERT_NE(model, nullptr) << error;
     EXPECT_EQ(model->core->MaterialCount(), 0);
-    EXPECT_NE(FatalText("(skeleton " + escape + ")", "e.mdl").find("Cal3d file:"), std::string::npos);
+    EXPECT_NE(LoadError("(skeleton " + escape + ")", "e.mdl").find("Cal3d file:"), std::string::npos);
 }
 
 TEST(BoxFile, CountsAreCheckedAgainstTheBytes) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "models/skeletal/core_model_record.h"
+#include "support/temp_folder.h"
 
 namespace skeletal_fixture {
 
@@ -30,14 +31,13 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-// Saves through a file beside the process's other temporaries, since the saver writes only files.
+// Saves through a file in a folder of its own, since the saver writes only files.
 template <typename Save>
 std::vector<uint8_t> SavedBytes(const char* extension, Save save) {
-    const std::string path = "/tmp/veltor_skeletal_" + std::to_string(getpid()) + extension;
+    const TempFolder folder("veltor_skeletal");
+    const std::string path = (folder / (std::string("saved") + extension)).string();
     if (!save(path)) return {};
-    std::vector<uint8_t> bytes = ReadFileBytes(path);
-    std::remove(path.c_str());
-    return bytes;
+    return ReadFileBytes(path);
 }
 
 inline CalQuaternion AboutZ(float radians) {

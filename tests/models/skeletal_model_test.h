@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 

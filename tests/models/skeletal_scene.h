@@ -12,7 +12,7 @@
 #include "app/draw/draw_colours.h"
 #include "app/textures/texture_manager.h"
 #include "demo_models.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "mdl2_writer.h"
 #include "mesh_test_util.h"
 #include "models/skeletal/core_model_record.h"

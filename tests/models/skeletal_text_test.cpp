@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "demo_models.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/library_model.h"
@@ -24,6 +24,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "models/skeletal/skeletal_text.h"
 #include "skeletal_fixture.h"
+#include "support/fatal_text.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ protected:
         data.Write(path, text);
         return path;
     }
-    // The Parcon fatal error's text, or "" when nothing was raised.
-    template <typename Read>
-    static std::string FatalText(Read read) {
-        try {
-            read();
-        } catch (const Exception& e) {
-            return e.text;
-        }
-        return "";
-    }
-
     // A file that a reader refuses: the reason must name the file and say what is wrong.
     struct Refusal {
         const char* name;
@@ -185,7 +175,7 @@ TEST_F(SkeletalText, FailedSkeletonWithdrawsItsInfluences) {
     }
     // A keyword without its values raises Parcon's error; what was appended goes as well.
     const std::string path = File("short.raw", "(Skeleton Influence 1 v 1 b 1 w 1 x 0 Influence 2 v)");
-    EXPECT_NE(FatalText([&] { manager.ReadSkeletonFile(path); }), "");
+    EXPECT_NE(FatalText([&] { manager.ReadSkeletonFile(path); }), kNoFatalError);
     EXPECT_EQ(manager.influences.size(), 1u);
     EXPECT_NE(FatalText([&] { manager.ReadSkeletonFile("data\\models\\missing.raw"); }).find("missing.raw"),
               std::string::npos);

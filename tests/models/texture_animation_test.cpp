@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/parcon.h"
 #include "support/log_capture.h"
 #include "models/texture_animation.h"

@@ -10,8 +10,8 @@
 
 #include "app/shell/console.h"
 #include "foundation/clock.h"
-#include "foundation/data_folder.h"
-#include "foundation/draw_test_util.h"
+#include "support/data_folder.h"
+#include "support/draw_test_util.h"
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/movie_test_util.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "sound/ogg_test_util.h"
 #include "sound/wav_test_util.h"
 

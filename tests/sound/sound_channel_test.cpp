@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/console.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"

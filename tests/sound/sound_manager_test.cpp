@@ -11,7 +11,7 @@
 
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "game/game_session_placeholder.h"
 #include "platform/sound/sound_result.h"

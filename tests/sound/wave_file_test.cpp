@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "platform/sound/sound_result.h"
 #include "sound/wav_test_util.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datatool.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 
 namespace {
 

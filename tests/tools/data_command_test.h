@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "datatool_run.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 
 class DataCommandTest : public testing::Test {
 protected:

@@ -12,7 +12,7 @@
 
 #include "datatool.h"
 #include "datatool_run.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 
 namespace {
 

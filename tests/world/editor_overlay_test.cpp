@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "foundation/basic_draw.h"
@@ -19,6 +18,7 @@
 #include "platform/render_test_util.h"
 #include "support/terrain_shape.h"
 #include "world/location/location.h"
+#include "world/null_scene_fixture.h"
 #include "world/terrain/terrain_grid_map.h"
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/terrain_vertex.h"
@@ -45,26 +45,16 @@ public:
 };
 
 // A flat 4 x 4 cell terrain at height 0 from (-100, -100) to (100, 100), seen from above.
-class EditorOverlayTest : public testing::Test {
+class EditorOverlayTest : public NullSceneTest<ShapeBackend> {
 protected:
     void SetUp() override {
-        InitMathTables();
-        auto owned = std::make_unique<ShapeBackend>();
-        backend = owned.get();
-        device = std::make_unique<RenderDevice>(std::move(owned));
-        ASSERT_TRUE(StartNullMode(*device));
-        previous = renderDevice;
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+        NullSceneTest::SetUp();
         ASSERT_TRUE(ShapeTerrain(location, 4, 4, [](float, float) { return 0.0f; }));
         ApplyPerspective(*device, {0.0f, 400.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 60.0f, 0.75f, 1.0f, 5000.0f);
         location.editMode = 1;
     }
     void TearDown() override {
         for (int key : {KeyCtrl, int{'c'}, int{'v'}}) keyboard.snapshot.SetDown(key, false);
-        device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = previous;
     }
     std::vector<Shape> Lines() const {
         std::vector<Shape> out;
@@ -86,10 +76,6 @@ protected:
         location.cursorPatch = location.RectAt(std::min(x / 2, 3), std::min(z / 2, 3));
     }
 
-    ShapeBackend* backend = nullptr;
-    std::unique_ptr<RenderDevice> device;
-    RenderDevice* previous = nullptr;
-    Location location;
 };
 
 TEST_F(EditorOverlayTest, OutlinesDrawALinePerEdgeInsideTheGridWithOneSideHighlighted) {

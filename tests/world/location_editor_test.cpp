@@ -10,6 +10,7 @@
 #include "app/shell/console.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "app/shell/editor_host.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -299,8 +300,7 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
 // The frame update runs the editor step in developer mode only.
 TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
     NullDevice null;
-    RenderDevice* const previous = renderDevice;
-    renderDevice = null.device.get();
+    ScopedValue device(renderDevice, null.device.get());
     for (const bool developer : {true, false}) {
         SCOPED_TRACE(developer ? "developer mode" : "game");
         EditorScene scene;
@@ -313,7 +313,6 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
         EXPECT_EQ(scene.location.editMode, developer ? 1 : 0);
         EXPECT_EQ(scene.location.editorTool, developer ? 1 : 0);
     }
-    renderDevice = previous;
 }
 
 // Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows; a
@@ -378,13 +377,12 @@ TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
     char folder[4096];
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
     answer = std::string(folder) + "/textures/Rock.tga";
-    auto* const previous = fileDialogOverride;
-    fileDialogOverride = [](EditorFileDialog& dialog, bool save) {
+    ScopedValue pickRock(fileDialogOverride, [](EditorFileDialog& dialog, bool save) {
         title = dialog.title;
         if (save || answer.empty()) return false;
         dialog.fileName = answer;
         return true;
-    };
+    });
     scene.Frame({'`'});
     EXPECT_EQ(title, "Wibierz teksturę skarpy...");
     EXPECT_EQ(location.escarpmentAtlas, rockAtlas);
@@ -392,7 +390,6 @@ TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
     answer.clear();
     scene.Frame({'`'});
     EXPECT_EQ(location.escarpmentAtlas, rockAtlas) << "cancelled";
-    fileDialogOverride = previous;
     location.SetTerrainAtlas(nullptr);
 }
 

@@ -12,7 +12,7 @@
 #include "app/shell/loading_screen.h"
 #include "events/behaviour_manager_placeholder.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/user_folder.h"
 #include "support/fatal_text.h"

@@ -10,11 +10,12 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"
 
@@ -57,15 +58,10 @@ public:
 class FogMapTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { InitMathTables(); }
-    void SetUp() override {
-        previous = renderDevice;
-        renderDevice = dev.device.get();
-        AttachDirectDraw(*dev.device);
-    }
+    void SetUp() override { AttachDirectDraw(*dev.device); }
     void TearDown() override {
         location.Clear();
         DetachDirectDraw(*dev.device);
-        renderDevice = previous;
     }
     // A cells x cells grid with a picture of the given size (none for 0) named after the location.
     bool Load(int cells, int width, int height, const std::string& name = "road") {
@@ -99,9 +95,9 @@ protected:
     static float Centre(int n, int i) { return -25.0f * static_cast<float>(n) + 25.0f + 50.0f * static_cast<float>(i); }
 
     NullDevice dev;
-    RenderDevice* previous = nullptr;
     DataFolder data;
     Location location;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, dev.device.get()};
 };
 
 TEST_F(FogMapTest, LoadRefusesMissingOrSmallPictures) {

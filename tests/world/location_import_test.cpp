@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "level/level_object_manager.h"
 #include "models/dev_markers.h"
 #include "support/log_capture.h"

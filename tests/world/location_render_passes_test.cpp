@@ -25,6 +25,8 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 #include "world/location/lighting_cache.h"
 #include "world/location/location.h"
 
@@ -97,9 +99,6 @@ class RenderPassTest : public testing::Test {
 protected:
     void SetUp() override {
         InitMathTables();
-        previous = renderDevice;
-        renderDevice = dev.device.get();
-        sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
         ASSERT_TRUE(location.CreateTerrainGrid(2, 2, "passes.trn"));
         calls.clear();
         dev.backend->trace.clear();
@@ -112,9 +111,6 @@ protected:
         location.reflectionTexture = nullptr;
         location.lightManager = nullptr;
         gameSession.currentLocation = nullptr;
-        dev.device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
-        renderDevice = previous;
         renderState[0] = 0;
         gameTime = 0.0;
     }
@@ -149,10 +145,11 @@ protected:
     }
 
     NullDevice dev;
-    RenderDevice* previous = nullptr;
     Location location;
     std::vector<std::unique_ptr<DynamicProbe>> owned;
     std::vector<std::unique_ptr<LevelProbe>> loose;  // objects reached only through others
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, dev.device.get()};
+    SharedVertexBuffers buffers{*dev.device};
 };
 
 TEST_F(RenderPassTest, DrawListsSortByGroundDistanceAndCollectTheLaterPasses) {

@@ -29,6 +29,7 @@
 #include "support/terrain_shape.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
+#include "world/null_scene_fixture.h"
 #include "world/editor/property_window_config.h"
 #include "world/terrain/terrain_texture_library.h"
 
@@ -90,23 +91,11 @@ public:
 
 // 2 x 2 cells from (-50, -50) to (50, 50), the ground falling from 0 at x = -50 to -200 at x = 50;
 // the water at -20 fills cell (1, 1). The camera looks down on it from above.
-class LocationRenderTest : public testing::Test {
+class LocationRenderTest : public NullSceneTest<RecordingBackend> {
 protected:
+    LocationRenderTest() : NullSceneTest(SharedVertexBuffers::kAll) {}
     void SetUp() override {
-        InitMathTables();
-        auto owned = std::make_unique<RecordingBackend>();
-        backend = owned.get();
-        device = std::make_unique<RenderDevice>(std::move(owned));
-        ASSERT_TRUE(StartNullMode(*device));
-        previous = renderDevice;
-        renderDevice = device.get();
-        sharedVertexBuffer = device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        sharedVertexBuffer2 = device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
-        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
-        reflectionSetting = waterReflection;
-        waterReflection = false;
-        stencilSetting = stencilShadows;
-        stencilShadows = false;
+        NullSceneTest::SetUp();
         background.viewVisible = 1;
         ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float x, float) { return -2.0f * (x + 50.0f); }));
         ApplyPerspective(*device, {0.0f, 400.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, 60.0f, 0.75f, 1.0f, 5000.0f);
@@ -132,15 +121,8 @@ protected:
         water->waterSource = nullptr;
         for (TerrainRect* rect : location.rects) rect->layers[0] = nullptr;
         keyboard.snapshot.SetDown(KeyShift, false);
-        for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
-            device->ReleaseVertexBuffer(*buffer);
-            *buffer = 0;
-        }
         location.skyTexture = nullptr;  // not counted here
         location.fogMapTexture2 = nullptr;
-        renderDevice = previous;
-        waterReflection = reflectionSetting;
-        stencilShadows = stencilSetting;
         waterBumpTexture = nullptr;
         renderState[0] = 0;
         gameTime = 0.0;
@@ -159,12 +141,8 @@ protected:
         return n;
     }
 
-    RecordingBackend* backend = nullptr;
-    std::unique_ptr<RenderDevice> device;
-    RenderDevice* previous = nullptr;
-    bool reflectionSetting = false;
-    bool stencilSetting = false;
-    Location location;
+    ScopedValue<bool> noReflection{waterReflection, false};
+    ScopedValue<bool> noStencil{stencilShadows, false};
     Texture textures[4];
     TileTexture tiles[4];
     TerrainRect* water = nullptr;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/file_stream.h"
 #include "support/log_capture.h"
 #include "world/location/location.h"

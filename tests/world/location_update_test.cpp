@@ -15,24 +15,12 @@
 #include "gui/gui_window.h"
 #include "hero_control_fixture.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "sound/sound3d.h"
 #include "world/location/shortcut_keys.h"
 
 namespace hero_test {
 namespace {
-
-// The frame step draws nothing, but the visible lists it collects need a device with a view.
-class NullDeviceScope {
-public:
-    NullDeviceScope() : previous(renderDevice) { renderDevice = null.device.get(); }
-    ~NullDeviceScope() { renderDevice = previous; }
-    NullDeviceScope(const NullDeviceScope&) = delete;
-    NullDeviceScope& operator=(const NullDeviceScope&) = delete;
-
-private:
-    NullDevice null;
-    RenderDevice* previous;
-};
 
 bool Logged(const RecordingHero& hero, const char* line) {
     for (const std::string& entry : hero.ownLog)
@@ -143,7 +131,9 @@ TEST(LocationUpdate, HeroFades) {
 }
 
 TEST(LocationUpdate, PausedObjectsRestWhileTheBarsFollowRealTime) {
-    NullDeviceScope device;
+    // The frame step draws nothing, but the visible lists it collects need a device with a view.
+    NullDevice null;
+    ScopedValue device(renderDevice, null.device.get());
     HeroScene scene;
     Location& location = scene.location;
     gameSession.paused = 1;

@@ -31,6 +31,7 @@
 #include "support/temp_folder.h"
 #include "support/terrain_shape.h"
 #include "world/location/location.h"
+#include "world/null_scene_fixture.h"
 #include "world/terrain/terrain_texture_library.h"
 
 namespace {
@@ -68,18 +69,12 @@ public:
 
 // 7 x 5 cells from (-175, -125) to (175, 125), the ground rising from -100 at x = -175 to 250 at
 // x = 175, every cell with a ground texture.
-class MapImageTest : public testing::Test {
+class MapImageTest : public NullSceneTest<MapRecordingBackend> {
 protected:
+    MapImageTest() : NullSceneTest(SharedVertexBuffers::kScreen) {}
     void SetUp() override {
-        InitMathTables();
-        auto owned = std::make_unique<MapRecordingBackend>();
-        backend = owned.get();
-        device = std::make_unique<RenderDevice>(std::move(owned));
-        ASSERT_TRUE(StartNullMode(*device));
-        previous = renderDevice;
-        renderDevice = device.get();
+        NullSceneTest::SetUp();
         AttachDirectDraw(*device);
-        screenVertexBuffer = device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
         ASSERT_TRUE(ShapeTerrain(location, 7, 5, [](float x, float) { return x + 75.0f; }));
         ImageDesc image;
         void* block = ImageCreate(image, pixelFormatA8R8G8B8, 4, 4, 1, true);
@@ -94,10 +89,7 @@ protected:
     }
     void TearDown() override {
         for (TerrainRect* rect : location.rects) rect->layers[0] = rect->layers[1] = nullptr;
-        device->ReleaseVertexBuffer(screenVertexBuffer);
-        screenVertexBuffer = 0;
         DetachDirectDraw(*device);
-        renderDevice = previous;
     }
 
     // Width and height from the TGA header; 0, 0 when there is no file.
@@ -115,10 +107,6 @@ protected:
         return out;
     }
 
-    MapRecordingBackend* backend = nullptr;
-    std::unique_ptr<RenderDevice> device;
-    RenderDevice* previous = nullptr;
-    Location location;
     Texture textures[2];
     TileTexture tiles[2];
     TempFolder folder;

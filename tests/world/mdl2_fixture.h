@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/texture_test_util.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "mdl2_writer.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"

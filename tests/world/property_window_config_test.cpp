@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "foundation/texture_ref.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
+#include "support/shared_vertex_buffers.h"
 #include "world_text_util.h"
 
 namespace {
@@ -27,15 +28,12 @@ protected:
     void SetUp() override {
         TextureFixture::SetUp();
         InitMathTables();
-        sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
         cachedStateKey = 0;
         gameTime = 0.0;
         data.Write("data\\sky\\clouds.tga", TgaFile(4, 4));
     }
     void TearDown() override {
         dome.Unbuild();  // textures back before the manager forgets them
-        dev.device->ReleaseVertexBuffer(sharedVertexBuffer);
-        sharedVertexBuffer = 0;
         gameTime = 0.0;
         TextureFixture::TearDown();
     }
@@ -55,6 +53,7 @@ protected:
     }
 
     SkyDome dome;
+    SharedVertexBuffers buffers{*dev.device};
 };
 
 TEST_F(SkyDomeTest, BandWithApexIsWhiteAtTheTopAndRampsItsRings) {

@@ -12,6 +12,8 @@
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 namespace {
 
@@ -90,9 +92,8 @@ TEST_F(SnowTest, DrawsOneStripOfSixVerticesAFlakeFacingTheView) {
     ASSERT_EQ(snow->alive, 2);
 
     NullDevice dev;
-    RenderDevice* previous = renderDevice;
-    renderDevice = dev.device.get();
-    sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+    ScopedValue device(renderDevice, dev.device.get());
+    SharedVertexBuffers buffers(*dev.device);
     dev.device->viewMatrix.rot = Mat3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     dev.backend->trace.clear();
     Snow none;
@@ -120,9 +121,6 @@ TEST_F(SnowTest, DrawsOneStripOfSixVerticesAFlakeFacingTheView) {
         << "both faces drawn, then culling back on";
     EXPECT_EQ(cachedStateKey & kStateKeyTwoSided, 0u) << "the culling cache matches the device again";
 
-    dev.device->ReleaseVertexBuffer(sharedVertexBuffer);
-    sharedVertexBuffer = 0;
-    renderDevice = previous;
     cachedStateKey = 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "models/level_object.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"
 
@@ -14,10 +15,8 @@ namespace {
 
 class TerrainTreeTest : public testing::Test {
 protected:
-    void SetUp() override { renderDevice = device.device.get(); }
-    void TearDown() override { renderDevice = nullptr; }
-
     NullDevice device;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, device.device.get()};
 };
 
 // Walks the tree: every rect under a wholly visible ancestor is 2; under partly visible ones its own

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "models/test_level_object.h"

@@ -10,12 +10,14 @@
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
 #include "foundation/basic_draw.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session_placeholder.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 #include "sound/manual_sound.h"
 #include "sound/wav_test_util.h"
 
@@ -179,9 +181,8 @@ TEST_F(WeatherTest, LightningFlashesOnlyInAStorm) {
 
 TEST_F(WeatherTest, DrawsTwelveVerticesAndTwentyFourIndicesADrop) {
     NullDevice dev;
-    RenderDevice* previous = renderDevice;
-    renderDevice = dev.device.get();
-    sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
+    ScopedValue device(renderDevice, dev.device.get());
+    SharedVertexBuffers buffers(*dev.device);
 
     weather.SetRain(0.0f, 100.0f, 10.0f, kRain);
     weather.Render();
@@ -214,9 +215,6 @@ TEST_F(WeatherTest, DrawsTwelveVerticesAndTwentyFourIndicesADrop) {
     EXPECT_EQ(vertices, 25);
     EXPECT_EQ(triangles, 18);
 
-    dev.device->ReleaseVertexBuffer(sharedVertexBuffer);
-    sharedVertexBuffer = 0;
-    renderDevice = previous;
     cachedStateKey = 0;
 }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 

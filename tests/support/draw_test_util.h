@@ -1,6 +1,6 @@
 #pragma once
-// A Null-backend device with the shared vertex buffers, made the program's renderDevice for one test,
-// and readers of what the drawing routines wrote.
+// A Null-backend device with the shared vertex buffers, made the program's renderDevice for one test
+// (the previous one is put back after), and readers of what the drawing routines wrote.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 class DrawTest : public ::testing::Test {
 protected:
@@ -18,17 +20,10 @@ protected:
     void SetUp() override {
         InitMathTables();
         ASSERT_NE(nd.device->driver, nullptr);
-        renderDevice = nd.device.get();
-        sharedVertexBuffer = d.CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        screenVertexBuffer = d.CreateVertexBuffer(kScreenVertexFormat, kSharedVertexCapacity, 28);
         identityMatrix = Identity();
         nd.backend->trace.clear();
     }
-    void TearDown() override {
-        renderDevice = nullptr;
-        sharedVertexBuffer = screenVertexBuffer = 0;
-        identityMatrix = Identity();
-    }
+    void TearDown() override { identityMatrix = Identity(); }
 
     static Mat34 Identity() { return {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}}; }
 
@@ -61,6 +56,8 @@ protected:
 
     NullDevice nd;
     RenderDevice& d = *nd.device;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
+    SharedVertexBuffers buffers{d, SharedVertexBuffers::kShared | SharedVertexBuffers::kScreen};
 };
 
 #define EXPECT_VEC3_NEAR(v, ex, ey, ez, tol) \
