@@ -206,10 +206,16 @@ std::vector<Console::Row> Console::Layout(int y, int height, int lineHeight) con
 void Console::Draw(BackBufferDC* context, int x, int y, int width, int height) {
     (void)width;  // lines are not wrapped: what does not fit runs off the right edge
     if (!context) return;
-    context->textColour = 0xFFFFFFFF;  // white, drawn without a background
     // A character's width of margin keeps the first letter off the screen's edge.
     const int left = x + context->charWidth;
-    for (const Row& row : Layout(y, height, context->lineHeight)) context->TextOut(left, row.y, row.text);
+    const std::vector<Row> rows = Layout(y, height, context->lineHeight);
+    // White without a background; a black shadow under all of it first keeps the text readable over
+    // light parts of the picture.
+    const int shadow = context->textScale;
+    context->textColour = 0xFF000000;
+    for (const Row& row : rows) context->TextOut(left + shadow, row.y + shadow, row.text);
+    context->textColour = 0xFFFFFFFF;
+    for (const Row& row : rows) context->TextOut(left, row.y, row.text);
 }
 
 void Console::LoadHistory(const char* path) {

@@ -46,7 +46,8 @@ public:
     // Called first by the frame update with the frame's keyboard snapshot.
     void HandleInput(Keyboard& keys);
     // Draws the console on the back buffer's text overlay in rows of the context's line height, the
-    // last row touching the bottom edge, the text one character in from the left edge.
+    // last row touching the bottom edge, the text one character in from the left edge, in white over
+    // a black shadow.
     void Draw(BackBufferDC* context, int x, int y, int width, int height);
     // What Draw writes, in drawing order: output rows from the top, the input row, then in state 1
     // the cursor row (the text before the cursor and "_", drawn over the input row).
