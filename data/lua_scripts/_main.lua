@@ -121,7 +121,8 @@ PlayMusic("data\\music\\demo_theme.ogg")
 SAY("Veltor", "main script started")
 
 -- Script tasks. FrameCounter counts the frames it has seen and writes the count every 100 frames
--- to standard error, beside the debug log, so that the screen shows only the title screen.
+-- to standard error, which the program's log file takes: neither the screen nor the terminal
+-- shows it.
 taskFrames = 0
 
 function FrameCounter()

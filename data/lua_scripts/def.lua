@@ -1,5 +1,5 @@
 -- Macros of the demo scripts. A call fills one line and becomes one line of code. SAY writes to
--- standard error, beside the debug log: the console would draw over the title screen.
+-- standard error, which the program's log file takes: the console would draw over the title screen.
 
 function SAY(who, text)
 write(_STDERR, !who, ": ", !text, "\n")

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 void WriteToStderr(const char* text) { std::fputs(text, stderr); }
@@ -29,6 +31,20 @@ FileLog& TheLog() {
 }  // namespace
 
 void (*FileLog::debuggerOutput)(const char*) = WriteToStderr;
+LogLevel FileLog::terminalLevel = LogLevel::Info;
+
+LogLevel LogLevelFromEnvironment(LogLevel fallback) {
+    const char* value = std::getenv("VELTOR_LOG_LEVEL");
+    if (!value) return fallback;
+    static const struct {
+        const char* name;
+        LogLevel level;
+    } kNames[] = {{"info", LogLevel::Info}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error},
+                  {"none", LogLevel::None}};
+    for (const auto& entry : kNames)
+        if (strcasecmp(value, entry.name) == 0) return entry.level;
+    return fallback;
+}
 
 Log* debugLog = &TheLog();
 
@@ -41,6 +57,43 @@ void Log::Printf(const char* format, ...) {
     va_end(args);
     buffer[kMaxLine] = 0;
     Write(buffer);
+}
+
+void Log::Report(LogLevel level, const char* file, int line, const char* format, va_list args) {
+    std::string text = level == LogLevel::Error ? "error: " : "warning: ";
+    if (file) {
+        char place[64];
+        text += file;
+        if (line > 0) {
+            std::snprintf(place, sizeof place, ", line %d", line);
+            text += place;
+        }
+        text += ": ";
+    }
+    char message[kMaxLine + 1];
+    message[0] = 0;
+    if (format) std::vsnprintf(message, sizeof message, format, args);
+    text += message;
+    if (text.empty() || text.back() != '\n') text += '\n';
+    if (text.size() > kMaxLine) {
+        text.resize(kMaxLine);
+        text.back() = '\n';
+    }
+    WriteAt(level, text.c_str());
+}
+
+void Log::Warning(const char* file, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Report(LogLevel::Warning, file, line, format, args);
+    va_end(args);
+}
+
+void Log::Error(const char* file, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Report(LogLevel::Error, file, line, format, args);
+    va_end(args);
 }
 
 FileLog::~FileLog() { Close(); }
@@ -85,10 +138,12 @@ void FileLog::Flush() {
     if (file >= 0) ::fsync(file);
 }
 
-void FileLog::Write(const char* text) {
+void FileLog::Write(const char* text) { WriteAt(LogLevel::Info, text); }
+
+void FileLog::WriteAt(LogLevel level, const char* text) {
     std::lock_guard<std::mutex> guard(lock);
     if (!enabled || !text) return;
-    debuggerOutput(text);
+    if (level >= terminalLevel) debuggerOutput(text);
     if (file >= 0) {
         WriteAll(file, text);
     } else if (!path.empty()) {

@@ -15,7 +15,7 @@ namespace {
 // names the file.
 void LoadDefinition(GUIWindow& window, const char* path) {
     if (window.LoadFile(path)) return;
-    if (debugLog) debugLog->Printf("GUI: cannot open the window definition \"%s\"\n", path ? path : "");
+    debugLog->Warning(path ? path : "", 0, "the GUI window definition cannot be opened");
 }
 
 }  // namespace

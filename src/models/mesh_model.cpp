@@ -250,7 +250,7 @@ bool MeshModel::Load(const char* path) {
     if (stream.Open(path, 'r') != 0) {
         fileName = path;
         error = "cannot open the file";
-        if (debugLog) debugLog->Printf("MeshModel::Load() : cannot open \"%s\"\n", path);
+        debugLog->Warning(path, 0, "the model file cannot be opened");
         return false;
     }
     Read(stream);
@@ -275,12 +275,12 @@ bool MeshModel::LoadX(const char* path) {
             // The model still carries its path: the cache finds and releases models by it.
             fileName = path;
             error = scene.error;
-            if (debugLog) debugLog->Printf("MeshModel::LoadX() : %s\nfile \"%s\"\n", scene.error.c_str(), path);
+            debugLog->Warning(path, 0, "%s", scene.error.c_str());
             return false;
         }
     } else {
         error = "cannot open the file";
-        if (debugLog) debugLog->Printf("MeshModel::LoadX() : cannot open \"%s\"\n", path);
+        debugLog->Warning(path, 0, "the model file cannot be opened");
     }
 
     // The meshes: down the first children to the first node with geometry, then along its siblings.

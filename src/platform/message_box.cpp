@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include <string>
+
+#include "foundation/debug_log.h"
 
 int (*messageBoxOverride)(const char* text, const char* caption, unsigned flags) = nullptr;
 
@@ -48,6 +50,8 @@ int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned 
     int answer = 0;
     if (!headless && SDL_ShowMessageBox(&data, &answer) == 0) return answer;
 
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    // The terminal even when standard error has become the log file.
+    const std::string line = std::string(caption) + ": " + text + "\n";
+    FileLog::debuggerOutput(line.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/binary_search.h"
+#include "foundation/debug_log.h"
 #include "foundation/pak_stream.h"
 #include "platform/path_resolver.h"
 #include "platform/sound/sound_result.h"
@@ -58,18 +59,18 @@ bool WaveCacheEntry::Load(const char* path) {
     // roots nor miss a file kept in an archive.
     PakStream file;
     if (file.Open(path, 'r') != 0) {
-        SoundPrintf("Wave file not found! %s", path);
+        debugLog->Warning(path, 0, "wave file not found");
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
     if (!bytes.empty()) file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
     if (file.status != Stream::kUsable) {
-        SoundPrintf("Cant read wave %s", path);
+        debugLog->Warning(path, 0, "the wave file cannot be read");
         return false;
     }
     std::vector<uint8_t> image;
     if (!CleanWaveImage(bytes, image)) {
-        SoundPrintf("Cant load wave %s: not a WAV file", path);
+        debugLog->Warning(path, 0, "not a WAV file");
         return false;
     }
     ALenum decodedFormat = 0;
@@ -80,12 +81,12 @@ bool WaveCacheEntry::Load(const char* path) {
                                     &decodedFrequency),
         &std::free);
     if (!samples || decodedSize < 0) {
-        SoundPrintf("Cant load wave %s: %s", path, alutGetErrorString(alutGetError()));
+        debugLog->Warning(path, 0, "the wave does not load: %s", alutGetErrorString(alutGetError()));
         return false;
     }
     // OpenAL takes the rate as an int; the file's 32-bit field may hold any value.
     if (!(decodedFrequency >= 1.0f && decodedFrequency < 2147483648.0f)) {
-        SoundPrintf("Cant load wave %s: sample rate %g", path, static_cast<double>(decodedFrequency));
+        debugLog->Warning(path, 0, "sample rate %g refused", static_cast<double>(decodedFrequency));
         return false;
     }
     const auto* first = static_cast<const uint8_t*>(samples.get());

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "foundation/basic_draw.h"
+#include "foundation/debug_log.h"
 #include "platform/render/render_device.h"
 #include "platform/sound/sound_buffer.h"
 #include "platform/sound/sound_device.h"
@@ -65,7 +66,7 @@ bool MoviePlayer::Open(const char* name) {
     Close();
     if (!name || file.Open(name, 'r') != 0) {
         error = "cannot be opened";
-        SoundPrintf("Movie %s %s", name ? name : "(none)", error.c_str());
+        debugLog->Warning(name ? name : "(none)", 0, "movie %s", error.c_str());
         return false;
     }
     return OpenStream(name);
@@ -81,7 +82,7 @@ bool MoviePlayer::OpenStream(const std::string& name) {
     auto fail = [&](std::string reason) {
         Close();
         error = std::move(reason);
-        SoundPrintf("Movie %s %s", name.c_str(), error.c_str());
+        debugLog->Warning(name.c_str(), 0, "movie %s", error.c_str());
         return false;
     };
     if (!video.Open(&file, -1, error)) return fail(error);

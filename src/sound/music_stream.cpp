@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/debug_log.h"
 #include "platform/sound/sound_result.h"
 #include "sound/ogg_decoder.h"
 #include "sound/sound_globals.h"
@@ -49,7 +50,7 @@ int32_t MusicStream::Open(const char* name) {
     // reports it.
     if (opened->Open(name) != OggDecoder::kOpened) return -1;
     if (std::strlen(name) > kMaxName) {
-        SoundPrintf("Too long music name: %s", name);
+        debugLog->Warning(name, 0, "music name longer than %zu characters", kMaxName);
         return -1;
     }
     currentName = name;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/console.h"
+#include "foundation/debug_log.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound_globals.h"
 #include "sound/stream_ring.h"
@@ -44,7 +44,7 @@ int32_t SoundChannel::Load(const char* fileName) {
         return -1;
     }
     if (std::strlen(fileName) > kMaxName) {
-        console->Printf("Too long sample name: %s", fileName);
+        debugLog->Warning(fileName, 0, "sample name longer than %zu characters", kMaxName);
         reader.reset();
         return -1;
     }

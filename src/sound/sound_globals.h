@@ -32,12 +32,6 @@ extern uint8_t swapSoundChannels;  // left and right exchanged when a sample sta
 // held while the sound thread is joined (StopSoundThread). Channels take their own lock inside it.
 extern std::recursive_mutex soundMutex;
 
-// Console lines of the sound code. The console belongs to the main thread: a line made on the sound
-// thread (a follow-on music that cannot be opened) waits for PrintPendingSoundLines, which the
-// frame's sound update calls.
-void SoundPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void PrintPendingSoundLines();
-
 // Creates the auto-reset, non-signalled events of streaming index i: entries 2i and 2i + 1.
 void CreateSoundEventPair(int index);
 // Closes every event and clears all slots.

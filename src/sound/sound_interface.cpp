@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/debug_log.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"
@@ -68,7 +69,6 @@ void SoundSetPan(int32_t id, int32_t pan) {
 }
 
 void SoundUpdate() {
-    PrintPendingSoundLines();
     Hold hold(soundMutex);
     if (SoundIsEnabled()) soundManager->Update();
 }
@@ -161,7 +161,7 @@ bool SoundPlaySpeech(const char* name, int32_t volume) {
     speechStream->Stop();
     speechStream->playing = false;
     if (speechStream->Open(name) < 0) {
-        SoundPrintf("Ogg file not found! %s", name ? name : "");
+        debugLog->Warning(name ? name : "", 0, "Ogg file not found");
         return false;
     }
     return speechStream->Play(1, volume) >= 0;

@@ -6,6 +6,7 @@
 
 #include "app/camera/camera.h"
 #include "app/shell/frame_loop.h"
+#include "foundation/debug_log.h"
 #include "foundation/fast_math.h"
 #include "game/game_session_placeholder.h"
 #include "platform/sound/sound_device.h"
@@ -67,7 +68,7 @@ bool SoundManager::Init(bool musicWanted, int requestedChannels) {
     std::string error;
     ownedDevice = soundDeviceMaker ? soundDeviceMaker(error) : nullptr;
     if (!ownedDevice) {
-        SoundPrintf("Sound device: %s", error.c_str());
+        debugLog->Warning(nullptr, 0, "sound device: %s; the game runs silent", error.c_str());
         return false;
     }
     directSound = ownedDevice.get();
@@ -226,7 +227,7 @@ int32_t SoundManager::Play(const char* name, bool loop, int priority, int32_t vo
     lastStartTime = static_cast<float>(gameTime);
     channel.sequence = sequence;
     if (channel.Load(name) < 0) {
-        SoundPrintf("Wave file not found! %s", NameOf(name));
+        debugLog->Warning(NameOf(name), 0, "wave file not found");
         return -1;
     }
     channel.id = sequence;
@@ -245,7 +246,7 @@ int32_t SoundManager::Play(const char* name, bool loop, int priority, int32_t vo
     }
     const int32_t result = channel.Play(loop, pan, volume, static_cast<int8_t>(priority));
     if (result < 0) {
-        SoundPrintf("Cant play wave %s! Error=%x", NameOf(name), static_cast<unsigned>(result));
+        debugLog->Warning(NameOf(name), 0, "the wave cannot be played, error %x", static_cast<unsigned>(result));
         return -1;
     }
     return channel.sequence;
@@ -360,12 +361,12 @@ void SoundManager::RestartFromQueue() {
         }
         if (!next) break;
         if (channel.Load(next->name.c_str()) < 0) {
-            SoundPrintf("Cant load wave!! %s", next->name.c_str());
+            debugLog->Warning(next->name.c_str(), 0, "the queued wave does not load");
         } else {
             // Queued sounds always restart looped, with their pan as it was asked for.
             const int32_t result = channel.Play(true, next->pan, next->volume, next->priority);
             if (result < 0) {
-                SoundPrintf("Cant play wave %s!! Error=%x", next->name.c_str(), static_cast<unsigned>(result));
+                debugLog->Warning(next->name.c_str(), 0, "the queued wave cannot be played, error %x", static_cast<unsigned>(result));
             } else {
                 if (next->frequencyFactor != 1.0f) channel.SetFrequency(next->frequencyFactor);
                 channel.id = next->id;
@@ -418,7 +419,7 @@ void SoundManager::PlayMusic(const char* name, int32_t loops, int32_t volume, in
         return;
     }
     if (music->Open(name) < 0) {
-        SoundPrintf("Ogg file not found! %s", NameOf(name));
+        debugLog->Warning(NameOf(name), 0, "Ogg file not found");
         return;
     }
     musicTime = 0.0f;

@@ -257,7 +257,9 @@ TEST_F(ConsoleTest, ReturnEntersTheLineAndCloses) {
     EXPECT_EQ(con.inputLine, "");  // the code after Return was not handled
     EXPECT_EQ(con.cursor, 0);
     EXPECT_EQ(con.historyIndex, 0);
-    EXPECT_EQ(con.output.lineCount, 0);
+    // The older output is gone; the entered line is shown (without scripts it runs nothing).
+    EXPECT_EQ(con.output.lineCount, 1);
+    EXPECT_STREQ(con.output.Get(0), "> say");
     EXPECT_STREQ(con.history.Get(0), "say");
     EXPECT_EQ(keyboard.snapshot.typedCount, 0);  // the keyboard was reset
 
@@ -299,15 +301,26 @@ TEST_F(ConsoleTest, LaysOutRowsFromTheBottom) {
     EXPECT_EQ(text(con.Layout(0, 32, 16)), "0:. . .|16:abc|16:a_|");
     EXPECT_TRUE(con.Layout(0, 0, 16).empty());
 
-    // Drawing writes the same rows in white on the back buffer's text overlay.
+    // Drawing writes the same rows in white on the back buffer's text overlay, in rows of the
+    // context's line height and one character in from the left edge: at scale 2, 20-pixel rows.
+    // Their black shadows, a scale's step down and right, come first, under all of the text.
     BackBufferDC dc;
-    con.Draw(&dc, 5, 0, 640, 32);
-    ASSERT_EQ(dc.items.size(), 3u);
-    EXPECT_EQ(dc.items[0].x, 5);
-    EXPECT_EQ(dc.items[0].y, 0);
-    EXPECT_EQ(dc.items[0].text, ". . .");
-    EXPECT_EQ(dc.items[2].text, "a_");
-    EXPECT_EQ(dc.items[2].argb, 0xFFFFFFFFu);
+    dc.SetScale(2);
+    con.Draw(&dc, 5, 0, 640, 64);
+    ASSERT_EQ(dc.items.size(), 6u);
+    const struct {
+        int x, y;
+        uint32_t argb;
+        const char* text;
+    } expected[] = {{19, 26, 0xFF000000u, ". . ."}, {19, 46, 0xFF000000u, "abc"}, {19, 46, 0xFF000000u, "a_"},
+                    {17, 24, 0xFFFFFFFFu, ". . ."}, {17, 44, 0xFFFFFFFFu, "abc"}, {17, 44, 0xFFFFFFFFu, "a_"}};
+    for (size_t i = 0; i < dc.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dc.items[i].x, expected[i].x);
+        EXPECT_EQ(dc.items[i].y, expected[i].y);
+        EXPECT_EQ(dc.items[i].argb, expected[i].argb);
+        EXPECT_EQ(dc.items[i].text, expected[i].text);
+    }
     con.Draw(nullptr, 0, 0, 640, 32);
 }
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/shell/device_surfaces.h"
 #include "app/shell/program_entry.h"
+#include "app/shell/startup.h"
 #include "display_test_util.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
@@ -416,6 +417,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     int oldBuffer = sharedVertexBuffer;
     waterReflectionTexture = CreateRenderTargetTexture(64, 64, true);
     presentParity = 1;
+    vsyncSwitch = 0;  // as with the setting "v_vsync" 0
     gameSession.displayModeChanged = 0;
     Backend().trace.clear();
 

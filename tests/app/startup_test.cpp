@@ -189,6 +189,24 @@ TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {
     }
 }
 
+// An idle screen must not draw as fast as it can: presenting waits for the retrace unless the
+// stored setting turns that off, and "-vsync" asks for it whatever is stored.
+TEST_F(StartupTest, PresentingWaitsForTheRetraceUnlessTheSettingTurnsItOff) {
+    const struct {
+        int stored;  // -1: no value stored
+        bool vsyncSwitch;
+        uint8_t expected;
+    } cases[] = {{-1, false, 1}, {1, false, 1}, {0, false, 0}, {0, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.vsyncSwitch ? " -vsync" : ""));
+        if (c.stored >= 0) settingsStore().SetDword(kSettingsKey, "v_vsync", static_cast<uint32_t>(c.stored));
+        if (c.vsyncSwitch) SetArguments({"-vsync"});
+        Start();
+        EXPECT_EQ(vsyncSwitch, c.expected);
+        ShutdownApplication();
+    }
+}
+
 // Shutdown meets services that were never made: no device, no script state, no strings.
 TEST_F(StartupTest, FailureInsideSetDisplayModeTearsDownCleanly) {
     for (bool failInit : {false, true}) {

@@ -124,7 +124,7 @@ TEST_F(TextureManagerTest, FilesAreTriedRdsBmpJpgTga) {
     EXPECT_EQ(missing->handle, 0);
     EXPECT_EQ(manager.pending.count, 0);
     Load();
-    EXPECT_EQ(log.lines, "Texture \"txr\\none\": no readable .rds, .bmp, .jpg or .tga file\n");
+    EXPECT_EQ(log.lines, "warning: txr\\none: no readable .rds, .bmp, .jpg or .tga file for this texture\n");
 }
 
 TEST_F(TextureManagerTest, FolderPrefixAndTgaAlpha) {

@@ -224,35 +224,41 @@ TEST_F(GlStateTest, RenderTargetKeepsTopRowFirst) {
 
 namespace {
 
-// Text written on the back buffer's context lands with its cells' top-left corners where given.
+// Text written on the back buffer's context lands with its cells' top-left corners where given,
+// every font pixel a square of the context's scale.
 TEST_F(GlStateTest, BackBufferTextIsDrawnAtItsPlace) {
     RenderDevice& d = *device;
-    d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    BackBufferDC* dc = d.GetBackBufferDC();
-    ASSERT_NE(dc, nullptr);
-    dc->textColour = 0xFFFFFF00u;
-    dc->TextOut(10, 20, "A|");
-    d.ReleaseBackBufferDC();
-    const std::vector<uint32_t> p = Colours(d);
-    ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
-    int lit = 0, misplaced = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            bool want = false;
-            const int row = y - 20;
-            if (row >= 0 && row < kOverlayGlyphHeight) {
-                for (int cell = 0; cell < 2; ++cell) {
-                    const int column = x - 10 - cell * kOverlayCellWidth;
-                    if (column >= 0 && column < kOverlayGlyphWidth)
-                        want = want || ((OverlayGlyph("A|"[cell])[row] >> (kOverlayGlyphWidth - 1 - column)) & 1);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        BackBufferDC* dc = d.GetBackBufferDC();
+        ASSERT_NE(dc, nullptr);
+        dc->SetScale(scale);
+        dc->textColour = 0xFFFFFF00u;
+        dc->TextOut(10, 20, "A|");
+        d.ReleaseBackBufferDC();
+        const std::vector<uint32_t> p = Colours(d);
+        ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
+        int lit = 0, misplaced = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                bool want = false;
+                const int row = (y - 20) / scale;
+                if (y >= 20 && row < kOverlayGlyphHeight) {
+                    for (int cell = 0; cell < 2; ++cell) {
+                        const int offset = x - 10 - cell * kOverlayCellWidth * scale;
+                        const int column = offset / scale;
+                        if (offset >= 0 && column < kOverlayGlyphWidth)
+                            want = want || ((OverlayGlyph("A|"[cell])[row] >> (kOverlayGlyphWidth - 1 - column)) & 1);
+                    }
                 }
+                const uint32_t c = p[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFFu;
+                if (want) ++lit;
+                if (c != (want ? 0xFFFF00u : 0u)) ++misplaced;
             }
-            const uint32_t c = p[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFFu;
-            if (want) ++lit;
-            if (c != (want ? 0xFFFF00u : 0u)) ++misplaced;
-        }
-    EXPECT_GT(lit, 20);
-    EXPECT_EQ(misplaced, 0);
+        EXPECT_GT(lit, 20 * scale * scale);
+        EXPECT_EQ(misplaced, 0);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <set>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,9 +112,13 @@ TEST(ProgramEntryTest, DemoRunsAHundredFramesTakesAScreenshotAndQuits) {
     EXPECT_STREQ(exitMessage, "");
     EXPECT_EQ(quitState, 2);
     EXPECT_GE(frameCounter, 100);
-    // The task's frame counter went to standard error with the debug log; the console, which
-    // draws over the screen, stayed empty.
-    EXPECT_NE(logged.find("Tasks: 100 frames\n"), std::string::npos) << logged;
+    // The task's frame counter went to standard error, which is the log file; the terminal said
+    // where that is and nothing else, and the console, which draws over the screen, stayed empty.
+    const std::string logFile = UserFolder() + "/veltor.log";
+    EXPECT_EQ(logged, "Log: " + logFile + "\n");
+    std::ifstream logStream(logFile, std::ios::binary);
+    const std::string inLog(std::istreambuf_iterator<char>(logStream), {});
+    EXPECT_NE(inLog.find("Tasks: 100 frames\n"), std::string::npos) << inLog;
     EXPECT_EQ(console->output.lineCount, 0);
     // The screenshot holds the title screen: the background, the HUD panel, the emblem, text.
     ASSERT_TRUE(std::filesystem::exists(shot));

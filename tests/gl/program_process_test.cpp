@@ -44,13 +44,15 @@ protected:
     }
 
     // Starts the program in folder with its output going to log.txt; small, windowed, headless.
-    void Start(const fs::path& folder, std::vector<std::string> args = {}) {
+    // With userAudio the sound libraries choose their devices as on a user's machine.
+    void Start(const fs::path& folder, std::vector<std::string> args = {}, bool userAudio = false) {
         args.insert(args.begin(), {VELTOR_PROGRAM_PATH, "-window", "-size", "160", "120"});
         std::vector<std::string> environment = {
-            "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-            "VELTOR_CONFIG_DIR=" + (top / "config").string(), "VELTOR_DATA_DIR=" + (top / "user").string(),
+            "SDL_VIDEODRIVER=offscreen", "VELTOR_CONFIG_DIR=" + (top / "config").string(),
+            "VELTOR_DATA_DIR=" + (top / "user").string(),
             // Mesa's driver leaks at unload, as in every GL test.
             "ASAN_OPTIONS=detect_leaks=0"};
+        if (!userAudio) environment.insert(environment.end(), {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
         const char* const replaced[] = {"SDL_", "ALSOFT_", "VELTOR_", "ASAN_OPTIONS="};
         for (char** e = environ; *e; ++e) {
             bool keep = true;
@@ -143,6 +145,31 @@ TEST_F(ProgramProcessTest, ExitStatusTellsAQuitFromAFailure) {
     Start(game);
     EXPECT_EQ(Wait(), 1) << Log();
     EXPECT_NE(Log().find("Could not read \"data\\fonts\\test.tga\""), std::string::npos) << Log();
+}
+
+// At the title the terminal says where the log is and nothing more, whatever the sound libraries
+// find; the start banner and the rest are in the log.
+TEST_F(ProgramProcessTest, TheTerminalSaysOnlyWhereTheLogIs) {
+    WriteFont();
+    const std::string logFile = (top / "user" / "veltor.log").string();
+    for (bool userAudio : {false, true}) {
+        SCOPED_TRACE(userAudio ? "the machine's sound" : "no sound");
+        Start(game, {}, userAudio);
+        ASSERT_EQ(Wait(), 0) << Log();
+        EXPECT_EQ(Log(), "Log: " + logFile + "\n");
+        std::ifstream in(logFile, std::ios::binary);
+        const std::string logged(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(logged.find("OS Version:"), std::string::npos) << logged;
+    }
+}
+
+// --help lists the switches a user needs and starts nothing.
+TEST_F(ProgramProcessTest, HelpListsTheSwitches) {
+    Start(top, {"--help"});
+    EXPECT_EQ(Wait(), 0) << Log();
+    for (const char* name : {"-window", "-size W H", "-cheat", "VELTOR_LOG_LEVEL"})
+        EXPECT_NE(Log().find(name), std::string::npos) << name << "\n" << Log();
+    EXPECT_FALSE(fs::exists(top / "user" / "veltor.log"));
 }
 
 // Started where there is no data folder, the program says where it looked.

@@ -435,6 +435,28 @@ TEST_F(DeviceTest, BackBufferTextAndGammaReachTheBackend) {
     EXPECT_EQ(nd.backend->trace.back(), "present novsync=1");
 }
 
+// Overlay text grows with the screen so that it stays readable: the context's scale and metrics
+// follow the back buffer's height and reach the backend.
+TEST(BackBufferTextTest, ScaleFollowsTheScreenHeight) {
+    const struct {
+        int height, scale;
+    } cases[] = {{0, 1}, {480, 1}, {719, 1}, {720, 2}, {1080, 3}, {2160, 6}};
+    for (const auto& c : cases) EXPECT_EQ(BackBufferDC::ScaleFor(c.height), c.scale) << c.height;
+
+    NullBackendConfig config = DefaultNullBackendConfig();
+    config.caps.drivers[1].modes.push_back({1920, 1080, 32});
+    NullDevice nd(config, 1920);
+    ASSERT_EQ(nd.device->height, 1080);
+    BackBufferDC* dc = nd.device->GetBackBufferDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->textScale, 3);
+    EXPECT_EQ(dc->charWidth, 18);
+    EXPECT_EQ(dc->lineHeight, 30);
+    dc->TextOut(3, 4, "hello");
+    nd.device->ReleaseBackBufferDC();
+    EXPECT_EQ(nd.backend->trace.back(), "text 3,4 ffffffff x3 hello");
+}
+
 TEST(CreateRenderDeviceTest, StoresTheDeviceAtTheAddressGiven) {
     RenderDevice* device = nullptr;
     CreateRenderDevice(&device, std::make_unique<NullBackend>());

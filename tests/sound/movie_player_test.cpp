@@ -15,6 +15,7 @@
 #include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/movie_test_util.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -57,9 +58,10 @@ protected:
         for (int i = 0; i < 400 && player.nextSegment != next; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return player.nextSegment == next;
     }
-    static std::string LastLine() { return console->output.Get(0) ? console->output.Get(0) : ""; }
+    static std::string LastLine() { return LogCapture::LastLine(); }
 
     inline static double now = 0;
+    LogCapture logs;
     DataFolder data;
 };
 
@@ -94,7 +96,7 @@ TEST_F(MoviePlayerTest, OpenReadsTheFormatsAndFailuresNameTheFile) {
         EXPECT_FALSE(player.Open(c.path));
         EXPECT_EQ(player.error.rfind(c.error, 0), 0u) << player.error;
         EXPECT_EQ(player.videoStream, -1);
-        EXPECT_EQ(LastLine(), std::string("Movie ") + c.path + " " + player.error);
+        EXPECT_EQ(LastLine(), std::string("warning: ") + c.path + ": movie " + player.error);
     }
     EXPECT_TRUE(player.Open("data\\movies\\tone.avi"));
     EXPECT_EQ(player.error, "");

@@ -16,6 +16,7 @@
 #include "sound/sound_globals.h"
 #include "sound/sound_thread.h"
 #include "sound/wav_test_util.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ protected:
         return bytes;
     }
 
+    LogCapture logs;
     DataFolder data;
     ManualClockBackend* clock = nullptr;
     std::unique_ptr<SoundDevice> device;
@@ -153,8 +155,7 @@ TEST_F(MusicStreamTest, OpenRefusesMissingForeignAndTooLongFiles) {
         EXPECT_EQ(stream->Play(1, 0), kSoundFail) << c.name;
         Dispatch();
     }
-    EXPECT_EQ(console->output.lineCount, 1);
-    EXPECT_STREQ(console->output.Get(0), ("Too long music name: " + longName).c_str());
+    EXPECT_EQ(LogCapture::Text(), "warning: " + longName + ": music name longer than 511 characters\n");
 }
 
 TEST_F(MusicStreamTest, LoopsPlayTheFileThatManyTimesThenSilenceUntilThePlayedBytesStop) {

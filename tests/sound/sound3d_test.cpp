@@ -20,6 +20,7 @@
 #include "sound/manual_sound.h"
 #include "sound/ogg_test_util.h"
 #include "sound/positional_sound.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -48,13 +49,14 @@ protected:
         const Vec3 at{x, 0, 0};
         return sound3D.Play("data\\sounds\\hum.wav", loop, &at, 500.0f, gain, true, priority, owner);
     }
-    static std::string LastLine() { return console->output.Get(0) ? console->output.Get(0) : ""; }
+    static std::string LastLine() { return LogCapture::LastLine(); }
     static ALint State(const Sound3DSource* s) {
         ALint state = 0;
         alGetSourcei(s->source, AL_SOURCE_STATE, &state);
         return state;
     }
 
+    LogCapture logs;
     DataFolder data;
     PositionalSound sound;
 };
@@ -107,13 +109,13 @@ TEST_F(Sound3DTest, SoundsThatCannotBeLoadedCreateNothing) {
         bool useCache;
         const char* line;
     } cases[] = {
-        {"data\\sounds\\missing.wav", true, "Wave file not found! data\\sounds\\missing.wav"},
-        {"data\\sounds\\missing.wav", false, "Wave file not found! data\\sounds\\missing.wav"},
-        {"data\\..\\..\\etc\\passwd", true, "Wave file not found! data\\..\\..\\etc\\passwd"},
-        {"data\\sounds\\noise.wav", true, "Cant load wave data\\sounds\\noise.wav: not a WAV file"},
-        {"data\\sounds\\noise.wav", false, "Cant load wave data\\sounds\\noise.wav: not a WAV file"},
-        {"data\\sounds\\odd.wav", true, "Cant load wave data\\sounds\\odd.wav: "},
-        {"data\\sounds\\fast.wav", true, "Cant load wave data\\sounds\\fast.wav: sample rate 4.29497e+09"},
+        {"data\\sounds\\missing.wav", true, "warning: data\\sounds\\missing.wav: wave file not found"},
+        {"data\\sounds\\missing.wav", false, "warning: data\\sounds\\missing.wav: wave file not found"},
+        {"data\\..\\..\\etc\\passwd", true, "warning: data\\..\\..\\etc\\passwd: wave file not found"},
+        {"data\\sounds\\noise.wav", true, "warning: data\\sounds\\noise.wav: not a WAV file"},
+        {"data\\sounds\\noise.wav", false, "warning: data\\sounds\\noise.wav: not a WAV file"},
+        {"data\\sounds\\odd.wav", true, "warning: data\\sounds\\odd.wav: the wave does not load: "},
+        {"data\\sounds\\fast.wav", true, "warning: data\\sounds\\fast.wav: sample rate 4.29497e+09 refused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.useCache ? " cached" : " uncached"));

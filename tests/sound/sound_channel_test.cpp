@@ -10,6 +10,7 @@
 #include "sound/sound_globals.h"
 #include "sound/wav_test_util.h"
 #include "sound/wave_file.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ protected:
         return total;
     }
 
+    LogCapture logs;
     DataFolder data;
     ManualClockBackend* clock = nullptr;
     std::unique_ptr<SoundDevice> device;
@@ -143,7 +145,7 @@ TEST_F(SoundChannelTest, LoadRefusesMissingCompressedAndLongNames) {
         EXPECT_FALSE(channel->playing) << name;
         EXPECT_EQ(channel->id, -1) << name;
     }
-    EXPECT_STREQ(console->output.Get(0), ("Too long sample name: " + longName).c_str());
+    EXPECT_EQ(LogCapture::LastLine(), "warning: " + longName + ": sample name longer than 127 characters");
     EXPECT_EQ(channel->Play(false, 0, 0, 0), kSoundFail);
 }
 

@@ -21,6 +21,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_interface.h"
 #include "sound/wav_test_util.h"
+#include "support/log_capture.h"
 #include "world/location/location.h"
 
 namespace {
@@ -62,8 +63,9 @@ protected:
         SoundUpdate();
         realFrameTime = 0.0;
     }
-    static std::string LastLine() { return console->output.Get(0) ? console->output.Get(0) : ""; }
+    static std::string LastLine() { return LogCapture::LastLine(); }
 
+    LogCapture logs;
     DataFolder data;
     ManualSound sound;
 };
@@ -148,12 +150,12 @@ TEST_F(SoundManagerTest, WithoutSoundEveryFunctionAnswersItsNeutralValue) {
     // No manager at all: not even the music stream is there.
     check();
     EXPECT_EQ(SoundGetOutFadeMusic(), 0);
-    EXPECT_EQ(console->output.lineCount, 0);
+    EXPECT_EQ(LogCapture::Text(), "");
 
     // A machine without a sound device: the manager stays, not ready, and says why.
     EXPECT_FALSE(sound.CreateWithoutDevice(3));
     EXPECT_FALSE(sound.threadStarted);
-    EXPECT_EQ(LastLine(), "Sound device: no sound device");
+    EXPECT_EQ(LogCapture::Text(), "warning: sound device: no sound device; the game runs silent\n");
     check();
     EXPECT_FALSE(musicStream->IsPlaying());
     EXPECT_FALSE(soundManager->IsMusicActive());
@@ -193,7 +195,7 @@ TEST_F(SoundManagerTest, SoundsThatCannotStartAreDroppedOrQueuedWhenLooped) {
     SoundStop(2);
     sound.Dispatch();
     EXPECT_EQ(SoundPlay("none.wav", 0, 0, 0, 0, 0), -1);
-    EXPECT_EQ(LastLine(), "Wave file not found! none.wav");
+    EXPECT_EQ(LastLine(), "warning: none.wav: wave file not found");
 }
 
 TEST_F(SoundManagerTest, OnlyChannelsWhoseStopWasHandledLateAreStolen) {
@@ -263,7 +265,7 @@ TEST_F(SoundManagerTest, QueuedSoundsRestartOneAChannelWithTheirIds) {
     sound.Dispatch();
     Update(0.02);
     // One entry per free channel: the missing file takes its turn and is dropped, c starts.
-    EXPECT_EQ(LastLine(), "Cant load wave!! gone.wav");
+    EXPECT_EQ(LastLine(), "warning: gone.wav: the queued wave does not load");
     EXPECT_FALSE(SoundIsPlaying(missing));
     EXPECT_EQ(ChannelOf(c), 1);
     EXPECT_EQ(ChannelOf(d), -1);
@@ -438,7 +440,7 @@ TEST_F(SoundManagerTest, NewMusicEndsAYoungMusicAtOnceAndFadesAnOlderOne) {
     WriteMusic("a.ogg");
     WriteMusic("b.ogg");
     SoundPlayMusic("data\\music\\none.ogg", -1, 0);
-    EXPECT_EQ(LastLine(), "Ogg file not found! data\\music\\none.ogg");
+    EXPECT_EQ(LastLine(), "warning: data\\music\\none.ogg: Ogg file not found");
     EXPECT_FALSE(soundManager->IsMusicActive());
     SoundPlayMusic("data\\music\\a.ogg", 0, 0);  // no loops: nothing
     EXPECT_FALSE(soundManager->IsMusicActive());
@@ -601,7 +603,7 @@ TEST_F(SoundManagerTest, SpeechDucksTheMusicAndTheLastMusicCanBeRestored) {
     EXPECT_EQ(SoundGetMusicVolume(), 0.5f);
     EXPECT_EQ(musicStream->globalVolume, -693);
     EXPECT_FALSE(SoundPlaySpeech("data\\speech\\none.ogg", 0));
-    EXPECT_EQ(LastLine(), "Ogg file not found! data\\speech\\none.ogg");
+    EXPECT_EQ(LastLine(), "warning: data\\speech\\none.ogg: Ogg file not found");
     EXPECT_FALSE(SoundIsSpeechPlaying());
     EXPECT_TRUE(SoundPlaySpeech("data\\speech\\s.ogg", -100));
     EXPECT_TRUE(SoundIsSpeechPlaying());
@@ -662,7 +664,7 @@ TEST_F(SoundManagerTest, DemoSoundsPlayOnTheSdlOutput) {
         return musicStream->writePosition != start;
     }));
     EXPECT_TRUE(SoundIsMusicPlaying());
-    EXPECT_EQ(console->output.lineCount, 0) << LastLine();
+    EXPECT_EQ(LogCapture::Text(), "");
 }
 
 }  // namespace

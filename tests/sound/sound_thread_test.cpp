@@ -17,6 +17,7 @@
 #include "sound/sound_channel.h"
 #include "sound/sound_globals.h"
 #include "sound/wav_test_util.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ protected:
         for (int r; (r = WaitForAny(soundEvents, kThreadEvents, 0)) >= 0 && r < kThreadEvents;) DispatchSoundEvent(r, kThreadEvents);
     }
 
+    LogCapture logs;
     DataFolder data;
     ManualSound sound;
     ManualClockBackend* clock = nullptr;
@@ -184,7 +186,8 @@ TEST_F(SoundThreadTest, ThreadRefillsWhatTheClockPlaysAndStopsWhenAsked) {
     EXPECT_FALSE(music->followPending);
 }
 
-TEST_F(SoundThreadTest, ConsoleLinesOfTheThreadWaitForTheFrameUpdate) {
+// The log takes lines from any thread: the follow-on that cannot be opened is named at once.
+TEST_F(SoundThreadTest, TheThreadsWarningsReachTheLog) {
     ASSERT_EQ(music->Open("data\\music\\tone.ogg"), kSoundOk);
     ASSERT_EQ(music->Play(-1, 0), kSoundOk);
     StartSoundThread();
@@ -196,9 +199,8 @@ TEST_F(SoundThreadTest, ConsoleLinesOfTheThreadWaitForTheFrameUpdate) {
     music->Stop();
     // The whole handler has run once its first step is seen under the lock.
     EXPECT_TRUE(WaitUntil([&] { return music->ended.load(); }));
-    EXPECT_EQ(console->output.lineCount, 0);
-    SoundUpdate();
-    EXPECT_STREQ(console->output.Get(0), "Ogg file not found! data\\music\\none.ogg");
+    std::lock_guard<std::recursive_mutex> hold(soundMutex);
+    EXPECT_EQ(LogCapture::Text(), "warning: data\\music\\none.ogg: Ogg file not found\n");
 }
 
 // The SDL output on the dummy driver mixes in real time on its own thread: a short music ends and

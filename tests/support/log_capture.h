@@ -31,6 +31,13 @@ public:
         static std::string text;
         return text;
     }
+    // The last line written, without its line break; empty when nothing was.
+    static std::string LastLine() {
+        std::string text = Text();
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const std::size_t start = text.rfind('\n');
+        return start == std::string::npos ? text : text.substr(start + 1);
+    }
 
 private:
     void (*previous_)(const char*) = nullptr;

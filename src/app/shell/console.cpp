@@ -10,6 +10,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
+#include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 
 namespace {
@@ -154,6 +155,7 @@ void Console::HistoryForward() {
 }
 
 void Console::EnterLine() {
+    const std::string line = inputLine;
     history.Add(inputLine.c_str());
     output.Clear();
     state = Closed;
@@ -163,6 +165,19 @@ void Console::EnterLine() {
     inputLine.clear();
     cursor = 0;
     historyIndex = 0;
+    RunLine(line);
+}
+
+void Console::RunLine(const std::string& line) {
+    if (line.find_first_not_of(' ') == std::string::npos) return;
+    // The line stays above what it prints, so the output over the game says where it came from.
+    Print(("> " + line).c_str());
+    lua_State* L = scriptState;
+    if (!L) return;
+    // A failing line reports through _ALERT, into this output, like any script chunk; the game goes on.
+    const int top = lua_gettop(L);
+    DoBuffer40(L, line.data(), line.size(), "=console");
+    lua_settop(L, top);
 }
 
 std::vector<Console::Row> Console::Layout(int y, int height, int lineHeight) const {
@@ -191,8 +206,16 @@ std::vector<Console::Row> Console::Layout(int y, int height, int lineHeight) con
 void Console::Draw(BackBufferDC* context, int x, int y, int width, int height) {
     (void)width;  // lines are not wrapped: what does not fit runs off the right edge
     if (!context) return;
-    context->textColour = 0xFFFFFFFF;  // white, drawn without a background
-    for (const Row& row : Layout(y, height, kLineHeight)) context->TextOut(x, row.y, row.text);
+    // A character's width of margin keeps the first letter off the screen's edge.
+    const int left = x + context->charWidth;
+    const std::vector<Row> rows = Layout(y, height, context->lineHeight);
+    // White without a background; a black shadow under all of it first keeps the text readable over
+    // light parts of the picture.
+    const int shadow = context->textScale;
+    context->textColour = 0xFF000000;
+    for (const Row& row : rows) context->TextOut(left + shadow, row.y + shadow, row.text);
+    context->textColour = 0xFFFFFFFF;
+    for (const Row& row : rows) context->TextOut(left, row.y, row.text);
 }
 
 void Console::LoadHistory(const char* path) {

@@ -1,7 +1,8 @@
 #pragma once
 // The console: diagnostic lines printed over the game, and with "-cheat" an input line opened with
 // Tab, with line editing, scroll-back and a history of entered lines read from "History.txt" at
-// start-up (never written). Its state gates each frame: 0 the game runs, 1 open for input (no game
+// start-up (never written). An entered line is run as a script chunk, its text and what it prints
+// left in the output. Its state gates each frame: 0 the game runs, 1 open for input (no game
 // update), 2 stopped by a script error (no update for the rest of the run; Tab cannot leave it).
 
 #include <cstdint>
@@ -24,7 +25,6 @@ public:
     static constexpr size_t kMaxInput = 255;     // characters of the input line
     static constexpr size_t kMaxPrint = 1023;    // characters of one printed line, and of one Printf
     static constexpr int32_t kScrollStep = 30;   // output lines per Page Up / Page Down
-    static constexpr int kLineHeight = 16;       // pixels per row of the text overlay's font
 
     // One row of the drawn console: its top and its text. The input row has the cursor row after it.
     struct Row {
@@ -45,7 +45,9 @@ public:
     void StopForScriptError();
     // Called first by the frame update with the frame's keyboard snapshot.
     void HandleInput(Keyboard& keys);
-    // Draws the console on the back buffer's text overlay, the last row touching the bottom edge.
+    // Draws the console on the back buffer's text overlay in rows of the context's line height, the
+    // last row touching the bottom edge, the text one character in from the left edge, in white over
+    // a black shadow.
     void Draw(BackBufferDC* context, int x, int y, int width, int height);
     // What Draw writes, in drawing order: output rows from the top, the input row, then in state 1
     // the cursor row (the text before the cursor and "_", drawn over the input row).
@@ -67,6 +69,7 @@ private:
     void HistoryForward();
     void SetInputFromHistory(const char* line);
     void EnterLine();
+    void RunLine(const std::string& line);
     void Insert(char c);
 };
 

@@ -138,9 +138,8 @@ void SetDisplayMode(void* window, bool fullScreen) {
             if (!FindDisplayMode(&d, full, level, &driver, &mode, displayWidth, displayHeight, displayBits))
                 continue;
             if (d.SetVideoMode(window, driver, mode, flags) == 0) {
-                if (debugLog)
-                    debugLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", driver->name, d.width, d.height,
-                                     d.bitsPerPixel);
+                debugLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", driver->name, d.width, d.height,
+                                 d.bitsPerPixel);
                 return;
             }
         }

@@ -10,6 +10,7 @@
 #include "app/shell/display_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
+#include "app/shell/program_log.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
@@ -111,7 +112,7 @@ void ReportExitException(const Exception& e) {
 }
 
 int WinMain() {
-    debugLog->Open(nullptr, 'c', true);
+    OpenProgramLog();
     InitMathTables();
     try {
         RequireDataFolder();
@@ -151,6 +152,7 @@ int WinMain() {
     platformEventSource = nullptr;
     platformEventHandler = nullptr;
     DestroyMainWindow();
+    CloseProgramLog();
     // A silent quit is success; an exit message says the program could not go on.
     return exitMessage[0] ? 1 : 0;
 }

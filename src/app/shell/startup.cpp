@@ -50,6 +50,7 @@
 #include "platform/lua/script_compat.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
+#include "platform/settings_store.h"
 #include "sound/movie_player.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
@@ -122,6 +123,14 @@ void RunMainScript(const char* path) {
     RunScriptFile(scriptState, path);
 }
 
+// Presenting waits for the display's retrace unless the stored setting "v_vsync" is 0: an idle title
+// screen would otherwise draw as fast as it can and keep a core busy.
+bool VsyncFromSettings() {
+    uint32_t value = 1;
+    settingsStore().GetDword(kSettingsKey, "v_vsync", value);
+    return value != 0;
+}
+
 }  // namespace
 
 void InitApplication(SDL_Window* window, bool fullScreen) {
@@ -138,7 +147,7 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     LogSystemInformation();
     console->Init(Console::kOutputSlots, Console::kOutputBytes);
     CrtSeed(0);  // the same random sequence at every start
-    vsyncSwitch = FindSwitch("-vsync") != 0;
+    vsyncSwitch = FindSwitch("-vsync") != 0 || VsyncFromSettings();
     console->LoadHistory("History.txt");
     SetDisplayMode(window, fullScreen);
     if (!screen.Init(64, 64)) AssertFailed("screen.Init(64, 64)", "Game", 539);

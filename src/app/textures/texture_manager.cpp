@@ -183,9 +183,8 @@ void TextureManager::LoadOne(FileStream& stream, const std::string& prefix, Text
     }
     if (!loaded) {
         // No file provides it: it stays registered with handle 0 and is drawn untextured.
-        if (debugLog)
-            debugLog->Printf("Texture \"%s%s\": no readable .rds, .bmp, .jpg or .tga file\n", prefix.c_str(),
-                             texture->name.c_str());
+        debugLog->Warning((prefix + texture->name).c_str(), 0,
+                          "no readable .rds, .bmp, .jpg or .tga file for this texture");
         return;
     }
     texture->width = image.width;

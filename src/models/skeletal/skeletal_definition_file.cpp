@@ -24,7 +24,7 @@ bool IsTextFileName(const char* name) { return LowerCaseAscii(name).find(".raw")
 
 [[noreturn]] void LibraryFileRefused(const char* format, const std::string& path, const std::string& reason) {
     // The fatal text has no room for why; the log keeps it.
-    if (debugLog) debugLog->Printf("%s\n", reason.c_str());
+    debugLog->Warning(path.c_str(), 0, "%s", reason.c_str());
     FatalError(format, path.c_str());
 }
 
@@ -70,7 +70,7 @@ void ReadMaterialFile(ParconList* list, const std::string& folder, CoreModelReco
     std::vector<uint8_t> bytes;
     if (!TryReadFileBytes(path, &bytes)) return;
     std::string reason;
-    if (core.LoadCoreMaterial(bytes, path, &reason) < 0 && debugLog) debugLog->Printf("%s\n", reason.c_str());
+    if (core.LoadCoreMaterial(bytes, path, &reason) < 0) debugLog->Warning(path.c_str(), 0, "%s", reason.c_str());
 }
 
 }  // namespace

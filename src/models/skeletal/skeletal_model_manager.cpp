@@ -163,7 +163,7 @@ void SkeletalModelManager::Update() {
 }
 
 void SkeletalModelManager::Report(const std::string& reason, std::string* error) {
-    if (debugLog) debugLog->Printf("%s\n", reason.c_str());
+    debugLog->Warning(nullptr, 0, "%s", reason.c_str());
     if (error) *error = reason;
 }
 
@@ -202,7 +202,7 @@ std::shared_ptr<CoreAnimationRecord> SkeletalModelManager::GetAnimation(const st
         animation = core.LoadCoreAnimation(bytes, path, &reason);
         if (!animation) {
             // The fatal text has no room for why; the log keeps it.
-            if (debugLog) debugLog->Printf("%s\n", reason.c_str());
+            debugLog->Warning(path.c_str(), 0, "%s", reason.c_str());
             FatalError("Cal3d parser skeleton: %s load error.", path.c_str());
         }
     }

@@ -119,7 +119,7 @@ bool SkeletalModelInstance::LoadEdgeMesh(const char* path) {
         }
     }
     if (!loaded) {
-        if (debugLog) debugLog->Printf("Edge mesh \"%s\": %s\n", path ? path : "", reason.c_str());
+        debugLog->Warning(path ? path : "", 0, "edge mesh: %s", reason.c_str());
         edgeMesh.reset();
         return false;
     }

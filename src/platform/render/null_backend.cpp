@@ -239,8 +239,9 @@ void NullBackend::SetGammaRamp(const uint16_t* ramp) {
     Record(line);
 }
 
-void NullBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
-    char head[64];
-    std::snprintf(head, sizeof head, "text %d,%d %08x ", x, y, argb);
+void NullBackend::DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) {
+    char head[80];
+    if (scale == 1) std::snprintf(head, sizeof head, "text %d,%d %08x ", x, y, argb);
+    else std::snprintf(head, sizeof head, "text %d,%d %08x x%d ", x, y, argb, scale);
     Record(head + text);
 }

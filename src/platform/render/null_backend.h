@@ -47,7 +47,7 @@ public:
     bool WriteDepth(const std::vector<uint32_t>& values) override;
     bool SetRenderTarget(uint32_t textureId) override;
     void SetGammaRamp(const uint16_t* ramp) override;
-    void DrawText(int x, int y, uint32_t argb, const std::string& text) override;
+    void DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) override;
 
     // One line per call: the operation and its arguments, as
     //   "init", "release", "mode WxHxBITS driver=I mode=M stencil=0|1 aa=0|1", "resize WxH",

@@ -127,8 +127,9 @@ public:
     virtual bool ReadTexture(uint32_t /*id*/, std::vector<uint32_t>& /*argb*/) { return false; }
     // 3 x 256 entries, red, green, blue.
     virtual void SetGammaRamp(const uint16_t* ramp) = 0;
-    // Text drawn over the back buffer in place of GDI text (the console).
-    virtual void DrawText(int x, int y, uint32_t argb, const std::string& text) = 0;
+    // Text drawn over the back buffer in place of GDI text (the console); each pixel of the overlay
+    // font becomes scale x scale pixels.
+    virtual void DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) = 0;
     // The kept vertices of that key are gone: a copy of them may go too.
     virtual void ForgetKept(const void* /*key*/) {}
 };

@@ -281,13 +281,14 @@ BackBufferDC* RenderDevice::GetBackBufferDC() {
     if (!driver || dcTaken_) return nullptr;
     dcTaken_ = true;
     dc_ = BackBufferDC{};
+    dc_.SetScale(BackBufferDC::ScaleFor(height));
     return &dc_;
 }
 
 void RenderDevice::ReleaseBackBufferDC() {
     if (!dcTaken_) return;
     dcTaken_ = false;
-    for (const auto& item : dc_.items) backend_->DrawText(item.x, item.y, item.argb, item.text);
+    for (const auto& item : dc_.items) backend_->DrawText(item.x, item.y, item.argb, item.text, dc_.textScale);
     dc_.items.clear();
 }
 

@@ -60,15 +60,29 @@ struct ClientRect {
 };
 
 // Stands in for a GDI device context of the back buffer: text is collected and drawn over the
-// picture when the context is released.
+// picture when the context is released. Its font is the overlay's 6 x 8 pixel cell, drawn
+// textScale times as large so that text stays readable on a large screen; charWidth and lineHeight
+// (the font's height plus its leading) are its metrics at that scale.
 struct BackBufferDC {
     struct Item {
         int x, y;
         uint32_t argb;
         std::string text;
     };
+    static constexpr int kCellWidth = 6, kCellHeight = 8, kLeading = 2;
+    // The scale for a back buffer of that height: about 36 lines or more on any screen.
+    static int ScaleFor(int height) { return height >= 720 ? height / 360 : 1; }
+    void SetScale(int scale) {
+        textScale = scale < 1 ? 1 : scale;
+        charWidth = kCellWidth * textScale;
+        lineHeight = (kCellHeight + kLeading) * textScale;
+    }
+
     std::vector<Item> items;
     uint32_t textColour = 0xFFFFFFFF;
+    int textScale = 1;
+    int charWidth = kCellWidth;
+    int lineHeight = kCellHeight + kLeading;
     void TextOut(int x, int y, const std::string& text) { items.push_back({x, y, textColour, text}); }
 };
 

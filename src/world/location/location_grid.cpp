@@ -18,9 +18,8 @@ int32_t CeilDiv(float length, float size) { return static_cast<int32_t>(std::cei
 bool Location::CreateTerrainGrid(int32_t columns, int32_t rows, const char* fileName) {
     if (columns < 0 || rows < 0 || columns > kMaxCells || rows > kMaxCells) {
         // Sizes come from files; out-of-range ones would overflow the grid's sizes and allocations.
-        if (debugLog)
-            debugLog->Printf("\"%s\": terrain size %d x %d outside 0 .. %d cells; not loaded\n",
-                             fileName ? fileName : "", columns, rows, kMaxCells);
+        debugLog->Warning(fileName ? fileName : "", 0, "terrain size %d x %d outside 0 .. %d cells; not loaded",
+                          columns, rows, kMaxCells);
         return false;
     }
     Clear();

@@ -1380,8 +1380,9 @@ void GlBackend::SetGammaRamp(const uint16_t* ramp) {
     if (window_ && ramp) SDL_SetWindowGammaRamp(window_, ramp, ramp + 256, ramp + 512);
 }
 
-void GlBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
+void GlBackend::DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) {
     if (!context_ || text.empty()) return;
+    scale = std::clamp(scale, 1, 16);
     // Over the back buffer, whatever target draws are going to.
     if (target_ && gl_->HasFramebuffers()) gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
     PlainPixelState();
@@ -1394,17 +1395,29 @@ void GlBackend::DrawText(int x, int y, uint32_t argb, const std::string& text) {
     float colour[4];
     ArgbToFloats(argb, colour);
     glColor4f(colour[0], colour[1], colour[2], 1.0f);
+    GLint unpackAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // (x, y) is the top-left corner of the first cell, y counted downwards; a glyph's bitmap goes
-    // to GL bottom row first, its leftmost pixel in the top bit of each byte.
+    // to GL bottom row first, its leftmost pixel in the top bit of each byte, every font pixel
+    // scale x scale bitmap pixels.
+    const int glyphWidth = kOverlayGlyphWidth * scale, glyphHeight = kOverlayGlyphHeight * scale;
+    const int rowBytes = (glyphWidth + 7) / 8;
+    std::vector<GLubyte> bitmap(static_cast<size_t>(rowBytes * glyphHeight));
     int penX = x;
     for (unsigned char c : text) {
         const uint8_t* rows = OverlayGlyph(c);
-        GLubyte bitmap[kOverlayGlyphHeight];
-        for (int r = 0; r < kOverlayGlyphHeight; ++r)
-            bitmap[r] = static_cast<GLubyte>(rows[kOverlayGlyphHeight - 1 - r] << (8 - kOverlayGlyphWidth));
-        gl_->WindowPos2i(penX, height_ - y - kOverlayGlyphHeight);  // sets the raster colour too
-        glBitmap(8, kOverlayGlyphHeight, 0.0f, 0.0f, 0.0f, 0.0f, bitmap);
-        penX += kOverlayCellWidth;
+        std::fill(bitmap.begin(), bitmap.end(), GLubyte{0});
+        for (int r = 0; r < glyphHeight; ++r) {
+            const uint8_t fontRow = rows[kOverlayGlyphHeight - 1 - r / scale];
+            GLubyte* out = bitmap.data() + r * rowBytes;
+            for (int column = 0; column < glyphWidth; ++column)
+                if (fontRow & (0x10 >> (column / scale))) out[column / 8] |= static_cast<GLubyte>(0x80 >> (column % 8));
+        }
+        gl_->WindowPos2i(penX, height_ - y - glyphHeight);  // sets the raster colour too
+        glBitmap(glyphWidth, glyphHeight, 0.0f, 0.0f, 0.0f, 0.0f, bitmap.data());
+        penX += kOverlayCellWidth * scale;
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     if (target_) SetRenderTarget(target_);
 }

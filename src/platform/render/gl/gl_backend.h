@@ -43,7 +43,7 @@ public:
     bool SetRenderTarget(uint32_t textureId) override;
     bool ReadTexture(uint32_t id, std::vector<uint32_t>& argb) override;
     void SetGammaRamp(const uint16_t* ramp) override;
-    void DrawText(int x, int y, uint32_t argb, const std::string& text) override;
+    void DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) override;
     void ForgetKept(const void* key) override;
 
     struct Functions;
