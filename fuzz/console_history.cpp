@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     con.Print(text.c_str());
     for (int32_t i = 0; i < con.output.lineCount; ++i)
         if (!con.output.Get(i)) std::abort();
-    con.Layout(0, 480, Console::kLineHeight);
+    con.Layout(0, 480, 16);  // rows of the overlay font at its smallest scale
     return 0;
 }
