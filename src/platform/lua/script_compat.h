@@ -60,9 +60,8 @@ extern std::atomic<uint64_t> scriptEntries;
 // Marks a script call begun from outside any script (the calls that run scripts and the task
 // scheduler's pass use it): L is the state a stuck call gets its hook on. Marks inside a marked
 // call do nothing. Inline plain loads and stores, no locked instructions: every script call stays as
-// cheap as it was.
-// The mark as two calls, for a span that is no one scope: BeginRunningScript returns whether it was
-// the outermost, which EndRunningScript takes back.
+// cheap as it was. BeginRunningScript and EndRunningScript are the same mark for a span that is no
+// one scope: the first returns whether it was the outermost, which the second takes back.
 inline bool BeginRunningScript(lua_State* L) {
     if (runningScriptState.load(std::memory_order_relaxed) != nullptr) return false;
     runningScriptState.store(L, std::memory_order_relaxed);
@@ -72,6 +71,7 @@ inline bool BeginRunningScript(lua_State* L) {
 inline void EndRunningScript(bool outermost) {
     if (outermost) runningScriptState.store(nullptr, std::memory_order_relaxed);
 }
+
 class RunningScript {
 public:
     explicit RunningScript(lua_State* L) : outermost(BeginRunningScript(L)) {}
@@ -82,6 +82,7 @@ public:
 private:
     bool outermost;
 };
+
 // The thread of the script task running now, or null (the task scheduler sets it): a stuck task
 // gets the hook too. Asked only on the main thread when the hook is set, so the scheduler keeps no
 // state of its own for the watcher.
