@@ -117,7 +117,12 @@ int ScriptBeginTask(lua_State* L) {
     return locals + 1;
 }
 
-int ScriptNextTask(lua_State* L) { return RunningTaskOn(L) ? kScriptYield : 0; }
+// Bound without the trampoline: it owns nothing and throws nothing, and the switch straight from
+// here leaves the fewest frames to return through once the task is resumed.
+int ScriptNextTask(lua_State* L) {
+    if (ScriptTask* task = RunningTaskOn(L)) task->Yield();
+    return 0;
+}
 
 int RemoveTaskBody(lua_State* L, const char* function) {
     ScriptTask* running = RunningTaskOn(L);
@@ -211,7 +216,7 @@ void RegisterScriptTaskFunctions(lua_State* L) {
     REGISTER_SCRIPT_FUNCTION(L, "CreateTask", ScriptCreateTask);
     REGISTER_SCRIPT_FUNCTION(L, "RestoreTask", ScriptRestoreTask);
     REGISTER_SCRIPT_FUNCTION(L, "BeginTask", ScriptBeginTask);
-    REGISTER_SCRIPT_FUNCTION(L, "NextTask", ScriptNextTask);
+    RegisterScriptFunction(L, "NextTask", ScriptNextTask);
     REGISTER_SCRIPT_FUNCTION(L, "EndTask", ScriptEndTask);
     REGISTER_SCRIPT_FUNCTION(L, "RemoveTask", ScriptRemoveTask);
     REGISTER_SCRIPT_FUNCTION(L, "RemoveAllTasks", ScriptRemoveAllTasks);

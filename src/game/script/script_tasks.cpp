@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/script_task_flags.h"
 #include "platform/lua/script_compat.h"
 
 ScriptTaskList scriptTaskList;
@@ -38,9 +37,8 @@ bool ScriptTask::Init(lua_State* L, const char* taskName, double nativeBytes, in
         return false;
     }
     threadRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    // The name as a script string, so each run looks the function up without interning it again.
-    lua_pushlstring(L, name.data(), name.size());
-    nameRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    PushMessageHandler(thread);
+    lua_pushlstring(thread, name.data(), name.size());
     state = L;
     suspended = 0;
     status = 0;
@@ -54,9 +52,7 @@ bool ScriptTask::Init(lua_State* L, const char* taskName, double nativeBytes, in
 
 void ScriptTask::Free() {
     if (state && threadRef != LUA_NOREF) luaL_unref(state, LUA_REGISTRYINDEX, threadRef);
-    if (state && nameRef != LUA_NOREF) luaL_unref(state, LUA_REGISTRYINDEX, nameRef);
     threadRef = LUA_NOREF;
-    nameRef = LUA_NOREF;
     thread = nullptr;
     state = nullptr;
     nativeStack.Free();
@@ -74,27 +70,17 @@ void ScriptTask::Body(void* self) {
 }
 
 void ScriptTask::RunFunction() {
-    std::exception_ptr caught;
-    // Nothing may unwind past the fiber's entry: a program exception is carried to the scheduler.
+    // Nothing may unwind past the fiber's entry: a program exception is carried to the scheduler
+    // (failure is empty here: Resume takes it each time).
     try {
-        lua_settop(thread, 0);
-        lua_rawgeti(thread, LUA_REGISTRYINDEX, nameRef);
+        lua_settop(thread, 2);
+        lua_pushvalue(thread, 2);
         lua_gettable(thread, LUA_GLOBALSINDEX);
-        status = ProtectedCall(thread, 0, 0);
+        status = ProtectedCallWithHandler(thread, 1, 0, 0);
     } catch (...) {
-        caught = std::current_exception();
+        failure = std::current_exception();
         status = 1;
     }
-    failure = caught;
-}
-
-int ScriptTask::Resume() {
-    if (!state) return -1;
-    if (name.empty()) return 0;
-    status = 0;
-    context.Resume();
-    if (failure) RethrowFailure();
-    return status;
 }
 
 void ScriptTask::RethrowFailure() {
@@ -139,23 +125,11 @@ void ScriptTaskList::RemoveAll() {
     SetCurrent(nullptr);
 }
 
-int ScriptTaskList::RunAll() {
-    if (currentTask) return 0;  // a pass is already running: tasks do not run passes
-    struct ClearCurrent {
-        ScriptTaskList* list;
-        ~ClearCurrent() { list->SetCurrent(nullptr); }
-    } clearCurrent{this};
-    RunningScript running(scriptState);
-    int result = 0;
-    for (int32_t i = 0; i < Count(); ++i) {
-        ScriptTask* task = At(i);
-        SetCurrent(task);
-        result = task->Resume();
-        if (result != 0) break;
-    }
+bool ScriptTaskList::BeginPass() { return BeginRunningScript(scriptState); }
+
+void ScriptTaskList::EndPass(bool outermost) {
     SetCurrent(nullptr);
-    DropEnded();
-    return result;
+    EndRunningScript(outermost);
 }
 
 void ScriptTaskList::Free() {
@@ -174,9 +148,3 @@ void ScriptTaskList::DropEnded() {
     tasks.erase(std::remove_if(tasks.begin(), tasks.end(), ended), tasks.end());
 }
 
-void ScriptTaskList::SetCurrent(ScriptTask* task) {
-    currentTask = task;
-    scriptTasksRunning = task ? 1 : 0;
-}
-
-int RunScriptTasks() { return tasksEnabled ? scriptTaskList.RunAll() : 0; }

@@ -9,10 +9,10 @@
 // allocation through the state's allocator. Task stacks grow like any 5.1 stack, so a task that
 // needs more slots than it asked for meets 5.1's own limit ("stack overflow").
 //
-// Switches happen only in the binding trampoline (kScriptYield), and only on the running task's own
-// thread. Frames of a task that is ended while suspended inside a nested native callback (a dofile
-// inside the task) are abandoned, not unwound; bindings hold nothing but plain memory across a
-// callback into scripts.
+// Switches happen only in NextTask and the binding trampoline (kScriptYield), and only on the
+// running task's own thread. Frames of a task that is ended while suspended inside a nested native
+// callback (a dofile inside the task) are abandoned, not unwound; bindings hold nothing but plain
+// memory across a callback into scripts.
 
 #include <cstdint>
 #include <exception>
@@ -20,11 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "game/script_task_flags.h"
 #include "platform/lua/fiber_stack.h"
 
 struct lua_State;
 
-struct ScriptTask {
+// The fields a pass reads and writes come first, in the record's first two cache lines: a pass over
+// many tasks touches each record once.
+struct alignas(64) ScriptTask {
     ScriptTask() = default;
     ~ScriptTask() { Free(); }
     ScriptTask(const ScriptTask&) = delete;
@@ -46,14 +49,20 @@ struct ScriptTask {
 
     std::string name;  // also the global function it runs; empty once ended
     lua_State* state = nullptr;
+    // The task's thread. Its stack keeps the message handler at index 1 and the name as a script
+    // string at index 2 below every run, so a run neither installs the one nor interns the other.
     lua_State* thread = nullptr;
-    int threadRef = -2;  // LUA_NOREF
-    int nameRef = -2;    // the name as a script string
-    uint32_t serial = 0;  // what the script's handle holds
-    FiberStack nativeStack;
-    FiberContext context;
-    uint8_t suspended = 0;  // 1 while waiting inside NextTask
+
+private:
+    std::exception_ptr failure;  // carried from the task's stack to the scheduler's
+
+public:
     int status = 0;
+    uint8_t suspended = 0;  // 1 while waiting inside NextTask
+    FiberContext context;
+    FiberStack nativeStack;
+    int threadRef = -2;  // LUA_NOREF
+    uint32_t serial = 0;  // what the script's handle holds
     // The resume point RestoreTask set: a label chosen by the saving script (0 = none), the number
     // of locals to hand back and the identifier in their globals' names (0 = none).
     double resumeLabel = 0;
@@ -64,7 +73,6 @@ private:
     static void Body(void* task);
     void RunFunction();
     [[noreturn]] void RethrowFailure();
-    std::exception_ptr failure;  // carried from the task's stack to the scheduler's
 };
 
 class ScriptTaskList {
@@ -83,6 +91,10 @@ public:
     // The per-frame pass: resumes each task in order, the count read anew each step so tasks
     // created during the pass run in it; the first non-zero status stops the pass. Ended records are
     // dropped afterwards. Returns that status (0 when every task ran).
+    //
+    // Inline, with the switch inline in it: a task resumed by the same frame that it last switched
+    // to returns through its own frames with every return predicted, which a pass function that
+    // returned between two switches would spoil.
     int RunAll();
     // Frees every task and the array.
     void Free();
@@ -94,8 +106,15 @@ public:
     int32_t capacity = 0;
 
 private:
+    // The pass's start and end around the switches: the running-script mark for the watcher, the
+    // current task cleared.
+    bool BeginPass();
+    void EndPass(bool outermost);
     void DropEnded();
-    void SetCurrent(ScriptTask* task);
+    void SetCurrent(ScriptTask* task) {
+        currentTask = task;
+        scriptTasksRunning = task ? 1 : 0;
+    }
 
     std::vector<std::unique_ptr<ScriptTask>> tasks;
     uint32_t nextSerial = 1;
@@ -107,7 +126,35 @@ extern ScriptTaskList scriptTaskList;
 extern uint8_t tasksEnabled;
 
 // The frame step's call: ScriptTaskList::RunAll while tasks are enabled, else 0.
-int RunScriptTasks();
+inline int RunScriptTasks() { return tasksEnabled ? scriptTaskList.RunAll() : 0; }
+
+inline int ScriptTask::Resume() {
+    if (!state) return -1;
+    if (name.empty()) return 0;
+    status = 0;
+    context.Resume();
+    if (failure) RethrowFailure();
+    return status;
+}
+
+inline int ScriptTaskList::RunAll() {
+    if (currentTask) return 0;  // a pass is already running: tasks do not run passes
+    struct Pass {
+        ScriptTaskList* list;
+        bool outermost;
+        ~Pass() { list->EndPass(outermost); }
+    } pass{this, BeginPass()};
+    int result = 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        ScriptTask* task = At(i);
+        SetCurrent(task);
+        result = task->Resume();
+        if (result != 0) break;
+    }
+    SetCurrent(nullptr);
+    DropEnded();
+    return result;
+}
 
 // The task of the running pass whose thread is L, or null (outside a pass, or on another state: a
 // GUI callback a task triggered runs on the main state and acts as outside a task).

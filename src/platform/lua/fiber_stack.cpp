@@ -158,35 +158,12 @@ const char* FiberStack::GuardOwner(const void* address) {
 
 #if VELTOR_FIBER_X86_64
 
-// The switch: the callee-saved registers go onto the current stack, the stack pointer is exchanged,
-// and the other side's are popped. swapcontext would also save and restore the signal mask with a
-// system call on every switch.
+// The first switch into a fiber lands here (Prepare's frame). swapcontext, the portable switch,
+// would also save and restore the signal mask with a system call on every switch.
 extern "C" void VeltorFiberStart();
 
 asm(R"(
     .text
-    .p2align 4
-    .globl VeltorFiberSwitch
-    .type VeltorFiberSwitch, @function
-VeltorFiberSwitch:
-    pushq %rbp
-    pushq %rbx
-    pushq %r12
-    pushq %r13
-    pushq %r14
-    pushq %r15
-    movq %rsp, (%rdi)
-    movq %rsi, %rsp
-    popq %r15
-    popq %r14
-    popq %r13
-    popq %r12
-    popq %rbx
-    popq %rbp
-    popq %rcx
-    jmpq *%rcx
-    .size VeltorFiberSwitch, .-VeltorFiberSwitch
-
     .p2align 4
     .globl VeltorFiberStart
     .hidden VeltorFiberStart
@@ -194,8 +171,8 @@ VeltorFiberSwitch:
 VeltorFiberStart:
     .cfi_startproc
     .cfi_undefined rip
-    movq %r12, %rdi
-    callq *%r13
+    movq (%rsp), %rdi
+    callq *8(%rsp)
     ud2
     .cfi_endproc
     .size VeltorFiberStart, .-VeltorFiberStart
@@ -206,17 +183,16 @@ void FiberContext::Prepare(FiberStack& newStack, Entry newEntry, void* newArgume
     entry = newEntry;
     argument = newArgument;
     running = false;
-    // The first switch pops this frame and returns into VeltorFiberStart, which calls
-    // Start(this) with the stack 16-byte aligned.
+    // The first switch pops this frame and jumps to VeltorFiberStart, which calls Start(this) with
+    // the stack 16-byte aligned.
     auto top = reinterpret_cast<uintptr_t>(newStack.Top()) & ~uintptr_t{15};
-    auto* frame = reinterpret_cast<uint64_t*>(top - 72);
-    frame[0] = 0;                                      // r15
-    frame[1] = 0;                                      // r14
-    frame[2] = reinterpret_cast<uint64_t>(&Start);     // r13: what VeltorFiberStart calls
-    frame[3] = reinterpret_cast<uint64_t>(this);       // r12: its argument
-    frame[4] = 0;                                      // rbx
-    frame[5] = 0;                                      // rbp
-    frame[6] = reinterpret_cast<uint64_t>(&VeltorFiberStart);
+    auto* frame = reinterpret_cast<uint64_t*>(top - 48);
+    frame[0] = 0;                                           // rbp
+    frame[1] = reinterpret_cast<uint64_t>(&VeltorFiberStart);  // where the switch goes
+    frame[2] = reinterpret_cast<uint64_t>(this);            // Start's argument, at a 16-byte boundary
+    frame[3] = reinterpret_cast<uint64_t>(&Start);          // what VeltorFiberStart calls
+    frame[4] = 0;
+    frame[5] = 0;
     fiberStack = frame;
 }
 

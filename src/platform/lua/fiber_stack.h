@@ -61,13 +61,37 @@ private:
 #endif
 #endif
 
-// The x86-64 switch (fiber_stack.cpp): pushes the callee-saved registers, stores the stack pointer
-// in *saveStack, loads loadStack and pops the other side's. The floating-point control words are the
-// thread's, left as they are: nothing in the program changes them, and saving and loading them
-// cost more than the rest of the switch.
+// The x86-64 switch. A suspended side's stack holds its frame pointer and the address it resumes
+// at; the switch pushes those two, exchanges the stack pointer and pops the other side's. The
+// floating-point control words are the thread's, left as they are: nothing in the program changes
+// them, and saving and loading them cost more than the rest of the switch.
+//
+// The switch is inline and declares every other register clobbered, so the compiler keeps nothing
+// in them across it. It calls nothing: a called switch leaves its return address on the
+// processor's return predictor, and every return the other side then makes is predicted from the
+// wrong side's entries.
 #if defined(__x86_64__)
 #define VELTOR_FIBER_X86_64 1
-extern "C" void VeltorFiberSwitch(void** saveStack, void* loadStack);
+
+inline void VeltorFiberSwitch(void** saveStack, void* loadStack) {
+    asm volatile(
+        "leaq -128(%%rsp), %%rsp\n\t"  // past the red zone the enclosing function may use
+        "leaq 1f(%%rip), %%rax\n\t"
+        "pushq %%rax\n\t"
+        "pushq %%rbp\n\t"
+        "movq %%rsp, (%%rdi)\n\t"
+        "movq %%rsi, %%rsp\n\t"
+        "popq %%rbp\n\t"
+        "popq %%rax\n\t"
+        "jmpq *%%rax\n"
+        "1:\n\t"
+        "leaq 128(%%rsp), %%rsp"
+        : "+D"(saveStack), "+S"(loadStack)
+        :
+        : "rax", "rbx", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "xmm0", "xmm1",
+          "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13",
+          "xmm14", "xmm15", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "memory", "cc");
+}
 #endif
 
 class FiberContext {
@@ -90,16 +114,15 @@ public:
 private:
     static void Start(void* context);
 
-    // Every return right after a switch is mispredicted (the return-stack buffer holds the other
-    // side's calls), so the plain switch is inline in its callers.
+    // What every switch uses first, together.
     void* fiberStack = nullptr;   // the fiber's saved stack pointer while it is suspended
     void* callerStack = nullptr;  // the resumer's, while the fiber runs
-    struct Machine;               // the switch's own state where it is not the x86-64 one
+    bool running = false;
+    struct Machine;  // the switch's own state where it is not the x86-64 one
     Machine* machine = nullptr;
     FiberStack* stack = nullptr;
     Entry entry = nullptr;
     void* argument = nullptr;
-    bool running = false;
     // The resuming stack's bounds and the fiber's fake-stack handle, for the sanitizer.
     const void* callerBottom = nullptr;
     size_t callerSize = 0;

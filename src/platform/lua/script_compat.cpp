@@ -297,8 +297,6 @@ bool IsScriptSentinel(lua_State* L, int index) {
     return same;
 }
 
-namespace {
-
 // The handler from the registry; a state opened elsewhere (or whose slot holds something else)
 // gets a fresh one.
 void PushMessageHandler(lua_State* L) {
@@ -306,6 +304,25 @@ void PushMessageHandler(lua_State* L) {
     if (lua_tocfunction(L, -1) == ScriptMessageHandler) return;
     lua_pop(L, 1);
     lua_pushcfunction(L, ScriptMessageHandler);
+}
+
+namespace {
+
+// After the call: a memory error reported, an error message popped, a stashed program exception
+// rethrown; the 4.0 status.
+int FinishProtectedCall(lua_State* L, int status) {
+    if (status == LUA_ERRMEM && !ScriptExceptionPending()) {
+        // Lua calls no handler for a memory error: it is reported here like any other error, after a
+        // collection has given back what the failed script held.
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        PushMessageHandler(L);
+        lua_insert(L, -2);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    } else if (status != 0) {
+        lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    }
+    RethrowScriptException();
+    return MapStatus40(status);
 }
 
 }  // namespace
@@ -344,18 +361,16 @@ int ProtectedCall(lua_State* L, int nargs, int nresults) {
         status = lua_pcall(L, nargs, nresults, base);
     }
     lua_remove(L, base);
-    if (status == LUA_ERRMEM && !ScriptExceptionPending()) {
-        // Lua calls no handler for a memory error: it is reported here like any other error, after a
-        // collection has given back what the failed script held.
-        lua_gc(L, LUA_GCCOLLECT, 0);
-        PushMessageHandler(L);
-        lua_insert(L, -2);
-        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-    } else if (status != 0) {
-        lua_pop(L, 1);  // 4.0 leaves nothing behind a failed call
+    return FinishProtectedCall(L, status);
+}
+
+int ProtectedCallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
+    int status;
+    {
+        RunningScript running(L);
+        status = lua_pcall(L, nargs, nresults, handler);
     }
-    RethrowScriptException();
-    return MapStatus40(status);
+    return FinishProtectedCall(L, status);
 }
 
 bool IsPrecompiledChunk(const char* text, size_t size) {

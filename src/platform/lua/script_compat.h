@@ -60,23 +60,29 @@ extern std::atomic<uint64_t> scriptEntries;
 // Marks a script call begun from outside any script (the calls that run scripts and the task
 // scheduler's pass use it): L is the state a stuck call gets its hook on. Marks inside a marked
 // call do nothing. Inline plain loads and stores, no locked instructions: every script call stays as
-// cheap as it was.
+// cheap as it was. BeginRunningScript and EndRunningScript are the same mark for a span that is no
+// one scope: the first returns whether it was the outermost, which the second takes back.
+inline bool BeginRunningScript(lua_State* L) {
+    if (runningScriptState.load(std::memory_order_relaxed) != nullptr) return false;
+    runningScriptState.store(L, std::memory_order_relaxed);
+    scriptEntries.store(scriptEntries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return true;
+}
+inline void EndRunningScript(bool outermost) {
+    if (outermost) runningScriptState.store(nullptr, std::memory_order_relaxed);
+}
+
 class RunningScript {
 public:
-    explicit RunningScript(lua_State* L) : outermost(runningScriptState.load(std::memory_order_relaxed) == nullptr) {
-        if (!outermost) return;
-        runningScriptState.store(L, std::memory_order_relaxed);
-        scriptEntries.store(scriptEntries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-    ~RunningScript() {
-        if (outermost) runningScriptState.store(nullptr, std::memory_order_relaxed);
-    }
+    explicit RunningScript(lua_State* L) : outermost(BeginRunningScript(L)) {}
+    ~RunningScript() { EndRunningScript(outermost); }
     RunningScript(const RunningScript&) = delete;
     RunningScript& operator=(const RunningScript&) = delete;
 
 private:
     bool outermost;
 };
+
 // The thread of the script task running now, or null (the task scheduler sets it): a stuck task
 // gets the hook too. Asked only on the main thread when the hook is set, so the scheduler keeps no
 // state of its own for the watcher.
@@ -111,6 +117,11 @@ bool IsScriptSentinel(lua_State* L, int index);
 // message and a traceback to _ALERT) and the 4.0 status is returned, the results (or nothing, on
 // error) left on the stack. A program exception thrown by a binding inside is rethrown here.
 int ProtectedCall(lua_State* L, int nargs, int nresults);
+// ProtectedCall for a caller that keeps the message handler on its stack: handler is its absolute
+// index, below the function. A caller that calls often saves pushing and removing it each time.
+int ProtectedCallWithHandler(lua_State* L, int handler, int nargs, int nresults);
+// Pushes the message handler that ProtectedCall installs.
+void PushMessageHandler(lua_State* L);
 // Pushes the global function name; false (nothing pushed) when the global is no function.
 bool PushScriptFunction(lua_State* L, const char* name);
 // Sets the numeric global of scriptState; nothing without a state.
