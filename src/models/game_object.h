@@ -140,12 +140,17 @@ public:
     uint8_t visibleInPass[2] = {0, 0};  // per render pass; valid while frameStamp is current
     int32_t reserved0 = 0;
     int32_t cameraDistance = 0;  // written by the location when it sorts its render list
+    // Set in state 3: the removal destroys the object.
+    static constexpr int8_t kStateOff = 0x2;
     int8_t state = 0;            // 0 normal, 1 switched on again, 3 off
     int16_t contentFlags = 0;
     int8_t mirror = 0;            // also drawn in the water-reflection pass
-    uint8_t editRotateAxes = 7;   // 1 X, 2 Y, 4 Z
+    static constexpr uint8_t kRotateX = 0x1, kRotateY = 0x2, kRotateZ = 0x4;  // editRotateAxes
+    uint8_t editRotateAxes = kRotateX | kRotateY | kRotateZ;
     uint8_t editPlaceFlags = 3;   // 1: snapped to the half-cell grid
-    uint8_t timeMask = 0;         // SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8; 0x80 given explicitly; 0 always
+    // timeMask: the day periods (SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8) and whether it was given.
+    static constexpr uint8_t kTimeGiven = 0x80, kTimePeriods = 0x7F;
+    uint8_t timeMask = 0;          // 0: always
     Location* location = nullptr;  // not owned
     uint8_t castsShadow = 0;
     int32_t frameStamp = 0;

@@ -60,9 +60,9 @@ std::string FileTitle(const char* path) {
 }
 
 PlacedModel::PlacedModel() {
-    kindMask |= 2;
+    kindMask |= kKindModel;
     coversView = 0;
-    pickBits |= 1;
+    pickBits |= kPickPlacedModel;
 }
 
 PlacedModel::~PlacedModel() {
@@ -268,7 +268,7 @@ void PlacedModel::CopyModelFrom(const PlacedModel& other) {
 
 void PlacedModel::CopyFrom(const LevelObject& other) {
     LevelObject::CopyFrom(other);
-    if (&other == this || !(other.kindMask & 2)) return;
+    if (&other == this || !(other.kindMask & kKindModel)) return;
     if (const auto* model = dynamic_cast<const PlacedModel*>(&other)) CopyModelFrom(*model);
 }
 

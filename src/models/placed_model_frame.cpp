@@ -118,7 +118,7 @@ bool PlacedModel::CheckVisible() {
     if (pass == 0) {
         if (visible) {
             group = groupLink ? groupLink->container : nullptr;
-            building = group && (group->kindMask & 0x800) ? group : nullptr;
+            building = group && (group->kindMask & kKindBuild) ? group : nullptr;
             fading = building ? (fade > 0.00001f) : ((obstructFlags & kObstructAlpha) && fade > 0);
         } else {
             group = building = nullptr;
@@ -288,7 +288,7 @@ uint8_t PlacedModel::GetCameraFlags() {
 
 ObjectContainer* PlacedModel::GetBuildingLevel(int* level, int* second, int* third) {
     GroupMemberLink* link = GetGroupLink();
-    if (!link || !link->container || !(link->container->kindMask & 0x800)) return nullptr;
+    if (!link || !link->container || !(link->container->kindMask & kKindBuild)) return nullptr;
     if (level) {
         const BuildingLevel* record = link->frameProvider;
         *level = record ? record->number : 0;

@@ -126,7 +126,7 @@ void Location::UpdateCameraClearance() {
     const LevelObjectList& list = levelObjects->objects;
     for (int32_t i = 0; i < list.count; ++i) {
         LevelObject* object = list[i];
-        if (!(object->kindMask & 2)) continue;
+        if (!(object->kindMask & LevelObject::kKindModel)) continue;
         const uint8_t flags = object->GetCameraFlags();
         Vec3 hit;
         if (flags & 1) {

@@ -94,7 +94,7 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
         if (levelObjects) {
             for (int32_t i = 0; i < levelObjects->objects.count; ++i) {
                 LevelObject* object = levelObjects->objects[i];
-                if (!(object->kindMask & 2)) continue;
+                if (!(object->kindMask & LevelObject::kKindModel)) continue;
                 bottom = std::min(bottom, object->boxMin.y);
                 top = std::max(top, object->boxMax.y);
                 if (auto* model = dynamic_cast<PlacedModel*>(object)) models.push_back(model);

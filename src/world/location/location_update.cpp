@@ -122,7 +122,10 @@ void Location::Update() {
 
     if (!CutsceneBlendRuns(*this)) {
         const Actor* actor = AsActor(hero);
-        gameSpeed = actor && (actor->stateFlags & 8) && (actor->conditionFlags & 2) ? 0.6 : 1.0;
+        gameSpeed =
+            actor && (actor->stateFlags & Actor::kStateSlowed) && (actor->conditionFlags & Actor::kConditionSlowed)
+                ? 0.6
+                : 1.0;
     }
 
     const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & 0x8001) != 0;
@@ -196,7 +199,7 @@ void Location::Update() {
 
     UpdateHeroControl();
 
-    hero = heroId > 0 ? dynamicObjects->FindById(heroId, 16) : nullptr;
+    hero = heroId > 0 ? dynamicObjects->FindById(heroId, DynamicObject::kKindActor) : nullptr;
 
     if (paused) {
         dynamicObjects->UpdatePaused();
