@@ -105,7 +105,7 @@ void BuildingLevel::SetFloorTexture(const char* name, int width, int depth) {
 
 void BuildingLevel::ApplyFloorTexture(Texture* texture, bool upper, int width, int depth) {
     for (GroupMemberLink* link : links) {
-        if (!link->member || ((link->memberTag & 1) != 0) != upper) continue;
+        if (!link->member || ((link->memberTag & GroupMemberLink::kFloorsLevelAbove) != 0) != upper) continue;
         ApplyFloorTextureToModel(link->member, texture, width, depth);
     }
 }

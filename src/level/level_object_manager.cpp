@@ -346,7 +346,8 @@ bool LevelObjectManager::HitTestPlacedModels(const Vec3& from, const Vec3& to) {
     const LevelObjectList& pass = passLists[0];
     for (int32_t i = pass.count - 1; i >= 0; --i) {
         LevelObject* object = pass[i];
-        if (!(object->kindMask & LevelObject::kKindModel) || !(object->GetCameraFlags() & 2)) continue;
+        if (!(object->kindMask & LevelObject::kKindModel) || !(object->GetCameraFlags() & LevelObject::kCameraObstacle))
+            continue;
         auto* model = dynamic_cast<PlacedModel*>(object);
         Vec3 hit;
         if (model && model->HitTest(hit, from, to, nullptr)) return true;

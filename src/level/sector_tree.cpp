@@ -5,6 +5,7 @@
 #include "app/draw/immediate_draw.h"
 #include "foundation/debug_draw.h"
 #include "models/level_object.h"
+#include "models/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 #include "foundation/fast_math.h"
@@ -325,7 +326,7 @@ void SectorLeaf::CollectNavigationObjects(LevelObjectList& list1, LevelObjectLis
         if (roles == 0) continue;
         const float lo[2] = {object->boxMin.x, object->boxMin.z}, hi[2] = {object->boxMax.x, object->boxMax.z};
         if (!Overlaps(rectMin, rectMax, lo, hi)) continue;
-        if (roles & 1) InsertByAddress(list1, object);
-        if (roles & 4) InsertByAddress(list2, object);
+        if (roles & kSpecialCutPaths) InsertByAddress(list1, object);
+        if (roles & kSpecialPaths) InsertByAddress(list2, object);
     }
 }

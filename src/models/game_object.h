@@ -93,9 +93,10 @@ public:
     virtual GroupMemberLink* GetGroupLink() { return nullptr; }
     // Whether the object list writer writes the object.
     virtual bool IsSaved() { return true; }
-    // Relation bits: 1 the same object; subclasses add parent chain 2, child chain 4, same group or
-    // party 8, party leader 16.
-    virtual int GetRelation(GameObject* other) { return other == this ? 1 : 0; }
+    // kRelation* bits: the same object; subclasses add the others.
+    virtual int GetRelation(GameObject* other) { return other == this ? kRelationSame : 0; }
+    static constexpr int kRelationSame = 0x1, kRelationParent = 0x2, kRelationChild = 0x4;
+    static constexpr int kRelationGroup = 0x8, kRelationLeader = 0x10;  // same group or party; party leader
     virtual bool IsTransparent() { return (contentFlags & kBlendedContent) != 0; }
     // On every object of the frame's render list before the location sorts it.
     virtual void PrepareRender(const Vec3& /*cameraPosition*/) {}

@@ -116,8 +116,11 @@ public:
     virtual void OnPlaced() {}
     // After the whole object list was read.
     virtual void OnListLoaded() {}
-    // 1 the camera ray may not pass, 2 a camera obstacle, 4 sets coversView.
+    // kCamera* bits.
     virtual uint8_t GetCameraFlags() { return 0; }
+    // GetCameraFlags bits: the camera ray may not pass (the camera is pulled in), the object answers
+    // the manager's camera-obstacle query, the camera ray crossing it sets coversView.
+    static constexpr uint8_t kCameraBlocks = 0x1, kCameraObstacle = 0x2, kCameraCoversView = 0x4;
     // The hero's screen rectangle, every frame.
     virtual void CheckObstruction(const ScreenRect& /*heroRect*/) {}
     // After every CheckObstruction of the frame.

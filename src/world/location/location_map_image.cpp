@@ -100,8 +100,8 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
                 if (auto* model = dynamic_cast<PlacedModel*>(object)) models.push_back(model);
             }
         }
-        const bool withObjects = (flags & 1) != 0;
-        const bool vertexColours = (flags & 2) != 0;
+        const bool withObjects = (flags & kMapImageObjects) != 0;
+        const bool vertexColours = (flags & kMapImageVertexColours) != 0;
         auto drawPatches = [&](int pass) {
             for (int z = z0; z <= z1; ++z)
                 for (int x = x0; x <= x1; ++x) RectAt(x, z)->DrawToMap(pass, originX, originZ, top, bottom, scale, vertexColours);

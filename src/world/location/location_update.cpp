@@ -77,11 +77,12 @@ void Location::Update() {
     const bool paused = gameSession.IsPaused();
 
     if (mapImageRequest) {
-        RenderMapImage(mapImageRequest, mapImagePixelsPerCell, mapImageFlags, (mapImageFlags & 4) ? mapImageRect : nullptr);
+        RenderMapImage(mapImageRequest, mapImagePixelsPerCell, mapImageFlags,
+                       (mapImageFlags & kMapImageRect) ? mapImageRect : nullptr);
         std::free(mapImageRequest);
         mapImageRequest = nullptr;
         mapImagePixelsPerCell = 0;
-        mapImageFlags = 3;
+        mapImageFlags = kMapImageObjects | kMapImageVertexColours;
     }
 
     background.view.farClip = ViewDistance();
@@ -128,7 +129,7 @@ void Location::Update() {
                 : 1.0;
     }
 
-    const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & 0x8001) != 0;
+    const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & (kKeyStateToggled | kKeyStateHeld)) != 0;
     showLabels = !editMode && !CutsceneBlendRuns(*this) && (keyboard.IsDown(KeyAlt) || capsLock) ? 1 : 0;
     cursorObject = nullptr;
 
