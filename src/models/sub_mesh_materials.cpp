@@ -11,6 +11,7 @@
 #include "foundation/parcon.h"
 #include "foundation/parcon_place.h"
 #include "models/material_state.h"
+#include "models/sub_mesh.h"
 
 namespace {
 
