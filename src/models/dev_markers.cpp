@@ -69,10 +69,10 @@ DevMarker::DevMarker(const char* kindWord, const char* modelPath, uint32_t kindB
 
 const char* DevMarker::GetTypeName(char* buffer) { return std::strcpy(buffer, typeName); }
 
-DevWater::DevWater() : DevMarker("DEV_WATER", "data\\models\\dev\\water\\water.mdl", 0x80) {}
+DevWater::DevWater() : DevMarker("DEV_WATER", "data\\models\\dev\\water\\water.mdl", kKindDevWater) {}
 
 GameObject* DevWater::Clone() { return CloneOf(*this); }
 
-DevPoint::DevPoint() : DevMarker("DEV_POINT", "data\\models\\dev\\point\\point.mdl", 0x40) {}
+DevPoint::DevPoint() : DevMarker("DEV_POINT", "data\\models\\dev\\point\\point.mdl", kKindDevPoint) {}
 
 GameObject* DevPoint::Clone() { return CloneOf(*this); }
