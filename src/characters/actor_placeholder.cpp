@@ -23,7 +23,7 @@ void Actor::SetGroupList(ActorGroupList* list) {
 
 Actor* AsActor(GameObject* object) {
     auto* dynamic = dynamic_cast<DynamicObject*>(object);
-    return dynamic && (dynamic->kindMask & 0x10) ? static_cast<Actor*>(dynamic) : nullptr;
+    return dynamic && (dynamic->kindMask & DynamicObject::kKindActor) ? static_cast<Actor*>(dynamic) : nullptr;
 }
 
 void Actor::RemoveItem(Item* item, bool /*notify*/) {
@@ -33,9 +33,9 @@ void Actor::RemoveItem(Item* item, bool /*notify*/) {
 }
 
 void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {
-    move.stateFlags |= 0x20;
+    move.stateFlags |= MoveRecord::kSecondLegFollows;
     move.routeLength = move.routeIndex = 0;
-    move.moveKind = 0x20000;
+    move.moveKind = MoveRecord::kMoveSecondLeg;
     move.finalPoint = point;
     move.finalArea = area;
     move.finalCell = cell;

@@ -18,7 +18,7 @@ class Spell;
 
 class Actor : public DynamicObject {
 public:
-    Actor() { kindMask |= 0x10; }
+    Actor() { kindMask |= kKindActor; }
     ~Actor() override;
 
     GameObject* Clone() override;
@@ -41,8 +41,10 @@ public:
     // land: each order is accepted and does nothing) ---
     // Where a walk goes on after its first leg.
     struct MoveRecord {
-        uint32_t stateFlags = 0;  // 0x20: a second leg follows
-        uint32_t moveKind = 0;    // 0x20000: the second leg
+        static constexpr uint32_t kSecondLegFollows = 0x20;  // stateFlags
+        static constexpr uint32_t kMoveSecondLeg = 0x20000;  // moveKind
+        uint32_t stateFlags = 0;
+        uint32_t moveKind = 0;
         Vec3 finalPoint = {0.0f, 0.0f, 0.0f};
         Area* finalArea = nullptr;      // the leg ends on this walkable area ...
         NavQuad* finalCell = nullptr;   // ... or on this navigation cell
@@ -66,11 +68,18 @@ public:
     virtual bool HasRangedAttack(int32_t /*flag*/) { return false; }
     // How far the weapon in hand reaches; the bare hands' reach without one.
     virtual float WeaponReach() { return 60.0f; }
-    // Flags of the weapon in hand (0x400: a missile weapon that also hits beyond its reach).
+    // Flags of the weapon in hand.
     virtual uint32_t WeaponFlags() { return 0; }
+    static constexpr uint32_t kWeaponRanged = 0x400;  // a missile weapon that also hits beyond its reach
 
-    uint32_t stateFlags = 0;     // 2 moving, 8 slowed; 0x80000 and 0x2000000 take control from the player
-    uint8_t conditionFlags = 0;  // 2 slowed down by a condition
+    // stateFlags bits. Becoming a demon and flying to a point take control from the player.
+    static constexpr uint32_t kStateMoving = 0x2, kStateSlowed = 0x8;
+    static constexpr uint32_t kStateBecomingDemon = 0x80000, kStateFlying = 0x2000000;
+    // Any of these stops a held left button from renewing the hero's walk.
+    static constexpr uint32_t kStatesStoppingHeldWalk = 0x28F0738u;
+    static constexpr uint8_t kConditionSlowed = 0x2;  // conditionFlags
+    uint32_t stateFlags = 0;                          // kState* bits
+    uint8_t conditionFlags = 0;                       // kCondition* bits
     uint8_t statsChanged = 0;    // attributes or equipment changed: the statistics are recomputed
     Area* currentArea = nullptr;     // the walkable area it stands in; null: none
     NavQuad* currentCell = nullptr;  // its navigation quad; null: off the navigation map
@@ -115,7 +124,7 @@ public:
         aiState = 2;
     }
     // True while the actor dies or is dead.
-    virtual bool IsDying() { return (actionState & 0x80) != 0; }
+    virtual bool IsDying() { return (actionState & kActionDead) != 0; }
     // The experience at which the level is complete (truncated): the next level begins there.
     static int32_t ExperienceForLevel(float level);
 

@@ -98,7 +98,7 @@ public:
     virtual void VerticalExtent(float& low, float& high) { low = high = position.y; }
 
     // kindMask bits; the side is in the upper 16 bits.
-    static constexpr uint32_t kKindItem = 0x1, kKindActor = 0x10, kKindHeroClass = 0x20;
+    static constexpr uint32_t kKindItem = 0x1, kKindToDestroy = 0x8, kKindActor = 0x10, kKindHeroClass = 0x20;
     static constexpr uint32_t kEnemySides = 0x0FF00000;  // every ENEMY side of the upper bits
     uint32_t kindMask = 0;  // kKind* bits and the side
     std::string definitionPath;   // lower-cased; empty for objects made in code
@@ -109,6 +109,7 @@ public:
     Vec3 scale = {50.0f, 50.0f, 50.0f};
     // The action states of an actor that still counts as alive for witnesses and neighbours.
     static constexpr uint32_t kLivingActionStates = 0xFEECFF3Fu;
+    static constexpr uint32_t kActionDead = 0x80;
     uint32_t actionState = 1;     // 0x80 dead
     DynamicQuadLeaf* gridCellLink = nullptr;  // kept by the registry's grid
     float queryDistance = 0.0f;   // written by the radius query
@@ -148,11 +149,16 @@ public:
     virtual bool IsShown() { return alpha != 0 && state != 3; }
     // Distance between the two positions (radii are not known to this stand-in).
     virtual float DistanceTo(DynamicObject* other);
-    uint32_t objectFlags = 0;  // 1 usable, 8 attackable, 0x10 picked for use, 0x20000 no description
+    // objectFlags bits the hero control reads.
+    static constexpr uint32_t kObjectUsable = 0x1, kObjectAttackable = 0x8, kObjectEnemy = 0x10;
+    static constexpr uint32_t kObjectNoDescription = 0x20000;  // the cursor shows no description
+    uint32_t objectFlags = 0;                                  // kObject* bits
 
     ModelNode* model = nullptr;  // the model tree; not owned by this stand-in
     uint8_t alpha = 255;         // opacity used this frame: 0 hidden, 255 opaque
-    uint8_t dirtyFlags = 7;      // model-change flags: 1 model matrix, 2 grid cell, 4 pass flags
+    // dirtyFlags bits: what a model change makes the object recompute.
+    static constexpr uint8_t kDirtyModelMatrix = 0x1, kDirtyGridCell = 0x2, kDirtyPassFlags = 0x4;
+    uint8_t dirtyFlags = kDirtyModelMatrix | kDirtyGridCell | kDirtyPassFlags;
 
     // Drawing in the location's passes. A translucent object always goes to the later passes.
     bool IsTransparent() override { return alpha < 255 || GameObject::IsTransparent(); }

@@ -267,6 +267,6 @@ void BunchEffect::SetModifier(int bit, float value) {
     if (bit == 4) Rescale(modifier4, value);
     if (bit == 2 || bit == 8)
         for (auto& part : parts)
-            if (part->effect) part->effect->SetModifier(2, value);
+            if (part->effect) part->effect->SetModifier(kModifierScale, value);
     Effect::SetModifier(bit, value);
 }

@@ -79,7 +79,7 @@ void ContainerEffect::Stop() {
 }
 
 void ContainerEffect::SetModifier(int bit, float value) {
-    if (bit == 2 || bit == 8)
-        for (auto& part : parts) part->SetModifier(2, value);
+    if (bit == kModifierScale || bit == 8)
+        for (auto& part : parts) part->SetModifier(kModifierScale, value);
     Effect::SetModifier(bit, value);
 }

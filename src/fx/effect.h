@@ -29,6 +29,13 @@ enum : uint8_t {
     kEffectFading = 2,   // left to the kinds: stopped but still showing something
 };
 
+// Effect::SetModifier bits: four stored values, whose meaning each kind gives; game code scales an
+// effect through kModifierScale.
+enum : int {
+    kModifierScale = 0x2,
+    kModifierBits = 0xF,
+};
+
 // One entry of a sound list ("sounds" or "soundsStart").
 struct EffectSound {
     EffectSound(std::string file, int32_t priority_, int32_t radius_)

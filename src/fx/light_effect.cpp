@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kLightRangeModifier = 0x1;  // the SetModifier bit that sets the light's range
+
 // Each channel trunc(a + e (b - a)).
 uint32_t BlendColour(uint32_t a, uint32_t b, float e) {
     uint32_t out = 0;
@@ -152,6 +154,6 @@ void LightEffect::Stop() {
 }
 
 void LightEffect::SetModifier(int bit, float value) {
-    if (bit & 1) range = value;
+    if (bit & kLightRangeModifier) range = value;
     Effect::SetModifier(bit, value);
 }

@@ -270,7 +270,7 @@ void RectEffect::SetModifier(int bit, float value) {
     if (!(value > 0.0f)) return;
     // The base stores the value under the lowest of the four bits; the meaning follows it, so that
     // a saved game brings back what was applied.
-    const unsigned bits = static_cast<unsigned>(bit) & 0xFu;
+    const unsigned bits = static_cast<unsigned>(bit) & kModifierBits;
     const unsigned lowest = bits & (~bits + 1u);
     if (lowest == 1u) {
         if (growthMode == kGrowing) {

@@ -375,8 +375,8 @@ void TrailEffect::DrawMesh() {
 void TrailEffect::SetModifier(int bit, float value) {
     if (!(value > 0.0f) || !std::isfinite(value)) return;
     // The base stores the value under the lowest of the four bits; the scale is bit 2.
-    const unsigned bits = static_cast<unsigned>(bit) & 0xFu;
-    if ((bits & (~bits + 1u)) == 2u) {
+    const unsigned bits = static_cast<unsigned>(bit) & kModifierBits;
+    if ((bits & (~bits + 1u)) == kModifierScale) {
         size *= value;
         sizeDelta *= value;
         dist *= value;

@@ -170,7 +170,7 @@ void TubeEffect::SetViewPoint(const Vec3& eye) { ring.SortForEye(Mat34{orientati
 void TubeEffect::SetModifier(int bit, float value) {
     // The base stores the value under the lowest of the four bits; the meaning follows it, so that
     // a saved game brings back what was applied.
-    const unsigned bits = static_cast<unsigned>(bit) & 0xFu;
+    const unsigned bits = static_cast<unsigned>(bit) & kModifierBits;
     const unsigned lowest = bits & (~bits + 1u);
     if (lowest == 1u) {
         if (growing) {

@@ -260,7 +260,13 @@ public:
     bool cursorPinned = false;
     int32_t bitmapPoint[2] = {0, 0};
     Vec3 groundPoint = {0, 0, 0};
-    int32_t cursorMode = 0;  // 1 repair, 2 identify, 4 reserve, 8 drag, 16 option, 32 sticky
+    // cursorMode bits. The option is passed on to the item actions; a sticky mode is not replaced by
+    // a set request (only a request that shares its bit clears it); drag lasts one input pass.
+    static constexpr int32_t kCursorRepair = 0x1, kCursorIdentify = 0x2, kCursorReserve = 0x4, kCursorDrag = 0x8;
+    static constexpr int32_t kCursorOption = 0x10, kCursorSticky = 0x20;
+    static constexpr int32_t kCursorItemModes = kCursorRepair | kCursorIdentify | kCursorReserve;
+    static constexpr int32_t kCursorAllModes = kCursorItemModes | kCursorDrag;
+    int32_t cursorMode = 0;      // kCursor* bits
     bool cutSceneInput = false;  // a renderOnCutScene window took part in input under the bars
     std::string cursor;          // the cursor picture last asked for; empty when hidden
 

@@ -26,7 +26,7 @@ GUIObject* GUIManager::GetDraggedWidget() const {
 void GUIManager::SetCursorMode(int32_t mode, bool set, bool notify) {
     if (mode == 0) return;
     // Mode 32 alone stays until a request that names it ends it.
-    if (set && cursorMode != 32) {
+    if (set && cursorMode != kCursorSticky) {
         cursorMode = mode;
     } else if (mode & cursorMode) {
         cursorMode = 0;

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kContainerKind = 16;
-
 bool LeftClick() { return mouse.WasPressed(MouseLeft) || mouse.WasDoubleClicked(MouseLeft); }
 bool RightClick() { return mouse.WasPressed(MouseRight) || mouse.WasDoubleClicked(MouseRight); }
 
@@ -40,22 +38,22 @@ void GUIManager::HandleDrag() {
     if (cursorMode != 0) {
         acted = true;
         const char* picture = nullptr;
-        if (cursorMode & 1) {
+        if (cursorMode & kCursorRepair) {
             picture = "repair";
-        } else if (cursorMode & 2) {
+        } else if (cursorMode & kCursorIdentify) {
             picture = "identify";
-        } else if (cursorMode & 4) {
+        } else if (cursorMode & kCursorReserve) {
             picture = "reserve";
-        } else if (cursorMode & 8) {
+        } else if (cursorMode & kCursorDrag) {
             picture = "drag";
         }
         if (picture) SetCursor(picture, 255);
-        if ((cursorMode & 7) && held.widgets.count == 0) {
+        if ((cursorMode & kCursorItemModes) && held.widgets.count == 0) {
             if (hoveredWidgets.count > 0) {
                 OfferItemAction();
                 if (LeftClick() || RightClick()) ApplyCursorMode(RightClick());
             } else if (LeftClick() || RightClick()) {
-                SetCursorMode(15, false, true);
+                SetCursorMode(kCursorAllModes, false, true);
             }
         }
     } else {
@@ -86,7 +84,7 @@ void GUIManager::HandleDrag() {
         }
         if (!mouseFree && !acted && RightClick()) CastHeroSpell();
     }
-    cursorMode &= ~8;
+    cursorMode &= ~kCursorDrag;
 }
 
 void GUIManager::OfferItemAction() {
@@ -102,15 +100,15 @@ void GUIManager::OfferItemAction() {
 
 void GUIManager::ApplyCursorMode(bool rightClick) {
     const int32_t mode = cursorMode;
-    const bool option = (mode & 16) != 0;
+    const bool option = (mode & kCursorOption) != 0;
     const std::vector<GUIObject*> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
     for (GUIObject* widget : hovered) {
         if (!hoveredWidgets.Contains(widget) || !widget->ownerWindow || !ItemOf(widget)) continue;
         GUIWindow* window = widget->ownerWindow;
         bool done = false;
-        if (mode & 1) {
+        if (mode & kCursorRepair) {
             done = window->RepairItem(widget, rightClick, option);
-        } else if (mode & 2) {
+        } else if (mode & kCursorIdentify) {
             done = window->IdentifyItem(widget, rightClick, option);
         } else {
             done = window->ReserveItem(widget, rightClick, option);
@@ -135,7 +133,8 @@ bool GUIManager::DropIntoWorld() {
         widget->MoveToWindow(&holderWindow);
         const Vec3 dropPoint = gameSession.GetNavigationPoint();
         DynamicObject* container =
-            location->dynamicObjects ? location->dynamicObjects->FindById(item->containerId, kContainerKind) : nullptr;
+            location->dynamicObjects ? location->dynamicObjects->FindById(item->containerId, DynamicObject::kKindActor)
+                                     : nullptr;
         if (container) {
             // Out of the chest it came from, towards where the player pointed.
             item->DropToGround(container->position, 50.0f, &dropPoint, 110);

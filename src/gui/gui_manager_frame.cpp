@@ -94,7 +94,7 @@ void GUIManager::HandleInput() {
         if (window->HandleInput(mouseFree, keysFree && (!modalHead || window == modalHead))) mouseFree = false;
     }
     UpdateInputLocks();
-    if (cursorMode != modeBefore && ((cursorMode | modeBefore) & 7)) mouse.Reset();
+    if (cursorMode != modeBefore && ((cursorMode | modeBefore) & kCursorItemModes)) mouse.Reset();
     if (updateEnabled) HandleDrag();
     DeleteDeferred();
     const Location* current = gameSession.currentLocation;

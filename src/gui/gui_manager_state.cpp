@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kItemKind = 1;
-
 Item* ItemOf(GUIObject* widget) {
     return widget && (widget->kindBits & kGuiDynamicKind) ? static_cast<GUIDynamic*>(widget)->item : nullptr;
 }
@@ -48,7 +46,7 @@ void GUIManager::LoadState(ChunkReader& reader) {
         }
         if (reader.tag != itemTag || child->type != 'L') continue;
         ChunkReader itemReader(child);
-        DynamicObject* object = DynamicObjectManager::CreateFromChunk(itemReader, kItemKind, nullptr);
+        DynamicObject* object = DynamicObjectManager::CreateFromChunk(itemReader, DynamicObject::kKindItem, nullptr);
         if (!object) continue;
         object->AfterLoad();
         auto* item = dynamic_cast<Item*>(object);

@@ -279,12 +279,12 @@ bool GUIWindow::PickUp(GUIObject* cell, bool alternative) {
 }
 
 bool GUIWindow::IdentifyItem(GUIObject* /*cell*/, bool clicked, bool /*flag*/) {
-    if (!clicked) guiManager.SetCursorMode(15, false, true);
+    if (!clicked) guiManager.SetCursorMode(GUIManager::kCursorAllModes, false, true);
     return false;
 }
 
 bool GUIWindow::RepairItem(GUIObject* /*cell*/, bool clicked, bool /*flag*/) {
-    if (!clicked) guiManager.SetCursorMode(15, false, true);
+    if (!clicked) guiManager.SetCursorMode(GUIManager::kCursorAllModes, false, true);
     return false;
 }
 
@@ -292,13 +292,13 @@ bool GUIWindow::OnItemAction(GUIObject* cell, bool /*alternative*/) {
     Item* item = cell && (cell->kindBits & kGuiDynamicKind) ? static_cast<GUIDynamic*>(cell)->item : nullptr;
     const int32_t mode = guiManager.cursorMode;
     const char* picture = "select";
-    if (mode & 1) {
+    if (mode & GUIManager::kCursorRepair) {
         picture = "repair";
-    } else if (mode & 2) {
+    } else if (mode & GUIManager::kCursorIdentify) {
         picture = "identify";
-    } else if (mode & 4) {
+    } else if (mode & GUIManager::kCursorReserve) {
         picture = item && item->reserved ? "unreserve" : "reserve";
-    } else if (mode & 8) {
+    } else if (mode & GUIManager::kCursorDrag) {
         picture = "drag";
     }
     guiManager.SetCursor(picture, 255);

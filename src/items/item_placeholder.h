@@ -12,7 +12,7 @@ class GUIDynamic;
 
 class Item : public DynamicObject {
 public:
-    Item() { kindMask |= 1; }
+    Item() { kindMask |= kKindItem; }
     // Unlinks the widget from its place or window and deletes it.
     ~Item() override;
 

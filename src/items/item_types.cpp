@@ -63,6 +63,6 @@ uint32_t ItemTypeMaskFromName(const char* text, bool groupOnly) {
     if (StartsWith(name, "MAGIC")) return KindOf(From(name, 6), kMagicKinds, 0x80000000);
     if (StartsWith(name, "MEDKIT")) return 0x20000000;
     if (StartsWith(name, "MANAKIT")) return 0x40000000;
-    if (StartsWith(name, "ALL")) return groupOnly ? 0xFFFF0000u : 0xFFFFFFFFu;
+    if (StartsWith(name, "ALL")) return groupOnly ? kItemTypeGroupBits : 0xFFFFFFFFu;
     return 0;
 }

@@ -7,5 +7,7 @@
 // bit, or only the group bits with groupOnly; 0 for a name of no type.
 uint32_t ItemTypeMaskFromName(const char* name, bool groupOnly);
 
+constexpr uint32_t kItemTypeGroupBits = 0xFFFF0000u;
+
 // The group bits of a mask.
-constexpr uint32_t ItemTypeGroup(uint32_t mask) { return mask & 0xFFFF0000u; }
+constexpr uint32_t ItemTypeGroup(uint32_t mask) { return mask & kItemTypeGroupBits; }

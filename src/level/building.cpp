@@ -105,7 +105,7 @@ void BuildingLevel::SetFloorTexture(const char* name, int width, int depth) {
 
 void BuildingLevel::ApplyFloorTexture(Texture* texture, bool upper, int width, int depth) {
     for (GroupMemberLink* link : links) {
-        if (!link->member || ((link->memberTag & 1) != 0) != upper) continue;
+        if (!link->member || ((link->memberTag & GroupMemberLink::kFloorsLevelAbove) != 0) != upper) continue;
         ApplyFloorTextureToModel(link->member, texture, width, depth);
     }
 }
@@ -120,14 +120,15 @@ void BuildingLevel::ResolveJoints() {
     Location* where = building->location;
     if (!where || !where->levelObjects) return;
     for (const PendingJoint& joint : pending) {
-        auto* other = dynamic_cast<Building*>(where->levelObjects->FindByName(joint.buildingName.c_str(), 0x800));
+        auto* other = dynamic_cast<Building*>(
+            where->levelObjects->FindByName(joint.buildingName.c_str(), LevelObject::kKindBuild));
         if (!other || joint.levelIndex >= other->levels.size()) continue;
         Join(other->levels[joint.levelIndex]);
     }
 }
 
 void ApplyFloorTextureToModel(LevelObject* member, Texture* texture, int width, int depth) {
-    if (!(member->kindMask & 2)) return;
+    if (!(member->kindMask & LevelObject::kKindModel)) return;
     auto* model = dynamic_cast<PlacedModel*>(member);
     if (!model || !model->instance || !model->instance->First()) return;
     SubMesh* floor = model->instance->First()->FindByName("floor", "txr\\white");
@@ -145,8 +146,8 @@ void ApplyFloorTextureToModel(LevelObject* member, Texture* texture, int width, 
 // --- the building ---
 
 Building::Building() {
-    kindMask |= 0x800;
-    editRotateAxes &= 2;  // turned about the vertical axis only
+    kindMask |= kKindBuild;
+    editRotateAxes &= kRotateY;  // turned about the vertical axis only
 }
 
 Building::~Building() { ClearAllMembers(); }

@@ -221,14 +221,14 @@ void DynamicObjectManager::ReadGroup(const int32_t* ids, int count) {
     if (count < 1) return;
     std::vector<Actor*> members;
     for (int i = 1; i < count; ++i)
-        if (Actor* actor = AsActor(FindById(ids[i], 0x10))) members.push_back(actor);
+        if (Actor* actor = AsActor(FindById(ids[i], DynamicObject::kKindActor))) members.push_back(actor);
     ActorGroupList* list = ActorGroupList::FromArray(members);
-    Actor* leader = ids[0] >= 1 ? AsActor(FindById(ids[0], 0x10)) : nullptr;
+    Actor* leader = ids[0] >= 1 ? AsActor(FindById(ids[0], DynamicObject::kKindActor)) : nullptr;
     if (list && leader && leader->groupList == list) list->leader = leader;
 }
 
 void DynamicObjectManager::SetHeroById(int32_t id) {
-    Actor* hero = AsActor(FindById(id, 0x10));
+    Actor* hero = AsActor(FindById(id, DynamicObject::kKindActor));
     if (!hero || !location) return;
     location->heroId = 0;
     location->SetHero(hero);
@@ -356,13 +356,13 @@ void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
     removals.swap(pendingRemoval);
     for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
         DynamicObject* object = *it;
-        if (object->state != 0 && !(object->state & 2)) {
+        if (object->state != 0 && !(object->state & GameObject::kStateOff)) {
             object->location = nullptr;
             object->id = 0;
             *it = nullptr;
             continue;
         }
-        if (location && object->id == location->heroId && (object->kindMask & 0x10))
+        if (location && object->id == location->heroId && (object->kindMask & DynamicObject::kKindActor))
             if (Actor* actor = AsActor(object)) actor->ResetHeroState();
         object->OnRemovedFromLocation();
         if (object->gridCellLink) object->gridCellLink->SetDirty();

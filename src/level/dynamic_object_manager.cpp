@@ -349,7 +349,7 @@ void DynamicObjectManager::HidePassList(std::vector<DynamicObject*>& list, bool 
 void DynamicObjectManager::RunQueues() {
     std::vector<DynamicObject*> removals;
     removals.swap(pendingRemoval);
-    for (DynamicObject* object : removals) Remove(object, (object->state & 2) != 0);
+    for (DynamicObject* object : removals) Remove(object, (object->state & GameObject::kStateOff) != 0);
     std::vector<DynamicObject*> deletions;
     deletions.swap(pendingDelete);
     for (DynamicObject* object : deletions) {
@@ -389,7 +389,7 @@ void DynamicObjectManager::DrawOverlays() {
 
 DynamicObject* DynamicObjectManager::PickAtScreen(int x, int y) {
     for (DynamicObject* object : passLists[0]) {
-        if (!(object->kindMask & 1)) continue;
+        if (!(object->kindMask & DynamicObject::kKindItem)) continue;
         auto* item = dynamic_cast<Item*>(object);
         if (item && item->LabelContains(x, y)) return object;
     }

@@ -38,7 +38,8 @@ struct GroupMemberLink {
     LevelObject* member = nullptr;
     ObjectContainer* container = nullptr;
     BuildingLevel* frameProvider = nullptr;  // a building member's level, else none
-    int8_t memberTag = 0;                    // bit 1 in a building: the member floors the level above
+    static constexpr int8_t kFloorsLevelAbove = 0x1;  // memberTag, in a building
+    int8_t memberTag = 0;
     Mat34 worldMatrix = {};
     uint8_t matrixValid = 0;
 };

@@ -84,7 +84,7 @@ void LevelObjectManager::WriteObjectList(const LevelObjectList& list, FILE* text
     for (int32_t i = 0; i < list.count; ++i) {
         LevelObject* object = list[i];
         if (!object->IsSaved() || object->GetGroupLink()) continue;
-        if (!(object->kindMask & 1) && object->sectorCells.count == 0) {
+        if (!(object->kindMask & LevelObject::kKindContainer) && object->sectorCells.count == 0) {
             LogUnwrittenObject(object);
             continue;
         }

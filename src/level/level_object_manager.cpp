@@ -86,7 +86,7 @@ void LevelObjectManager::Register(LevelObject* object) {
     if (object->id != 0) return;
     previousIdCounter = idCounter;
     object->id = ++idCounter;
-    ((object->kindMask & 4) ? markers : objects).Append(object);
+    ((object->kindMask & LevelObject::kKindEditorMarker) ? markers : objects).Append(object);
     if (object->GetName()) InsertName(object);
     if (isolation) isolation->Append(object);
     object->SetLocation(location);
@@ -239,7 +239,7 @@ void LevelObjectManager::Update() {
     for (int32_t n = pendingRemovals.count; n > 0 && pendingRemovals.count > 0; --n) {
         LevelObject* object = pendingRemovals[0];
         pendingRemovals.RemoveAt(0);
-        Unregister(object, (object->state & 2) != 0);
+        Unregister(object, (object->state & GameObject::kStateOff) != 0);
     }
     if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
     const ScreenRect noHero = {9999, 9999, -9999, -9999};
@@ -346,7 +346,8 @@ bool LevelObjectManager::HitTestPlacedModels(const Vec3& from, const Vec3& to) {
     const LevelObjectList& pass = passLists[0];
     for (int32_t i = pass.count - 1; i >= 0; --i) {
         LevelObject* object = pass[i];
-        if (!(object->kindMask & 2) || !(object->GetCameraFlags() & 2)) continue;
+        if (!(object->kindMask & LevelObject::kKindModel) || !(object->GetCameraFlags() & LevelObject::kCameraObstacle))
+            continue;
         auto* model = dynamic_cast<PlacedModel*>(object);
         Vec3 hit;
         if (model && model->HitTest(hit, from, to, nullptr)) return true;
@@ -361,7 +362,7 @@ void LevelObjectManager::PickAreaObject(float maxSquaredDistance) {
     if (!location) return;
     const Vec3 eye = location->camera.Eye();
     for (LevelObject* object : CurrentPassList()) {
-        if (!(object->kindMask & 2)) continue;
+        if (!(object->kindMask & LevelObject::kKindModel)) continue;
         auto* model = dynamic_cast<PlacedModel*>(object);
         if (!model || !model->pathArea) continue;
         if (AreaTriangle* triangle =
@@ -398,7 +399,7 @@ void LevelObjectManager::UnpackVertexData(const uint8_t* buffer, int& position, 
 
 void LevelObjectManager::SetModelVertexValues(const uint8_t* values) {
     for (LevelObject* object : objects)
-        if (object->kindMask & 2) object->ApplyVertexColours(values, nullptr, nullptr);
+        if (object->kindMask & LevelObject::kKindModel) object->ApplyVertexColours(values, nullptr, nullptr);
 }
 
 void LevelObjectManager::ApplyVertexColoursToVisible(const uint8_t* values, void (*callback)(int, int, void*),
@@ -420,7 +421,7 @@ void LevelObjectManager::ComputeLights(bool visibleOnly, ProgressBar* bar, float
 
 void LevelObjectManager::DrawVisibleAreas() {
     for (LevelObject* object : CurrentPassList())
-        if (object->kindMask & 2)
+        if (object->kindMask & LevelObject::kKindModel)
             if (auto* model = dynamic_cast<PlacedModel*>(object)) model->DrawPathArea();
 }
 

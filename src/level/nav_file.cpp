@@ -305,8 +305,9 @@ void NavigationMap::Apply(const NavFileData& data) {
 
     // The file holds the writer's runtime ids, which the location file keeps as the objects' ids.
     for (const NavFileCarrier& stored : data.carriers) {
-        LevelObject* object =
-            location && location->levelObjects ? location->levelObjects->FindByFileId(stored.objectId, 2) : nullptr;
+        LevelObject* object = location && location->levelObjects
+                                  ? location->levelObjects->FindByFileId(stored.objectId, LevelObject::kKindModel)
+                                  : nullptr;
         if (!object) continue;
         int32_t at;
         if (!BinarySearch(carriers.data, carriers.count, object->id, CarrierRecord::CompareId, &at)) {

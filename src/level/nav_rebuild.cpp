@@ -128,7 +128,7 @@ void NavigationMap::Rebuild(const Vec3* start) {
                 auto* quad = new NavQuad;
                 quad->cell = cell;
                 quad->Build(area, 2 * k, 2 * k + 1, c[0], c[1], c[2], c[3]);
-                if (piece->carrier && (piece->carrier->kindMask & 2)) {
+                if (piece->carrier && (piece->carrier->kindMask & LevelObject::kKindModel)) {
                     quad->carrier = piece->carrier;
                     AddCarriedQuad(quad);
                 }

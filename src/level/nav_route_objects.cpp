@@ -53,7 +53,8 @@ bool NavigationMap::MoveAlong(AreaPos* pos, float distance, int32_t depth, Dynam
 
     std::vector<DynamicObject*> around;
     DynamicObject* obstacle = nullptr;
-    objects->FindInRadius(pos->point, pos->radius, 50.0f, 8, kMovingStateMask, &around, self, &obstacle, true);
+    objects->FindInRadius(pos->point, pos->radius, 50.0f, DynamicObject::kKindToDestroy, kMovingStateMask, &around,
+                          self, &obstacle, true);
     if (!obstacle) return true;
     const float obstacleDistance = obstacle->queryDistance;
     const PathPoint goal = pos->path->points[pos->path->count - 1];
@@ -80,7 +81,8 @@ bool NavigationMap::MoveAlong(AreaPos* pos, float distance, int32_t depth, Dynam
         if (QuadDistance(here, quad, 2) == 0) continue;
         around.clear();
         DynamicObject* next = nullptr;
-        objects->FindInRadius(spot, pos->radius, 50.0f, 8, kMovingStateMask, &around, self, &next, true);
+        objects->FindInRadius(spot, pos->radius, 50.0f, DynamicObject::kKindToDestroy, kMovingStateMask, &around, self,
+                              &next, true);
         if (next && next->queryDistance <= obstacleDistance) return true;
         pos->point = spot;
         pos->triangle = triangle;

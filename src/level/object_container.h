@@ -15,7 +15,7 @@ using MemberLinkList = std::vector<GroupMemberLink*>;
 
 class ObjectContainer : public LevelObject {
 public:
-    ObjectContainer() { kindMask |= 1; }
+    ObjectContainer() { kindMask |= kKindContainer; }
 
     void SetPosition(const Vec3& newPosition) override;
     void SetShiftY(float shift) override;

@@ -5,6 +5,7 @@
 #include "app/draw/immediate_draw.h"
 #include "foundation/debug_draw.h"
 #include "models/level_object.h"
+#include "models/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 #include "foundation/fast_math.h"
@@ -18,7 +19,7 @@ constexpr uint32_t kWhollyVisibleColour = 0xffaa33ffu;
 // A marker or an object of another time of day is left out unless everything is shown.
 bool SkippedByRules(LevelObject* object, bool showAll, bool markerVisible) {
     if (showAll) return false;
-    if ((object->kindMask & 4) && !markerVisible) return true;
+    if ((object->kindMask & LevelObject::kKindEditorMarker) && !markerVisible) return true;
     return !object->IsActiveAtDayTime();
 }
 
@@ -268,7 +269,9 @@ void SectorLeaf::TestVisibility(LevelObjectList& list, bool showAll) {
     SectorNode::TestVisibility(list, showAll);
     if (VisibleState() == 0) return;
     for (LevelObject* object : objects) {
-        if (SkippedByRules(object, showAll, !(object->kindMask & 4) || object->IsShownInGame())) continue;
+        if (SkippedByRules(object, showAll,
+                           !(object->kindMask & LevelObject::kKindEditorMarker) || object->IsShownInGame()))
+            continue;
         const int32_t at = AddressSlot(list, object);
         if (at < list.count && list[at] == object) continue;
         const bool visible = object->CheckVisible();
@@ -310,7 +313,7 @@ bool SectorLeaf::RayTest(const Segment& ray, Vec3& hit, float* bestSquaredDistan
 void SectorLeaf::CollectShadowCasters(LevelObjectList& list, const float rectMin[2], const float rectMax[2]) {
     if (!FootprintOverlaps(rectMin, rectMax)) return;
     for (LevelObject* object : objects) {
-        if ((object->kindMask & 4) || !object->CastsShadow()) continue;
+        if ((object->kindMask & LevelObject::kKindEditorMarker) || !object->CastsShadow()) continue;
         if (Overlaps(rectMin, rectMax, object->footprintMin, object->footprintMax)) InsertByAddress(list, object);
     }
 }
@@ -323,7 +326,7 @@ void SectorLeaf::CollectNavigationObjects(LevelObjectList& list1, LevelObjectLis
         if (roles == 0) continue;
         const float lo[2] = {object->boxMin.x, object->boxMin.z}, hi[2] = {object->boxMax.x, object->boxMax.z};
         if (!Overlaps(rectMin, rectMax, lo, hi)) continue;
-        if (roles & 1) InsertByAddress(list1, object);
-        if (roles & 4) InsertByAddress(list2, object);
+        if (roles & kSpecialCutPaths) InsertByAddress(list1, object);
+        if (roles & kSpecialPaths) InsertByAddress(list2, object);
     }
 }

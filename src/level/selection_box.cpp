@@ -100,7 +100,10 @@ void SelectionBox::Reset() {
 }
 
 void SelectionBox::DrawDebug(uint32_t flags) const {
-    if (!built || (flags & 0x3E) == 0 || !renderDevice) return;
+    // Drawn in any pass after the opaque one, up to the second blended group.
+    constexpr uint32_t kLaterPasses = Location::kPassAfterBlendedLayers | Location::kPassAlphaTested |
+                                      Location::kPassBlended | Location::kPassOverlay | Location::kPassSecondBlended;
+    if (!built || (flags & kLaterPasses) == 0 || !renderDevice) return;
     renderDevice->SetTexture(0, 0);
     renderDevice->SetWorldMatrix(identityMatrix);
     const Vec3 low = {boxMin.x, start.y - halfHeight, boxMin.z};

@@ -28,9 +28,8 @@ bool ReadOverrideFlagKey(const char* key, const ParconList* list, uint32_t* flag
         if (n == 0) {
             *flags &= ~k.value;
         } else if (given && k.value == kOverrideTransparent) {
-            if (n & 1) *flags |= 0x0004;
-            if (n & 2) *flags |= 0x0008;
-            if (n & 4) *flags |= 0x0010;
+            // The value's bits 1, 2 and 4 choose the blended passes 4, 8 and 0x10.
+            *flags |= (static_cast<uint32_t>(n) << 2) & kOverridePassBits;
         }
         return true;
     }

@@ -10,8 +10,8 @@
 #include "models/editor_text_keys.h"
 
 DevFx::DevFx() {
-    kindMask |= 0x8;
-    editRotateAxes = 7;
+    kindMask |= kKindDevFx;
+    editRotateAxes = kRotateX | kRotateY | kRotateZ;
 }
 
 DevFx::~DevFx() { effects.clear(); }
@@ -32,7 +32,7 @@ void DevFx::RefreshFlags() {
     int flags = kOpaqueContent;
     for (const auto& e : effects) flags |= e->renderGroups;
     contentFlags = static_cast<int16_t>(flags);
-    if (!(timeMask & 0x80)) timeMask = GetDefaultTimeMask();
+    if (!(timeMask & kTimeGiven)) timeMask = GetDefaultTimeMask();
 }
 
 void DevFx::PlaceEffects() {

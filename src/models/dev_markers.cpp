@@ -17,8 +17,8 @@ GameObject* CloneOf(T& object) {
 }  // namespace
 
 DevInvisModel::DevInvisModel() {
-    kindMask |= 0x4 | 0x400;
-    editRotateAxes = 7;
+    kindMask |= kKindEditorMarker | kKindDevInvisModel;
+    editRotateAxes = kRotateX | kRotateY | kRotateZ;
 }
 
 GameObject* DevInvisModel::Clone() { return CloneOf(*this); }
@@ -28,7 +28,7 @@ const char* DevInvisModel::GetTypeName(char* buffer) { return std::strcpy(buffer
 void DevInvisModel::CopyFrom(const LevelObject& other) {
     ModelObject::CopyFrom(other);
     const auto* source = dynamic_cast<const DevInvisModel*>(&other);
-    if (source && (kindMask & 0x400)) cutPaths = source->cutPaths;
+    if (source && (kindMask & kKindDevInvisModel)) cutPaths = source->cutPaths;
 }
 
 void DevInvisModel::WriteText(FILE* file, int arg) {
@@ -63,16 +63,16 @@ bool DevInvisModel::HitCutPaths(Vec3& hit, const Vec3& from, const Vec3& to, flo
 
 DevMarker::DevMarker(const char* kindWord, const char* modelPath, uint32_t kindBit)
     : typeName(kindWord), defaultModel(modelPath) {
-    kindMask |= 0x4 | kindBit;
-    editRotateAxes = 2;
+    kindMask |= kKindEditorMarker | kindBit;
+    editRotateAxes = kRotateY;
 }
 
 const char* DevMarker::GetTypeName(char* buffer) { return std::strcpy(buffer, typeName); }
 
-DevWater::DevWater() : DevMarker("DEV_WATER", "data\\models\\dev\\water\\water.mdl", 0x80) {}
+DevWater::DevWater() : DevMarker("DEV_WATER", "data\\models\\dev\\water\\water.mdl", kKindDevWater) {}
 
 GameObject* DevWater::Clone() { return CloneOf(*this); }
 
-DevPoint::DevPoint() : DevMarker("DEV_POINT", "data\\models\\dev\\point\\point.mdl", 0x40) {}
+DevPoint::DevPoint() : DevMarker("DEV_POINT", "data\\models\\dev\\point\\point.mdl", kKindDevPoint) {}
 
 GameObject* DevPoint::Clone() { return CloneOf(*this); }

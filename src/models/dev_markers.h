@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "models/mesh_instance.h"
 #include "models/model_object.h"
 
 class DevInvisModel : public ModelObject {
@@ -21,7 +22,7 @@ public:
     bool HitCollisionMesh(Vec3&, const Vec3&, const Vec3&, float*) override { return false; }
     // The model's triangles under the world matrix, only while the object cuts paths.
     bool HitCutPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) override;
-    int GetPathMeshFlags() override { return cutPaths ? 3 : 0; }
+    int GetPathMeshFlags() override { return cutPaths ? kSpecialCutPaths | kSpecialForcedCutPaths : 0; }
 
     uint8_t cutPaths = 0;
 };

@@ -9,7 +9,7 @@
 #include "models/editor_text_keys.h"
 #include "sound/sound3d.h"
 
-DevSound::DevSound() { kindMask |= 0x4 | 0x20; }
+DevSound::DevSound() { kindMask |= kKindEditorMarker | kKindDevSound; }
 
 DevSound::~DevSound() { Stop(); }
 
@@ -115,7 +115,7 @@ void DevSound::OnDayTimeChanged() {
 void DevSound::CopyFrom(const LevelObject& other) {
     ModelObject::CopyFrom(other);
     const auto* source = dynamic_cast<const DevSound*>(&other);
-    if (!source || source == this || !(kindMask & 0x20)) return;
+    if (!source || source == this || !(kindMask & kKindDevSound)) return;
     SetSoundFile(source->soundFile.c_str(), false);
     volume = source->volume;
     reach = source->reach;

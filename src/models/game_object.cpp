@@ -27,11 +27,11 @@ bool GameObject::SetOff(bool off) {
 
 void GameObject::SetTimeMask(uint8_t mask) {
     timeMask = mask;
-    if (!(mask & 0x80)) timeMask = GetDefaultTimeMask();
+    if (!(mask & kTimeGiven)) timeMask = GetDefaultTimeMask();
 }
 
 bool GameObject::IsActiveAtDayTime() const {
-    const uint8_t t = timeMask & 0x7f;
+    const uint8_t t = timeMask & kTimePeriods;
     if (t == 0 || !location || location->dayTime == 0) return true;
     return (t & location->dayTime) != 0;
 }

@@ -93,9 +93,10 @@ public:
     virtual GroupMemberLink* GetGroupLink() { return nullptr; }
     // Whether the object list writer writes the object.
     virtual bool IsSaved() { return true; }
-    // Relation bits: 1 the same object; subclasses add parent chain 2, child chain 4, same group or
-    // party 8, party leader 16.
-    virtual int GetRelation(GameObject* other) { return other == this ? 1 : 0; }
+    // kRelation* bits: the same object; subclasses add the others.
+    virtual int GetRelation(GameObject* other) { return other == this ? kRelationSame : 0; }
+    static constexpr int kRelationSame = 0x1, kRelationParent = 0x2, kRelationChild = 0x4;
+    static constexpr int kRelationGroup = 0x8, kRelationLeader = 0x10;  // same group or party; party leader
     virtual bool IsTransparent() { return (contentFlags & kBlendedContent) != 0; }
     // On every object of the frame's render list before the location sorts it.
     virtual void PrepareRender(const Vec3& /*cameraPosition*/) {}
@@ -140,12 +141,17 @@ public:
     uint8_t visibleInPass[2] = {0, 0};  // per render pass; valid while frameStamp is current
     int32_t reserved0 = 0;
     int32_t cameraDistance = 0;  // written by the location when it sorts its render list
+    // Set in state 3: the removal destroys the object.
+    static constexpr int8_t kStateOff = 0x2;
     int8_t state = 0;            // 0 normal, 1 switched on again, 3 off
     int16_t contentFlags = 0;
     int8_t mirror = 0;            // also drawn in the water-reflection pass
-    uint8_t editRotateAxes = 7;   // 1 X, 2 Y, 4 Z
+    static constexpr uint8_t kRotateX = 0x1, kRotateY = 0x2, kRotateZ = 0x4;  // editRotateAxes
+    uint8_t editRotateAxes = kRotateX | kRotateY | kRotateZ;
     uint8_t editPlaceFlags = 3;   // 1: snapped to the half-cell grid
-    uint8_t timeMask = 0;         // SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8; 0x80 given explicitly; 0 always
+    // timeMask: the day periods (SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8) and whether it was given.
+    static constexpr uint8_t kTimeGiven = 0x80, kTimePeriods = 0x7F;
+    uint8_t timeMask = 0;          // 0: always
     Location* location = nullptr;  // not owned
     uint8_t castsShadow = 0;
     int32_t frameStamp = 0;

@@ -116,8 +116,11 @@ public:
     virtual void OnPlaced() {}
     // After the whole object list was read.
     virtual void OnListLoaded() {}
-    // 1 the camera ray may not pass, 2 a camera obstacle, 4 sets coversView.
+    // kCamera* bits.
     virtual uint8_t GetCameraFlags() { return 0; }
+    // GetCameraFlags bits: the camera ray may not pass (the camera is pulled in), the object answers
+    // the manager's camera-obstacle query, the camera ray crossing it sets coversView.
+    static constexpr uint8_t kCameraBlocks = 0x1, kCameraObstacle = 0x2, kCameraCoversView = 0x4;
     // The hero's screen rectangle, every frame.
     virtual void CheckObstruction(const ScreenRect& /*heroRect*/) {}
     // After every CheckObstruction of the frame.
@@ -171,6 +174,12 @@ public:
     Vec3 position = {0.0f, 0.0f, 0.0f};
     float shiftY = 0.0f;  // added to y for the world position and the world matrix
     Vec3 angles = {0.0f, 0.0f, 0.0f};
+    // kindMask bits of the level object kinds. A container is written by the object list writer even
+    // when it occupies no sector cell; every editor marker carries kKindEditorMarker beside its own bit.
+    static constexpr uint32_t kKindContainer = 0x1, kKindModel = 0x2, kKindEditorMarker = 0x4, kKindDevFx = 0x8;
+    static constexpr uint32_t kKindDevLight = 0x10, kKindDevSound = 0x20, kKindDevPoint = 0x40, kKindDevWater = 0x80;
+    static constexpr uint32_t kKindDevActiveBox = 0x100, kKindDevPathControl = 0x200, kKindDevInvisModel = 0x400;
+    static constexpr uint32_t kKindBuild = 0x800, kKindShaft = 0x1000;
     uint32_t kindMask = 0;  // set by subclasses; queries accept an object when any bit matches
     Vec3 boxMin = {0.0f, 0.0f, 0.0f}, boxMax = {0.0f, 0.0f, 0.0f};  // world, axis-aligned
     Vec3 boxCentre = {0.0f, 0.0f, 0.0f};
@@ -181,6 +190,8 @@ public:
     int32_t reserved[4] = {0, 0, 0, 0};
     int32_t memberTag = 0;  // the low byte travels into the group link (bit 1: floors the level above)
     uint8_t coversView = 0;  // the camera ray crosses an object with camera flag 4
+    // pickBits bits, the filters of the manager's ray picks.
+    static constexpr uint8_t kPickPlacedModel = 0x1, kPickModelObject = 0x2, kPickActiveBox = 0x10;
     uint8_t pickBits = 0;    // a ray pick accepts the object when these share a bit with its filter
     TerrainVertex* terrainCell = nullptr;  // not owned
     GroupMemberLink* groupLink = nullptr;  // not owned

@@ -33,7 +33,7 @@ uint32_t Channel(uint32_t colour, int shift, float factor) {
 
 LightShaft::LightShaft() {
     contentFlags = 8;
-    kindMask |= 0x1000;
+    kindMask |= kKindShaft;
     // A whole number of hundredths: the random source gives whole numbers, and 0.01 .. 0.1 drawn as
     // such would always be 0 and stop every shaft.
     rate = RandomWhole(1.0f, 10.0f) / 100.0f;

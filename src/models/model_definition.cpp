@@ -6,6 +6,7 @@
 #include "foundation/parcon.h"
 #include "foundation/parcon_place.h"
 #include "items/ground_materials.h"
+#include "models/level_object.h"
 #include "platform/path_resolver.h"
 #include "world/sky/time_of_day.h"
 
@@ -114,12 +115,10 @@ void ModelDefinition::ReadKey(const char* key, ParconList* list, int depth) {
         while (c.Next()) timeMask |= static_cast<uint8_t>(TimeOfDayFromName(c.CurrentText()));
     } else if (IsKey(key, "camCollide")) {
         collideFlags |= kCollideCam;
-        camCollideMode = HasItem(c) ? 0 : 1;
+        camCollideMode = HasItem(c) ? 0 : LevelObject::kCameraBlocks;
         while (c.Next()) {
-            if (IsKey(c.CurrentText(), "UP"))
-                camCollideMode |= 2;
-            else if (IsKey(c.CurrentText(), "AHEAD"))
-                camCollideMode |= 1;
+            if (IsKey(c.CurrentText(), "UP")) camCollideMode |= LevelObject::kCameraObstacle;
+            else if (IsKey(c.CurrentText(), "AHEAD")) camCollideMode |= LevelObject::kCameraBlocks;
             else if (c.IsInteger())
                 camCollideMode |= static_cast<uint8_t>(c.AsInt(0));
         }

@@ -94,7 +94,7 @@ public:
     std::variant<uint32_t, std::string> obstructValue;  // a string only with a replacement model
     bool rotateToCamera = false;
     uint8_t timeMask = 0;
-    uint8_t camCollideMode = 0;
+    uint8_t camCollideMode = 0;  // LevelObject::kCamera* bits
     uint8_t collideFlags = 0;
     uint8_t groundType = 0;    // 255: unknown
     int8_t areaSubMesh = -1;  // the sub-mesh the placed model makes walkable; -1 none

@@ -18,7 +18,8 @@ int CompareAddress(const ModelNode* key, const ModelNode* element) {
 
 // The owner's model-change flags: bit 4 asks it to choose its render passes again.
 void MarkPassesDirty(GameObject* owner) {
-    if (owner && (owner->classFlags & kDynamicObjectClass)) static_cast<DynamicObject*>(owner)->dirtyFlags |= 4;
+    if (owner && (owner->classFlags & kDynamicObjectClass))
+        static_cast<DynamicObject*>(owner)->dirtyFlags |= DynamicObject::kDirtyPassFlags;
 }
 
 // The links of a child that is no longer hung on parent; deleted when nobody else owns it.

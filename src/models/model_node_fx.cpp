@@ -8,6 +8,7 @@
 #include "fx/effect_instance.h"
 #include "foundation/binary_search.h"
 #include "fx/effect_list.h"
+#include "fx/fx_attachment.h"
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
@@ -153,7 +154,7 @@ void ModelNode::UpdateAttachedFx(const Mat34& placement) {
             if (effect) effect->Update();
         } else {
             if (effect) effect->Stop();
-            record->stateFlags |= 2;
+            record->stateFlags |= kFxDontSave;
         }
         if (!effect || effect->state != 0) {
             carriedFx.RemoveAt(i);

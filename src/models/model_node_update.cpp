@@ -21,7 +21,7 @@ void ModelNode::Update(float dt, void* eventArgument) {
     const int result = instance ? instance->Update(dt) : 0;
     if (result != 0 && owner) {
         if (DynamicObject* object = AsDynamicObject(owner)) {
-            object->dirtyFlags |= 1 | 2;
+            object->dirtyFlags |= DynamicObject::kDirtyModelMatrix | DynamicObject::kDirtyGridCell;
             // Effects that last one cycle end before the next cycle's events start new ones.
             if (result == 2) object->StopFlaggedFx();
         }

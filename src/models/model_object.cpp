@@ -15,7 +15,7 @@ constexpr int32_t kEditorHidesMarkers = 0x20;
 
 ModelObject::ModelObject() {
     editRotateAxes = 0;
-    pickBits |= 2;
+    pickBits |= kPickModelObject;
 }
 
 ModelObject::~ModelObject() { ReleaseModel(); }

@@ -32,7 +32,8 @@ void LevelObject::WriteText(FILE* file, int) {
                  Fixed3(position.z).c_str(), Fixed3(shiftY).c_str());
     std::fprintf(file, "  (angs %s %s %s)\n", Fixed3(angles.x).c_str(), Fixed3(angles.y).c_str(),
                  Fixed3(angles.z).c_str());
-    if (timeMask & 0x80) std::fprintf(file, "  (time %s)\n", TimeOfDayToName(timeMask & 0x7f).c_str());
+    if (timeMask & GameObject::kTimeGiven)
+        std::fprintf(file, "  (time %s)\n", TimeOfDayToName(timeMask & GameObject::kTimePeriods).c_str());
     if (mirror) std::fputs("  (mirror 1)\n", file);
     if (disabled) std::fputs("  (off 1)\n", file);
     if (!name.empty()) std::fprintf(file, "  (name \"%s\")\n", ParconEscapeQuoted(name).c_str());

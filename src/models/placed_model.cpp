@@ -60,9 +60,9 @@ std::string FileTitle(const char* path) {
 }
 
 PlacedModel::PlacedModel() {
-    kindMask |= 2;
+    kindMask |= kKindModel;
     coversView = 0;
-    pickBits |= 1;
+    pickBits |= kPickPlacedModel;
 }
 
 PlacedModel::~PlacedModel() {
@@ -268,7 +268,7 @@ void PlacedModel::CopyModelFrom(const PlacedModel& other) {
 
 void PlacedModel::CopyFrom(const LevelObject& other) {
     LevelObject::CopyFrom(other);
-    if (&other == this || !(other.kindMask & 2)) return;
+    if (&other == this || !(other.kindMask & kKindModel)) return;
     if (const auto* model = dynamic_cast<const PlacedModel*>(&other)) CopyModelFrom(*model);
 }
 
@@ -429,17 +429,20 @@ int PlacedModel::GetRelation(GameObject* other) { return RelationFrom(other, nul
 
 int PlacedModel::RelationFrom(GameObject* other, const PlacedModel* asker) {
     if (!other) return 0;
-    if (other == this) return 1;
+    if (other == this) return kRelationSame;
     if (parent && parent != asker) {
-        if (const int r = parent->RelationFrom(other, this)) return (r & 8) ? 11 : 3;
+        if (const int r = parent->RelationFrom(other, this))
+            return kRelationSame | kRelationParent | (r & kRelationGroup);
     }
     for (int32_t i = 0; i < children.count; ++i) {
         if (children[i] == asker) continue;
-        if (const int r = children[i]->RelationFrom(other, this)) return (r & 8) ? 13 : 5;
+        if (const int r = children[i]->RelationFrom(other, this))
+            return kRelationSame | kRelationChild | (r & kRelationGroup);
     }
     GroupMemberLink* mine = GetGroupLink();
     GroupMemberLink* theirs = other->GetGroupLink();
-    if (mine && theirs && mine->container && mine->container == theirs->container) return 9;
+    if (mine && theirs && mine->container && mine->container == theirs->container)
+        return kRelationSame | kRelationGroup;
     return 0;
 }
 

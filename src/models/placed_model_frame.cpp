@@ -118,7 +118,7 @@ bool PlacedModel::CheckVisible() {
     if (pass == 0) {
         if (visible) {
             group = groupLink ? groupLink->container : nullptr;
-            building = group && (group->kindMask & 0x800) ? group : nullptr;
+            building = group && (group->kindMask & kKindBuild) ? group : nullptr;
             fading = building ? (fade > 0.00001f) : ((obstructFlags & kObstructAlpha) && fade > 0);
         } else {
             group = building = nullptr;
@@ -128,7 +128,7 @@ bool PlacedModel::CheckVisible() {
 }
 
 bool PlacedModel::TestContentFlags(int8_t bits) {
-    if (fading) return (bits & 8) != 0;
+    if (fading) return (bits & kContentBlended) != 0;
     return (contentFlags & static_cast<int16_t>(bits)) != 0;
 }
 
@@ -280,15 +280,15 @@ uint8_t PlacedModel::GetCameraFlags() {
     if (building) {
         if (own) return own;
         const auto* b = static_cast<const Building*>(building);
-        return b->openLevel == 0 || OwnBuildingLevel() <= b->openLevel ? 2 : 0;
+        return b->openLevel == 0 || OwnBuildingLevel() <= b->openLevel ? kCameraObstacle : 0;
     }
     if (own) return own;
-    return (obstructFlags & kObstructCamCollide) ? 4 : 0;
+    return (obstructFlags & kObstructCamCollide) ? kCameraCoversView : 0;
 }
 
 ObjectContainer* PlacedModel::GetBuildingLevel(int* level, int* second, int* third) {
     GroupMemberLink* link = GetGroupLink();
-    if (!link || !link->container || !(link->container->kindMask & 0x800)) return nullptr;
+    if (!link || !link->container || !(link->container->kindMask & kKindBuild)) return nullptr;
     if (level) {
         const BuildingLevel* record = link->frameProvider;
         *level = record ? record->number : 0;

@@ -11,6 +11,7 @@
 #include "foundation/parcon.h"
 #include "foundation/parcon_place.h"
 #include "models/material_state.h"
+#include "models/sub_mesh.h"
 
 namespace {
 
@@ -115,8 +116,8 @@ void MaterialTextureAnim::Update(MaterialState& state) const {
 
 uint16_t ModelMaterial::AdjustRenderState(uint16_t contentFlags) {
     if (overrideFlags & kOverrideSortFacesGiven) {
-        contentFlags |= 0x0200;
-        if (!(overrideFlags & kOverrideSortFaces)) contentFlags &= static_cast<uint16_t>(~0x0200);
+        contentFlags |= kContentSortFaces;
+        if (!(overrideFlags & kOverrideSortFaces)) contentFlags &= static_cast<uint16_t>(~kContentSortFaces);
     }
     return contentFlags;
 }

@@ -242,10 +242,10 @@ int PlatformKeyState(int virtualKey) {
     case VirtualKeyScrollLock: lock = KMOD_SCROLL, key = SDL_SCANCODE_SCROLLLOCK; break;
     default: return 0;
     }
-    int state = (SDL_GetModState() & lock) ? 1 : 0;
+    int state = (SDL_GetModState() & lock) ? kKeyStateToggled : 0;
     int count = 0;
     const Uint8* held = SDL_GetKeyboardState(&count);
-    if (held && key < count && held[key]) state |= 0x8000;
+    if (held && key < count && held[key]) state |= kKeyStateHeld;
     return state;
 }
 

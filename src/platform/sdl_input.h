@@ -24,9 +24,10 @@ int UnicodeToWindows1250(uint32_t codePoint);
 // The lock keys by their Windows virtual-key codes.
 constexpr int VirtualKeyCapsLock = 0x14, VirtualKeyNumLock = 0x90, VirtualKeyScrollLock = 0x91;
 
-// State of a lock key by its virtual-key code: bit 0 set while toggled on, 0x8000 while held; 0 for
-// any other key.
+// State of a lock key by its virtual-key code: kKeyStateToggled and kKeyStateHeld bits; 0 for any
+// other key.
 int PlatformKeyState(int virtualKey);
+constexpr int kKeyStateToggled = 0x1, kKeyStateHeld = 0x8000;
 
 // Moves the system cursor to (x, y) of the window's client area, or of the screen without a window.
 // Does nothing while no video system runs.

@@ -28,9 +28,10 @@ bool GUIButtonEx::LoadKeyword(ParconCursor& c) {
     if (!key) return false;
     if (std::strcmp(key, "cursorMode") == 0) {
         const char* word = c.NextString(true, "");
-        cursorMode = CompareNoCase(word, "repair") == 0 ? 1 : CompareNoCase(word, "identify") == 0 ? 2
-                     : CompareNoCase(word, "reserve") == 0                                      ? 4
-                                                                                                : 0;
+        cursorMode = CompareNoCase(word, "repair") == 0     ? GUIManager::kCursorRepair
+                     : CompareNoCase(word, "identify") == 0 ? GUIManager::kCursorIdentify
+                     : CompareNoCase(word, "reserve") == 0  ? GUIManager::kCursorReserve
+                                                            : 0;
         if (cursorMode) switchMode = true;
     } else if (std::strcmp(key, "closer") == 0) {
         closer = c.NextInt(true, 0) != 0;

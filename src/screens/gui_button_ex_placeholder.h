@@ -27,7 +27,7 @@ public:
 
     bool switchMode = false;
     bool on = false;
-    uint32_t cursorMode = 0;  // 1 repair, 2 identify, 4 reserve
+    uint32_t cursorMode = 0;  // one of GUIManager's repair, identify and reserve bits
     bool closer = false;
 
 private:

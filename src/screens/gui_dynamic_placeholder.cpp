@@ -51,7 +51,7 @@ uint32_t GUIDynamic::GetUnderColour() const {
     const int32_t mode = guiManager.cursorMode;
     if (mode == 0 || !item) return colours[0];
     const FloatRange& wear = item->durability;
-    if ((mode & 1) && wear.high != 0.0f && wear.low < wear.high) {
+    if ((mode & GUIManager::kCursorRepair) && wear.high != 0.0f && wear.low < wear.high) {
         const float f = std::fmin(std::fmax(wear.low / wear.high * 0.85f, 0.0f), 1.0f);
         uint32_t colour = colours[3] & 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8) {
@@ -61,7 +61,8 @@ uint32_t GUIDynamic::GetUnderColour() const {
         }
         return colour;
     }
-    if ((mode & 2) && !(mode & 1) && item->unidentified) return colours[4];
+    if ((mode & GUIManager::kCursorIdentify) && !(mode & GUIManager::kCursorRepair) && item->unidentified)
+        return colours[4];
     return colours[0];
 }
 

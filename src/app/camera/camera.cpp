@@ -127,7 +127,7 @@ void Camera::Update() {
     if (owner && !owner->editMode && owner->behaviours && owner->behaviours->HasActiveCutscene(nullptr)) return;
 
     const int mode = ControlMode();
-    const bool slow = mode != kPlayMode && PlatformKeyState(VirtualKeyScrollLock) == 1;
+    const bool slow = mode != kPlayMode && PlatformKeyState(VirtualKeyScrollLock) == kKeyStateToggled;
     if (mode == kPlayMode) FollowHero(dt);
     HandleMoveAndZoom(dt, mode, slow);
     HandleRotation(dt, mode, slow);

@@ -53,7 +53,10 @@ int StartLevel() {
     return 2;
 }
 
-int ModeFlags(bool antialias) { return (antialias ? 4 : 0) | (stencilRequested ? 1 : 0); }
+int ModeFlags(bool antialias) {
+    return (antialias ? RenderDevice::kVideoModeAntialias : 0) |
+           (stencilRequested ? RenderDevice::kVideoModeStencil : 0);
+}
 
 // The default render and texture-stage states. A mode change always takes bilinear filtering.
 void SetDefaultStates(RenderDevice& d, bool modeChange) {

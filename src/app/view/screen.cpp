@@ -152,7 +152,10 @@ void Screen::RestoreFilters() {
     if (!d.driver || d.driver->level < 1) return;
     d.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
     d.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-    d.SetTextureStageState(0, D3DTSS_MIPFILTER, (d.textureFilterCaps & 0x20020u) ? D3DTFP_LINEAR : D3DTFP_POINT);
+    d.SetTextureStageState(0, D3DTSS_MIPFILTER,
+                           (d.textureFilterCaps & (D3DPTFILTERCAPS_LINEARMIPLINEAR | D3DPTFILTERCAPS_MIPFLINEAR))
+                               ? D3DTFP_LINEAR
+                               : D3DTFP_POINT);
 }
 
 void Screen::DrawBaseLayer(UploadCallback upload, int ox, int oy) {

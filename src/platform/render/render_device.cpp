@@ -105,8 +105,8 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
     request.window = window;
     request.driverIndex = index;
     request.modeIndex = mode;
-    request.stencil = (flags & 1) != 0;
-    request.antialias = (flags & 4) != 0;
+    request.stencil = (flags & kVideoModeStencil) != 0;
+    request.antialias = (flags & kVideoModeAntialias) != 0;
     if (mode >= 0) {
         if (mode >= newDriver->modeCount) return 1;
         request.width = newDriver->modes[mode].width;

@@ -140,8 +140,9 @@ public:
     // CreateRenderDevice is deleted as well (the caller then clears its pointer).
     void Release();
     bool Init();
-    // flags: 1 stencil, 4 antialias. 0 on success.
+    // flags: kVideoMode* bits. 0 on success.
     int SetVideoMode(void* window, RenderDriver* driver, int mode, int flags);
+    static constexpr int kVideoModeStencil = 0x1, kVideoModeAntialias = 0x4;
     // IID_IDirect3DDevice7 gives the Direct3D device escape; 0 on success.
     int32_t QueryInterface(InterfaceId iid, void** out);
 

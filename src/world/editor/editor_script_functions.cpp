@@ -13,7 +13,10 @@ namespace {
 constexpr struct {
     const char* name;
     int32_t bit;
-} kShapes[] = {{"circle", 2}, {"rect", 1}, {"line_x", 4}, {"line_z", 8}};
+} kShapes[] = {{"circle", Location::kBrushCircle},
+               {"rect", Location::kBrushRect},
+               {"line_x", Location::kBrushLineX},
+               {"line_z", Location::kBrushLineZ}};
 
 Location* Current() { return gameSession.currentLocation; }
 
@@ -49,7 +52,7 @@ std::optional<int> BrushSmooth(std::optional<double> x) {
     Location* location = Current();
     if (!location) return std::nullopt;
     if (x) location->SetBrushSmooth(*x != 0.0);
-    if (location->brushShape & 0x10) return 1;
+    if (location->brushShape & Location::kBrushSmooth) return 1;
     return std::nullopt;
 }
 

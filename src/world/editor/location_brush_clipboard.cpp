@@ -77,7 +77,8 @@ void Location::PasteBrushRegion() {
     for (int32_t z = std::max(z0 / 2 - 1, 0); z <= std::min(z1 / 2, cellsZ - 1); ++z)
         for (int32_t x = std::max(x0 / 2 - 1, 0); x <= std::min(x1 / 2, cellsX - 1); ++x) {
             TerrainRect* rect = RectAt(x, z);
-            if (!terrainClipboard->RestoreCell(x - cx / 2, z - cz / 2, *rect)) MarkPatchDirty(rect, 1);
+            if (!terrainClipboard->RestoreCell(x - cx / 2, z - cz / 2, *rect))
+                MarkPatchDirty(rect, TerrainRect::kPendingLayers);
         }
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kShapeRect = 1, kShapeCircle = 2, kShapeLineX = 4, kShapeLineZ = 8, kShapeSmooth = 16;
 constexpr float kHalfPi = 1.5707964f;
 
 // Weight 1 at the centre down to cos(0.35 pi), about 0.454, at the rim.
@@ -22,7 +21,9 @@ float Falloff(float distance, int32_t radius) {
     return FastCos(0.7f * kHalfPi * distance / static_cast<float>(radius));
 }
 
-uint8_t VertexBits(bool propagate) { return propagate ? 6 : 2; }
+uint8_t VertexBits(bool propagate) {
+    return propagate ? TerrainVertex::kRecompute | TerrainVertex::kMoveObjects : TerrainVertex::kRecompute;
+}
 
 }  // namespace
 
@@ -33,23 +34,23 @@ int BrushWeight(int32_t shape, int32_t radius, int32_t x, int32_t z, int32_t cen
     }
     const int64_t dx = std::llabs(static_cast<int64_t>(x) - centreX);
     const int64_t dz = std::llabs(static_cast<int64_t>(z) - centreZ);
-    const bool smooth = (shape & kShapeSmooth) != 0;
-    if ((shape & kShapeRect) && dx <= radius && dz <= radius) {
+    const bool smooth = (shape & Location::kBrushSmooth) != 0;
+    if ((shape & Location::kBrushRect) && dx <= radius && dz <= radius) {
         *weight = smooth ? Falloff(static_cast<float>(dx), radius) * Falloff(static_cast<float>(dz), radius) : 1.0f;
         return 2;
     }
-    if (shape & kShapeCircle) {
+    if (shape & Location::kBrushCircle) {
         const float distance = FastSqrt(static_cast<float>(dx * dx + dz * dz));
         if (distance < static_cast<float>(radius) + 0.2f) {
             *weight = smooth ? Falloff(distance, radius) : 1.0f;
             return 2;
         }
     }
-    if ((shape & kShapeLineX) && dx <= radius && z == centreZ) {
+    if ((shape & Location::kBrushLineX) && dx <= radius && z == centreZ) {
         *weight = smooth ? Falloff(static_cast<float>(dx), radius) : 1.0f;
         return 2;
     }
-    if ((shape & kShapeLineZ) && dz <= radius && x == centreX) {
+    if ((shape & Location::kBrushLineZ) && dz <= radius && x == centreX) {
         *weight = smooth ? Falloff(static_cast<float>(dz), radius) : 1.0f;
         return 2;
     }
@@ -94,7 +95,8 @@ void Location::SetVertexHeight(TerrainVertex* vertex, float height, bool propaga
         for (int32_t i = x / 2 - 1; i <= x / 2; ++i) {
             TerrainRect* rect = RectAt(i, j);
             if (!rect) continue;
-            MarkPatchDirty(rect, propagate ? 56 : 24);
+            constexpr uint8_t kBentBounds = TerrainRect::kPendingBendTile | TerrainRect::kPendingBounds;
+            MarkPatchDirty(rect, propagate ? kBentBounds | TerrainRect::kPendingMoveObjects : kBentBounds);
             changedRegion.Extend(i, j);
         }
     }
@@ -124,12 +126,14 @@ void Location::SetVertexEscarpment(TerrainCornerVertex* corner, int level, int s
             changedRegion.Extend(i, j);
             const bool ring = i == cx - 2 || i == cx + 1 || j == cz - 2 || j == cz + 1;
             if (ring) {
-                MarkPatchDirty(rect, propagate ? 48 : 16);
+                MarkPatchDirty(rect, propagate ? TerrainRect::kPendingBounds | TerrainRect::kPendingMoveObjects
+                                               : TerrainRect::kPendingBounds);
                 continue;
             }
             // The cells that share the corner take its kind, so their tile is fitted from one kind.
             for (int k = 0; k < 4; ++k) rect->Corner(k)->escarpmentKind = static_cast<int16_t>(sample);
-            MarkPatchDirty(rect, propagate ? 52 : 20);
+            constexpr uint8_t kRefitBounds = TerrainRect::kPendingRefitTile | TerrainRect::kPendingBounds;
+            MarkPatchDirty(rect, propagate ? kRefitBounds | TerrainRect::kPendingMoveObjects : kRefitBounds);
         }
     }
 }
@@ -141,7 +145,8 @@ void Location::SetVertexTexture(TerrainCornerVertex* corner, int sample, bool fo
     const int32_t x = corner->column, z = corner->row;
     for (int32_t j = z / 2 - 1; j <= z / 2; ++j)
         for (int32_t i = x / 2 - 1; i <= x / 2; ++i)
-            if (TerrainRect* rect = RectAt(i, j)) MarkPatchDirty(rect, force ? 2 : 1);
+            if (TerrainRect* rect = RectAt(i, j))
+                MarkPatchDirty(rect, force ? TerrainRect::kPendingLayersForced : TerrainRect::kPendingLayers);
 }
 
 void Location::RaiseLower(float amount, bool propagate) {

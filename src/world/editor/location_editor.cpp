@@ -47,7 +47,7 @@ EditorInput Location::ReadEditorInput() {
     input.mouseY = mouse.y;
     input.moveX = guiManager.mouseDX;
     input.moveY = guiManager.mouseDY;
-    input.capsLock = (PlatformKeyState(VirtualKeyCapsLock) & 1) != 0;
+    input.capsLock = (PlatformKeyState(VirtualKeyCapsLock) & kKeyStateToggled) != 0;
     input.frameTime = static_cast<float>(::frameTime);
     return input;
 }

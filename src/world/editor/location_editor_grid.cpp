@@ -70,7 +70,7 @@ void Location::DrawGridRect(int x0, int x1, int z0, int z1, float height, uint32
     const float near = static_cast<float>(z0) * kCell, far = static_cast<float>(z1) * kCell;
     const float y = height - 0.1f;
     DrawQuad3DColourReversed({left, y, near}, {right, y, near}, {right, y, far}, {left, y, far}, argb);
-    if (flags & 1) {
+    if (flags & kGridLines) {
         const float lineY = height + 0.4f;
         // Every fifth line stands out so that distances can be counted.
         for (int i = x0; i <= x1; ++i) {

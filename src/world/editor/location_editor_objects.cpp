@@ -24,7 +24,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr uint32_t kContainerKind = 1, kBuildingKind = 0x800, kPathControlKind = 0x200;
 constexpr float kShiftSpeed = 30.0f;  // units per second of the vertical shift keys
 constexpr float kCellStep = 50.0f;
 
@@ -190,7 +189,7 @@ void Location::EditorCarryLevelObject(LevelObject* object, const EditorInput& in
     if (keyboard.WasPressed(KeyCtrl)) editKeyFlags = 1;
     if (ctrl) {
         camera.editorTookMouse = 1;
-        if ((object->editRotateAxes & 2) && (input.wheelUp || input.wheelDown))
+        if ((object->editRotateAxes & GameObject::kRotateY) && (input.wheelUp || input.wheelDown))
             object->SetAngleY(SnapStep(object->GetAngleY(), shift ? kPi / 720.0f : kPi / 24.0f, input.wheelUp));
     }
     if (keyboard.IsDown('x')) {
@@ -201,11 +200,11 @@ void Location::EditorCarryLevelObject(LevelObject* object, const EditorInput& in
         if (length > 0.0f) {
             const float k = length * 360.0f / kPi;
             const float dx = static_cast<float>(input.moveX), dy = static_cast<float>(input.moveY);
-            if (object->editRotateAxes & 1) {
+            if (object->editRotateAxes & GameObject::kRotateX) {
                 float x = object->GetAngleX() - dy * cz / k;
                 object->SetAngleX(x + dx * cx / k);
             }
-            if (object->editRotateAxes & 4) {
+            if (object->editRotateAxes & GameObject::kRotateZ) {
                 float z = object->GetAngleZ() + dy * cx / k;
                 object->SetAngleZ(z + dx * cz / k);
             }
@@ -222,14 +221,15 @@ void Location::EditorCarryLevelObject(LevelObject* object, const EditorInput& in
     if (keyboard.WasPressed('r')) object->SetShiftY((std::floor(object->GetShiftY() / step) + 1.0f) * step);
     if (keyboard.WasPressed('f')) object->SetShiftY((std::ceil(object->GetShiftY() / step) - 1.0f) * step);
     if (keyboard.IsDown('g')) object->SetShiftY(0.0f);
-    if (keyboard.IsDown('t') && (object->kindMask & kContainerKind) && !(object->kindMask & kBuildingKind))
+    if (keyboard.IsDown('t') && (object->kindMask & LevelObject::kKindContainer) &&
+        !(object->kindMask & LevelObject::kKindBuild))
         static_cast<ObjectContainer*>(object)->DropMembersToGround(false);
-    if (object->editRotateAxes & 2) {
+    if (object->editRotateAxes & GameObject::kRotateY) {
         if (keyboard.IsDown('c')) object->SetAngleY(object->GetAngleY() + kPi * input.frameTime);
         if (keyboard.IsDown('v')) object->SetAngleY(object->GetAngleY() - kPi * input.frameTime);
     }
     object->OnTransformChanged();
-    if (object->kindMask & kPathControlKind) pathsDirty = 1;
+    if (object->kindMask & LevelObject::kKindDevPathControl) pathsDirty = 1;
 
     if (input.leftClick) {
         if (cursorVertex) object->SetTerrainCell(cursorVertex);

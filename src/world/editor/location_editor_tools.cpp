@@ -27,16 +27,16 @@ void Location::StepBrushSize(int delta) {
 }
 
 void Location::CycleBrushShape() {
-    int32_t next = 1;
-    if (brushShape & 1) next = 2;
-    else if (brushShape & 2) next = 4;
-    else if (brushShape & 4) next = 8;
+    int32_t next = kBrushRect;
+    if (brushShape & kBrushRect) next = kBrushCircle;
+    else if (brushShape & kBrushCircle) next = kBrushLineX;
+    else if (brushShape & kBrushLineX) next = kBrushLineZ;
     SetBrushShape(next);
 }
 
-void Location::SetBrushShape(int32_t bits) { brushShape = (brushShape & ~0xF) | (bits & 0xF); }
+void Location::SetBrushShape(int32_t bits) { brushShape = (brushShape & ~kBrushShapes) | (bits & kBrushShapes); }
 
-void Location::SetBrushSmooth(bool on) { brushShape = on ? (brushShape | 0x10) : (brushShape & ~0x10); }
+void Location::SetBrushSmooth(bool on) { brushShape = on ? (brushShape | kBrushSmooth) : (brushShape & ~kBrushSmooth); }
 
 void Location::PaintQuarters(bool zones, uint8_t value) {
     if (!cursorPatch) return;

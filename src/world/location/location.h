@@ -192,6 +192,13 @@ public:
     // 0x800 the water reflection, drawn first with the view mirrored by the caller); nothing unless
     // the background shows the 3D view and the grid has cells.
     void Render(int passWord);
+    // Pass word bits. The low byte holds the object passes: opaque, after the terrain's blended
+    // layers, alpha-tested, blended, overlay without depth test, the second blended group and the
+    // environment-mapped surfaces. Every other bit is carried unchanged into each draw call.
+    static constexpr int kPassOpaque = 0x1, kPassAfterBlendedLayers = 0x2, kPassAlphaTested = 0x4;
+    static constexpr int kPassBlended = 0x8, kPassOverlay = 0x10, kPassSecondBlended = 0x20;
+    static constexpr int kPassEnvironmentMapped = 0x40, kPassBits = 0xFF;
+    static constexpr int kPassWater = 0x400, kPassReflection = 0x800;
     // The 2D drawing after the background's margin bars: object overlays, the pause text, and the
     // editor's texts.
     void DrawOverlay();
@@ -697,7 +704,10 @@ public:
     float fogScale[2] = {0.0f, 0.0f};
     char* mapImageRequest = nullptr;  // owned
     uint8_t mapImagePixelsPerCell = 0;
-    uint8_t mapImageFlags = 3;
+    // mapImageFlags bits: draw the placed models, draw the terrain's vertex colours, only the cells
+    // of mapImageRect.
+    static constexpr uint8_t kMapImageObjects = 0x1, kMapImageVertexColours = 0x2, kMapImageRect = 0x4;
+    uint8_t mapImageFlags = kMapImageObjects | kMapImageVertexColours;
     int32_t mapImageRect[4] = {0, 0, 0, 0};
     float northAngle = 0.0f;
     float attackCooldown = 0.0f;
@@ -715,11 +725,15 @@ public:
     uint8_t cursorHit = 0;
     Vec3 cursorFarPoint = {0.0f, 0.0f, 0.0f};
     uint32_t gridColour = 0;  // 0: no editor grid
+    static constexpr uint8_t kGridLines = 0x1;  // gridFlags: draw the cell lines over the grid colour
     uint8_t gridFlags = 0;
     float gridHeight = 0.0f;
 
     // Editor: brushes, samples and selection
-    int32_t brushShape = 0x12;  // circle with smooth falloff
+    // brushShape: one shape bit and the smooth falloff bit.
+    static constexpr int32_t kBrushRect = 0x1, kBrushCircle = 0x2, kBrushLineX = 0x4, kBrushLineZ = 0x8;
+    static constexpr int32_t kBrushShapes = 0xF, kBrushSmooth = 0x10;
+    int32_t brushShape = kBrushCircle | kBrushSmooth;
     int32_t brushSize = 0;
     uint8_t paintSampleUnits = 0, paintSampleTens = 0;
     uint8_t escarpmentSampleUnits = 0, escarpmentSampleTens = 0;

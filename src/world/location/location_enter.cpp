@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kActiveBoxKind = 0x100;
 constexpr int32_t kEntryBoxType = 3;
 constexpr float kEntryRevealRadius = 300.0f;
 
@@ -57,7 +56,7 @@ void Location::PrepareFirstVisit() {
     // The entry box (type 3) last placed reveals the map around the place it leads to.
     const LevelObjectList& list = levelObjects->objects;
     for (int32_t i = list.count - 1; i >= 0; --i) {
-        if (!(list[i]->kindMask & kActiveBoxKind)) continue;
+        if (!(list[i]->kindMask & LevelObject::kKindDevActiveBox)) continue;
         auto* box = dynamic_cast<ActiveBox*>(list[i]);
         if (!box || box->boxType != kEntryBoxType) continue;
         if (GameObject* target = box->ResolveTarget()) RevealAroundObject(target, kEntryRevealRadius);

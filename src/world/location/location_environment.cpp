@@ -7,6 +7,7 @@
 #include "app/shell/shell_state.h"
 #include "characters/character_services_placeholder.h"
 #include "level/building.h"
+#include "level/group_member_link.h"
 #include "models/game_object.h"
 #include "world/location/location.h"
 #include "world/sky/sky_dome.h"
@@ -119,6 +120,6 @@ void Location::UpdateHeroBuilding() {
     if (!building) return;
     heroBuilding = building;
     heroBuildingFlags = flags;
-    if (flags & 1) ++level;
+    if (flags & GroupMemberLink::kFloorsLevelAbove) ++level;
     building->OpenLevel(level);
 }

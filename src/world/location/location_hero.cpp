@@ -126,13 +126,14 @@ void Location::UpdateCameraClearance() {
     const LevelObjectList& list = levelObjects->objects;
     for (int32_t i = 0; i < list.count; ++i) {
         LevelObject* object = list[i];
-        if (!(object->kindMask & 2)) continue;
+        if (!(object->kindMask & LevelObject::kKindModel)) continue;
         const uint8_t flags = object->GetCameraFlags();
         Vec3 hit;
-        if (flags & 1) {
+        if (flags & LevelObject::kCameraBlocks) {
             if (object->RayPick(hit, from, to, &nearest, false, 0)) blocked = true;
         }
-        if (flags & 4) object->coversView = object->RayPick(hit, from, to, nullptr, false, 0) ? 1 : 0;
+        if (flags & LevelObject::kCameraCoversView)
+            object->coversView = object->RayPick(hit, from, to, nullptr, false, 0) ? 1 : 0;
     }
     Vec3 ground;
     float groundDistance = 1e30f;

@@ -141,7 +141,8 @@ void Location::UpdateHeroControl() {
     cursorObject = nullptr;
     areaObject = nullptr;
     Actor* heroActor = AsActor(hero);
-    const bool heroFree = heroActor && (heroActor->stateFlags & (0x2000000u | 0x80000u)) == 0;
+    const bool heroFree =
+        heroActor && (heroActor->stateFlags & (Actor::kStateFlying | Actor::kStateBecomingDemon)) == 0;
     if (heroFree) {
         Actor& self = *heroActor;
         if (reloadKey && reloadKey->WasStruck()) self.Reload();
@@ -149,7 +150,7 @@ void Location::UpdateHeroControl() {
         if (useCooldown > 0.0f) useCooldown -= static_cast<float>(realFrameTime);
 
         const bool shift = keyboard.IsDown(KeyShift);
-        if (shift && (self.stateFlags & 2)) self.PlayIdle(0.2f, true);
+        if (shift && (self.stateFlags & Actor::kStateMoving)) self.PlayIdle(0.2f, true);
 
         // What the cursor points at: a labelled item, an active box, a hostile object or an object to
         // interact with. The walk surfaces under the cursor are taken before a search moves them.
@@ -170,13 +171,16 @@ void Location::UpdateHeroControl() {
                                       eye.z + (cursorFarPoint.z - eye.z) * s};
             }
             Vec3 hit;
-            if (!shift) areaObject = levelObjects->RayPick(hit, eye, cursorFarPoint, nullptr, 0, 16);
+            if (!shift)
+                areaObject = levelObjects->RayPick(hit, eye, cursorFarPoint, nullptr, 0, LevelObject::kPickActiveBox);
             if (!areaObject) {
-                cursorObject = dynamicObjects->RayPick(hit, eye, cursorFarPoint, nullptr, 9, &self, false,
-                                                       AcceptHostileTarget, &self);
+                cursorObject = dynamicObjects->RayPick(hit, eye, cursorFarPoint, nullptr,
+                                                       DynamicObject::kKindItem | DynamicObject::kKindToDestroy, &self,
+                                                       false, AcceptHostileTarget, &self);
                 if (!shift) {
-                    DynamicObject* found = dynamicObjects->RayPick(hit, eye, cursorFarPoint, nullptr, 16, &self, false,
-                                                                   AcceptInteractionTarget, nullptr);
+                    DynamicObject* found =
+                        dynamicObjects->RayPick(hit, eye, cursorFarPoint, nullptr, DynamicObject::kKindActor, &self,
+                                                false, AcceptInteractionTarget, nullptr);
                     if (found) {
                         secondPickFound = true;
                         Actor* foundActor = AsActor(found);
@@ -195,13 +199,14 @@ void Location::UpdateHeroControl() {
                     char buffer[256] = {};
                     if (const char* caption = box->Caption(buffer)) guiManager.ShowInfoText(caption, 0, 1);
                 }
-            } else if (target && !(target->objectFlags & 0x20000)) {
+            } else if (target && !(target->objectFlags & DynamicObject::kObjectNoDescription)) {
                 target->DescribeAllProperties(guiManager.defaultMemo, 0x1001);
             }
         }
 
         if (!target && !areaObject) {
-            const bool keepsWalking = left.held && (self.stateFlags & 2) && (self.stateFlags & 0x28F0738u) == 0;
+            const bool keepsWalking = left.held && (self.stateFlags & Actor::kStateMoving) &&
+                                      (self.stateFlags & Actor::kStatesStoppingHeldWalk) == 0;
             LevelObject* walkObject = levelObjects->pickedAreaObject;
             AreaTriangle* walkTriangle = levelObjects->pickedAreaElement;
             if (!shift && (walkObject || mapQuad) && (left.isNew || keepsWalking))
@@ -212,13 +217,13 @@ void Location::UpdateHeroControl() {
             } else if (target) {
                 Actor* actor = AsActor(target);
                 if (!actor || !actor->HasRangedAttack(0)) {
-                    if ((target->objectFlags & 8) && IsHostile(self, target)) {
+                    if ((target->objectFlags & DynamicObject::kObjectAttackable) && IsHostile(self, target)) {
                         if (actor)
                             RaiseCooldowns(*this, 6.0f, 1.2f);
                         else
                             RaiseCooldowns(*this, 5.0f, 0.6f);
                         self.AttackTarget(target, shift, 0, nullptr);
-                    } else if (target->objectFlags & 1) {
+                    } else if (target->objectFlags & DynamicObject::kObjectUsable) {
                         RaiseCooldowns(*this, 5.0f, 0.6f);
                         self.UseObject(target);
                     }
@@ -229,15 +234,18 @@ void Location::UpdateHeroControl() {
         }
 
         if (target) {
-            if (target->objectFlags & 1) attackCooldown = std::max(attackCooldown, 3.0f);
-            if (!secondPickFound && (target->objectFlags & 8) && IsHostile(self, target)) {
+            if (target->objectFlags & DynamicObject::kObjectUsable) attackCooldown = std::max(attackCooldown, 3.0f);
+            if (!secondPickFound && (target->objectFlags & DynamicObject::kObjectAttackable) &&
+                IsHostile(self, target)) {
                 const float d = self.DistanceTo(target);
                 const float r = self.WeaponReach();
                 const char* cursor = "target";
-                if (d > r) cursor = (self.WeaponFlags() & 0x400) && d < 2.0f * r ? "target_far" : "target_tofar";
+                if (d > r)
+                    cursor =
+                        (self.WeaponFlags() & Actor::kWeaponRanged) && d < 2.0f * r ? "target_far" : "target_tofar";
                 guiManager.SetCursor(cursor, 255);
                 attackCooldown = std::max(attackCooldown, 3.0f);
-                if (target->objectFlags & 0x10) useCooldown = std::max(useCooldown, 0.6f);
+                if (target->objectFlags & DynamicObject::kObjectEnemy) useCooldown = std::max(useCooldown, 0.6f);
             }
         } else if (shift) {
             guiManager.SetCursor("stop", 255);

@@ -96,7 +96,7 @@ void Location::InitLights() {
     UpdateSunLight();
     if (!levelObjects) return;
     LevelObjectList points;
-    levelObjects->CollectMarkersByKind(points, 16);
+    levelObjects->CollectMarkersByKind(points, LevelObject::kKindDevLight);
     for (LevelObject* point : points)
         if (auto* light = dynamic_cast<DevLight*>(point)) light->UpdateLight();
 }

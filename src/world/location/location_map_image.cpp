@@ -94,14 +94,14 @@ bool Location::RenderMapImage(const char* name, int pixelsPerCell, int flags, co
         if (levelObjects) {
             for (int32_t i = 0; i < levelObjects->objects.count; ++i) {
                 LevelObject* object = levelObjects->objects[i];
-                if (!(object->kindMask & 2)) continue;
+                if (!(object->kindMask & LevelObject::kKindModel)) continue;
                 bottom = std::min(bottom, object->boxMin.y);
                 top = std::max(top, object->boxMax.y);
                 if (auto* model = dynamic_cast<PlacedModel*>(object)) models.push_back(model);
             }
         }
-        const bool withObjects = (flags & 1) != 0;
-        const bool vertexColours = (flags & 2) != 0;
+        const bool withObjects = (flags & kMapImageObjects) != 0;
+        const bool vertexColours = (flags & kMapImageVertexColours) != 0;
         auto drawPatches = [&](int pass) {
             for (int z = z0; z <= z1; ++z)
                 for (int x = x0; x <= x1; ++x) RectAt(x, z)->DrawToMap(pass, originX, originZ, top, bottom, scale, vertexColours);

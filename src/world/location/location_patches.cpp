@@ -64,7 +64,7 @@ void Location::UpdateVertexTileTexture(TerrainCornerVertex* corner) {
     corner->imposedType = imposed;
     for (int z = cz - 1; z <= cz; ++z)
         for (int x = cx - 1; x <= cx; ++x)
-            if (TerrainRect* rect = RectAt(x, z)) MarkPatchTileDirty(rect, 1);
+            if (TerrainRect* rect = RectAt(x, z)) MarkPatchTileDirty(rect, TerrainRect::kPendingLayers);
 }
 
 void Location::MarkPatchDirty(TerrainRect* rect, uint8_t bits) {

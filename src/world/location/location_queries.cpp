@@ -115,7 +115,7 @@ void Location::AssignWaterBodies() {
     }
     if (!levelObjects || rects.empty()) return;
     LevelObjectList sources;
-    levelObjects->CollectMarkersByKind(sources, 128);
+    levelObjects->CollectMarkersByKind(sources, LevelObject::kKindDevWater);
     // The fill counts directions in pieceFlags, whose quarter flags the walkable pieces own: they are
     // given back afterwards.
     std::vector<uint8_t> pieceFlags(rects.size());

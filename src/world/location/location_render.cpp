@@ -44,9 +44,6 @@
 
 namespace {
 
-constexpr int kReflectionPass = 0x800;
-constexpr int kWaterPassBit = 0x400;
-constexpr int kOverlayPassBit = 0x10;
 constexpr uint32_t kShadowColour = 0x4F000000u;
 // The editor grid shown while a container is open.
 constexpr uint32_t kContainerGridColour = 0x4488FF88u;
@@ -142,7 +139,7 @@ void Location::Render(int passWord) {
     RenderDevice* device = renderDevice;
     if (!device || !background.viewVisible || cellsX <= 0 || cellsZ <= 0) return;
     RenderDevice& d = *device;
-    const bool reflection = (passWord & kReflectionPass) != 0;
+    const bool reflection = (passWord & kPassReflection) != 0;
     const bool editing = editMode != 0;
     const float t = static_cast<float>(gameTime);
 
@@ -198,16 +195,16 @@ void Location::Render(int passWord) {
 
     // 6.
     BuildDrawLists();
-    const int overlayPass = passWord | kOverlayPassBit;
-    const int lowCleared = passWord & ~0xFF;
+    const int overlayPass = passWord | kPassOverlay;
+    const int lowCleared = passWord & ~kPassBits;
 
     if (openContainer && editing) {
         // 7. Inside an open container: its objects on the editor grid, no terrain.
         ApplyBlendString("1 0");
         ApplyRenderStateString("zw1 zf1 cm1");
-        DrawObjectList(drawList, passWord | 1, false, false);
+        DrawObjectList(drawList, passWord | kPassOpaque, false, false);
         SetAlphaTest(d, true, 127, D3DCMP_GREATER);
-        DrawObjectList(laterPassList, passWord | 4, false, false);
+        DrawObjectList(laterPassList, passWord | kPassAlphaTested, false, false);
         DrawSelectionAxes(SelectedObject(*this));
         SetAlphaTest(d, true, 2, D3DCMP_GREATER);
         ApplyBlendString("sa 1-sa");
@@ -215,7 +212,7 @@ void Location::Render(int passWord) {
         d.SetTexture(0, 0);
         d.SetWorldMatrix(nullptr);
         DrawEditorGrid(kEditorGridCells, kEditorGridCells, 0.0f, kContainerGridColour, 3);
-        DrawObjectList(laterPassList, passWord | 8, true, false);
+        DrawObjectList(laterPassList, passWord | kPassBlended, true, false);
         ApplyRenderStateString("zf0");
         DrawObjectList(laterPassList, overlayPass, true, false);
         SetAlphaTest(d, false);
@@ -223,17 +220,17 @@ void Location::Render(int passWord) {
         // 8.1 Opaque objects.
         ApplyBlendString("1 0");
         ApplyRenderStateString("zw1 zf1 cm1");
-        DrawObjectList(drawList, passWord | 1, false, reflection);
+        DrawObjectList(drawList, passWord | kPassOpaque, false, reflection);
         // 8.2 The terrain's ground, and the fog of war over the rects it drew.
         ApplyRenderStateString("cm1");
         if (fogMapTexture2) {
             fogOverlayRects.clear();
             TerrainRect::drawnGround = &fogOverlayRects;
-            terrainRoot.Render(passWord | 1);
+            terrainRoot.Render(passWord | kPassOpaque);
             TerrainRect::drawnGround = nullptr;
             DrawFogOverlay(fogOverlayRects);
         } else {
-            terrainRoot.Render(passWord | 1);
+            terrainRoot.Render(passWord | kPassOpaque);
         }
         // 8.3 The terrain overlay of the editor tool that paints it.
         if (editing) {
@@ -245,7 +242,7 @@ void Location::Render(int passWord) {
         }
         // 8.4 Alpha-tested objects.
         SetAlphaTest(d, true, 127, D3DCMP_GREATER);
-        DrawObjectList(laterPassList, passWord | 4, false, reflection);
+        DrawObjectList(laterPassList, passWord | kPassAlphaTested, false, reflection);
         // 8.5 The terrain's blended layers, then what draws over them.
         SetAlphaTest(d, true, 2, D3DCMP_GREATER);
         ApplyBlendString("sa 1-sa");
@@ -253,9 +250,9 @@ void Location::Render(int passWord) {
         SetObjectLighting(nullptr);
         if (!reflection) {
             d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-            terrainRoot.Render(passWord | 8);
+            terrainRoot.Render(passWord | kPassBlended);
             d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
-            DrawObjectList(laterPassList, lowCleared | 2, true, false);
+            DrawObjectList(laterPassList, lowCleared | kPassAfterBlendedLayers, true, false);
         }
         // 8.6 Stencil shadow volumes, then the darkening where they marked the stencil.
         if (!reflection && stencilShadows) {
@@ -299,15 +296,15 @@ void Location::Render(int passWord) {
         } else if (IsWaterVisible() && !reflection) {
             const bool bumped = WaterBumpOffered(d);
             if (bumped) BeginBumpedWater(d, t);
-            terrainRoot.Render(passWord | kWaterPassBit);
+            terrainRoot.Render(passWord | kPassWater);
             if (bumped) EndBumpedWater(d);
         }
         // 8.12 The selection rectangle.
         ApplyRenderStateString("cm0");
-        selectionBox.DrawDebug(static_cast<uint32_t>(passWord | 8));
+        selectionBox.DrawDebug(static_cast<uint32_t>(passWord | kPassBlended));
         // 8.13 The two blended groups.
-        DrawObjectList(laterPassList, lowCleared | 8, true, reflection);
-        DrawObjectList(laterPassList, lowCleared | 32, true, reflection);
+        DrawObjectList(laterPassList, lowCleared | kPassBlended, true, reflection);
+        DrawObjectList(laterPassList, lowCleared | kPassSecondBlended, true, reflection);
         // 8.14 Environment-mapped surfaces.
         SetAlphaTest(d, false);
         ApplyRenderStateString("cm1");

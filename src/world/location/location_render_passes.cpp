@@ -25,8 +25,9 @@ constexpr uint32_t kPassShadowColour = 0x4F000000u;
 
 // The editor's highlight of an object by its relation to the hovered one.
 uint32_t HighlightColour(int relation) {
-    if (!(relation & 1)) return 0;
-    const bool group = (relation & 8) != 0, leader = (relation & 16) != 0;
+    if (!(relation & GameObject::kRelationSame)) return 0;
+    const bool group = (relation & GameObject::kRelationGroup) != 0;
+    const bool leader = (relation & GameObject::kRelationLeader) != 0;
     if (group && leader) return 0xFFCC5500u;
     if (group) return 0xFF0088CCu;
     if (leader) return 0xFFFF0000u;
@@ -83,7 +84,7 @@ void Location::BuildDrawLists() {
 }
 
 void Location::DrawObjectList(std::vector<GameObject*>& list, int passWord, bool backToFront, bool mirrorOnly) {
-    const int8_t passBits = static_cast<int8_t>(passWord & 0xFF);
+    const int8_t passBits = static_cast<int8_t>(passWord & kPassBits);
     GameObject* hovered = editMode ? FindObjectById(hoveredObject) : nullptr;
     const size_t count = list.size();
     for (size_t k = 0; k < count; ++k) {

@@ -77,11 +77,12 @@ void Location::Update() {
     const bool paused = gameSession.IsPaused();
 
     if (mapImageRequest) {
-        RenderMapImage(mapImageRequest, mapImagePixelsPerCell, mapImageFlags, (mapImageFlags & 4) ? mapImageRect : nullptr);
+        RenderMapImage(mapImageRequest, mapImagePixelsPerCell, mapImageFlags,
+                       (mapImageFlags & kMapImageRect) ? mapImageRect : nullptr);
         std::free(mapImageRequest);
         mapImageRequest = nullptr;
         mapImagePixelsPerCell = 0;
-        mapImageFlags = 3;
+        mapImageFlags = kMapImageObjects | kMapImageVertexColours;
     }
 
     background.view.farClip = ViewDistance();
@@ -122,10 +123,13 @@ void Location::Update() {
 
     if (!CutsceneBlendRuns(*this)) {
         const Actor* actor = AsActor(hero);
-        gameSpeed = actor && (actor->stateFlags & 8) && (actor->conditionFlags & 2) ? 0.6 : 1.0;
+        gameSpeed =
+            actor && (actor->stateFlags & Actor::kStateSlowed) && (actor->conditionFlags & Actor::kConditionSlowed)
+                ? 0.6
+                : 1.0;
     }
 
-    const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & 0x8001) != 0;
+    const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & (kKeyStateToggled | kKeyStateHeld)) != 0;
     showLabels = !editMode && !CutsceneBlendRuns(*this) && (keyboard.IsDown(KeyAlt) || capsLock) ? 1 : 0;
     cursorObject = nullptr;
 
@@ -196,7 +200,7 @@ void Location::Update() {
 
     UpdateHeroControl();
 
-    hero = heroId > 0 ? dynamicObjects->FindById(heroId, 16) : nullptr;
+    hero = heroId > 0 ? dynamicObjects->FindById(heroId, DynamicObject::kKindActor) : nullptr;
 
     if (paused) {
         dynamicObjects->UpdatePaused();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "models/level_object.h"
+#include "models/mesh_instance.h"
 #include "world/terrain/terrain_floor.h"
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/terrain_vertex.h"
@@ -47,7 +48,7 @@ void TerrainRect::MarkCoveredQuarters(LevelObject* const* objects, int count, Le
         auto addBlockedRanges = [&]() {
             for (int i = 0; i < count; ++i) {
                 LevelObject* object = objects[i];
-                if (!(object->GetPathMeshFlags() & 2) || !BoxContains(object, cx, cz)) continue;
+                if (!(object->GetPathMeshFlags() & kSpecialForcedCutPaths) || !BoxContains(object, cx, cz)) continue;
                 Vec3 hit{0.0f, 0.0f, 0.0f};
                 if (!object->HitCutPaths(hit, Vec3{cx, -10000.0f, cz}, Vec3{cx, 10000.0f, cz}, nullptr)) continue;
                 Vec3 where{0.0f, 0.0f, 0.0f};

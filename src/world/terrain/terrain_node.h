@@ -214,8 +214,7 @@ public:
     // The terrain's colour rule for a point of a tile (location: the Location): zone light or sun
     // ramp with shadow, between ambient and light colour.
     static uint32_t TileVertexColour(const Vec3& position, const Vec3& normal, void* location);
-    // Applies pending changes of the rebuild byte (first) or the tile byte: 2/1 layers, 16 bounds,
-    // 4 re-fit the escarpment tile, 8 re-bend it; then the byte is cleared.
+    // Applies pending changes of the rebuild byte (first) or the tile byte; then the byte is cleared.
     void ApplyPendingChanges(bool first);
 
     // Escarpments (terrain_rect_escarpment.cpp); sides 0 low x, 1 low z, 2 high x, 3 high z.
@@ -250,6 +249,11 @@ public:
     uint8_t gridCell = 0;
     float baseUVs[9][2] = {};
     uint8_t layerRotation[4] = {0, 0, 0, 0};
+    // Pending-change bits, applied in this order: the layers (forced: re-textured from the corners
+    // even when unchanged), the bounds, re-fit the escarpment tile, re-bend it. Move objects goes with
+    // the re-fit: objects on the interpolated edge vertices move with them.
+    static constexpr uint8_t kPendingLayers = 0x1, kPendingLayersForced = 0x2, kPendingRefitTile = 0x4;
+    static constexpr uint8_t kPendingBendTile = 0x8, kPendingBounds = 0x10, kPendingMoveObjects = 0x20;
     uint8_t pendingRebuild = 0;
     uint8_t pendingTileRefresh = 0;
     TileInstance* tile = nullptr;  // owned

@@ -99,13 +99,13 @@ void TerrainRect::LightTile() {
 void TerrainRect::ApplyPendingChanges(bool first) {
     uint8_t& pending = first ? pendingRebuild : pendingTileRefresh;
     if (pending == 0) return;
-    if (pending & 2) {
+    if (pending & kPendingLayersForced) {
         if (owner) owner->BuildPatchLayers(this, true);
-    } else if (pending & 1) {
+    } else if (pending & kPendingLayers) {
         if (owner) owner->BuildPatchLayers(this, false);
     }
-    if (pending & 16) MarkBoundsDirty();
-    if (pending & 4) {
+    if (pending & kPendingBounds) MarkBoundsDirty();
+    if (pending & kPendingRefitTile) {
         int8_t low = 127, high = -128;
         int16_t kind = 0;
         for (int k = 0; k < 4; ++k) {
@@ -133,16 +133,16 @@ void TerrainRect::ApplyPendingChanges(bool first) {
             SetTile(model, rotation, true);
             ColourTile();
             // A fresh tile is already bent onto the corners.
-            pendingRebuild &= static_cast<uint8_t>(~8u);
+            pendingRebuild &= static_cast<uint8_t>(~kPendingBendTile);
         }
-        const bool move = (pending & 32) != 0;
+        const bool move = (pending & kPendingMoveObjects) != 0;
         vertices[8]->SetInterpolated(tile != nullptr, move);
         vertices[7]->SetInterpolated(tile || TileLowX(), move);
         vertices[5]->SetInterpolated(tile || TileHighX(), move);
         vertices[4]->SetInterpolated(tile || TileLowZ(), move);
         vertices[6]->SetInterpolated(tile || TileHighZ(), move);
     }
-    if ((pending & 8) && tile && tile->model) {
+    if ((pending & kPendingBendTile) && tile && tile->model) {
         Vec3 points[4], normals[4];
         TileCornerPoints(lowLevel - tile->model->baseLevel, points);
         for (int k = 0; k < 4; ++k) normals[k] = vertices[k]->normal;

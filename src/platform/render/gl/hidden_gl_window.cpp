@@ -19,7 +19,7 @@ bool HiddenGlWindow::Open(const char* toolName, int width, int height, std::ostr
         return false;
     }
     device = std::make_unique<RenderDevice>(std::make_unique<GlBackend>());
-    if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, 1) != 0) {
+    if (!device->Init() || device->SetVideoMode(window, device->drivers, -1, RenderDevice::kVideoModeStencil) != 0) {
         errors << toolName << ": the GL render device cannot start\n";
         Close();
         return false;
