@@ -9,6 +9,11 @@ bool BehaviourManager::HasActiveCutscene(bool* breakable) const {
     return true;
 }
 
+void BehaviourManager::RestartRunning() {
+    TraceStandIn("BehaviourManager::RestartRunning");
+    cutsceneActive = cutsceneBreakable = cutsceneHoldsAi = 0;
+}
+
 namespace {
 
 // The list in Parcon text: named lists in round brackets, nameless ones in square brackets, every

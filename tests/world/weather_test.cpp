@@ -14,7 +14,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/render_test_util.h"
 #include "sound/manual_sound.h"
 #include "sound/wav_test_util.h"
