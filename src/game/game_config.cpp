@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -261,7 +262,7 @@ void GameSession::ReadAction(ParconList* list, GameAction& action, bool isQuit) 
         ListProblem(list, "%s: the action kind must be a word; the action stays", list->Name());
         return;
     }
-    action.kind = list->count > 1 ? ActionKindFromWord(list->items[1].Text(), isQuit) : kActionNone;
+    action.kind = list->count > 1 ? ActionKindFromWord(list->items[1].Text(), isQuit) : uint8_t{kActionNone};
     action.argument.reset();
     if (list->count > 2) {
         std::string buffer;

@@ -59,3 +59,12 @@ void GameSession::SetSaveDir(const char* folder) {
 
 // Stand-in until portal effects are spawned: the list is kept but nothing plays.
 void GameSession::SpawnPortalEffects(const Vec3& /*point*/) { TraceStandIn("GameSession::SpawnPortalEffects"); }
+
+// Stand-ins until the locations keep a map state: the visited locations, last first, are only traced.
+void GameSession::StoreMapStates() {
+    for (auto it = visited.rbegin(); it != visited.rend(); ++it) TraceStandIn("GameSession::StoreMapStates");
+}
+
+void GameSession::RestoreMapStates() {
+    for (auto it = visited.rbegin(); it != visited.rend(); ++it) TraceStandIn("GameSession::RestoreMapStates");
+}

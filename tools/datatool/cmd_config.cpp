@@ -11,8 +11,10 @@
 // cannot be opened or a required value is missing.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "app/draw/light_manager.h"
 #include "app/shell/startup.h"
