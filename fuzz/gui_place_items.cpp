@@ -14,7 +14,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
 #include "gui_fuzz_scene.h"

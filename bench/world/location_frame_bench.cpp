@@ -24,7 +24,7 @@
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"

@@ -1,8 +1,15 @@
 #include "characters/character_services_placeholder.h"
 
 #include "characters/hero_tag.h"
+#include "foundation/stand_in_trace.h"
 
 void ClearStunEffects() {}
+
+void LoadStunEffects(ParconCursor& /*cursor*/) { TraceStandIn("LoadStunEffects"); }
+
+void SetHeadSpeaksDir(const char* /*folder*/) { TraceStandIn("SetHeadSpeaksDir"); }
+
+void AiProfileTable::Load(const char* /*path*/) { TraceStandIn("AiProfileTable::Load"); }
 
 uint32_t SetHeroTagFromString(const char* text, int length) {
     uint32_t tag = 0;

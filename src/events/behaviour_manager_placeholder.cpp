@@ -15,6 +15,11 @@ bool BehaviourManager::HasActiveCutscene(bool* breakable) const {
     return true;
 }
 
+void BehaviourManager::RestartRunning() {
+    TraceStandIn("BehaviourManager::RestartRunning");
+    cutsceneActive = cutsceneBreakable = cutsceneHoldsAi = 0;
+}
+
 namespace {
 
 // The camera writes its paths to a Stream; here they go to the events file's FILE with the same

@@ -28,6 +28,8 @@ public:
 
     // True while a cutscene runs; then breakable (when given) is set when it may be broken off.
     bool HasActiveCutscene(bool* breakable) const;
+    // Stand-in: ends the running cutscene (breaks it off) by clearing its stand-in bytes.
+    void RestartRunning();
     // Starts the callable event with that id unless it is done; there are no events yet.
     void RunEventById(int /*id*/) {}
     // Frees every event and identifier.

@@ -13,6 +13,8 @@ class Dialogue;
 class QuestLog {
 public:
     static void Clear() {}
+    // Stand-in: the quest file is not read yet.
+    static void LoadFile(const char* path);
     // Adds the quest of the finished note, or updates it.
     static void StartQuestFromNote(Dialogue* note);
     // Re-checks the quests against the flags and notes; there are no quests yet.
@@ -22,4 +24,8 @@ public:
 class NotesManager {
 public:
     static void Destroy() {}
+    // Stand-ins: the notes and dialogue files are not read yet, so there is nothing to index.
+    static void LoadNotes(const char* path);
+    static void LoadDialogues(const char* path);
+    static void BuildIndexes();
 };

@@ -8,7 +8,7 @@
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "fx/effect_library.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/navigation_map.h"
 #include "models/game_object.h"
 #include "world/location/location.h"

@@ -2,6 +2,7 @@
 
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
+#include "foundation/stand_in_trace.h"
 #include "platform/lua/script_compat.h"
 
 namespace {
@@ -24,3 +25,5 @@ void RegisterScriptFunctions() {
 void ShowMouseText(const char* text) {
     if (text && CallScriptGlobal("MouseText", text) != 0 && console) console->StopForScriptError();
 }
+
+void CallMenuInWork(bool withOne) { TraceStandIn(withOne ? "CallMenuInWork 1" : "CallMenuInWork nil"); }

@@ -8,7 +8,7 @@
 #include "characters/actor_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "gui/gui_place.h"

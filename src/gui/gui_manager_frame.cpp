@@ -12,7 +12,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/float_to_byte.h"
 #include "foundation/mouse.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_big_text.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"

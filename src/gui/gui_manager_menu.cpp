@@ -4,7 +4,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/screen_capture.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "screens/gui_menu_placeholder.h"
 

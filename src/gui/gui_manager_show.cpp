@@ -5,7 +5,7 @@
 
 #include "app/view/background.h"
 #include "foundation/binary_search.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -2,7 +2,7 @@
 // notices, the default memo's hint text and the scripts' active memo.
 #include "characters/actor_placeholder.h"
 #include "events/dialogue_placeholder.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "characters/dynamic_object_placeholder.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "game/script_gui_placeholder.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"

@@ -4,7 +4,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/localisation.h"
-#include "game/reading_time_placeholder.h"
+#include "game/game_config.h"
 #include "gui/gui_big_text.h"
 #include "gui/gui_memo.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/stand_in_trace.h"
+
 int32_t GroundMaterialFromName(const char* name) {
     // In material order: the index is the number.
     static const char* const kNames[] = {"GROUND", "SAND", "ROCK",  "GRASS", "SWAMP",
@@ -11,3 +13,5 @@ int32_t GroundMaterialFromName(const char* name) {
         if (std::strcmp(name, kNames[i]) == 0) return i;
     return kGroundUnknown;
 }
+
+void LoadGroundMaterials(ParconCursor& /*cursor*/) { TraceStandIn("LoadGroundMaterials"); }

@@ -21,3 +21,7 @@ enum GroundMaterial : int32_t {
 // The material of an upper-case word ("GROUND" .. "METAL", matched exactly); -1 for any other word
 // and for null.
 int32_t GroundMaterialFromName(const char* name);
+
+class ParconCursor;
+// Stand-in until step sounds land: reads config.txt's "steps" list (the items after the cursor).
+void LoadGroundMaterials(ParconCursor& cursor);

@@ -17,3 +17,5 @@ const RandomItemDef* ItemGenerator::DropClassTable() {
     static const RandomItemDef table[9] = {};
     return table;
 }
+
+void ItemGenerator::ReadConfig(ParconCursor& /*cursor*/) { TraceStandIn("ItemGenerator::ReadConfig"); }

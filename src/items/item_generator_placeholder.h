@@ -5,6 +5,7 @@
 #include <vector>
 
 class Item;
+class ParconCursor;
 
 // A random drop definition of the drop-class table.
 struct RandomItemDef {
@@ -26,4 +27,6 @@ public:
     static int GenerateDrop(std::vector<Item*>* out, DropPool* pool, int extraFlag, int slot);
     // The nine drop classes (none, CHEST .. SUPER_BOSS).
     static const RandomItemDef* DropClassTable();
+    // Stand-in: config.txt's "items" list (the items after the cursor) is not read yet.
+    static void ReadConfig(ParconCursor& cursor);
 };

@@ -4,7 +4,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
 #include "level/dynamic_object_manager.h"

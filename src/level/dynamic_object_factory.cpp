@@ -23,7 +23,7 @@
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
 #include "fx/effect_list.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

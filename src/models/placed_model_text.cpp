@@ -6,7 +6,7 @@
 
 #include "foundation/parcon.h"
 #include "foundation/parcon_place.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"
 #include "models/model_definition.h"

@@ -1,6 +1,6 @@
 #include "screens/gui_menu_placeholder.h"
 
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 
 bool GUIMenu::ShowPage(const char* /*page*/) {
     Hide();

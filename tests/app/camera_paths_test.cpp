@@ -28,7 +28,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"

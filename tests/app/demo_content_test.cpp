@@ -9,7 +9,7 @@
 #include "app/shell/key_bindings.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "display_test_util.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "support/fatal_text.h"
 
@@ -418,7 +418,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     waterReflectionTexture = CreateRenderTargetTexture(64, 64, true);
     presentParity = 1;
     vsyncSwitch = 0;  // as with the setting "v_vsync" 0
-    gameSession.displayModeChanged = 0;
+    gameSession.frameTimerResetRequest = 0;
     Backend().trace.clear();
 
     ASSERT_TRUE(ChangeDisplayMode(0, true, false, nullptr));  // 640 x 480 x 16
@@ -435,7 +435,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     EXPECT_NE(d.GetVertexBuffer(sharedVertexBuffer), nullptr);
     EXPECT_EQ(presentParity, 0);
     EXPECT_EQ(renderState[1], 1);
-    EXPECT_EQ(gameSession.displayModeChanged, 1);
+    EXPECT_EQ(gameSession.frameTimerResetRequest, 1);
     EXPECT_EQ(Backend().trace.back().rfind("gamma", 0), 0u);  // the ramp is sent again
 
     int textures = d.TextureCount();

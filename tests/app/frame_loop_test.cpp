@@ -13,7 +13,7 @@
 #include "app/shell/cutscene_state.h"
 #include "foundation/mouse.h"
 #include "app/shell/shell_state.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "world/location/location.h"
 #include "app/shell/key_bindings.h"
@@ -65,7 +65,10 @@ protected:
 };
 
 TEST_F(FrameTest, FrameTimeIsTheMeanOfTheLastThreeClampedSteps) {
-    // Start-up leaves three steps of 0.01 s behind.
+    // Start-up leaves three steps of 0.01 s behind, and the session's first frame step restarts the
+    // timer (as after a display-mode change): a stall before it counts for nothing.
+    Turn(5.0);
+    EXPECT_DOUBLE_EQ(frameTime, 0.01f);
     Turn(5.0);  // a stall counts as 0.2 s
     EXPECT_DOUBLE_EQ(frameTimeHistory[2], kMaxFrameStep);
     EXPECT_DOUBLE_EQ(frameTime, (0.01f + 0.01f + kMaxFrameStep) / 3);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/shell/settings.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "support/data_folder.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"

@@ -18,7 +18,7 @@
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "level/path_buffer.h"
 #include "platform/lua/script_compat.h"

@@ -28,7 +28,7 @@
 #include "fx/tube_effect.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 #include "sound/positional_sound.h"

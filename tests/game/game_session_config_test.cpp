@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/data_folder.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_library.h"
 #include "support/log_capture.h"

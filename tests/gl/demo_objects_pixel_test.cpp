@@ -20,7 +20,7 @@
 #include "foundation/image_desc.h"
 #include "foundation/image_files.h"
 #include "foundation/view_tests.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "models/placed_model.h"

@@ -22,7 +22,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"

@@ -7,7 +7,7 @@
 
 #include "app/view/background.h"
 #include "foundation/mouse.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui_window_fixture.h"
 

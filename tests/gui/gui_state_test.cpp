@@ -11,7 +11,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui_manager_fixture.h"
 #include "items/item_placeholder.h"
 #include "level/dynamic_object_factory.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "characters/dynamic_object_placeholder.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_place.h"

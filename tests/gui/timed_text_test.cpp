@@ -7,7 +7,7 @@
 #include "app/draw/font.h"
 #include "app/shell/frame_loop.h"
 #include "foundation/localisation.h"
-#include "game/reading_time_placeholder.h"
+#include "game/game_config.h"
 #include "gui/gui_big_text.h"
 #include "gui/gui_memo.h"
 #include "gui/timed_text_queue.h"

@@ -12,7 +12,7 @@
 #include "foundation/chunk_writer.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_list.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/dyn_fixture.h"
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"

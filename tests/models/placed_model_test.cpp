@@ -19,7 +19,7 @@
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/random.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/area.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"

@@ -14,7 +14,7 @@
 #include "characters/actor_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

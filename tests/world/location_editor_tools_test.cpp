@@ -18,7 +18,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "editor_fixture.h"
 #include "mdl2_fixture.h"
 #include "platform/message_box.h"

@@ -20,7 +20,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"

@@ -26,7 +26,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
 #include "foundation/stand_in_trace.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

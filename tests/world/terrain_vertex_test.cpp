@@ -12,7 +12,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "models/test_level_object.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 

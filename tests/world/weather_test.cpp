@@ -14,7 +14,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

@@ -20,7 +20,7 @@
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"

@@ -28,7 +28,7 @@
 #include "foundation/pak_stream.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"
 #include "world/location/location.h"

@@ -26,7 +26,7 @@
 #include "foundation/exception.h"
 #include "foundation/pak_stream.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "world/location/location.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"

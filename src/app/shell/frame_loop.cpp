@@ -22,7 +22,7 @@
 #include "foundation/mouse.h"
 #include "foundation/text_helpers.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "app/draw/render_state_string.h"
 #include "game/script/script_tasks.h"
 #include "gui/gui_filter_state.h"

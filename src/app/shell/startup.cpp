@@ -34,7 +34,7 @@
 #include "foundation/random.h"
 #include "foundation/system_info.h"
 #include "fx/effect_library.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "game/script_services_placeholder.h"
 #include "gui/gui_manager.h"

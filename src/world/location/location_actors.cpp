@@ -6,7 +6,7 @@
 
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
-#include "game/reading_time_placeholder.h"
+#include "game/game_config.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

@@ -9,7 +9,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "events/dialogue/flag_set.h"
 #include "events/location_events_placeholder.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

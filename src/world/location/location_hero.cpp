@@ -7,7 +7,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "events/camera_path_placeholder.h"
 #include "foundation/vector.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"

@@ -12,7 +12,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"

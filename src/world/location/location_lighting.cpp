@@ -11,7 +11,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/float_to_byte.h"
 #include "foundation/vector.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"

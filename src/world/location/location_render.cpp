@@ -28,7 +28,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/screen_text.h"
 #include "level/dynamic_object_manager.h"

@@ -11,7 +11,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
 #include "fx/effect_list.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"

@@ -8,7 +8,7 @@
 #include "events/event_services_placeholder.h"
 #include "events/location_events_placeholder.h"
 #include "events/path_control_box_placeholder.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -12,7 +12,7 @@
 #include "foundation/float_to_byte.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "platform/render/render_device.h"
 #include "sound/sound_manager.h"
 #include "world/location/location.h"

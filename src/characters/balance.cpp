@@ -1,0 +1,3 @@
+#include "characters/balance.h"
+
+Balance gameBalance;

@@ -1,0 +1,6 @@
+#pragma once
+// Values of the game's configuration file that the text displays read: a line of text stays on
+// screen for its length times readSpeed plus readMin seconds. GameSession::ReadConfig sets them.
+
+inline float readSpeed = 0.07f;  // seconds per character; the reader keeps it at 0.01 or above
+inline float readMin = 2.0f;     // seconds; the reader keeps it at 0 or above

@@ -1,0 +1,171 @@
+// The session's frame step, with the flow actions still stand-ins that say their calls: which stored
+// requests and keys lead to which action, with and without a location, in menu mode and in the editor.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/draw/screen_capture.h"
+#include "app/shell/key_bindings.h"
+#include "foundation/keyboard.h"
+#include "foundation/stand_in_trace.h"
+#include "game/game_session.h"
+#include "gui/gui_manager.h"
+#include "platform/render_test_util.h"
+#include "world/hero_control_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class SessionFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The session's own actions and the editor's menu; the location's stand-ins are left out.
+        standInTrace = [this](const char* call) {
+            const std::string name = call;
+            if (name.rfind("GameSession::", 0) == 0 || name.rfind("CallMenuInWork", 0) == 0) calls.push_back(name);
+            if (onCall) onCall(call);
+        };
+        Bind("pause", "p");
+        Bind("quick_save", "f5");
+        Bind("quick_load", "f9");
+        keyboard.Reset();
+    }
+    void TearDown() override {
+        standInTrace = nullptr;
+        keyBindings.Clear();
+        keyboard.Reset();
+        guiManager.activeMenu = nullptr;
+        gameSession.currentLocation = nullptr;
+        gameSession.paused = 0;
+        gameSession.pendingRequest = gameSession.loadLastRequest = gameSession.endGameRequest = 0;
+        gameSession.pendingLocation.clear();
+        gameSession.autosaveCountdown = 0;
+        gameSession.frameTimerResetRequest = 1;
+        FreeHeldScreenImage();
+    }
+    static void Bind(const char* action, const char* key) {
+        auto* binding = new KeyBinding(action);
+        binding->SetSingleKey(KeyCode(key));
+        keyBindings.Add(binding);
+    }
+    // Keys struck this frame (by name, or the combined codes for Shift and Alt held with them).
+    static void Strike(std::initializer_list<const char*> names, std::initializer_list<int> held = {}) {
+        keyboard.Reset();
+        for (const char* name : names) {
+            keyboard.snapshot.SetPressed(KeyCode(name), true);
+            keyboard.snapshot.SetDown(KeyCode(name), true);
+        }
+        for (int code : held) keyboard.snapshot.SetDown(code, true);
+    }
+    Calls Step() {
+        calls.clear();
+        gameSession.Frame();
+        keyboard.Reset();
+        return calls;
+    }
+
+    Calls calls;
+    std::function<void(const char*)> onCall;
+};
+
+TEST_F(SessionFrameTest, WithoutALocationTheRequestsRunAndTheGameKeysDoNothing) {
+    gameSession.pendingRequest = 1;
+    gameSession.loadLastRequest = 1;
+    gameSession.pendingLocation = "town";
+    Strike({"p", "f5"});
+    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame", "GameSession::LoadLastGame", "GameSession::LoadLocation"}));
+    EXPECT_EQ(gameSession.paused, 0);
+    EXPECT_EQ(gameSession.pendingRequest, 0);
+    EXPECT_EQ(gameSession.loadLastRequest, 0);
+    EXPECT_TRUE(gameSession.pendingLocation.empty());
+    EXPECT_EQ(gameSession.frameTimerResetRequest, 0);
+
+    // A request made again while its action runs is cleared with it: one request, one action.
+    onCall = [](const char* call) {
+        if (std::string(call) == "GameSession::BeginGame") gameSession.pendingRequest = 1;
+    };
+    gameSession.pendingRequest = 1;
+    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame"}));
+    EXPECT_EQ(Step(), Calls{});
+}
+
+TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
+    NullDevice device;
+    RenderDevice* const previousDevice = renderDevice;
+    renderDevice = device.device.get();
+    hero_test::HeroScene scene;
+    Location& location = scene.location;
+    gameSession.currentLocation = &location;
+    location.frameNumber = 1;
+
+    Strike({"p"});
+    Step();
+    EXPECT_EQ(gameSession.paused, 1);
+    EXPECT_TRUE(gameSession.IsPaused());
+    EXPECT_EQ(location.frameNumber, 2) << "the location's update ran";
+    Strike({"p"});
+    Step();
+    EXPECT_EQ(gameSession.paused, 0);
+
+    Strike({"f5", "f9"});
+    EXPECT_EQ(Step(), (Calls{"GameSession::QuickSave"})) << "quick save wins over quick load";
+    Strike({"f9"});
+    EXPECT_EQ(Step(), (Calls{"GameSession::LoadLastGame"}));
+
+    // The countdown runs only while the location updates and renders; at 1 the next step saves.
+    gameSession.autosaveCountdown = 2;
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_EQ(gameSession.autosaveCountdown, 1);
+    location.renderEnabled = 0;
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_EQ(gameSession.autosaveCountdown, 1);
+    location.renderEnabled = 1;
+    gameSession.endGameRequest = 1;
+    EXPECT_EQ(Step(), (Calls{"GameSession::EndGame"})) << "the end of the game ends the step";
+    EXPECT_EQ(gameSession.autosaveCountdown, 1);
+    EXPECT_EQ(Step(), (Calls{"GameSession::AutoSave"}));
+    EXPECT_EQ(gameSession.autosaveCountdown, 0);
+
+    // Menu mode: the menu's own scene (none here), no pause, and the game keys are the menu's.
+    GUIWindow menu;
+    guiManager.activeMenu = &menu;
+    gameSession.paused = 1;
+    EXPECT_EQ(gameSession.GetLocation(), nullptr);
+    EXPECT_EQ(gameSession.GetHero(), nullptr);
+    EXPECT_FALSE(gameSession.IsPaused());
+    Strike({"p", "f5"});
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_EQ(gameSession.paused, 1);
+    guiManager.activeMenu = nullptr;
+    gameSession.paused = 0;
+    EXPECT_EQ(gameSession.GetLocation(), &location);
+    EXPECT_EQ(gameSession.GetHero(), scene.hero);
+
+    // In the editor only the first struck of Escape, "m", F10 and F11 counts; the game keys do not.
+    struct Case {
+        std::initializer_list<const char*> keys;
+        std::initializer_list<int> held;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {{"esc"}, {}, {"CallMenuInWork nil"}},
+        {{"esc"}, {KeyShift}, {"CallMenuInWork 1"}},
+        {{"m", "f10"}, {}, {"CallMenuInWork 1"}},
+        {{"f5"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        location.editMode = 1;  // the location's update leaves the editor outside a developer build
+        Strike(c.keys, c.held);
+        EXPECT_EQ(Step(), c.calls) << *c.keys.begin();
+    }
+    location.editMode = 0;
+    gameSession.currentLocation = nullptr;
+    renderDevice = previousDevice;
+}
+
+}  // namespace
