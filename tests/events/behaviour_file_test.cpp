@@ -17,7 +17,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/parcon.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "platform/path_resolver.h"

@@ -13,7 +13,7 @@
 #include "app/shell/startup.h"
 #include "characters/balance.h"
 #include "characters/level_scaling_placeholder.h"
-#include "foundation/data_folder.h"
+#include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "fx/effect_library.h"
 #include "game/game_config.h"

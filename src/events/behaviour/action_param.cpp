@@ -10,7 +10,7 @@
 #include "events/behaviour_manager_placeholder.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "world/location/location.h"

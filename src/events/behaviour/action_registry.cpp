@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "events/behaviour/behaviour_element.h"
-#include "game/game_session_placeholder.h"
+#include "game/game_session.h"
 
 ActionRegistry actionRegistry;
 
