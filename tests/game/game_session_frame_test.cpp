@@ -15,6 +15,7 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "world/hero_control_fixture.h"
 
 namespace {
@@ -96,8 +97,7 @@ TEST_F(SessionFrameTest, WithoutALocationTheRequestsRunAndTheGameKeysDoNothing) 
 
 TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     NullDevice device;
-    RenderDevice* const previousDevice = renderDevice;
-    renderDevice = device.device.get();
+    ScopedValue deviceInUse(renderDevice, device.device.get());
     hero_test::HeroScene scene;
     Location& location = scene.location;
     gameSession.currentLocation = &location;
@@ -165,7 +165,6 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     }
     location.editMode = 0;
     gameSession.currentLocation = nullptr;
-    renderDevice = previousDevice;
 }
 
 }  // namespace
