@@ -19,6 +19,8 @@
 #include "foundation/texture_ref.h"
 #include "models/mesh_instance.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 #include "support/terrain_shape.h"
 #include "world/location/location.h"
 #include "world/location/quad_index.h"
@@ -47,13 +49,6 @@ void SetSeen(TerrainNode* node, int8_t value) {
 class TerrainDrawTest : public testing::Test {
 protected:
     void SetUp() override {
-        previous = renderDevice;
-        renderDevice = dev.device.get();
-        reflectionSetting = waterReflection;
-        waterReflection = false;
-        sharedVertexBuffer = dev.device->CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
-        sharedVertexBuffer2 = dev.device->CreateVertexBuffer(kSharedVertexFormat2, 1024, 44);
-        screenVertexBuffer = dev.device->CreateVertexBuffer(kScreenVertexFormat, 1024, 28);
         ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float x, float) { return -2.0f * (x + 50.0f); }));
         SetSeen(&location.terrainRoot, 2);
         for (TerrainVertex* v : location.vertexBlocks) v->colour = 0xFF000000u | static_cast<uint32_t>(v->column * 16 + v->row);
@@ -73,12 +68,6 @@ protected:
     }
     void TearDown() override {
         for (TerrainRect* rect : location.rects) rect->tile = nullptr;
-        for (int* buffer : {&sharedVertexBuffer, &sharedVertexBuffer2, &screenVertexBuffer}) {
-            dev.device->ReleaseVertexBuffer(*buffer);
-            *buffer = 0;
-        }
-        renderDevice = previous;
-        waterReflection = reflectionSetting;
         gameTime = 0.0;
     }
     TerrainRect* Rect(int column, int row) { return location.rects[static_cast<size_t>(row * 2 + column)]; }
@@ -104,11 +93,13 @@ protected:
     int Handle(int i) const { return static_cast<int>(dev.device->BackendTexture(textures[i].handle)); }
 
     NullDevice dev;
-    RenderDevice* previous = nullptr;
-    bool reflectionSetting = false;
     Location location;
     Texture textures[4];
     TileTexture tiles[4];
+    // Last, so that they are put back before the location and the device go.
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, dev.device.get()};
+    ScopedValue<bool> reflectionInUse{waterReflection, false};
+    SharedVertexBuffers buffers{*dev.device, SharedVertexBuffers::kAll};
 };
 
 TEST_F(TerrainDrawTest, GroundPassDrawsTheBaseLayerInVertexColours) {
