@@ -130,20 +130,7 @@ void DrawFrame(Location& location, RenderDevice& d) {
     location.visibleWaterIndex = -1;
     location.terrainRoot.UpdateVisibility();
 
-    background.ApplyViewport();
-    background.FitViewToViewport();
-    background.view.Apply(d);
-    reverseCulling = true;
-    renderState[0] = 1;
-    if (waterReflection && location.IsWaterVisible())
-        RenderWaterReflection(location);
-    else
-        ReleaseWaterReflection();
-    reverseCulling = false;
-    renderState[0] = 0;
-    background.ApplyViewport();
-    background.FitViewToViewport();
-    background.view.Apply(d);
+    PrepareFrameView(&location, waterReflection && location.IsWaterVisible());
 
     d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, background.clearColour, 1.0f, 0);
     if (!d.BeginScene()) return;

@@ -306,20 +306,14 @@ bool RenderScene() {
     return true;
 }
 
-void RenderWorld() {
-    if (console->state == Console::ScriptError) {
-        renderDevice->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kOpaqueBlack, 1.0f, 0);
-        if (renderDevice->BeginScene()) renderDevice->EndScene();
-        return;
-    }
+void PrepareFrameView(Location* location, bool reflect) {
     background.ApplyViewport();
     background.FitViewToViewport();
     background.view.Apply(*renderDevice);
     // The reflection texture is kept while frames draw a reflection; a frame without one gives it back.
     reverseCulling = true;
     renderState[0] = 1;
-    Location* location = gameSession.currentLocation;
-    if (background.viewVisible && location && waterReflection && location->renderEnabled && location->IsWaterVisible())
+    if (reflect && location)
         RenderWaterReflection(*location);
     else
         ReleaseWaterReflection();
@@ -328,6 +322,17 @@ void RenderWorld() {
     background.ApplyViewport();
     background.FitViewToViewport();
     background.view.Apply(*renderDevice);
+}
+
+void RenderWorld() {
+    if (console->state == Console::ScriptError) {
+        renderDevice->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kOpaqueBlack, 1.0f, 0);
+        if (renderDevice->BeginScene()) renderDevice->EndScene();
+        return;
+    }
+    Location* location = gameSession.currentLocation;
+    PrepareFrameView(location, background.viewVisible && location && waterReflection && location->renderEnabled &&
+                                   location->IsWaterVisible());
 
     if (!renderDevice->BeginScene()) return;
     if (RenderScene()) {

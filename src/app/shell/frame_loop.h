@@ -57,6 +57,9 @@ void ReleaseWaterReflection();
 // One render step; with present false the frame is drawn but not shown.
 void FrameRender(bool present);
 // The frame between its scene brackets; also used by screen captures.
+// The frame's view on the device, the water's reflection of location drawn first through the mirrored
+// view when reflect is set (a frame without one gives the reflection texture back).
+void PrepareFrameView(Location* location, bool reflect);
 void RenderWorld();
 // The scene inside the bracket; false when the console shows a script error.
 bool RenderScene();
