@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include "characters/behaviour_command.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_identifier_table.h"
 #include "game/game_session.h"
 
 ActionRegistry actionRegistry;
