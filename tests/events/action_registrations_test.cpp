@@ -9,6 +9,8 @@
 #include "events/behaviour/behaviour_element.h"
 
 namespace {
+// Named apart: the folder's test files share one translation unit in the unity build.
+namespace registrations {
 
 // One letter per parameter type, so that a whole group reads as one line per function.
 char TypeLetter(int type) {
@@ -42,6 +44,11 @@ const ActionParam& Param(const ActionGroup* group, const char* name, size_t inde
     EXPECT_NE(descriptor, nullptr) << name;
     return descriptor->in.at(index);
 }
+
+}  // namespace registrations
+
+using registrations::Param;
+using registrations::Signatures;
 
 class ActionRegistrations : public ::testing::Test {
 protected:
