@@ -42,6 +42,18 @@ TEST_F(EventsCommand, WritesTheFileBackAndReportsUnknownFunctions) {
     EXPECT_EQ(Run({"verify", "data\\known.events"}, out, err), kDatatoolUsageError);
 }
 
+// The sample file names registered functions of every kind (conditions, a callable event, actions
+// of a cutscene) and holds a value of every parameter type: the tool writes it back byte for byte.
+TEST_F(EventsCommand, SampleFileComesBackUnchanged) {
+    const std::string sample = ReadWholeFile(VELTOR_TEST_DATA_DIR "/events/sample.events");
+    ASSERT_FALSE(sample.empty());
+    Write("sample.events", sample);
+    std::string out, err;
+    EXPECT_EQ(Run({"check", "data\\sample.events"}, out, err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, sample);
+}
+
 class FlagsCommand : public DatatoolDataTest {
 protected:
     FlagsCommand() : DatatoolDataTest("flags") {}

@@ -2,7 +2,10 @@
 
 #include <strings.h>
 
+#include "characters/behaviour_command.h"
+#include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_identifier_table.h"
 #include "game/game_session.h"
 
 ActionRegistry actionRegistry;
@@ -12,10 +15,12 @@ void ActionRegistry::Build() {
     RegisterActions();
 }
 
-// The conditions and the actions themselves are registered by their own files as they are built.
-void ActionRegistry::RegisterConditions() { actionRegistry.conditions = actionRegistry.BeginGroup(); }
+// RegisterConditions is in conditions.cpp, RegisterActions in actions_flow.cpp.
 
-void ActionRegistry::RegisterActions() { actionRegistry.actions = actionRegistry.BeginGroup(); }
+void RegisterDeclaration(ActionRegistry& registry, const ActionDeclaration& declaration) {
+    registry.Register(declaration.name, declaration.callback);
+    for (const ParamDeclaration& param : declaration.params) registry.AddParam(param.type, param.label, param.filter);
+}
 
 ActionGroup* ActionRegistry::BeginGroup() {
     currentGroup = new ActionGroup;
