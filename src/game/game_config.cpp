@@ -100,6 +100,14 @@ constexpr BalanceFloat kBalanceFloats[] = {
 
 }  // namespace
 
+void ResetConfigValues() {
+    gameBalance = Balance{};
+    readMin = 2.0f;
+    readSpeed = 0.07f;
+    dayClock = DayClock{};
+    lightManager.hardwareLimit = lightManager.softwareLimit = 0;
+}
+
 void GameSession::ReadConfig(const char* path) {
     Parcon parcon;
     if (!parcon.Load(path, false) || !parcon.root) return;

@@ -34,11 +34,7 @@ protected:
         ResetShared();
     }
     static void ResetShared() {
-        gameBalance = Balance{};
-        readMin = 2.0f;
-        readSpeed = 0.07f;
-        dayClock = DayClock{};
-        lightManager.hardwareLimit = lightManager.softwareLimit = 0;
+        ResetConfigValues();
         for (uint8_t& part : programVersion) part = 0;
         programVersion[3] = 2;  // 2.0.0.0
     }

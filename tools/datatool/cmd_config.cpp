@@ -109,11 +109,7 @@ int ConfigCommand(DatatoolContext& context) {
         }
     }
     // The values a fresh start has, so that each run reads as the game's first start does.
-    gameBalance = Balance{};
-    readMin = 2.0f;
-    readSpeed = 0.07f;
-    dayClock = DayClock{};
-    lightManager.hardwareLimit = lightManager.softwareLimit = 0;
+    ResetConfigValues();
     for (uint8_t& part : programVersion) part = 0;
     GameSession session;
     session.configLoadsFiles = false;
