@@ -110,6 +110,25 @@ TEST_F(LocationShotTest, UsageAndLoadErrors) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A data folder with the location but without the default terrain libraries: both commands end with
+// the message naming the missing file, not with the program.
+TEST_F(LocationShotTest, MissingTerrainLibrariesEndTheCommandNamingTheFile) {
+    if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+        GTEST_SKIP() << "data/levels/demo/demo.trn is made by the build";
+    const std::filesystem::path root = scratch.path / "bare";
+    std::filesystem::create_directories(root / "data");
+    std::filesystem::create_directory_symlink(repository / "data" / "levels", root / "data" / "levels");
+    repository = root;
+    const std::string out = (scratch.path / "bare.tga").string();
+    for (const bool map : {false, true}) {
+        errors.str("");
+        const std::vector<std::string> args = {"data/levels/demo/demo.trn", out};
+        EXPECT_EQ(map ? Map(args) : Shot(args), 2) << map;
+        EXPECT_NE(errors.str().find("default.mdls"), std::string::npos) << map << ": " << errors.str();
+        EXPECT_FALSE(std::filesystem::exists(out)) << map;
+    }
+}
+
 // The map export as datatool runs it: a power-of-two picture of the 32 x 32 cells at the asked
 // pixels per cell, with the grass and the lake both in it.
 TEST_F(LocationShotTest, DemoMapPictureAndMapUsageErrors) {

@@ -15,6 +15,7 @@
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
 #include "data_roots.h"
+#include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
 #include "foundation/image_desc.h"
@@ -204,6 +205,18 @@ bool ParseMapArgs(const std::vector<std::string>& args, MapArgs& map) {
     return true;
 }
 
+// A fatal data error while loading or drawing (a missing or damaged library, model or location file)
+// ends the command with its message naming the file, as the other readers do, not the program.
+template <class Body>
+int Guarded(DatatoolContext& context, const char* command, Body body) {
+    try {
+        return body();
+    } catch (const Exception& e) {
+        context.err << "datatool trn " << command << ": " << e.text << "\n";
+        return kLoadFailed;
+    }
+}
+
 }  // namespace
 
 int TrnMap(DatatoolContext& context) {
@@ -216,21 +229,23 @@ int TrnMap(DatatoolContext& context) {
     ShotScene scene;
     // The picture is drawn into a texture of its own; the window only carries the device.
     if (!scene.Start(64, 64, context.err)) return kNoDevice;
-    scene.LoadLibraries(context.err);
+    return Guarded(context, "map", [&] {
+        scene.LoadLibraries(context.err);
 
-    auto location = std::make_unique<Location>();
-    location->terrainTextureLibrary = &terrainTextureLibrary;
-    location->terrainModelLibrary = &terrainModelLibrary;
-    if (!location->Load(map.trn.c_str(), nullptr, 0, 0) || location->cellsX <= 0) {
-        context.err << "datatool trn map: cannot load the location \"" << map.trn << "\"\n";
-        return kLoadFailed;
-    }
-    const std::string out = std::filesystem::absolute(map.out).string();
-    if (!location->RenderMapImage(out.c_str(), map.pixelsPerCell, 3, nullptr)) {
-        context.err << "datatool trn map: cannot write \"" << map.out << "\"\n";
-        return kNoDevice;
-    }
-    return 0;
+        auto location = std::make_unique<Location>();
+        location->terrainTextureLibrary = &terrainTextureLibrary;
+        location->terrainModelLibrary = &terrainModelLibrary;
+        if (!location->Load(map.trn.c_str(), nullptr, 0, 0) || location->cellsX <= 0) {
+            context.err << "datatool trn map: cannot load the location \"" << map.trn << "\"\n";
+            return kLoadFailed;
+        }
+        const std::string out = std::filesystem::absolute(map.out).string();
+        if (!location->RenderMapImage(out.c_str(), map.pixelsPerCell, 3, nullptr)) {
+            context.err << "datatool trn map: cannot write \"" << map.out << "\"\n";
+            return kNoDevice;
+        }
+        return 0;
+    });
 }
 
 int TrnShot(DatatoolContext& context) {
@@ -242,27 +257,29 @@ int TrnShot(DatatoolContext& context) {
     ApplyDataRoots(context);
     ShotScene scene;
     if (!scene.Start(shot.width, shot.height, context.err)) return kNoDevice;
-    scene.LoadLibraries(context.err);
-    RenderDevice& d = scene.Device();
+    return Guarded(context, "shot", [&] {
+        scene.LoadLibraries(context.err);
+        RenderDevice& d = scene.Device();
 
-    auto location = std::make_unique<Location>();
-    location->terrainTextureLibrary = &terrainTextureLibrary;
-    location->terrainModelLibrary = &terrainModelLibrary;
-    if (!location->Load(shot.trn.c_str(), nullptr, 0, 0) || location->cellsX <= 0) {
-        context.err << "datatool trn shot: cannot load the location \"" << shot.trn << "\"\n";
-        return kLoadFailed;
-    }
-    location->camera.ApplyToView();
-    // As the current location, its background colour clears the frame.
-    background.clearColour = location->backgroundColour.packed;
-    // The first frame leaves the visible water and the reflection that the second one draws with.
-    DrawFrame(*location, d);
-    DrawFrame(*location, d);
-    const bool written = WritePicture(shot.out, d);
-    location.reset();
-    if (!written) {
-        context.err << "datatool trn shot: cannot write \"" << shot.out << "\"\n";
-        return kNoDevice;
-    }
-    return 0;
+        auto location = std::make_unique<Location>();
+        location->terrainTextureLibrary = &terrainTextureLibrary;
+        location->terrainModelLibrary = &terrainModelLibrary;
+        if (!location->Load(shot.trn.c_str(), nullptr, 0, 0) || location->cellsX <= 0) {
+            context.err << "datatool trn shot: cannot load the location \"" << shot.trn << "\"\n";
+            return kLoadFailed;
+        }
+        location->camera.ApplyToView();
+        // As the current location, its background colour clears the frame.
+        background.clearColour = location->backgroundColour.packed;
+        // The first frame leaves the visible water and the reflection that the second one draws with.
+        DrawFrame(*location, d);
+        DrawFrame(*location, d);
+        const bool written = WritePicture(shot.out, d);
+        location.reset();
+        if (!written) {
+            context.err << "datatool trn shot: cannot write \"" << shot.out << "\"\n";
+            return kNoDevice;
+        }
+        return 0;
+    });
 }
