@@ -124,7 +124,9 @@ TEST_F(ScriptDisplayTest, GameRenderDrawsAndPresentsOnlyWhenAsked) {
         const size_t lines = shellBackend->trace.size();
         EXPECT_EQ(Eval(c.call), "none") << c.call;
         EXPECT_EQ(TraceCount("present") - presents, c.presents) << c.call;
-        if (c.draws) EXPECT_GT(shellBackend->trace.size(), lines + c.presents) << c.call;
+        if (c.draws) {
+            EXPECT_GT(shellBackend->trace.size(), lines + c.presents) << c.call;
+        }
     }
     EXPECT_EQ(shellBackend->trace.back(), vsyncSwitch ? "present novsync=0" : "present novsync=1");
 }
