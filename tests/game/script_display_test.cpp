@@ -1,6 +1,7 @@
 // The display, frame and sound functions on the program started over the Null backend: display
 // modes and their list, gamma, dynamic lights, drawing with and without presenting, screenshots and
-// the positional sound volume. Also the whole set of the game's names after the real start-up.
+// the positional sound volume; the menu call-out's capture. Also the whole set of the game's names
+// after the real start-up.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <string>
 
 #include "app/draw/light_manager.h"
+#include "app/draw/screen_capture.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell_fixture.h"
 #include "app/view/background.h"
+#include "foundation/image_desc.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
 #include "game/script_display.h"
@@ -148,6 +151,24 @@ TEST_F(ScriptDisplayTest, ScreenShotKeepsOrCutsTheNameAndAlwaysRequests) {
     Run("ScreenShot(strrep('a', 257) .. '\\195\\169' .. 'b')");
     EXPECT_EQ(screenshotName, std::string(257, 'a') + "\xC3\xA9");
     EXPECT_EQ(screenshotName.size(), kScreenshotNameMax);
+}
+
+TEST_F(ScriptDisplayTest, TheMenuCallOutCapturesTheScreenBeforeTheScriptRuns) {
+    shellBackendConfig.pixels = true;  // the capture reads the back buffer
+    Start();
+    FreeHeldScreenImage();
+    RegisterScriptFunction(scriptState, "MenuInWork", [](lua_State* L) {
+        const ImageDesc* image = heldScreenImage;
+        lua_pushstring(L, image ? (std::to_string(image->width) + "x" + std::to_string(image->height)).c_str() : "none");
+        lua_setglobal(L, "captured");
+        lua_pushvalue(L, 1);
+        lua_setglobal(L, "given");
+        return 0;
+    });
+    CallMenuInWork(false);
+    EXPECT_EQ(Global("captured"), "'256x192'");
+    EXPECT_EQ(Global("given"), "nil");
+    FreeHeldScreenImage();
 }
 
 TEST_F(ScriptDisplayTest, FrameTimeTasksCollectorAndSound) {
