@@ -13,7 +13,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
 #include "game/game_session.h"
-#include "game/script_services_placeholder.h"
+#include "game/script_bindings.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"
 #include "gui/gui_window.h"

@@ -1,5 +1,6 @@
-// The session's frame step, with the flow actions still stand-ins that say their calls: which stored
-// requests and keys lead to which action, with and without a location, in menu mode and in the editor.
+// The session's frame step, with the flow actions still stand-ins that say their calls (and the
+// editor's menu script saying its own): which stored requests and keys lead to which action, with
+// and without a location, in menu mode and in the editor.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "foundation/keyboard.h"
 #include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
+#include "game/script/script_host.h"
+#include "platform/lua/script_compat.h"
 #include "gui/gui_manager.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
@@ -152,6 +155,12 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
         std::initializer_list<int> held;
         Calls calls;
     };
+    // The editor's menu is the scripts' "MenuInWork", which says what it was given.
+    InitScripting();
+    RegisterScriptFunction(scriptState, "MenuInWork", [](lua_State* L) {
+        TraceStandIn(lua_isnil(L, 1) ? "CallMenuInWork nil" : "CallMenuInWork 1");
+        return 0;
+    });
     const Case cases[] = {
         {{"esc"}, {}, {"CallMenuInWork nil"}},
         {{"esc"}, {KeyShift}, {"CallMenuInWork 1"}},
@@ -163,6 +172,7 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
         Strike(c.keys, c.held);
         EXPECT_EQ(Step(), c.calls) << *c.keys.begin();
     }
+    CloseScripting();
     location.editMode = 0;
     gameSession.currentLocation = nullptr;
 }

@@ -140,9 +140,9 @@ TEST_F(ScriptTasksTest, CreateTaskArgumentsAndTheFullList) {
 
 TEST_F(ScriptTasksTest, DisabledTasksNeitherRunNorDrop) {
     ASSERT_EQ(Run("function A() T('a') end\nCreateTask('A') CreateTask('A') RemoveTask('A') CreateTask('A')"), 0);
-    EXPECT_EQ(Eval("TasksEnabled()"), "1");
+    EXPECT_EQ(tasksEnabled, 1);
     ASSERT_EQ(Run("EnableTasks(0)"), 0);
-    EXPECT_EQ(Eval("TasksEnabled()"), "nil");
+    EXPECT_EQ(tasksEnabled, 0);
     EXPECT_EQ(Frame(), "");
     EXPECT_EQ(Eval("GetNumTasks()"), "3");
     ASSERT_EQ(Run("EnableTasks(1)"), 0);

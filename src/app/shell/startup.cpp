@@ -36,7 +36,7 @@
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "game/script/script_host.h"
-#include "game/script_services_placeholder.h"
+#include "game/script_bindings.h"
 #include "gui/gui_manager.h"
 #include "items/item_generator_placeholder.h"
 #include "level/dynamic_object_factory.h"

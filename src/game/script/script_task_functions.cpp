@@ -190,12 +190,6 @@ int ScriptEnableTasks(lua_State* L) {
     return 0;
 }
 
-int ScriptTasksEnabled(lua_State* L) {
-    if (!tasksEnabled) return 0;
-    lua_pushnumber(L, 1);
-    return 1;
-}
-
 // The trampoline's switch: only the running task's own thread leaves.
 int YieldRunningTask(lua_State* L) {
     if (ScriptTask* task = RunningTaskOn(L)) task->Yield();
@@ -224,5 +218,4 @@ void RegisterScriptTaskFunctions(lua_State* L) {
     REGISTER_SCRIPT_FUNCTION(L, "GetNumTasks", ScriptGetNumTasks);
     REGISTER_SCRIPT_FUNCTION(L, "GetTaskName", ScriptGetTaskName);
     REGISTER_SCRIPT_FUNCTION(L, "EnableTasks", ScriptEnableTasks);
-    REGISTER_SCRIPT_FUNCTION(L, "TasksEnabled", ScriptTasksEnabled);
 }

@@ -164,6 +164,6 @@ inline ScriptTask* RunningTaskOn(lua_State* L) {
 }
 
 // CreateTask, RestoreTask, BeginTask, NextTask, EndTask, RemoveTask, RemoveAllTasks, FindTask,
-// GetNumTasks, GetTaskName, EnableTasks and TasksEnabled; installs the trampoline's yield handler
+// GetNumTasks, GetTaskName and EnableTasks (TasksEnabled is one of the game's functions); installs the trampoline's yield handler
 // and the watcher's view of the running task.
 void RegisterScriptTaskFunctions(lua_State* L);

@@ -5,7 +5,7 @@
 
 #include "characters/actor_placeholder.h"
 #include "foundation/keyboard.h"
-#include "game/script_services_placeholder.h"
+#include "game/script_bindings.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
