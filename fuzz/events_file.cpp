@@ -9,7 +9,7 @@
 
 #include "app/camera/camera.h"
 #include "events/behaviour/action_registry.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "fuzz_data_root.h"

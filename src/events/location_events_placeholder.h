@@ -17,6 +17,7 @@ public:
     // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
     void FlushPending() {}
     void Update() {}
+    void RemoveActionMade() {}
     // Saved state and path links; there are no fields yet, so nothing is written or read.
     void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
     void ReadSave(Chunk* /*list*/) {}
@@ -52,6 +53,7 @@ public:
     // Frame steps: appends what was queued during the last frame, then moves on; nothing runs yet.
     void FlushPending() {}
     void Update() {}
+    void RemoveActionMade() {}
     // Saved state; there are no generators yet, so nothing is written or read.
     void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
     void ReadSave(Chunk* /*list*/) {}

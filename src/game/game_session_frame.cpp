@@ -9,7 +9,7 @@
 #include "app/shell/key_bindings.h"
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
 #include "game/game_session.h"
@@ -55,7 +55,7 @@ void CheatEntered(const char* text, void* /*object*/) { gameSession.RunCheat(tex
 
 void BreakCutsceneAnswered(GUIButton* /*button*/, void* /*data*/) {
     Location* location = gameSession.currentLocation;
-    if (location && location->behaviours) location->behaviours->RestartRunning();
+    if (location && location->behaviours) location->behaviours->BreakCutscenes();
 }
 
 void MenuAnswered(GUIButton* /*button*/, void* /*data*/) { guiManager.OpenMenu(kInGameMenuPage); }

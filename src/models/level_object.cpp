@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "level/level_object_manager.h"

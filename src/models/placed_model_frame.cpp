@@ -8,7 +8,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/building.h"
 #include "models/animated_model.h"

@@ -12,7 +12,8 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/key_bindings.h"
 #include "app/shell/shell_state.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "support/running_cutscene.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
@@ -309,14 +310,13 @@ TEST_F(CameraTest, ViewGetsShakeButEyeDoesNot) {
 }
 
 TEST_F(CameraTest, RunningCutsceneFreezesTheView) {
-    location.behaviours->cutsceneActive = 1;
+    RunningCutscene cutscene(*location.behaviours);
     Camera& c = location.camera;
     const Vec3 eye = c.eye;
     hero.position = {500.0f, 0.0f, 0.0f};
     Frame(0.05f);
     EXPECT_EQ(c.moved, 0);
     EXPECT_EQ(c.eye.x, eye.x);
-    location.behaviours->cutsceneActive = 0;
 }
 
 TEST_F(CameraTest, EditorFlightMovesTheTarget) {

@@ -14,7 +14,7 @@
 #include "characters/behaviour_command.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/parcon.h"
 #include "game/game_session.h"

@@ -14,7 +14,7 @@
 #include "app/draw/light_manager.h"
 #include "characters/actor_placeholder.h"
 #include "editor_object_fixture.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

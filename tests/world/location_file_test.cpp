@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/loading_screen.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "support/data_folder.h"
 #include "level/dynamic_object_manager.h"

@@ -21,6 +21,9 @@
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/active_box_placeholder.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue_placeholder.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/fast_math.h"
@@ -109,6 +112,16 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     box->target = hero;
     levelScaling.experience = 5000;
     gameSession.masterMode = 1;
+    // A top-level event whose condition never holds: the first visit tests it, and every run of the
+    // queues tests it again.
+    ActionDescriptor never{"Never", [](ActionParamList*, ActionParamList*, Location*, EventPointList*,
+                                       EventPointList*, FlagSet*, BehaviourElement*, int*) {
+                               calls.push_back("condition");
+                               return 0;
+                           }, {}, {}};
+    auto* event = new BehaviourEvent;
+    event->descriptor = &never;
+    location.behaviours->events.push_back(event);
     calls.clear();
 
     location.Enter();
@@ -116,7 +129,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
         "ActiveBox::ResolveTarget", "Actor::AddExperience", "LevelScaling::Update",
         "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
         "Actor::OnLocationEntered", "NoteList::Clear", "Actor::RefreshNotes", "Actor::CloseGuiWindows",
-        "BehaviourManager::Start", "BehaviourManager::ProcessQueues"};
+        "condition", "condition"};
     EXPECT_EQ(calls, firstEntry);
     EXPECT_EQ(gameSession.currentLocation, &location);
     EXPECT_EQ(location.visitCount, 1);
@@ -142,7 +155,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     location.editMode = 1;  // entering switches the editor off, so the queues still run
     location.Enter();
     EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "NoteList::Clear", "Actor::RefreshNotes",
-                                               "Actor::CloseGuiWindows", "BehaviourManager::ProcessQueues"}));
+                                               "Actor::CloseGuiWindows", "condition"}));
     EXPECT_EQ(location.visitCount, 2);
     location.Leave();
     calls.clear();

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/key_bindings.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "support/running_cutscene.h"
 #include "gui/gui_window.h"
 #include "hero_control_fixture.h"
 #include "platform/render_test_util.h"
@@ -140,9 +142,10 @@ TEST(LocationUpdate, PausedObjectsRestWhileTheBarsFollowRealTime) {
     frameTime = 0.0;
     realFrameTime = 0.05;
     guiManager.csMarginsSpeed = 0.5f;
-    location.behaviours->cutsceneActive = 1;
-    location.Update();
-    location.behaviours->cutsceneActive = 0;
+    {
+        RunningCutscene cutscene(*location.behaviours);
+        location.Update();
+    }
     EXPECT_TRUE(Logged(*scene.hero, "paused"));
     EXPECT_FALSE(Logged(*scene.hero, "update"));
     EXPECT_NEAR(location.cutsceneBlend, 0.1f, 1e-5f);
@@ -188,7 +191,8 @@ TEST(LocationUpdate, CutsceneBarsMoveBySpeedAndAtOnceWithoutOne) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << (c.cutscene ? " rising" : " falling") << " from " << c.from);
         HeroScene scene;
         guiManager.csMarginsSpeed = c.speed;
-        scene.location.behaviours->cutsceneActive = c.cutscene ? 1 : 0;
+        std::optional<RunningCutscene> cutscene;
+        if (c.cutscene) cutscene.emplace(*scene.location.behaviours);
         scene.location.cutsceneBlend = c.from;
         scene.location.Update();
         EXPECT_NEAR(scene.location.cutsceneBlend, c.to, 1e-5f);

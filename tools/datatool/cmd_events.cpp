@@ -13,7 +13,7 @@
 #include "datatool.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 

@@ -9,7 +9,7 @@
 #include "app/shell/key_bindings.h"
 #include "app/draw/render_state_string.h"
 #include "app/shell/shell_state.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/camera_path_placeholder.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"

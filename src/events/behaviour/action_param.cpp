@@ -7,7 +7,7 @@
 #include "characters/behaviour_command.h"
 #include "characters/object_side.h"
 #include "events/behaviour/behaviour_element.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
 #include "game/game_session.h"

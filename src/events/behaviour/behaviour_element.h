@@ -102,7 +102,7 @@ public:
 
     uint8_t doOnce = 1;
     uint8_t cutScene = 0;
-    uint8_t cutscenePosition = 0;
+    int32_t cutscenePosition = 0;  // the next action of a running cutscene (not saved)
     std::vector<BehaviourEvent*> events;
     std::vector<BehaviourAction*> actions;
     FlagSet* flags = nullptr;

@@ -4,7 +4,7 @@
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
 #include "characters/dynamic_object_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "gui/gui_manager.h"

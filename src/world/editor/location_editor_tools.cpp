@@ -2,7 +2,7 @@
 // in the terrain edit files; here the frame's input picks which one runs and with what.
 #include <algorithm>
 
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "world/location/location.h"
 #include "world/editor/location_editor_tool_keys.h"
 

@@ -9,7 +9,7 @@
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/dynamic_object_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/event_services_placeholder.h"
 #include "events/location_events_placeholder.h"
 #include "foundation/chunk.h"

@@ -6,7 +6,7 @@
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/active_box_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/location_events_placeholder.h"
 #include "game/game_session.h"

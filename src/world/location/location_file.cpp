@@ -12,7 +12,7 @@
 
 #include "app/shell/loading_screen.h"
 #include "app/draw/screen_capture.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/directories.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "characters/actor_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/camera_path_placeholder.h"
 #include "foundation/vector.h"
 #include "game/game_session.h"

@@ -9,7 +9,7 @@
 #include "app/shell/key_bindings.h"
 #include "characters/actor_placeholder.h"
 #include "events/active_box_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "game/game_session.h"

@@ -22,7 +22,7 @@
 #include "app/draw/text_draw.h"
 #include "characters/actor_placeholder.h"
 #include "characters/dynamic_object_placeholder.h"
-#include "events/behaviour_timeline_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"

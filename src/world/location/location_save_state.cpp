@@ -1,7 +1,7 @@
 // The location's list in a saved game: what changes during play, written in a fixed order and
 // applied by tag, so that lists from older or newer versions still load.
 
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/location_events_placeholder.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"

@@ -11,7 +11,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
 #include "characters/actor_placeholder.h"
-#include "events/behaviour_manager_placeholder.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/event_services_placeholder.h"
 #include "events/location_events_placeholder.h"
 #include "foundation/keyboard.h"

@@ -1,0 +1,111 @@
+#pragma once
+// Each location's runner of its events: it reads and writes the events file, numbers the events,
+// tests their conditions, runs their actions, plays cutscenes over frames and starts callable events
+// by id; its runtime lists are saved with the location.
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "events/behaviour/behaviour_identifier_table.h"
+
+class BehaviourElement;
+class BehaviourEvent;
+class Camera;
+class FlagSet;
+class Location;
+class ParconCursor;
+
+class ChunkWriter;
+struct Chunk;
+
+// The speed at which cutscenes play; a cutscene's start puts it back to 1.
+inline float cutsceneTimeScale = 1.0f;
+
+class BehaviourManager {
+public:
+    BehaviourManager() = default;
+    BehaviourManager(const BehaviourManager&) = delete;
+    BehaviourManager& operator=(const BehaviourManager&) = delete;
+    ~BehaviourManager();
+
+    // True while a cutscene runs; then breakable (when given) is set when one of them has a break event.
+    bool HasActiveCutscene(bool* breakable) const;
+    // The player broke the cutscenes off: their break events start, the list empties and the
+    // location leaves cutscene mode.
+    void BreakCutscenes();
+    // Starts the callable event with that id unless it is done; an unknown id does nothing.
+    void RunEventById(int32_t id);
+    BehaviourEvent* FindAnyEvent(int32_t id) const;
+    BehaviourEvent* FindCallableEvent(int32_t id) const;
+    // The flags of the event with that id; none when there is no such event.
+    FlagSet* EventFlagsById(int32_t id) const;
+    // Frees every event and identifier and empties every list.
+    void Clear();
+
+    // Editor overlay: the cutscene timelines and the state texts.
+    void DrawTimelines();
+    void DrawCutsceneState();
+    // Editor: the timeline tool's frame step, the timelines put back to their start when the editor
+    // display asks for it, and the behaviour editor's selection cleared when its tool closes.
+    void UpdateEditorTimeline();
+    void ResetTimelines();
+    void ClearSelection();
+
+    // The location's events file: the counters of behaviour-list ids, the events and the camera
+    // paths (through the location's camera, or pathCamera without a location). Load numbers the
+    // events afterwards.
+    void Load(ParconCursor& root);
+    // The cursor stands on one top-level key list; other keys are ignored.
+    void ReadKey(ParconCursor& cursor);
+    void Write(FILE* file) const;
+    Camera* PathCamera() const;
+    // Saved state (the location's "evMg" list) and the queues emptied before it is applied.
+    void WriteSave(ChunkWriter& writer);
+    void ReadSave(Chunk* list);
+    void ResetQueues();
+
+    // First visit: everything back to its start and every top-level event tested.
+    void Start();
+    // One frame: deferred events start, cutscenes advance, waiting conditions are tested again.
+    void ProcessQueues();
+
+    // Gives events with a condition ids above 100000 (duplicates move up by 100) and actions
+    // without an id a fresh one; then the indexes are rebuilt.
+    void AssignIds();
+    void BuildIdIndex();
+
+    void CheckEvent(BehaviourEvent* event, bool first);
+    void StartEvent(BehaviourEvent* event, bool runOnInit);
+    bool StartCutscene(BehaviourEvent* event);
+    bool AdvanceCutscene(BehaviourEvent* event);
+    void ProcessCutscenes();
+    void ProcessWaiting();
+
+    int32_t maxCallableId = 0;
+    int32_t savedMaxCallableId = 0;
+    int32_t maxEventId = 100000;
+    int32_t savedMaxEventId = 100000;
+    int32_t maxActionId = 0;
+    uint8_t missingActionId = 0;
+    int32_t actBehId = 0;
+    int32_t lastBehId = 0;
+    int32_t eventSound = -1;
+    std::vector<BehaviourEvent*> events;  // owned
+    // The lists below do not own their events.
+    std::vector<BehaviourEvent*> waiting;
+    std::vector<BehaviourEvent*> deferred;
+    std::vector<BehaviourEvent*> callable;  // ascending ids
+    std::vector<BehaviourEvent*> byId;      // every event, ascending ids
+    std::vector<BehaviourEvent*> runningCutscenes;
+    uint8_t cutsceneHoldsAi = 0;  // one of the running cutscenes carries its flag 2
+    Location* location = nullptr;
+    Camera* pathCamera = nullptr;  // the camera paths' owner when there is no location
+    BehaviourElement* selected = nullptr;
+    BehaviourIdentifierTable identifiers;
+
+private:
+    bool Blocked() const;
+    void RecomputeHoldsAi();
+    void LeaveCutsceneMode();
+};
