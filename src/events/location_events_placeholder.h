@@ -18,6 +18,8 @@ public:
     void FlushPending() {}
     void Update() {}
     void RemoveActionMade() {}
+    void StopByName(const char* /*name*/) {}
+    void RemoveByName(const char* /*name*/) {}
     // Saved state and path links; there are no fields yet, so nothing is written or read.
     void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
     void ReadSave(Chunk* /*list*/) {}
@@ -54,6 +56,7 @@ public:
     void FlushPending() {}
     void Update() {}
     void RemoveActionMade() {}
+    void RemoveByName(const char* /*name*/) {}
     // Saved state; there are no generators yet, so nothing is written or read.
     void WriteSave(ChunkWriter& /*writer*/, const char* /*tag*/) const {}
     void ReadSave(Chunk* /*list*/) {}

@@ -15,6 +15,7 @@
 #include "foundation/chunk_writer.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
+#include "fx/effect_list.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
@@ -129,6 +130,40 @@ void BehaviourManager::RunEventById(int32_t id) {
     BehaviourEvent* event = FindCallableEvent(id);
     if (!event || IsDone(event)) return;
     StartEvent(event, true);
+}
+
+void BehaviourManager::StopEventById(int32_t id) {
+    if (BehaviourEvent* event = FindCallableEvent(id)) StopEventEffects(event, true);
+}
+
+void BehaviourManager::StopEventEffects(BehaviourEvent* event, bool graceful) {
+    if (!location || !event) return;
+    for (size_t i = event->actions.size(); i-- > 0;) {
+        BehaviourAction* action = event->actions[i];
+        if (!action->descriptor) continue;
+        const std::string& function = action->descriptor->name;
+        const ActionParamList* in = &action->in;
+        // A parameter that is missing or not a text names nothing.
+        const int nameIndex = function == "RunFx" ? 3 : function == "SetMissileGenerator" ? 8 : 7;
+        const char* name = GetParamString(in, nameIndex);
+        if (!name) continue;
+        if (function == "RunFx") {
+            if (location->effects) location->effects->StopByName(name);
+        } else if (function == "SetDamageField") {
+            if (!location->damageFields) continue;
+            if (graceful) location->damageFields->StopByName(name);
+            else location->damageFields->RemoveByName(name);
+        } else if (function == "SetThunderGenerator") {
+            if (GetParamInt(in, 9) == 0) {
+                if (location->damageFields) location->damageFields->RemoveByName(name);
+            } else if (location->missileGenerators) {
+                location->missileGenerators->RemoveByName(name);
+            }
+        } else if (function == "SetMissileGenerator") {
+            if (location->missileGenerators) location->missileGenerators->RemoveByName(name);
+        }
+    }
+    for (size_t i = event->events.size(); i-- > 0;) StopEventEffects(event->events[i], graceful);
 }
 
 BehaviourEvent* BehaviourManager::FindAnyEvent(int32_t id) const { return Search(byId, id); }

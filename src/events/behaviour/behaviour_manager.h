@@ -36,6 +36,11 @@ public:
     void BreakCutscenes();
     // Starts the callable event with that id unless it is done; an unknown id does nothing.
     void RunEventById(int32_t id);
+    // Ends what the callable event's actions started under a name; an unknown id does nothing.
+    void StopEventById(int32_t id);
+    // From the last action to the first, then the child events the same way; graceful lets damage
+    // fields run out instead of removing them.
+    void StopEventEffects(BehaviourEvent* event, bool graceful);
     BehaviourEvent* FindAnyEvent(int32_t id) const;
     BehaviourEvent* FindCallableEvent(int32_t id) const;
     // The flags of the event with that id; none when there is no such event.
