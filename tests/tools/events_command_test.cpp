@@ -25,12 +25,22 @@ TEST_F(EventsCommand, WritesTheFileBackAndReportsUnknownFunctions) {
     Write("known.events", "(other 1)\n" + known);
     std::string out, err;
     EXPECT_EQ(Run({"check", "data\\known.events"}, out, err), 0) << err;
-    EXPECT_EQ(out, known);
+    // Loading numbers the action that had no id.
+    std::string numbered = known;
+    numbered.insert(numbered.find("\t\t\t\t(onInit"), "\t\t\t\t(id 1)\n");
+    EXPECT_EQ(out, numbered);
     EXPECT_EQ(err, "");
+
+    // Two events with a condition and the same id below 100000 both move above it, the second by
+    // a further 100.
+    Write("twice.events", "(events [\"a\" (id 5) (func ActorNearPoint)] [\"b\" (id 5) (func ActorNearPoint)])\n");
+    EXPECT_EQ(Run({"check", "data\\twice.events"}, out, err), 0) << err;
+    EXPECT_NE(out.find("[\"a\"\n\t\t(id 101005)"), std::string::npos) << out;
+    EXPECT_NE(out.find("[\"b\"\n\t\t(id 101105)"), std::string::npos) << out;
 
     Write("unknown.events", "(events [\"gate\" (func Nobody) (actions [\"open\" (func Nothing (in [INT 1]))])])\n");
     EXPECT_EQ(Run({"check", "data\\unknown.events"}, out, err), 1);
-    EXPECT_EQ(out, "(actBehId 0)\n(lastBehId 0)\n(events\n\t[\"gate\"\n\t\t(actions\n\t\t\t[\"open\"\n\t\t\t]\n\t\t)\n\t]\n)\n");
+    EXPECT_EQ(out, "(actBehId 0)\n(lastBehId 0)\n(events\n\t[\"gate\"\n\t\t(actions\n\t\t\t[\"open\"\n\t\t\t\t(id 1)\n\t\t\t]\n\t\t)\n\t]\n)\n");
     EXPECT_EQ(err, "data\\unknown.events: unknown condition \"Nobody\" in \"gate\"\n"
                    "data\\unknown.events: unknown action \"Nothing\" in \"open\"\n");
 
