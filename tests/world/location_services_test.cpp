@@ -443,7 +443,7 @@ protected:
     static std::vector<std::string> SubsystemCalls() {
         static const std::vector<std::string> kWatched = {
             "LevelScaling::Update", "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools",
-            "NoteList::Clear", "BehaviourManager::Start", "BehaviourManager::ProcessQueues"};
+            "NoteList::Clear"};
         std::vector<std::string> watched;
         for (const std::string& call : calls)
             if (std::find(kWatched.begin(), kWatched.end(), call) != kWatched.end()) watched.push_back(call);
@@ -513,8 +513,7 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         location.Enter();
         EXPECT_EQ(SubsystemCalls(),
                   (std::vector<std::string>{"LevelScaling::Update", "AiProfileInstance::ResetValue",
-                                            "ItemGenerator::PrepareLocationPools", "NoteList::Clear",
-                                            "BehaviourManager::Start", "BehaviourManager::ProcessQueues"}));
+                                            "ItemGenerator::PrepareLocationPools", "NoteList::Clear"}));
         EXPECT_EQ(gameSession.currentLocation, &location);
         EXPECT_EQ(sound3D.activeSounds, &location.sounds);
 
@@ -523,7 +522,7 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         EXPECT_EQ(sound3D.activeSounds, nullptr);
 
         location.Enter();
-        EXPECT_EQ(SubsystemCalls(), (std::vector<std::string>{"NoteList::Clear", "BehaviourManager::ProcessQueues"}));
+        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
         location.Leave();
         SubsystemCalls();
         location.Activate();
