@@ -13,6 +13,8 @@
 #include "events/behaviour/behaviour_identifier_table.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_window.h"
 #include "support/chunk_tree.h"
 
 namespace {
@@ -170,6 +172,37 @@ TEST_F(BehaviourManagerTest, CutscenePlaysOverFramesAndIsAppendedAgainById) {
     manager.BreakCutscenes();
     EXPECT_EQ(logged, (Log{"brk", "brk"}));
     EXPECT_FALSE(manager.HasActiveCutscene(nullptr));
+}
+
+// A locking window stops the queues; a condition that holds meanwhile defers its event to the first
+// free frame, where a deferred cutscene starts and then advances once more with the running ones.
+TEST_F(BehaviourManagerTest, LockingWindowDefersAndStopsEverything) {
+    Event("waits");
+    answers["waits"] = {0};
+    BehaviourEvent* scene = Event("scene", nullptr, true, 3);
+    scene->cutScene = 1;
+    Action(scene, "A");
+    Action(scene, "B");
+    answers["B"] = {0, 0, 0, 1};
+    BehaviourEvent* deferredScene = Event("deferred");
+    deferredScene->cutScene = 1;
+    Action(deferredScene, "D");
+    answers["D"] = {0};
+    answers["deferred"] = {1};
+
+    GUIWindow lock;
+    lock.csLock = true;
+    guiManager.visibleStack.Append(&lock);
+    EXPECT_EQ(Started(), (Log{"waits", "deferred"}));
+    EXPECT_EQ(manager.deferred, (std::vector<BehaviourEvent*>{deferredScene}));
+    manager.RunEventById(3);  // callers may still start events; only the queues stop
+    EXPECT_EQ(Frame(), (Log{}));
+    guiManager.visibleStack.RemoveAll(&lock);
+
+    // The deferred cutscene starts (D), then the running cutscenes advance from the last: D again,
+    // then B of the called one; then the waiting list.
+    EXPECT_EQ(Frame(), (Log{"D", "D", "B", "waits"}));
+    EXPECT_EQ(manager.runningCutscenes.size(), 2u);
 }
 
 TEST_F(BehaviourManagerTest, LongCutsceneDoesNotWrapItsPosition) {
