@@ -243,9 +243,14 @@ void BehaviourManager::ProcessCutscenes() {
         if (i >= runningCutscenes.size()) continue;  // a callback emptied the list
         BehaviourEvent* event = runningCutscenes[i];
         if (!AdvanceCutscene(event)) {
-            // Child events may have appended cutscenes: remove this one where it stands now.
-            auto it = std::find(runningCutscenes.begin(), runningCutscenes.end(), event);
-            if (it != runningCutscenes.end()) runningCutscenes.erase(it);
+            // Child events only append, so the finished one normally still stands at i; it may also
+            // stand in the list twice, started again by id.
+            if (i < runningCutscenes.size() && runningCutscenes[i] == event) {
+                Remove(runningCutscenes, i);
+            } else {
+                auto it = std::find(runningCutscenes.begin(), runningCutscenes.end(), event);
+                if (it != runningCutscenes.end()) runningCutscenes.erase(it);
+            }
         }
     }
     RecomputeHoldsAi();
