@@ -268,6 +268,9 @@ TEST_F(BehaviourManagerTest, SavedStateKeepsIdentifiersQueuesAndFlags) {
     EXPECT_EQ(done->flags->Find("seen")->value, 1);
     ASSERT_NE(done->identifier, nullptr);
     EXPECT_EQ(done->identifier->done, 1);
+    EXPECT_EQ(manager.EventFlagsById(done->id), done->flags);
+    EXPECT_EQ(manager.EventFlagsById(waits->id), nullptr);
+    EXPECT_EQ(manager.EventFlagsById(4242), nullptr);
     EXPECT_FALSE(manager.HasActiveCutscene(nullptr));
 }
 
