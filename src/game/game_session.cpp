@@ -23,8 +23,6 @@ GameSession gameSession;
 namespace {
 
 constexpr const char* kConfigPath = "data\\config\\config.txt";
-constexpr const char* kTerrainTexturesPath = "data\\Terrain_Txr\\default.txrs";
-constexpr const char* kTerrainModelsPath = "data\\Terrain_Mdl\\default.mdls";
 
 bool GameFileOpens(const char* path) {
     PakStream stream;
@@ -44,10 +42,10 @@ void GameSession::Init() {
     std::string localConfig;
     ReadConfig(MakeLanguagePath(localConfig, "config.txt"));
     // A missing library leaves the locations without ground tiles; the game still reaches its menus.
-    if (GameFileOpens(kTerrainTexturesPath)) terrainTextureLibrary.Load(kTerrainTexturesPath);
-    else debugLog->Printf("\"%s\": cannot open the terrain texture library\n", kTerrainTexturesPath);
-    if (GameFileOpens(kTerrainModelsPath)) terrainModelLibrary.Load(kTerrainModelsPath);
-    else debugLog->Printf("\"%s\": cannot open the terrain model library\n", kTerrainModelsPath);
+    if (GameFileOpens(kDefaultTextureLibrary)) terrainTextureLibrary.Load(kDefaultTextureLibrary);
+    else debugLog->Printf("\"%s\": cannot open the terrain texture library\n", kDefaultTextureLibrary);
+    if (GameFileOpens(kDefaultModelLibrary)) terrainModelLibrary.Load(kDefaultModelLibrary);
+    else debugLog->Printf("\"%s\": cannot open the terrain model library\n", kDefaultModelLibrary);
     ResetDayClock();
     RefreshUsers();
 }

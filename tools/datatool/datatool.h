@@ -62,10 +62,6 @@ std::string JsonHex(uint32_t value);
 // A name as a JSON string (as JsonEscapeLatin1), or null for an empty one.
 std::string JsonNameOrNull(const std::string& name);
 
-// The default terrain libraries a location's files refer to.
-constexpr const char* kDefaultTextureLibrary = "data\\Terrain_Txr\\default.txrs";
-constexpr const char* kDefaultModelLibrary = "data\\Terrain_Mdl\\default.mdls";
-
 // Larger screens would only make the Null device's planes huge.
 constexpr int kMaxScreenSide = 8192;
 // "WxH" with both sides 1 .. kMaxScreenSide (the --screen argument).

@@ -151,3 +151,5 @@ private:
 };
 
 extern TerrainModelLibrary terrainModelLibrary;
+// The library the game loads at start and a location's files refer to.
+inline constexpr const char* kDefaultModelLibrary = "data\\Terrain_Mdl\\default.mdls";

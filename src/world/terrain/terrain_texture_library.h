@@ -153,3 +153,5 @@ private:
 };
 
 extern TerrainTextureLibrary terrainTextureLibrary;
+// The library the game loads at start and a location's files refer to.
+inline constexpr const char* kDefaultTextureLibrary = "data\\Terrain_Txr\\default.txrs";
