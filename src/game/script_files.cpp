@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/debug_log.h"
@@ -156,7 +157,8 @@ std::vector<std::string_view> TextLines(std::string_view text) {
 }
 
 bool EndsWithNoCase(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && ::CompareNoCase(std::string_view(text).substr(text.size() - tail.size()), tail) == 0;
+    if (text.size() < tail.size()) return false;
+    return ::CompareNoCase(std::string_view(text).substr(text.size() - tail.size()), tail) == 0;
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ protected:
                                 "    if type(e) == 'table' then\n"
                                 "      local d = e.name .. '@' .. e.time\n"
                                 "      if e.year then\n"
-                                "        d = d .. '=' .. e.year .. '-' .. e.month .. '-' .. e.day .. ' ' .. e.hour .. ':' .. e.min\n"
-                                "          .. ':' .. e.sec\n"
+                                "        d = d .. '=' .. e.year .. '-' .. e.month .. '-' .. e.day\n"
+                                "          .. ' ' .. e.hour .. ':' .. e.min .. ':' .. e.sec\n"
                                 "      end\n"
                                 "      e = d\n"
                                 "    end\n"
@@ -148,15 +148,18 @@ TEST_F(ScriptFilesTest, ListingsGiveFilesOrFoldersAndReportAParentOnlyInsideTheR
     std::snprintf(fields, sizeof fields, "%d-%d-%d %d:%d:%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min, local.tm_sec);
     EXPECT_EQ(Eval(L, "List(GetFilesList('saves\\\\a.*', 0, 1))"), "'a.txt@123456789;' nil");
-    EXPECT_EQ(Eval(L, "List(GetFilesList('saves\\\\a.*', 0, 2))"), std::string("'a.txt@123456789=") + fields + ";' nil");
+    EXPECT_EQ(Eval(L, "List(GetFilesList('saves\\\\a.*', 0, 2))"),
+              std::string("'a.txt@123456789=") + fields + ";' nil");
     char all[96];
     std::snprintf(all, sizeof all, "123456789 %d %d %d %d %d %d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     EXPECT_EQ(Eval(L, "FDateTime('saves\\\\a.txt')"), all);
 
     // Every root a script may use is listed, and each is one the functions accept.
-    ASSERT_EQ(luaL_dostring(L, "local t = GetDrivesList() drives = '' for i = 1, #t do\n"
-                               "  drives = drives .. t[i].descr .. (FindDir(t[i].root .. '\\\\saves') or '') .. ';' end"),
+    ASSERT_EQ(luaL_dostring(L, "local t = GetDrivesList() drives = ''\n"
+                               "for i = 1, #t do\n"
+                               "  drives = drives .. t[i].descr .. (FindDir(t[i].root .. '\\\\saves') or '') .. ';'\n"
+                               "end"),
               0);
     const std::string root = data.dir.string();
     EXPECT_EQ(Global("drives"), root + "  [HARD DISK]1;" + user.path.string() + "  [HARD DISK];");
