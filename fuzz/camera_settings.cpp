@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/camera/camera.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/exception.h"
