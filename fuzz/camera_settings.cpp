@@ -1,6 +1,7 @@
 // The camera's outside data: the same bytes as a standard settings file, as a location or events
-// file whose "cam" and "camPaths" lists the camera reads (each path then played), and as a BIN file
-// whose lists the camera takes as its saved state. Any input must load or fail with a fatal error.
+// file whose "cam" and "camPaths" lists the camera reads (each path then played, edited and written
+// back), and as a BIN file whose lists the camera takes as its saved state. Any input must load or
+// fail with a fatal error.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,12 @@
 #include <string>
 
 #include "app/camera/camera.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
+#include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "platform/path_resolver.h"
 
@@ -65,6 +67,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CameraPath* path : camera.paths) {
         camera.StartPath(path, nullptr, 2);
         for (int step = 0; step < 4 && camera.PlayPath(0.7f); ++step) {}
+    }
+    camera.StopPath();
+    // The editor's operations on what was read: a key moved, one taken out, one added, the loop
+    // switched, each path then evaluated again and written back.
+    {
+        FileStream out;
+        const std::string written = (folder / "written.txt").string();
+        const bool open = out.Open(written.c_str(), 'c') == 0;
+        for (CameraPath* path : camera.paths) {
+            if (CameraPathKey* key = path->PointAt(path->KeyCount() / 2)) {
+                key->SetPose(Vec3{1.0f, 2.0f, 3.0f}, 0.5f, -0.5f);
+                path->dirty = 1;
+            }
+            path->DeletePoint(path->selected);
+            path->AddPoint(Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, -1.0f}, false);
+            path->SetLoop(!path->IsLoop());
+            path->repeats = 1.0f;
+            Vec3 position;
+            float rx = 0.0f, ry = 0.0f;
+            for (float time : {0.0f, 0.5f, 3.0f, 1e6f}) path->Evaluate(time, &position, &rx, &ry);
+            path->PickPoint(Vec3{0.0f, 0.0f, -100.0f}, Vec3{0.0f, 0.0f, 100.0f});
+            if (open) path->Write(out);
+        }
+        if (open) out.Close();
     }
 
     const std::string bin = (folder / "data" / "cam.txt").string();

@@ -2,9 +2,6 @@
 
 #include "foundation/stand_in_trace.h"
 
-void LoadCameraMarkerModel(const char*) {}
-void FreeCameraMarkerModel() {}
-
 void QuestLog::LoadFile(const char* /*path*/) { TraceStandIn("QuestLog::LoadFile"); }
 
 void NotesManager::LoadNotes(const char* /*path*/) { TraceStandIn("NotesManager::LoadNotes"); }

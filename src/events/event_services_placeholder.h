@@ -1,12 +1,8 @@
 #pragma once
-// Stand-ins for the event, quest and camera-path services that start-up and shutdown call until the
-// events subsystem lands.
+// Stand-ins for the event and quest services that start-up and shutdown call until the events
+// subsystem lands.
 
 #include "events/dialogue/flag_set.h"
-
-// The camera path set and its marker model.
-void LoadCameraMarkerModel(const char* path);
-void FreeCameraMarkerModel();
 
 class Dialogue;
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,7 @@
 #include "app/camera/camera.h"
 #include "app/camera/camera_paths.h"
 #include "app/shell/frame_loop.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
@@ -41,8 +42,8 @@ CameraPath* MakePath(const char* name, const char* next = nullptr, float length 
     p->SetName(name);
     p->SetNext(next);
     p->speed = 100.0f;
-    p->AddKey(Vec3{0.0f, 0.0f, 0.0f}, -0.5f, 0.0f, 0.0f);
-    p->AddKey(Vec3{length, 0.0f, 0.0f}, -0.5f, 1.0f, 0.0f);
+    p->AddKey(Vec3{0.0f, 0.0f, 0.0f}, -0.5f, 0.0f, false);
+    p->AddKey(Vec3{length, 0.0f, 0.0f}, -0.5f, 1.0f, false);
     return p;
 }
 
@@ -152,10 +153,13 @@ TEST_F(CameraPathsTest, PlaybackMovesTheEyeAndHoldsWhilePaused) {
     c.StartPathByName("fly", nullptr, 1);
     EXPECT_TRUE(c.PlayPath(0.5f));  // 100 units at 100 per second: half way
     EXPECT_NEAR(c.eye.x, 50.0f, 1e-3f);
-    EXPECT_NEAR(c.pathYaw, 0.5f, 1e-5f);
-    EXPECT_FLOAT_EQ(c.pathPitch, -0.5f);
+    // Half way along a symmetric segment the direction is the mean of the keys' directions: the yaw
+    // halves, and the pitch steepens as the mean grows shorter across.
+    const float pitch = std::atan(std::tan(-0.5f) / std::cos(0.5f));
+    EXPECT_NEAR(c.pathYaw, 0.5f, 1e-3f);  // table sines and the fast square root
+    EXPECT_NEAR(c.pathPitch, pitch, 1e-3f);
     Vec3 expected;
-    DirectionFromAngles(&expected, -0.5f, 0.5f);
+    DirectionFromAngles(&expected, c.pathPitch, c.pathYaw);
     EXPECT_FLOAT_EQ(c.direction.x, expected.x);
     const Vec3 target = c.target;
 
@@ -227,8 +231,8 @@ TEST_F(CameraPathsTest, PathsListReadsAndWritesBack) {
     ASSERT_EQ(c.paths.count, 2);
     EXPECT_STREQ(c.paths[0]->name, "intro");
     EXPECT_STREQ(c.paths[0]->next, "outro");
-    ASSERT_EQ(c.paths[0]->keys.size(), 2u);
-    EXPECT_FLOAT_EQ(c.paths[0]->keys[1].wait, 1.5f);
+    ASSERT_EQ(c.paths[0]->keys.count, 2);
+    EXPECT_FLOAT_EQ(c.paths[0]->keys[1]->wait, 1.5f);
     EXPECT_NEAR(c.paths[0]->length, 100.0f, 0.01f);
     EXPECT_EQ(c.paths[1]->name, nullptr);
 

@@ -52,16 +52,20 @@ TEST_F(EventsCommand, WritesTheFileBackAndReportsUnknownFunctions) {
     EXPECT_EQ(Run({"verify", "data\\known.events"}, out, err), kDatatoolUsageError);
 }
 
-// The sample file names registered functions of every kind (conditions, a callable event, actions
-// of a cutscene) and holds a value of every parameter type: the tool writes it back byte for byte.
-TEST_F(EventsCommand, SampleFileComesBackUnchanged) {
-    const std::string sample = ReadWholeFile(VELTOR_TEST_DATA_DIR "/events/sample.events");
-    ASSERT_FALSE(sample.empty());
-    Write("sample.events", sample);
-    std::string out, err;
-    EXPECT_EQ(Run({"check", "data\\sample.events"}, out, err), 0) << err;
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(out, sample);
+// The sample files name registered functions of every kind (conditions, a callable event, actions
+// of a cutscene), hold a value of every parameter type and camera paths: the tool writes them back
+// byte for byte.
+TEST_F(EventsCommand, SampleFilesComeBackUnchanged) {
+    // campaths.events adds camera paths: a looped one with waits and a next path, and a bare one.
+    for (const char* name : {"sample.events", "campaths.events"}) {
+        const std::string sample = ReadWholeFile(std::string(VELTOR_TEST_DATA_DIR "/events/") + name);
+        ASSERT_FALSE(sample.empty()) << name;
+        Write(name, sample);
+        std::string out, err;
+        EXPECT_EQ(Run({"check", std::string("data\\") + name}, out, err), 0) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(out, sample);
+    }
 }
 
 class FlagsCommand : public DatatoolDataTest {

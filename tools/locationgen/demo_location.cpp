@@ -7,6 +7,9 @@
 #include <string>
 
 #include "app/camera/camera.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "events/camera/camera_path.h"
 #include "foundation/parcon.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
@@ -212,6 +215,53 @@ bool ReadObjects(Location& location, const std::string& text, std::string& error
     return true;
 }
 
+// The camera flight "valley": from above the entry northwards along the road, resting at its end.
+constexpr float kFlightLift = 220.0f, kFlightPitch = -0.3f, kFlightYaw = 3.14159265f;  // looking towards +z
+constexpr float kFlightZ[] = {-275.0f, -50.0f, 175.0f, 400.0f};
+constexpr float kFlightRest = 1.5f;
+// The hero starts the flight once by walking up the road to this point.
+constexpr float kFlightTriggerZ = -120.0f;
+constexpr int kFlightTriggerRadius = 120;
+
+void AddCameraFlight(Location& location) {
+    auto* path = new CameraPath;
+    path->SetName("valley");
+    for (float z : kFlightZ) {
+        const float x = DemoRoadX(z);
+        path->AddKey(Vec3{x, location.TerrainHeightAt(x, z) + kFlightLift, z}, kFlightPitch, kFlightYaw, false);
+    }
+    path->PointAt(path->KeyCount() - 1)->wait = kFlightRest;
+    path->Compile();
+    location.camera.paths.Append(path);
+}
+
+// One event: the hero near the trigger point plays the flight once. The text is the events file's
+// lists on one line, after a name for the list that holds them.
+bool AddFlightEvent(Location& location, std::string& error) {
+    const float x = DemoRoadX(kFlightTriggerZ), z = kFlightTriggerZ;
+    char point[96];
+    std::snprintf(point, sizeof point, "[1 %.1f %.1f %.1f 0.0]", static_cast<double>(x),
+                  static_cast<double>(location.TerrainHeightAt(x, z)), static_cast<double>(z));
+    const std::string text =
+        "events (actBehId 0) (lastBehId 0) (events [\"Valley flight\" (id 100001)"
+        " (func HeroNearPoint (in [POINT 1] [INT " + std::to_string(kFlightTriggerRadius) +
+        "] [STRING \"\"] [BOOL 0] [BOOL 0] [BOOL 0]) (points 0 2 " + point + "))"
+        " (actions [\"Fly\" (id 1) (func PlayCamAnim (in [STRING \"valley\"] [INT 1]))])])";
+    // The events name their condition and action through the registry, as in the game.
+    if (actionRegistry.groups.empty()) ActionRegistry::Build();
+    size_t position = 0;
+    std::string buffer;
+    ParconList* list = ParconParseString(true, text.c_str(), &position, buffer);
+    if (!list) {
+        error = "the demo events do not parse";
+        return false;
+    }
+    ParconCursor cursor(list);
+    location.behaviours->Load(cursor);
+    ParconFreeNodeList(list);
+    return true;
+}
+
 // Two layers: the sky picture on a cylinder from the zenith to below the horizon, and clouds turning
 // slowly over it.
 void MakeSky(SkyDome& dome, uint32_t tint) {
@@ -339,6 +389,8 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     location.timeEnvironments->SetCurrent(0, true, false, true);
 
     PlaceFirstView(location);
+    if (!AddFlightEvent(location, error)) return false;
+    AddCameraFlight(location);
     location.RebuildPaths();
     return true;
 }

@@ -5,7 +5,9 @@
 // DAY and a NIGHT environment (the night with rain and thunder), both with the theme music, a mist
 // zone round the lake, a sky dome with clouds, a camp of crates and trees as a group, a two-storey
 // crate tower as a building, the "_paths" marker from which the navigation network is rebuilt, and the
-// hero's entry point, on which the first view (the camera the location is saved with) is centred.
+// hero's entry point, on which the first view (the camera the location is saved with) is centred. Its
+// events file holds the camera flight "valley" up the road and one event that plays it when the hero
+// first walks up the road.
 
 #include <cstdint>
 #include <string>

@@ -37,6 +37,9 @@ std::string MakeWormIdleBoxes();
 std::string MakeWormWaveBoxes();
 // The static demo models and their textures and material files (demo_static_models.cpp).
 const std::vector<DemoModel>& StaticDemoModels();
+// models/dev/camera/camera.mdl: the editor's marker of camera path keys, and its texture camera.tga.
+std::string MakeCameraMarker();
+std::string MakeCameraMarkerTexture();
 // models/demo/crate.mdl: a one-unit wooden crate with a blended label; crate.mat and the crate_*.tga
 // textures beside it.
 std::string MakeDemoCrate();

@@ -172,6 +172,26 @@ std::string MakeSoundMarker() {
 
 std::string MakeSoundMarkerTexture() { return RimmedTexture(0xFF505A64u, 0xFF202428u); }
 
+// A film camera for camera path keys, centred on the key and looking along -z as a key with no
+// pitch and yaw does: a body, a lens tapering forward from its front and two reels on top. The
+// editor draws it 60 times its size.
+std::string MakeCameraMarker() {
+    MeshBuilder camera("camera", "camera");
+    camera.Box({-0.1f, -0.12f, -0.2f}, {0.1f, 0.12f, 0.2f}, 63);
+    const float z0 = -0.2f, z1 = -0.34f;
+    const P inner[4] = {{-0.05f, -0.05f, z0}, {0.05f, -0.05f, z0}, {0.05f, 0.05f, z0}, {-0.05f, 0.05f, z0}};
+    const P outer[4] = {{-0.09f, -0.09f, z1}, {0.09f, -0.09f, z1}, {0.09f, 0.09f, z1}, {-0.09f, 0.09f, z1}};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        camera.Polygon({inner[j], inner[i], outer[i], outer[j]}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+    }
+    camera.Box({-0.04f, 0.12f, -0.2f}, {0.04f, 0.3f, -0.02f}, 63);
+    camera.Box({-0.04f, 0.12f, 0.02f}, {0.04f, 0.3f, 0.2f}, 63);
+    return WriteMdl2({camera.desc});
+}
+
+std::string MakeCameraMarkerTexture() { return RimmedTexture(0xFF3C3C46u, 0xFFE0E0E8u); }
+
 const std::vector<DemoModel>& StaticDemoModels() {
     static const std::vector<DemoModel> models = {
         {"models/demo/crate.mdl", MakeDemoCrate},
@@ -187,6 +207,8 @@ const std::vector<DemoModel>& StaticDemoModels() {
         {"models/dev/fx/fx.tga", MakeFxMarkerTexture},
         {"models/dev/glosnik/GLOSNIK.mdl", MakeSoundMarker},
         {"models/dev/glosnik/glosnik.tga", MakeSoundMarkerTexture},
+        {"models/dev/camera/camera.mdl", MakeCameraMarker},
+        {"models/dev/camera/camera.tga", MakeCameraMarkerTexture},
     };
     return models;
 }

@@ -10,7 +10,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/shell/shell_state.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"

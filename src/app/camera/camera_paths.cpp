@@ -18,7 +18,7 @@
 #include <system_error>
 
 #include "app/camera/camera.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"

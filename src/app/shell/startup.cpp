@@ -21,6 +21,7 @@
 #include "app/textures/texture_manager.h"
 #include "characters/character_services_placeholder.h"
 #include "events/behaviour/action_registry.h"
+#include "events/camera/camera_marker.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"

@@ -5,7 +5,7 @@
 
 #include "characters/actor_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "foundation/vector.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
@@ -101,7 +101,7 @@ bool Location::FocusCameraOnObject(int32_t id, const char* pathName, float zoom)
     camera.target = target;
     if (pathName && *pathName) {
         CameraPath* path = camera.FindPath(pathName);
-        if (path && !path->keys.empty()) {
+        if (path && path->keys.count != 0) {
             Vec3 point;
             float pitch = 0.0f, yaw = 0.0f;
             path->Evaluate(path->elapsed, &point, &pitch, &yaw);
