@@ -7,6 +7,7 @@
 #include <bit>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "events/behaviour/global_behaviours.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/debug_log.h"
+#include "foundation/parcon.h"
 #include "support/chunk_tree.h"
 #include "world/location/location.h"
 
@@ -78,7 +80,7 @@ protected:
         ran.clear();
         onRun.clear();
         frameTime = 0.5;
-        for (int id : {1, 2, 3, 4, 7, 8, 9}) Callable(id);
+        for (int id : {1, 2, 3, 4, 7, 8, 9, 26}) Callable(id);
         manager.AssignIds();
         manager.Start();
     }
@@ -129,6 +131,31 @@ TEST_F(GlobalBehavioursTest, WaitRunsDownThenTheListGoesOnAndWraps) {
     EXPECT_EQ(slot->list->step, 0) << "wrapped to the start";
     EXPECT_EQ(Frame(), Names{});
     EXPECT_EQ(slot->waitTime, 1.0f);
+}
+
+// An events file keeps a command's arguments as text: the name gives the code and a number is
+// the text form's hexadecimal word.
+TEST_F(GlobalBehavioursTest, ListReadFromAnEventsFileRuns) {
+    std::string tokens;
+    size_t position = 0;
+    ParconList* parsed = ParconParseString(
+        true, "BEHAVIOUR 7 1 0 [EVENT 0 [\"1a\"]] [WAIT 0 [\"0\"] [\"3f800000\"] [\"3f800000\"]] [NO_SUCH 0] [EVENT 0 [\"7\"]]",
+        &position, tokens);
+    ASSERT_NE(parsed, nullptr);
+    ParconCursor cursor(parsed);  // stands on the name
+    auto list = std::make_unique<BehaviourCommandList>();
+    list->ReadText(cursor);
+    ParconFreeNodeList(parsed);
+    ASSERT_EQ(list->commands.size(), 4u);
+    EXPECT_EQ(list->commands[1].Code(), kCmdWait);
+    EXPECT_EQ(list->commands[2].Code(), 0) << "an unknown name";
+
+    globals.Set(-3, list.release());
+    EXPECT_EQ(ran, Names{"e26"});
+    EXPECT_EQ(Slot(-3)->waitTime, 1.0f);
+    EXPECT_EQ(Frame(), Names{});
+    EXPECT_EQ(Frame(), Names{});
+    EXPECT_EQ(Frame(), Names{"e7"});
 }
 
 TEST_F(GlobalBehavioursTest, FlagsComeFromTheOwnerEvent) {
