@@ -139,7 +139,9 @@ TEST_F(GlobalBehavioursTest, ListReadFromAnEventsFileRuns) {
     std::string tokens;
     size_t position = 0;
     ParconList* parsed = ParconParseString(
-        true, "BEHAVIOUR 7 1 0 [EVENT 0 [\"1a\"]] [WAIT 0 [\"0\"] [\"3f800000\"] [\"3f800000\"]] [NO_SUCH 0] [EVENT 0 [\"7\"]]",
+        true,
+        "BEHAVIOUR 7 1 0 [EVENT 0 [\"1a\"]] [WAIT 0 [\"0\"] [\"3f800000\"] [\"3f800000\"]] [NO_SUCH 0] "
+        "[EVENT 0 [\"7\"]]",
         &position, tokens);
     ASSERT_NE(parsed, nullptr);
     ParconCursor cursor(parsed);  // stands on the name

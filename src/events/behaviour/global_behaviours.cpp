@@ -103,8 +103,9 @@ bool GlobalBehaviourSlot::Step() {
     while (running->step < static_cast<int>(running->commands.size())) {
         if (executed == kMaxCommandsPerStep) {
             if (!spinReported && debugLog)
-                debugLog->Warning(nullptr, 0, "global behaviour %d ran %d commands without a wait; it goes on next frame",
-                                  id, kMaxCommandsPerStep);
+                debugLog->Warning(nullptr, 0,
+                                  "global behaviour %d ran %d commands without a wait; it goes on next frame", id,
+                                  kMaxCommandsPerStep);
             spinReported = 1;
             yield = true;
             break;
@@ -145,7 +146,8 @@ bool GlobalBehaviourSlot::Step() {
                 return true;
             case kCmdShowDialog:
                 // The cut-scene dialogue takes no flags yet: the line shows without its owner's.
-                if (const char* dialog = GlobalCommandName(command, 0)) guiManager.ShowDialogLine(dialog, nullptr, nullptr);
+                if (const char* dialog = GlobalCommandName(command, 0))
+                    guiManager.ShowDialogLine(dialog, nullptr, nullptr);
                 break;
             case kCmdWaitForDialog: {
                 bool blocked;
@@ -199,7 +201,8 @@ bool GlobalBehaviourSlot::Step() {
             case kCmdSetUserCam:
                 if (const char* name = GlobalCommandName(command, 0); name && location) {
                     const CameraPath* path = location->camera.FindPath(name);
-                    if (path && !path->keys.empty()) location->camera.yaw = location->camera.targetYaw = path->keys[0].ry;
+                    if (path && !path->keys.empty())
+                        location->camera.yaw = location->camera.targetYaw = path->keys[0].ry;
                 }
                 break;
             case kCmdMotion: gameSpeed = static_cast<double>(command.Arg(0)) / 100.0; break;
@@ -213,7 +216,8 @@ bool GlobalBehaviourSlot::Step() {
             }
             case kCmdFx:
                 if (const char* file = GlobalCommandName(command, 0)) {
-                    if (const Vec3* point = command.VectorArg(2)) PlaceEffect(location, file, command.FloatArg(1), *point);
+                    if (const Vec3* point = command.VectorArg(2))
+                        PlaceEffect(location, file, command.FloatArg(1), *point);
                 }
                 break;
             case kCmdStopEventCall:
@@ -263,7 +267,10 @@ GlobalBehaviourSlot* GlobalBehaviours::Find(int32_t id) const {
 void GlobalBehaviours::Set(int32_t id, BehaviourCommandList* newList) {
     bool found;
     const size_t at = Search(id, &found);
-    if (!found) slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(at), std::make_shared<GlobalBehaviourSlot>(location, id));
+    if (!found) {
+        auto made = std::make_shared<GlobalBehaviourSlot>(location, id);
+        slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(at), std::move(made));
+    }
     const std::shared_ptr<GlobalBehaviourSlot> slot = slots[at];
     slot->SetList(newList);
 }
