@@ -33,7 +33,7 @@ const char* GlobalCommandName(const BehaviourCommand& command, int index) {
 
 // The flags of the list's owner event, made when the event has none yet: camera paths raise their
 // hook flags in them.
-FlagSet* OwnerFlags(BehaviourCommandList& list) {
+FlagSet* ListOwnerFlags(BehaviourCommandList& list) {
     BehaviourEvent* owner = list.ownerEvent;
     if (!owner) return nullptr;
     if (!owner->flags) {
@@ -43,7 +43,7 @@ FlagSet* OwnerFlags(BehaviourCommandList& list) {
     return owner->flags;
 }
 
-int FindLabel(const BehaviourCommandList& list, int32_t label) {
+int FindLabelCommand(const BehaviourCommandList& list, int32_t label) {
     for (size_t i = 0; i < list.commands.size(); ++i) {
         const BehaviourCommand& command = list.commands[i];
         if (command.flags == static_cast<uint32_t>(kCmdLabel) && command.Arg(0) == label) return static_cast<int>(i);
@@ -51,7 +51,7 @@ int FindLabel(const BehaviourCommandList& list, int32_t label) {
     return -1;
 }
 
-void PlaceEffect(Location* location, const char* file, float lifeTime, const Vec3& point) {
+void PlaceCommandEffect(Location* location, const char* file, float lifeTime, const Vec3& point) {
     if (!location || !location->effects) return;
     EffectInstance* instance = location->effects->Add(effectLibrary.Instantiate(file));
     if (!instance) return;
@@ -119,7 +119,7 @@ bool GlobalBehaviourSlot::Step() {
                 break;
             case kCmdJumpToLabel: {
                 if (RandomInt(1, 100) > command.Arg(2)) break;
-                const int label = FindLabel(*running, command.Arg(0));
+                const int label = FindLabelCommand(*running, command.Arg(0));
                 if (label < 0) break;
                 running->step = static_cast<int16_t>(label);
                 running->pendingJump = 0;
@@ -165,7 +165,7 @@ bool GlobalBehaviourSlot::Step() {
             }
             case kCmdPlayCamAnim:
                 if (const char* path = GlobalCommandName(command, 0); path && location)
-                    location->camera.StartPathByName(path, OwnerFlags(*running), 1);
+                    location->camera.StartPathByName(path, ListOwnerFlags(*running), 1);
                 break;
             case kCmdLookAtObject:
                 if (location)
@@ -217,7 +217,7 @@ bool GlobalBehaviourSlot::Step() {
             case kCmdFx:
                 if (const char* file = GlobalCommandName(command, 0)) {
                     if (const Vec3* point = command.VectorArg(2))
-                        PlaceEffect(location, file, command.FloatArg(1), *point);
+                        PlaceCommandEffect(location, file, command.FloatArg(1), *point);
                 }
                 break;
             case kCmdStopEventCall:
