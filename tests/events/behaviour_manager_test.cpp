@@ -87,7 +87,7 @@ protected:
     BehaviourManager manager;
 };
 
-using RunOrder = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
 TEST_F(BehaviourManagerTest, ConditionsDecideWhatWaitsAndWhatRunsAgain) {
     Action(Event("now"), "now.a");  // true at once: runs and is never tested again
@@ -98,10 +98,10 @@ TEST_F(BehaviourManagerTest, ConditionsDecideWhatWaitsAndWhatRunsAgain) {
     Action(Event("minus"), "minus.a");  // -1 runs the event but keeps it waiting
     answers["minus"] = {0, -1, 1};
 
-    EXPECT_EQ(Started(), (RunOrder{"now", "now.a", "repeat", "minus"}));
-    EXPECT_EQ(Frame(), (RunOrder{"repeat", "repeat.a", "minus", "minus.a"}));
-    EXPECT_EQ(Frame(), (RunOrder{"repeat", "repeat.a", "minus", "minus.a"}));
-    EXPECT_EQ(Frame(), (RunOrder{"repeat", "repeat.a"}));
+    EXPECT_EQ(Started(), (Calls{"now", "now.a", "repeat", "minus"}));
+    EXPECT_EQ(Frame(), (Calls{"repeat", "repeat.a", "minus", "minus.a"}));
+    EXPECT_EQ(Frame(), (Calls{"repeat", "repeat.a", "minus", "minus.a"}));
+    EXPECT_EQ(Frame(), (Calls{"repeat", "repeat.a"}));
     EXPECT_EQ(manager.waiting.size(), 1u);
 }
 
@@ -121,11 +121,11 @@ TEST_F(BehaviourManagerTest, OnInitActionsElseEventsAndParentRechecks) {
     answers["child"] = {1};
 
     // onInit runs at the first test even though the condition fails; callables are never tested.
-    EXPECT_EQ(Started(), (RunOrder{"guarded", "init", "otherwise"}));
+    EXPECT_EQ(Started(), (Calls{"guarded", "init", "otherwise"}));
     // Started through its condition: no onInit. The child holds and has its parent tested again,
     // which fails and waits once more. The else branch leaves the waiting list and runs callable 7
     // with its onInit action.
-    EXPECT_EQ(Frame(), (RunOrder{"guarded", "body", "child", "guarded", "otherwise", "c.init", "c.body"}));
+    EXPECT_EQ(Frame(), (Calls{"guarded", "body", "child", "guarded", "otherwise", "c.init", "c.body"}));
     EXPECT_EQ(manager.waiting, (std::vector<BehaviourEvent*>{guarded}));
     EXPECT_EQ(child->parent, guarded);
     logged.clear();
@@ -150,15 +150,15 @@ TEST_F(BehaviourManagerTest, CutscenePlaysOverFramesAndIsAppendedAgainById) {
     answers["D"] = {0};
     Action(Event("onBreak", nullptr, true, 9), "brk");
 
-    EXPECT_EQ(Started(), (RunOrder{"scene"}));
+    EXPECT_EQ(Started(), (Calls{"scene"}));
     EXPECT_FALSE(manager.HasActiveCutscene(nullptr));
-    EXPECT_EQ(Frame(), (RunOrder{"scene", "A", "B"}));
+    EXPECT_EQ(Frame(), (Calls{"scene", "A", "B"}));
     bool breakable = false;
     EXPECT_TRUE(manager.HasActiveCutscene(&breakable));
     EXPECT_TRUE(breakable);
     EXPECT_EQ(manager.cutsceneHoldsAi, 1);
-    EXPECT_EQ(Frame(), (RunOrder{"B"}));
-    EXPECT_EQ(Frame(), (RunOrder{"B", "C", "after"}));
+    EXPECT_EQ(Frame(), (Calls{"B"}));
+    EXPECT_EQ(Frame(), (Calls{"B", "C", "after"}));
     EXPECT_FALSE(manager.HasActiveCutscene(nullptr));
     EXPECT_EQ(manager.cutsceneHoldsAi, 0);
 
@@ -170,7 +170,7 @@ TEST_F(BehaviourManagerTest, CutscenePlaysOverFramesAndIsAppendedAgainById) {
     callable->breakEvent = 9;
     logged.clear();
     manager.BreakCutscenes();
-    EXPECT_EQ(logged, (RunOrder{"brk", "brk"}));
+    EXPECT_EQ(logged, (Calls{"brk", "brk"}));
     EXPECT_FALSE(manager.HasActiveCutscene(nullptr));
 }
 
@@ -193,15 +193,15 @@ TEST_F(BehaviourManagerTest, LockingWindowDefersAndStopsEverything) {
     GUIWindow lock;
     lock.csLock = true;
     guiManager.visibleStack.Append(&lock);
-    EXPECT_EQ(Started(), (RunOrder{"waits", "deferred"}));
+    EXPECT_EQ(Started(), (Calls{"waits", "deferred"}));
     EXPECT_EQ(manager.deferred, (std::vector<BehaviourEvent*>{deferredScene}));
     manager.RunEventById(3);  // callers may still start events; only the queues stop
-    EXPECT_EQ(Frame(), (RunOrder{}));
+    EXPECT_EQ(Frame(), (Calls{}));
     guiManager.visibleStack.RemoveAll(&lock);
 
     // The deferred cutscene starts (D), then the running cutscenes advance from the last: D again,
     // then B of the called one; then the waiting list.
-    EXPECT_EQ(Frame(), (RunOrder{"D", "D", "B", "waits"}));
+    EXPECT_EQ(Frame(), (Calls{"D", "D", "B", "waits"}));
     EXPECT_EQ(manager.runningCutscenes.size(), 2u);
 }
 
@@ -213,7 +213,7 @@ TEST_F(BehaviourManagerTest, LongCutsceneDoesNotWrapItsPosition) {
     answers["last"] = {0, 1};
     Started();
     EXPECT_EQ(scene->cutscenePosition, 300);
-    EXPECT_EQ(Frame(), (RunOrder{"last"}));
+    EXPECT_EQ(Frame(), (Calls{"last"}));
     EXPECT_TRUE(manager.runningCutscenes.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/camera/camera.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/console.h"
 #include "app/shell/developer_mode.h"
 #include "events/behaviour/action_registry.h"
@@ -100,6 +101,8 @@ void BehaviourManager::Clear() {
     byId.clear();
     runningCutscenes.clear();
     cutsceneHoldsAi = 0;
+    // The lists may name the events as their owners: they go first.
+    globalBehaviours.Clear();
     for (BehaviourEvent* event : events) delete event;
     events.clear();
     identifiers.Destroy();
@@ -301,6 +304,7 @@ void BehaviourManager::ProcessWaiting() {
 void BehaviourManager::ProcessQueues() {
     if (location && location->editMode) return;
     if (guiManager.FindTopLockWindow()) return;
+    globalBehaviours.Update(static_cast<float>(frameTime));
     std::vector<BehaviourEvent*> starting;
     starting.swap(deferred);
     for (BehaviourEvent* event : starting) StartEvent(event, false);
@@ -309,6 +313,8 @@ void BehaviourManager::ProcessQueues() {
 }
 
 void BehaviourManager::Start() {
+    globalBehaviours.Clear();
+    globalBehaviours.location = location;
     if (location) {
         if (location->dynamicObjects) location->dynamicObjects->IdleActors();
         location->camera.StopPath();
@@ -461,9 +467,12 @@ void BehaviourManager::WriteSave(ChunkWriter& writer) {
     };
     writeIds(waiting, "evTD");
     writeIds(deferred, "evTE");
+    globalBehaviours.WriteSave(writer);
 }
 
 void BehaviourManager::ReadSave(Chunk* list) {
+    globalBehaviours.Clear();
+    globalBehaviours.location = location;
     waiting.clear();
     deferred.clear();
     identifiers.ClearDone();
@@ -471,7 +480,9 @@ void BehaviourManager::ReadSave(Chunk* list) {
     for (ChunkReader reader(list); !reader.AtEnd(); reader.Next()) {
         Chunk* chunk = reader.Current();
         const uint32_t tag = reader.tag;
-        if (tag == MakeTag("iden")) {
+        if (tag == MakeTag("behm") && chunk->type == 'L') {
+            globalBehaviours.ReadSave(chunk, this);
+        } else if (tag == MakeTag("iden")) {
             for (ChunkReader names(chunk->type == 'L' ? chunk : nullptr); !names.AtEnd(); names.Next()) {
                 if (const char* text = names.GetString(nullptr, false)) identifiers.Intern(text)->done = 1;
             }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "events/behaviour/behaviour_identifier_table.h"
+#include "events/behaviour/global_behaviours.h"
 
 class BehaviourElement;
 class BehaviourEvent;
@@ -72,7 +73,8 @@ public:
 
     // First visit: everything back to its start and every top-level event tested.
     void Start();
-    // One frame: deferred events start, cutscenes advance, waiting conditions are tested again.
+    // One frame: the global behaviour lists advance, deferred events start, cutscenes advance,
+    // waiting conditions are tested again.
     void ProcessQueues();
 
     // Gives events with a condition ids above 100000 (duplicates move up by 100) and actions
@@ -108,6 +110,8 @@ public:
     Camera* pathCamera = nullptr;  // the camera paths' owner when there is no location
     BehaviourElement* selected = nullptr;
     BehaviourIdentifierTable identifiers;
+    // The location's own behaviour lists; their owner is the location (Start and ReadSave set it).
+    GlobalBehaviours globalBehaviours;
 
 private:
     bool Blocked() const;
