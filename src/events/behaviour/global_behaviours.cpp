@@ -8,7 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "events/camera_path_placeholder.h"
+#include "events/camera/camera_path.h"
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk.h"
@@ -201,8 +201,10 @@ bool GlobalBehaviourSlot::Step() {
             case kCmdSetUserCam:
                 if (const char* name = GlobalCommandName(command, 0); name && location) {
                     const CameraPath* path = location->camera.FindPath(name);
-                    if (path && !path->keys.empty())
-                        location->camera.yaw = location->camera.targetYaw = path->keys[0].ry;
+                    Vec3 position;
+                    float rx = 0.0f, ry = 0.0f;
+                    if (path && path->keys.count > 0 && path->keys[0]->GetPose(&position, &rx, &ry))
+                        location->camera.yaw = location->camera.targetYaw = ry;
                 }
                 break;
             case kCmdMotion: gameSpeed = static_cast<double>(command.Arg(0)) / 100.0; break;
