@@ -6,9 +6,14 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "events/fields/field_effect_manager.h"
+#include "events/fields/missile_generator_list.h"
 #include "events/fields/field_tags.h"
 #include "foundation/chunk_reader.h"
 #include "level_fields_fixture.h"
@@ -215,6 +220,46 @@ TEST_F(FieldManagerTest, RemovalsByNameAndByTheRestartKeepTheOthersInOrder) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(fields.AllowsAll({100.0f, 0.0f, 0.0f}));
     EXPECT_TRUE(fields.AllowsAll({300.0f, 0.0f, 0.0f}));
+}
+
+// What the behaviour manager ends when an event call stops (by the names its actions gave) and
+// when it restarts on entering the location (what actions made).
+TEST_F(FieldManagerTest, TheBehaviourManagerStopsRemovesAndClears) {
+    ActionDescriptor wall{"SetDamageField", nullptr, {}, {}};
+    ActionDescriptor gate{"SetMissileGenerator", nullptr, {}, {}};
+    BehaviourEvent event;
+    for (auto [descriptor, index, name] : {std::tuple{&wall, 7, "wall"}, std::tuple{&gate, 8, "gate"}}) {
+        auto* action = new BehaviourAction;
+        action->descriptor = descriptor;
+        action->in.resize(9);
+        action->in[static_cast<size_t>(index)] = ActionParam(kParamString, nullptr, nullptr);
+        action->in[static_cast<size_t>(index)].SetString(name);
+        event.actions.push_back(action);
+    }
+    MissileGeneratorList& generators = *location.missileGenerators;
+    auto addAll = [&] {
+        auto* field = new SquareField;
+        field->name = "wall";
+        fields.Add(field);
+        auto* made = new SquareField;
+        made->fromAction = 1;
+        fields.Add(made);
+        auto* generator = new MissileGenerator;
+        generator->name = "gate";
+        generators.Add(generator);
+        return field;
+    };
+    FieldEffect* named = addAll();
+    location.behaviours->StopEventEffects(&event, true);
+    EXPECT_EQ(named->life, -1.0f);  // stops through its phases
+    EXPECT_EQ(fields.items.size(), 2u);
+    EXPECT_TRUE(generators.items.empty());
+    fields.Destroy();
+    addAll();
+    location.behaviours->StopEventEffects(&event, false);
+    EXPECT_EQ(fields.items.size(), 1u);
+    location.behaviours->Start();
+    EXPECT_TRUE(fields.items.empty());
 }
 
 // --- saved state ---
