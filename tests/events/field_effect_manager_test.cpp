@@ -17,6 +17,9 @@
 #include "events/fields/field_tags.h"
 #include "foundation/chunk_reader.h"
 #include "level_fields_fixture.h"
+#include "models/test_level_object.h"
+#include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "support/chunk_tree.h"
 
 namespace level_fields {
@@ -220,6 +223,32 @@ TEST_F(FieldManagerTest, RemovalsByNameAndByTheRestartKeepTheOthersInOrder) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(fields.AllowsAll({100.0f, 0.0f, 0.0f}));
     EXPECT_TRUE(fields.AllowsAll({300.0f, 0.0f, 0.0f}));
+}
+
+// The view test on a Null device looking down -z from z = 600: a field in front puts its pieces on
+// the frame's visible list, one behind the camera does not; a field removed in the frame takes its
+// pieces off the list.
+TEST_F(FieldManagerTest, ViewTestListsThePiecesOfFieldsInViewUntilTheyGo) {
+    NullDevice device;
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, device.device.get()};
+    ApplyPerspective(*device.device, {0.0f, 10.0f, 600.0f}, {0.0f, 0.0f, -1.0f}, 60.0f, 0.75f, 1.0f, 3000.0f);
+    auto fieldAt = [&](float z, const char* name) {
+        auto* field = new SquareField({0.0f, 0.0f, z});
+        field->name = name;
+        for (float x : {-20.0f, 20.0f}) field->AppendVisual({x, 0.0f, z}, std::make_unique<TestLevelObject>());
+        fields.Add(field);
+        return field;
+    };
+    FieldEffect* front = fieldAt(0.0f, "front");
+    FieldEffect* behind = fieldAt(2000.0f, "behind");
+    EXPECT_EQ(front->visible, 2);
+    EXPECT_EQ(behind->visible, 0);
+    fields.FlushPending();
+    ASSERT_EQ(fields.drawables.size(), 2u);
+    EXPECT_EQ(fields.drawables[0], front->pieces[0].get());
+    EXPECT_EQ(front->pieces[0]->location, &location);
+    fields.RemoveByName("front");
+    EXPECT_TRUE(fields.drawables.empty());
 }
 
 // What the behaviour manager ends when an event call stops (by the names its actions gave) and
