@@ -291,6 +291,15 @@ TEST_F(FieldManagerTest, TheBehaviourManagerStopsRemovesAndClears) {
     EXPECT_TRUE(fields.items.empty());
 }
 
+// Fields keep links into the walk network, which a cleared location rebuilds: they go with it.
+TEST_F(FieldManagerTest, ClearingTheLocationDropsItsFieldsAndGenerators) {
+    fields.Add(new SquareField);
+    location.missileGenerators->Add(new MissileGenerator);
+    location.Clear();
+    EXPECT_TRUE(fields.items.empty());
+    EXPECT_TRUE(location.missileGenerators->items.empty());
+}
+
 // --- saved state ---
 
 class FieldSaveTest : public FieldManagerTest {

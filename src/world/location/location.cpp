@@ -161,6 +161,9 @@ void Location::Clear() {
     navigationMap->Clear();
     timeEnvironments->Clear();
     behaviours->Clear();
+    // Fields hold links into the walk network just cleared.
+    damageFields->Destroy();
+    missileGenerators->Destroy();
     if (escarpmentAtlas) (terrainModelLibrary ? terrainModelLibrary : &::terrainModelLibrary)->ReleaseAtlas(escarpmentAtlas);
     escarpmentAtlas = nullptr;
     ReleaseTextureRef(skyTexture);
