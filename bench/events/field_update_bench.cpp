@@ -35,12 +35,14 @@ struct Scene {
         location.dynamicObjects->SetGrid(4, 4);
         for (int i = 0; i < kObjects; ++i) {
             auto* actor = new CountingActor;
-            actor->position = {std::fmod(i * 379.0f, kSide) - kSide / 2, 0.0f, std::fmod(i * 613.0f, kSide) - kSide / 2};
+            actor->position = {std::fmod(i * 379.0f, kSide) - kSide / 2, 0.0f,
+                               std::fmod(i * 613.0f, kSide) - kSide / 2};
             location.dynamicObjects->Add(actor, true);
         }
         for (int i = 0; i < kFields; ++i) {
             auto* field = new FieldEffect;
-            field->position = {std::fmod(i * 157.0f, kSide) - kSide / 2, 0.0f, std::fmod(i * 311.0f, kSide) - kSide / 2};
+            field->position = {std::fmod(i * 157.0f, kSide) - kSide / 2, 0.0f,
+                               std::fmod(i * 311.0f, kSide) - kSide / 2};
             field->radius = 60.0f;
             field->boxMin = {field->position.x - 60.0f, -50.0f, field->position.z - 60.0f};
             field->boxMax = {field->position.x + 60.0f, 50.0f, field->position.z + 60.0f};

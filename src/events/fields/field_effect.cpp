@@ -24,24 +24,24 @@
 
 namespace {
 
-uint32_t FloatBits(float value) {
+uint32_t FieldFloatBits(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     return bits;
 }
 
-float BitsFloat(int32_t bits) {
+float FieldBitsFloat(int32_t bits) {
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
 }
 
-std::vector<std::unique_ptr<Effect>>* EffectsOf(LevelObject* piece) {
+std::vector<std::unique_ptr<Effect>>* FieldPieceEffects(LevelObject* piece) {
     return &static_cast<DevFx*>(piece)->effects;
 }
 
 // A name read from a save that the game will open: only paths inside the data roots.
-bool SafeSavedName(const char* name, const char* key) {
+bool SafeSavedFieldName(const char* name, const char* key) {
     if (IsSafeGamePath(name)) return true;
     debugLog->Printf("field effect: saved \"%s\" name \"%.80s\" lies outside the data folders; ignored\n", key,
                      name);
@@ -79,7 +79,7 @@ uint8_t FieldEffect::PieceKindOf(const LevelObject* object) {
 void FieldEffect::AppendVisual(const Vec3& point, std::unique_ptr<LevelObject> piece) {
     if (!piece) return;
     if (straight && PieceKindOf(piece.get()) == kEffectPieces) {
-        for (auto& effect : *EffectsOf(piece.get())) {
+        for (auto& effect : *FieldPieceEffects(piece.get())) {
             effect->fitToTrn = 0;
             effect->streight = 1;
             effect->immortal = 1;
@@ -103,7 +103,7 @@ void FieldEffect::Start() {
     }
     if (pieceKind == kEffectPieces) {
         for (auto& piece : pieces) {
-            for (auto& effect : *EffectsOf(piece.get())) {
+            for (auto& effect : *FieldPieceEffects(piece.get())) {
                 if (fxScale != 0.0f) effect->SetModifier(2, fxScale);
                 effect->Start();
             }
@@ -121,7 +121,7 @@ void FieldEffect::EnterIdle() {
 void FieldEffect::BeginStop() {
     if (pieceKind == kEffectPieces) {
         for (auto& piece : pieces)
-            for (auto& effect : *EffectsOf(piece.get())) effect->Stop();
+            for (auto& effect : *FieldPieceEffects(piece.get())) effect->Stop();
     } else if (pieceKind == kModelPieces) {
         for (auto& piece : pieces) PlayStopAnimation(static_cast<PlacedModel*>(piece.get()));
     }
@@ -132,7 +132,7 @@ bool FieldEffect::VisualsFinished() {
     if (pieces.empty() || pieceKind == kNoPieces) return true;
     if (pieceKind == kModelPieces) return !static_cast<PlacedModel*>(pieces.front().get())->IsAnimationPlaying();
     for (auto& piece : pieces)
-        for (auto& effect : *EffectsOf(piece.get()))
+        for (auto& effect : *FieldPieceEffects(piece.get()))
             if (effect->IsRunning()) return false;
     return true;
 }
@@ -291,7 +291,7 @@ void FieldEffect::WriteState(ChunkWriter& writer) {
             const char* file = static_cast<PlacedModel*>(prototype.get())->GetModelFile(&index);
             writer.AddPrefixedString(1, "eMdl", file ? file : "", static_cast<int8_t>(index));
         } else if (prototype->kindMask & LevelObject::kKindDevFx) {
-            auto& effects = *EffectsOf(prototype.get());
+            auto& effects = *FieldPieceEffects(prototype.get());
             if (!effects.empty()) {
                 writer.BeginList("eFxs", static_cast<uint32_t>(effects.size()));
                 for (auto& effect : effects) writer.AddString("fx", effect->fileName.c_str());
@@ -307,7 +307,7 @@ void FieldEffect::WriteState(ChunkWriter& writer) {
     if (immortal || straight) writer.AddChars(2, "imst", immortal, straight);
     if (soundFile) {
         writer.AddString("sndF", soundFile->c_str());
-        writer.AddInts(3, "sndP", FloatBits(soundVolume), FloatBits(soundReach), soundPriority);
+        writer.AddInts(3, "sndP", FieldFloatBits(soundVolume), FieldFloatBits(soundReach), soundPriority);
     }
     if (damageKind) writer.AddChar("en", damageKind);
     if (immunityBits) writer.AddChar("acT", immunityBits);
@@ -344,7 +344,8 @@ void FieldEffect::ReadStateKey(ChunkReader& reader) {
             if (const char* text = reader.GetString(nullptr, false)) layer = text;
             break;
         case FieldTag("sndF"):
-            if (const char* text = reader.GetString(nullptr, false); text && SafeSavedName(text, "sndF")) soundFile = text;
+            if (const char* text = reader.GetString(nullptr, false); text && SafeSavedFieldName(text, "sndF"))
+                soundFile = text;
             break;
         case FieldTag("frAc"): fromAction = reader.GetInt(0, false) != 0 ? 1 : 0; break;
         case FieldTag("hall"): affectAll = reader.GetInt(0, false) != 0 ? 1 : 0; break;
@@ -357,8 +358,8 @@ void FieldEffect::ReadStateKey(ChunkReader& reader) {
         case FieldTag("ownI"): ownerId = reader.GetInt(ownerId, false); break;
         case FieldTag("obT"): targetMask = reader.GetInt(targetMask, false); break;
         case FieldTag("sndP"):
-            soundVolume = BitsFloat(reader.GetInt(0, true));
-            soundReach = BitsFloat(reader.GetInt(0, true));
+            soundVolume = FieldBitsFloat(reader.GetInt(0, true));
+            soundReach = FieldBitsFloat(reader.GetInt(0, true));
             soundPriority = reader.GetInt(0, true);
             break;
         case FieldTag("fxs"):
@@ -370,7 +371,7 @@ void FieldEffect::ReadStateKey(ChunkReader& reader) {
             fx->LoadDefaultModel();
             for (ChunkReader list(reader.Current()); !list.AtEnd(); list.Next()) {
                 const char* file = list.GetString(nullptr, false);
-                if (file && SafeSavedName(file, "eFxs")) fx->AddEffect(file, true);
+                if (file && SafeSavedFieldName(file, "eFxs")) fx->AddEffect(file, true);
             }
             fx->startEffects = 0;  // the clones start their effects when the field starts
             fx->RefreshFlags();
@@ -380,7 +381,7 @@ void FieldEffect::ReadStateKey(ChunkReader& reader) {
         case FieldTag("eMdl"): {
             const int32_t index = reader.GetInt(0, true);
             const char* file = reader.GetString(nullptr, false);
-            if (!file || !SafeSavedName(file, "eMdl")) break;
+            if (!file || !SafeSavedFieldName(file, "eMdl")) break;
             auto model = std::make_unique<PlacedModel>();
             model->Load(file, index);
             prototype = std::move(model);

@@ -14,17 +14,17 @@
 
 namespace {
 
-bool BoxesMeet(const FieldEffect& a, const FieldEffect& b) {
+bool FieldBoxesMeet(const FieldEffect& a, const FieldEffect& b) {
     return a.boxMin.x <= b.boxMax.x && b.boxMin.x <= a.boxMax.x && a.boxMin.y <= b.boxMax.y &&
            b.boxMin.y <= a.boxMax.y && a.boxMin.z <= b.boxMax.z && b.boxMin.z <= a.boxMax.z;
 }
 
-void InsertSorted(std::vector<FieldEffect*>& list, FieldEffect* field) {
+void InsertFieldSorted(std::vector<FieldEffect*>& list, FieldEffect* field) {
     auto at = std::lower_bound(list.begin(), list.end(), field);
     if (at == list.end() || *at != field) list.insert(at, field);
 }
 
-bool HasName(const FieldEffect* field, const char* text) { return text && field->name && *field->name == text; }
+bool FieldHasName(const FieldEffect* field, const char* text) { return text && field->name && *field->name == text; }
 
 }  // namespace
 
@@ -45,9 +45,9 @@ NavQuad* FieldEffectManager::FloorBelow(const Vec3& point) const {
 void FieldEffectManager::ComputeOverlaps(FieldEffect* field) {
     field->LeaveList();
     auto meet = [field](FieldEffect* other) {
-        if (other == field || !BoxesMeet(*field, *other)) return;
-        InsertSorted(field->overlaps, other);
-        InsertSorted(other->overlaps, field);
+        if (other == field || !FieldBoxesMeet(*field, *other)) return;
+        InsertFieldSorted(field->overlaps, other);
+        InsertFieldSorted(other->overlaps, field);
     };
     ForEach(meet);
 }
@@ -72,12 +72,12 @@ void FieldEffectManager::FlushPending() {
 }
 
 void FieldEffectManager::RemoveByName(const char* text) {
-    RemoveIf([text](FieldEffect* field) { return HasName(field, text); });
+    RemoveIf([text](FieldEffect* field) { return FieldHasName(field, text); });
 }
 
 void FieldEffectManager::StopByName(const char* text) {
     ForEach([text](FieldEffect* field) {
-        if (!HasName(field, text)) return;
+        if (!FieldHasName(field, text)) return;
         field->life = -1.0f;
         field->name.reset();
     });

@@ -206,7 +206,9 @@ void MissileGenerator::ReadStateKey(ChunkReader& reader) {
         case FieldTag("fnme"):
             if (const char* text = reader.GetString(nullptr, false)) {
                 if (IsSafeGamePath(text)) missileFile = text;
-                else debugLog->Printf("missile generator: saved file \"%.80s\" lies outside the data folders; ignored\n", text);
+                else
+                    debugLog->Printf("missile generator: saved file \"%.80s\" lies outside the data folders; ignored\n",
+                                     text);
             }
             break;
         default: break;
