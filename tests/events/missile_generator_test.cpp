@@ -12,7 +12,9 @@
 #include "foundation/chunk_reader.h"
 #include "level_fields_fixture.h"
 #include "magic/missile_placeholder.h"
+#include "fx/effect_list.h"
 #include "support/chunk_tree.h"
+#include "support/data_folder.h"
 
 namespace level_fields {
 namespace {
@@ -154,6 +156,42 @@ TEST_F(GeneratorTest, ThunderDamagesItsTargetOncePerShotWithoutABoltFile) {
     thunder->visible = 0;
     generators.Update(0.1f);
     EXPECT_EQ(target->damageTaken.size(), 1u);
+}
+
+// Bolts only while in view, as many as asked per shot; after a reload (the count is not saved) one.
+TEST_F(GeneratorTest, ThunderBoltsPerShotBeforeAndAfterAReload) {
+    DataFolder data;
+    data.Write("data\\fx\\bolt.glow", "(size 3)\n");
+    FakeActor* target = Place(100.0f, 0.0f);
+    auto* thunder = new ThunderMissileGenerator;
+    thunder->Setup({0.0f, 0.0f, 0.0f}, {200.0f, 0.0f, 0.0f}, "data\\fx\\bolt.glow", 1.0f, target->id);
+    ASSERT_NE(thunder->boltEffect, nullptr);
+    thunder->aimAtActor = 1;
+    thunder->boltCount = 3;
+    thunder->interval = 0.1f;
+    generators.Add(thunder);
+    EffectList& effects = *location.effects;
+    generators.Update(0.1f);  // out of view
+    EXPECT_TRUE(effects.instances.empty());
+    thunder->visible = 2;
+    generators.Update(0.1f);
+    EXPECT_EQ(effects.instances.size(), 3u);
+
+    TestChunkWriter writer;
+    writer.BeginList("misG", 0);
+    thunder->WriteState(writer);
+    writer.EndList(false);
+    ChunkTree tree = writer.Take();
+    auto* read = new ThunderMissileGenerator;
+    ChunkReader reader(tree.get());
+    read->ReadState(reader);
+    generators.Destroy();
+    generators.Add(read);
+    read->visible = 2;
+    generators.Update(0.1f);
+    EXPECT_EQ(effects.instances.size(), 4u);
+    EXPECT_EQ(target->damageTaken.size(), 2u);
+    effects.Clear();
 }
 
 TEST_F(GeneratorTest, RemovalsByNameAndByTheRestart) {
