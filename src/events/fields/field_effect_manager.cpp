@@ -88,9 +88,9 @@ void FieldEffectManager::RemoveActionMade() {
 }
 
 bool FieldEffectManager::AllowsAll(const Vec3& point) {
-    for (size_t i = items.size(); i-- > 0;)
-        if (!items[i]->removed && items[i]->ContainsPoint(point)) return false;
-    return true;
+    bool free = true;
+    ForEach([&](FieldEffect* field) { free = free && !field->ContainsPoint(point); });
+    return free;
 }
 
 void FieldEffectManager::RelinkPaths() {

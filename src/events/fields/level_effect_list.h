@@ -52,10 +52,13 @@ public:
         if (walking == 0) Settle();
     }
 
-    // Calls visit for every item that is not removed, from the first to the last.
+    // Calls visit for every item that is not removed, from the first to the last, then for those
+    // waiting for the walk to end.
     template <class Visit>
     void ForEach(Visit visit) const {
         for (T* item : items)
+            if (!item->removed) visit(item);
+        for (T* item : arriving)
             if (!item->removed) visit(item);
     }
 
