@@ -195,6 +195,7 @@ TEST_F(FieldManagerTest, ChangesMadeDuringATickApplyAfterTheWalk) {
         auto* added = new SquareField({300.0f, 0.0f, 300.0f});
         added->name = "added";
         fields.Add(added);
+        EXPECT_FALSE(fields.AllowsAll({300.0f, 0.0f, 300.0f}));  // found before the walk ends
         actor->onDamage = nullptr;
     };
     fields.Update(0.1f);
