@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "events/fields/field_effect.h"
 #include "events/fields/field_tags.h"
 #include "events/fields/missile_generator_list.h"
 #include "foundation/chunk_reader.h"
@@ -69,6 +70,24 @@ protected:
     MissileGeneratorList& generators = *location.missileGenerators;
     int baseline = 0;
 };
+
+// Made without the random table, intervals still fall between 0.1 and 0.3 s (never 0, which would
+// make the remainder NaN); two equal points make a strip of one point, not of NaN corners.
+TEST_F(GeneratorTest, NewIntervalsArePositiveAndAStripOfEqualPointsIsAPoint) {
+    for (int i = 0; i < 20; ++i) {
+        MissileGenerator generator;
+        FieldEffect field;
+        EXPECT_GE(generator.interval, 0.1f);
+        EXPECT_LE(generator.interval, 0.3f);
+        EXPECT_GE(field.interval, 0.1f);
+        EXPECT_LE(field.interval, 0.3f);
+    }
+    MissileGenerator generator;
+    generator.Setup({5.0f, 1.0f, 7.0f}, {5.0f, 1.0f, 7.0f}, "missiles\\none.mis", 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(generator.range, 0.0f);
+    EXPECT_EQ(generator.boxMin.x, 5.0f);
+    EXPECT_EQ(generator.boxMax.z, 7.0f);
+}
 
 TEST_F(GeneratorTest, OffScreenGeneratorDiesWithoutShooting) {
     Generator(false);
