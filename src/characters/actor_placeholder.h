@@ -3,6 +3,7 @@
 // registry, its group lists, the location's hero and the record the actor view is filled with.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "characters/dynamic_object_placeholder.h"
@@ -13,6 +14,7 @@ class ActorGroupList;
 class Area;
 struct NavQuad;
 class Dialogue;
+class FxAttachment;
 class Item;
 class Spell;
 
@@ -128,6 +130,24 @@ public:
     // The experience at which the level is complete (truncated): the next level begins there.
     static int32_t ExperienceForLevel(float level);
 
+    // --- What fields ask of the actors they touch (stand-ins until the characters land) ---
+    // The actor's factor for damage kind 1, 2 or 4 (0: immune); duration scales the status time.
+    // Stand-in: 1 and 1.
+    virtual float DamageTypeFactor(int32_t /*kind*/, DynamicObject* /*attacker*/, float* duration) {
+        if (duration) *duration = 1.0f;
+        return 1.0f;
+    }
+    // Stand-in: immune to nothing.
+    virtual bool HasImmunity(uint32_t /*bits*/) { return false; }
+    // Marks a status as running for the seconds (stand-in: kept, never counted down).
+    virtual void StartStatusEffect(float seconds) { statusTime = seconds; }
+    bool StatusRunning() const { return statusTime > 0.0f; }
+    // Adds the fraction of the maximum belief. Stand-in: nothing.
+    virtual void RestoreBeliefFraction(float /*fraction*/) {}
+    // Starts the effects of the list on the model under the name. Stand-in: nothing.
+    virtual void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& /*list*/, const char* /*name*/) {}
+    float statusTime = 0.0f;  // stand-in: seconds of the running status; 0 none
+
     int32_t level = 0;
     int32_t experience = 0;
     int32_t levelStartExperience = 0;  // experience bounds of the current level
@@ -151,3 +171,8 @@ public:
 
 // The object as an actor when its kind mask has the actor bit, else null.
 Actor* AsActor(GameObject* object);
+
+// The damage-kind bit of damage kind 1, 2 or 4 (128, 256, 512); 0 for others.
+uint32_t TargetKindBit(int32_t kind);
+// The point to aim at on an object (stand-in until the characters land: its position).
+void ActorTargetPoint(DynamicObject* object, Vec3& out);

@@ -160,6 +160,28 @@ public:
     static constexpr uint8_t kDirtyModelMatrix = 0x1, kDirtyGridCell = 0x2, kDirtyPassFlags = 0x4;
     uint8_t dirtyFlags = kDirtyModelMatrix | kDirtyGridCell | kDirtyPassFlags;
 
+    // --- What fields, generators and missiles ask of any object (stand-ins until the characters land) ---
+    // Damage (destructible objects): amount, source point, attacker, damage-kind bits, hit value,
+    // sixth value; the damage taken. Stand-in: takes none.
+    virtual float TakeDamage(float /*amount*/, const Vec3& /*from*/, DynamicObject* /*attacker*/,
+                             uint32_t /*kindBits*/, int32_t /*hitParam*/, int32_t /*sixth*/) {
+        return 0.0f;
+    }
+    // Adds the fraction of the maximum hit points. Stand-in: nothing.
+    virtual void HealFraction(float /*fraction*/) {}
+    // A named query with a value for the object's model. Stand-in: nothing.
+    virtual void ModelQueryByName(const char* /*name*/, float /*value*/) {}
+    // Moves the time scale to target over fadeTime and holds it until total has passed. Stand-in:
+    // takes the target and the hold at once.
+    virtual void ChangeTimeScale(float target, float /*fadeTime*/, float total) {
+        timeScale = target;
+        timeScaleHold = total;
+    }
+    float timeScale = 1.0f;      // stand-in: the time scale fields compare before changing it
+    float timeScaleHold = 0.0f;  // stand-in: seconds the time scale is still held
+    float fxScale = 0.0f;        // modifier 2 of the effects the object starts
+    uint8_t updateFlags = 0;     // launched missiles get bits 1 and 2
+
     // Drawing in the location's passes. A translucent object always goes to the later passes.
     bool IsTransparent() override { return alpha < 255 || GameObject::IsTransparent(); }
     // Appends the visible objects attached to this one; the stand-in carries none.

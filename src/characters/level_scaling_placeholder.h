@@ -27,6 +27,8 @@ public:
     void Reset();
     // An object placed in the editor joins the scaled objects; nothing to record until the scaling lands.
     void AddObject(DynamicObject* object);
+    // The value times the location's scaling factor (stand-in: the factor is 1).
+    float Scale(float value) const { return value; }
 
     int32_t experience = 0;
     int32_t gatheredPoints = 0;

@@ -15,7 +15,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
 #include "characters/dynamic_object_placeholder.h"
-#include "events/location_events_placeholder.h"
+#include "events/fields/field_effect_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/image_desc.h"

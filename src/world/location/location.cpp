@@ -11,7 +11,9 @@
 #include "characters/dynamic_object_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/event_services_placeholder.h"
+#include "events/fields/field_effect_manager.h"
 #include "events/location_events_placeholder.h"
+#include "events/fields/missile_generator_list.h"
 #include "foundation/chunk.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
@@ -159,6 +161,9 @@ void Location::Clear() {
     navigationMap->Clear();
     timeEnvironments->Clear();
     behaviours->Clear();
+    // Fields hold links into the walk network just cleared.
+    damageFields->Destroy();
+    missileGenerators->Destroy();
     if (escarpmentAtlas) (terrainModelLibrary ? terrainModelLibrary : &::terrainModelLibrary)->ReleaseAtlas(escarpmentAtlas);
     escarpmentAtlas = nullptr;
     ReleaseTextureRef(skyTexture);

@@ -1,6 +1,6 @@
 // The navigation network of a location and the path-control boxes that lock parts of it.
 
-#include "events/location_events_placeholder.h"
+#include "events/fields/field_effect_manager.h"
 #include "events/path_control_box_placeholder.h"
 #include "fx/effect_list.h"
 #include "level/level_object_manager.h"

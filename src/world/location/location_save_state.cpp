@@ -2,7 +2,8 @@
 // applied by tag, so that lists from older or newer versions still load.
 
 #include "events/behaviour/behaviour_manager.h"
-#include "events/location_events_placeholder.h"
+#include "events/fields/field_effect_manager.h"
+#include "events/fields/missile_generator_list.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

@@ -13,7 +13,9 @@
 #include "characters/actor_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/event_services_placeholder.h"
+#include "events/fields/field_effect_manager.h"
 #include "events/location_events_placeholder.h"
+#include "events/fields/missile_generator_list.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "fx/effect_list.h"
@@ -209,10 +211,10 @@ void Location::Update() {
         dynamicObjects->Update();
         levelObjects->Update();
         if (effects) effects->UpdateAll();
-        damageFields->Update();
+        damageFields->Update(static_cast<float>(frameTime));
         electricFields->Update();
         thunderFields->Update();
-        missileGenerators->Update();
+        missileGenerators->Update(static_cast<float>(frameTime));
     }
 
     UpdateEnvironmentZone();

@@ -1,0 +1,58 @@
+// Field effects from arbitrary BIN bytes: the root's children are read as a "damF" list by a small
+// location's field manager (every "fiel" list made into a base field, so that each key of the
+// saved state is read), written again, updated and emptied. The data root holds one effect file
+// for "eFxs" lists to name.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "events/fields/field_effect_manager.h"
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_writer.h"
+#include "fuzz_scene.h"
+#include "level/dynamic_object_manager.h"
+#include "world/location/location.h"
+
+namespace {
+
+// The saved kinds come with their own classes; the base reads every key they share.
+FieldEffect* MakeBaseField(int32_t) { return new FieldEffect; }
+
+struct Scene {
+    Scene() : fuzz(MakeFuzzScene("field_save")) {
+        std::filesystem::create_directories(fuzz.folder / "data" / "fx");
+        std::ofstream(fuzz.folder / "data" / "fx" / "a.glow") << "(size 3)\n";
+        location = std::make_unique<Location>();
+        location->dynamicObjects->SetGrid(2, 2);
+        location->damageFields->create = MakeBaseField;
+    }
+    FuzzScene fuzz;
+    std::unique_ptr<Location> location;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Scene scene;
+    const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
+    if (path.empty()) return 0;
+    Chunk root;
+    if (BinFile::Load(&root, path.c_str())) {
+        FieldEffectManager& fields = *scene.location->damageFields;
+        fields.ReadSave(&root);
+        ChunkWriter writer;
+        writer.BeginList("trn", 0);
+        fields.WriteSave(writer, "damF");
+        writer.EndList(false);
+        writer.Destroy();
+        fields.FlushPending();
+        fields.Update(0.25f);
+        fields.DestroyWrapper();
+    }
+    root.Free();
+    return 0;
+}
