@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
@@ -151,3 +151,5 @@ public:
 
 // The object as an actor when its kind mask has the actor bit, else null.
 Actor* AsActor(GameObject* object);
+// The object as the hero class (kind bit HERO); null for any other.
+Actor* AsHero(GameObject* object);
