@@ -112,7 +112,7 @@ GameObject* DynamicObject::Clone() {
 }
 
 void DynamicObject::CopyFrom(const DynamicObject& other) {
-    kindMask = other.kindMask;
+    kindMask = other.kindMask;  // a prototype's clone keeps the side its definition gave
     SetDefinitionPath(other.definitionPath);
     fileTag = other.fileTag;
     SetBaseName(other.baseName.c_str());
@@ -149,7 +149,9 @@ void DynamicObject::CopyFrom(const DynamicObject& other) {
 const Mat34* DynamicObject::GetWorldMatrix() {
     if (worldMatrixValid) return &worldMatrix;
     if (model) {
-        model->BuildMatrix(worldMatrix, position, direction, upVector, &scale.x);
+        // The model is scaled uniformly by the first scale component.
+        const float uniform[3] = {scale.x, scale.x, scale.x};
+        model->BuildMatrix(worldMatrix, position, direction, upVector, uniform);
     } else {
         worldMatrix = kIdentityPlacement;
         worldMatrix.pos = position;
