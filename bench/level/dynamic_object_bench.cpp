@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

@@ -26,6 +26,11 @@ Actor* AsActor(GameObject* object) {
     return dynamic && (dynamic->kindMask & DynamicObject::kKindActor) ? static_cast<Actor*>(dynamic) : nullptr;
 }
 
+Actor* AsHero(GameObject* object) {
+    auto* dynamic = dynamic_cast<DynamicObject*>(object);
+    return dynamic && (dynamic->kindMask & kKindHeroBit) ? static_cast<Actor*>(dynamic) : nullptr;
+}
+
 void Actor::RemoveItem(Item* item, bool /*notify*/) {
     if (!item || item->owner != this) return;
     item->owner = nullptr;

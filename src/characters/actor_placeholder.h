@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
@@ -171,6 +171,8 @@ public:
 
 // The object as an actor when its kind mask has the actor bit, else null.
 Actor* AsActor(GameObject* object);
+// The object as the hero class (kind bit HERO); null for any other.
+Actor* AsHero(GameObject* object);
 
 // The damage-kind bit of damage kind 1, 2 or 4 (128, 256, 512); 0 for others.
 uint32_t TargetKindBit(int32_t kind);

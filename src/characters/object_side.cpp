@@ -4,58 +4,103 @@
 
 namespace {
 
-struct SideEntry {
+struct ObjectSideEntry {
     const char* name;
     uint32_t mask;
 };
 
-constexpr uint32_t kGood = 0x400C0000u;
-constexpr uint32_t kEnemy = 0x0FF00000u;
-
-constexpr SideEntry kSides[17] = {
-    {"NPC", 0x00010000u},        {"INVISIBLE", 0x00020000u},        {"<GOOD>", kGood},
-    {"HERO", 0x00040000u},       {"HELPER", 0x00080000u},           {"PRIVATE_HELPER", 0x40000000u},
-    {"<ENEMY>", kEnemy},         {"ENEMY0", 0x00100000u},           {"ENEMY0_COMMANDER", 0x00200000u},
-    {"ENEMY1", 0x00400000u},     {"ENEMY1_COMMANDER", 0x00800000u}, {"ENEMY2", 0x01000000u},
-    {"ENEMY2_COMMANDER", 0x02000000u}, {"BOSS", 0x04000000u},       {"SUPER_BOSS", 0x08000000u},
-    {"CHEST", 0x10000000u},      {"DEMON", 0x20000000u},
+constexpr ObjectSideEntry kObjectSides[kObjectSideCount] = {
+    {"NPC", kSideNpc},
+    {"INVISIBLE", kSideInvisible},
+    {"<GOOD>", kSideGoodGroup},
+    {"HERO", kSideHero},
+    {"HELPER", kSideHelper},
+    {"PRIVATE_HELPER", kSidePrivateHelper},
+    {"<ENEMY>", kSideEnemyGroup},
+    {"ENEMY0", kSideEnemy0},
+    {"ENEMY0_COMMANDER", kSideEnemy0Commander},
+    {"ENEMY1", kSideEnemy1},
+    {"ENEMY1_COMMANDER", kSideEnemy1Commander},
+    {"ENEMY2", kSideEnemy2},
+    {"ENEMY2_COMMANDER", kSideEnemy2Commander},
+    {"BOSS", kSideBoss},
+    {"SUPER_BOSS", kSideSuperBoss},
+    {"CHEST", kSideChest},
+    {"DEMON", kSideDemon},
 };
 
-}  // namespace
+// Single sides that are looked up by their own name (the enemies go through the prefix rule).
+constexpr const char* kPlainSideNames[] = {"NPC", "INVISIBLE", "HERO", "HELPER", "PRIVATE_HELPER",
+                                       "BOSS", "SUPER_BOSS", "CHEST", "DEMON"};
 
-uint32_t ObjectSideByIndex(int index) { return index >= 0 && index < 17 ? kSides[index].mask : 0; }
-
-uint32_t ObjectSideFromName(const char* name) {
-    if (!name) return 0;
-    if (std::strcmp(name, "ENEMY") == 0 || std::strcmp(name, "<ENEMY>") == 0) return kEnemy;
-    if (std::strcmp(name, "GOOD") == 0) return kGood;
-    for (const SideEntry& side : kSides)
-        if (std::strcmp(name, side.name) == 0) return side.mask;
+uint32_t SideMaskOfName(const char* name) {
+    for (const ObjectSideEntry& side : kObjectSides)
+        if (std::strcmp(side.name, name) == 0) return side.mask;
     return 0;
 }
 
-char* ObjectSideToText(char* buffer, uint32_t mask) {
-    if (mask < 0x10000u) return nullptr;
-    buffer[0] = 0;
-    auto add = [&](const char* name) {
-        if (buffer[0]) std::strcat(buffer, " ");
-        std::strcat(buffer, name);
-    };
-    static const int kOrder[] = {0, -1, 3, 4, 5, -2, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 1};
-    for (int index : kOrder) {
-        if (index == -1) {
-            if ((mask & kGood) == kGood) {
-                add("<GOOD>");
-                mask &= ~kGood;
-            }
-        } else if (index == -2) {
-            if ((mask & kEnemy) == kEnemy) {
-                add("<ENEMY>");
-                mask &= ~kEnemy;
-            }
-        } else if (mask & kSides[index].mask) {
-            add(kSides[index].name);
-        }
+}  // namespace
+
+uint32_t ObjectSideByIndex(int index) { return index >= 0 && index < kObjectSideCount ? kObjectSides[index].mask : 0; }
+
+uint32_t ObjectSideFromName(const char* name) {
+    if (!name) return 0;
+    if (std::strncmp(name, "ENEMY", 5) == 0) {
+        const char* rest = name + 5;
+        if (*rest == 0) return kSideEnemyGroup;
+        if (*rest < '0' || *rest > '2') return 0;
+        const int group = *rest - '0';
+        const uint32_t member = kSideEnemy0 << (2 * group);
+        if (rest[1] == 0) return member;
+        return std::strcmp(rest + 1, "_COMMANDER") == 0 ? member << 1 : 0;
     }
-    return buffer[0] ? buffer : nullptr;
+    if (std::strcmp(name, "GOOD") == 0 || std::strcmp(name, "<GOOD>") == 0) return kSideGoodGroup;
+    if (std::strcmp(name, "<ENEMY>") == 0) return kSideEnemyGroup;
+    for (const char* plain : kPlainSideNames)
+        if (std::strcmp(name, plain) == 0) return SideMaskOfName(plain);
+    return 0;
+}
+
+std::string ObjectSideToText(uint32_t mask) {
+    std::string text;
+    if (mask < 0x10000u) return text;
+    uint32_t left = mask & kSideBits;
+    // Each name leaves the bits still to write; once none are left the rest would add nothing.
+    auto add = [&](const char* name, uint32_t bits) {
+        if (!left || (mask & bits) != bits) return;
+        if (!text.empty()) text += ' ';
+        text += name;
+        left &= ~bits;
+    };
+    add("NPC", kSideNpc);
+    if ((mask & kSideGoodGroup) == kSideGoodGroup) {
+        add("<GOOD>", kSideGoodGroup);
+    } else {
+        add("HERO", kSideHero);
+        add("HELPER", kSideHelper);
+        add("PRIVATE_HELPER", kSidePrivateHelper);
+    }
+    if ((mask & kSideEnemyGroup) == kSideEnemyGroup) {
+        add("<ENEMY>", kSideEnemyGroup);
+    } else {
+        for (int index = 7; index <= 14; ++index) add(kObjectSides[index].name, kObjectSides[index].mask);
+    }
+    add("CHEST", kSideChest);
+    add("DEMON", kSideDemon);
+    add("INVISIBLE", kSideInvisible);
+    return text;
+}
+
+std::string ObjectSideParameterText(uint32_t mask) {
+    std::string text;
+    uint32_t written = 0;
+    for (const ObjectSideEntry& side : kObjectSides) {
+        if ((mask & side.mask) != side.mask || (written & side.mask) != 0) continue;
+        const std::string name = ObjectSideToText(side.mask);
+        if (name.empty()) continue;
+        text += written ? " '" : "'";
+        text += name;
+        written |= side.mask;
+    }
+    return text;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

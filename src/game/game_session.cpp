@@ -4,7 +4,7 @@
 
 #include "app/draw/light_manager.h"
 #include "app/textures/texture_library.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/localisation.h"

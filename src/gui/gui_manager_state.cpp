@@ -1,7 +1,7 @@
 // The GUI's part of a saved game: the info window's notices and the items held in the hand.
 #include <vector>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

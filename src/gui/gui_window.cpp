@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "game/game_session.h"
 #include "game/script_gui_placeholder.h"
 #include "gui/gui_kind_bits.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/vector.h"
 
 class GUIDynamic;

@@ -13,7 +13,7 @@
 
 #include "app/shell/loading_screen.h"
 #include "characters/actor_placeholder.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
@@ -32,7 +32,9 @@ namespace {
 
 DynamicObject* MakeDynamicObject() { return new DynamicObject; }
 
-// Kind word -> constructor. The characters, items and magic add their classes at start-up.
+// Kind word -> constructor. The characters, items and magic add their classes at start-up; the plain
+// dynamic object is known from the start, so tools that read object lists without the game's
+// start-up still make it.
 std::map<std::string, DynamicObjectManager::Factory>& KindTable() {
     static std::map<std::string, DynamicObjectManager::Factory> table = {{"DYNAMIC", MakeDynamicObject}};
     return table;
@@ -168,7 +170,7 @@ DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kin
         delete object;
         return nullptr;
     }
-    object->definitionPath = lower;
+    object->SetDefinitionPath(lower);
     if (templates && !object->prototype) PrototypeCache::Add(object);
     return object;
 }
@@ -339,7 +341,7 @@ void DynamicObjectManager::WriteSaveChunk(ChunkWriter& writer) {
 void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
     {
         const std::vector<DynamicObject*> registered = objects;
-        for (DynamicObject* object : registered) object->ReleaseLocation();
+        for (DynamicObject* object : registered) object->StopAllFx();
     }
     // A new copy: actors detach the objects they carry while releasing.
     std::vector<DynamicObject*> previous = objects;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "characters/actor_placeholder.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "items/item_placeholder.h"
@@ -216,7 +216,7 @@ bool DynamicObjectManager::Detach(DynamicObject* object) {
 
 void DynamicObjectManager::Clear() {
     const std::vector<DynamicObject*> registered = objects;
-    for (DynamicObject* object : registered) object->ReleaseLocation();
+    for (DynamicObject* object : registered) object->StopAllFx();
     if (location && location->hero &&
         std::find(objects.begin(), objects.end(), location->hero) != objects.end())
         location->hero = nullptr;
@@ -384,7 +384,7 @@ void DynamicObjectManager::UpdatePaused() {
 
 void DynamicObjectManager::DrawOverlays() {
     for (DynamicObject* object : passLists[0])
-        if (object->showOverlay) object->DrawOverlay();
+        if (object->showOverlay) object->RenderOverlay();
 }
 
 DynamicObject* DynamicObjectManager::PickAtScreen(int x, int y) {
@@ -411,7 +411,7 @@ void DynamicObjectManager::NotifyEntered() {
 
 void DynamicObjectManager::RefreshPositions() {
     const std::vector<DynamicObject*> all = objects;
-    for (DynamicObject* object : all) object->RefreshPosition();
+    for (DynamicObject* object : all) object->SnapToWalker();
 }
 
 void DynamicObjectManager::IdleActors() {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/draw/immediate_draw.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "level/dynamic_object_manager.h"

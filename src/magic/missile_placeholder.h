@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/vector.h"
 
 class Missile : public DynamicObject {

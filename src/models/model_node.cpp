@@ -1,6 +1,6 @@
 #include "models/model_node.h"
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/binary_search.h"
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"

@@ -116,6 +116,7 @@ TEST_F(EffectInstanceTest, LocationIsTheOwnersOrItsModelRootOwners) {
     EXPECT_EQ(instance->GetLocation(), &other) << "a model of its own";
     riderModel.parent = &horseModel;
     EXPECT_EQ(instance->GetLocation(), &third) << "a model hung on another object's";
+    rider.model = nullptr;  // the object deletes its model; this one lives on the stack
 }
 
 TEST_F(EffectInstanceTest, DrawsOnlyWhileItsFloorIsShown) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "characters/actor_placeholder.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
@@ -47,6 +47,11 @@ public:
     void Update() override {
         ++updates;
         DynamicObject::Update();
+    }
+    // The registry's cell lists are tested here, not the object's own view test.
+    bool CheckVisible() override {
+        SetVisibleInPass(true);
+        return true;
     }
 
     int* deleted;

@@ -133,10 +133,10 @@ TEST_F(DynTest, PointsMapToCellsByTruncationTowardZero) {
     Thing* t = Place(-400, -400);
     DynamicQuadLeaf* first = t->gridCellLink;
     ASSERT_EQ(first, m.leafTable[0]);
-    t->position = {900, 0, 0};
+    t->SetPosition({900, 0, 0});
     t->Update();
     EXPECT_EQ(t->gridCellLink, first);
-    t->position = {400, 0, 400};
+    t->SetPosition({400, 0, 400});
     t->Update();
     EXPECT_EQ(t->gridCellLink, m.leafTable[15]);
     EXPECT_TRUE(first->objects.empty());

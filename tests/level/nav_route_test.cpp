@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "level/area_fixture.h"

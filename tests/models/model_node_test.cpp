@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "demo_models.h"
 #include "library_layer.h"
 #include "foundation/fast_math.h"

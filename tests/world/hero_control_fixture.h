@@ -61,6 +61,11 @@ public:
         Actor::Update();
     }
     void UpdatePaused() override { Note("paused"); }
+    // Seen wherever it stands: these scenes test the hero's frame, not the view test.
+    bool CheckVisible() override {
+        SetVisibleInPass(true);
+        return true;
+    }
 
     void Note(const std::string& line) { log->push_back(line); }
     static std::string Name(GameObject* object) {

@@ -14,7 +14,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "events/fields/field_effect_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
@@ -89,7 +89,7 @@ using LevelProbe = Probe<TestLevelObject>;
 class DynamicProbe : public Probe<DynamicObject> {
 public:
     using Probe::Probe;
-    void AddAttachmentsToDrawList(std::vector<GameObject*>& list) override {
+    void CollectDrawnFx(std::vector<GameObject*>& list) override {
         if (attachment) list.push_back(attachment);
     }
     GameObject* attachment = nullptr;

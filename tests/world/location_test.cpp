@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"

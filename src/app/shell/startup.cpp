@@ -20,6 +20,7 @@
 #include "app/textures/texture_library.h"
 #include "app/textures/texture_manager.h"
 #include "characters/character_services_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
 #include "events/event_services_placeholder.h"
@@ -211,6 +212,7 @@ void StartGameServices() {
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
     SetHeroTagFromString("VELT", 4);
+    RegisterCharacterKinds();
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");

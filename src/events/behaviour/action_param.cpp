@@ -177,16 +177,7 @@ void ActionParam::Write(FILE* file, int depth) const {
             break;
         case kParamRgba: std::fprintf(file, "%x", static_cast<uint32_t>(intValue)); break;
         case kParamCharacter: {
-            const uint32_t mask = static_cast<uint32_t>(intValue);
-            uint32_t written = 0;
-            char name[136];
-            for (int index = 0; index < 17; ++index) {
-                const uint32_t side = ObjectSideByIndex(index);
-                if (!side || (mask & side) != side || (written & side) != 0) continue;
-                if (!ObjectSideToText(name, side)) continue;
-                std::fprintf(file, written ? " '%s" : "'%s", name);
-                written |= side;
-            }
+            std::fputs(ObjectSideParameterText(static_cast<uint32_t>(intValue)).c_str(), file);
             break;
         }
         case kParamBehaviour:

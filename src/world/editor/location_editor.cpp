@@ -3,7 +3,7 @@
 
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"

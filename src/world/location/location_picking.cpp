@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "characters/actor_placeholder.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "foundation/keyboard.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

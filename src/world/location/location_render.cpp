@@ -21,7 +21,7 @@
 #include "app/shell/startup.h"
 #include "app/draw/text_draw.h"
 #include "characters/actor_placeholder.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"

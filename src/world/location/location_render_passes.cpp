@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object_placeholder.h"
+#include "characters/dynamic_object.h"
 #include "events/fields/field_effect_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
@@ -63,7 +63,7 @@ void Location::BuildDrawLists() {
 
     if (pass == 0) {
         for (size_t i = firstDynamic; i < lastDynamic; ++i)
-            static_cast<DynamicObject*>(drawList[i])->AddAttachmentsToDrawList(drawList);
+            static_cast<DynamicObject*>(drawList[i])->CollectDrawnFx(drawList);
         if (effects) effects->CollectVisible(drawList);
         if (damageFields) drawList.insert(drawList.end(), damageFields->drawables.begin(), damageFields->drawables.end());
     }
