@@ -45,7 +45,12 @@ void DynamicObject::SetAlpha(float value) {
     alpha = FloatToByte(scaled + 0.5f);  // rounded
 }
 
-float DynamicObject::ChangeTimeScale(float /*target*/, float /*transition*/, float /*total*/) { return 0.0f; }
+// Stand-in until the time scale fades: takes the target and the hold at once.
+float DynamicObject::ChangeTimeScale(float target, float /*transition*/, float total) {
+    timeScale = target;
+    timeScaleHold = total;
+    return 0.0f;
+}
 
 ModelEffectInstance* DynamicObject::StartModelEffect(const char* /*name*/, float /*duration*/) { return nullptr; }
 
