@@ -123,6 +123,7 @@ void GUIManager::ForgetWidget(GUIObject* widget) {
     if (capturedWidget == widget) capturedWidget = nullptr;
     hoveredWidgets.RemoveAll(widget);
     dropTargets.RemoveAll(widget);
+    newLevelObjectButtons.RemoveAll(widget);
 }
 
 // --- Registry ---
