@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/windows/gui_screen.h"
 
 namespace {
 
@@ -225,6 +227,35 @@ TEST_F(GuiButtonExTest, ButtonsFollowTheirWindowsAndCursorModes) {
     ASSERT_TRUE(guiManager.ShowWindow(&w, true, 0, true));
     EXPECT_FALSE(repair->on);
     EXPECT_EQ(guiManager.cursorMode & GUIManager::kCursorRepair, 0);
+}
+
+// Notes the bound button's clicks and its own actions.
+class ActionScreen : public GUIScreen {
+public:
+    void OnWidgetClick(GUIObject* widget) override { Note("click:" + widget->name); }
+    void Execute() override { Note("execute"); }
+};
+
+TEST_F(GuiButtonExTest, ClicksAndShortcutsRunTheBoundScreen) {
+    const GuiScreenMaker previous =
+        SetGuiScreenMaker("USERS", [] { return std::unique_ptr<GUIScreen>(std::make_unique<ActionScreen>()); });
+    GUIWindow& w = Window("w", "(action USERS s)" + Button("BUTTON_EX", "go", 0, "(switch 1) (action s tag) (shortcutKey q)"));
+    SetGuiScreenMaker("USERS", previous);
+    ASSERT_TRUE(guiManager.ShowWindow(&w, true, 0, true));
+    GUIButtonEx* go = Find(w, "go");
+    ASSERT_NE(go, nullptr);
+    Trail().clear();
+    Click(*go);
+    EXPECT_EQ(Trail(), "click:go execute");
+    EXPECT_TRUE(go->on);
+    // The shortcut flips a switching button too, and runs the action without a click.
+    Trail().clear();
+    keyboard.Reset();
+    keyboard.snapshot.SetDown('q', true);
+    keyboard.snapshot.SetPressed('q', true);
+    Frame(*go, false, false);
+    EXPECT_EQ(Trail(), "execute");
+    EXPECT_FALSE(go->on);
 }
 
 TEST_F(GuiButtonExTest, ASoundButtonPlaysOnlyAFileAndDropsPlayWhenItEnds) {
