@@ -72,6 +72,7 @@ void GUIManager::Clear() {
     savedVisibleStack.Clear();
     hoveredWidgets.Clear();
     dropTargets.Clear();
+    newLevelObjectButtons.Clear();
     modalHead = savedModalHead = nullptr;
     findCache = nullptr;
     capturedWidget = nullptr;

@@ -229,6 +229,18 @@ TEST_F(GuiButtonExTest, ButtonsFollowTheirWindowsAndCursorModes) {
     EXPECT_EQ(guiManager.cursorMode & GUIManager::kCursorRepair, 0);
 }
 
+TEST_F(GuiButtonExTest, NewLevelObjectButtonsAreListedWhileTheyLive) {
+    data.Write("data\\gui\\level.win", "(screenSize 800 600) (size 800 600)" +
+                                              Button("BUTTON_EX", "a", 0, "(newLevelObject)") + Button("BUTTON_EX", "b", 100));
+    GUIWindow* w = guiManager.CreateWindow("data\\gui\\level.win", nullptr, false);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(guiManager.newLevelObjectButtons.count, 1);
+    EXPECT_EQ(guiManager.newLevelObjectButtons[0], w->FindWidget("a", 0));
+    guiManager.RemoveWindow(w);
+    delete w;
+    EXPECT_EQ(guiManager.newLevelObjectButtons.count, 0);
+}
+
 // Notes the bound button's clicks and its own actions.
 class ActionScreen : public GUIScreen {
 public:
