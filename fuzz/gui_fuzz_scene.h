@@ -14,6 +14,7 @@
 #include "fuzz_scene.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
+#include "screens/screen_classes.h"
 
 // An uncompressed 2 x 2 true-colour TGA.
 inline std::string SmallTga() {
@@ -30,6 +31,8 @@ inline std::string SmallTga() {
 inline FuzzScene MakeGuiFuzzScene(const char* name) {
     FuzzScene s = MakeDrawingFuzzScene(name);
     textureManager.device = s.device.get();
+    // The game's own widget kinds are read like the GUI's.
+    RegisterGameScreenClasses();
     guiManager.Init(nullptr);
     std::filesystem::create_directories(s.folder / "data" / "gui");
     std::ofstream(s.folder / "data" / "gui" / "t.tga", std::ios::binary) << SmallTga();

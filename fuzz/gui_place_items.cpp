@@ -20,7 +20,7 @@
 #include "gui_fuzz_scene.h"
 #include "items/item_placeholder.h"
 #include "level/dynamic_object_manager.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 
 namespace {
 

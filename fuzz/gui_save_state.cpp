@@ -19,7 +19,7 @@
 #include "gui_fuzz_scene.h"
 #include "items/item_placeholder.h"
 #include "level/dynamic_object_manager.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "screens/gui_info_placeholder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "platform/path_resolver.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 namespace {
 

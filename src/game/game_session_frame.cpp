@@ -17,7 +17,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"
 #include "gui/gui_window.h"
-#include "screens/gui_button_ex_placeholder.h"
+#include "screens/widgets/gui_button_ex.h"
 #include "world/location/location.h"
 
 namespace {

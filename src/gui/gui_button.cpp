@@ -9,7 +9,7 @@
 #include "foundation/parcon.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 GUIButton::~GUIButton() { GUIButton::Clear(); }
 

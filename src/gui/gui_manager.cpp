@@ -72,6 +72,7 @@ void GUIManager::Clear() {
     savedVisibleStack.Clear();
     hoveredWidgets.Clear();
     dropTargets.Clear();
+    newLevelObjectButtons.Clear();
     modalHead = savedModalHead = nullptr;
     findCache = nullptr;
     capturedWidget = nullptr;
@@ -123,6 +124,7 @@ void GUIManager::ForgetWidget(GUIObject* widget) {
     if (capturedWidget == widget) capturedWidget = nullptr;
     hoveredWidgets.RemoveAll(widget);
     dropTargets.RemoveAll(widget);
+    newLevelObjectButtons.RemoveAll(widget);
 }
 
 // --- Registry ---

@@ -251,6 +251,7 @@ public:
     bool renderEnabled = true;
     DynArray<GUIObject*> hoveredWidgets;  // filled by the widgets during the input pass
     DynArray<GUIObject*> dropTargets;
+    DynArray<GUIObject*> newLevelObjectButtons;  // buttons declared with "newLevelObject"
     bool overButton = false;
     int32_t mouseX = 0, mouseY = 0;    // pixels, y downwards
     int32_t mouseDX = 0, mouseDY = 0;  // since the last pass

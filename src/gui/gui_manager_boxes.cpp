@@ -5,7 +5,7 @@
 #include "foundation/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"
-#include "screens/gui_button_ex_placeholder.h"
+#include "screens/widgets/gui_button_ex.h"
 #include "screens/gui_edit_wnd_placeholder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
-#include "screens/gui_button_ex_placeholder.h"
+#include "screens/widgets/gui_button_ex.h"
 
 std::unique_ptr<GUIWindow> MakeGuiMsg() { return std::make_unique<GUIMsg>(); }
 

@@ -8,7 +8,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 GUIObject::~GUIObject() {
     if (parent) parent->RemoveChild(this);

@@ -9,7 +9,7 @@
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 namespace {
 

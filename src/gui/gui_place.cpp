@@ -14,7 +14,7 @@
 #include "items/item_placeholder.h"
 #include "items/item_types.h"
 #include "platform/render/render_device.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 
 namespace {
 

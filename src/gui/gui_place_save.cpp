@@ -11,7 +11,7 @@
 #include "gui/gui_window.h"
 #include "items/item_placeholder.h"
 #include "level/dynamic_object_manager.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 
 namespace {
 

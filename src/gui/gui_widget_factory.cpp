@@ -10,7 +10,7 @@
 #include "gui/gui_place.h"
 #include "gui/gui_place_mirror.h"
 #include "gui/gui_window.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "gui/gui_place.h"
 #include "gui/gui_widget_factory.h"
 #include "items/item_placeholder.h"
-#include "screens/gui_button_ex_placeholder.h"
-#include "screens/gui_dynamic_placeholder.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/widgets/gui_button_ex.h"
+#include "screens/widgets/gui_dynamic.h"
+#include "screens/windows/gui_screen.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 bool GUIWindow::IsBlockedByMargin() const { return (blockByMargin & background.marginMask) != 0; }
 

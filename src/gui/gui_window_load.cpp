@@ -13,7 +13,7 @@
 #include "gui/gui_image_math.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
 #include "level/dynamic_object_manager.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
 
 Item::~Item() {

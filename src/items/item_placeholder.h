@@ -28,6 +28,10 @@ public:
     // that come with the items.
     bool DropToGround(const Vec3& point, float height, const Vec3* towards, float radius);
 
+    // Whether the actor can use the item. Stand-in until the items' requirements land: the
+    // usable flag alone decides.
+    bool CanBeUsedBy(const DynamicObject* /*actor*/) const { return usable != 0; }
+
     // True when the screen point lies in the item's name label as last drawn.
     bool LabelContains(int x, int y) const {
         return x >= labelRect.left && x <= labelRect.right && y >= labelRect.top && y <= labelRect.bottom;
@@ -38,6 +42,7 @@ public:
     GUIDynamic* guiObject = nullptr;  // the widget showing the item; owned by its window
     uint8_t unidentified = 0;
     uint8_t reserved = 0;             // the player reserved the item in a shop
+    uint8_t usable = 1;               // stand-in for the requirements CanBeUsedBy will test
     FloatRange durability = {0.0f, 0.0f};  // current and maximum; maximum 0: it does not wear
     int32_t containerId = 0;          // the object the item came from; 0 none
     ScreenRect labelRect = {0, 0, -1, -1};  // empty until the label is drawn

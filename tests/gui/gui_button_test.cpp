@@ -14,7 +14,7 @@
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"
 #include "gui_window_fixture.h"
-#include "screens/gui_button_ex_placeholder.h"
+#include "screens/widgets/gui_button_ex.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spell_placeholder.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "gui/gui_msg.h"
 #include "gui/gui_window_factory.h"
 #include "gui_manager_fixture.h"
-#include "screens/gui_button_ex_placeholder.h"
+#include "screens/widgets/gui_button_ex.h"
 #include "screens/gui_edit_wnd_placeholder.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "items/item_placeholder.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_manager.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "support/log_capture.h"
 
 // Areas compare and print whole in expectations.

@@ -16,7 +16,7 @@
 #include "items/item_placeholder.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
-#include "screens/gui_dynamic_placeholder.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "screens/gui_info_placeholder.h"
 #include "world/location/location.h"
 

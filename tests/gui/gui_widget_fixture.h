@@ -14,7 +14,7 @@
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 #include "support/log_capture.h"
 
 // Records the hooks the base calls on it, as words separated by blanks.

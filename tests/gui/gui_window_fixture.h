@@ -17,7 +17,7 @@
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"
 #include "platform/lua/script_compat.h"
-#include "screens/gui_screen_placeholder.h"
+#include "screens/windows/gui_screen.h"
 
 inline std::string& Trail() {
     static std::string text;

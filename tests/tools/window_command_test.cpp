@@ -53,6 +53,14 @@ TEST_F(WindowCommand, WidgetsOfBothListsOnTheDefaultScreen) {
               "{\"name\":\"a\",\"kind\":1024,\"rect\":[20,709,39,728]}]}\n");
 }
 
+TEST_F(WindowCommand, TheGameWidgetsCarryTheirOwnKindBits) {
+    std::string o, e;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "window", {"tests/data/gui/buttons.txt"}, o, e), 0) << e;
+    for (const char* widget : {"{\"name\":\"toggle\",\"kind\":7,", "{\"name\":\"voice\",\"kind\":4194311,",
+                               "{\"name\":\"cell\",\"kind\":1027,"})
+        EXPECT_NE(o.find(widget), std::string::npos) << widget << " in " << o;
+}
+
 TEST_F(WindowCommand, FailuresAndUsage) {
     data.Write("data\\gui\\bad.win", "(screenSize 800 600)\n(size 5)\n");
     const struct {

@@ -17,6 +17,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_window_factory.h"
 #include "null_render_scope.h"
+#include "screens/screen_classes.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int GuiCommand(DatatoolContext& context) {
     std::string json;
     int code = 0;
     try {
+        RegisterGameScreenClasses();
         if (guiManager.Init(path.c_str())) {
             json = "{\"windows\":";
             AppendWindows(json, guiManager.windows);

@@ -18,6 +18,7 @@
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "null_render_scope.h"
+#include "screens/screen_classes.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int WindowCommand(DatatoolContext& context) {
     NullRenderScope render(width, height);
     std::string json;
     try {
+        RegisterGameScreenClasses();
         GUIWindow window;
         if (!window.LoadFile(path.c_str())) {
             context.err << "datatool window: cannot open \"" << path << "\"\n";

@@ -21,6 +21,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"
+#include "screens/screen_classes.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ int RunGuiView(const std::vector<std::string>& args, const std::string& dataRoot
             guiFont = &scene.font;
         }
         guiManager.Clear();
+        RegisterGameScreenClasses();
         if (!guiManager.Init(options.cfg.c_str())) {
             err << "guiview: cannot open \"" << options.cfg << "\"\n";
             return kGuiViewFailed;

@@ -40,6 +40,7 @@
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"
+#include "screens/screen_classes.h"
 #include "items/item_generator_placeholder.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_tree.h"
@@ -234,6 +235,7 @@ void StartGameServices() {
     BindKeyGlobals();
     // The location editor's property window sections, only where the editor can be opened.
     if (developerMode) ReadPropertyWindowConfig("trnPropWnd.cfg");
+    RegisterGameScreenClasses();
     guiManager.Init("data\\gui\\gui.cfg");
     CentreCursor(DeviceWindow());
     background.ResetView(1.0f);
