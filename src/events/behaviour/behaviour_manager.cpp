@@ -8,6 +8,7 @@
 #include "app/shell/developer_mode.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/global_behaviours_placeholder.h"
 #include "events/dialogue/flag_set.h"
 #include "events/location_events_placeholder.h"
 #include "foundation/chunk.h"
@@ -87,6 +88,7 @@ void Remove(std::vector<BehaviourEvent*>& list, size_t index) { list.erase(list.
 BehaviourManager::~BehaviourManager() { Clear(); }
 
 void BehaviourManager::Clear() {
+    ClearGlobalBehaviours(this);
     selected = nullptr;
     maxCallableId = savedMaxCallableId = 0;
     maxEventId = savedMaxEventId = 100000;
