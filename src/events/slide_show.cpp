@@ -267,6 +267,16 @@ bool SlideShowWindow::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     return consumed;
 }
 
+void SlideShowWindow::SetScreenSize(int32_t screenW, int32_t screenH, bool withContents) {
+    TextWindow::SetScreenSize(screenW, screenH, withContents);
+    // The picture was fitted to the screen it was built on; scaling it as a window picture would
+    // move it.
+    if (withContents && currentSlide && currentSlide->kind == kSlideImage) {
+        RemoveTextMemos();
+        currentSlide->Build();
+    }
+}
+
 uint32_t SlideShowWindow::OverlayColour() const {
     const float scaled = fade * 255.0f;
     const uint32_t alpha = scaled > 0.0f ? (scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled)) : 0u;

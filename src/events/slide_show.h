@@ -76,6 +76,8 @@ public:
     void OnLoaded() override;
     // The show's clock, which runs only while the base reports the input consumed (modal).
     bool HandleInput(bool mouseAllowed, bool keyboardAllowed) override;
+    // A picture slide is laid out again for the new screen.
+    void SetScreenSize(int32_t screenW, int32_t screenH, bool withContents) override;
     // The window, then the fade overlay over the whole screen.
     void Render() override;
     // Hidden: the after-action.

@@ -4,6 +4,7 @@
 
 #include "game/script/script_host.h"
 #include "game/script_display.h"
+#include "game/script_slide_show.h"
 #include "platform/lua/script_compat.h"
 
 namespace {
@@ -307,7 +308,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"GetTerrainTxr", ScriptNoOp},
     {"SetActTrnTxr", ScriptNoOp},
     {"SetTrnTxrSample", ScriptStandIn},
-    {"RunSlideShow", ScriptStandIn},
+    {"RunSlideShow", ScriptBinding<ScriptRunSlideShow>},
     {"CanSafeSetTime", ScriptStandIn},
     {"SafeSetTime", ScriptStandIn},
     {"IsActiveTime", ScriptStandIn},

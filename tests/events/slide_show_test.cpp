@@ -102,6 +102,30 @@ TEST_F(SlideShowTest, EmptySlidesOpenAtTheirFadeOutAndCloseOnceFadedIn) {
     EXPECT_FALSE(show->visible);
 }
 
+// The picture fills the screen's width, centred, and stays so when the GUI rescales its windows.
+TEST_F(SlideShowTest, PictureSlidesKeepTheirPlaceWhenTheScreenIsRescaled) {
+    SlideShowWindow* show = Start(kTwoPictures);
+    ASSERT_NE(show, nullptr);
+    auto pictureQuad = [&] {
+        nd.backend->trace.clear();
+        show->Render();
+        std::vector<float> box = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (const SharedVertex& v : Last()) {
+            box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y);
+            box[2] = std::max(box[2], v.x), box[3] = std::max(box[3], v.y);
+        }
+        return box;
+    };
+    const std::vector<float> before = pictureQuad();
+    EXPECT_NEAR(before[0], 0.0f, 2.0f);
+    EXPECT_NEAR(before[2], 800.0f, 2.0f);
+    EXPECT_NEAR(before[1] + before[3], 600.0f, 2.0f) << "centred";
+    show->SetScreenSize(800, 600, true);
+    const std::vector<float> after = pictureQuad();
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(after[i], before[i], 1.0f) << i;
+    show->End();
+}
+
 TEST_F(SlideShowTest, DefinitionKeys) {
     const struct {
         const char* keys;
