@@ -340,5 +340,6 @@ bool BuildDemoLocation(Location& location, std::string& error) {
 
     PlaceFirstView(location);
     location.RebuildPaths();
-    return true;
+    // The shore on the lake's east side, where the road's travellers come down to the water.
+    return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
 }
