@@ -14,6 +14,9 @@
 #include "events/camera_path_placeholder.h"
 #include "event_fixture.h"
 #include "gui/timed_text_queue.h"
+#include "sound/manual_sound.h"
+#include "sound/wav_test_util.h"
+#include "support/data_folder.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -156,6 +159,27 @@ TEST_F(EventActions, TextsSoundsAndMusicWantTheirValues) {
     EXPECT_EQ(Run(Action("PlayMusic", {"data\\music\\calm.ogg"})), 1);
     EXPECT_STREQ(location.musicName, "data\\music\\calm.ogg");
     location.behaviours->eventSound = -1;
+}
+
+// The manager keeps one event sound: a second PlaySound stops the first, StopSound the second.
+TEST_F(EventActions, EventSoundsReplaceEachOther) {
+    ManualSound sound;
+    ASSERT_TRUE(sound.Create(4));
+    DataFolder data;
+    data.Write("data\\sounds\\bell.wav", MakeWav(WavFields().Data(Ramp16(20000, -9000, 1))));
+    BehaviourAction* play = Action("PlaySound", {"data\\sounds\\bell.wav"});
+    ASSERT_EQ(Run(play), 1);
+    const int32_t first = location.behaviours->eventSound;
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(soundManager->IsPlaying(first));
+    ASSERT_EQ(Run(play), 1);
+    const int32_t second = location.behaviours->eventSound;
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(soundManager->IsPlaying(first));
+    EXPECT_TRUE(soundManager->IsPlaying(second));
+    EXPECT_EQ(Run(Action("StopSound", {})), 1);
+    EXPECT_FALSE(soundManager->IsPlaying(second));
+    EXPECT_EQ(location.behaviours->eventSound, -1);
 }
 
 TEST_F(EventActions, GameFlowRequestsWaitForTheSessionStep) {
