@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/gui_manager_fixture.h"
+#include "gui/gui_memo.h"
 
 namespace {
 namespace slides {
@@ -123,6 +124,30 @@ TEST_F(SlideShowTest, PictureSlidesKeepTheirPlaceWhenTheScreenIsRescaled) {
     show->SetScreenSize(800, 600, true);
     const std::vector<float> after = pictureQuad();
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(after[i], before[i], 1.0f) << i;
+    show->End();
+}
+
+// A picture's text table: one memo per cell, row by row, each placed by its column and row (the
+// second coordinate at the cell's top edge, y up); the next slide takes them away.
+TEST_F(SlideShowTest, TextTableCellsBecomeMemosForTheirSlide) {
+    data.Write("data\\gui\\slides\\cells.txt", "first\n#NEXT second\n#NEXT third\n");
+    SlideShowWindow* show = Start(
+        "(slideImg \"data\\gui\\big\" (text (pos 100 100) (size 300 200) (cells 2 2 10)"
+        " (file data\\gui\\slides\\cells.txt))) (slideEmpty)");
+    ASSERT_NE(show, nullptr);
+    ASSERT_EQ(show->textMemos.size(), 3u) << "as many memos as cells, at most columns x rows";
+    const float expected[3][2] = {{100, 195}, {255, 195}, {100, 300}};
+    for (size_t i = 0; i < 3; ++i) {
+        const GUIMemo* memo = show->textMemos[i];
+        EXPECT_FLOAT_EQ(memo->x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(memo->y, expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(memo->width, 145.0f);
+        EXPECT_FLOAT_EQ(memo->height, 95.0f);
+        EXPECT_EQ(memo->ownerWindow, show);
+    }
+    show->NextSlide();
+    EXPECT_TRUE(show->textMemos.empty());
+    EXPECT_EQ(show->widgets.widgets.count, 0);
     show->End();
 }
 

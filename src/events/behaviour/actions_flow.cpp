@@ -82,8 +82,10 @@ int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, Even
     if (owner) {
         if (Actor* actor = AsActor(owner)) actor->DeleteBehaviourCommand(copy);
         else delete copy;
+    } else if (BehaviourManager* manager = Manager(location)) {
+        SetGlobalBehaviour(manager, ownerId, copy);
     } else {
-        SetGlobalBehaviour(Manager(location), ownerId, copy);
+        delete copy;
     }
     return 1;
 }
@@ -93,7 +95,7 @@ int ClearBehaviour(ActionParamList* in, ActionParamList*, Location* location, Ev
     const int32_t ownerId = GetParamObject(in, 0);
     if (ownerId == 0) return 0;
     if (Actor* actor = AsActor(ResolveObject(ownerId, location, element))) actor->DeleteBehaviourCommand(new BehaviourCommandList);
-    else if (ownerId < -2) RemoveGlobalBehaviour(Manager(location), ownerId);
+    else if (ownerId < -2 && Manager(location)) RemoveGlobalBehaviour(Manager(location), ownerId);
     return 1;
 }
 
