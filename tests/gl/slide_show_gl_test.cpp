@@ -6,8 +6,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,25 @@
 
 namespace {
 namespace slide_show_gl {
+
+// An environment variable set for one scope and put back (or removed) after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name_, const std::string& value) : name(name_) {
+        if (const char* old = std::getenv(name)) previous = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (previous) setenv(name, previous->c_str(), 1);
+        else unsetenv(name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
 
 // The brightest colour channel of the TGA's pixels, or -1 when it cannot be read.
 int BrightestChannel(const std::filesystem::path& file) {
@@ -46,8 +67,9 @@ int BrightestChannel(const std::filesystem::path& file) {
 TEST(SlideShowGlTest, ScriptStartedShowFadesTheFirstPictureIn) {
     const TempFolder user("veltor_gl_slides_user");
     const TempFolder config("veltor_gl_slides_config");
-    setenv("VELTOR_DATA_DIR", user.path.c_str(), 1);
-    setenv("VELTOR_CONFIG_DIR", config.path.c_str(), 1);
+    // The other tests of the program keep their own folders: these are put back afterwards.
+    const ScopedEnvironment dataDir("VELTOR_DATA_DIR", user.path.string());
+    const ScopedEnvironment configDir("VELTOR_CONFIG_DIR", config.path.string());
     SetDataRoot(std::string(VELTOR_TEST_DATA_DIR) + "/../..");
     ClearPathCache();
     const char* args[] = {"veltor", "-window", "-size", "320", "240", "-luamain", "tests\\data\\app\\slide_show_main.lua"};
