@@ -31,6 +31,12 @@ Actor* AsHero(GameObject* object) {
     return dynamic && (dynamic->kindMask & kKindHeroBit) ? static_cast<Actor*>(dynamic) : nullptr;
 }
 
+void Actor::DeleteBehaviourCommand(BehaviourCommandList* list) {
+    std::unique_ptr<BehaviourCommandList> owned(list);
+    if ((stateFlags & kBehaviourRefusingStates) || !hasAiController) return;
+    behaviourList = std::move(owned);
+}
+
 void Actor::RemoveItem(Item* item, bool /*notify*/) {
     if (!item || item->owner != this) return;
     item->owner = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "characters/behaviour_command.h"
 #include "characters/dynamic_object.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
@@ -125,6 +126,14 @@ public:
         hasAiController = 1;
         aiState = 2;
     }
+    // Stand-in until the inventory lands: the carried and the worn item of that name; none yet.
+    virtual Item* FindInventoryItem(const char* /*name*/) { return nullptr; }
+    virtual Item* FindWornItem(const char* /*name*/) { return nullptr; }
+    // Stand-in until the AI controller lands: takes the list as the actor's behaviour (replacing the
+    // old one), or destroys it when the actor is busy (kBehaviourRefusingStates) or has no controller.
+    void DeleteBehaviourCommand(BehaviourCommandList* list);
+    static constexpr uint32_t kBehaviourRefusingStates = 0x11300C0u;
+    std::unique_ptr<BehaviourCommandList> behaviourList;  // the running behaviour; null: none
     // True while the actor dies or is dead.
     virtual bool IsDying() { return (actionState & kActionDead) != 0; }
     // The experience at which the level is complete (truncated): the next level begins there.

@@ -2,6 +2,8 @@
 // The way from one location to another that an object entered (a portal or a gateway). Stand-in
 // until location changes land: there are no links, so no location change happens.
 
+#include <cstdint>
+
 class GameObject;
 
 class LocationLink {
@@ -10,4 +12,6 @@ public:
     static void Use(GameObject* /*object*/) {}
     // Forgets both halves of the pending link.
     void Clear() {}
+
+    uint8_t unloadOld = 0;  // the location left is unloaded after the change
 };

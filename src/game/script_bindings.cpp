@@ -6,6 +6,7 @@
 #include "game/script_display.h"
 #include "game/script_files.h"
 #include "game/script_strings.h"
+#include "game/script_slide_show.h"
 #include "platform/lua/script_compat.h"
 
 namespace {
@@ -309,7 +310,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"GetTerrainTxr", ScriptNoOp},
     {"SetActTrnTxr", ScriptNoOp},
     {"SetTrnTxrSample", ScriptStandIn},
-    {"RunSlideShow", ScriptStandIn},
+    {"RunSlideShow", ScriptBinding<ScriptRunSlideShow>},
     {"CanSafeSetTime", ScriptStandIn},
     {"SafeSetTime", ScriptStandIn},
     {"IsActiveTime", ScriptStandIn},

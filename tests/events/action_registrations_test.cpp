@@ -1,5 +1,5 @@
 // The registered conditions and actions: the editor's list order, each function's parameter types
-// (files are read by position), the labels and filters the editor shows, and the stand-in answers.
+// (files are read by position) and the labels and filters the editor shows.
 
 #include <gtest/gtest.h>
 
@@ -166,21 +166,6 @@ TEST_F(ActionRegistrations, LabelsAndFiltersAreTheEditorsTexts) {
         if (c.filter) EXPECT_STREQ(param.Filter(), c.filter) << c.name << " " << c.index;
         else EXPECT_EQ(param.Filter(), nullptr) << c.name << " " << c.index;
     }
-}
-
-// Until the callbacks are built a condition never holds and an action finishes at once, so a
-// location's events wait and its cutscenes run through.
-TEST_F(ActionRegistrations, StandInsKeepEventsWaitingAndCutscenesMoving) {
-    BehaviourEvent event;
-    event.descriptor = ActionRegistry::FindDescriptor(actionRegistry.conditions, "OnLoad");
-    auto* action = new BehaviourAction;
-    action->descriptor = ActionRegistry::FindDescriptor(actionRegistry.actions, "WaitForFlag");
-    action->parent = &event;
-    event.actions.push_back(action);
-    int state = 0;
-    EXPECT_EQ(ActionRegistry::Invoke(&event, &state), 0);
-    EXPECT_EQ(ActionRegistry::Invoke(action, &state), 1);
-    EXPECT_EQ(state, 0);
 }
 
 }  // namespace

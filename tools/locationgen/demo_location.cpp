@@ -392,5 +392,6 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
     location.RebuildPaths();
-    return true;
+    // The shore on the lake's east side, where the road's travellers come down to the water.
+    return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
 }

@@ -27,6 +27,10 @@ inline constexpr const char* kDemoMusic = "data\\music\\demo_theme.ogg";
 // navigation network. False with a message when a library lacks what the demo needs.
 bool BuildDemoLocation(Location& location, std::string& error);
 
+// The events (data/levels/demo/demo.events): a scene on the lake shore around the point. False with
+// a message when a function it uses is not registered.
+bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error);
+
 // The road's middle at z: it swings gently from side to side along the valley.
 float DemoRoadX(float z);
 

@@ -3,6 +3,7 @@
 // with the labels the behaviour editor shows. Each group's file holds its own table; the action
 // group is registered in the editor's list order, which mixes the tables.
 
+#include <cstdint>
 #include <vector>
 
 #include "events/behaviour/action_registry.h"
@@ -25,6 +26,10 @@ const std::vector<ActionDeclaration>& FlowActionDeclarations();
 const std::vector<ActionDeclaration>& ObjectActionDeclarations();
 // Damage and healing fields, explosions, thunder and missile generators.
 const std::vector<ActionDeclaration>& FieldActionDeclarations();
+
+// "SetDayTime": the fade time truncated to whole seconds and wrapped to a signed byte (300 gives
+// 44); values beyond a 32-bit integer, and non-finite ones, give 0.
+int8_t DayTimeFadeSeconds(float fadeTime);
 
 // Registers one declaration into the registry's current group.
 void RegisterDeclaration(ActionRegistry& registry, const ActionDeclaration& declaration);

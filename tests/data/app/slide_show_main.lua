@@ -1,0 +1,19 @@
+-- The demo's introduction slide show, started by the script: a screenshot is asked for 0.4 s into
+-- the first slide's one-second fade-in, and the program quits once it has been written.
+RunSlideShow("data\\gui\\slides\\intro.img")
+slideShot = nil
+shotAsked = nil
+
+function C_AfterScreenShot(name)
+  slideShot = name
+end
+
+function Update()
+  if not shotAsked and currentTime >= 0.4 then
+    ScreenShot()
+    shotAsked = 1
+  end
+  if slideShot then
+    Exit()
+  end
+end

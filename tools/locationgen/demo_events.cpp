@@ -1,0 +1,83 @@
+// The demo location's events: on the lake shore, a short scene that greets the hero, sets its own
+// flag and waits for it, marks the shore as seen for the whole game, and starts the theme again.
+// Nothing happens without a hero there, so the location's other users see no difference.
+
+#include <initializer_list>
+#include <string>
+
+#include "demo_location.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "world/location/location.h"
+
+namespace {
+
+// A number for the numeric types, a text for STRING, FLAG and FILENAME.
+struct DemoValue {
+    DemoValue(int v) : number(v) {}
+    DemoValue(const char* t) : text(t) {}
+    int number = 0;
+    const char* text = nullptr;
+};
+
+// The element takes the function and its values in declaration order; false for an unknown name.
+bool Declare(BehaviourElement& element, const ActionGroup* group, const char* function,
+             std::initializer_list<DemoValue> values) {
+    element.descriptor = ActionRegistry::FindDescriptor(group, function);
+    if (!element.descriptor) return false;
+    element.in = element.descriptor->in;
+    size_t index = 0;
+    for (const DemoValue& value : values) {
+        ActionParam& param = element.in.at(index++);
+        const int type = param.DeclaredType();
+        if (type == kParamFileName) param.SetFileName(value.text);
+        else if (type == kParamString || type == kParamFlag) param.SetString(value.text, type);
+        else if (type == kParamPoint) param.SetPoint(value.number, type);
+        else param.SetInt(value.number, type);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error) {
+    if (!actionRegistry.conditions) ActionRegistry::Build();
+    BehaviourManager& manager = *location.behaviours;
+    auto* shore = new BehaviourEvent;
+    manager.events.push_back(shore);
+    shore->name = "Lake shore";
+    shore->identifiers = &manager.identifiers;
+    shore->cutScene = 1;
+    EventPoint point;
+    point.id = 1;
+    point.SetBase({shoreX, shoreY, shoreZ});
+    shore->points.points.push_back(point);
+    bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, 250, "", 0, 0, 0, 400});
+    const struct {
+        const char* name;
+        const char* function;
+        std::initializer_list<DemoValue> values;
+    } steps[] = {
+        {"Greeting", "ShowText", {"The lake lies still under the mist.", 0}},
+        {"Greeted", "SetFlag", {"greeted", 1}},
+        {"Wait", "WaitForFlag", {"greeted", 1}},
+        {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
+        {"Theme", "PlayMusic", {kDemoMusic}},
+    };
+    for (const auto& step : steps) {
+        auto* action = new BehaviourAction;
+        shore->actions.push_back(action);
+        action->parent = shore;
+        action->name = step.name;
+        action->identifiers = &manager.identifiers;
+        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
+    }
+    if (!declared) {
+        error = "an event function of the demo is not registered";
+        return false;
+    }
+    shore->AfterLoad();
+    manager.AssignIds();
+    return true;
+}
