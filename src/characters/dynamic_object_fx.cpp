@@ -87,13 +87,13 @@ bool ResolveBoneNames(ModelNode* model, const char* first, const char* second, i
 }
 
 // StopFxIf's test and value, carried through the model tree's untyped data pointer.
-struct FxTest {
+struct RecordTest {
     bool (*test)(AttachedFx* record, uint32_t value);
     uint32_t value;
 };
 
 bool RunFxTest(AttachedFx* record, void* data) {
-    const auto* test = static_cast<const FxTest*>(data);
+    const auto* test = static_cast<const RecordTest*>(data);
     return test->test(record, test->value);
 }
 
@@ -256,7 +256,7 @@ int DynamicObject::StopFxIf(bool (*test)(AttachedFx* record, uint32_t value), ui
         levelFx.erase(levelFx.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (model) {
-        FxTest data{test, value};
+        RecordTest data{test, value};
         stopped += model->StopFxIf(RunFxTest, &data);
     }
     return stopped;
