@@ -128,6 +128,19 @@ TEST_F(ObjectFxTest, StartedEffectsGoWhereTheirModeAndBoneSay) {
     EXPECT_EQ(Model().carriedFx.count, 2);
 }
 
+TEST_F(ObjectFxTest, OutsideALocationTheObjectCarriesWhatTheLevelWouldHold) {
+    DynamicObject loose;
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        AttachedFx* record = loose.AttachFx(Probe("loose"), nullptr, nullptr, nullptr, 0, mode);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->instance->ownerObject, &loose);
+    }
+    EXPECT_EQ(loose.ownedFx.size(), 2u);
+    EXPECT_TRUE(loose.levelFx.empty());
+    EXPECT_TRUE(location.effects->instances.empty());
+}
+
 TEST_F(ObjectFxTest, ANamedCallStartsEveryDefinitionOfThatName) {
     for (const char* name : {"a", "glow", "glow", "glow", "z"}) {
         object->calledFx.push_back(std::make_unique<FxAttachment>());
