@@ -116,7 +116,9 @@ TEST_F(ObjectFxTest, StartedEffectsGoWhereTheirModeAndBoneSay) {
     ASSERT_EQ(object->levelFx.size(), 1u);
     EXPECT_TRUE(Listed(following->instance));
 
+    object->fxParameter = 1.5f;  // handed to each new effect as its scale
     EXPECT_EQ(Start(leftHalo, 0), nullptr) << "left in the level: no record";
+    EXPECT_FLOAT_EQ(location.effects->instances.back()->effect->ModifierValue(1), 1.5f);
     EXPECT_EQ(location.effects->instances.size(), 2u);
     EXPECT_EQ(location.effects->instances.back()->ownerObject, nullptr);
 
