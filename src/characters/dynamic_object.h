@@ -5,8 +5,9 @@
 // location's walkable area, which tells it through AreaPosListener when the ground under it moves.
 //
 // The operations are kept in files by concern: dynamic_object.cpp (construction, names, matrix,
-// visibility, update), dynamic_object_placement.cpp (placing, moving, picking, flights, attached
-// effects, animation events, positional sounds), dynamic_object_model.cpp (model, animation,
+// visibility, update), dynamic_object_placement.cpp (placing, moving, picking, flights),
+// dynamic_object_fx.cpp (attached effects, animation events, positional sounds),
+// dynamic_object_model.cpp (model, animation,
 // drawing, time scale, definition files and instance text), dynamic_object_save.cpp (save state).
 
 #include <cstdint>
@@ -70,6 +71,7 @@ public:
     // The model's box under worldMatrix; without a model the position as a point box.
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
     const Mat34* GetWorldMatrix() override;
+    // The model's pick shape with radius2, or radius3 when the fifth argument is set.
     int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
                 int spare) override;
     // Translucent objects, and opaque ones with a later pass flag, are drawn after the opaque pass.
@@ -133,7 +135,8 @@ public:
     // Places the object at the flight's end point; true (the flight is over).
     virtual bool EndFlight();
     // An animation event of the model tree (not the texture animation events, which the tree starts
-    // itself): its type word, payload, the argument passed to the tree's update, and its ordinal.
+    // itself): its type word, payload, the argument passed to the tree's update (the object whose
+    // sounds the event plays; none: this one), and its ordinal.
     virtual void OnModelEvent(int32_t type, AnimationEventData* payload, void* argument, int32_t ordinal);
     // Called by DynamicObjectManager::Add: the attached effect instances finish starting.
     virtual void OnAddedToLocation();
@@ -253,6 +256,8 @@ public:
     bool ThrowArc(const Vec3& target, float angle, float gravity);
     bool Jump(float height, float landHeight, float gravity);
     bool FlyStraightTo(const Vec3& target, float speed);
+    // Deletes the running flight path.
+    void CancelFlight();
     // The per-frame flight step of Update.
     void StepFlight();
 
@@ -277,6 +282,11 @@ public:
     void StopFxByState(uint32_t mask);
     // The location's effect list is removing a finished instance of this object.
     void ForgetFxInstance(EffectInstance* instance);
+    // A record read back from a save takes its place again (caller tag 0); one without instance is
+    // freed. The object takes the record over.
+    void ReattachSavedFx(AttachedFx* record);
+    // After loading: the level records' instances join the location's effect list.
+    void RelinkLevelFx();
     int32_t PlaySound3D(const char* file, bool loop, float radius, float volume, int32_t priority,
                         int32_t furtherValue, bool remember);
     bool StopSound3D(int32_t id);

@@ -1,21 +1,46 @@
-// Placing, moving, picking and flights of a dynamic object, its attached effects, animation events
-// and positional sounds. Until these land in full the operations keep the simple forms the level,
-// world and effect code already rely on.
+// Placing, moving and picking a dynamic object, and its flights through the air.
 
 #include "characters/dynamic_object.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
 #include "characters/flight_path.h"
+#include "foundation/collision.h"
+#include "foundation/fast_math.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
+#include "level/navigation_map.h"
+#include "models/model_node.h"
 #include "world/location/location.h"
 
-void DynamicObject::PlaceAt(LevelObject* /*areaObject*/, AreaTriangle* /*triangle*/, const Vec3& point) {
-    SetPosition(point);
-    UpdateCellIfMoved();
+namespace {
+
+// A flight this far from its start has left the world: it ends.
+constexpr float kFlightReach = 10000.0f;
+
+// Whether the segment's ground projection (a to b in x and z) meets the square lo .. hi. The
+// segment is walked along its longer ground axis: clipped to the square's span on that axis, the
+// other coordinate over the clipped part must reach the square's span.
+bool SegmentMeetsSquare(float ax, float az, float bx, float bz, float loX, float loZ, float hiX, float hiZ) {
+    const float dx = bx - ax, dz = bz - az;
+    const bool alongX = std::fabs(dx) >= std::fabs(dz);
+    const float a0 = alongX ? ax : az, d0 = alongX ? dx : dz, a1 = alongX ? az : ax, d1 = alongX ? dz : dx;
+    const float lo0 = alongX ? loX : loZ, hi0 = alongX ? hiX : hiZ, lo1 = alongX ? loZ : loX, hi1 = alongX ? hiZ : hiX;
+    if (d0 == 0.0f) return a0 >= lo0 && a0 <= hi0 && a1 >= lo1 && a1 <= hi1;  // a point
+    float t0 = (lo0 - a0) / d0, t1 = (hi0 - a0) / d0;
+    if (t0 > t1) std::swap(t0, t1);
+    t0 = std::max(t0, 0.0f);
+    t1 = std::min(t1, 1.0f);
+    if (t0 > t1) return false;
+    const float c0 = a1 + d1 * t0, c1 = a1 + d1 * t1;
+    return std::max(c0, c1) >= lo1 && std::min(c0, c1) <= hi1;
 }
+
+}  // namespace
+
+// --- Position and facing ---
 
 void DynamicObject::SetDirection(const Vec3& vector) {
     direction = vector;
@@ -29,12 +54,48 @@ Vec3 DynamicObject::CurrentPosition() {
 }
 
 bool DynamicObject::GetRootPosition(Vec3& out) {
+    if (model) return model->GetCarrierPosition(out);
     if (!location) return false;
     out = position;
     return true;
 }
 
-void DynamicObject::EnsureWalker() {}
+// --- Placing and the walker ---
+
+void DynamicObject::PlaceAt(LevelObject* /*areaObject*/, AreaTriangle* triangle, const Vec3& point) {
+    NavigationMap* map = location ? location->navigationMap : nullptr;
+    if (!walker) {
+        Vec3 ground = point;
+        if (!triangle && map && map->NearestWalkablePoint(point, &ground, nullptr, nullptr)) {
+            SetPosition(ground);
+        } else {
+            SetPosition(point);
+        }
+    } else if (triangle) {
+        // AttachPos leaves the region the walker stood in.
+        if (triangle->owner) triangle->owner->AttachPos(walker);
+        walker->point = point;
+        walker->triangle = triangle;
+        SetPosition(point);
+    } else if (map && map->NearestWalkablePoint(point, &walker->point, &walker->triangle, nullptr)) {
+        Area* region = walker->triangle ? walker->triangle->owner : nullptr;
+        if (walker->attachedTo && walker->attachedTo != region) walker->attachedTo->DetachPos(walker);
+        SetPosition(walker->point);
+    } else {
+        SetPosition(point);
+    }
+    UpdateCellIfMoved();
+}
+
+void DynamicObject::EnsureWalker() {
+    if (!location || !location->navigationMap) return;
+    Area* area = &location->navigationMap->area;
+    if (walker && walker->owner == area) return;
+    RemoveWalker();
+    walker = area->CreatePos();
+    walker->radius = radius;
+    walker->listener = this;
+}
 
 void DynamicObject::RemoveWalker() {
     if (!walker) return;
@@ -42,10 +103,14 @@ void DynamicObject::RemoveWalker() {
     walker = nullptr;
 }
 
+// --- Distances and picking ---
+
 float DynamicObject::DistanceTo(DynamicObject* other) {
     if (!other) return 0.0f;
-    const float dx = other->position.x - position.x, dy = other->position.y - position.y,
-                dz = other->position.z - position.z;
+    Vec3 mine, theirs;
+    GetPosition(mine);
+    other->GetPosition(theirs);
+    const float dx = theirs.x - mine.x, dy = theirs.y - mine.y, dz = theirs.z - mine.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz) - GetRadius() - other->GetRadius();
 }
 
@@ -54,63 +119,111 @@ float DynamicObject::DistanceToPoint(const Vec3& point) {
     return std::sqrt(dx * dx + dy * dy + dz * dz) - GetRadius();
 }
 
-void DynamicObject::VerticalExtent(float& low, float& high) { low = high = position.y; }
-
-float DynamicObject::SegmentDistance(const Segment& /*segment*/) { return 1000000000.0f; }
-
-int DynamicObject::RayPick(Vec3& /*hit*/, const Vec3& /*from*/, const Vec3& /*to*/, float* /*squaredDistance*/,
-                           bool /*visibleOnly*/, int /*spare*/) {
-    return 0;
+void DynamicObject::VerticalExtent(float& low, float& high) {
+    if (!model) {
+        low = high = position.y;
+        return;
+    }
+    const float half = 0.5f * model->boundHeight * model->boundAxis.y;
+    low = model->boundCenter.y - half;
+    high = model->boundCenter.y + half;
+    if (low > high) std::swap(low, high);
 }
 
+float DynamicObject::SegmentDistance(const Segment& segment) {
+    if (!model) return 1000000000.0f;
+    const Capsule shape{model->boundCenter, model->boundAxis, model->boundHeight, model->boundRadius};
+    return shape.DistanceToSegment(segment);
+}
+
+int DynamicObject::RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool thirdRadius,
+                           int /*spare*/) {
+    if (!model) return 0;
+    const float r = thirdRadius ? radius3 : radius2;
+    if (r == 0.0f) return 0;
+    const Vec3& c = model->boundCenter;
+    const float reach = r + 0.01f;
+    if (!SegmentMeetsSquare(from.x, from.z, to.x, to.z, c.x - reach, c.z - reach, c.x + reach, c.z + reach)) return 0;
+    model->boundRadius = r;
+    const Segment segment{from, Vec3{to.x - from.x, to.y - from.y, to.z - from.z}};
+    const Capsule shape{c, model->boundAxis, model->boundHeight, r};
+    return RayHitPoint(segment, shape, &hit, squaredDistance);
+}
+
+// --- Flights ---
+
 bool DynamicObject::ThrowTo(const Vec3& target, float highestAngle, float pathGravity) {
-    return ThrowArc(target, highestAngle, pathGravity);
+    const float dx = target.x - position.x, dy = target.y - position.y, dz = target.z - position.z;
+    const float h = FastSqrt(dx * dx + dz * dz);
+    float elevation = 0.0f;
+    if (std::fabs(h) < 0.0000001f) {
+        elevation = dy < 0.0f ? -90.0f : 90.0f;
+    } else if (dy != 0.0f) {
+        elevation = std::atan(dy / h) * 180.0f / 3.14159265f;
+    }
+    const float a = std::clamp(highestAngle, 0.01f, 80.0f);
+    // Upward throws rise above the line to the target; downward ones keep the highest angle.
+    const float angle = elevation < 0.0f ? a : std::max(a + 5.0f, elevation + (90.0f - elevation) * 0.2f);
+    return ThrowArc(target, angle, pathGravity);
 }
 
 bool DynamicObject::ThrowArc(const Vec3& target, float angle, float pathGravity) {
-    delete flight;
+    CancelFlight();
     auto* path = new BallisticFlight;
-    if (!path->Start(position, target, angle, pathGravity)) {
-        delete path;
-        flight = nullptr;
-        return false;
-    }
     flight = path;
-    return true;
+    if (path->Start(position, target, angle, pathGravity)) return true;
+    CancelFlight();
+    return false;
 }
 
 bool DynamicObject::Jump(float height, float landHeight, float pathGravity) {
-    delete flight;
-    flight = nullptr;
+    CancelFlight();
     if (!(height > 0.0f)) return false;
     auto* path = new JumpFlight;
-    if (!path->Start(position, height, landHeight, pathGravity)) {
-        delete path;
-        return false;
-    }
     flight = path;
-    return true;
+    if (path->Start(position, height, landHeight, pathGravity)) return true;
+    CancelFlight();
+    return false;
 }
 
 bool DynamicObject::FlyStraightTo(const Vec3& target, float speed) {
-    delete flight;
+    CancelFlight();
     auto* path = new StraightFlight;
-    if (!path->Start(position, target, speed, 500.0f)) {
-        delete path;
-        flight = nullptr;
-        return false;
-    }
     flight = path;
-    return true;
+    if (path->Start(position, target, speed, 500.0f)) return true;
+    CancelFlight();
+    return false;
+}
+
+void DynamicObject::CancelFlight() {
+    delete flight;
+    flight = nullptr;
 }
 
 void DynamicObject::StepFlight() {
     if (!flight) return;
-    const int result = flight->Advance(static_cast<float>(frameTime));
-    const bool done = result == FlightPath::kArrived ? EndFlight() : result == FlightPath::kFlying && !FollowFlight();
-    if (done) {
-        delete flight;
-        flight = nullptr;
+    const float dt = static_cast<float>(frameTime);
+    // Objects nobody sees move every other frame, with the time of both.
+    if (!visibleInPass[0] && (frameCounter & 1)) {
+        flight->time += dt;
+        return;
+    }
+    int result = flight->Advance(dt);
+    if (result == FlightPath::kFlying) {
+        const float x = flight->position.x - flight->start.x, y = flight->position.y - flight->start.y,
+                    z = flight->position.z - flight->start.z;
+        if (x * x + y * y + z * z > kFlightReach * kFlightReach) result = FlightPath::kArrived;
+    }
+    if (result == FlightPath::kFlying) {
+        if (FollowFlight()) return;
+        EndFlight();
+        CancelFlight();
+    } else if (result == FlightPath::kArrived) {
+        if (EndFlight()) {
+            CancelFlight();
+        } else {
+            FollowFlight();
+        }
     }
 }
 
@@ -124,70 +237,3 @@ bool DynamicObject::EndFlight() {
     SetPosition(flight->end);
     return true;
 }
-
-void DynamicObject::OnModelEvent(int32_t /*type*/, AnimationEventData* /*payload*/, void* /*argument*/,
-                                 int32_t /*ordinal*/) {}
-
-void DynamicObject::OnAddedToLocation() {}
-
-void DynamicObject::OnRemovedFromLocation() {}
-
-void DynamicObject::StopAllFx() {}
-
-void DynamicObject::CollectDrawnFx(std::vector<GameObject*>& /*drawList*/) {}
-
-void DynamicObject::UpdateFx() {}
-
-void DynamicObject::StopFxByFlags(uint32_t /*mask*/) {}
-
-void DynamicObject::ReleaseFx(EffectList* /*list*/) {}
-
-AttachedFx* DynamicObject::StartFx(FxAttachment* /*definition*/, const char* /*name*/, int32_t /*callerTag*/,
-                                   EffectSetup /*setup*/, void* /*setupObject*/, int32_t /*setupValue*/,
-                                   int32_t /*furtherValue*/, const char* /*firstBone*/, const char* /*secondBone*/) {
-    return nullptr;
-}
-
-void DynamicObject::StartFxList(std::vector<FxAttachment*>& /*definitions*/, const char* /*name*/,
-                                int32_t /*callerTag*/, EffectSetup /*setup*/, void* /*setupObject*/,
-                                int32_t /*setupValue*/, int32_t /*furtherValue*/, const char* /*firstBone*/,
-                                const char* /*secondBone*/) {}
-
-int DynamicObject::StartFxListAt(std::vector<FxAttachment*>& definitions, int /*mode*/, int32_t /*callerTag*/) {
-    return static_cast<int>(definitions.size());
-}
-
-bool DynamicObject::StartFxCall(const char* /*name*/, int32_t /*callerTag*/) { return false; }
-
-void DynamicObject::StartPermanentFxByFlags(uint32_t /*mask*/) {}
-
-AttachedFx* DynamicObject::AttachFx(EffectInstance* /*instance*/, ModelNode* /*node*/, CalBone* /*firstBone*/,
-                                    CalBone* /*secondBone*/, int32_t /*count*/, int /*mode*/) {
-    return nullptr;
-}
-
-AttachedFx* DynamicObject::AttachFxToBones(EffectInstance* /*instance*/, const char* /*firstBone*/,
-                                           const char* /*secondBone*/, int32_t /*count*/, int /*mode*/) {
-    return nullptr;
-}
-
-int DynamicObject::StopFxIf(bool (*/*test*/)(AttachedFx* record, uint32_t value), uint32_t /*value*/) { return 0; }
-
-void DynamicObject::StopFxByName(const char* /*name*/) {}
-
-void DynamicObject::StopFxByState(uint32_t /*mask*/) {}
-
-void DynamicObject::ForgetFxInstance(EffectInstance* /*instance*/) {}
-
-int32_t DynamicObject::PlaySound3D(const char* /*file*/, bool /*loop*/, float /*radius*/, float /*volume*/,
-                                   int32_t /*priority*/, int32_t /*furtherValue*/, bool /*remember*/) {
-    return 0;
-}
-
-bool DynamicObject::StopSound3D(int32_t /*id*/) { return false; }
-
-bool DynamicObject::IsSoundPlaying(int32_t /*id*/) { return false; }
-
-void DynamicObject::UpdateSounds() {}
-
-void DynamicObject::StopAllSounds() { soundIds.clear(); }
