@@ -211,10 +211,11 @@ bool StraightFlight::Start(const Vec3& from, const Vec3& to, float flightSpeed, 
 
 int StraightFlight::Advance(float dt) {
     if (!BeginStep(dt)) return kNoStep;
-    const float factor = speedFactor * dt;
-    position.x += factor * step.x;
-    position.y += factor * step.y;
-    position.z += factor * step.z;
+    // From the flight time, not by adding this step: an object nobody sees skips frames and only
+    // adds their time, and a sum of steps would leave it behind.
+    position.x = start.x + time * step.x;
+    position.y = start.y + time * step.y;
+    position.z = start.z + time * step.z;
     return time >= maxTime ? kArrived : kFlying;
 }
 

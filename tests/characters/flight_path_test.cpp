@@ -84,6 +84,14 @@ TEST_F(FlightPathTest, AStraightFlightArrivesWhenItsTimeIsUpEvenPastTheEnd) {
     EXPECT_NEAR(path.position.x, 18.0f, 1e-4f);
     EXPECT_EQ(path.Advance(3.0f), FlightPath::kArrived);
     EXPECT_NEAR(path.position.x, 36.0f, 1e-4f) << "the last step overshoots";
+
+    // A skipped frame only adds its time; the next step still lands where both frames lead.
+    StraightFlight skipped;
+    ASSERT_TRUE(skipped.Start({0, 0, 0}, {30, 0, 40}, 10.0f, 500.0f));
+    skipped.time += 1.0f;
+    EXPECT_EQ(skipped.Advance(1.0f), FlightPath::kFlying);
+    EXPECT_NEAR(skipped.position.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(skipped.position.z, 16.0f, 1e-4f);
 }
 
 TEST_F(FlightPathTest, AJumpRisesToItsHeightAndLandsOnTheFirstFallingStep) {
