@@ -62,7 +62,7 @@ void ElectricField::Setup(const Vec3& centre, float discRadiusValue, float damag
 
 void ElectricField::LayPieces(float noiseValue) {
     // One-point field actions pass their spacing unchecked; 0 would make the grid infinite.
-    const float step = spacing > 0.0f ? spacing : kDefaultSpacing;
+    float step = spacing > 0.0f ? spacing : kDefaultSpacing;
     const double wanted = std::ceil(2.0 * static_cast<double>(discRadius) / step);
     int32_t side = 0;
     if (wanted > kMaxGridSide) {
@@ -70,6 +70,7 @@ void ElectricField::LayPieces(float noiseValue) {
                          name ? name->c_str() : "", static_cast<double>(discRadius), static_cast<double>(step),
                          wanted, wanted, kFieldMaxPieces);
         side = kMaxGridSide;
+        step = 2.0f * discRadius / static_cast<float>(side);  // the capped grid still spans the disc
     } else if (wanted > 0.0) {
         side = static_cast<int32_t>(wanted);
     }
