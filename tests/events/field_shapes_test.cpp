@@ -28,13 +28,13 @@
 namespace level_fields {
 namespace {
 
-int livePieces = 0;
+int liveFieldPieces = 0;
 
 // A piece prototype that can be cloned and counts its live copies.
 class Piece : public TestLevelObject {
 public:
-    Piece() { ++livePieces; }
-    ~Piece() override { --livePieces; }
+    Piece() { ++liveFieldPieces; }
+    ~Piece() override { --liveFieldPieces; }
     GameObject* Clone() override { return new Piece; }
 };
 
@@ -42,7 +42,7 @@ class FieldShapeTest : public LevelFieldsTest {
 protected:
     void SetUp() override {
         LevelFieldsTest::SetUp();
-        baseline = livePieces;
+        baseline = liveFieldPieces;
     }
     // A wall centred on the origin, running along x (across direction z).
     DamageField* Wall(float length, float spacing, float halfWidth, bool onGround = false, bool straight = false) {
@@ -101,7 +101,7 @@ TEST_F(FieldShapeTest, OnASlopePiecesHighAboveTheFloorAreDroppedUnlessStraight) 
     EXPECT_EQ(PieceXs(*wall), (std::vector<float>{-20, -10, 0, 10, 20, 30, 40, 50}));
     Vec3 p;
     for (const auto& piece : wall->pieces) EXPECT_FLOAT_EQ(piece->GetPosition(p).y, p.x);
-    EXPECT_EQ(livePieces, baseline + 1 + 8);  // the wall's own prototype and its pieces
+    EXPECT_EQ(liveFieldPieces, baseline + 1 + 8);  // the wall's own prototype and its pieces
     std::unique_ptr<DamageField> straight(Wall(100.0f, 10.0f, 20.0f, true, true));
     ASSERT_EQ(straight->pieces.size(), 11u);
     EXPECT_EQ(straight->pieces[0]->GetPosition(p).y, 0.0f);
