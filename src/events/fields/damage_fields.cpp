@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.57079632679f;
-constexpr float kQuarterPi = 0.78539816340f;
+constexpr float kWallQuarterTurn = 1.57079632679f;
+constexpr float kWallEighthTurn = 0.78539816340f;
 
 // The vector at the given length; a zero vector stays zero.
 Vec3 WallScaledTo(const Vec3& v, float to) {
@@ -132,7 +132,7 @@ void DamageField::LayPieces() {
         return;
     }
     const float step = length / static_cast<float>(count - 1);
-    Vec3 v = WallTurnedXZ(WallScaledTo(direction, length * 0.5f), -kHalfPi);
+    Vec3 v = WallTurnedXZ(WallScaledTo(direction, length * 0.5f), -kWallQuarterTurn);
     const Vec3 start = {position.x - v.x, position.y - v.y, position.z - v.z};
     v = WallScaledTo(v, step);
     const float yaw = std::atan2(direction.x, direction.z);
@@ -152,11 +152,11 @@ void DamageField::LayPieces() {
             AppendVisual(p, std::move(piece));
         }
     }
-    Vec3 w = WallTurnedXZ(WallScaledTo(direction, halfWidth), -kQuarterPi);
+    Vec3 w = WallTurnedXZ(WallScaledTo(direction, halfWidth), -kWallEighthTurn);
     corners.resize(4);
     corners[0] = {start.x - w.x, start.z - w.z};
     corners[2] = {last.x + w.x, last.z + w.z};
-    w = WallTurnedXZ(w, -kHalfPi);
+    w = WallTurnedXZ(w, -kWallQuarterTurn);
     corners[3] = {start.x - w.x, start.z - w.z};
     corners[1] = {last.x + w.x, last.z + w.z};
     const float dx = corners[0].x - position.x, dz = corners[0].z - position.z;

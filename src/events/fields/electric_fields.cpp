@@ -21,16 +21,16 @@ namespace {
 
 constexpr float kThunderQuarterTurn = 1.57079632679f;
 // A grid of this many rows and columns holds the most pieces a field may have.
-constexpr int32_t kMaxGridSide = 64;
-static_assert(kMaxGridSide * kMaxGridSide == kFieldMaxPieces);
+constexpr int32_t kElectricMaxGridSide = 64;
+static_assert(kElectricMaxGridSide * kElectricMaxGridSide == kFieldMaxPieces);
 
-bool InsideStrip(const std::vector<ThunderGenerator::Corner>& corners, float x, float z) {
+bool ThunderInsideStrip(const std::vector<ThunderGenerator::Corner>& corners, float x, float z) {
     if (corners.size() != 4) return false;
     const float* points[4] = {&corners[0].x, &corners[1].x, &corners[2].x, &corners[3].x};
     return PointInPolygonCrossing(x, z, points, 4);
 }
 
-bool WithinDisc(const Vec3& centre, const Vec3& point, float radiusSquared) {
+bool ElectricWithinDisc(const Vec3& centre, const Vec3& point, float radiusSquared) {
     const float dx = std::trunc(point.x) - std::trunc(centre.x);
     const float dz = std::trunc(point.z) - std::trunc(centre.z);
     return dx * dx + dz * dz <= radiusSquared;
@@ -65,11 +65,11 @@ void ElectricField::LayPieces(float noiseValue) {
     float step = spacing > 0.0f ? spacing : kDefaultSpacing;
     const double wanted = std::ceil(2.0 * static_cast<double>(discRadius) / step);
     int32_t side = 0;
-    if (wanted > kMaxGridSide) {
+    if (wanted > kElectricMaxGridSide) {
         debugLog->Printf("electric field \"%s\": radius %g / spacing %g asks for %g x %g pieces; capped at %d\n",
                          name ? name->c_str() : "", static_cast<double>(discRadius), static_cast<double>(step),
                          wanted, wanted, kFieldMaxPieces);
-        side = kMaxGridSide;
+        side = kElectricMaxGridSide;
         step = 2.0f * discRadius / static_cast<float>(side);  // the capped grid still spans the disc
     } else if (wanted > 0.0) {
         side = static_cast<int32_t>(wanted);
@@ -96,7 +96,7 @@ void ElectricField::LayPieces(float noiseValue) {
     }
 }
 
-bool ElectricField::ContainsPoint(const Vec3& point) { return WithinDisc(position, point, radiusSquared); }
+bool ElectricField::ContainsPoint(const Vec3& point) { return ElectricWithinDisc(position, point, radiusSquared); }
 
 int32_t ElectricField::TypeTag() { return static_cast<int32_t>(FieldTag("CIRC")); }
 
@@ -162,7 +162,7 @@ void ThunderGenerator::Setup(const Vec3& from, const Vec3& to, const char* file,
 
 void ThunderGenerator::FilterTargets(std::vector<DynamicObject*>& found) {
     std::erase_if(found, [this](DynamicObject* object) {
-        return !object || !InsideStrip(corners, object->position.x, object->position.z);
+        return !object || !ThunderInsideStrip(corners, object->position.x, object->position.z);
     });
 }
 
@@ -193,7 +193,7 @@ bool ThunderGenerator::Tick(float t) {
 }
 
 bool ThunderGenerator::ContainsPoint(const Vec3& point) {
-    return FieldEffect::ContainsPoint(point) && InsideStrip(corners, point.x, point.z);
+    return FieldEffect::ContainsPoint(point) && ThunderInsideStrip(corners, point.x, point.z);
 }
 
 int32_t ThunderGenerator::TypeTag() { return static_cast<int32_t>(FieldTag("thun")); }
