@@ -1,7 +1,7 @@
 // Field effects from arbitrary BIN bytes: the root's children are read as a "damF" list by a small
-// location's field manager (every "fiel" list made into a base field, so that each key of the
-// saved state is read), written again, updated and emptied. The data root holds one effect file
-// for "eFxs" lists to name.
+// location's field manager (each saved kind, "WALL", "CIRC" and "thun", made as itself and any
+// other type as a base field, so that each key of the saved state is read), written again, updated
+// and emptied. The data root holds one effect file for "eFxs" lists and bolt files to name.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +19,10 @@
 
 namespace {
 
-// The saved kinds come with their own classes; the base reads every key they share.
-FieldEffect* MakeBaseField(int32_t) { return new FieldEffect; }
+FieldEffect* MakeField(int32_t typeTag) {
+    FieldEffect* field = CreateFieldEffect(typeTag);
+    return field ? field : new FieldEffect;
+}
 
 struct Scene {
     Scene() : fuzz(MakeFuzzScene("field_save")) {
@@ -28,7 +30,7 @@ struct Scene {
         std::ofstream(fuzz.folder / "data" / "fx" / "a.glow") << "(size 3)\n";
         location = std::make_unique<Location>();
         location->dynamicObjects->SetGrid(2, 2);
-        location->damageFields->create = MakeBaseField;
+        location->damageFields->create = MakeField;
     }
     FuzzScene fuzz;
     std::unique_ptr<Location> location;

@@ -1,6 +1,6 @@
 // The location's note list until level events land: it keeps no notes, only the calls.
 
-#include "events/location_events_placeholder.h"
+#include "events/note_list_placeholder.h"
 #include "foundation/stand_in_trace.h"
 
 void NoteList::Clear() {

@@ -21,6 +21,7 @@ public:
     int32_t weaponType = 0;    // "wpnT"
     uint32_t targetMask = 0;   // "targ"
     float damage = 0.0f;       // "dam"
+    uint8_t positionFix[2] = {0, 0};  // "poFi": ground shot, launched by a wall
 };
 
 // The object as a missile when it is one, else null.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "characters/actor_placeholder.h"
+#include "events/fields/damage_fields.h"
+#include "events/fields/electric_fields.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/field_tags.h"
 #include "foundation/chunk_reader.h"
@@ -391,6 +393,11 @@ void FieldEffect::ReadStateKey(ChunkReader& reader) {
     }
 }
 
-// The saved kinds ("CIRC" electric disc, "WALL" damage wall, "thun" thunder line) come with their
-// own classes; until they land no saved tag makes a field and the loader skips the entry.
-FieldEffect* CreateFieldEffect(int32_t /*typeTag*/) { return nullptr; }
+FieldEffect* CreateFieldEffect(int32_t typeTag) {
+    switch (static_cast<uint32_t>(typeTag)) {
+        case FieldTag("CIRC"): return new ElectricField;
+        case FieldTag("WALL"): return new DamageField;
+        case FieldTag("thun"): return new ThunderGenerator;
+        default: return nullptr;
+    }
+}

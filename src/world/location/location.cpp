@@ -12,8 +12,9 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/event_services_placeholder.h"
 #include "events/fields/field_effect_manager.h"
-#include "events/location_events_placeholder.h"
 #include "events/fields/missile_generator_list.h"
+#include "events/fields/wall_emitters.h"
+#include "events/note_list_placeholder.h"
 #include "foundation/chunk.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
@@ -164,6 +165,8 @@ void Location::Clear() {
     // Fields hold links into the walk network just cleared.
     damageFields->Destroy();
     missileGenerators->Destroy();
+    electricFields->Destroy();
+    thunderFields->Destroy();
     if (escarpmentAtlas) (terrainModelLibrary ? terrainModelLibrary : &::terrainModelLibrary)->ReleaseAtlas(escarpmentAtlas);
     escarpmentAtlas = nullptr;
     ReleaseTextureRef(skyTexture);

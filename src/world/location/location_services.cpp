@@ -6,7 +6,7 @@
 #include "characters/level_scaling_placeholder.h"
 #include "events/dialogue_placeholder.h"
 #include "events/event_services_placeholder.h"
-#include "events/location_events_placeholder.h"
+#include "events/note_list_placeholder.h"
 #include "events/path_control_box_placeholder.h"
 #include "game/game_session.h"
 #include "gui/timed_text_queue.h"

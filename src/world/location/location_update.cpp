@@ -14,8 +14,9 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/event_services_placeholder.h"
 #include "events/fields/field_effect_manager.h"
-#include "events/location_events_placeholder.h"
 #include "events/fields/missile_generator_list.h"
+#include "events/fields/wall_emitters.h"
+#include "events/note_list_placeholder.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "fx/effect_list.h"
@@ -182,6 +183,8 @@ void Location::Update() {
     levelObjects->CollectVisible(editMode && editorTool != 32 && editorTool != 128);
     damageFields->FlushPending();
     missileGenerators->FlushPending();
+    electricFields->FlushPending();
+    thunderFields->FlushPending();
     dynamicObjects->CollectVisible();
 
     if (timeEnvironments && timeEnvironments->UpdateBlend()) timeEnvironments->ApplyBlendToLocation();
@@ -212,8 +215,8 @@ void Location::Update() {
         levelObjects->Update();
         if (effects) effects->UpdateAll();
         damageFields->Update(static_cast<float>(frameTime));
-        electricFields->Update();
-        thunderFields->Update();
+        electricFields->Update(static_cast<float>(frameTime));
+        thunderFields->Update(static_cast<float>(frameTime));
         missileGenerators->Update(static_cast<float>(frameTime));
     }
 
