@@ -36,6 +36,7 @@
 class GameObject;
 class GUIButton;
 class GUIDynamic;
+class GUIList;
 class GUIManager;
 class GUIMemo;
 class GUIObject;
@@ -160,6 +161,8 @@ public:
     virtual bool PrepareDestroy(bool flag) { return flag; }
     // A view window refreshes itself when it shows the object.
     virtual void OnObjectChanged(GameObject* /*object*/) {}
+    // A list of the window changed its selection.
+    virtual void OnListSelectionChanged(GUIList* /*list*/) {}
     // Remembers the template and takes its geometry and fonts.
     virtual void SetTemplate(GUIWindow* source);
 
