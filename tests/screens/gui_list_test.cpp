@@ -384,4 +384,21 @@ TEST_F(GuiListTest, RowsComeAndGoWithTheWindow) {
     EXPECT_EQ(made->ownerWindow, window);
 }
 
+TEST_F(GuiListTest, ReplacedPartsLeaveNoReferenceInTheWindow) {
+    // Parts are loaded with the window: one marked as its default must not outlive its place there.
+    ActivatingList& list = List("(labelTmp (default 1)) (labelTmp (size 200 20))\n"
+                                "(arrowUp (default 1) (controlGUI other)) (arrowUp (size 20 20))\n" +
+                                    std::string(kBar),
+                                3);
+    EXPECT_EQ(window->defaultWidget, nullptr);
+    EXPECT_EQ(window->visibilityWatchWidgets.count, 0);
+    // The same for the bar's elements when the bar goes.
+    std::unique_ptr<GUIScrollBar> bar(list.verticalBar);
+    list.verticalBar = nullptr;
+    ASSERT_TRUE(window->widgets.Remove(bar.get()));  // out of the list, still of the window
+    window->defaultWidget = bar->indicator.get();
+    bar.reset();
+    EXPECT_EQ(window->defaultWidget, nullptr);
+}
+
 }  // namespace

@@ -22,18 +22,26 @@ GUIList::GUIList() {
 
 GUIList::~GUIList() { ReleaseOwned(); }
 
+template <class Part>
+void GUIList::DropPart(std::unique_ptr<Part>& part) {
+    // Parts are loaded with the window, so a "default" or "controlGUI" key may have left the window
+    // holding on to them.
+    if (part && ownerWindow) ownerWindow->ForgetWidget(part.get());
+    part.reset();
+}
+
 void GUIList::ReleaseOwned() {
-    tagLeft.reset();
-    tagRight.reset();
+    DropPart(tagLeft);
+    DropPart(tagRight);
     items.clear();  // the records only: the row widgets belong to the window
     itemPos.clear();
-    memoTmp.reset();
-    buttonTmp.reset();
-    labelTmp.reset();
-    arrowUp.reset();
-    arrowDown.reset();
-    top.reset();
-    bottom.reset();
+    DropPart(memoTmp);
+    DropPart(buttonTmp);
+    DropPart(labelTmp);
+    DropPart(arrowUp);
+    DropPart(arrowDown);
+    DropPart(top);
+    DropPart(bottom);
     selected = -1;
 }
 
@@ -68,7 +76,7 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
     if (!key) return GUIScrollable::LoadKeyword(c);
     if (std::strcmp(key, "tagLeft") == 0 || std::strcmp(key, "tagRight") == 0) {
         std::unique_ptr<GUIListTag>& slot = key[3] == 'L' ? tagLeft : tagRight;
-        slot.reset();
+        DropPart(slot);
         auto tag = LoadOwned<GUIListTag>(c);
         // Window-less: its pictures sit at the origin and are drawn at each row's offset.
         tag->ownerWindow = nullptr;
@@ -81,7 +89,7 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
             if (GUIObject* row = ownerWindow->CreateWidget(c, nullptr)) AddItem(row);
     } else if (std::strcmp(key, "arrowUp") == 0 || std::strcmp(key, "arrowDown") == 0) {
         std::unique_ptr<GUIButtonEx>& slot = key[5] == 'U' ? arrowUp : arrowDown;
-        slot.reset();
+        DropPart(slot);
         if (ownerWindow) {
             slot = LoadOwned<GUIButtonEx>(c);
             AddChild(slot.get());
@@ -89,7 +97,7 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
         }
     } else if (std::strcmp(key, "top") == 0 || std::strcmp(key, "bottom") == 0) {
         std::unique_ptr<GUIObject>& slot = key[0] == 't' ? top : bottom;
-        slot.reset();
+        DropPart(slot);
         if (ownerWindow) {
             slot = LoadOwned<GUIObject>(c);
             AddChild(slot.get());
@@ -100,10 +108,13 @@ bool GUIList::LoadKeyword(ParconCursor& c) {
     } else if (std::strcmp(key, "itemPos") == 0) {
         itemPos.push_back(c.NextInt(true, 0));
     } else if (std::strcmp(key, "memoTmp") == 0) {
+        DropPart(memoTmp);
         memoTmp = LoadListTemplate(c, ownerWindow, "MEMO");
     } else if (std::strcmp(key, "buttonTmp") == 0) {
+        DropPart(buttonTmp);
         buttonTmp = LoadListTemplate(c, ownerWindow, "BUTTON");
     } else if (std::strcmp(key, "labelTmp") == 0) {
+        DropPart(labelTmp);
         labelTmp = LoadListTemplate(c, ownerWindow, "LABEL");
     } else if (std::strcmp(key, "mouseMoveSelect") == 0) {
         mouseMoveSelect = c.NextInt(true, 0) != 0;

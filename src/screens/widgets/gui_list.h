@@ -127,6 +127,8 @@ public:
 
 private:
     void ReleaseOwned();
+    template <class Part>
+    void DropPart(std::unique_ptr<Part>& part);
     void TellWindow();
     void UpdateBar();
     void MoveViewUp(int32_t n);

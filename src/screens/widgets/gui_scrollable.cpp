@@ -61,11 +61,20 @@ void GUIScrollBarElement::OnUp() {
 
 // --- Scroll bar: definition ---
 
-GUIScrollBar::~GUIScrollBar() = default;
+GUIScrollBar::~GUIScrollBar() {
+    for (std::unique_ptr<GUIScrollBarElement>* slot : {&buttonUp, &buttonDown, &indicator}) DropElement(*slot);
+}
+
+void GUIScrollBar::DropElement(std::unique_ptr<GUIScrollBarElement>& slot) {
+    if (pressedElement == slot.get()) pressedElement = nullptr;
+    // Elements are loaded with the window, so a "default" key may have left the window holding on
+    // to one.
+    if (slot && ownerWindow) ownerWindow->ForgetWidget(slot.get());
+    slot.reset();
+}
 
 void GUIScrollBar::LoadElement(std::unique_ptr<GUIScrollBarElement>& slot, ParconCursor& c) {
-    if (pressedElement == slot.get()) pressedElement = nullptr;
-    slot.reset();
+    DropElement(slot);
     auto element = std::make_unique<GUIScrollBarElement>();
     element->ownerWindow = ownerWindow;
     element->bar = this;

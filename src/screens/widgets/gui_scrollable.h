@@ -92,6 +92,7 @@ public:
 private:
     // Deletes the element in slot and makes a new one from the definition at the cursor.
     void LoadElement(std::unique_ptr<GUIScrollBarElement>& slot, ParconCursor& cursor);
+    void DropElement(std::unique_ptr<GUIScrollBarElement>& slot);
     void UpdateElementImages();
     void DetachFromOwner();
 
