@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/gui_scrollable_placeholder.h"
+#include "screens/widgets/gui_scrollable.h"
 
 class Font;
 class GUIImage;

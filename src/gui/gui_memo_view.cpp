@@ -209,6 +209,8 @@ int32_t GUIMemo::ScrollDown(int32_t n) {
 
 float GUIMemo::ScrollTo(float fraction) {
     if (mixedSizes) return 0.0f;
+    // A fraction that is no number (a thumb without room to move) means the start.
+    if (!std::isfinite(fraction)) fraction = 0.0f;
     const int32_t line = std::clamp(static_cast<int32_t>(static_cast<float>(maxFirstLine) * fraction), 0, maxFirstLine);
     if (line != firstLine) {
         firstLine = line;

@@ -8,6 +8,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"
+#include "screens/widgets/gui_list.h"
 #include "screens/windows/gui_screen.h"
 
 GUIObject::~GUIObject() {
@@ -69,8 +70,11 @@ GUIObject* GUIObject::GetParentList() const {
     return parent && (parent->kindBits & kGuiListKind) ? parent : nullptr;
 }
 
-// The list widget that answers this comes with the game's screens; until then no row is selected.
-bool GUIObject::IsSelectedInList() const { return false; }
+bool GUIObject::IsSelectedInList() const {
+    // By class, not by kind bit: a copy of a list keeps the bit but is no list.
+    const auto* list = dynamic_cast<const GUIList*>(GetParentList());
+    return list && list->IsSelectedWidget(this);
+}
 
 void GUIObject::SetEnabled(bool value, bool argument) {
     enabled = value;

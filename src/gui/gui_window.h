@@ -36,6 +36,7 @@
 class GameObject;
 class GUIButton;
 class GUIDynamic;
+class GUIList;
 class GUIManager;
 class GUIMemo;
 class GUIObject;
@@ -160,6 +161,8 @@ public:
     virtual bool PrepareDestroy(bool flag) { return flag; }
     // A view window refreshes itself when it shows the object.
     virtual void OnObjectChanged(GameObject* /*object*/) {}
+    // A list of the window changed its selection.
+    virtual void OnListSelectionChanged(GUIList* /*list*/) {}
     // Remembers the template and takes its geometry and fonts.
     virtual void SetTemplate(GUIWindow* source);
 
@@ -172,6 +175,9 @@ public:
     }
     // Sets the owner, loads the widget and inserts it into the list its kind bits choose.
     void LoadWidget(GUIObject* widget, ParconCursor& cursor);
+    // Drops the window's references to a widget that leaves it, or to a part that another widget
+    // owns (loaded with the window, never in its lists) when that part goes.
+    void ForgetWidget(const GUIObject* widget);
     // From the dynamic list, else from the normal list; clears the owner and every reference of the
     // window to it. False when in neither.
     bool RemoveWidget(GUIObject* widget);
@@ -271,8 +277,6 @@ private:
     void UpdateScreenPoints();
     // Hides the window as a click outside it or Escape does.
     void HideSelf();
-    // Drops the window's references to a widget that leaves it.
-    void ForgetWidget(const GUIObject* widget);
     static void Link(GUIWindow* from, GUIWindow* to);
     static void Unlink(GUIWindow* from, GUIWindow* to);
 

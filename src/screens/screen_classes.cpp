@@ -5,6 +5,8 @@
 
 #include "gui/gui_widget_factory.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/widgets/gui_list.h"
+#include "screens/widgets/gui_scrollable.h"
 
 namespace {
 
@@ -19,4 +21,8 @@ std::unique_ptr<GUIObject> MakeWidget(const char* /*subKind*/) {
 void RegisterGameScreenClasses() {
     SetGuiObjectMaker("BUTTON_EX", MakeWidget<GUIButtonEx>);
     SetGuiObjectMaker("BUTTON_SOUND", MakeWidget<GUIButtonSound>);
+    SetGuiObjectMaker("SCROLL_BAR", MakeWidget<GUIScrollBar>);
+    SetGuiObjectMaker("SCROLL_BAR_ELEMENT", MakeWidget<GUIScrollBarElement>);
+    SetGuiObjectMaker("LIST", MakeWidget<GUIList>);
+    SetGuiObjectMaker("LIST_TAG", MakeWidget<GUIListTag>);
 }
