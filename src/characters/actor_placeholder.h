@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/destructible_object.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
@@ -18,7 +18,7 @@ class FxAttachment;
 class Item;
 class Spell;
 
-class Actor : public DynamicObject {
+class Actor : public DestructibleObject {
 public:
     Actor() { kindMask |= kKindActor; }
     ~Actor() override;
@@ -125,8 +125,6 @@ public:
         hasAiController = 1;
         aiState = 2;
     }
-    // True while the actor dies or is dead.
-    virtual bool IsDying() { return (actionState & kActionDead) != 0; }
     // The experience at which the level is complete (truncated): the next level begins there.
     static int32_t ExperienceForLevel(float level);
 
@@ -176,5 +174,5 @@ Actor* AsHero(GameObject* object);
 
 // The damage-kind bit of damage kind 1, 2 or 4 (128, 256, 512); 0 for others.
 uint32_t TargetKindBit(int32_t kind);
-// The point to aim at on an object (stand-in until the characters land: its position).
+// The point to aim at on an object: a destructible object's target point, else its position.
 void ActorTargetPoint(DynamicObject* object, Vec3& out);
