@@ -9,6 +9,9 @@
 #include "characters/destructible_fixture.h"
 #include "characters/flight_path.h"
 #include "foundation/chunk_writer.h"
+#include "level/area.h"
+#include "level/nav_fixture.h"
+#include "level/navigation_map.h"
 
 namespace {
 
@@ -122,6 +125,31 @@ TEST_F(DynamicObjectSaveTest, AFlightSavedMidAirContinuesFromTheSavedPoint) {
     EXPECT_FLOAT_EQ(loaded.position.x, thrown.position.x);
     EXPECT_FLOAT_EQ(loaded.position.y, thrown.position.y);
     thrown.location = nullptr;
+}
+
+TEST_F(DynamicObjectSaveTest, AnObjectLoadedNextToTheWalkableGroundIsPutOntoIt) {
+    struct Case {
+        float height, expected;
+    } cases[] = {
+        {8.0f, 0.5f},    // the ground's walkable quads lie half a unit above it: 7.5 away
+        {20.0f, 20.0f},  // 19.5 away: it stays
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.height);
+        AreaPos walker;  // outlives the location that owns the object
+        Location here;
+        nav_test::MakeTerrain(here, {".....", ".....", "....."});
+        here.navigationMap->area.CreatePos()->point = {10, 70, -10};
+        here.navigationMap->Rebuild(nullptr);
+        auto* object = new DynamicObject;
+        here.dynamicObjects->Add(object, true);
+        object->SetPosition({5.0f, k.height, 5.0f});
+        object->walker = &walker;
+        object->AfterLoad();
+        EXPECT_FLOAT_EQ(object->position.y, k.expected);
+        EXPECT_EQ(walker.triangle != nullptr, k.expected != k.height);
+        object->walker = nullptr;
+    }
 }
 
 }  // namespace
