@@ -1,5 +1,6 @@
 #include "characters/destructible_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -301,21 +302,20 @@ void DestructibleObject::DrawHealthBar(uint32_t colour, float opacity) {
     if (!(opacity > 0.0f) || !renderDevice) return;
     if (opacity > 1.0f) opacity = 1.0f;
     const int width = renderDevice->width * 44 / 1024, height = renderDevice->height * 9 / 768;
-    const int left = static_cast<int>(std::lround(screenX)) - width / 2;
-    const int bottom = static_cast<int>(std::lround(screenY));
-    const ScreenRect outer = {left, bottom - height, left + width, bottom};
+    // DrawScreenRect fills columns left .. right and rows top .. bottom - 1.
+    const int left = static_cast<int>(std::lround(screenX)) - width / 2, right = left + width - 1;
+    const int bottom = static_cast<int>(std::lround(screenY)), top = bottom - height;
     const uint32_t frameAlpha = static_cast<uint32_t>(opacity * 204.0f) << 24;
     const uint32_t barAlpha = static_cast<uint32_t>(opacity * 255.0f) << 24;
     const uint32_t rgb = colour & 0xFFFFFFu;
-    DrawScreenRect(outer, frameAlpha | rgb, nullptr, 0.0f);
-    const ScreenRect inner = {outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
-    DrawScreenRect(inner, frameAlpha | 0x333333u, nullptr, 0.0f);
-    const ScreenRect inside = {inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1};
+    DrawScreenRect({left, top, right, bottom}, frameAlpha | rgb, nullptr, 0.0f);
+    DrawScreenRect({left + 1, top + 1, right - 1, bottom - 1}, frameAlpha | 0x333333u, nullptr, 0.0f);
+    const int inside = width - 4;
+    if (inside <= 0 || height <= 4) return;
     const float part = maxHitPoints > 0.0f ? hitPoints / maxHitPoints : 0.0f;
-    const int filled = static_cast<int>(std::lround(part * static_cast<float>(inside.right - inside.left)));
-    if (filled > 0) DrawScreenRect({inside.left, inside.top, inside.left + filled, inside.bottom}, barAlpha | rgb, nullptr, 0.0f);
-    if (inside.left + filled < inside.right)
-        DrawScreenRect({inside.left + filled, inside.top, inside.right, inside.bottom}, barAlpha, nullptr, 0.0f);
+    const int filled = std::clamp(static_cast<int>(std::lround(part * static_cast<float>(inside))), 0, inside);
+    if (filled > 0) DrawScreenRect({left + 2, top + 2, left + 1 + filled, bottom - 2}, barAlpha | rgb, nullptr, 0.0f);
+    if (filled < inside) DrawScreenRect({left + 2 + filled, top + 2, right - 2, bottom - 2}, barAlpha, nullptr, 0.0f);
 }
 
 // --- Save state ---

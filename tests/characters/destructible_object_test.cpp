@@ -12,6 +12,7 @@
 #include "characters/destructible_fixture.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk_writer.h"
+#include "support/draw_test_util.h"
 
 namespace {
 
@@ -279,6 +280,48 @@ TEST_F(DestructibleTest, ASavedObjectWithDropsLoadsAndSavesTheSameBytes) {
     EXPECT_EQ(back->hitPoints, 12.5f);
     ChunkTree second = destructible_test::Save(*loaded);
     EXPECT_EQ(destructible_test::Bytes(second.get()), destructible_test::Bytes(first.get()));
+}
+
+class HealthBarTest : public DrawTest {
+protected:
+    HealthBarTest() : DrawTest(1024) {}
+};
+
+TEST_F(HealthBarTest, TheBarShowsThePartOfHitPointsLeft) {
+    ASSERT_EQ(d.width, 1024);
+    ASSERT_EQ(d.height, 768);
+    Barrel barrel;
+    barrel.screenX = 500.0f;
+    barrel.screenY = 300.0f;
+    barrel.hitPoints = 40.0f;
+    barrel.DrawHealthBar(0x12FF0000u, 0.0f);
+    EXPECT_TRUE(Draws().empty());
+    barrel.DrawHealthBar(0x12FF0000u, 2.0f);  // opacity limited to 1
+    ASSERT_EQ(Draws().size(), 4u);
+    const std::vector<SharedVertex> v = Written();
+    ASSERT_EQ(v.size(), 16u);
+    struct Rect {
+        float left, right;  // the fan's x extent: right is one past the last column
+        uint32_t colour;
+    } expected[] = {
+        {478, 522, 0xCCFF0000u},  // 44 pixels centred on 500
+        {479, 521, 0xCC333333u},  // the inner frame
+        {480, 496, 0xFFFF0000u},  // 40 % of the 40 pixels inside
+        {496, 520, 0xFF000000u},  // the rest, dark
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v[i * 4].x, expected[i].left);
+        EXPECT_EQ(v[i * 4 + 2].x, expected[i].right);
+        EXPECT_EQ(v[i * 4].colour, expected[i].colour);
+    }
+    EXPECT_EQ(v[0].y, 291.0f);  // 9 pixels high, the lower edge at 300
+    EXPECT_EQ(v[1].y, 299.0f);
+
+    nd.backend->trace.clear();
+    barrel.hitPoints = 100.0f;
+    barrel.DrawHealthBar(0xFF00FF00u, 0.5f);
+    EXPECT_EQ(Draws().size(), 3u);  // full: no dark part
 }
 
 }  // namespace
