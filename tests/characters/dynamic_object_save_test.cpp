@@ -9,6 +9,8 @@
 #include "characters/destructible_fixture.h"
 #include "characters/flight_path.h"
 #include "foundation/chunk_writer.h"
+#include "fx/attached_fx.h"
+#include "fx/fx_attachment.h"
 #include "level/area.h"
 #include "level/nav_fixture.h"
 #include "level/navigation_map.h"
@@ -149,6 +151,33 @@ TEST_F(DynamicObjectSaveTest, AnObjectLoadedNextToTheWalkableGroundIsPutOntoIt) 
         EXPECT_FLOAT_EQ(object->position.y, k.expected);
         EXPECT_EQ(walker.triangle != nullptr, k.expected != k.height);
         object->walker = nullptr;
+    }
+}
+
+TEST_F(DynamicObjectSaveTest, EffectsOfARunningActionAndUnsavedEffectsAreLeftOut) {
+    DynamicObject object;
+    struct Record {
+        uint8_t callerTag;
+        int32_t stateFlags;
+        const char* name;
+    } records[] = {{0, 0, "kept"}, {1, 0, "action"}, {2, kFxDontSave, "unsaved"}, {4, kFxRemoveOnDie, "also kept"}};
+    std::vector<std::unique_ptr<AttachedFx>> owned;
+    for (const Record& r : records) {
+        owned.push_back(std::make_unique<AttachedFx>());
+        owned.back()->groupFlags = r.callerTag;
+        owned.back()->stateFlags = r.stateFlags;
+        owned.back()->name = r.name;
+        object.ownedFx.push_back(owned.back().get());
+    }
+    ChunkTree saved = destructible_test::Save(object);
+    object.ownedFx.clear();
+    EXPECT_EQ(Tags(saved.get()), (Strings{"file", "id", "fxs"}));
+    Chunk* fxs = saved->Child(2);
+    ASSERT_EQ(Tags(fxs), (Strings{"aFx", "aFx"}));
+    for (uint32_t i = 0; i < 2; ++i) {
+        ChunkReader record(fxs->Child(i));
+        while (!record.AtEnd() && record.tag != MakeTag("name")) record.Next();
+        EXPECT_STREQ(record.GetString("", false), i == 0 ? "kept" : "also kept");
     }
 }
 
