@@ -61,4 +61,10 @@ uint32_t TargetKindBit(int32_t kind) {
     }
 }
 
-void ActorTargetPoint(DynamicObject* object, Vec3& out) { out = object->position; }
+void ActorTargetPoint(DynamicObject* object, Vec3& out) {
+    if (auto* target = dynamic_cast<DestructibleObject*>(object)) {
+        target->ActorTargetPoint(out, nullptr);
+    } else {
+        out = object->position;
+    }
+}

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "characters/behaviour_command.h"
-#include "characters/dynamic_object.h"
+#include "characters/destructible_object.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
@@ -19,7 +19,7 @@ class FxAttachment;
 class Item;
 class Spell;
 
-class Actor : public DynamicObject {
+class Actor : public DestructibleObject {
 public:
     Actor() { kindMask |= kKindActor; }
     ~Actor() override;
@@ -134,8 +134,6 @@ public:
     void DeleteBehaviourCommand(BehaviourCommandList* list);
     static constexpr uint32_t kBehaviourRefusingStates = 0x11300C0u;
     std::unique_ptr<BehaviourCommandList> behaviourList;  // the running behaviour; null: none
-    // True while the actor dies or is dead.
-    virtual bool IsDying() { return (actionState & kActionDead) != 0; }
     // The experience at which the level is complete (truncated): the next level begins there.
     static int32_t ExperienceForLevel(float level);
 
@@ -185,5 +183,5 @@ Actor* AsHero(GameObject* object);
 
 // The damage-kind bit of damage kind 1, 2 or 4 (128, 256, 512); 0 for others.
 uint32_t TargetKindBit(int32_t kind);
-// The point to aim at on an object (stand-in until the characters land: its position).
+// The point to aim at on an object: a destructible object's target point, else its position.
 void ActorTargetPoint(DynamicObject* object, Vec3& out);

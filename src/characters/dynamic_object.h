@@ -28,6 +28,7 @@ class AttachedFx;
 class CalBone;
 class ChunkReader;
 class ChunkWriter;
+struct Chunk;
 class DynamicQuadLeaf;
 class EffectInstance;
 class EffectList;
@@ -171,9 +172,12 @@ public:
     virtual void LoadState(ChunkReader& reader);
     // One save chunk at the reader's position; false for a tag the class does not know.
     virtual bool LoadStateChunk(ChunkReader& reader);
-    virtual bool LoadDeferredChunk() { return false; }
+    // One chunk of deferredChunks at the reader's position, read in AfterLoad.
+    virtual bool LoadDeferredChunk(ChunkReader& /*reader*/) { return false; }
     // Repairs after all objects of the location are loaded.
     virtual void AfterLoad();
+    // A saved "fxs" list: each record is attached again with caller tag 0 (ReattachSavedFx).
+    void LoadFxList(Chunk* list);
     // The location became a village or stopped being one.
     virtual void OnVillageChanged() {}
     // The editor placed the object (a clone dropped by the designer).
@@ -374,6 +378,7 @@ public:
     int32_t uniqueId = 0;
     int32_t savedUniqueId = 0;   // uniqueId of the object this one was saved as
     uint8_t animationLock = 0;   // PlayAnimation refuses (while loading)
+    int32_t nameRegeneration = 0;  // saved with "aun": the generated name is built again after loading
     uint8_t shown = 1;           // IsShown this frame
 
     // Kept by the registry.

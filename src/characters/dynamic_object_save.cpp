@@ -1,38 +1,226 @@
-// Saved state of a dynamic object. Until it lands in full the object keeps the chunks the level
-// and GUI code already rely on: the definition first, then id, position, heading and the off flag.
+// Saved state of a dynamic object: the chunks it writes into the list its manager opened, how they
+// are read back, and the repairs made once every object of the location has been loaded.
 
 #include "characters/dynamic_object.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "characters/flight_path.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "fx/attached_fx.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_list.h"
+#include "fx/fx_attachment.h"
+#include "level/area.h"
+#include "level/dynamic_object_manager.h"
+#include "level/navigation_map.h"
+#include "models/model_effect_definition.h"
+#include "models/model_effect_instance.h"
+#include "models/model_node.h"
+#include "world/location/location.h"
+
+namespace {
+
+// An object loaded this close to the walkable network is put back onto it.
+constexpr float kSnapDistance = 10.0f;
+
+// Effects started with caller tag 1 belong to a running action and are not kept.
+bool IsSaved(const AttachedFx* record) {
+    return record && record->groupFlags != 1 && !(record->stateFlags & kFxDontSave);
+}
+
+template <class List>
+void WriteFxList(ChunkWriter& writer, const List& records, size_t count) {
+    if (count == 0) return;
+    writer.BeginList("fxs", 0);
+    for (const AttachedFx* record : records) {
+        if (!IsSaved(record)) continue;
+        writer.BeginList("aFx", 0);
+        record->WriteSave(writer);
+        writer.EndList(false);
+    }
+    writer.EndList(false);
+}
+
+}  // namespace
 
 void DynamicObject::SaveState(ChunkWriter& writer) {
     writer.AddString("file", definitionPath.c_str());
-    writer.AddInt("id", id);
-    writer.AddVec3("pos", &position.x);
-    writer.AddFloat("ang", yaw);
-    writer.AddByte("off", disabled);
+    writer.AddInts(2, "id", id, uniqueId);
+    if (location) {
+        writer.AddVec3("pos", &position.x);
+        writer.AddFloat("ang", yaw);
+    }
+    if (scale.x != 50.0f || scale.y != 50.0f || scale.z != 50.0f) writer.AddVec3("scal", &scale.x);
+    // "vis" is not written: the visible byte is this frame's culling result, not object state.
+    if (disabled) writer.AddChar("off", 1);
+    if (!ownName.empty()) writer.AddString("name", ownName.c_str());
+    if (!nameOverride.empty() && !nameOverrideGenerated) writer.AddString("unam", nameOverride.c_str());
+    if (nameOverrideGenerated) writer.AddChars(2, "aun", 1, nameOverride.empty() ? 0 : 1);
+    if (location) {
+        if (actionState != 1) writer.AddInt("stat", static_cast<int32_t>(actionState));
+        // "anim" waits for the model tree to name its current animation.
+        if (timeScale != 1.0f || timeScaleTarget >= 0.0f || timeScaleHold != 0.0f)
+            writer.AddFloats(4, "moti", timeScale, timeScaleTarget, timeScaleTransition, timeScaleHold);
+        if (shiftY != 0.0f || shiftYTarget != 0.0f) writer.AddFloats(3, "shtY", shiftY, shiftYTarget, shiftYRate);
+        if (flight) {
+            writer.BeginList("thrw", 0);
+            flight->WriteSave(writer);
+            writer.EndList(false);
+        }
+    }
+    WriteFxList(writer, ownedFx, ownedFx.size());
+    WriteFxList(writer, levelFx, levelFx.size());
+    if (model) {
+        WriteFxList(writer, model->carriedFx, static_cast<size_t>(model->carriedFx.count));
+        WriteFxList(writer, model->trackedFx, static_cast<size_t>(model->trackedFx.count));
+        for (const ModelEffectInstance* effect : model->modelEffects) {
+            if (!effect || !effect->definition) continue;
+            writer.BeginList("layr", 0);
+            writer.AddString("name", effect->definition->name.c_str());
+            writer.AddFloats(2, "time", effect->elapsed, effect->endTime);
+            writer.EndList(false);
+        }
+    }
 }
 
 void DynamicObject::LoadState(ChunkReader& reader) {
+    animationLock = 1;
+    deferredChunks = nullptr;
+    nameRegeneration = 0;
     for (; !reader.AtEnd(); reader.Next()) LoadStateChunk(reader);
 }
 
 bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
-    if (reader.tag == MakeTag("id")) {
-        fileId = reader.GetInt(0, false);
-    } else if (reader.tag == MakeTag("pos")) {
-        const float* p = reader.GetVec3(false);
-        SetPosition(Vec3{p[0], p[1], p[2]});
-    } else if (reader.tag == MakeTag("ang")) {
+    const uint32_t tag = reader.tag;
+    Chunk* chunk = reader.Current();
+    if (tag == MakeTag("name")) {
+        SetOwnName(reader.GetString(nullptr, false));
+    } else if (tag == MakeTag("vis")) {
+        visibleInPass[0] = reader.GetInt(1, false) != 0 ? 1 : 0;
+    } else if (tag == MakeTag("aun")) {
+        nameOverrideGenerated = reader.IntAt(0, 0) != 0 ? 1 : 0;
+        nameRegeneration = reader.IntAt(1, 0);
+    } else if (tag == MakeTag("ang")) {
         SetYaw(reader.GetFloat(0.0f, false));
-    } else if (reader.tag == MakeTag("off")) {
+    } else if (tag == MakeTag("id")) {
+        fileId = id = reader.IntAt(0, 0);
+        savedUniqueId = reader.IntAt(1, 0);
+    } else if (tag == MakeTag("off")) {
         disabled = reader.GetInt(0, false) != 0 ? 1 : 0;
+    } else if (tag == MakeTag("pos")) {
+        const float* p = reader.GetVec3(false);
+        PlaceAt(nullptr, nullptr, Vec3{p[0], p[1], p[2]});
+    } else if (tag == MakeTag("fxs")) {
+        LoadFxList(chunk);
+    } else if (tag == MakeTag("shtY")) {
+        shiftY = reader.FloatAt(0, 0.0f);
+        shiftYTarget = reader.FloatAt(1, 0.0f);
+        shiftYRate = reader.FloatAt(2, 0.0f);
+        worldMatrixValid = 0;
+    } else if (tag == MakeTag("anim")) {
+        if (model && chunk && chunk->type == 'L') {
+            ChunkReader list(chunk);
+            const char* name = nullptr;
+            float repeat = 1.0f, speed = 1.0f, time = 0.0f;
+            for (; !list.AtEnd(); list.Next()) {
+                if (list.tag == MakeTag("name")) {
+                    name = list.GetString(nullptr, false);
+                } else if (list.tag == MakeTag("prop")) {
+                    repeat = list.FloatAt(0, 1.0f);
+                    speed = list.FloatAt(1, 1.0f);
+                    time = list.FloatAt(2, 0.0f);
+                }
+            }
+            if (name) {
+                animationLock = 0;
+                PlayAnimation(name, 0.0f, repeat, speed, 0, 0, 0, 0, true);
+                animationLock = 1;
+                model->SetAnimationTime(time, 100);
+            }
+        }
+    } else if (tag == MakeTag("moti")) {
+        timeScale = reader.FloatAt(0, 1.0f);
+        timeScaleTarget = reader.FloatAt(1, -1.0f);
+        timeScaleTransition = reader.FloatAt(2, 1.0f);
+        timeScaleHold = reader.FloatAt(3, 0.0f);
+    } else if (tag == MakeTag("scal")) {
+        const float* s = reader.GetVec3(false);
+        SetScale(Vec3{s[0], s[1], s[2]});
+    } else if (tag == MakeTag("unam")) {
+        SetName(reader.GetString(nullptr, false));
+    } else if (tag == MakeTag("layr")) {
+        if (chunk && chunk->type == 'L') {
+            ChunkReader list(chunk);
+            const char* name = nullptr;
+            float elapsed = 0.0f, duration = 0.0f;
+            for (; !list.AtEnd(); list.Next()) {
+                if (list.tag == MakeTag("name")) {
+                    name = list.GetString(nullptr, false);
+                } else if (list.tag == MakeTag("time")) {
+                    elapsed = list.FloatAt(0, 0.0f);
+                    duration = list.FloatAt(1, 0.0f);
+                }
+            }
+            if (name) {
+                ModelEffectInstance* effect = StartModelEffect(name, duration);
+                if (!effect) effect = CallLayer(name, duration);
+                if (effect) effect->elapsed = elapsed;
+            }
+        }
+    } else if (tag == MakeTag("stat")) {
+        actionState = static_cast<uint32_t>(reader.GetInt(1, false));
+    } else if (tag == MakeTag("thrw")) {
+        delete flight;
+        flight = chunk && chunk->type == 'L' ? LoadFlightPath(chunk) : nullptr;
     } else {
         return false;
     }
     return true;
 }
 
-void DynamicObject::AfterLoad() {}
+void DynamicObject::LoadFxList(Chunk* list) {
+    if (!list || list->type != 'L') return;
+    for (uint32_t i = 0; i < list->Count(); ++i) {
+        Chunk* saved = list->Child(i);
+        if (!saved || saved->type != 'L') continue;
+        auto* record = new AttachedFx;
+        record->ReadSave(saved, model ? model->instance : nullptr);
+        ReattachSavedFx(record);
+    }
+}
+
+
+void DynamicObject::AfterLoad() {
+    if (location) {
+        NavigationMap* map = location->navigationMap;
+        if (walker && !walker->triangle && !flight && map) {
+            Vec3 point;
+            AreaTriangle* triangle = nullptr;
+            NavQuad* quad = nullptr;
+            if (map->NearestWalkablePoint(position, &point, &triangle, &quad)) {
+                const float dx = point.x - position.x, dy = point.y - position.y, dz = point.z - position.z;
+                if (std::sqrt(dx * dx + dy * dy + dz * dz) <= kSnapDistance) {
+                    walker->point = point;
+                    walker->triangle = triangle;
+                    SetPosition(walker->point);
+                }
+            }
+        }
+        if (location->dynamicObjects) location->dynamicObjects->UpdateCell(this);
+    }
+    if (deferredChunks) {
+        Chunk* list = static_cast<Chunk*>(deferredChunks);
+        if (list->type == 'L') {
+            ChunkReader reader(list);
+            for (reader.Next(); !reader.AtEnd(); reader.Next()) LoadDeferredChunk(reader);
+        }
+        deferredChunks = nullptr;
+    }
+    RelinkLevelFx();
+    animationLock = 0;
+}

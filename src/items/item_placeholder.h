@@ -32,6 +32,15 @@ public:
     // usable flag alone decides.
     bool CanBeUsedBy(const DynamicObject* /*actor*/) const { return usable != 0; }
 
+    // Rolls the item's properties: mode, probability, two further values and the bounds of the fine
+    // roll. Stand-in until the item generator lands: nothing is rolled.
+    virtual void GenerateProperties(int32_t /*mode*/, int32_t /*probability*/, int32_t /*a*/, int32_t /*b*/,
+                                    float /*fineMin*/, float /*fineMax*/) {}
+    // Builds the generated name from the rolled properties. Stand-in: the name stays.
+    void GenerateName() {}
+    // The flag of the item's base record. Stand-in: 0 (every item wears).
+    int32_t BaseRecordFlag() const { return 0; }
+
     // True when the screen point lies in the item's name label as last drawn.
     bool LabelContains(int x, int y) const {
         return x >= labelRect.left && x <= labelRect.right && y >= labelRect.top && y <= labelRect.bottom;
@@ -44,6 +53,7 @@ public:
     uint8_t reserved = 0;             // the player reserved the item in a shop
     uint8_t usable = 1;               // stand-in for the requirements CanBeUsedBy will test
     FloatRange durability = {0.0f, 0.0f};  // current and maximum; maximum 0: it does not wear
+    int32_t identifyValue = 0;        // above 0: dropped unidentified (stand-in until the items land)
     int32_t containerId = 0;          // the object the item came from; 0 none
     ScreenRect labelRect = {0, 0, -1, -1};  // empty until the label is drawn
 };

@@ -590,6 +590,8 @@ TEST_F(GuiPlaceTest, ArrangementsSaveAndLoadToTheSameBytes) {
     GUIPlace& loaded = Bag("", "other.win");
     loaded.LoadItems(saved);
     ASSERT_EQ(loaded.placedWidgets.count, 2);
+    // The loaded items stand for the saved ones: their unique ids are saved again.
+    for (int32_t i = 0; i < 2; ++i) loaded.GetItem(i)->uniqueId = loaded.GetItem(i)->savedUniqueId;
     EXPECT_EQ(Bounds(loaded, loaded.placedWidgets[1]), ringArea);
     EXPECT_TRUE(loaded.GetItem(1)->reserved);
     save(loaded, data.dir / "second.bin");

@@ -70,7 +70,7 @@ protected:
         EXPECT_NE(item, nullptr);
         if (!item) return nullptr;
         item->AfterLoad();
-        item->position = {x, 0, 0};
+        item->scale = {x, 50, 50};  // a marker that is saved without a location
         item->guiObject->MoveToWindow(&guiManager.dragWindow);
         return item;
     }
@@ -94,6 +94,9 @@ protected:
         ChunkReader reader(&root);
         guiManager.LoadState(reader);
         root.Free();
+        // The loaded items stand for the saved ones: their unique ids are saved again.
+        for (GUIObject* widget : guiManager.dragWindow.dynamicWidgets.widgets)
+            if (Item* item = static_cast<GUIDynamic*>(widget)->item) item->uniqueId = item->savedUniqueId;
     }
     std::string Path() const { return (data.dir / "gui.bin").string(); }
 
@@ -113,7 +116,7 @@ protected:
         std::string held;
         for (const GUIObject* widget : guiManager.dragWindow.dynamicWidgets.widgets) {
             const Item* item = static_cast<const GUIDynamic*>(widget)->item;
-            held += (held.empty() ? "" : " ") + (item ? item->definitionPath + "@" + std::to_string(int(item->position.x))
+            held += (held.empty() ? "" : " ") + (item ? item->definitionPath + "@" + std::to_string(int(item->scale.x))
                                                       : widget->name);
         }
         return held;
@@ -183,7 +186,7 @@ TEST_F(GuiStateTest, ItemListsThatMakeNoHeldItemAreSkipped) {
 
     Load();
     EXPECT_EQ(info->lines, std::vector<std::string>{"info.portal"});
-    EXPECT_EQ(Held(), "data\\items\\sword.handitem@0");
+    EXPECT_EQ(Held(), "data\\items\\sword.handitem@50");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
+#include "characters/dynamic_object.h"
 #include "foundation/parcon.h"
+#include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
 #include "world/sky/sky_dome.h"
@@ -201,6 +203,21 @@ std::string EntryList(const Location& location) {
 }
 
 // Reads a location file's object list through the level object factory.
+// The breakable barrel beside the road near the entry.
+bool PlaceBarrel(Location& location, std::string& error) {
+    static const char kBarrel[] = "data\\objects\\barrel.todestroy";
+    RegisterCharacterKinds();
+    DynamicObject* barrel = DynamicObjectManager::CreateByName(kBarrel, 0, nullptr);
+    if (!barrel) {
+        error = std::string(kBarrel) + " cannot be read";
+        return false;
+    }
+    const float x = kEntryX + 60.0f, z = kEntryZ + 40.0f;
+    barrel->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
+    location.dynamicObjects->Add(barrel, true);
+    return true;
+}
+
 bool ReadObjects(Location& location, const std::string& text, std::string& error) {
     size_t position = 0;
     std::string buffer;
@@ -371,6 +388,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     PaintMistZone(location);
     if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error))
         return false;
+    if (!PlaceBarrel(location, error)) return false;
     // The water darkens from its surface down to the lake's deepest point.
     location.waterLevel = kWaterLevel;
     location.waterTintOffset = 0.0f;

@@ -461,6 +461,8 @@ public:
     float DifficultyFactor() const;
     // Creates the drop of the pool (0 .. 8) into the list; the number of items made.
     int32_t GenerateDrop(std::vector<Item*>* list, int32_t poolIndex, int32_t flag);
+    // Appends random items of the drop class (1 .. 8) to the list; the number of items made.
+    int32_t FillDropItems(DynArray<Item*>& list, int32_t dropClass, int32_t flag);
     // isKey: text is a localisation key; small: the small list.
     void ShowTimedText(const char* text, bool isKey, bool small, float duration);
     bool IsTextShowing(const char* name) const;

@@ -39,7 +39,7 @@ void Location::OnActorDied(GameObject* object, bool quiet) {
     auto* dead = dynamic_cast<DynamicObject*>(object);
     if (!dead || !(dead->kindMask & DynamicObject::kKindActor)) return;
     Actor* heroActor = HeroActor();
-    if (heroActor && !heroActor->IsDying() && CountLivingActors(DynamicObject::kEnemySides) == 0) {
+    if (heroActor && !heroActor->IsDead() && CountLivingActors(DynamicObject::kEnemySides) == 0) {
         ShowTimedText("msg.killAll", true, false, readMin);
         heroActor->freePoints += 1;
     }
@@ -63,7 +63,7 @@ int32_t Location::CountLivingActors(uint32_t mask) const {
         if (!(kind & DynamicObject::kKindActor) || !(kind & mask) || (kind & kUncountedKind)) continue;
         if (object->state == 3 || object->disabled) continue;  // switched off
         Actor* actor = AsActor(object);
-        if (actor && actor->IsDying()) continue;
+        if (actor && actor->IsDead()) continue;
         ++count;
     }
     return count;

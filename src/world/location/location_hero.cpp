@@ -50,7 +50,7 @@ bool Location::StartHeroFade(GameObject* actor, bool fadeOut) {
     heroFadeTimer = fadeOut ? -seconds : seconds;
     if (mover) mover->alpha = fadeOut ? 255 : 0;
     if (walker) {
-        if (!fadeOut || !walker->IsDying()) walker->PlayIdle(0.2f, true);
+        if (!fadeOut || !walker->IsDead()) walker->PlayIdle(0.2f, true);
         if (fadeOut) walker->ResetHands();
     }
     Vec3 position = {0.0f, 0.0f, 0.0f};

@@ -90,6 +90,13 @@ int32_t Location::GenerateDrop(std::vector<Item*>* list, int32_t poolIndex, int3
     return ItemGenerator::GenerateDrop(list, &dropPools[poolIndex], flag, -1);
 }
 
+int32_t Location::FillDropItems(DynArray<Item*>& list, int32_t dropClass, int32_t flag) {
+    std::vector<Item*> made;
+    const int32_t count = GenerateDrop(&made, dropClass, flag);
+    for (Item* item : made) list.Append(item);
+    return count;
+}
+
 void Location::ShowTimedText(const char* text, bool isKey, bool small, float duration) {
     if (bigText && text) bigText->Add(text, isKey, small, duration);
 }

@@ -1,0 +1,11 @@
+#pragma once
+// Stand-in for the skill until the skills land: the drop hook a destructible object calls.
+
+class Item;
+
+class Skill {
+public:
+    virtual ~Skill() = default;
+    // Calls the skill's hook for an item just dropped. Stand-in: reported to the stand-in trace.
+    static void CallDropHook(Skill* skill, Item* item);
+};

@@ -1,0 +1,129 @@
+#pragma once
+// Shared by the destructible-object and save tests: a data root with two item definitions and a
+// barrel definition, the item kind registered, a location that drops land in, and a stream that
+// keeps what is written.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/frame_loop.h"
+#include "characters/destructible_object.h"
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "foundation/stream.h"
+#include "game/game_session.h"
+#include "items/item_placeholder.h"
+#include "level/dynamic_object_manager.h"
+#include "level/dynamic_object_factory.h"
+#include "support/chunk_tree.h"
+#include "support/data_folder.h"
+#include "world/location/location.h"
+
+namespace destructible_test {
+
+// Keeps the bytes written to it.
+class StringStream : public Stream {
+public:
+    StringStream() { status = kUsable; }
+    void Close() override {}
+    void Read(void*, int32_t) override { SetError(kReadError); }
+    void Write(const void* buffer, int32_t count) override { bytes.append(static_cast<const char*>(buffer), count); }
+    void Flush() override {}
+    void Truncate() override {}
+    void Seek(int32_t) override {}
+    int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
+    int32_t Size() override { return static_cast<int32_t>(bytes.size()); }
+    std::string bytes;
+};
+
+// Records the animations it is asked to play (the model tree is not needed for that).
+class Barrel : public DestructibleObject {
+public:
+    bool PlayAnimationSimple(const char* name, float, float, float) override {
+        plays.push_back(name);
+        return true;
+    }
+    std::vector<std::string> plays;
+};
+
+// The bytes of a chunk tree as a BIN file would hold them.
+inline std::string Bytes(const Chunk* chunk) {
+    StringStream out;
+    WriteChunk(chunk, out);
+    return out.bytes;
+}
+
+// The tags of a list's children, in order.
+inline std::vector<std::string> Tags(const Chunk* list) {
+    std::vector<std::string> tags;
+    for (uint32_t i = 0; i < list->Count(); ++i) tags.push_back(list->Child(i)->NameString());
+    return tags;
+}
+
+// The object's save list.
+inline ChunkTree Save(DynamicObject& object) {
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    object.SaveState(writer);
+    writer.EndList(false);
+    return writer.Take();
+}
+
+// A new object of the saved list's "file", loaded from the rest; null when it cannot be made.
+inline DynamicObject* Load(Chunk* list) {
+    ChunkReader reader(list);
+    return DynamicObjectManager::CreateFromChunk(reader, 0, nullptr);
+}
+
+class Fixture : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitMathTables();
+        RegisterCharacterKinds();
+        DynamicObjectManager::RegisterKind("ITEM", []() -> DynamicObject* { return new Item; });
+    }
+    void SetUp() override {
+        folder.Write("data/items/sword.item", "(name sword)\n");
+        folder.Write("data/items/ring.item", "(name ring)\n");
+        folder.Write("data/objects/barrel.todestroy", "(hp 40)\n");
+        location.dynamicObjects->SetGrid(4, 4);
+        savedLocation = gameSession.currentLocation;
+        gameSession.currentLocation = &location;
+        savedFrameTime = frameTime;
+        savedHeroTag = activeHeroTag;
+    }
+    void TearDown() override {
+        gameSession.currentLocation = savedLocation;
+        frameTime = savedFrameTime;
+        activeHeroTag = savedHeroTag;
+        PrototypeCache::ClearAll();
+        gameSession.useDynTemplates = 1;
+    }
+    // The items lying in the location.
+    int ItemsOnGround() const {
+        int count = 0;
+        for (DynamicObject* object : location.dynamicObjects->objects) count += (object->kindMask & DynamicObject::kKindItem) ? 1 : 0;
+        return count;
+    }
+    // Reads a list text such as "(extItOnDie \"data\\\\items\\\\sword.item\" (attrProb 9))".
+    ParconList* Parse(const std::string& text) {
+        folder.Write("data/t.txt", text);
+        parcon.FreeTree();
+        if (!parcon.Load("data\\t.txt", true) || !parcon.root) return nullptr;
+        return parcon.root->Count() > 1 ? parcon.root->operator[](1).AsList() : nullptr;
+    }
+
+    DataFolder folder;
+    Location location;
+    Parcon parcon;
+    Location* savedLocation = nullptr;
+    double savedFrameTime = 0.0;
+    uint32_t savedHeroTag = 0;
+};
+
+}  // namespace destructible_test
