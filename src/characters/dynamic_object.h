@@ -223,8 +223,8 @@ public:
     void SetAnimationSpeed(float factor);
     // Opacity 0 .. 1 (clamped) into alpha.
     void SetAlpha(float value);
-    // Drawn this frame and not hidden.
-    virtual bool IsShown() { return alpha != 0 && state != 3; }
+    // Opaque enough to see, and not on a storey of a building that is not shown.
+    virtual bool IsShown();
     // Seconds until the target is reached; 0 when nothing changes.
     float ChangeTimeScale(float target, float transition, float total);
     ModelEffectInstance* StartModelEffect(const char* name, float duration);
@@ -233,6 +233,17 @@ public:
     void CallByName(const char* name);
     void SetModelFlagA(uint8_t flag);
     void SetModelFlagB(uint8_t flag);
+    // Moves timeScale towards its target, or counts the hold down and then returns to speed 1.
+    void UpdateTimeScale(float frameSeconds);
+    // alpha from targetAlpha and the fade of the ground the walker stands on.
+    void UpdateAlpha();
+    // inAmbientArea and areaAmbient from the environment zone under the position.
+    void UpdateAreaLight();
+    // The three radii as upright cylinders (the location's debug display).
+    void DrawRadii();
+    void RenderShadowVolume(int frontFaces, int argument) override;
+    // A light direction tipped down to at most 0.71 horizontally, then normalised.
+    static Vec3 ClampLightDirection(Vec3 light);
 
     // --- Placement, movement, picking and flight (dynamic_object_placement.cpp) ---
     void SetDirection(const Vec3& vector);
@@ -379,6 +390,10 @@ public:
 private:
     // displayName and nameMark from "obj." + the first set name.
     void ResolveDisplayName();
+    // Pass flags from the model tree when they are stale.
+    void UpdatePassFlags();
+    // The no-shadow state, the distance flag and the shadow's projection.
+    void UpdateShadowState();
 };
 
 // Registers the kind words of the character classes with the dynamic-object factory.
