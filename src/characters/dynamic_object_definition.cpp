@@ -50,14 +50,16 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
     const char* key = list ? list->Name() : nullptr;
     if (!key) return false;
     if (IsKey(key, "model")) {
+        // The old tree goes first: a list the tree cannot read leaves the object without a model.
+        delete model;
+        model = nullptr;
+        worldMatrixValid = 0;
         auto tree = std::make_unique<ModelNode>();
         ParconCursor values(list);
         if (!tree->Load(values)) return false;
-        delete model;
         model = tree.release();
         model->owner = this;
         model->SetFxOwner();
-        worldMatrixValid = 0;
         dirtyFlags |= kDirtyModelMatrix | kDirtyPassFlags;
         return true;
     }

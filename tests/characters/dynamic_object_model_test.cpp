@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/draw/draw_colours.h"
+#include "app/shell/frame_loop.h"
 #include "characters/dynamic_object.h"
 #include "characters/layer_call_table.h"
 #include "foundation/file_stream.h"
@@ -26,7 +27,7 @@
 namespace {
 
 // Records the effect stops that animations ask for.
-class RecordingObject : public DynamicObject {
+class AnimationRecorder : public DynamicObject {
 public:
     void StopFxByFlags(uint32_t mask) override { stopMasks.push_back(mask); }
     std::vector<uint32_t> stopMasks;
@@ -58,7 +59,7 @@ protected:
     ScopedValue<SkeletalModelManager*> managerInUse{skeletalModelManager, &manager};
 };
 
-constexpr const char* kClub = "(model data\\models\\demo\\club\\club.mdl)\n";
+constexpr const char* kClubModel = "(model data\\models\\demo\\club\\club.mdl)\n";
 
 TEST_F(DynamicObjectModelTest, DefinitionKeysFillTheObject) {
     struct RadiusCase {
@@ -74,7 +75,7 @@ TEST_F(DynamicObjectModelTest, DefinitionKeysFillTheObject) {
         EXPECT_EQ(object.radius3, c.radius3);
     }
 
-    DynamicObject& object = Define(std::string(kClub) +
+    DynamicObject& object = Define(std::string(kClubModel) +
                                    "(noShadowState IDLE LURK)\n(shadow 0)\n(renderMirror 1)\n(name \"club\")\n",
                                    "Club.Dynamic");
     ASSERT_NE(object.model, nullptr);
@@ -85,6 +86,10 @@ TEST_F(DynamicObjectModelTest, DefinitionKeysFillTheObject) {
     EXPECT_EQ(object.baseName, "club");
     EXPECT_EQ(object.definitionPath, "data\\dyn\\club.dynamic");
     EXPECT_EQ(object.definitionName, "club");
+
+    // A model list the tree cannot read leaves the object without one.
+    data.Write("data\\models\\empty.mdl", "(scale 1)\n");
+    EXPECT_EQ(Define(std::string(kClubModel) + "(model data\\models\\empty.mdl)\n").model, nullptr);
 
     // The name of the file the list was read from, letter case kept.
     EXPECT_EQ(Define("(nameByFile)", "Goblin_Red.actor").baseName, "Goblin_Red");
@@ -103,7 +108,7 @@ TEST_F(DynamicObjectModelTest, EffectsAndLayerCallsCollect) {
     data.Write("data\\fx\\a.glow", "(size 5)\n");
     data.Write("data\\fx\\b.glow", "(size 6)\n");
     data.Write("data\\layers\\warm.txt", "(dist 0.5)\n");
-    DynamicObject& object = Define(std::string(kClub) +
+    DynamicObject& object = Define(std::string(kClubModel) +
                                    "(fx data\\fx\\a.glow)\n(fx data\\fx\\b.glow club_1)\n"
                                    "(fxCall [data\\fx\\a.glow] [(name zeta) data\\fx\\a.glow] [(name alpha) data\\fx\\b.glow])\n"
                                    "(fxCall [data\\fx\\b.glow])\n"
@@ -126,6 +131,28 @@ TEST_F(DynamicObjectModelTest, EffectsAndLayerCallsCollect) {
     EXPECT_EQ(object.StartModelEffect("warm", 3.0f), warm);
 
     EXPECT_TRUE(Define("(fxCall [data\\fx\\a.glow] [data\\fx\\b.glow])").calledFx.empty());
+}
+
+TEST_F(DynamicObjectModelTest, DrawStateFollowsTheModelsPassesAndTheActionState) {
+    data.Write("data\\layers\\warm.txt", "(dist 0.5)\n");
+    DynamicObject& club = Define(std::string(kClubModel) + "(layerCall data\\layers\\warm.txt)\n");
+    club.UpdateDrawState();
+    EXPECT_EQ(club.contentFlags, kOpaqueContent);
+    EXPECT_FALSE(club.IsTransparent());
+    // A running layer is drawn in the pass of blended parts, after the opaque ones.
+    ASSERT_NE(club.CallLayer("warm", 5.0f), nullptr);
+    const ScopedValue<double> frame{frameTime, 0.05};
+    club.Animate();
+    EXPECT_EQ(club.contentFlags, kOpaqueContent | 8);
+    EXPECT_TRUE(club.IsTransparent());
+    EXPECT_EQ(club.hiddenFlags, 0);
+    // Dead (a no-shadow state by default) it casts no shadow until it lives again.
+    club.actionState = DynamicObject::kActionDead;
+    club.UpdateDrawState();
+    EXPECT_EQ(club.hiddenFlags, DynamicObject::kHiddenNoShadowState);
+    club.actionState = 1;
+    club.UpdateDrawState();
+    EXPECT_EQ(club.hiddenFlags, 0);
 }
 
 TEST_F(DynamicObjectModelTest, InstanceLinesReadBackToTheSameObject) {
@@ -242,7 +269,7 @@ TEST_F(DynamicObjectModelTest, TimeScaleFadesHoldsAndReturns) {
 }
 
 TEST_F(DynamicObjectModelTest, AnimationsAreRefusedWhileLoadingWithoutStoppingEffects) {
-    RecordingObject object;
+    AnimationRecorder object;
     object.animationLock = 1;
     EXPECT_EQ(object.PlayAnimation("idle", 0, -1, 1, 0, 0, -1, -1, false), nullptr);
     EXPECT_TRUE(object.stopMasks.empty());
@@ -264,7 +291,7 @@ TEST_F(DynamicObjectModelTest, ASteepLightIsTippedDownBeforeItIsNormalised) {
 }
 
 TEST_F(DynamicObjectModelTest, DrawnInTheNormalPassAndAsATranslucentModelInPassEight) {
-    DynamicObject& club = Define(kClub);
+    DynamicObject& club = Define(kClubModel);
     ASSERT_NE(club.model, nullptr);
     auto draws = [&](int pass) {
         nd.backend->trace.clear();
