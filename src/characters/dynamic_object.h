@@ -7,7 +7,8 @@
 // The operations are kept in files by concern: dynamic_object.cpp (construction, names, matrix,
 // visibility, update), dynamic_object_placement.cpp (placing, moving, picking, flights, attached
 // effects, animation events, positional sounds), dynamic_object_model.cpp (model, animation,
-// drawing, time scale, definition files and instance text), dynamic_object_save.cpp (save state).
+// drawing, time scale), dynamic_object_definition.cpp (definition files and instance text),
+// dynamic_object_save.cpp (save state).
 
 #include <cstdint>
 #include <memory>
@@ -211,7 +212,8 @@ public:
     // The deferred grid-cell move, at once (after dropping items).
     void UpdateCellIfMoved();
 
-    // --- Model, animation, drawing and time scale (dynamic_object_model.cpp) ---
+    // --- Model, animation, drawing and time scale (dynamic_object_model.cpp); definition files
+    // and instance text (dynamic_object_definition.cpp) ---
     // Reads the definition file (a game path); false when it cannot be read.
     virtual bool LoadDefinitionFile(const char* path);
     // Every list after the cursor to ReadDefinition, then OnDefinitionLoaded.
@@ -221,7 +223,8 @@ public:
     ModelAnimation* PlayAnimation(const char* name, float fadeTime, float repeat, float speed, uint32_t tag1,
                                   uint32_t tag2, int32_t low, int32_t high, bool allSubModels);
     void SetAnimationSpeed(float factor);
-    // Opacity 0 .. 1 (clamped) into alpha.
+    // Opacity 0 .. 1 (clamped) into targetAlpha, rounded up a little and never below 1; alpha
+    // follows in the next Animate.
     void SetAlpha(float value);
     // Opaque enough to see, and not on a storey of a building that is not shown.
     virtual bool IsShown();

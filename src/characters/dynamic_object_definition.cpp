@@ -16,7 +16,7 @@
 namespace {
 
 // The file's name without folder and extension (either slash ends a folder).
-std::string BareFileName(const char* path) {
+std::string DefinitionFileStem(const char* path) {
     std::string name = path ? path : "";
     const size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) name.erase(0, slash + 1);
@@ -114,7 +114,7 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
         return true;
     }
     if (IsKey(key, "nameByFile")) {
-        SetBaseName(BareFileName(list->sourceFile).c_str());
+        SetBaseName(DefinitionFileStem(list->sourceFile).c_str());
         return true;
     }
     return false;

@@ -39,7 +39,7 @@ constexpr int kMaxObjectLights = 8;
 constexpr float kMaxHorizontalLight = 0.71f;
 constexpr float kClampedLightY = 0.7f;
 
-uint32_t AlphaColour(uint8_t alpha) { return static_cast<uint32_t>(alpha) * 0x1000000u + 0xFFFFFFu; }
+uint32_t OpacityColour(uint8_t alpha) { return static_cast<uint32_t>(alpha) * 0x1000000u + 0xFFFFFFu; }
 
 // The navigation quad the object's walker stands on, if any.
 NavQuad* WalkerQuad(const DynamicObject& object) {
@@ -162,7 +162,7 @@ void DynamicObject::UpdateAlpha() {
         hiddenFlags &= static_cast<uint8_t>(~kHiddenTranslucent);
     const bool changed = next != alpha;
     alpha = next;
-    if (changed && model) model->SetModelColor(AlphaColour(alpha));
+    if (changed && model) model->SetModelColor(OpacityColour(alpha));
 }
 
 void DynamicObject::SetAlpha(float value) {
@@ -226,7 +226,7 @@ void DynamicObject::Render(int passBits, int colour, int /*part*/, int /*spare*/
         return;
     }
     if (alpha == 0) return;
-    vertexColour = AlphaColour(alpha);
+    vertexColour = OpacityColour(alpha);
     model->Render(world, 0x3F, 0, static_cast<float>(alpha) / 255.0f, nullptr, 1.0f, false, lit);
     ApplyRenderStateString("cm1");
     vertexColour = kOpaqueWhite;
