@@ -7,8 +7,8 @@
 // The operations are kept in files by concern: dynamic_object.cpp (construction, names, matrix,
 // visibility, update), dynamic_object_placement.cpp (placing, moving, picking, flights),
 // dynamic_object_fx.cpp (attached effects, animation events, positional sounds),
-// dynamic_object_model.cpp (model, animation,
-// drawing, time scale, definition files and instance text), dynamic_object_save.cpp (save state).
+// dynamic_object_model.cpp (model, animation, drawing, time scale), dynamic_object_definition.cpp
+// (definition files and instance text), dynamic_object_save.cpp (save state).
 
 #include <cstdint>
 #include <memory>
@@ -218,7 +218,8 @@ public:
     // The deferred grid-cell move, at once (after dropping items).
     void UpdateCellIfMoved();
 
-    // --- Model, animation, drawing and time scale (dynamic_object_model.cpp) ---
+    // --- Model, animation, drawing and time scale (dynamic_object_model.cpp); definition files
+    // and instance text (dynamic_object_definition.cpp) ---
     // Reads the definition file (a game path); false when it cannot be read.
     virtual bool LoadDefinitionFile(const char* path);
     // Every list after the cursor to ReadDefinition, then OnDefinitionLoaded.
@@ -228,10 +229,11 @@ public:
     ModelAnimation* PlayAnimation(const char* name, float fadeTime, float repeat, float speed, uint32_t tag1,
                                   uint32_t tag2, int32_t low, int32_t high, bool allSubModels);
     void SetAnimationSpeed(float factor);
-    // Opacity 0 .. 1 (clamped) into alpha.
+    // Opacity 0 .. 1 (clamped) into targetAlpha, rounded up a little and never below 1; alpha
+    // follows in the next Animate.
     void SetAlpha(float value);
-    // Drawn this frame and not hidden.
-    virtual bool IsShown() { return alpha != 0 && state != 3; }
+    // Opaque enough to see, and not on a storey of a building that is not shown.
+    virtual bool IsShown();
     // Seconds until the target is reached; 0 when nothing changes.
     float ChangeTimeScale(float target, float transition, float total);
     ModelEffectInstance* StartModelEffect(const char* name, float duration);
@@ -240,6 +242,17 @@ public:
     void CallByName(const char* name);
     void SetModelFlagA(uint8_t flag);
     void SetModelFlagB(uint8_t flag);
+    // Moves timeScale towards its target, or counts the hold down and then returns to speed 1.
+    void UpdateTimeScale(float frameSeconds);
+    // alpha from targetAlpha and the fade of the ground the walker stands on.
+    void UpdateAlpha();
+    // inAmbientArea and areaAmbient from the environment zone under the position.
+    void UpdateAreaLight();
+    // The three radii as upright cylinders (the location's debug display).
+    void DrawRadii();
+    void RenderShadowVolume(int frontFaces, int argument) override;
+    // A light direction tipped down to at most 0.71 horizontally, then normalised.
+    static Vec3 ClampLightDirection(Vec3 light);
 
     // --- Placement, movement, picking and flight (dynamic_object_placement.cpp) ---
     void SetDirection(const Vec3& vector);
@@ -394,6 +407,10 @@ public:
 private:
     // displayName and nameMark from "obj." + the first set name.
     void ResolveDisplayName();
+    // Pass flags from the model tree when they are stale.
+    void UpdatePassFlags();
+    // The no-shadow state, the distance flag and the shadow's projection.
+    void UpdateShadowState();
 };
 
 // Registers the kind words of the character classes with the dynamic-object factory.

@@ -11,6 +11,7 @@
 #include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
+#include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
@@ -93,6 +94,8 @@ TEST_F(GlDemoEffectTest, HaloShowsAsAWarmDiscFadingToItsRim) {
 TEST_F(GlDemoEffectTest, SparksShowAsWarmPointsBelowABlackSky) {
     if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "spark.tga"))
         GTEST_SKIP() << "data/fx/demo/spark.tga is made by the build's demo_content target";
+    // The sparks fly at random: from the runtime's first state, whatever ran before.
+    CrtSeed(1);
     Location location;
     FxHost forge;
     forge.location = &location;

@@ -15,6 +15,7 @@
 #include "app/textures/texture_manager.h"
 #include "demo_models.h"
 #include "foundation/basic_draw.h"
+#include "foundation/random.h"
 #include "support/data_folder.h"
 #include "foundation/texture_ref.h"
 #include "gl_test_util.h"
@@ -73,6 +74,8 @@ protected:
 };
 
 TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {
+    // The tree's size is drawn at random: from the runtime's first state, whatever ran before.
+    CrtSeed(1);
     tree = std::make_unique<PlacedModel>();
     ASSERT_TRUE(tree->Load("data\\models\\demo\\tree.model", 0));
     tree->SetLocation(&location);

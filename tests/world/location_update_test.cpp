@@ -106,14 +106,14 @@ TEST(LocationUpdate, HeroFades) {
         bool portalsBlocked;
         bool paused;
         float timerAfter;
-        int alpha;
+        int alpha;  // the opacity asked for; the frame's opacity follows when the hero animates
         bool ranOn;  // the objects were updated after the fade step
     };
     const Case cases[] = {
-        {"fading in", 0.5f, false, false, 0.45f, 140, true},
+        {"fading in", 0.5f, false, false, 0.45f, 141, true},
         {"a fade-in ends the frame step when done", 0.03f, false, false, 0.0f, 255, false},
         {"fading out", -0.5f, false, false, -0.45f, 115, true},
-        {"a fade-out ends with the hero gone through the portal", -0.03f, false, false, 0.0f, 0, false},
+        {"a fade-out ends with the hero gone through the portal", -0.03f, false, false, 0.0f, 1, false},
         {"blocked portals keep the hero visible", -0.03f, true, false, 0.0f, 255, false},
         {"a pause holds the fade", 0.5f, false, true, 0.5f, 200, false},
     };
@@ -123,11 +123,11 @@ TEST(LocationUpdate, HeroFades) {
         gameSession.portalTime = 1.0f;
         gameSession.portalBlocked = c.portalsBlocked ? 1 : 0;
         gameSession.paused = c.paused ? 1 : 0;
-        scene.hero->alpha = 200;
+        scene.hero->targetAlpha = 200;
         scene.location.heroFadeTimer = c.timer;
         scene.location.Update();
         EXPECT_NEAR(scene.location.heroFadeTimer, c.timerAfter, 1e-5f);
-        EXPECT_EQ(scene.hero->alpha, c.alpha);
+        EXPECT_EQ(scene.hero->targetAlpha, c.alpha);
         EXPECT_EQ(Logged(*scene.hero, "update"), c.ranOn);
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/camera/camera.h"
+#include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
@@ -362,6 +363,19 @@ void AddEnvironment(Location& location, const Daylight& d) {
     location.timeEnvironments->Add(std::move(environment));
 }
 
+// A torch beside the road a little north of the entry, where the first view looks along it.
+constexpr float kTorchX = -110.0f, kTorchZ = -240.0f;
+
+bool PlaceTorch(Location& location, std::string& error) {
+    DynamicObject* torch = location.dynamicObjects->CreateAndAdd("data\\dynamic\\torch.dynamic", true);
+    if (!torch) {
+        error = "data\\dynamic\\torch.dynamic cannot be read";
+        return false;
+    }
+    torch->PlaceAt(nullptr, nullptr, Vec3{kTorchX, location.TerrainHeightAt(kTorchX, kTorchZ), kTorchZ});
+    return true;
+}
+
 }  // namespace
 
 float DemoRoadX(float z) { return 90.0f * std::sin(z / 260.0f); }
@@ -409,6 +423,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     PlaceFirstView(location);
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
+    if (!PlaceTorch(location, error)) return false;
     location.RebuildPaths();
     // The shore on the lake's east side, where the road's travellers come down to the water.
     return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);

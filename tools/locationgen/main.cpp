@@ -1,7 +1,7 @@
 // locationgen ROOT: builds the demo location in memory with the engine's own classes and writes it
 // with the location writer under ROOT (the folder holding data/): data/levels/demo/demo.trn with its
 // .col, .area and time snapshots, the fog-of-war map picture demo_map.tga and the loading screen
-// picture demo.tga, and the night rain's sound rain.wav.
+// picture demo.tga, the night rain's sound rain.wav, and the dynamic-object list demo.dyn with the torch.
 
 #include <cstdio>
 #include <exception>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
+#include "characters/dynamic_object.h"
 #include "demo_location.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -65,6 +66,8 @@ int Generate(const std::filesystem::path& root) {
     InitMathTables();
     // Tile and texture variants are drawn by weight: the same seed gives the same files every build.
     CrtSeed(1);
+    // The demo's dynamic objects are made by their kind words.
+    RegisterCharacterKinds();
     NullDevice device;
     TerrainTextureLibrary textures;
     TerrainModelLibrary models;

@@ -1,0 +1,50 @@
+// datatool dynobj: a dynamic object's definition as the game reads it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datatool_fixture.h"
+#include "datatool_run.h"
+
+namespace {
+
+class DynObjCommand : public DatatoolDataTest {
+protected:
+    DynObjCommand() : DatatoolDataTest("dynobj") {}
+};
+
+TEST_F(DynObjCommand, PrintsTheKeysOfAWrittenDefinition) {
+    Write("fx/a.glow", "(size 5)\n");
+    Write("layers/warm.txt", "(dist 0.5)\n");
+    Write("dyn/lamp.dynamic",
+          "(nameByFile)\n(radius 20 5)\n(shadow 0)\n(renderMirror 1)\n(noShadowState IDLE LURK)\n"
+          "(fx data\\fx\\a.glow)\n(fx data\\fx\\a.glow 40)\n"
+          "(fxCall [(name zeta) data\\fx\\a.glow] [data\\fx\\a.glow] [(name beta) data\\fx\\a.glow])\n"
+          "(layerCall data\\layers\\warm.txt)\n");
+    std::string out, err;
+    ASSERT_EQ(Run({"data/dyn/lamp.dynamic"}, out, err), 0) << err;
+    EXPECT_EQ(out,
+              "{\"class\":\"DYNAMIC\",\"name\":\"lamp\",\"display\":null,\"radius\":[20,5,5],\"shadow\":0,"
+              "\"noShadowStates\":8320,\"mirror\":1,\"model\":false,\"fx\":2,\"fxCall\":[\"beta\",\"zeta\"],"
+              "\"layerCall\":[\"warm\"]}\n");
+}
+
+TEST_F(DynObjCommand, TheDemoTorchCarriesTheClubAndBurns) {
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\dynamic\\torch.dynamic"}, out, err), 0) << err;
+    EXPECT_EQ(out,
+              "{\"class\":\"DYNAMIC\",\"name\":\"torch\",\"display\":null,\"radius\":[6,8,10],\"shadow\":1,"
+              "\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":1,\"fxCall\":[\"flare\"],"
+              "\"layerCall\":[\"glow\"]}\n");
+}
+
+TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {
+    Write("dyn/short.dynamic", "\n(radius)\n");
+    Write("dyn/plain.txt", "(radius 3)\n");
+    ExpectFailures({{"data\\dyn\\none.dynamic", "data\\dyn\\none.dynamic"},
+                    {"data\\dyn\\short.dynamic", "Linia: 2"},
+                    {"data\\dyn\\plain.txt", "names no dynamic-object class"}});
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// datatool dynobj PATH: a dynamic object's definition file as the game reads it (on the Null render
+// device, in no location), as one line of JSON:
+//   {"class":S,"name":S|null,"display":S|null,"radius":[F,F,F],"shadow":N,"noShadowStates":N,
+//    "mirror":N,"model":B,"fx":N,"fxCall":[S...],"layerCall":[S...]}
+// and for a destructible object ,"hp":[F,F],"character":N,"removeTime":[F,F]|null,"drops":[S...]
+// before the closing brace.
+// "class" is the kind word the file's extension names; "name" the definition's base name, "display"
+// the localised name; "fx" counts the permanent effects; "fxCall" and "layerCall" list the names in
+// the order the object searches them. Classes with keys of their own append them after these. Exit 2
+// when the file cannot be read or its extension names no class.
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "characters/destructible_object.h"
+#include "characters/dynamic_object.h"
+#include "characters/layer_call_table.h"
+#include "datatool.h"
+#include "destructible_json.h"
+#include "file_json_command.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "fx/effect_library.h"
+#include "level/dynamic_object_manager.h"
+#include "models/model_effect_definition.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "null_render_scope.h"
+
+namespace {
+
+std::string NullOr(const char* text) { return text ? JsonQuoted(text) : "null"; }
+
+// The keys every dynamic object has, each with its leading comma.
+void AppendDynamicObjectKeys(std::string& json, DynamicObject& object) {
+    json += ",\"name\":" + JsonNameOrNull(object.baseName);
+    json += ",\"display\":" + NullOr(object.displayName);
+    json += ",\"radius\":";
+    AppendJsonFloats(json, {object.radius, object.radius2, object.radius3});
+    json += ",\"shadow\":" + std::to_string(object.castsShadow);
+    json += ",\"noShadowStates\":" + std::to_string(object.noShadowStates);
+    json += ",\"mirror\":" + std::to_string(object.mirror);
+    json += std::string(",\"model\":") + (object.model ? "true" : "false");
+    json += ",\"fx\":" + std::to_string(object.permanentFx ? object.permanentFx->size() : 0);
+    json += ",\"fxCall\":[";
+    for (size_t i = 0; i < object.calledFx.size(); ++i) json += (i ? "," : "") + JsonQuoted(object.calledFx[i]->name);
+    json += "],\"layerCall\":[";
+    if (object.layerCalls) {
+        const auto& named = object.layerCalls->byName;
+        for (int32_t i = 0; i < named.count; ++i) json += (i ? "," : "") + JsonQuoted(named[i]->name);
+    }
+    json += "]";
+}
+
+// The object's keys: the dynamic object's, then those of its class.
+std::string ObjectJson(const std::string& kindWord, DynamicObject& object) {
+    std::string json = "{\"class\":" + JsonQuoted(kindWord);
+    AppendDynamicObjectKeys(json, object);
+    if (auto* destructible = dynamic_cast<DestructibleObject*>(&object)) DescribeDestructibleJson(*destructible, json);
+    return json + "}";
+}
+
+// The skeletal model manager and the effect library for one run; what the definition loaded goes
+// back before the managers do.
+class ModelScope {
+public:
+    ModelScope() {
+        if (skeletalModelManager) return;
+        owned = std::make_unique<SkeletalModelManager>();
+        skeletalModelManager = owned.get();
+    }
+    ~ModelScope() {
+        effectLibrary.Clear();
+        if (owned) skeletalModelManager = nullptr;
+    }
+    ModelScope(const ModelScope&) = delete;
+    ModelScope& operator=(const ModelScope&) = delete;
+
+private:
+    std::unique_ptr<SkeletalModelManager> owned;
+};
+
+std::string ReadDefinition(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    std::string kindWord = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    for (char& c : kindWord) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    InitMathTables();
+    RegisterCharacterKinds();
+    NullRenderScope render;
+    ModelScope models;
+    std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByKind(kindWord.c_str()));
+    if (!object) FatalError("\"%s\": the extension names no dynamic-object class", path.c_str());
+    if (!object->LoadDefinitionFile(path.c_str())) FatalError("\"%s\": cannot be read", path.c_str());
+    return ObjectJson(kindWord, *object);
+}
+
+int DynObjCommand(DatatoolContext& context) { return PrintFileJson(context, "dynobj", ReadDefinition); }
+
+}  // namespace
+
+DATATOOL_COMMAND("dynobj", "PATH", DynObjCommand);
