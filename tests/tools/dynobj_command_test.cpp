@@ -39,6 +39,16 @@ TEST_F(DynObjCommand, TheDemoTorchCarriesTheClubAndBurns) {
               "\"layerCall\":[\"glow\"]}\n");
 }
 
+TEST_F(DynObjCommand, TheDemoBarrelBreaksAndGoes) {
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\objects\\barrel.todestroy"}, out, err), 0) << err;
+    // The coin is not listed until the game knows items: a drop whose item cannot be made is dropped.
+    EXPECT_EQ(out,
+              "{\"class\":\"TODESTROY\",\"name\":\"barrel\",\"display\":null,\"radius\":[20,16,18],"
+              "\"shadow\":1,\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":0,\"fxCall\":[],"
+              "\"layerCall\":[],\"hp\":[40,40],\"character\":0,\"removeTime\":[2,5],\"drops\":[]}\n");
+}
+
 TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {
     Write("dyn/short.dynamic", "\n(radius)\n");
     Write("dyn/plain.txt", "(radius 3)\n");
