@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 NotesManager notesManager;
 
 namespace {
 
 // Index of name in a list sorted by name in descending order, or of its insertion point.
-size_t SearchDescending(const std::vector<Dialogue*>& list, const char* name, bool* found) {
+// std::string_view compares bytes as unsigned char, like strcmp.
+size_t SearchDescending(const std::vector<Dialogue*>& list, std::string_view name, bool* found) {
     auto it = std::lower_bound(list.begin(), list.end(), name,
-                               [](const Dialogue* d, const char* key) { return std::strcmp(d->name.c_str(), key) > 0; });
+                               [](const Dialogue* d, std::string_view key) { return std::string_view(d->name) > key; });
     *found = it != list.end() && (*it)->name == name;
     return static_cast<size_t>(it - list.begin());
 }
@@ -61,10 +63,18 @@ DialogueEntry* NotesManager::FindEntry(const char* name, int32_t number) {
 }
 
 DialogueEntry* NotesManager::FindDialogue(const char* reference) {
-    std::string name;
+    // ParseDialogueRef's split, without copying the name: lookups allocate nothing.
+    if (!reference) return nullptr;
+    std::string_view name(reference);
     int32_t number = 0;
-    ParseDialogueRef(reference, name, number);
-    return FindEntry(name.c_str(), number);
+    if (const size_t at = name.rfind('@'); at != std::string_view::npos) {
+        for (size_t i = at + 1; i < at + 9 && i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+            number = number * 10 + (name[i] - '0');
+        name = name.substr(0, at > 0 ? at - 1 : 0);
+    }
+    bool found = false;
+    const size_t index = SearchDescending(general, name, &found);
+    return found ? general[index]->FindEntry(number, false) : nullptr;
 }
 
 DialogueGroup* NotesManager::FindGroup(const char* owner) const {
