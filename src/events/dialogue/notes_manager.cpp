@@ -92,6 +92,7 @@ void NotesManager::AppendOwnerDialogues(const char* owner, std::vector<Dialogue*
 
 void NotesManager::BuildIndexes() {
     allDialogues = general;
+    for (Dialogue* dialogue : general) dialogue->LookupTitle();
     for (size_t i = general.size(); i-- > 0;) {
         Dialogue* dialogue = general[i];
         if (!dialogue->owner.empty()) {

@@ -41,7 +41,8 @@ public:
     // The definition file; false when it cannot be read.
     bool LoadDialogues(const char* path);
     void ReadDialogueBlocks(ParconCursor& cursor);
-    // Once after every file is read: owned dialogues go to their groups, books to books.
+    // Once after every file is read: titles are looked up, owned dialogues go to their groups,
+    // books to books.
     void BuildIndexes();
 
     // Searches general only; with create a missing dialogue is made at its sorted place.
