@@ -81,6 +81,9 @@ TEST_F(DialogueFilesTest, EntriesVariantsCommentsAndTrimming) {
 TEST_F(DialogueFilesTest, CommentsOnlyAndMissingFiles) {
     EXPECT_TRUE(LoadText("<< a comment\n@@ over two lines >>\n\\\\ @@ x_@1\n"));
     EXPECT_TRUE(notes.general.empty());
+    // A comment left open at the end of the file keeps the text before it.
+    EXPECT_TRUE(LoadText("@@ open_@1\nkept <<never closed\nlost\n"));
+    EXPECT_EQ(Lines("open", 1), (DialogueLines{"kept "}));
     EXPECT_FALSE(notes.LoadNotes("data\\missing.txt"));
     EXPECT_FALSE(notes.LoadDialogues("data\\missing.def"));
 }

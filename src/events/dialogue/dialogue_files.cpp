@@ -37,11 +37,10 @@ void NotesManager::AddTextLine(std::string& line, char c) {
 bool NotesManager::ReadTextLine(std::string& line) {
     line.clear();
     cutReported = false;
-    bool any = false;
     while (true) {
         char* raw = stream->ReadLine(rawLine.data(), static_cast<int32_t>(rawLine.size()));
-        if (!raw) return any;
-        any = true;
+        // A comment left open at the end still gives the text before it.
+        if (!raw) return !line.empty();
         ++lineNumber;
         const size_t length = std::strlen(raw);
         if (length == static_cast<size_t>(kMaxRawLine) && raw[length - 1] != '\n' && debugLog)
