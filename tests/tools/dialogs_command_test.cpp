@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "datatool_fixture.h"
@@ -39,6 +40,16 @@ TEST_F(DialogsCommand, ListsGeneralBooksAndGroups) {
 
     Write("nokey.txt", "(other 1)\n");
     ExpectFailures({{"data\\nokey.txt", "no dialogs key"}, {"data\\none.txt", "cannot open"}});
+}
+
+TEST_F(DialogsCommand, TheDemoConfigurationListsTheDemoDialogues) {
+    const std::string repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string();
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(repository, "dialogs", {"data\\config\\config.txt"}, out, err), 0) << err;
+    EXPECT_EQ(err, "");
+    for (const char* part : {R"({"general":[{"name":"welcome")", R"("variants":[{"tag":"VELT")",
+                             R"("books":[{"name":"old_chronicle")", R"("groups":[{"owner":"smith")"})
+        EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 }
 
 }  // namespace
