@@ -39,6 +39,8 @@ public:
     // Takes the item out of what the actor carries; it no longer names the actor as its owner. The
     // actor keeps no item lists yet, so only the item's links change.
     void RemoveItem(Item* item, bool notify);
+    // Stand-in until the actor's items land: it carries nothing, so it takes nothing.
+    virtual bool TakeItem(Item* /*item*/) { return false; }
 
     // --- Hero orders of the mouse control and the frame update (stand-ins until the characters
     // land: each order is accepted and does nothing) ---

@@ -4,10 +4,4 @@
 
 void QuestLog::LoadFile(const char* /*path*/) { TraceStandIn("QuestLog::LoadFile"); }
 
-void NotesManager::LoadNotes(const char* /*path*/) { TraceStandIn("NotesManager::LoadNotes"); }
-
-void NotesManager::LoadDialogues(const char* /*path*/) { TraceStandIn("NotesManager::LoadDialogues"); }
-
-void NotesManager::BuildIndexes() { TraceStandIn("NotesManager::BuildIndexes"); }
-
 void QuestLog::StartQuestFromNote(Dialogue* /*note*/) { TraceStandIn("QuestLog::StartQuestFromNote"); }

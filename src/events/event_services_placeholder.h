@@ -17,11 +17,3 @@ public:
     static void Update() {}
 };
 
-class NotesManager {
-public:
-    static void Destroy() {}
-    // Stand-ins: the notes and dialogue files are not read yet, so there is nothing to index.
-    static void LoadNotes(const char* path);
-    static void LoadDialogues(const char* path);
-    static void BuildIndexes();
-};

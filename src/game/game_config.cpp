@@ -20,6 +20,7 @@
 #include "characters/attribute_rule.h"
 #include "characters/balance.h"
 #include "characters/character_services_placeholder.h"
+#include "events/dialogue/notes_manager.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
@@ -172,16 +173,16 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
                 if (!files->items[i].Text()) continue;
                 ParconCursor item(files, i);
                 const char* file = item.AsPath(&buffer, nullptr);
-                if (file && configLoadsFiles) NotesManager::LoadNotes(file);
+                if (file && configLoadsFiles) notesManager.LoadNotes(file);
             }
         } else if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) {
-            NotesManager::LoadNotes(file);
+            notesManager.LoadNotes(file);
         }
         if (cursor.IsNextString()) {
             if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles)
-                NotesManager::LoadDialogues(file);
+                notesManager.LoadDialogues(file);
         }
-        if (configLoadsFiles) NotesManager::BuildIndexes();
+        if (configLoadsFiles) notesManager.BuildIndexes();
     } else if (IsKey(key, "quests")) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) QuestLog::LoadFile(file);
     } else if (IsKey(key, "useDynTemplates")) {

@@ -1,7 +1,7 @@
 // The view windows, the cut-scene dialogue line and the player's text outlets: the info window's
 // notices, the default memo's hint text and the scripts' active memo.
 #include "characters/actor_placeholder.h"
-#include "events/dialogue_placeholder.h"
+#include "events/dialogue/dialogue.h"
 #include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"

@@ -24,7 +24,7 @@
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "events/dialogue_placeholder.h"
+#include "events/dialogue/dialogue.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"

@@ -23,6 +23,7 @@
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
+#include "events/dialogue/notes_manager.h"
 #include "events/event_services_placeholder.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"
@@ -272,7 +273,7 @@ void StopGameServices() {
     effectLibrary.Clear();
     globalFlags.Destroy();
     QuestLog::Clear();
-    NotesManager::Destroy();
+    notesManager.Destroy();
     guiManager.Clear();
     textureLibrary.Clear();
     textureLibrary2.Clear();

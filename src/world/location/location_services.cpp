@@ -4,7 +4,7 @@
 
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
-#include "events/dialogue_placeholder.h"
+#include "events/dialogue/dialogue.h"
 #include "events/event_services_placeholder.h"
 #include "events/note_list_placeholder.h"
 #include "events/path_control_box_placeholder.h"
