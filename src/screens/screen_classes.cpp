@@ -4,7 +4,12 @@
 #include <memory>
 
 #include "gui/gui_widget_factory.h"
+#include "gui/gui_window_factory.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/windows/cut_scene_screen.h"
+#include "screens/windows/display_mode_screen.h"
+#include "screens/windows/gui_menu.h"
+#include "screens/windows/switch_weapon_screen.h"
 
 namespace {
 
@@ -13,10 +18,24 @@ std::unique_ptr<GUIObject> MakeWidget(const char* /*subKind*/) {
     return std::make_unique<Widget>();
 }
 
+template <class Window>
+std::unique_ptr<GUIWindow> MakeWindow() {
+    return std::make_unique<Window>();
+}
+
+template <class Screen>
+std::unique_ptr<GUIScreen> MakeScreen() {
+    return std::make_unique<Screen>();
+}
+
 }  // namespace
 
 // The item cell's "DYNAMIC" row stays the GUI's own: places make cells without the factory too.
 void RegisterGameScreenClasses() {
     SetGuiObjectMaker("BUTTON_EX", MakeWidget<GUIButtonEx>);
     SetGuiObjectMaker("BUTTON_SOUND", MakeWidget<GUIButtonSound>);
+    SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
+    SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
+    SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
+    SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
 }
