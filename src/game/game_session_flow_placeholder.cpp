@@ -24,10 +24,16 @@ void GameSession::StartNewGame() {
                      startAction.argument ? startAction.argument->c_str() : "");
 }
 
-// Stand-in: a BEGIN_NOW action closes the menu and makes the begin location current.
+// Stand-in: a BEGIN_NOW action closes the menu and makes the begin location current at the next
+// frame step: the caller may be a window that is closing, and closing the menu closes it again.
 void GameSession::BeginGame() {
     TraceStandIn("GameSession::BeginGame");
     if (beginGameAction.kind != kActionBeginNow || !beginLocation) return;
+    if (pendingRequest != 1) {
+        pendingRequest = 1;
+        return;
+    }
+    pendingRequest = 0;
     guiManager.CloseMenu(nullptr);
     Location* location = CreateLocation(beginLocation->c_str());
     if (!location) return;

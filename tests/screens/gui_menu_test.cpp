@@ -259,3 +259,25 @@ TEST_F(GuiMenuPagesTest, ASwitchRunsTheFirstCaseThatHoldsOnTheScreenState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Play's slide show begins the game as its window closes, and closing the menu closes that window
+// again: the begin-game action waits for the session's next frame step.
+TEST_F(GuiMenuPagesTest, BeginningTheGameFromTheMenuWaitsForTheNextFrameStep) {
+    gameSession.beginGameAction.kind = kActionBeginNow;
+    gameSession.beginLocation = "data\\levels\\none\\none.trn";
+    ASSERT_TRUE(guiManager.OpenMenu("second"));
+    gameSession.BeginGame();
+    EXPECT_TRUE(guiManager.IsMenuModeOn());
+    EXPECT_EQ(gameSession.pendingRequest, 1);
+    gameSession.BeginGame();  // as the frame step does
+    EXPECT_FALSE(guiManager.IsMenuModeOn());
+    EXPECT_EQ(gameSession.pendingRequest, 0);
+    EXPECT_EQ(Count("GameSession::CreateLocation"), 1);
+    EXPECT_EQ(gameSession.currentLocation, nullptr);  // the file is missing
+    gameSession.beginGameAction = GameAction();
+    gameSession.beginLocation.reset();
+}
+
+}  // namespace
