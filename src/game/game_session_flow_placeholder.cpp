@@ -13,10 +13,12 @@
 #include "gui/gui_manager.h"
 #include "world/location/location.h"
 
-// Stand-in: opens the menu for a MENU start action; any other is only named in the log.
+// Stand-in: a MENU start action closes every window and opens the menu; any other is only named in
+// the log.
 void GameSession::StartNewGame() {
     TraceStandIn("GameSession::StartNewGame");
     if (startAction.kind == kActionMenu && startAction.argument) {
+        guiManager.CloseAll();
         guiManager.OpenMenu(startAction.argument->c_str());
         return;
     }
