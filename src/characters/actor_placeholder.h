@@ -16,6 +16,7 @@ class Area;
 struct NavQuad;
 class Dialogue;
 class FxAttachment;
+class HeroEquipment;
 class Item;
 class Spell;
 
@@ -156,6 +157,12 @@ public:
     // Starts the effects of the list on the model under the name. Stand-in: nothing.
     virtual void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& /*list*/, const char* /*name*/) {}
     float statusTime = 0.0f;  // stand-in: seconds of the running status; 0 none
+
+    // Stand-in until the hand sets land: the set in hand (-1: none) and the choice of another.
+    int32_t ActiveHandSet() const { return activeHandSet; }
+    virtual void SelectHandSet(int32_t set) { activeHandSet = set; }
+    int32_t activeHandSet = 0;
+    HeroEquipment* equipment = nullptr;  // stand-in: the hero's equipment window; not owned
 
     int32_t level = 0;
     int32_t experience = 0;

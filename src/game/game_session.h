@@ -115,6 +115,17 @@ public:
     bool AutoSave();
     void RefreshUsers();
     void SetSaveDir(const char* folder);
+    // Stand-ins until location changes land: the current location leaves and the given one (or
+    // none) becomes current, entered on its first visit.
+    void SetCurrent(Location* location);
+    // Stand-in: a new location read from the file, not among the visited ones; null (logged) when
+    // it cannot be read.
+    Location* CreateLocation(const char* path);
+    // Stand-in until the quit dialog lands: ends the program at its next quit check.
+    void AskQuit();
+    // Stand-ins until the device objects of the locations are rebuilt around a change of device.
+    void ReleaseDeviceObjects();
+    void RestoreDeviceObjects();
 
     int32_t autosaveCountdown = 0;  // frames left until an automatic save; 0 or less: none
     GameAction startAction;

@@ -4,18 +4,79 @@
 
 #include <string>
 
+#include <algorithm>
+
 #include "foundation/debug_log.h"
+#include "foundation/exception.h"
 #include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
+#include "gui/gui_manager.h"
+#include "world/location/location.h"
 
-// Stand-in: names the start action in the log instead of carrying it out.
+// Stand-in: a MENU start action closes every window and opens the menu; any other is only named in
+// the log.
 void GameSession::StartNewGame() {
     TraceStandIn("GameSession::StartNewGame");
+    if (startAction.kind == kActionMenu && startAction.argument) {
+        guiManager.CloseAll();
+        guiManager.OpenMenu(startAction.argument->c_str());
+        return;
+    }
     debugLog->Printf("start action: kind %d, \"%s\" (not carried out yet)\n", startAction.kind,
                      startAction.argument ? startAction.argument->c_str() : "");
 }
 
-void GameSession::BeginGame() { TraceStandIn("GameSession::BeginGame"); }
+// Stand-in: a BEGIN_NOW action closes the menu and makes the begin location current at the next
+// frame step: the caller may be a window that is closing, and closing the menu closes it again.
+void GameSession::BeginGame() {
+    TraceStandIn("GameSession::BeginGame");
+    if (beginGameAction.kind != kActionBeginNow || !beginLocation) return;
+    if (pendingRequest != 1) {
+        pendingRequest = 1;
+        return;
+    }
+    pendingRequest = 0;
+    guiManager.CloseMenu(nullptr);
+    Location* location = CreateLocation(beginLocation->c_str());
+    if (!location) return;
+    visited.push_back(location);
+    SetCurrent(location);
+}
+
+void GameSession::SetCurrent(Location* location) {
+    TraceStandIn("GameSession::SetCurrent");
+    if (location == currentLocation) return;
+    if (currentLocation) currentLocation->Leave();
+    currentLocation = nullptr;
+    currentIndex = -1;
+    if (!location) return;
+    if (location->visitCount == 0) {
+        location->Enter();
+    } else {
+        location->Activate();
+    }
+    const auto it = std::find(visited.begin(), visited.end(), location);
+    if (it != visited.end()) currentIndex = static_cast<int32_t>(it - visited.begin());
+}
+
+Location* GameSession::CreateLocation(const char* path) {
+    TraceStandIn("GameSession::CreateLocation");
+    auto* location = new Location();
+    if (path && location->Load(path, nullptr, 0, 0)) return location;
+    debugLog->Printf("Location %s could not be loaded\n", path ? path : "");
+    location->Clear();
+    delete location;
+    return nullptr;
+}
+
+void GameSession::AskQuit() {
+    TraceStandIn("GameSession::AskQuit");
+    quitState = 1;
+}
+
+void GameSession::ReleaseDeviceObjects() { TraceStandIn("GameSession::ReleaseDeviceObjects"); }
+
+void GameSession::RestoreDeviceObjects() { TraceStandIn("GameSession::RestoreDeviceObjects"); }
 
 void GameSession::EndGame() { TraceStandIn("GameSession::EndGame"); }
 

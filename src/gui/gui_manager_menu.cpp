@@ -6,7 +6,7 @@
 #include "app/draw/screen_capture.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
-#include "screens/gui_menu_placeholder.h"
+#include "screens/windows/gui_menu.h"
 
 bool GUIManager::OpenMenu(const char* page) {
     // The save screens show the game as it was when the menu opened.

@@ -4,15 +4,30 @@
 #include <memory>
 
 #include "gui/gui_widget_factory.h"
+#include "gui/gui_window_factory.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/widgets/gui_scrollable.h"
+#include "screens/windows/cut_scene_screen.h"
+#include "screens/windows/display_mode_screen.h"
+#include "screens/windows/gui_menu.h"
+#include "screens/windows/switch_weapon_screen.h"
 
 namespace {
 
 template <class Widget>
 std::unique_ptr<GUIObject> MakeWidget(const char* /*subKind*/) {
     return std::make_unique<Widget>();
+}
+
+template <class Window>
+std::unique_ptr<GUIWindow> MakeWindow() {
+    return std::make_unique<Window>();
+}
+
+template <class Screen>
+std::unique_ptr<GUIScreen> MakeScreen() {
+    return std::make_unique<Screen>();
 }
 
 }  // namespace
@@ -25,4 +40,8 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("SCROLL_BAR_ELEMENT", MakeWidget<GUIScrollBarElement>);
     SetGuiObjectMaker("LIST", MakeWidget<GUIList>);
     SetGuiObjectMaker("LIST_TAG", MakeWidget<GUIListTag>);
+    SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
+    SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
+    SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
+    SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
 }

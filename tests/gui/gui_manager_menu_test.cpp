@@ -13,7 +13,7 @@
 #include "screens/gui_cut_scene_dialog_placeholder.h"
 #include "screens/gui_dial_view_placeholder.h"
 #include "screens/gui_info_placeholder.h"
-#include "screens/gui_menu_placeholder.h"
+#include "screens/windows/gui_menu.h"
 #include "world/location/location.h"
 
 namespace {
@@ -45,6 +45,12 @@ protected:
         auto* menu = new GUIMenu;
         Place(*menu, "menu");
         menu->manager = &guiManager;
+        // The page the tests open; it has no background, so the session's location stays.
+        auto* main = new MenuPage;
+        main->SetName("main");
+        main->menu = menu;
+        main->manager = &guiManager;
+        menu->pages.Append(main);
         guiManager.menuWindow = menu;
         return *menu;
     }

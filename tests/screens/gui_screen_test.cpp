@@ -79,7 +79,7 @@ TEST_F(GuiScreenTest, TheListKeepsNamesSortedOnceEachWithItsDefaultScreen) {
         // Byte order, capitals first.
         {"(action USERS a) (action USERS _) (action USERS B)", "B _ a", "a", ""},
         // Kind words are exact; a kind whose class has not registered makes nothing.
-        {"(action users a) (action SOMETHING b) (action DISPLAY_MODE c) (action CUT_SCENE d)", "", "", ""},
+        {"(action users a) (action SOMETHING b) (action SELECT_GAME c) (action SAVE_GAME d)", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,53 @@
+// Applying the display settings picked on the options page.
+#include "screens/windows/display_mode_screen.h"
+
+#include "app/shell/display_mode.h"
+#include "app/shell/settings.h"
+#include "app/shell/shell_state.h"
+#include "app/textures/texture_manager.h"
+#include "foundation/pak_file_system.h"
+#include "foundation/pak_stream.h"
+#include "game/game_session.h"
+#include "platform/render/render_device.h"
+
+namespace {
+
+int CurrentModeIndex() { return renderDevice ? renderDevice->modeIndex : -1; }
+
+// The lighting switch asks for the state not in force; the settings keep "no hardware T&L".
+bool ChangesLighting(int8_t pending) { return pending >= 0 && (pending != 0) == noHardwareTnL; }
+
+}  // namespace
+
+uint8_t DisplayModeScreen::GetState() {
+    if (pendingMode >= 0 && pendingMode != CurrentModeIndex()) return 1;
+    if (pendingMipSkip >= 0 && pendingMipSkip != textureManager.mipSkip) return 1;
+    return ChangesLighting(pendingHardwareTL) ? 1 : 0;
+}
+
+void DisplayModeScreen::Execute() {
+    if (pendingMode == CurrentModeIndex()) pendingMode = -1;
+    if (pendingMipSkip == textureManager.mipSkip) pendingMipSkip = -1;
+    if (pendingHardwareTL >= 0 && !ChangesLighting(pendingHardwareTL)) pendingHardwareTL = -1;
+
+    if (pendingHardwareTL >= 0) {
+        // A new lighting switch needs a new driver selection, which also sets the mode.
+        noHardwareTnL = !noHardwareTnL;
+        if (pendingMipSkip >= 0) textureManager.mipSkip = static_cast<int8_t>(pendingMipSkip);
+        gameSession.ReleaseDeviceObjects();
+        SelectDisplayMode(pendingMode >= 0 ? pendingMode : CurrentModeIndex(), fsaaEnabled, true);
+        gameSession.RestoreDeviceObjects();
+    } else if (pendingMode >= 0) {
+        if (pendingMipSkip >= 0) textureManager.mipSkip = static_cast<int8_t>(pendingMipSkip);
+        gameSession.ReleaseDeviceObjects();
+        ChangeDisplayMode(pendingMode, fsaaEnabled, true, nullptr);
+        gameSession.RestoreDeviceObjects();
+    } else if (pendingMipSkip >= 0) {
+        PakStream stream(&fileSystem);
+        textureManager.SetMipSkip(stream, pendingMipSkip);
+    }
+    pendingMode = -1;
+    pendingMipSkip = -1;
+    pendingHardwareTL = -1;
+    SaveSettings(SettingsAll);
+}
