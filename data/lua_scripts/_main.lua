@@ -1,9 +1,13 @@
 -- The main script: run once at start-up; the frame step calls Update and Render.
 -- The title screen: a dark background, the title in the demo font, the emblem swung from side to
--- side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits.
+-- side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits. The title
+-- is a splash: it gives way to the menu (data\gui\menu.txt) after TITLE_FRAMES frames, or at once on
+-- Enter; from then on the menu has the keys, and only the HUD panel stays.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
+TITLE_FRAMES = 150
+titleShown = 1
 
 -- The HUD: a panel, a sprite of two frames and a line of text. tools/fontgen draws the font
 -- image and the sprite frames as the build runs; without the font the text is left out.
@@ -72,11 +76,15 @@ end
 
 function Update()
   updates = updates + 1
+  if not titleShown then return end
   if KbdStruck("esc") then
     Exit()
   end
   if KbdStruck("space") then
     PlaySound("click.wav")
+  end
+  if KbdStruck("enter") or updates >= TITLE_FRAMES then
+    titleShown = nil
   end
 end
 
@@ -100,7 +108,7 @@ function Render()
   local box = TitleLayout(ScreenWidth(), ScreenHeight())
   HUDBegin()
   SetBlending("sa 1-sa")
-  DrawTitle(box)
+  if titleShown then DrawTitle(box) end
   local p = box.panel
   SprSetCurrentFrame()
   DrawRectangle({x = p.x, y = p.y, z = 0}, p.w, p.h, RGBA(0.05, 0.1, 0.3, 0.75))
