@@ -27,9 +27,8 @@ public:
     // false without any location. height, towards and radius shape the fall and the free-place search
     // that come with the items.
     bool DropToGround(const Vec3& point, float height, const Vec3* towards, float radius);
-    // Stand-ins until the item generator lands: the generator record link and the property roll.
+    // Stand-in until the item generator lands: the generator record link.
     void ResolveBaseRecord() {}
-    void GenerateProperties(int /*rollKind*/, int /*level*/, int /*a*/, int /*b*/, float /*min*/, float /*max*/) {}
 
     // Whether the actor can use the item. Stand-in until the items' requirements land: the
     // usable flag alone decides.

@@ -23,6 +23,7 @@ class GUIButton;
 class GUIMenu;
 class GUIScreen;
 class Location;
+struct ParconList;
 
 struct MenuAction {
     enum Kind : uint8_t {
