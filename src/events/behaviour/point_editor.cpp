@@ -27,6 +27,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "platform/sdl_input.h"
+#include "platform/render/render_device.h"
 #include "world/location/location.h"
 
 namespace {
@@ -60,8 +61,11 @@ void DrawUprightCylinder(const Vec3& at, float radius, float height, uint32_t co
                  colour);
 }
 
+// Text whose top-left corner is at (x, y) of the screen (y downwards); the 2D pass counts y upwards.
 void DrawText(float x, float y, float scale, uint32_t colour, const char* text) {
-    if (guiFont) DrawTextLine(guiFont, x, y, 0.0f, scale, scale, 0.0f, colour, text);
+    if (!guiFont || !renderDevice) return;
+    const float top = static_cast<float>(renderDevice->height) - y - static_cast<float>(guiFont->cellHeight) * scale;
+    DrawTextLine(guiFont, x, top, 0.0f, scale, scale, 0.0f, colour, text);
 }
 
 void DrawElementIds(const BehaviourElement& element, uint32_t colour, bool editedFullAlpha) {
