@@ -11,6 +11,7 @@
 
 #include "events/camera/script_camera_path.h"
 #include "support/data_folder.h"
+#include "support/draw_test_util.h"
 
 namespace {
 
@@ -225,6 +226,26 @@ TEST(ScriptCameraPathEdit, KeysInsertDeleteAndSelectAsScriptsExpect) {
     EXPECT_EQ(path.count, 5);
     ASSERT_TRUE(path.CurrentPoint(&at, nullptr));
     EXPECT_EQ(at.x, 9.0f);
+}
+
+class ScriptCameraPathDraw : public DrawTest {};
+
+TEST_F(ScriptCameraPathDraw, OnePolylineWithAxesAndThePlayStateKept) {
+    ScriptCameraPath path;
+    ASSERT_TRUE(path.LoadText(KeyFile("1.0", Circle(4)), "keys.txt") == false);
+    path.Draw();  // fewer than 5 keys: nothing
+    EXPECT_TRUE(Draws().empty());
+
+    ASSERT_TRUE(path.LoadText(KeyFile("1.0", Circle(6, 3)), "keys.txt"));
+    path.Start(42.0);
+    path.Stop();
+    path.Draw();
+    // One break line (2 points); per segment 7 sub-steps of 2 positions and 4 axis points each, and
+    // the first sub-step's axes at its start: 2 + segments x (7 x 6 + 4) points, one line less.
+    const size_t points = 2 + static_cast<size_t>(path.segmentCount) * (7 * 6 + 4);
+    EXPECT_EQ(Draws().size(), points - 1);
+    EXPECT_FALSE(path.playing);
+    EXPECT_EQ(path.startTime, 42.0);
 }
 
 }  // namespace
