@@ -46,6 +46,10 @@ public:
     // Without regard to case; null when none.
     static ActionDescriptor* FindDescriptor(const ActionGroup* group, const char* name);
     static int Invoke(BehaviourElement* element, int* state);
+    // The editor's shape of what the function covers (point_editor.cpp): cylinders, lines and
+    // markers in colour, depth writes off while drawing; nothing for other functions.
+    static void DrawGizmo(const char* function, const ActionParamList* in, const EventPointList* own,
+                          const EventPointList* parent, uint32_t colour, Location* location);
     // Frees every group (the conditions and actions groups go with them).
     void Destroy();
 

@@ -513,5 +513,3 @@ void BehaviourManager::ReadSave(Chunk* list) {
 void BehaviourManager::UpdateEditorTimeline() {}
 void BehaviourManager::ResetTimelines() {}
 void BehaviourManager::DrawTimelines() {}
-void BehaviourManager::ClearSelection() { selected = nullptr; }
-void BehaviourManager::DrawCutsceneState() {}

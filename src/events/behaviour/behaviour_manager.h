@@ -52,6 +52,17 @@ public:
     // Editor overlay: the cutscene timelines and the state texts.
     void DrawTimelines();
     void DrawCutsceneState();
+    // The cutscene edit mode (point_editor.cpp): the selected element's points edited each frame,
+    // every point's screen position refreshed, and the marks of the events drawn in the editor's
+    // passes (render states set by the caller, except for the selected element's gizmo).
+    void UpdateEditorPoints();
+    void RefreshAllPoints();
+    void DrawEditorMarks();
+    void DrawElementGizmo(BehaviourElement* element);
+    void DrawSelectedGizmo();
+    void DrawAllPointIds();
+    // The second line of the cutscene edit mode's state.
+    const char* CutsceneStateText() const;
     // Editor: the timeline tool's frame step, the timelines put back to their start when the editor
     // display asks for it, and the behaviour editor's selection cleared when its tool closes.
     void UpdateEditorTimeline();

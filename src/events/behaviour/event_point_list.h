@@ -6,6 +6,21 @@
 
 #include "foundation/vector.h"
 
+class Location;
+
+// What the point editor reads of one frame: the cursor point, the camera eye and the keys.
+struct PointEditInput {
+    Vec3 cursor{0.0f, 0.0f, 0.0f};
+    Vec3 eye{0.0f, 0.0f, 0.0f};
+    float frameTime = 0.0f;
+    float heightStep = 55.0f;
+    bool raise = false, lower = false;        // 'e', 'd' held
+    bool stepUp = false, stepDown = false;    // 'r', 'f' struck
+    bool ground = false;                      // 'g' held
+    bool alt = false;
+    bool leftClick = false, rightClick = false;
+};
+
 struct EventPoint {
     // Base position or height offset changed: the effective position and the pick box follow.
     void SetBase(const Vec3& base_);
@@ -25,6 +40,21 @@ public:
     // Any order the editor left the list in.
     const EventPoint* FindById(int32_t id) const;
     void Clear();
+
+    // The editor (point_editor.cpp). EditStep reads the frame's input from the location and the
+    // devices; the second form takes it given.
+    void UpdateScreenPositions();
+    void EditStep(Location* location);
+    void EditStep(const PointEditInput& input);
+    // The last point whose pick box the ray from eye toward cursor meets; -1 when none.
+    int32_t Pick(const Vec3& eye, const Vec3& cursor) const;
+    void DrawMarkers() const;
+    void DrawIds(uint32_t colour) const;
+    // A new point at base with the list's largest id + 1, inserted at index; its index.
+    int32_t InsertPoint(int32_t index, const Vec3& base, float height);
+    // A copy of the point at index right after it, selected.
+    void CopyPoint(int32_t index);
+    void DeletePoint(int32_t index);
 
     int32_t copyCounter = 1;
     int32_t previousCopyCounter = 0;

@@ -143,6 +143,8 @@ void Location::UpdateEditor() {
         UpdateEditorTools(input);
     }
 
+    // The cutscene edit mode places the selected element's points, whatever the keys did above.
+    if (editorTool == 32 && behaviours) behaviours->UpdateEditorPoints();
     if ((propertyWindowSections & kSkySection) && behaviours) behaviours->ResetTimelines();
     if (selectionBox.built && boxRelease) selectionBox.Reset();
 }

@@ -9,6 +9,7 @@
 
 #include "app/draw/immediate_draw.h"
 #include "app/draw/render_state_string.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_draw.h"
 #include "foundation/float_to_byte.h"
@@ -171,6 +172,14 @@ void Location::DrawEditorOverlay(bool depthTested) {
     if (!openContainer) {
         DrawToolMarks(*this);
         d.SetWorldMatrix(nullptr);  // the dots turned it to the screen
+    }
+    // The events' points and shapes in the cutscene edit mode.
+    if (editorTool == 32 && behaviours) {
+        ApplyRenderStateString(depthTested ? "cm0 zw1 zf1" : "cm0 zw0 zf0");
+        ApplyBlendString("sa 1-sa");
+        behaviours->DrawEditorMarks();
+        behaviours->DrawSelectedGizmo();
+        ApplyRenderStateString(depthTested ? "zw1 zf1" : "zw0 zf0");
     }
     ApplyBlendString("sa 1-sa");
     camera.DrawCameraMarker();

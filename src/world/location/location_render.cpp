@@ -376,6 +376,11 @@ void Location::DrawOverlay() {
     // The editor's texts.
     if (behaviours && (editorTool == kTimelineTool || editorTool == 0)) {
         behaviours->DrawTimelines();
+        // Every event's point ids while no element is chosen; the chosen one's come with the state.
+        if (editorTool == kTimelineTool && !behaviours->selected) {
+            behaviours->RefreshAllPoints();
+            behaviours->DrawAllPointIds();
+        }
         behaviours->DrawCutsceneState();
     }
     Font* font = guiFont;

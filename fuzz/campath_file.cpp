@@ -1,0 +1,29 @@
+// The scripts' camera path key file: whatever it holds, the path loads or refuses it without
+// reading past its keys, and a loaded path answers poses from its tables at any time.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include "events/camera/script_camera_path.h"
+#include "fuzz_data_root.h"
+#include "platform/path_resolver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_campath");
+    PutFuzzFile(folder / "data" / "keys.txt", data, size);
+    ClearPathCache();
+    ScriptCameraPath path;
+    const bool loaded = path.Load("data\\keys.txt");
+    if (path.count < 0 || path.segmentCount > path.count) std::abort();
+    if (!loaded) return 0;
+    if (path.count > 0 && !(path.segmentTime > 0.0)) std::abort();
+    if (!path.Start(0.0)) return 0;
+    for (double time : {-7.5, 0.0, 0.25, 1.0, 123.456, path.duration, std::nan("")}) {
+        Vec3 position;
+        Quat rotation;
+        if (!path.GetPos(time, &position) || !path.GetDir(time, &rotation)) std::abort();
+    }
+    return 0;
+}
