@@ -83,7 +83,7 @@ TEST_F(DestructibleTest, TheRemovalWaitsThenFadesThenSwitchesOff) {
             barrel.UpdateRemoval();
             ++frames;
             if (barrel.state == 0 && k.fade > 0.0f && barrel.fadeLeft < k.fade) {
-                EXPECT_LT(barrel.alpha, 255);  // fading
+                EXPECT_LT(barrel.targetAlpha, 255);  // fading
             }
         }
         EXPECT_EQ(frames, k.framesToOff == 0 ? 100 : k.framesToOff);
