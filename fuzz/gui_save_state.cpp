@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/dynamic_object.h"
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
@@ -71,6 +72,8 @@ std::vector<uint8_t> Write(const std::string& path) {
 
 // The bytes of a restore of the file at path, written back to it.
 std::vector<uint8_t> Cycle(const std::string& path) {
+    // Each reading makes its items afresh: numbered alike, they save the same unique ids.
+    DynamicObject::lastUniqueId = 0;
     Chunk root;
     std::vector<uint8_t> bytes;
     if (BinFile::Load(&root, path.c_str())) {
