@@ -203,7 +203,6 @@ std::string EntryList(const Location& location) {
     return "objects (obj DEV_POINT " + Position(location, kEntryX, kEntryZ) + " (name \"entry\"))";
 }
 
-// Reads a location file's object list through the level object factory.
 // The breakable barrel beside the road near the entry.
 bool PlaceBarrel(Location& location, std::string& error) {
     static const char kBarrel[] = "data\\objects\\barrel.todestroy";
@@ -219,6 +218,7 @@ bool PlaceBarrel(Location& location, std::string& error) {
     return true;
 }
 
+// Reads a location file's object list through the level object factory.
 bool ReadObjects(Location& location, const std::string& text, std::string& error) {
     size_t position = 0;
     std::string buffer;
