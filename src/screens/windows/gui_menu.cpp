@@ -136,10 +136,11 @@ bool MenuPage::LoadKeyword(ParconCursor& c) {
     } else {
         action = MenuAction::Read(c);
     }
-    // The button reads the later items of the list as its widget keys; it owns the action.
-    auto* button = new GUIButtonEx();
-    LoadWidget(button, c);
-    button->SetClickAction(nullptr, OwnedCloseObject(action.release()));
+    // The button reads the later items of the list as its widget keys; it owns the action. A key
+    // the reader refuses throws before the page takes the button, which then goes with this scope.
+    auto button = std::make_unique<GUIButtonEx>();
+    LoadWidget(button.get(), c);
+    button.release()->SetClickAction(nullptr, OwnedCloseObject(action.release()));
     return true;
 }
 
