@@ -183,6 +183,37 @@ public:
     uint32_t busyState = 0;              // state bits of the action it is busy with
     int32_t actionCode = 0;
     int32_t aiState = 0;                 // of the active AI controller
+
+    // --- What the HUD reads and asks of the hero (stand-ins until the characters land) ---
+    float mana = 0.0f, maxMana = 0.0f;
+    float belief = 0.0f, maxBelief = 0.0f;
+    float stamina = 0.0f, maxStamina = 0.0f;
+    int16_t currentAttributes[4] = {0, 0, 0, 0};  // with equipment, in baseAttributes' order
+    int32_t armourLow = 0, armourHigh = 0;
+    float fightValues[3] = {0.0f, 0.0f, 0.0f};    // the first is the defensive one
+    float minDamage = 0.0f, maxDamage = 0.0f;
+    uint8_t runSwitch = 0;
+    Actor* helpers[2] = {nullptr, nullptr};       // the hero's helper slots; not owned
+    virtual float MinimumDamage() { return minDamage; }
+    virtual float MaximumDamage() { return maxDamage; }
+    // Unspent skill points; 0 for actors that are not heroes.
+    virtual int32_t FreeSkillPoints() { return (kindMask & kKindHeroClass) ? skillPoints : 0; }
+    virtual void SetRunSwitch(bool on) { runSwitch = on ? 1 : 0; }
+    // Stand-ins: nothing carried, so no kit is used and no item counted.
+    virtual bool DrinkHealthPotion() { return false; }
+    virtual bool UseManaKit() { return false; }
+    virtual int32_t CountItemsOfType(uint32_t /*typeMask*/, bool /*exact*/) { return 0; }
+    virtual bool HasDemonSpell() { return false; }
+    // The weapon of the hand set (0 or 1); stand-in: no hand items yet.
+    virtual DynamicObject* HandSetWeapon(int32_t /*set*/) { return nullptr; }
+    // One unspent point raises the base attribute (0..3) by one.
+    virtual bool SpendAttributePoint(int32_t attribute) {
+        if (freePoints < 1 || attribute < 0 || attribute > 3) return false;
+        ++baseAttributes[attribute];
+        --freePoints;
+        RecomputeStats();
+        return true;
+    }
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

@@ -5,8 +5,12 @@
 
 #include "gui/gui_widget_factory.h"
 #include "gui/gui_window_factory.h"
+#include "screens/hud/gui_hud_button.h"
+#include "screens/hud/gui_label_game.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/widgets/gui_compas.h"
 #include "screens/widgets/gui_list.h"
+#include "screens/widgets/gui_map.h"
 #include "screens/widgets/gui_scrollable.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
@@ -30,6 +34,9 @@ std::unique_ptr<GUIScreen> MakeScreen() {
     return std::make_unique<Screen>();
 }
 
+std::unique_ptr<GUIObject> MakeHudButton(const char* subKind) { return CreateHudButton(subKind); }
+std::unique_ptr<GUIObject> MakeLabelGame(const char* subKind) { return CreateLabelGame(subKind); }
+
 }  // namespace
 
 // The item cell's "DYNAMIC" row stays the GUI's own: places make cells without the factory too.
@@ -40,6 +47,10 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("SCROLL_BAR_ELEMENT", MakeWidget<GUIScrollBarElement>);
     SetGuiObjectMaker("LIST", MakeWidget<GUIList>);
     SetGuiObjectMaker("LIST_TAG", MakeWidget<GUIListTag>);
+    SetGuiObjectMaker("BUTTON_GAME", MakeHudButton);
+    SetGuiObjectMaker("LABEL_GAME", MakeLabelGame);
+    SetGuiObjectMaker("MAP", MakeWidget<GUIMap>);
+    SetGuiObjectMaker("COMPAS", MakeWidget<GUICompas>);
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);

@@ -1,0 +1,47 @@
+// The HUD elements' factory and the hero they read.
+#include "screens/hud/gui_hud_button.h"
+
+#include <cstring>
+
+#include "characters/actor_placeholder.h"
+#include "game/game_session.h"
+#include "screens/hud/gui_hud_bars.h"
+#include "screens/hud/gui_hud_buttons.h"
+#include "screens/hud/gui_hud_switches.h"
+
+namespace {
+
+template <class Element>
+std::unique_ptr<GUIHudButton> MakeHud() {
+    return std::make_unique<Element>();
+}
+
+struct HudRow {
+    const char* word;
+    std::unique_ptr<GUIHudButton> (*make)();
+};
+
+const HudRow kHudRows[] = {
+    {"LIFE_BAR", MakeHud<GUILifeBar>},           {"MANA_BAR", MakeHud<GUIManaBar>},
+    {"BELIEF_BAR", MakeHud<GUIBeliefBar>},       {"STAMINA_BAR", MakeHud<GUIStaminaBar>},
+    {"LEVEL_BAR", MakeHud<GUILevelBar>},         {"RUN_SWITCH", MakeHud<GUIRunSwitch>},
+    {"WEAPON_SWITCH", MakeHud<GUIWeaponSwitch>}, {"ADD_POINT", MakeHud<GUIAddPointButton>},
+    {"ZOOM_MAP", MakeHud<GUIZoomMapButton>},     {"DEFAULT_KEYS", MakeHud<GUIDefaultKeysButton>},
+};
+
+}  // namespace
+
+std::unique_ptr<GUIHudButton> CreateHudButton(const char* subKind) {
+    if (!subKind) return nullptr;
+    for (const HudRow& row : kHudRows)
+        if (std::strcmp(subKind, row.word) == 0) return row.make();
+    return nullptr;
+}
+
+Actor* HudHero() { return AsActor(gameSession.GetHero()); }
+
+Actor* HudTarget(int32_t helper) {
+    Actor* hero = HudHero();
+    if (!hero || helper < 0) return hero;
+    return helper <= 1 ? hero->helpers[helper] : nullptr;
+}
