@@ -1,0 +1,133 @@
+// demogen_hud PATH: writes the demo HUD's and map window's picture sheet (gui/hud.txt, gui/map.txt),
+// 256 x 256 with alpha. Its parts, by pixel rectangle:
+//   (0,0)-(32,128) bar frame; (32,0) life fill, red; (64,0) mana fill, blue; (96,0) belief "enough",
+//   gold; (128,0) belief "low", violet; (160,0) stamina "much", green; (192,0) "mid", yellow;
+//   (224,0) "low", orange (each 32 x 128).
+//   (0,128)-(64,192) compass with the map closed; (64,128) with the map open (gold ring).
+//   (128,128) run off; (160,128) run on; (128,160) run off, mouse over; (160,160) run on, mouse over;
+//   (192,128) run disabled; (192,160) hero symbol, an arrow pointing up; (224,128) weapon set frame;
+//   (224,160) weapon set in hand (each 32 x 32).
+//   (0,192)-(256,208) experience fill; (0,208)-(256,224) experience frame.
+//   (0,224) weapon set not in hand; (32,224) map window background; (64,224) zoom in "+";
+//   (96,224) zoom out "-" (each 32 x 32).
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "demo_image.h"
+
+namespace {
+
+uint32_t Argb(float alpha, float red, float green, float blue) {
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(255.0f * std::fmax(0.0f, std::fmin(1.0f, v)))); };
+    return byte(alpha) << 24 | byte(red) << 16 | byte(green) << 8 | byte(blue);
+}
+
+// A vertical bar fill: brighter in the middle column, so the bar looks round.
+uint32_t Fill(int x, float red, float green, float blue) {
+    const float across = (static_cast<float>(x % 32) + 0.5f) / 32.0f;
+    const float shade = 0.6f + 0.4f * std::sin(across * 3.1415927f);
+    return Argb(1.0f, red * shade, green * shade, blue * shade);
+}
+
+// A round button face of radius 14 in a 32 x 32 cell, with a right-pointing arrow when arrow is set.
+uint32_t Round(int x, int y, float red, float green, float blue, bool arrow) {
+    const float dx = static_cast<float>(x % 32) - 15.5f, dy = static_cast<float>(y % 32) - 15.5f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    if (r > 14.5f) return 0;
+    if (r > 12.5f) return Argb(1.0f, 0.85f, 0.8f, 0.6f);
+    if (arrow && dx > -6.0f && dx < 7.0f && std::fabs(dy) < (7.0f - dx) * 0.6f) return Argb(1.0f, 1.0f, 1.0f, 1.0f);
+    return Argb(0.9f, red, green, blue);
+}
+
+// A square frame in a 32 x 32 cell.
+uint32_t Square(int x, int y, float red, float green, float blue) {
+    const int lx = x % 32, ly = y % 32;
+    const bool edge = lx < 2 || ly < 2 || lx > 29 || ly > 29;
+    return edge ? Argb(1.0f, red, green, blue) : Argb(0.45f, 0.05f, 0.05f, 0.08f);
+}
+
+uint32_t Compass(int x, int y, bool open) {
+    const float dx = static_cast<float>(x % 64) - 31.5f, dy = static_cast<float>(y - 128) - 31.5f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    if (r > 30.5f) return 0;
+    if (r > 26.5f) return open ? Argb(1.0f, 0.95f, 0.75f, 0.2f) : Argb(1.0f, 0.45f, 0.42f, 0.38f);
+    // The needle: a thin diamond, red to the north (up), white to the south.
+    if (std::fabs(dx) < 5.0f * (1.0f - std::fabs(dy) / 24.0f) && std::fabs(dy) < 24.0f)
+        return dy < 0 ? Argb(1.0f, 0.9f, 0.1f, 0.1f) : Argb(1.0f, 0.95f, 0.95f, 0.95f);
+    return Argb(0.75f, 0.1f, 0.12f, 0.16f);
+}
+
+uint32_t HeroArrow(int x, int y) {
+    const float dx = static_cast<float>(x % 32) - 15.5f, dy = static_cast<float>(y % 32) - 15.5f;
+    // Point at the top, base at the bottom; white, for the widget colours it.
+    return dy > -12.0f && dy < 10.0f && std::fabs(dx) < (dy + 12.0f) * 0.45f ? Argb(1.0f, 1, 1, 1) : 0;
+}
+
+uint32_t Sign(int x, int y, bool plus) {
+    const int lx = x % 32, ly = y % 32;
+    const bool bar = std::abs(ly - 16) < 3 && lx > 7 && lx < 25;
+    const bool post = plus && std::abs(lx - 16) < 3 && ly > 7 && ly < 25;
+    if (bar || post) return Argb(1.0f, 1.0f, 0.95f, 0.8f);
+    return Square(x, y, 0.6f, 0.55f, 0.4f);
+}
+
+uint32_t Pixel(int x, int y) {
+    if (y < 128) {
+        switch (x / 32) {
+            case 0: {
+                const int lx = x % 32;
+                const bool edge = lx < 3 || lx > 28 || y < 3 || y > 124;
+                return edge ? Argb(1.0f, 0.55f, 0.5f, 0.4f) : Argb(0.6f, 0.05f, 0.05f, 0.05f);
+            }
+            case 1: return Fill(x, 0.9f, 0.1f, 0.1f);
+            case 2: return Fill(x, 0.15f, 0.3f, 1.0f);
+            case 3: return Fill(x, 1.0f, 0.8f, 0.25f);
+            case 4: return Fill(x, 0.6f, 0.2f, 0.8f);
+            case 5: return Fill(x, 0.2f, 0.85f, 0.25f);
+            case 6: return Fill(x, 0.95f, 0.9f, 0.2f);
+            default: return Fill(x, 1.0f, 0.5f, 0.1f);
+        }
+    }
+    if (y < 192) {
+        if (x < 64) return Compass(x, y, false);
+        if (x < 128) return Compass(x, y, true);
+        const bool lower = y >= 160;
+        switch (x / 32) {
+            case 4: return lower ? Round(x, y, 0.45f, 0.45f, 0.45f, true) : Round(x, y, 0.3f, 0.3f, 0.3f, true);
+            case 5: return lower ? Round(x, y, 0.3f, 0.95f, 0.35f, true) : Round(x, y, 0.15f, 0.7f, 0.2f, true);
+            case 6: return lower ? HeroArrow(x, y) : Round(x, y, 0.12f, 0.12f, 0.12f, false);
+            default: return lower ? Square(x, y, 0.95f, 0.8f, 0.25f) : Square(x, y, 0.55f, 0.5f, 0.45f);
+        }
+    }
+    if (y < 208) {
+        const float along = static_cast<float>(y - 192) / 16.0f;
+        return Argb(1.0f, 0.35f + 0.3f * along, 0.25f, 0.9f - 0.3f * along);
+    }
+    if (y < 224) {
+        const bool edge = y < 210 || y > 221 || x < 2 || x > 253;
+        return edge ? Argb(1.0f, 0.55f, 0.5f, 0.4f) : Argb(0.6f, 0.05f, 0.05f, 0.05f);
+    }
+    switch (x / 32) {
+        case 0: return Square(x, y, 0.35f, 0.33f, 0.3f);
+        case 1: return Argb(0.85f, 0.16f, 0.13f, 0.09f);
+        case 2: return Sign(x, y, true);
+        case 3: return Sign(x, y, false);
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demogen_hud PATH\n");
+        return 64;
+    }
+    if (!WriteSquareImage(argv[1], 256, Pixel)) {
+        std::fprintf(stderr, "demogen_hud: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
