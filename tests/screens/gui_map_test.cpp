@@ -7,6 +7,7 @@
 #include "foundation/mouse.h"
 #include "foundation/vector.h"
 #include "hud_fixture.h"
+#include "platform/render/direct_draw.h"
 #include "platform/render/render_types.h"
 #include "screens/widgets/gui_compas.h"
 #include "screens/widgets/gui_map.h"
@@ -96,6 +97,29 @@ TEST_F(GuiMapTest, PlacementByDeviceZoomAndHeroPosition) {
         EXPECT_NEAR(quad[2].x - quad[1].x, c.width, 1e-3f);
         EXPECT_EQ(nd.backend->lastRenderStates[D3DRENDERSTATE_CLIPPLANEENABLE], c.clipState);
     }
+}
+
+TEST_F(GuiMapTest, TheExploredAreaCoversTheMapOnlyForAHeroOutsideEditing) {
+    AttachDirectDraw(d);  // the explored layer is a device surface
+    GiveMapPicture();
+    ASSERT_TRUE(location->CreateFogSurface());
+    GUIMap& map = Map();
+    const struct {
+        bool hero, editing;
+        size_t quads;
+    } cases[] = {{true, false, 2}, {true, true, 1}, {false, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hero * 10 + c.editing);
+        location->hero = c.hero ? &hero : nullptr;
+        location->editMode = c.editing ? 1 : 0;
+        Frame(map);
+        EXPECT_EQ(Draws().size(), c.quads);
+        if (c.quads == 2) EXPECT_EQ(d.stageTextures[0], 0u);  // the explored layer leaves the stage cleared
+    }
+    location->editMode = 0;
+    location->hero = &hero;
+    location->ReleaseFogMap();
+    DetachDirectDraw(d);
 }
 
 TEST_F(GuiMapTest, ZoomStepsStopAtTheirEnds) {
