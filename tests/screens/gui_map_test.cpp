@@ -114,7 +114,9 @@ TEST_F(GuiMapTest, TheExploredAreaCoversTheMapOnlyForAHeroOutsideEditing) {
         location->editMode = c.editing ? 1 : 0;
         Frame(map);
         EXPECT_EQ(Draws().size(), c.quads);
-        if (c.quads == 2) EXPECT_EQ(d.stageTextures[0], 0u);  // the explored layer leaves the stage cleared
+        if (c.quads == 2) {
+            EXPECT_EQ(d.stageTextures[0], 0u);  // the explored layer leaves the stage cleared
+        }
     }
     location->editMode = 0;
     location->hero = &hero;

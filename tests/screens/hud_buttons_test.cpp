@@ -115,7 +115,9 @@ TEST_F(HudButtonsTest, BeliefAndStaminaChooseTheirPictures) {
         for (const char* name : {"much", "mid", "low"}) {
             const bool on = c.shown && std::string(c.shown) == name;
             EXPECT_EQ(AlphaOf(stamina, name), on ? 255 : 0) << name;
-            if (on) EXPECT_FLOAT_EQ(HeightOf(stamina, name), c.stamina / 1000);
+            if (on) {
+                EXPECT_FLOAT_EQ(HeightOf(stamina, name), c.stamina / 1000);
+            }
         }
     }
 }
