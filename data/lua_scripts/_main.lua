@@ -41,11 +41,13 @@ TITLE = "VELTOR"
 HINT = "Press Esc to quit"
 CLICK = "Space: a click"
 
+-- The title's texts are a GUI window. The GUI's own pass draws before Render, under the title's
+-- background, so the window is shown with its render byte cleared and DrawTitle draws it itself.
 titleWindow = AddGUI("GUIWindow", "data\\gui\\title.win")
 GUISetObjText(titleWindow, "caption", TITLE)
 GUISetActMemo(titleWindow, "hints")
 GUIActMemoSetText(HINT .. "|" .. CLICK)
-GUIVisible(titleWindow, 1)
+GUIVisible(titleWindow, 1, 0, 0)
 
 -- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
 -- {x, y, w, h} that never overlap: the HUD panel along the bottom edge with the sprite and the frame
@@ -98,6 +100,7 @@ function DrawTitle(box)
   SprSetCurrentFrame(emblem, 0)
   DrawRectangle({x = e.x + emblemSwing * box.swing, y = e.y, z = 0}, e.w, e.h, RGBA(1, 1, 1))
   SprSetCurrentFrame()
+  GUIRender(titleWindow)
 end
 
 function Render()
