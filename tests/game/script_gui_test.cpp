@@ -338,6 +338,28 @@ TEST_F(ScriptGuiTest, CursorsTextsAndScreenScale) {
     EXPECT_EQ(guiManager.cursor, "hand");
 }
 
+TEST_F(ScriptGuiTest, ClearSceneShowsItsFramesAndTheCursorsFitTheScreen) {
+    Run("drawn = 0 function Scene() drawn = drawn + 1 end");
+    const struct {
+        const char* call;
+        int frames;
+    } cases[] = {{"ClearScene()", 2}, {"ClearScene(nil, 3, 'Scene')", 3}, {"ClearScene('/etc/hostname', 1)", 1}};
+    for (const auto& c : cases) {
+        const int presents = TraceCount("present");
+        Run(c.call);
+        EXPECT_EQ(TraceCount("present") - presents, c.frames) << c.call;
+    }
+    EXPECT_EQ(Eval("drawn"), "3");
+
+    guiManager.cursorWindow.screenWidth = guiManager.cursorWindow.screenHeight = 0;
+    data.Write("data\\gui\\pointer.def", "(screenSize 1024 768) (size 1024 768)\n");
+    Run("LoadCursors('data\\\\gui\\\\pointer.def')");
+    EXPECT_EQ(guiManager.cursorWindow.name, "pointer");
+    ASSERT_GT(guiManager.screenWidth, 0);
+    EXPECT_EQ(guiManager.cursorWindow.screenWidth, guiManager.screenWidth);
+    EXPECT_EQ(guiManager.cursorWindow.screenHeight, guiManager.screenHeight);
+}
+
 TEST_F(ScriptGuiTest, EventFunctionsActOnTheActiveWidgetOnly) {
     GUIObject* caption = title->FindWidget("caption", 0);
     ASSERT_NE(caption, nullptr);
