@@ -43,11 +43,14 @@ CLICK = "Space: a click"
 
 -- The title's texts are a GUI window. The GUI's own pass draws before Render, under the title's
 -- background, so the window is shown with its render byte cleared and DrawTitle draws it itself.
+-- Without its definition file the title shows no text.
 titleWindow = AddGUI("GUIWindow", "data\\gui\\title.win")
-GUISetObjText(titleWindow, "caption", TITLE)
-GUISetActMemo(titleWindow, "hints")
-GUIActMemoSetText(HINT .. "|" .. CLICK)
-GUIVisible(titleWindow, 1, 0, 0)
+if titleWindow then
+  GUISetObjText(titleWindow, "caption", TITLE)
+  GUISetActMemo(titleWindow, "hints")
+  GUIActMemoSetText(HINT .. "|" .. CLICK)
+  GUIVisible(titleWindow, 1, 0, 0)
+end
 
 -- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
 -- {x, y, w, h} that never overlap: the HUD panel along the bottom edge with the sprite and the frame
@@ -87,7 +90,7 @@ function Update()
   end
   if KbdStruck("enter") or updates >= TITLE_FRAMES then
     titleShown = nil
-    GUIVisible(titleWindow, 0)
+    if titleWindow then GUIVisible(titleWindow, 0) end
   end
 end
 
@@ -100,7 +103,7 @@ function DrawTitle(box)
   SprSetCurrentFrame(emblem, 0)
   DrawRectangle({x = e.x + emblemSwing * box.swing, y = e.y, z = 0}, e.w, e.h, RGBA(1, 1, 1))
   SprSetCurrentFrame()
-  GUIRender(titleWindow)
+  if titleWindow then GUIRender(titleWindow) end
 end
 
 function Render()

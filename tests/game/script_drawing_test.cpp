@@ -438,21 +438,24 @@ TEST_F(DemoScreenTest, HudDrawsAPanelASpriteFrameAndText) {
     lua_getglobal(L, "Render");
     ASSERT_EQ(ProtectedCall(L, 0, 0), 0) << ConsoleText();
     std::vector<std::string> draws = Draws();
-    ASSERT_EQ(draws.size(), 7u);
+    ASSERT_GE(draws.size(), 7u);
+    const size_t hud = draws.size() - 3;
     // The title screen: the background, the emblem, and the title window that Render draws over
-    // them: "VELTOR" twice, as a label draws its text (the hints' memo has no room on the test's
-    // unsized GUI screen).
+    // them: "VELTOR" twice, as a label draws its text, then the hints as far as the GUI's screen
+    // gives them room.
     EXPECT_EQ(draws[0], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");
     EXPECT_EQ(draws[1].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
     EXPECT_EQ(draws[1].find("texture0=0"), std::string::npos);
     EXPECT_EQ(draws[2].rfind("draw type=5 fvf=0x152 vertices=36 indices=0 texture0=", 0), 0u) << draws[2];
     EXPECT_EQ(draws[3], draws[2]);
+    for (size_t i = 4; i < hud; ++i) EXPECT_EQ(draws[i].rfind("draw type=5 ", 0), 0u) << draws[i];
     // The HUD over it.
-    EXPECT_EQ(draws[4], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
-    EXPECT_EQ(draws[5].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
-    EXPECT_EQ(draws[5].find("texture0=0"), std::string::npos);  // the sprite's frame
+    EXPECT_EQ(draws[hud], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
+    EXPECT_EQ(draws[hud + 1].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
+    EXPECT_EQ(draws[hud + 1].find("texture0=0"), std::string::npos);  // the sprite's frame
     // "Veltor demo, frame 0": twenty glyphs in one strip.
-    EXPECT_EQ(draws[6].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u) << draws[6];
+    EXPECT_EQ(draws[hud + 2].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u)
+        << draws[hud + 2];
     // The title's texts are in its window, set by the script.
     GUIWindow* title = guiManager.FindWindow("title", false);
     ASSERT_NE(title, nullptr);
