@@ -166,7 +166,9 @@ TEST_F(ScriptGuiTest, VisibilityIsReportedShownAndToggled) {
     for (const auto& c : cases) {
         EXPECT_EQ(Eval(c.call), c.result) << c.call;
         EXPECT_EQ(title->visible, c.visible) << c.call;
-        if (title->visible) EXPECT_EQ(title->modalKind, c.modal) << c.call;
+        if (title->visible) {
+            EXPECT_EQ(title->modalKind, c.modal) << c.call;
+        }
         EXPECT_EQ(title->drawn, c.drawn) << c.call;
     }
     EXPECT_EQ(Eval("GUIIsModal()"), "nil");
