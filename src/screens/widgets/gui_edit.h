@@ -1,7 +1,7 @@
 #pragma once
-// EDIT: a one-line text entry holding 16-bit characters. Stand-in until the text-entry widget lands:
-// it keeps its text and width factor for the scripts and takes no input, draws nothing and has no
-// factory row.
+// EDIT: a one-line text entry holding 16-bit characters.
+// stand-in until the text-entry widget lands: keeps its text and width factor for the scripts, takes
+// no input, draws nothing and has no factory row.
 
 #include <cstddef>
 #include <string>
