@@ -1,8 +1,9 @@
 -- The main script: run once at start-up; the frame step calls Update and Render.
--- The title screen: a dark background, the title in the demo font, the emblem swung from side to
--- side by a task, and the HUD panel, with the demo music playing. Space clicks, Esc quits. The title
--- is a splash: it gives way to the menu (data\gui\menu.txt) after TITLE_FRAMES frames, or at once on
--- Enter; from then on the menu has the keys, and only the HUD panel stays.
+-- The title screen: a dark background, the title and the key hints in a GUI window the script fills
+-- (data\gui\title.win), the emblem swung from side to side by a task, and the HUD panel, with the
+-- demo music playing. Space clicks, Esc quits. The title is a splash: it gives way to the menu
+-- (data\gui\menu.txt) after TITLE_FRAMES frames, or at once on Enter; from then on the menu has the
+-- keys, and only the HUD panel stays.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
@@ -26,6 +27,12 @@ if FileExists("data\\fonts\\default.tga") then
 else
   write(_STDERR, "data\\fonts\\default.tga is missing: the title screen shows no text\n")
 end
+-- The GUI draws its captions (the menu's, the title window's) in the GUI font: the demo font here.
+-- The small GUI font is made from the same picture.
+if hudFont then
+  AssignCFont(hudFont)
+  CreateCFontSmall("data\\fonts\\default.tga", hudChars)
+end
 hudSprite = CreateSprite("data\\sprites\\demo0;data\\sprites\\demo1")
 -- tools/demogen draws the emblem as the build runs.
 emblem = CreateSprite("data\\bitmap\\emblem")
@@ -34,43 +41,41 @@ TITLE = "VELTOR"
 HINT = "Press Esc to quit"
 CLICK = "Space: a click"
 
+-- The title's texts are a GUI window. The GUI's own pass draws before Render, under the title's
+-- background, so the window is shown with its render byte cleared and DrawTitle draws it itself.
+-- Without its definition file the title shows no text.
+titleWindow = AddGUI("GUIWindow", "data\\gui\\title.win")
+if titleWindow then
+  GUISetObjText(titleWindow, "caption", TITLE)
+  GUISetActMemo(titleWindow, "hints")
+  GUIActMemoSetText(HINT .. "|" .. CLICK)
+  GUIVisible(titleWindow, 1, 0, 0)
+end
+
 -- Where the parts of the title screen go on a screen of w x h pixels (y upwards), as boxes
 -- {x, y, w, h} that never overlap: the HUD panel along the bottom edge with the sprite and the frame
--- line in it, the quit and click hints right-aligned beside the panel (above it on a narrow screen), and in
--- the room above them the title with the emblem under it, smaller when the room is short. swing is
--- how far the emblem may move to either side. Text is drawn at the font's design scale times 1 (3
--- for the title); without the font it takes no room.
+-- line in it; the title and the hints where data\gui\title.win puts them on its 1024 x 768 screen
+-- (the top 160 rows); and in the room between, the emblem, smaller when the room is short. swing is
+-- how far the emblem may move to either side. The frame line is drawn at the font's design scale.
 function TitleLayout(w, h)
-  local lineH, lineW, hintW, titleW, titleH = 0, 0, 0, 0, 0
+  local lineH, lineW = 0, 0
   if hudFont then
     lineH = GetFontHeight(hudFont)
     lineW = GetTextWidth(hudFont, 0, "Veltor demo, frame 00000000")
-    hintW = max(GetTextWidth(hudFont, 0, HINT), GetTextWidth(hudFont, 0, CLICK))
-    titleW = 3 * GetTextWidth(hudFont, 0, TITLE)
-    titleH = 3 * lineH
   end
-  local hintH = 0
-  if lineH > 0 then hintH = 2 * lineH + 8 end
+  local sx, sy = w / 1024, h / 768
   local box = {}
   box.panel = {x = 16, y = 16, w = max(min(440, w - 32), 96 + lineW + 16), h = 72}
   box.sprite = {x = 24, y = 24, w = 56, h = 56}
   box.line = {x = 96, y = 42, w = lineW, h = lineH}
-  local hintX = max(16, w - 16 - hintW)
+  box.title = {x = 212 * sx, y = h - 90 * sy, w = 600 * sx, h = 80 * sy}
+  box.hint = {x = 262 * sx, y = h - 150 * sy, w = 500 * sx, h = 56 * sy}
   local low = box.panel.y + box.panel.h + 16
-  if hintX >= box.panel.x + box.panel.w + 16 then
-    box.hint = {x = hintX, y = 42, w = hintW, h = hintH}
-  else
-    box.hint = {x = hintX, y = low, w = hintW, h = hintH}
-    low = low + hintH + 16
-  end
-  local high = h - 16
-  local gap = 0
-  if titleH > 0 then gap = 16 end
-  local size = max(0, min(128, high - low - titleH - gap))
-  local base = low + max(0, (high - low - size - gap - titleH) / 2)
+  local high = h - 160 * sy - 16
+  local size = max(0, min(128, high - low))
+  local base = low + max(0, (high - low - size) / 2)
   box.emblem = {x = (w - size) / 2, y = base, w = size, h = size}
   box.swing = max(0, min(160, (w - size) / 2 - 16))
-  box.title = {x = (w - titleW) / 2, y = base + size + gap, w = titleW, h = titleH}
   return box
 end
 
@@ -85,6 +90,7 @@ function Update()
   end
   if KbdStruck("enter") or updates >= TITLE_FRAMES then
     titleShown = nil
+    if titleWindow then GUIVisible(titleWindow, 0) end
   end
 end
 
@@ -97,11 +103,7 @@ function DrawTitle(box)
   SprSetCurrentFrame(emblem, 0)
   DrawRectangle({x = e.x + emblemSwing * box.swing, y = e.y, z = 0}, e.w, e.h, RGBA(1, 1, 1))
   SprSetCurrentFrame()
-  if hudFont then
-    DrawText(hudFont, {x = box.title.x, y = box.title.y, z = 0}, 3, 3, RGBA(0.95, 0.85, 0.55), TITLE)
-    DrawText(hudFont, {x = box.hint.x, y = box.hint.y, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), HINT)
-    DrawText(hudFont, {x = box.hint.x, y = box.hint.y + GetFontHeight(hudFont) + 8, z = 0}, 1, 1, RGBA(0.8, 0.8, 0.8), CLICK)
-  end
+  if titleWindow then GUIRender(titleWindow) end
 end
 
 function Render()

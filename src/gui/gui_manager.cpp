@@ -10,8 +10,8 @@
 #include "app/view/background.h"
 #include "foundation/binary_search.h"
 #include "foundation/mouse.h"
-#include "game/script_gui_placeholder.h"
 #include "gui/gui_object.h"
+#include "gui/gui_script_callback.h"
 #include "platform/path_resolver.h"
 
 GUIManager guiManager;

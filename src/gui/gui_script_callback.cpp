@@ -10,6 +10,7 @@
 #include "platform/lua/script_compat.h"
 
 GUIObject* activeWidget = nullptr;
+GUIWindow* activeWindow = nullptr;
 GUIWindow* callbackWindow = nullptr;
 GUIMemo* activeMemo = nullptr;
 

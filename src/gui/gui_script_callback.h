@@ -47,6 +47,9 @@ private:
 extern GUIObject* activeWidget;
 extern GUIWindow* callbackWindow;
 extern GUIMemo* activeMemo;
+// The window the scripts' text functions act on (GUISetAct); a window's destructor and the manager's
+// Clear forget it.
+extern GUIWindow* activeWindow;
 
 // Widget event arguments of widget, or of activeWidget when it is null; three nils without either.
 int PushWidgetEventArgs(GUIObject* widget);

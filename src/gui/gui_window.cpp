@@ -7,12 +7,12 @@
 
 #include "characters/dynamic_object.h"
 #include "game/game_session.h"
-#include "game/script_gui_placeholder.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "gui/gui_place.h"
+#include "gui/gui_script_callback.h"
 #include "gui/gui_widget_factory.h"
 #include "items/item_placeholder.h"
 #include "screens/widgets/gui_button_ex.h"

@@ -14,7 +14,7 @@
 
 #include "app/view/background.h"
 #include "app/shell/display_mode.h"
-#include "app/shell/display_mode_stand_ins.h"
+#include "app/draw/font.h"
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/texture_ref.h"

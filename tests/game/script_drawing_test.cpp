@@ -18,6 +18,11 @@
 #include "app/texture_test_util.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
+#include "game/script_bindings.h"
+#include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
+#include "gui/gui_window.h"
 #include "script_fixture.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"
@@ -398,6 +403,10 @@ std::string SourceFile(const std::string& relative) {
 // build has not drawn the images yet.
 class DemoScreenTest : public ScriptDrawingTest {
 protected:
+    void TearDown() override {
+        guiManager.Clear();  // the title window
+        ScriptDrawingTest::TearDown();
+    }
     bool StartDemo() {
         const char* images[] = {"data/fonts/default.tga", "data/sprites/demo0.tga", "data/sprites/demo1.tga",
                                 "data/bitmap/emblem.tga"};
@@ -411,8 +420,10 @@ protected:
         }
         data.Write("data\\lua_scripts\\def.lua", SourceFile("data/lua_scripts/def.lua"));
         data.Write("data\\lua_scripts\\_main.lua", SourceFile("data/lua_scripts/_main.lua"));
+        data.Write("data\\gui\\title.win", SourceFile("data/gui/title.win"));
         CloseScripting();
         Start();  // again, now with the demo's macros
+        RegisterScriptFunctions();  // the title's texts go through the game's GUI functions
         EXPECT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
         return true;
     }
@@ -427,20 +438,40 @@ TEST_F(DemoScreenTest, HudDrawsAPanelASpriteFrameAndText) {
     lua_getglobal(L, "Render");
     ASSERT_EQ(ProtectedCall(L, 0, 0), 0) << ConsoleText();
     std::vector<std::string> draws = Draws();
-    ASSERT_EQ(draws.size(), 8u);
-    // The title screen: the background, the emblem, "VELTOR", "Press Esc to quit" and "Space: a click".
+    ASSERT_GE(draws.size(), 7u);
+    const size_t hud = draws.size() - 3;
+    // The title screen: the background, the emblem, and the title window that Render draws over
+    // them: "VELTOR" twice, as a label draws its text, then the hints as far as the GUI's screen
+    // gives them room.
     EXPECT_EQ(draws[0], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");
     EXPECT_EQ(draws[1].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
     EXPECT_EQ(draws[1].find("texture0=0"), std::string::npos);
     EXPECT_EQ(draws[2].rfind("draw type=5 fvf=0x152 vertices=36 indices=0 texture0=", 0), 0u) << draws[2];
-    EXPECT_EQ(draws[3].rfind("draw type=5 fvf=0x152 vertices=102 indices=0 texture0=", 0), 0u) << draws[3];
-    EXPECT_EQ(draws[4].rfind("draw type=5 fvf=0x152 vertices=84 indices=0 texture0=", 0), 0u) << draws[4];
+    EXPECT_EQ(draws[3], draws[2]);
+    for (size_t i = 4; i < hud; ++i) EXPECT_EQ(draws[i].rfind("draw type=5 ", 0), 0u) << draws[i];
     // The HUD over it.
-    EXPECT_EQ(draws[5], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
-    EXPECT_EQ(draws[6].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
-    EXPECT_EQ(draws[6].find("texture0=0"), std::string::npos);  // the sprite's frame
+    EXPECT_EQ(draws[hud], "draw type=6 fvf=0x152 vertices=4 indices=0 texture0=0");  // the panel
+    EXPECT_EQ(draws[hud + 1].rfind("draw type=6 fvf=0x152 vertices=4 indices=0 texture0=", 0), 0u);
+    EXPECT_EQ(draws[hud + 1].find("texture0=0"), std::string::npos);  // the sprite's frame
     // "Veltor demo, frame 0": twenty glyphs in one strip.
-    EXPECT_EQ(draws[7].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u) << draws[7];
+    EXPECT_EQ(draws[hud + 2].rfind("draw type=5 fvf=0x152 vertices=120 indices=0 texture0=", 0), 0u)
+        << draws[hud + 2];
+    // The title's texts are in its window, set by the script.
+    GUIWindow* title = guiManager.FindWindow("title", false);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->visible);
+    EXPECT_FALSE(title->drawn);  // the GUI's pass, which runs before Render, leaves it to Render
+    auto* caption = static_cast<GUILabel*>(title->FindWidget("caption", kGuiLabelKind));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text.ShownText(), "VELTOR");
+    auto* hints = static_cast<GUIMemo*>(title->FindWidget("hints", kGuiMemoKind));
+    ASSERT_NE(hints, nullptr);
+    std::string hintText;
+    for (const MemoKeptText& kept : hints->keptTexts) hintText += kept.text + "|";
+    EXPECT_EQ(hintText, "Press Esc to quit|Space: a click|");
+    lua_getglobal(L, "hudFont");
+    EXPECT_EQ(guiFont, ToScriptObject(L, -1, fontTag));  // the GUI's captions are in the demo font
+    lua_pop(L, 1);
     EXPECT_EQ(d->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);  // blending off again
 }
 

@@ -5,6 +5,8 @@
 
 #include "foundation/vector.h"
 #include "game/script/script_host.h"
+#include "game/script_bindings.h"
+#include "gui/gui_manager.h"
 #include "script_fixture.h"
 #include "support/fatal_text.h"
 
@@ -285,10 +287,12 @@ TEST_F(ScriptHostTest, DemoMainScriptStarts) {
     data.Write("data\\lua_scripts\\def.lua", ReadSource("data/lua_scripts/def.lua"));
     data.Write("data\\lua_scripts\\_main.lua", ReadSource("data/lua_scripts/_main.lua"));
     Start();
+    RegisterScriptFunctions();  // the title's texts go through the game's GUI functions
     ASSERT_NE(scriptMacros, nullptr);
     testing::internal::CaptureStderr();
     const int status = RunScriptFile(L, "data\\lua_scripts\\_main.lua");
     const std::string logged = testing::internal::GetCapturedStderr();
+    guiManager.Clear();  // the title window
     EXPECT_EQ(status, 0) << ConsoleText();
     // Nothing on the console, which would draw over the title screen; its notes go to standard error.
     EXPECT_EQ(ConsoleText(), "");

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "game/script/script_tasks.h"
+#include "game/script_bindings.h"
 #include "game/script_task_flags.h"
+#include "gui/gui_manager.h"
 #include "script_fixture.h"
 #include "support/fatal_text.h"
 
@@ -284,7 +286,10 @@ TEST_F(ScriptTasksTest, DemoMainScriptCountsFramesOnStandardError) {
     }
     CloseScripting();
     Start();
-    ASSERT_EQ(RunScriptFile(L, "data\\lua_scripts\\_main.lua"), 0) << ConsoleText();
+    RegisterScriptFunctions();  // the title's texts go through the game's GUI functions
+    const int ran = RunScriptFile(L, "data\\lua_scripts\\_main.lua");
+    guiManager.Clear();  // the title window
+    ASSERT_EQ(ran, 0) << ConsoleText();
     testing::internal::CaptureStderr();
     int status = 0;
     for (int frame = 0; frame < 200 && status == 0; ++frame) status = RunScriptTasks();

@@ -11,9 +11,9 @@
 
 #include "app/view/background.h"
 #include "foundation/keyboard.h"
-#include "game/script_gui_placeholder.h"
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"
+#include "gui/gui_script_callback.h"
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"
 #include "platform/lua/script_compat.h"

@@ -19,6 +19,7 @@
 #include "platform/render/render_device.h"
 
 Font* guiFont = nullptr;
+Font* guiSmallFont = nullptr;
 
 namespace {
 

@@ -123,3 +123,6 @@ private:
 
 // The font of GUI text, set by the scripts; null before they set it.
 extern Font* guiFont;
+// The GUI's small font, set by the scripts; nothing draws with it, but a display-mode change
+// reloads its pages with guiFont's.
+extern Font* guiSmallFont;

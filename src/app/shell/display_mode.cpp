@@ -7,7 +7,6 @@
 
 #include "app/view/background.h"
 #include "app/textures/bump_texture.h"
-#include "app/shell/display_mode_stand_ins.h"
 #include "app/shell/main_window.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/loading_screen.h"

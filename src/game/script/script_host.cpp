@@ -15,6 +15,7 @@
 #include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
 #include "game/script/script_tasks.h"
+#include "game/script_fonts.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
 
@@ -180,6 +181,7 @@ void CloseScripting() {
     scriptTaskList.Free();
     FreeScriptMacros(scriptMacros);
     scriptMacros = nullptr;
+    ReleaseScriptFonts();  // the close drops the GUI's font anchors with everything else
     lua_State* L = scriptState;
     lua_close(L);  // runs the __gc methods of the boxes still alive
     scriptState = nullptr;

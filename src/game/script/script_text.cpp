@@ -10,6 +10,7 @@
 #include "foundation/basic_draw.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
+#include "game/script_fonts.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 
@@ -152,7 +153,10 @@ int FontFilterPrefer(lua_State* L) {
     return 1;
 }
 
-void FreeFont(void* object) { delete static_cast<Font*>(object); }
+void FreeFont(void* object) {
+    ForgetScriptFont(static_cast<Font*>(object));
+    delete static_cast<Font*>(object);
+}
 
 }  // namespace
 

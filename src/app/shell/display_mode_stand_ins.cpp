@@ -1,3 +1,0 @@
-#include "app/shell/display_mode_stand_ins.h"
-
-Font* guiSmallFont = nullptr;

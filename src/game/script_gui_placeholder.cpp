@@ -1,3 +1,0 @@
-#include "game/script_gui_placeholder.h"
-
-GUIWindow* activeWindow = nullptr;
