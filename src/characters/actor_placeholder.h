@@ -183,6 +183,10 @@ public:
     uint32_t busyState = 0;              // state bits of the action it is busy with
     int32_t actionCode = 0;
     int32_t aiState = 0;                 // of the active AI controller
+
+    // Stand-in until the actor lands: false while dead, else each of strength, dexterity and knowledge
+    // reaches the item's requirement of the same index.
+    virtual bool MeetsRequirements(const Item* item);
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.
