@@ -74,7 +74,9 @@ TEST_F(GlItemLabelTest, TheBoxAndTheNameShowOverTheScene) {
             const uint32_t p = pixels[static_cast<size_t>(row) * kWidth + x];
             const int y = kHeight - 1 - row;  // upwards, as the label's rectangle
             const bool lit = (p & 0x00FFFFFFu) != 0;
-            if (lit) EXPECT_TRUE(x >= 8 && x <= 57 && y >= 19 && y <= 34) << "drawn outside the label at " << x << "," << y;
+            if (lit) {
+                EXPECT_TRUE(x >= 8 && x <= 57 && y >= 19 && y <= 34) << "drawn outside the label at " << x << "," << y;
+            }
             if (lit && LabelChannel(p, 0) > LabelChannel(p, 16)) ++tinted;  // the box's blue
             if (LabelChannel(p, 16) > 90 && LabelChannel(p, 8) > 80) ++ink;  // the name's pale yellow
         }
