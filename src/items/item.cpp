@@ -238,8 +238,9 @@ bool Item::ReadDefinition(ParconCursor& cursor) {
             valueRange.low = static_cast<float>(RandomInt(a, b));
             valueRange.high = valueRange.low + static_cast<float>(add);
         } else {
-            valueRange.low = static_cast<float>(cursor.NextInt(true, 0));
-            valueRange.high = static_cast<float>(cursor.NextInt(false, static_cast<int32_t>(valueRange.low)));
+            const int32_t low = cursor.NextInt(true, 0);
+            const int32_t high = cursor.IsNextString() ? cursor.NextInt(true, low) : low;
+            valueRange = {static_cast<float>(low), static_cast<float>(high)};
         }
         return true;
     }
