@@ -13,7 +13,7 @@
 #include "foundation/chunk_writer.h"
 #include "fuzz_data_root.h"
 #include "game/game_session.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
 

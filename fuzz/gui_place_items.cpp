@@ -19,7 +19,7 @@
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
 #include "gui_fuzz_scene.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
 

@@ -18,7 +18,7 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui_fuzz_scene.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/gui_info_placeholder.h"

@@ -1,6 +1,6 @@
 #include "characters/actor_placeholder.h"
 
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 
 Actor::~Actor() {
@@ -41,6 +41,13 @@ void Actor::RemoveItem(Item* item, bool /*notify*/) {
     if (!item || item->owner != this) return;
     item->owner = nullptr;
     item->ownerId = id;
+}
+
+bool Actor::MeetsRequirements(const Item* item) {
+    if (!item || IsDead()) return false;
+    for (int i = 2; i >= 0; --i)
+        if (baseAttributes[i] < item->requirements[i]) return false;
+    return true;
 }
 
 void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {

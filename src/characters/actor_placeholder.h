@@ -214,6 +214,9 @@ public:
         RecomputeStats();
         return true;
     }
+    // Stand-in until the actor lands: false while dead, else each of strength, dexterity and knowledge
+    // reaches the item's requirement of the same index.
+    virtual bool MeetsRequirements(const Item* item);
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

@@ -9,7 +9,7 @@
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "foundation/stream.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "foundation/stream.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

@@ -4,6 +4,9 @@
 // Angles are radians unless a name ends in Deg. Functions that hand back a pointer return the vector
 // they wrote, for chaining.
 
+#include <cmath>
+#include <cstdint>
+
 struct Vec3 {
     float x, y, z;
 
@@ -40,10 +43,25 @@ struct Vec3 {
     Vec3* Normalize();
 };
 
+// The nearest integer, halves away from zero; out-of-range values stop at the int range, NaN gives 0.
+inline int32_t RoundToInt(float value) {
+    const float rounded = std::trunc(value >= 0 ? value + 0.5f : value - 0.5f);
+    if (!(rounded == rounded)) return 0;
+    if (rounded >= 2147483647.0f) return INT32_MAX;
+    if (rounded <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(rounded);
+}
+
+// A low and high value (damage, armour, an amount of gold, durability).
 struct FloatRange {
     float low, high;
 
     float Mid() const { return low + (high - low) * 0.5f; }
+    int32_t FloorLow() const { return static_cast<int32_t>(std::floor(low)); }
+    int32_t FloorHigh() const { return static_cast<int32_t>(std::floor(high)); }
+    int32_t RoundedLow() const { return RoundToInt(low); }
+    int32_t RoundedHigh() const { return RoundToInt(high); }
+    int32_t RoundedLowPlus(float offset) const { return RoundToInt(low + offset); }
 };
 
 // Added to atan2 by AngleOfVector so that headings run 0..2pi.

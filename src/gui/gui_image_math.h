@@ -4,19 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/vector.h"  // RoundToInt
 #include "gui/gui_image.h"
 
 // Half away from zero, kept as a float.
 inline float RoundHalfAway(float value) { return std::trunc(value >= 0 ? value + 0.5f : value - 0.5f); }
 
-// Half away from zero as an int; out-of-range values stop at the int range, NaN gives 0.
-inline int32_t RoundToInt(float value) {
-    const float rounded = RoundHalfAway(value);
-    if (!(rounded == rounded)) return 0;
-    if (rounded >= 2147483647.0f) return INT32_MAX;
-    if (rounded <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(rounded);
-}
 
 // Truncated toward zero as an int; out-of-range values stop at the int range, NaN gives 0.
 inline int32_t TruncateToInt32(float value) {

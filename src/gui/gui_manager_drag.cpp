@@ -12,7 +12,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "gui/gui_place.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spell_placeholder.h"

@@ -7,7 +7,7 @@
 #include "foundation/chunk_writer.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_object.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/gui_info_placeholder.h"

@@ -11,7 +11,7 @@
 #include "foundation/parcon.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "items/item_types.h"
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_dynamic.h"

@@ -9,7 +9,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
 

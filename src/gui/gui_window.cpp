@@ -14,7 +14,7 @@
 #include "gui/gui_place.h"
 #include "gui/gui_script_callback.h"
 #include "gui/gui_widget_factory.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/gui_screen.h"

@@ -2,7 +2,11 @@
 // The item magic table: the spells and magic properties items can carry. Stand-in until it lands:
 // the table file is not read.
 
+#include <cstdint>
+
 class ItemMagicTable {
 public:
     static void Load(const char* path);
+    // The value the packed bonus entries add to a price. Stand-in until the table lands: 0.
+    static int32_t BonusValue(const int32_t* /*bonuses*/) { return 0; }
 };

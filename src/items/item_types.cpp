@@ -1,6 +1,8 @@
 #include "items/item_types.h"
 
 #include <cstring>
+
+#include "foundation/parcon.h"
 #include <string_view>
 
 namespace {
@@ -65,4 +67,61 @@ uint32_t ItemTypeMaskFromName(const char* text, bool groupOnly) {
     if (StartsWith(name, "MANAKIT")) return 0x40000000;
     if (StartsWith(name, "ALL")) return groupOnly ? kItemTypeGroupBits : 0xFFFFFFFFu;
     return 0;
+}
+
+uint32_t ItemTypeMostSpecificBit(uint32_t mask) {
+    const uint32_t part = (mask & 0xFFFFu) ? (mask & 0xFFFFu) : (mask & kItemTypeGroupBits);
+    if (!part) return 0;
+    uint32_t bit = 0x80000000u;
+    while (!(part & bit)) bit >>= 1;
+    return bit;
+}
+
+namespace {
+
+constexpr const char* kPropertyNames[kItemPropertyCount] = {
+    "LIFE",         "MANA",          "LIFE_RECOVERY",   "MANA_RECOVERY",   "ENDURANCE_RECOVERY", "STEAL_LIFE",
+    "STEAL_MANA",   "DAMAGE",        "CHANCE_TO_HIT",   "ARMOUR",          "ATTACK_SPEED",       "SPELL_LEVEL",
+    "SPELL_SPEED",  "SPELL_DAMAGE",  "STRENGTH",        "MAGIC",           "DEXTERITY",          "VITALITY",
+    "ALL_ATRIBUTES", "EXTRA_HIT",    "EXTRA_ARMOR",     "STUN",            "RECOIL",             "ACTIVE_BLOCK",
+    "STRONG_DEMON", "EASY_DEMON_CALL", "DURABILITY",    "ADD_DAMAGE_FIRE", "ADD_DAMAGE_WATER",   "ADD_DAMAGE_ETHER"};
+
+constexpr const char* kRequirementNames[kRequirementCount] = {"STRENGTH", "DEXTERITY", "KNOWLEDGE", "VITALITY"};
+
+int AttributeFromLetter(const char* word) {
+    switch (word && *word ? *word : 'S') {
+        case 'D': return 1;
+        case 'K': return 2;
+        case 'E':
+        case 'V': return 3;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int16_t itemRequirementMinimum[kRequirementCount] = {0, 0, 0, 0};
+
+const char* PropertyName(int index) {
+    return index >= 0 && index < kItemPropertyCount ? kPropertyNames[index] : nullptr;
+}
+
+int PropertyIndexFromName(const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < kItemPropertyCount; ++i)
+        if (std::strcmp(kPropertyNames[i], name) == 0) return i;
+    return -1;
+}
+
+const char* RequirementName(int index) {
+    return index >= 0 && index < kRequirementCount ? kRequirementNames[index] : nullptr;
+}
+
+void ReadRequirementMinimums(ParconCursor& cursor) {
+    while (cursor.Next()) {
+        const char* word = cursor.CurrentText();
+        const int32_t value = cursor.NextInt(true, 0);
+        if (!word) continue;
+        itemRequirementMinimum[AttributeFromLetter(word)] = static_cast<int16_t>(value);
+    }
 }

@@ -8,7 +8,7 @@
 #include "characters/dynamic_object.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

@@ -17,7 +17,7 @@
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
 #include "game/game_session.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/dynamic_object_factory.h"
 #include "support/chunk_tree.h"

@@ -15,7 +15,7 @@
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_writer.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"

@@ -12,7 +12,7 @@
 #include "gui/gui_image.h"
 #include "gui/gui_place.h"
 #include "gui_manager_fixture.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spell_placeholder.h"

@@ -19,7 +19,7 @@
 #include "gui/gui_place_mirror.h"
 #include "gui/gui_window.h"
 #include "gui_window_fixture.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"

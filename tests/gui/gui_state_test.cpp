@@ -13,7 +13,7 @@
 #include "foundation/chunk_writer.h"
 #include "game/game_session.h"
 #include "gui_manager_fixture.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"

@@ -10,7 +10,7 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_place.h"
 #include "gui_window_fixture.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"

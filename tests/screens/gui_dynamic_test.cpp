@@ -12,7 +12,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window_fixture.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_dynamic.h"
 
@@ -29,10 +29,13 @@ public:
     GameObject* Clone() override { return new CellItem; }
 };
 
-// An item that shows a cell made elsewhere; it deletes that cell when it goes.
+// An item that shows a cell made elsewhere; it deletes that cell when it goes. Whether the hero can
+// use it is set by the test.
 class BareItem : public Item {
 public:
     GameObject* Clone() override { return new BareItem; }
+    bool CanBeUsedBy(DynamicObject* /*actor*/) override { return usable != 0; }
+    uint8_t usable = 1;
 };
 
 // A 4 x 3 place of 100-pixel cells, its bottom edge at y 400, and item cells one cell in size.

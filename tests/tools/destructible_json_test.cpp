@@ -6,7 +6,7 @@
 
 #include "characters/attribute_rule.h"
 #include "characters/destructible_object.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_library.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "models/model_effect_definition.h"
 #include "models/skeletal/skeletal_model_manager.h"
@@ -86,6 +87,7 @@ std::string ReadDefinition(const std::string& path) {
     for (char& c : kindWord) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     InitMathTables();
     RegisterCharacterKinds();
+    RegisterItemKinds();
     NullRenderScope render;
     ModelScope models;
     std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByKind(kindWord.c_str()));

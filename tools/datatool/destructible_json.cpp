@@ -3,7 +3,7 @@
 #include "characters/attribute_rule.h"
 #include "characters/destructible_object.h"
 #include "datatool.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 
 void DescribeDestructibleJson(DestructibleObject& object, std::string& out) {
     out += ",\"hp\":";

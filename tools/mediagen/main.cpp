@@ -6,6 +6,8 @@
 // hum_loop.wav  16-bit stereo, 44100 Hz: one second of a low hum whose tones fit the second in whole
 //               cycles, so it loops without a seam; the right side is a little brighter.
 // beep8.wav     8-bit mono, 11025 Hz: a 250 ms 880 Hz beep with short fades.
+// item_drop.wav    16-bit mono, 22050 Hz: half a second of a sinking whistle, looped while an item falls.
+// item_ground.wav  16-bit mono, 22050 Hz: a 300 ms thud as an item lands.
 // music/
 // demo_theme.ogg  Ogg Vorbis stereo, 44100 Hz: eight seconds of arpeggios over four chords, each note
 //                 and chord dying away before the next, so the piece loops without a seam.
@@ -79,6 +81,22 @@ bool WriteWav(const std::string& path, int channels, int rate, int bits, int fra
 double Click(int frame, int) {
     const double t = frame / 22050.0;
     return 0.6 * std::sin(2 * kPi * 2000 * t) * std::exp(-t / 0.008);
+}
+
+// A falling item: a soft whistle that sinks from 1200 to 500 Hz over its half second, so it loops
+// while the item flies.
+double ItemDrop(int frame, int) {
+    const double t = frame / 22050.0;
+    const double pitch = 1200.0 - 1400.0 * t;
+    const double fade = std::fmin(1.0, std::fmin(t, 0.5 - t) / 0.02);
+    return 0.25 * fade * std::sin(2 * kPi * pitch * t);
+}
+
+// An item landing: a dull thud, a 140 Hz knock that dies away in 60 ms with a little noise on top.
+double ItemGround(int frame, int) {
+    const double t = frame / 22050.0;
+    const double noise = std::sin(frame * 12.9898) * 43758.5453;
+    return std::exp(-t / 0.06) * (0.7 * std::sin(2 * kPi * 140 * t) + 0.1 * (noise - std::floor(noise) - 0.5));
 }
 
 double Hum(int frame, int channel) {
@@ -190,6 +208,8 @@ int main(int argc, char** argv) {
         {"click.wav", 1, 22050, 16, 22050 * 40 / 1000, Click},
         {"hum_loop.wav", 2, 44100, 16, 44100, Hum},
         {"beep8.wav", 1, 11025, 8, 11025 / 4, Beep},
+        {"item_drop.wav", 1, 22050, 16, 22050 / 2, ItemDrop},
+        {"item_ground.wav", 1, 22050, 16, 22050 * 3 / 10, ItemGround},
     };
     for (const auto& s : sounds) {
         const std::string path = dir + "/sounds/" + s.name;

@@ -22,6 +22,7 @@
 #include "foundation/mouse.h"
 #include "foundation/text_helpers.h"
 #include "foundation/texture_ref.h"
+#include "events/dialogue/flag_set.h"
 #include "game/game_session.h"
 #include "app/draw/render_state_string.h"
 #include "game/script/script_tasks.h"
@@ -401,4 +402,13 @@ bool PresentFrame(bool noVsync) {
     renderDevice->Present(noVsync);
     presentParity ^= 1;
     return presentParity != 0;
+}
+
+void SetValueAndRefreshLocation(Flag* flag, uint8_t value) {
+    if (!flag) return;
+    flag->value = value;
+    if (Location* location = gameSession.GetLocation()) {
+        location->ResetEnvironment();
+        location->RequestRefresh();
+    }
 }

@@ -42,6 +42,7 @@
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"
 #include "screens/screen_classes.h"
+#include "items/item.h"
 #include "items/item_generator_placeholder.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_tree.h"
@@ -215,6 +216,7 @@ void StartGameServices() {
     skeletalModelManager = new SkeletalModelManager;
     SetHeroTagFromString("VELT", 4);
     RegisterCharacterKinds();
+    RegisterItemKinds();
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");

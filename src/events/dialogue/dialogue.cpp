@@ -9,7 +9,7 @@
 #include "foundation/chunk.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "level/dynamic_object_manager.h"
 
 namespace {

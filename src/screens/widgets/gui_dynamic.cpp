@@ -13,7 +13,7 @@
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "platform/render/render_device.h"
 
 GUIDynamic::~GUIDynamic() {

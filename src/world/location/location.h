@@ -786,11 +786,9 @@ public:
     GridRect dirtyPatchTileRect = {-1, -1, -1, -1};
 
 private:
-    // Location services: the hero as an actor (looked up by id when not linked yet); a linked flag
-    // set with the refresh a changed value asks for; what entering and activating share; the work of
-    // the first visit.
+    // Location services: the hero as an actor (looked up by id when not linked yet); what entering and
+    // activating share; the work of the first visit.
     Actor* HeroActor() const;
-    void SetFlagAndRefresh(Flag* flag, uint8_t value);
     void BecomeCurrent();
     void PrepareFirstVisit();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/shell/frame_loop.h"
 #include "app/view/background.h"
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
@@ -17,6 +18,8 @@
 #include "sound/sound_manager.h"
 #include "world/location/location.h"
 
+#include "app/shell/frame_loop.h"
+
 namespace {
 
 constexpr int32_t kEntryBoxType = 3;
@@ -27,13 +30,6 @@ constexpr float kEntryRevealRadius = 300.0f;
 Actor* Location::HeroActor() const {
     if (hero) return AsActor(hero);
     return heroId > 0 ? AsActor(dynamicObjects->FindById(heroId)) : nullptr;
-}
-
-void Location::SetFlagAndRefresh(Flag* flag, uint8_t value) {
-    if (!flag) return;
-    flag->value = value;
-    ResetEnvironment();
-    RequestRefresh();
 }
 
 // Camera, terrain visibility, sounds, music and lights: what entering and activating share.
@@ -82,8 +78,8 @@ void Location::Enter() {
     UpdateDayTime(0.0f, 0.0f);
     ++visitCount;
     entered = 1;
-    SetFlagAndRefresh(onActiveFlag, 1);
-    SetFlagAndRefresh(onVisitFlag, 1);
+    SetValueAndRefreshLocation(onActiveFlag, 1);
+    SetValueAndRefreshLocation(onVisitFlag, 1);
     BecomeCurrent();
     const bool firstVisit = visitCount == 1;
     if (firstVisit) PrepareFirstVisit();
@@ -111,7 +107,7 @@ void Location::Activate() {
 void Location::Leave() {
     bigText->Clear(true);
     entered = 0;
-    SetFlagAndRefresh(onActiveFlag, 0);
+    SetValueAndRefreshLocation(onActiveFlag, 0);
     notes->Clear();
     weather.StopAllSounds();
     sound3D.DetachLocationSounds(&sounds);

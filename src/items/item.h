@@ -1,0 +1,206 @@
+#pragma once
+// ITEM: every thing that can lie on the ground, be carried, worn, sold, repaired and combined. An
+// item reads its keys from an item definition file, takes its base numbers and generated properties
+// from the generator, lives in a location (falling, then resting under a floating name label) or
+// inside an owner, is shown in inventories by a GUIDynamic cell of its own, and writes its own save
+// chunks. Types, properties and the tooltip lines are in item_types.h and item_description.cpp.
+//
+// Definition keys (after the dynamic object's): "subModel" name node...; "itemType" word; "guiObject"
+// widget lists; "dropSnd" file; "groundSnd" file; "groundAnim" int; "hand" LEFT|RIGHT|BOTH;
+// "attrib" property value; "property" low [high] or (a b [add]); "durablity" float (the data's
+// spelling); "price" int; "pickUpFlag" flag name.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/dynamic_object.h"
+#include "foundation/vector.h"
+#include "items/item_types.h"
+
+class GUIDynamic;
+class GUIImage;
+class GUIMemo;
+class GUIWindow;
+class ModelNode;
+struct Flag;
+struct ItemBaseRecord;
+struct ItemTypeMod;
+
+// An extra model node worn together with the item's own model.
+struct ItemSubModel {
+    ItemSubModel();
+    ~ItemSubModel();
+    ItemSubModel(const ItemSubModel&) = delete;
+    ItemSubModel& operator=(const ItemSubModel&) = delete;
+
+    std::string name;
+    ModelNode* node = nullptr;  // owned; its owning object is the item
+};
+
+class Item : public DynamicObject {
+public:
+    // Memo line colours.
+    static constexpr uint32_t kColourPlainName = 0xFFF0E8B0u, kColourMagicName = 0xFFFFDF8Fu,
+                              kColourUnique = 0xFFFFDD55u, kColourReserved = 0xFFFFFFFFu,
+                              kColourProperty = 0xFFB9C9D8u, kColourBonus = 0xFF77AAFFu,
+                              kColourRange = 0xFFF4F5D4u, kColourDurability = 0xFFDDDDDDu,
+                              kColourBad = 0xFFFF4444u, kColourMet = 0xFFC8E8B9u, kColourPrice = 0xFFFFDD99u,
+                              kColourCannotPay = 0xFFFF5555u, kColourCombine = 0xFF88FF88u;
+    static constexpr int32_t kIdentifyPrice = 250;  // itemIdentifyPrice
+    // Squared hero distances over which the label fades out.
+    static constexpr float kLabelFadeStart = 90000.0f, kLabelFadeEnd = 130000.0f;
+
+    Item();
+    // Stops a running drop sound, frees the sub-models and unlinks and deletes the widget.
+    ~Item() override;
+
+    // --- GameObject and DynamicObject overrides ---
+    // A new item's contents: GenerateProperties(3, -1, 0, 0, 0, 100).
+    void OnLocationPrepare() override;
+    // DrawLabel.
+    void RenderOverlay() override;
+    // While a "drop" animation runs, the landing comes when it has stopped.
+    void Update() override;
+    void Animate() override;
+    bool CheckVisible() override;
+    GameObject* Clone() override;
+    // No hit while falling.
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
+                int spare) override;
+    const char* GetTypeName(char* /*buffer*/) override { return "ITEM"; }
+    // The owner's location while carried.
+    Location* GetLocation() override;
+    void CopyFrom(const DynamicObject& other) override;
+    void OnDefinitionLoaded() override;
+    bool ReadDefinition(ParconCursor& cursor) override;
+    // Ground placement, then the "ground" pose.
+    void PlaceAt(LevelObject* areaObject, AreaTriangle* triangle, const Vec3& point) override;
+    // Moves a running drop sound with the falling item.
+    bool FollowFlight() override;
+    // Landing: the drop sound stops, the ground sound plays, the item rests.
+    bool EndFlight() override;
+    void DescribeAllProperties(GUIMemo* memo, uint32_t flags) override;
+    void DescribeProperties(GUIMemo* memo, uint32_t part) override;
+    void SaveState(ChunkWriter& writer) override;
+    void LoadState(ChunkReader& reader) override;
+    bool LoadStateChunk(ChunkReader& reader) override;
+    void AfterLoad() override;
+
+    // --- Added operations ---
+    // Flags: 1 copy the base numbers, 2 roll properties, 4 no generated name. False without a base
+    // record.
+    virtual bool GenerateProperties(int32_t flags, int32_t magicChance, int32_t minimum, int32_t maximum,
+                                    float fineLow, float fineHigh);
+    // Three packed magic entries, or null.
+    virtual const int32_t* Bonuses() const { return nullptr; }
+    virtual void DescribeBonuses(GUIMemo* /*memo*/, uint32_t /*colour*/) {}
+    // False without an actor, else the actor's requirement test.
+    virtual bool CanBeUsedBy(DynamicObject* actor);
+
+    // --- Owner and widget ---
+    void SetOwner(DynamicObject* newOwner);
+    void ClearOwner(DynamicObject* previousOwner);
+    // Into the window (none: the GUI manager's holder window).
+    void MoveGuiObjectTo(GUIWindow* window);
+    // Back to the holder window through its place, or out of its window.
+    void ReleaseGuiObject();
+    // Forgets the widget when widget is null or is the item's widget.
+    void DetachGuiObject(GUIDynamic* widget);
+
+    // --- Generator links ---
+    void ResolveBaseRecord();
+    void GenerateName();
+    // The unique flag of the base record; 0 without one.
+    int32_t BaseRecordFlag() const;
+    void RoundRequirements();
+
+    // --- Ground life ---
+    // Leaves its owner and falls to the ground at point (height of the fall, a reference point for the
+    // free-place search, its radius); false when no location is available.
+    bool DropToGround(const Vec3& point, float height, const Vec3* reference, float radius);
+    // The ground placement record goes; a named pick-up flag becomes 1.
+    void OnPickedUp();
+    // The owner's wear of the item, less its DURABILITY percent.
+    float ApplyPercentReduction(float amount) const;
+
+    // --- Label ---
+    void LayoutLabel();
+    void DrawLabel();
+    // True while a label is shown and the point lies in it (edges included).
+    bool LabelContains(int x, int y) const {
+        return labelRect[2] != 0 && x >= labelRect[0] && x <= labelRect[2] && y >= labelRect[1] && y <= labelRect[3];
+    }
+
+    // --- Tooltip parts (item_description.cpp) ---
+    void DescribePropertyLines(GUIMemo* memo, const int16_t* values, uint32_t colour, const int16_t* delta,
+                               const uint8_t* flags, uint32_t flagColour);
+    void DescribeDamage(GUIMemo* memo, float delta, uint32_t colour);
+    void DescribeDurability(GUIMemo* memo, float newCurrent, float newMaximum, uint32_t colour);
+    void DescribeRequirements(GUIMemo* memo, const int16_t* values, const int32_t* heroAttributes,
+                              const int16_t* reductions, bool compare);
+    void DescribeCombineBonus(GUIMemo* memo, uint32_t otherTypeMask);
+    // The damage or armour line's text; empty when the item shows none.
+    std::string FormatRangeLine(float delta) const;
+    // The durability line's text; empty for an item that does not wear (or a missing key).
+    std::string FormatDurability(float current, float maximum, bool compare, bool* destroyed) const;
+    // "DAMAGE" for a weapon, "ARMOUR" for an armour piece, else null.
+    const char* RangeKindName() const;
+
+    // --- Prices (stand-ins until the price rules land: every price is 0) ---
+    int32_t Price() const { return 0; }
+    int32_t SellPrice() const { return 0; }
+    int32_t ReservePrice() const { return 0; }
+    void ComputeValues() {}
+
+    // --- Fields, in order ---
+    DynamicObject* owner = nullptr;  // the actor carrying the item; null on the ground
+    int32_t ownerId = 0;             // the owner's id; after ClearOwner the previous owner's
+    uint8_t placeFlags = 0;          // 1 equipped, 2 in the backpack; kept by the owner
+    int16_t placeSlot = 0;           // equipment slot bits; kept by the owner
+    uint32_t typeMask = 0;
+    std::vector<std::unique_ptr<ItemSubModel>> subModels;
+    GUIDynamic* guiObject = nullptr;  // the widget; owned by its window, deleted with the item
+    uint8_t hasDropAnimation = 0;
+    uint8_t dropState = 0;            // 1 falling or playing "drop"
+    const ItemTypeMod* typeMod = nullptr;
+    int32_t dropSoundId = -1;
+    std::string dropSound;
+    std::string groundSound;
+    uint8_t hand = 0;                 // 1 LEFT, 2 RIGHT, 3 BOTH
+    uint8_t groundPoseInstant = 0;
+    uint8_t unidentified = 0;
+    uint8_t reserved = 0;
+    int16_t properties[kItemPropertyCount] = {};
+    int16_t requirements[kRequirementCount] = {};
+    float requirementValues[kRequirementCount] = {};
+    FloatRange valueRange = {0.0f, 0.0f};  // damage, armour or amount of gold
+    FloatRange durability = {0.0f, 0.0f};  // current and maximum; maximum 0: it does not wear
+    const ItemBaseRecord* baseRecord = nullptr;
+    int32_t basePrice = 0;
+    int32_t propertyValue = 0;
+    int32_t combineCount = 0;         // read, copied and saved only
+    int32_t labelRect[4] = {0, 0, 0, 0};  // left, top, right, bottom (y up); right 0: no label
+    float labelAlpha = 1.0f;
+    Flag* pickUpFlag = nullptr;       // of globalFlags
+    int8_t generatorGroup = -1;
+
+    // Not an item field of the rules: the object the item was taken from (a container dropped on
+    // the ground gets it back). 0 none.
+    int32_t containerId = 0;
+    // Stand-in until the generator lands: above 0 the item drops unidentified.
+    int32_t identifyValue = 0;
+
+private:
+    // A new widget loaded from the "guiObject" lists into the holder window.
+    void CreateGuiObject(ParconCursor& cursor);
+    // Unlinks the widget from its place or window and deletes it.
+    void DeleteGuiObject();
+    void StopDropSound();
+    // The line image for a change: "+" gain, "-" loss, none.
+    static GUIImage* ChangeImage(GUIMemo* memo, int change);
+};
+
+// Registers "ITEM" with the dynamic-object factory (later item classes join here).
+void RegisterItemKinds();

@@ -1,0 +1,8 @@
+#include "items/item.h"
+#include "level/dynamic_object_manager.h"
+
+// One explicit call at start-up: registrations made by static initialisers could be dropped by the
+// linker from the static library.
+void RegisterItemKinds() {
+    DynamicObjectManager::RegisterKind("ITEM", []() -> DynamicObject* { return new Item; });
+}

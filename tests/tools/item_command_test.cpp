@@ -1,0 +1,59 @@
+// datatool item: an item definition as the game creates it, with its tooltip lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datatool_fixture.h"
+#include "datatool_run.h"
+
+namespace {
+
+class ItemCommand : public DatatoolDataTest {
+protected:
+    ItemCommand() : DatatoolDataTest("item") {}
+};
+
+TEST_F(ItemCommand, PrintsTheFieldsAndLines) {
+    Write("items/axe.item",
+          "(itemType WEAPON_HIT_AXE2)\n(hand BOTH)\n(property 12 18)\n(durablity 20.4)\n(price 300)\n"
+          "(attrib LIFE 5)\n(attrib DURABILITY -2)\n");
+    Write("local/en/strings_errors.txt", "");
+    Write("local/en/strings_edit.txt", "");
+    Write("local/en/strings.txt",
+          "itemProp.DAMAGE2 = \"Damage %s - %s\"\nitemProp.durablity = \"Durability %d of %d\"\n"
+          "itemProp.requirements = \"Needs\"\nactorAttrib.STRENGTH = \"Strength\"\n");
+    std::string out, err;
+    ASSERT_EQ(Run({"--lang", "EN", "--describe", "0x1C", "data/items/axe.item"}, out, err), 0) << err;
+    EXPECT_EQ(out,
+              "{\"type\":\"ITEM\",\"name\":null,\"typeMask\":786464,\"hand\":3,\"value\":[12,18],"
+              "\"durability\":[20.3999996,20.3999996],\"basePrice\":300,\"propertyValue\":0,"
+              "\"requirements\":[0,0,0,0],\"properties\":[[0,5],[26,-2]],\"baseRecord\":null,"
+              "\"unidentified\":false,\"lines\":[[\"FFF4F5D4\",\"Damage 12 - 18\"],"
+              "[\"FFDDDDDD\",\"Durability 20 of 20\"]]}\n");
+
+    // Without strings no key has a text, so there are no lines.
+    ASSERT_EQ(Run({"--generate", "--seed", "7", "data/items/axe.item"}, out, err), 0) << err;
+    EXPECT_NE(out.find("\"lines\":[]}"), std::string::npos) << out;
+}
+
+TEST_F(ItemCommand, TheDemoGoldCountsItsCoins) {
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "item", {"data\\items\\gold.item"}, out, err), 0) << err;
+    EXPECT_NE(out.find("\"typeMask\":131072"), std::string::npos) << out;
+}
+
+TEST_F(ItemCommand, UsageAndUnreadableFiles) {
+    Write("items/plain.txt", "(price 3)\n");
+    std::string out, err;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"--seed"}, {"--seed", "x1", "data/items/plain.txt"}, {"--describe", "abc", "a.item"},
+             {"--colour", "a.item"}, {"a.item", "b.item"}})
+        EXPECT_EQ(Run(args, out, err), kDatatoolUsageError) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(Run({"data/items/none.item"}, out, err), 2);
+    EXPECT_EQ(Run({"data/items/plain.txt"}, out, err), 2);
+    EXPECT_EQ(Run({"--config", "data/none.txt", "data/items/plain.txt"}, out, err), 2);
+    EXPECT_NE(err.find("none.txt"), std::string::npos) << err;
+}
+
+}  // namespace
