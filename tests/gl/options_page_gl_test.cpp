@@ -149,6 +149,12 @@ protected:
     static uint32_t At(const std::vector<uint32_t>& shot, int x, int y) {
         return shot[static_cast<size_t>(y) * kScreenW + x] | 0xFF000000u;
     }
+    // The gold strip tinted by (0.45, 0.45, 0.5).
+    static void ExpectDimmedStrip(uint32_t colour) {
+        EXPECT_NEAR(static_cast<int>(colour >> 16 & 0xFF), 115, 3) << std::hex << colour;
+        EXPECT_NEAR(static_cast<int>(colour >> 8 & 0xFF), 86, 3) << std::hex << colour;
+        EXPECT_EQ(colour & 0xFF, 0u) << std::hex << colour;
+    }
     template <class Widget>
     Widget& Find(const char* name) {
         auto* widget = dynamic_cast<Widget*>(page->FindWidget(name, 0));
@@ -176,7 +182,7 @@ TEST_F(GlOptionsPageTest, TheTabsShowTheirPagesAndTheMusicSliderSetsTheVolume) {
 
     std::vector<uint32_t> shot = Shot();
     EXPECT_EQ(At(shot, CentreX(video), CentreY(video)), 0xFFFFC000u);     // the active tab: the strip
-    EXPECT_EQ(At(shot, CentreX(soundTab), CentreY(soundTab)), 0xFF202060u);  // inactive: the frame's blue
+    ExpectDimmedStrip(At(shot, CentreX(soundTab), CentreY(soundTab)));  // inactive: the strip, darker
 
     Click(soundTab);
     ASSERT_TRUE(soundTab.active);
@@ -187,7 +193,7 @@ TEST_F(GlOptionsPageTest, TheTabsShowTheirPagesAndTheMusicSliderSetsTheVolume) {
     music.RefreshValue();
     ASSERT_NE(music.indicator, nullptr);
     shot = Shot();
-    EXPECT_EQ(At(shot, CentreX(video), CentreY(video)), 0xFF202060u);
+    ExpectDimmedStrip(At(shot, CentreX(video), CentreY(video)));
     // The knob rests at the slider's right end.
     EXPECT_EQ(At(shot, music.right - 4, CentreY(music)), 0xFFFFFFFFu);
 
