@@ -167,4 +167,16 @@ TEST_F(GuiListKeysTest, TheWaitingButtonAndTheHoveredRowAreHighlighted) {
     EXPECT_EQ(draws(799, 599), idle + 2);              // waiting: still both
 }
 
+// Rows named by their template sort after the list in the window; showing the window rebuilds them
+// while the window tells its widgets, which must not reach the rows just deleted.
+TEST_F(GuiListKeysTest, RebuildingRowsWhileTheWindowIsShownTouchesNoDeletedRow) {
+    GUIListKeys& list = Keys("(shortcutTmp (name zz) (size 400 20) (scBut 0 (shiftX 200) (size 90 20)))");
+    for (int i = 0; i < 2; ++i) {
+        guiManager.ShowWindow(window, false, 0, true);
+        guiManager.ShowWindow(window, true, 0, true);
+    }
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(window->widgets.widgets.count, 1 + 4);
+}
+
 }  // namespace

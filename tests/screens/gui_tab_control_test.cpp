@@ -118,4 +118,21 @@ TEST_F(GuiTabControlTest, ACopiedWindowLinksItsTabsToItsOwnControl) {
     EXPECT_EQ(control->SelectTab(Tab(source, "t0")), -1);
 }
 
+// Tabs are widgets of the window and may outlive their control, or go before it.
+TEST_F(GuiTabControlTest, AControlAndItsTabsForgetEachOtherWhenEitherGoes) {
+    GUIWindow& w = Tabs("");
+    GUITabControl* control = Control(w);
+    GUITabButton* t0 = Tab(w, "t0");
+    ASSERT_TRUE(w.RemoveWidget(t0));
+    delete t0;
+    ASSERT_EQ(control->tabs.count, 1);
+    EXPECT_EQ(control->tabs[0], Tab(w, "t1"));
+
+    ASSERT_TRUE(w.RemoveWidget(control));
+    delete control;
+    EXPECT_EQ(Tab(w, "t1")->tabControl, nullptr);
+    Click(w, 150, 20);
+    EXPECT_FALSE(Tab(w, "t1")->active);
+}
+
 }  // namespace

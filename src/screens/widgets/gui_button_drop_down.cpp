@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
@@ -68,8 +69,17 @@ bool GUIButtonDropDown::LoadKeyword(ParconCursor& c) {
     if (!key) return GUIButtonEx::LoadKeyword(c);
     if (std::strcmp(key, "list") == 0) {
         if (!ownerWindow) return true;
-        auto* made = new GUIDropDownList;
-        ownerWindow->LoadWidget(made, c);
+        // Owned here until it is read: a definition the reader refuses frees it.
+        auto loaded = std::make_unique<GUIDropDownList>();
+        loaded->ownerWindow = ownerWindow;
+        try {
+            loaded->Load(c);
+        } catch (...) {
+            ownerWindow->ForgetWidget(loaded.get());
+            throw;
+        }
+        GUIDropDownList* made = loaded.release();
+        ownerWindow->AddWidget(made);
         made->SetPosition(x, y);
         made->SetVisible(false);
         made->owner = this;

@@ -12,6 +12,10 @@
 
 // --- Tab button ---
 
+GUITabButton::~GUITabButton() {
+    if (tabControl) tabControl->tabs.RemoveAll(this);
+}
+
 bool GUITabButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (key && std::strcmp(key, "fontColorSelect") == 0) {
@@ -49,7 +53,8 @@ void GUITabButton::LinkParent(const GUIObject& source) {
     GUIButton::LinkParent(source);
     const auto* tab = (source.kindBits & kGuiTabButtonKind) ? dynamic_cast<const GUITabButton*>(&source) : nullptr;
     if (!tab || !tab->tabControl || !ownerWindow) return;
-    tabControl = dynamic_cast<GUITabControl*>(ownerWindow->FindWidget(tab->tabControl->name.c_str(), kGuiTabControlKind));
+    auto* control = dynamic_cast<GUITabControl*>(ownerWindow->FindWidget(tab->tabControl->name.c_str(), kGuiTabControlKind));
+    if (control) control->Adopt(this);
 }
 
 void GUITabButton::OnDown() {
@@ -87,15 +92,16 @@ void GUITabButton::DrawText(float dx, float dy) {
 
 // --- Tab control ---
 
+GUITabControl::~GUITabControl() {
+    for (GUITabButton* tab : tabs)
+        if (tab->tabControl == this) tab->tabControl = nullptr;
+}
+
 bool GUITabControl::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (key && std::strcmp(key, "tab") == 0) {
         if (!ownerWindow) return true;
-        auto* tab = dynamic_cast<GUITabButton*>(ownerWindow->CreateWidget(c, "TAB_BUTTON"));
-        if (tab) {
-            tab->tabControl = this;
-            tabs.Append(tab);
-        }
+        if (auto* tab = dynamic_cast<GUITabButton*>(ownerWindow->CreateWidget(c, "TAB_BUTTON"))) Adopt(tab);
     } else if (key && std::strcmp(key, "activeTab") == 0) {
         activeTab = c.NextInt(true, 0);
     } else if (key && std::strcmp(key, "canChangeIfMoving") == 0) {
@@ -132,11 +138,18 @@ void GUITabControl::LinkParent(const GUIObject& source) {
     const auto* control =
         (source.kindBits & kGuiTabControlKind) ? dynamic_cast<const GUITabControl*>(&source) : nullptr;
     if (!control || !ownerWindow) return;
+    for (GUITabButton* tab : tabs) tab->tabControl = nullptr;
     tabs.Clear();
     for (const GUITabButton* tab : control->tabs) {
         auto* found = dynamic_cast<GUITabButton*>(ownerWindow->FindWidget(tab->name.c_str(), kGuiTabButtonKind));
-        if (found) tabs.Append(found);
+        if (found) Adopt(found);
     }
+}
+
+void GUITabControl::Adopt(GUITabButton* tab) {
+    if (tab->tabControl && tab->tabControl != this) tab->tabControl->tabs.RemoveAll(tab);
+    tab->tabControl = this;
+    if (!tabs.Contains(tab)) tabs.Append(tab);
 }
 
 bool GUITabControl::AcceptsSelection() const {

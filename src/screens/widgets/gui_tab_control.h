@@ -21,6 +21,8 @@ class GUITabControl;
 class GUITabButton : public GUIButton {
 public:
     GUITabButton() { kindBits |= kGuiTabButtonKind; }
+    // Leaves its control's tabs.
+    ~GUITabButton() override;
 
     bool LoadKeyword(ParconCursor& cursor) override;
     // A colour left at 0 takes the label's font colour.
@@ -44,6 +46,8 @@ public:
 class GUITabControl : public GUIObject {
 public:
     GUITabControl() { kindBits |= kGuiTabControlKind; }
+    // Its tabs (the window's widgets, which may outlive it) forget it.
+    ~GUITabControl() override;
 
     bool LoadKeyword(ParconCursor& cursor) override;
     // The tab "activeTab" names starts active; the other pages start hidden.
@@ -62,6 +66,9 @@ public:
     void UpdateTabs();
     // Whether a press would change the tab now.
     bool AcceptsSelection() const;
+    // The tab joins this control (leaving another), so that a tab names exactly the control that
+    // lists it.
+    void Adopt(GUITabButton* tab);
 
     DynArray<GUITabButton*> tabs;  // not owned: the buttons belong to the window
     int32_t activeTab = 0;
