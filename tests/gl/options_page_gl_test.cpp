@@ -84,6 +84,7 @@ protected:
         guiManager.screenHeight = kScreenH;
         ASSERT_TRUE(guiManager.LoadConfig("data\\gui\\gui.cfg"));
         mouse.Reset();
+        SoundSetMusicVolume(1.0f);
         ASSERT_TRUE(guiManager.OpenMenu("options"));
         menu = dynamic_cast<GUIMenu*>(guiManager.menuWindow);
         ASSERT_NE(menu, nullptr);
@@ -188,9 +189,8 @@ TEST_F(GlOptionsPageTest, TheTabsShowTheirPagesAndTheMusicSliderSetsTheVolume) {
     ASSERT_TRUE(soundTab.active);
     ASSERT_TRUE(soundTab.childrenShown);
     ASSERT_FALSE(video.childrenShown);
-    SoundSetMusicVolume(1.0f);
-    // The window was shown before the volume changed: the slider reads it when shown again.
-    music.RefreshValue();
+    // The page read the volume when the menu showed it.
+    EXPECT_FLOAT_EQ(music.value, 1.0f);
     ASSERT_NE(music.indicator, nullptr);
     shot = Shot();
     ExpectDimmedStrip(At(shot, CentreX(video), CentreY(video)));

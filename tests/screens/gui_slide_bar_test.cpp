@@ -152,6 +152,12 @@ TEST_F(GuiSlideBarTest, ShowingTheWindowReadsTheSettingAndOnlyDraggingWritesIt) 
     EXPECT_FLOAT_EQ(sound3D.GetVolume(), 1.5f);
     Frame(*window, 110, 310, true);
     EXPECT_FLOAT_EQ(sound3D.GetVolume(), 0.0f);
+    Frame(*window, 110, 310, false);
+
+    // Menu pages are shown without telling the scripts; the slider reads the setting all the same.
+    sound3D.SetVolume(0.75f);
+    window->OnVisibilityChanged(false);
+    EXPECT_FLOAT_EQ(s.value, 0.75f);
 }
 
 TEST_F(GuiSlideBarTest, GammaAndBrightnessSlidersChangeTheirOwnChannel) {

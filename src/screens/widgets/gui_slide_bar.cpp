@@ -56,6 +56,7 @@ void GUISlideBar::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     OnValueChanged();
 }
 
-void GUISlideBar::OnWindowShown(bool shown) {
-    if (shown && ownerWindow && ownerWindow->visible) RefreshValue();
+// The argument tells whether scripts hear of the change, not which way it went.
+void GUISlideBar::OnWindowShown(bool /*notify*/) {
+    if (ownerWindow && ownerWindow->visible) RefreshValue();
 }

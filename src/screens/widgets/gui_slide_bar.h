@@ -20,8 +20,8 @@ public:
     // The button's step; then, while the left button holds the slider, the value follows the mouse
     // and OnValueChanged runs every frame.
     void HandleInput(bool mouseAllowed, bool keyboardAllowed) override;
-    // Only RefreshValue, when the window was shown.
-    void OnWindowShown(bool shown) override;
+    // Only RefreshValue, when the window is visible.
+    void OnWindowShown(bool notify) override;
 
     // Added operations, in slot order.
     virtual void OnValueChanged() {}
