@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/textures/texture_manager.h"
 #include "foundation/exception.h"
@@ -60,7 +61,10 @@ void Exercise(GUIWindow& window) {
     window.widgets.Render(true);
     window.widgets.Render(false);
     window.widgets.Reposition();
-    for (GUIObject* w : window.widgets.widgets) {
+    // A key list rebuilds its rows when told of the window: walk a copy, skipping the ones it removed.
+    const std::vector<GUIObject*> pass(window.widgets.widgets.begin(), window.widgets.widgets.end());
+    for (GUIObject* w : pass) {
+        if (!window.widgets.widgets.Contains(w)) continue;
         w->DrawBox(0xFF00FF00u, 0);
         w->DrawChildrenImages(1, 2, 0.5f);
         w->OnWindowShown(true);

@@ -135,6 +135,8 @@ void GUIWindow::OnVisibilityChanged(bool notify) {
     // Callbacks may add or remove widgets; the walk keeps to the widgets of its start.
     const std::vector<GUIObject*> normal(widgets.widgets.begin(), widgets.widgets.end());
     for (GUIObject* widget : normal) {
+        // One that an earlier one deleted (a key list rebuilds its rows here) is skipped.
+        if (!widgets.widgets.Contains(widget)) continue;
         widget->OnWindowShown(notify);
         if (visible) widget->HandleInput(false, false);
         if (clearImgsOnClose) {
@@ -146,7 +148,8 @@ void GUIWindow::OnVisibilityChanged(bool notify) {
         }
     }
     const std::vector<GUIObject*> dynamic(dynamicWidgets.widgets.begin(), dynamicWidgets.widgets.end());
-    for (GUIObject* widget : dynamic) widget->OnWindowShown(notify);
+    for (GUIObject* widget : dynamic)
+        if (dynamicWidgets.widgets.Contains(widget)) widget->OnWindowShown(notify);
     if (notify) {
         activeWidget = previousActive;
         callbackWindow = this;

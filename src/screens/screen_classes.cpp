@@ -5,13 +5,19 @@
 
 #include "gui/gui_widget_factory.h"
 #include "gui/gui_window_factory.h"
+#include "screens/hud/gui_button_drop_down_game.h"
 #include "screens/hud/gui_hud_button.h"
 #include "screens/hud/gui_label_game.h"
+#include "screens/hud/gui_slide_bar_game.h"
+#include "screens/widgets/gui_button_drop_down.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_compas.h"
 #include "screens/widgets/gui_list.h"
+#include "screens/widgets/gui_list_keys.h"
 #include "screens/widgets/gui_map.h"
 #include "screens/widgets/gui_scrollable.h"
+#include "screens/widgets/gui_slide_bar.h"
+#include "screens/widgets/gui_tab_control.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
 #include "screens/windows/gui_menu.h"
@@ -51,6 +57,13 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("LABEL_GAME", MakeLabelGame);
     SetGuiObjectMaker("MAP", MakeWidget<GUIMap>);
     SetGuiObjectMaker("COMPAS", MakeWidget<GUICompas>);
+    SetGuiObjectMaker("BUTTON_DROP_DOWN", MakeWidget<GUIButtonDropDown>);
+    SetGuiObjectMaker("BUTTON_DROP_DOWN_GAME", CreateButtonDropDownGame);
+    SetGuiObjectMaker("SLIDE_BAR", MakeWidget<GUISlideBar>);
+    SetGuiObjectMaker("SLIDE_BAR_GAME", CreateSlideBarGame);
+    SetGuiObjectMaker("LIST_KEYS", MakeWidget<GUIListKeys>);
+    SetGuiObjectMaker("TAB_BUTTON", MakeWidget<GUITabButton>);
+    SetGuiObjectMaker("TAB_CONTROL", MakeWidget<GUITabControl>);
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
