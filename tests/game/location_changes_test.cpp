@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/camera/camera.h"
 #include "app/view/background.h"
@@ -26,7 +27,20 @@ namespace {
 constexpr const char* kRoad = "data\\levels\\t\\road.trn";
 constexpr const char* kRidge = "data\\levels\\t\\ridge.trn";
 
-class Traveller : public Actor {};
+class Traveller : public Actor {
+public:
+    bool EndManaShield() override {
+        if (manaShieldSpell == 0) return false;
+        manaShieldSpell = 0;
+        return true;
+    }
+    // Only the magic items hold the spell.
+    bool SelectSpellBy(int32_t kind, int32_t id) override {
+        selections.push_back(kind * 1000 + id);
+        return kind == 2;
+    }
+    std::vector<int32_t> selections;  // kind x 1000 + id
+};
 
 class LocationChangeTest : public testing::Test {
 protected:
@@ -179,6 +193,28 @@ TEST_F(LocationChangeTest, PortalThereAndBackUsesTheBackLinkAndTheStoredState) {
     EXPECT_NEAR(hero->position.x, 40.0f, 1.0f);
     EXPECT_NEAR(hero->position.z, -40.0f, 1.0f);
     EXPECT_EQ(gameSession.backLinkName, "data\\levels\\t\\ridge.trn");
+}
+
+// A shield raised on the way through a portal box ends there and comes back as the selected spell at
+// the next arrival at a position.
+TEST_F(LocationChangeTest, AManaShieldEndedAtAPortalBoxIsSelectedAgainOnArrivalAtAPosition) {
+    Location* ridge = Visit(kRidge);
+    ActiveBox* shrine = AddBox(ridge, "shrine", 1, "", {50.0f, 0.0f, 50.0f}, 0.0f, false);
+    Location* road = Visit(kRoad);
+    Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
+    hero->manaShieldSpell = 42;
+    gameSession.locationLink.Set(kRidge, "shrine", 1);
+    ASSERT_EQ(Travel(hero), ridge);
+    EXPECT_EQ(hero->manaShieldSpell, 0);
+    EXPECT_EQ(hero->rememberedManaShield, 42);
+    EXPECT_TRUE(hero->selections.empty());
+    EXPECT_EQ(shrine->kind, 2);
+
+    const Vec3 back = {10.0f, 0.0f, 10.0f};
+    gameSession.locationLink.SetTarget(kRoad, &back, nullptr, 0);
+    ASSERT_EQ(Travel(hero), road);
+    EXPECT_EQ(hero->selections, (std::vector<int32_t>{1042, 2042}));
+    EXPECT_EQ(hero->rememberedManaShield, 0);
 }
 
 TEST_F(LocationChangeTest, ALocationWithTheRemoveFlagGoesButItsStoredStateIsAppliedWhenItComesBack) {
