@@ -280,6 +280,29 @@ TEST_F(LocationChangeTest, FreeOtherLocationsKeepsTheCurrentOneInPlaceAndSetsMid
     EXPECT_EQ(gameSession.FindStoredLocation("data\\levels\\t\\z.trn"), nullptr);
 }
 
+// The editor scripts' way: an empty location is made current outside the list, then adopted into it.
+TEST_F(LocationChangeTest, AnAdoptedEmptyLocationJoinsTheListAndIsEntered) {
+    Location* road = Visit(kRoad);
+    Location* made = gameSession.CreateEmptyLocation();
+    EXPECT_EQ(gameSession.currentLocation, made);
+    EXPECT_EQ(gameSession.currentIndex, -1);
+    EXPECT_EQ(gameSession.visited.size(), 1u);
+    ASSERT_TRUE(made->CreateTerrainGrid(2, 2, "data\\levels\\t\\copy.trn"));
+    made->SetNames("data\\levels\\t\\copy.trn");
+    gameSession.AdoptLocation(made);
+    ASSERT_EQ(gameSession.visited.size(), 2u);
+    EXPECT_EQ(gameSession.visited[0], made);
+    EXPECT_EQ(gameSession.visited[1], road);
+    EXPECT_EQ(gameSession.currentIndex, 0);
+    EXPECT_EQ(made->visitCount, 1);
+    // Removing the current location leaves none current and the clear colour black.
+    gameSession.RemoveLocation(made);
+    EXPECT_EQ(gameSession.currentLocation, nullptr);
+    EXPECT_EQ(gameSession.currentIndex, -1);
+    EXPECT_EQ(background.clearColour, 0u);
+    EXPECT_EQ(gameSession.FindLocation(kRoad), road);
+}
+
 // Refused names and files that cannot be read leave the current location, the list and the link.
 TEST_F(LocationChangeTest, RefusedNamesAndFailedLoadsChangeNothing) {
     Location* road = Visit(kRoad);
