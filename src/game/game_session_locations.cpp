@@ -155,7 +155,12 @@ Location* GameSession::LoadNewLocation(const char* name, int32_t cellsX, int32_t
     bool stored = useStored;
     // Created before the old location's sounds go, so that a failed load leaves the game as it was.
     Location* location = CreateLocation(name, cellsX, cellsZ, &stored);
-    if (!location) return nullptr;
+    if (!location) {
+        // The travellers and the link were meant for this change: a later one must not take them.
+        travellers.clear();
+        locationLink.Clear();
+        return nullptr;
+    }
     sound3D.DetachLocationSounds();
     if (!stored) mode = 1;
     AddAndChange(location, 0);

@@ -317,6 +317,13 @@ TEST_F(LocationChangeTest, RefusedNamesAndFailedLoadsChangeNothing) {
         EXPECT_EQ(gameSession.visited.size(), 1u);
         EXPECT_EQ(gameSession.currentIndex, 0);
     }
+    // A portal to a location that cannot be loaded leaves no travellers for a later change.
+    Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
+    gameSession.locationLink.Set("data\\levels\\t\\missing.trn", nullptr, 1);
+    EXPECT_EQ(Travel(hero), nullptr);
+    EXPECT_TRUE(gameSession.travellers.empty());
+    EXPECT_FALSE(gameSession.locationLink.targetName);
+    EXPECT_EQ(road->dynamicObjects->FindById(hero->id), hero);
 }
 
 TEST_F(LocationChangeTest, LinksToBaseAndBackNeedTheirData) {
