@@ -217,6 +217,13 @@ public:
     // Stand-in until the actor lands: false while dead, else each of strength, dexterity and knowledge
     // reaches the item's requirement of the same index.
     virtual bool MeetsRequirements(const Item* item);
+    // --- Mana shield across a change of location (stand-ins until the characters land) ---
+    // Ends a raised mana shield; false when none was up (stand-in: none ever is).
+    virtual bool EndManaShield() { return false; }
+    // Selects the spell of that id: kind 1 from the book, 2 from the magic items. Stand-in: none found.
+    virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
+    int32_t manaShieldSpell = 0;       // the spell of the raised mana shield; 0: none up
+    int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

@@ -6,3 +6,8 @@ GameObject* ActiveBox::ResolveTarget() {
     TraceStandIn("ActiveBox::ResolveTarget");
     return target;
 }
+
+void ActiveBox::TargetPosition(Vec3& where, Vec3* direction) {
+    GetPosition(where);
+    if (direction) GetFacing(*direction);
+}

@@ -52,6 +52,7 @@ void GameSession::Init() {
 
 void GameSession::Shutdown() {
     ReleaseLocations();
+    FreeSaveTree();
     FreeConfig();
     users.clear();
     terrainTextureLibrary.Clear();

@@ -5,6 +5,7 @@
 // (game_session_frame.cpp), so that no caller changes the game under its own feet. Every subsystem
 // reaches the current location and the hero through it. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 class Actor;
 class DynamicObject;
 class Location;
+class ChunkReader;
 class ParconCursor;
 struct Chunk;
 struct EffectLibraryEntry;
@@ -103,29 +105,73 @@ public:
     // The length of a portal fade: portalTime, at least 1 ms, since a fade of 0 s never ends.
     float PortalFadeSeconds() const { return portalTime > 0.001f ? portalTime : 0.001f; }
 
-    // --- Flow (stand-ins until location changes, saved games, users and game start land) ---
+    // --- Flow (stand-ins until saved games, users and game start land) ---
     void StartNewGame();  // the start action of config.txt
     void BeginGame();
     void EndGame();
     void RunCheat(const char* text);
-    bool LoadLocation(const char* name, int mode);
-    bool LoadNewLocation(const char* name, int mode);
     bool LoadLastGame();
     bool QuickSave();
     bool AutoSave();
     void RefreshUsers();
     void SetSaveDir(const char* folder);
-    // Stand-ins until location changes land: the current location leaves and the given one (or
-    // none) becomes current, entered on its first visit.
-    void SetCurrent(Location* location);
-    // Stand-in: a new location read from the file, not among the visited ones; null (logged) when
-    // it cannot be read.
-    Location* CreateLocation(const char* path);
     // Stand-in until the quit dialog lands: ends the program at its next quit check.
     void AskQuit();
     // Stand-ins until the device objects of the locations are rebuilt around a change of device.
     void ReleaseDeviceObjects();
     void RestoreDeviceObjects();
+
+    // --- Location changes (game_session_locations.cpp) ---
+    // Names longer than this, or that leave the data folders, are refused before any look-up.
+    static constexpr size_t kMaxLocationName = 255;
+    // A new location read from the file with the session's terrain libraries, not among the visited
+    // ones; null (logged) when the name is refused or the file cannot be read. With useStored set, a
+    // stored state of that name is applied; the flag is cleared when there was none.
+    Location* CreateLocation(const char* name, int32_t cellsX = 0, int32_t cellsZ = 0, bool* useStored = nullptr);
+    // Creates, adds and changes to a location not in memory, then enters it (mode 1) or activates it
+    // (mode 2) when its slide show ends, or at once without one. Null when it cannot be created: the
+    // current location stays.
+    Location* LoadNewLocation(const char* name, int32_t cellsX, int32_t cellsZ, int mode, bool useStored);
+    // A visited location is restored from its stored state and changed to; another is loaded with
+    // the stored state it may have. Null when nothing changed.
+    Location* LoadLocation(const char* name, int mode);
+    // Makes the indexed visited location current: mode 0 only changes, 1 enters, 2 activates. The
+    // travellers move along and arrive at the link's entry or position. Outside the list: nothing.
+    void ChangeLocation(int32_t index, int mode);
+    // Inserts at the sorted place; the index.
+    int32_t AddLocation(Location* location);
+    void AddAndChange(Location* location, int mode);
+    // Binary search by the lower-cased name; null (index at the insertion point) when absent.
+    Location* FindLocation(const char* name, int32_t* index = nullptr) const;
+    void RemoveLocation(Location* location);
+    void RemoveLocationAt(int32_t index);
+    // Menu scenes: makes a location current without the visited list, entered on its first visit.
+    void SetCurrent(Location* location);
+    // Loaded with mode 1 at the next frame step.
+    void SetPendingLocation(const char* name);
+    // A new empty location with the session's libraries, current outside the visited list.
+    Location* CreateEmptyLocation();
+    // Takes a location made by CreateEmptyLocation into the list and enters it.
+    void AdoptLocation(Location* location);
+    // Keeps only the current location (and the menu's scene) and drops every stored state.
+    void FreeOtherLocations();
+    // The link to the base location's entry through a portal; false without a base or a current
+    // location, or where portals are off.
+    bool LinkToBase();
+    // The link back to where the last portal was entered; false without a back link or location.
+    bool LinkBack();
+    void SetBackLink(const char* name, const Vec3* position, const Vec3* direction);
+
+    // --- Stored location states (game_session_stored_states.cpp) ---
+    // Writes the location's state into the save tree under its name, replacing an older one.
+    void StoreLocationState(Location* location);
+    // The stored list of that name, or null.
+    Chunk* FindStoredLocation(const char* name) const;
+    // The reader on the stored list's first element after "file"; null when none is stored.
+    ChunkReader* OpenStoredLocation(const char* name, ChunkReader& reader) const;
+    // Stand-in until saved games land: mode bit 2 drops the stored location states; nothing else.
+    void BuildSaveTree(int mode);
+    void FreeSaveTree();
 
     int32_t autosaveCountdown = 0;  // frames left until an automatic save; 0 or less: none
     GameAction startAction;
@@ -155,8 +201,9 @@ public:
     std::string pendingLocation;  // lower-cased; empty: none
     uint8_t pendingRequest = 0;   // 1: begin a game at the next frame step
     uint8_t loadLastRequest = 0;
-    Chunk* saveTree = nullptr;  // not built until saved games land
+    Chunk* saveTree = nullptr;  // owned; the stored location states (and later the saved game)
     std::string lastSavePath;
+    int32_t slideShowEntryMode = 1;  // how the location a slide show leads into is entered at its end
     std::vector<std::unique_ptr<UserProfile>> users;
     uint8_t paused = 0;
     // Set by an event action (saved as "blok"): the hero may not go home nor leave through a portal.
@@ -187,6 +234,10 @@ private:
     void ReadBalance(ParconList* list);
     void ReadAction(ParconList* list, GameAction& action, bool isQuit);
     void ReadDayTime(ParconList* list);
+    // Where the travellers arrive in the new location (game_session_locations.cpp).
+    struct Arrival;
+    void FindArrival(Location* previous, Location* next, Arrival& arrival) const;
+    void PlaceTravellers(const std::vector<DynamicObject*>& movers, Location* next, const Arrival& arrival);
 };
 
 extern GameSession gameSession;

@@ -1,4 +1,4 @@
-// Stand-ins of the session's flow until location changes, saved games, user profiles and the game's
+// Stand-ins of the session's flow until saved games, user profiles and the game's
 // start and end land: each says its call to the stand-in trace and changes nothing else, except
 // where a line says so.
 
@@ -11,7 +11,6 @@
 #include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
-#include "world/location/location.h"
 
 // Stand-in: a MENU start action closes every window and opens the menu; any other is only named in
 // the log.
@@ -37,36 +36,7 @@ void GameSession::BeginGame() {
     }
     pendingRequest = 0;
     guiManager.CloseMenu(nullptr);
-    Location* location = CreateLocation(beginLocation->c_str());
-    if (!location) return;
-    visited.push_back(location);
-    SetCurrent(location);
-}
-
-void GameSession::SetCurrent(Location* location) {
-    TraceStandIn("GameSession::SetCurrent");
-    if (location == currentLocation) return;
-    if (currentLocation) currentLocation->Leave();
-    currentLocation = nullptr;
-    currentIndex = -1;
-    if (!location) return;
-    if (location->visitCount == 0) {
-        location->Enter();
-    } else {
-        location->Activate();
-    }
-    const auto it = std::find(visited.begin(), visited.end(), location);
-    if (it != visited.end()) currentIndex = static_cast<int32_t>(it - visited.begin());
-}
-
-Location* GameSession::CreateLocation(const char* path) {
-    TraceStandIn("GameSession::CreateLocation");
-    auto* location = new Location();
-    if (path && location->Load(path, nullptr, 0, 0)) return location;
-    debugLog->Printf("Location %s could not be loaded\n", path ? path : "");
-    location->Clear();
-    delete location;
-    return nullptr;
+    LoadNewLocation(beginLocation->c_str(), 0, 0, 1, false);
 }
 
 void GameSession::AskQuit() {
@@ -81,16 +51,6 @@ void GameSession::RestoreDeviceObjects() { TraceStandIn("GameSession::RestoreDev
 void GameSession::EndGame() { TraceStandIn("GameSession::EndGame"); }
 
 void GameSession::RunCheat(const char* /*text*/) { TraceStandIn("GameSession::RunCheat"); }
-
-bool GameSession::LoadLocation(const char* /*name*/, int /*mode*/) {
-    TraceStandIn("GameSession::LoadLocation");
-    return false;
-}
-
-bool GameSession::LoadNewLocation(const char* /*name*/, int /*mode*/) {
-    TraceStandIn("GameSession::LoadNewLocation");
-    return false;
-}
 
 bool GameSession::LoadLastGame() {
     TraceStandIn("GameSession::LoadLastGame");
@@ -117,9 +77,6 @@ void GameSession::SetSaveDir(const char* folder) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     saveFolder = name;
 }
-
-// Stand-in until portal effects are spawned: the list is kept but nothing plays.
-void GameSession::SpawnPortalEffects(const Vec3& /*point*/) { TraceStandIn("GameSession::SpawnPortalEffects"); }
 
 // Stand-ins until the locations keep a map state: the visited locations, last first, are only traced.
 void GameSession::StoreMapStates() {

@@ -48,7 +48,7 @@ void LoadLocationAnswered(GUIButton* /*button*/, void* /*data*/) {
     Location* location = gameSession.currentLocation;
     if (!location || !location->filePath) return;
     const std::string name = location->filePath;
-    gameSession.LoadNewLocation(name.c_str(), 1);
+    gameSession.LoadNewLocation(name.c_str(), 0, 0, 1, false);
 }
 
 void CheatEntered(const char* text, void* /*object*/) { gameSession.RunCheat(text); }

@@ -82,7 +82,8 @@ TEST_F(SessionFrameTest, WithoutALocationTheRequestsRunAndTheGameKeysDoNothing) 
     gameSession.loadLastRequest = 1;
     gameSession.pendingLocation = "town";
     Strike({"p", "f5"});
-    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame", "GameSession::LoadLastGame", "GameSession::LoadLocation"}));
+    // "town" has no file: the pending location is tried once and dropped.
+    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame", "GameSession::LoadLastGame"}));
     EXPECT_EQ(gameSession.paused, 0);
     EXPECT_EQ(gameSession.pendingRequest, 0);
     EXPECT_EQ(gameSession.loadLastRequest, 0);

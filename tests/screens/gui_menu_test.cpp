@@ -188,11 +188,9 @@ TEST_F(GuiMenuPagesTest, ReplaceSwapsTheTopPageSoBackThenCloses) {
 TEST_F(GuiMenuPagesTest, PagesSharingABackgroundNeitherReloadNorReenterIt) {
     Location* vale = LoadedVale();
     ASSERT_TRUE(guiManager.OpenMenu("main"));
-    EXPECT_EQ(Count("GameSession::SetCurrent"), 1);
+    EXPECT_EQ(gameSession.currentLocation, vale);
     Click("main", "open");
     Click("options", "back");
-    EXPECT_EQ(Count("GameSession::SetCurrent"), 1);
-    EXPECT_EQ(Count("GameSession::CreateLocation"), 0);
     EXPECT_EQ(menu->backgrounds[1], vale);
     EXPECT_EQ(gameSession.currentLocation, vale);
     EXPECT_EQ(vale->visitCount, 1);
@@ -201,13 +199,11 @@ TEST_F(GuiMenuPagesTest, PagesSharingABackgroundNeitherReloadNorReenterIt) {
 TEST_F(GuiMenuPagesTest, ABackgroundThatCannotBeReadOrLeavesTheDataFoldersIsDropped) {
     // "vale" has no file: the load fails and the entry goes.
     ASSERT_TRUE(guiManager.OpenMenu("main"));
-    EXPECT_EQ(Count("GameSession::CreateLocation"), 1);
     EXPECT_EQ(gameSession.currentLocation, nullptr);
     ASSERT_EQ(menu->backgrounds.count, 1);
     EXPECT_STREQ(menu->backgrounds[0]->baseName, "far");
     // "far" is refused before any load.
     ASSERT_TRUE(guiManager.OpenMenu("far"));
-    EXPECT_EQ(Count("GameSession::CreateLocation"), 1);
     EXPECT_EQ(menu->backgrounds.count, 0);
     EXPECT_EQ(History(), "far");
 }
@@ -274,7 +270,6 @@ TEST_F(GuiMenuPagesTest, BeginningTheGameFromTheMenuWaitsForTheNextFrameStep) {
     gameSession.BeginGame();  // as the frame step does
     EXPECT_FALSE(guiManager.IsMenuModeOn());
     EXPECT_EQ(gameSession.pendingRequest, 0);
-    EXPECT_EQ(Count("GameSession::CreateLocation"), 1);
     EXPECT_EQ(gameSession.currentLocation, nullptr);  // the file is missing
     gameSession.beginGameAction = GameAction();
     gameSession.beginLocation.reset();

@@ -104,7 +104,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     location.SetOnActiveFlag("servicesActive");
     location.PlayMusicOverride("fanfare");
     auto* box = new ActiveBox;
-    box->boxType = 3;
+    box->kind = 3;
     location.levelObjects->Register(box);
     RecordingActor* hero = AddActor(0x20, {100, 0, 100});
     location.SetHero(hero);
@@ -205,7 +205,6 @@ TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostil
         ASSERT_TRUE(location.StartHeroFade(hero, c.fadeOut));
         EXPECT_FLOAT_EQ(location.heroFadeTimer, c.timer);
         EXPECT_EQ(hero->alpha, c.alpha);
-        EXPECT_EQ(calls, std::vector<std::string>{"GameSession::SpawnPortalEffects"});
         EXPECT_FALSE(location.StartHeroFade(hero, c.fadeOut));  // one fade at a time
     }
     EXPECT_FLOAT_EQ(enemy->alertness, 0.8f);

@@ -1,7 +1,8 @@
 // locationgen ROOT: builds the demo location in memory with the engine's own classes and writes it
 // with the location writer under ROOT (the folder holding data/): data/levels/demo/demo.trn with its
 // .col, .area and time snapshots, the fog-of-war map picture demo_map.tga and the loading screen
-// picture demo.tga, the night rain's sound rain.wav, and the dynamic-object list demo.dyn with the torch.
+// picture demo.tga, the night rain's sound rain.wav, and the dynamic-object list demo.dyn with the torch;
+// beside it the second location data/levels/demo/ridge.trn with its companions.
 
 #include <cstdio>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "ridge_location.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -114,6 +116,20 @@ int Generate(const std::filesystem::path& root) {
             result = 1;
         }
         location.Clear();
+    }
+    {
+        Location ridge;
+        ridge.terrainTextureLibrary = &textures;
+        ridge.terrainModelLibrary = &models;
+        std::string error;
+        if (!BuildRidgeLocation(ridge, error)) {
+            std::fprintf(stderr, "locationgen: %s: %s\n", kRidgeLocationPath, error.c_str());
+            result = 1;
+        } else if (!ridge.Write(kRidgeLocationPath, true)) {
+            std::fprintf(stderr, "locationgen: %s cannot be written\n", kRidgeLocationPath);
+            result = 1;
+        }
+        ridge.Clear();
     }
     textures.Clear();
     models.Clear();

@@ -269,7 +269,7 @@ int ScriptMapScreenToWorld(lua_State* L) { return MapPoint<ScreenToWorldPoint>(L
 int ScriptMapBkgToWorld(lua_State* L) { return MapPoint<BkgToWorldPoint>(L, "MapBkgToWorld"); }
 int ScriptMapWorldToBkg(lua_State* L) { return MapPoint<WorldToBkgPoint>(L, "MapWorldToBkg"); }
 
-int TruncateToInt(double value) {
+int TruncatePickCoordinate(double value) {
     if (std::isnan(value)) return 0;
     if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
@@ -278,8 +278,8 @@ int TruncateToInt(double value) {
 
 int ScriptPick(lua_State* L) {
     const int count = lua_gettop(L);
-    const int x = TruncateToInt(ScriptCheckNumber(L, "Pick", 1, count));
-    const int y = TruncateToInt(ScriptCheckNumber(L, "Pick", 2, count));
+    const int x = TruncatePickCoordinate(ScriptCheckNumber(L, "Pick", 1, count));
+    const int y = TruncatePickCoordinate(ScriptCheckNumber(L, "Pick", 2, count));
     const float height = static_cast<float>(ScriptCheckNumber(L, "Pick", 3, count));
     Vec3 out = {0.0f, 0.0f, 0.0f};
     ScreenToGroundPoint(&out, x, y, height);

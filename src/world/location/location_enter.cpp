@@ -54,7 +54,7 @@ void Location::PrepareFirstVisit() {
     for (int32_t i = list.count - 1; i >= 0; --i) {
         if (!(list[i]->kindMask & LevelObject::kKindDevActiveBox)) continue;
         auto* box = dynamic_cast<ActiveBox*>(list[i]);
-        if (!box || box->boxType != kEntryBoxType) continue;
+        if (!box || box->kind != kEntryBoxType) continue;
         if (GameObject* target = box->ResolveTarget()) RevealAroundObject(target, kEntryRevealRadius);
         break;
     }

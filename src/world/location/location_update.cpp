@@ -156,7 +156,7 @@ void Location::Update() {
                     if (dynamicHero) dynamicHero->SetAlpha(1.0f);
                 } else {
                     if (dynamicHero) dynamicHero->SetAlpha(0.0f);
-                    LocationLink::Use(hero);
+                    gameSession.locationLink.Use(hero);
                 }
                 return;
             }
