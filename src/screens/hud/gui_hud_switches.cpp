@@ -10,7 +10,7 @@
 #include "gui/gui_filter_state.h"
 #include "gui/gui_place.h"
 #include "items/hero_equipment_placeholder.h"
-#include "items/item_placeholder.h"
+#include "items/item.h"
 #include "screens/widgets/gui_dynamic.h"
 
 namespace {
