@@ -183,6 +183,12 @@ public:
     uint32_t busyState = 0;              // state bits of the action it is busy with
     int32_t actionCode = 0;
     int32_t aiState = 0;                 // of the active AI controller
+
+    // Stand-in until the actor's dialogues land: its topics, and their sorting into the available
+    // and finished lists (here only counted, so the note list's re-sorting shows).
+    DynArray<Dialogue*> dialogues;  // ascending by dialogue id; not owned
+    virtual void SplitDialogues() { ++dialogueSorts; }
+    int32_t dialogueSorts = 0;
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

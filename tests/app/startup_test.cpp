@@ -12,7 +12,7 @@
 #include "app/shell/settings.h"
 #include "app/shell_fixture.h"
 #include "app/shell/shell_state.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/localisation.h"

@@ -23,8 +23,9 @@
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
+#include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/quest_log.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
@@ -272,7 +273,7 @@ void StopGameServices() {
     ClearStunEffects();
     effectLibrary.Clear();
     globalFlags.Destroy();
-    QuestLog::Clear();
+    questLog.Clear();
     notesManager.Destroy();
     guiManager.Clear();
     textureLibrary.Clear();
