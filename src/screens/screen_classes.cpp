@@ -10,6 +10,7 @@
 #include "screens/widgets/gui_scrollable.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/switch_weapon_screen.h"
 
@@ -41,6 +42,7 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("LIST", MakeWidget<GUIList>);
     SetGuiObjectMaker("LIST_TAG", MakeWidget<GUIListTag>);
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
+    SetGuiWindowMaker("GUICutSceneDialog", MakeWindow<GUICutSceneDialog>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
