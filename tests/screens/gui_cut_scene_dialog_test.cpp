@@ -16,6 +16,7 @@
 #include "gui/gui_manager_fixture.h"
 #include "gui/gui_memo.h"
 #include "screens/screen_classes.h"
+#include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "support/scoped_value.h"
 
