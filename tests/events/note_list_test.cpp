@@ -14,7 +14,9 @@ class NoteListTest : public ::testing::Test {
 protected:
     void TearDown() override { globalFlags.Destroy(); }
     static Flag* FlagOf(const char* name) { return globalFlags.Find(name, true); }
-    static void Require(Dialogue& dialogue, int kind, const char* flag) { dialogue.flagLists[kind].Append(FlagOf(flag)); }
+    static void Require(Dialogue& dialogue, int kind, const char* flag) {
+        dialogue.flagLists[kind].Append(FlagOf(flag));
+    }
 
     NoteList list;
     Actor smith, anna;

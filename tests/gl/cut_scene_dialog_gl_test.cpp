@@ -40,7 +40,8 @@ constexpr uint32_t kBackdrop = 0xFF000000u;
 class CutSceneDialogGl : public testing::Test {
 protected:
     void SetUp() override {
-        const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        const std::filesystem::path repository =
+            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data" / "fonts" / "default.tga"))
             GTEST_SKIP() << "the demo font is made by the build's demo_font target";
         previousRoot = DataRoot();

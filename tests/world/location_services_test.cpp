@@ -155,8 +155,8 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     calls.clear();
     location.editMode = 1;  // entering switches the editor off, so the queues still run
     location.Enter();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::CloseGuiWindows",
-                                               "condition"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "Actor::RefreshNotes",
+                                               "Actor::CloseGuiWindows", "condition"}));
     EXPECT_EQ(location.visitCount, 2);
     location.Leave();
     calls.clear();

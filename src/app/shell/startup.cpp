@@ -273,7 +273,9 @@ void StopGameServices() {
     ClearStunEffects();
     effectLibrary.Clear();
     globalFlags.Destroy();
-    questLog.Clear();
+    // The quests point into the flags just destroyed: they go too, and the next start reads the
+    // quest file again.
+    questLog.Destroy();
     notesManager.Destroy();
     guiManager.Clear();
     textureLibrary.Clear();

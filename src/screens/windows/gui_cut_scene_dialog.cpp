@@ -147,7 +147,8 @@ bool GUICutSceneDialog::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     if (pauseTime != 0.0f) {
         pauseTime = std::max(0.0f, pauseTime - static_cast<float>(frameTime));
     } else {
-        const bool click = mouseAllowed && (guiManager.edgeBits & (GUIManager::kLeftPressed | GUIManager::kRightPressed));
+        const uint8_t buttonsDown = GUIManager::kLeftPressed | GUIManager::kRightPressed;
+        const bool click = mouseAllowed && (guiManager.edgeBits & buttonsDown) != 0;
         if (click || (keyboardAllowed && keyboard.WasPressed(KeyEnter))) {
             Skip();
             return false;
