@@ -16,6 +16,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/textures/texture_manager.h"
 #include "app/textures/tga_file_writer.h"
+#include "characters/hero_tag.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
@@ -62,6 +63,7 @@ protected:
         ASSERT_TRUE(notesManager.LoadNotes("data\\config\\dialogs\\demo.txt"));
         ASSERT_TRUE(notesManager.LoadDialogues("data\\config\\dialogs\\dialogs.def"));
         notesManager.BuildIndexes();
+        previousTag = SetHeroTag(0);  // the guard's default line, not Velt's
         RegisterGameScreenClasses();
         guiManager.screenWidth = kWidth;
         guiManager.screenHeight = kHeight;
@@ -70,6 +72,7 @@ protected:
         guiManager.Clear();
         guiManager.HandleInput();  // deletes what a deferred clear left
         guiManager.cutSceneBars = 0;
+        SetHeroTag(previousTag);
         notesManager.Destroy();
         globalFlags.Destroy();
         fontInUse.reset();
@@ -108,6 +111,7 @@ protected:
     std::optional<ScopedValue<Font*>> fontInUse;
     std::string previousRoot;
     bool rootSet = false;
+    uint32_t previousTag = 0;
 };
 
 TEST_F(CutSceneDialogGl, TheGuardsLineShowsInTheMemo) {
