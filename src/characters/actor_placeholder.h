@@ -224,6 +224,11 @@ public:
     virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
     int32_t manaShieldSpell = 0;       // the spell of the raised mana shield; 0: none up
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
+    // Stand-in until the actor's dialogues land: its topics, and their sorting into the available
+    // and finished lists (here only counted, so the note list's re-sorting shows).
+    DynArray<Dialogue*> dialogues;  // ascending by dialogue id; not owned
+    virtual void SplitDialogues() { ++dialogueSorts; }
+    int32_t dialogueSorts = 0;
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

@@ -21,7 +21,7 @@
 #include "characters/balance.h"
 #include "characters/character_services_placeholder.h"
 #include "events/dialogue/notes_manager.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/quest_log.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "fx/effect_library.h"
@@ -184,7 +184,7 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
         }
         if (configLoadsFiles) notesManager.BuildIndexes();
     } else if (IsKey(key, "quests")) {
-        if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) QuestLog::LoadFile(file);
+        if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) questLog.LoadFile(file);
     } else if (IsKey(key, "useDynTemplates")) {
         useDynTemplates = cursor.NextInt(true, 1) != 0 ? 1 : 0;
     } else if (IsKey(key, "faces") || IsKey(key, "balloons")) {

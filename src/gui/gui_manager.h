@@ -28,6 +28,7 @@ class ChunkReader;
 class ChunkWriter;
 class Dialogue;
 class DialogueEntry;
+class FlagSet;
 class GUIButton;
 class GUIMemo;
 class GUIObject;
@@ -116,8 +117,9 @@ public:
     GUIWindow* ShowQuestView(const char* windowName, Quest* quest, bool replace);
     // Undocked and left- or right-docked windows (not alwaysVisible) are hidden first.
     GUIWindow* ShowDialogView(const char* windowName, Actor* actor, Actor* partner, bool replace);
-    // The cut-scene dialogue's line; null without that window or when it shows none.
-    DialogueEntry* ShowDialogLine(const char* line, const char* voice, const char* speaker);
+    // The cut-scene dialogue's line; null without that window or when it shows none. The line's
+    // "__DIAL_" flag goes to flags when it ends normally.
+    DialogueEntry* ShowDialogLine(const char* line, const char* speaker, FlagSet* flags);
     // Null asks whether any line shows.
     bool IsDialogLineActive(const char* line);
 

@@ -11,7 +11,7 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_object.h"
 #include "platform/render/render_device.h"
-#include "screens/gui_cut_scene_dialog_placeholder.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
 #include "world/location/location.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
-#include "screens/gui_cut_scene_dialog_placeholder.h"
 #include "screens/gui_dial_view_placeholder.h"
 #include "screens/gui_info_placeholder.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
 #include "world/location/location.h"
 
 template <class View>
@@ -63,10 +63,10 @@ GUIWindow* GUIManager::ShowDialogView(const char* windowName, Actor* actor, Acto
     return ShowView(view);
 }
 
-DialogueEntry* GUIManager::ShowDialogLine(const char* line, const char* voice, const char* speaker) {
+DialogueEntry* GUIManager::ShowDialogLine(const char* line, const char* speaker, FlagSet* flags) {
     auto* dialog = dynamic_cast<GUICutSceneDialog*>(cutSceneDialog);
     if (!dialog) return nullptr;
-    DialogueEntry* entry = dialog->ShowLine(line, speaker, voice);
+    DialogueEntry* entry = dialog->ShowLine(line, speaker, flags);
     Location* location = gameSession.currentLocation;
     if (entry && location) location->FinishNote(entry->dialogue);
     return entry;

@@ -20,6 +20,7 @@
 #include "screens/widgets/gui_tab_control.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/switch_weapon_screen.h"
 
@@ -65,6 +66,7 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("TAB_BUTTON", MakeWidget<GUITabButton>);
     SetGuiObjectMaker("TAB_CONTROL", MakeWidget<GUITabControl>);
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
+    SetGuiWindowMaker("GUICutSceneDialog", MakeWindow<GUICutSceneDialog>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);

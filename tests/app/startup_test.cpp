@@ -12,7 +12,8 @@
 #include "app/shell/settings.h"
 #include "app/shell_fixture.h"
 #include "app/shell/shell_state.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/flag_set.h"
+#include "events/dialogue/quest_log.h"
 #include "foundation/debug_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/localisation.h"
@@ -62,6 +63,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     CrtRand();
     const int second = CrtRand();
     globalFlags.GetOrAdd("metTheGuard", 1, nullptr);
+    questLog.GetOrAdd("mend")->required.Append(globalFlags.Find("metTheGuard"));
 
     ShutdownApplication();
     EXPECT_EQ(renderDevice, nullptr);
@@ -73,6 +75,7 @@ TEST_F(StartupTest, BringsTheServicesUpAndTakesThemDownAgain) {
     EXPECT_EQ(pathBuffers[2], nullptr);
     EXPECT_EQ(localStrings.Count(), 0u);
     EXPECT_EQ(globalFlags.count, 0);
+    EXPECT_EQ(questLog.quests.count, 0) << "no quest keeps a destroyed flag";
 
     // Every start gives the scripts the same random sequence.
     data.Write("data\\lua_scripts\\_main.lua", "");

@@ -10,7 +10,7 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
 #include "gui_manager_fixture.h"
-#include "screens/gui_cut_scene_dialog_placeholder.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
 #include "screens/gui_dial_view_placeholder.h"
 #include "screens/gui_info_placeholder.h"
 #include "screens/windows/gui_menu.h"
@@ -292,9 +292,10 @@ TEST_F(GuiMenuTest, TheCutSceneLineNeedsItsWindow) {
     EXPECT_EQ(guiManager.ShowDialogLine("talk_@1", nullptr, nullptr), nullptr);
     EXPECT_FALSE(guiManager.IsDialogLineActive(nullptr));
     guiManager.cutSceneDialog = new GUICutSceneDialog;
-    // The stand-in knows no dialogues yet: no line shows.
+    // A window without memo looks no entry up, but the line is on show.
     EXPECT_EQ(guiManager.ShowDialogLine("talk_@1", nullptr, nullptr), nullptr);
-    EXPECT_FALSE(guiManager.IsDialogLineActive("talk_@1"));
+    EXPECT_TRUE(guiManager.IsDialogLineActive("talk_@1"));
+    EXPECT_FALSE(guiManager.IsDialogLineActive("talk_@2"));
 }
 
 TEST_F(GuiMenuTest, InfoNoticesHintTextAndTheActiveMemo) {

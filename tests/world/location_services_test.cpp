@@ -25,7 +25,9 @@
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/dialogue.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/flag_set.h"
+#include "events/dialogue/note_list.h"
+#include "events/dialogue/quest_log.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
 #include "foundation/stand_in_trace.h"
@@ -128,8 +130,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     const std::vector<std::string> firstEntry = {
         "ActiveBox::ResolveTarget", "Actor::AddExperience", "LevelScaling::Update",
         "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
-        "Actor::OnLocationEntered", "NoteList::Clear", "Actor::RefreshNotes", "Actor::CloseGuiWindows",
-        "condition", "condition"};
+        "Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::CloseGuiWindows", "condition", "condition"};
     EXPECT_EQ(calls, firstEntry);
     EXPECT_EQ(gameSession.currentLocation, &location);
     EXPECT_EQ(location.visitCount, 1);
@@ -143,7 +144,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
 
     calls.clear();
     location.Leave();
-    EXPECT_EQ(calls, (std::vector<std::string>{"NoteList::Clear", "Actor::RemoveGuiWindows"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::RemoveGuiWindows"}));
     EXPECT_EQ(location.entered, 0);
     EXPECT_EQ(location.onActiveFlag->value, 0);
     EXPECT_EQ(location.onVisitFlag->value, 1);
@@ -154,14 +155,14 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     calls.clear();
     location.editMode = 1;  // entering switches the editor off, so the queues still run
     location.Enter();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "NoteList::Clear", "Actor::RefreshNotes",
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "Actor::RefreshNotes",
                                                "Actor::CloseGuiWindows", "condition"}));
     EXPECT_EQ(location.visitCount, 2);
     location.Leave();
     calls.clear();
     gameSession.currentLocation = nullptr;
     location.Activate();
-    EXPECT_EQ(calls, (std::vector<std::string>{"NoteList::Clear", "Actor::RefreshNotes", "Actor::CloseGuiWindows"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::RefreshNotes", "Actor::CloseGuiWindows"}));
     EXPECT_EQ(location.visitCount, 2);
     EXPECT_EQ(location.entered, 1);
     EXPECT_EQ(location.onActiveFlag->value, 0);  // activation sets no flag
@@ -298,11 +299,18 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
 
 TEST_F(LocationServicesTest, FinishingANoteTwiceStartsItsQuestOnce) {
     Dialogue note;
+    note.quest = "q_finish_twice";
+    note.FindEntry(1, true)->note = 1;
+    location.notes->RegisterDialogue(&note, nullptr);
     location.FinishNote(&note);
     location.FinishNote(&note);
     location.FinishNote(nullptr);
     EXPECT_EQ(note.state, 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"NoteList::RemoveFinished", "QuestLog::StartQuestFromNote"}));
+    EXPECT_TRUE(location.notes->entries.count == 0);  // the finished note leaves the list at once
+    Quest* quest = questLog.Find("q_finish_twice");
+    ASSERT_NE(quest, nullptr);
+    EXPECT_EQ(quest->dialogues.count, 1);
+    questLog.Destroy();
 }
 
 TEST_F(LocationServicesTest, ObjectsAreAddedSelectedSwitchedOffAndDeleted) {
@@ -441,8 +449,7 @@ protected:
     // The calls of the subsystems that entering and leaving drive, in their order.
     static std::vector<std::string> SubsystemCalls() {
         static const std::vector<std::string> kWatched = {
-            "LevelScaling::Update", "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools",
-            "NoteList::Clear"};
+            "LevelScaling::Update", "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools"};
         std::vector<std::string> watched;
         for (const std::string& call : calls)
             if (std::find(kWatched.begin(), kWatched.end(), call) != kWatched.end()) watched.push_back(call);
@@ -512,20 +519,20 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         location.Enter();
         EXPECT_EQ(SubsystemCalls(),
                   (std::vector<std::string>{"LevelScaling::Update", "AiProfileInstance::ResetValue",
-                                            "ItemGenerator::PrepareLocationPools", "NoteList::Clear"}));
+                                            "ItemGenerator::PrepareLocationPools"}));
         EXPECT_EQ(gameSession.currentLocation, &location);
         EXPECT_EQ(sound3D.activeSounds, &location.sounds);
 
         location.Leave();
-        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_TRUE(SubsystemCalls().empty());
         EXPECT_EQ(sound3D.activeSounds, nullptr);
 
         location.Enter();
-        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_TRUE(SubsystemCalls().empty());
         location.Leave();
         SubsystemCalls();
         location.Activate();
-        EXPECT_EQ(SubsystemCalls(), std::vector<std::string>{"NoteList::Clear"});
+        EXPECT_TRUE(SubsystemCalls().empty());
         EXPECT_EQ(location.visitCount, 2);
         location.Leave();
         standInTrace = nullptr;

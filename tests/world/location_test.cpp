@@ -11,7 +11,7 @@
 
 #include "app/textures/texture_manager.h"
 #include "characters/dynamic_object.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
 #include "level/dynamic_object_manager.h"

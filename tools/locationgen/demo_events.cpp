@@ -1,10 +1,13 @@
 // The demo location's events: on the lake shore, a short scene that greets the hero, sets its own
-// flag and waits for it, marks the shore as seen for the whole game, and starts the theme again.
+// flag and waits for it, has a global behaviour speak the gate guard's two lines in the cut-scene
+// dialogue window and waits for the last, marks the shore as seen for the whole game, and starts
+// the theme again.
 // Nothing happens without a hero there, so the location's other users see no difference.
 
 #include <initializer_list>
 #include <string>
 
+#include "characters/behaviour_command.h"
 #include "demo_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
@@ -13,13 +16,30 @@
 
 namespace {
 
+constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
+
 // A number for the numeric types, a text for STRING, FLAG and FILENAME.
 struct DemoValue {
     DemoValue(int v) : number(v) {}
     DemoValue(const char* t) : text(t) {}
+    DemoValue(BehaviourCommandList* b) : behaviour(b) {}
     int number = 0;
     const char* text = nullptr;
+    BehaviourCommandList* behaviour = nullptr;  // handed to the parameter
 };
+
+// A behaviour that shows each dialogue line and waits until it has ended.
+BehaviourCommandList* SpeakLines(std::initializer_list<const char*> lines) {
+    auto* list = new BehaviourCommandList;
+    for (const char* line : lines)
+        for (const char* command : {"SHOW_DIALOG", "WAIT_FOR_DIALOG"}) {
+            BehaviourCommand& step = list->commands.emplace_back();
+            step.name = command;
+            step.flags = static_cast<uint32_t>(BehaviourCommandCode(command));
+            step.SetStringArg(0, line);
+        }
+    return list;
+}
 
 // The element takes the function and its values in declaration order; false for an unknown name.
 bool Declare(BehaviourElement& element, const ActionGroup* group, const char* function,
@@ -34,6 +54,8 @@ bool Declare(BehaviourElement& element, const ActionGroup* group, const char* fu
         if (type == kParamFileName) param.SetFileName(value.text);
         else if (type == kParamString || type == kParamFlag) param.SetString(value.text, type);
         else if (type == kParamPoint) param.SetPoint(value.number, type);
+        else if (type == kParamBehaviour) param.SetBehaviour(value.behaviour, false);
+        else if (type == kParamObject) param.SetObject(value.number);
         else param.SetInt(value.number, type);
     }
     return true;
@@ -62,6 +84,8 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         {"Greeting", "ShowText", {"The lake lies still under the mist.", 0}},
         {"Greeted", "SetFlag", {"greeted", 1}},
         {"Wait", "WaitForFlag", {"greeted", 1}},
+        {"Guard", "SetBehaviour", {kDemoGuardBehaviour, SpeakLines({"welcome_@01", "welcome_@02"})}},
+        {"Heard", "WaitForFlag", {"__DIAL_WELCOME_@02", 1}},
         {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
         {"Theme", "PlayMusic", {kDemoMusic}},
     };

@@ -13,6 +13,7 @@
 //                 and chord dying away before the next, so the piece loops without a seam.
 // speech/
 // demo_line.ogg   Ogg Vorbis mono, 22050 Hz: a line of four voice-like syllables on a falling pitch.
+// welcome_@01.ogg the same syllables as the voice of the gate guard's greeting (dialogue welcome, entry 1).
 // movies/
 // intro.avi       Motion JPEG 160 x 120 at 15 frames a second with 22050 Hz 16-bit mono PCM, two seconds:
 //                 a ring opening over a dusk gradient while a band of light sweeps across, and a swelling
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     } streams[] = {
         {"music/demo_theme.ogg", 2, 44100, 8 * 44100, Theme},
         {"speech/demo_line.ogg", 1, 22050, 22050 * 36 / 25, Speech},
+        {"speech/welcome_@01.ogg", 1, 22050, 22050 * 36 / 25, Speech},
     };
     for (const auto& s : streams) {
         const std::string path = dir + "/" + s.path;

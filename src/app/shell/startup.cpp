@@ -23,8 +23,9 @@
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
+#include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/quest_log.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
@@ -274,7 +275,9 @@ void StopGameServices() {
     ClearStunEffects();
     effectLibrary.Clear();
     globalFlags.Destroy();
-    QuestLog::Clear();
+    // The quests point into the flags just destroyed: they go too, and the next start reads the
+    // quest file again.
+    questLog.Destroy();
     notesManager.Destroy();
     guiManager.Clear();
     textureLibrary.Clear();

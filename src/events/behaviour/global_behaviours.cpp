@@ -145,9 +145,9 @@ bool GlobalBehaviourSlot::Step() {
                 ++generation;
                 return true;
             case kCmdShowDialog:
-                // The cut-scene dialogue takes no flags yet: the line shows without its owner's.
+                // The line's flag goes to the owner event, where WAIT_FOR_DIALOG looks for it.
                 if (const char* dialog = GlobalCommandName(command, 0))
-                    guiManager.ShowDialogLine(dialog, nullptr, nullptr);
+                    guiManager.ShowDialogLine(dialog, nullptr, ListOwnerFlags(*running));
                 break;
             case kCmdWaitForDialog: {
                 bool blocked;

@@ -7,6 +7,7 @@
 //
 // T provides: int32_t id; uint8_t removed; void LeaveList() (called once, when it is removed).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -10,11 +10,11 @@
 #include "app/textures/texture_manager.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/flag_set.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/missile_generator_list.h"
 #include "events/fields/wall_emitters.h"
-#include "events/note_list_placeholder.h"
+#include "events/dialogue/note_list.h"
 #include "foundation/chunk.h"
 #include "foundation/fast_math.h"
 #include "fx/effect_list.h"
@@ -93,6 +93,7 @@ Location::Location() {
     thunderFields = new WallMissileList(this);
     missileGenerators = new MissileGeneratorList(this);
     notes = new NoteList;
+    notes->Init();
     bigText = new TimedTextQueue;
     SetSunAngle(sunAngle);
 }
@@ -173,7 +174,7 @@ void Location::Clear() {
     ReleaseTextureRef(reflectionTexture);
     FreeText(musicName);
     FreeText(musicOverride);
-    notes->Clear();
+    notes->Destroy();
     heroFadeTimer = 0.0f;
     ReleaseFogMap();
     ReleaseSecondMapTexture();

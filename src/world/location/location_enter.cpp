@@ -9,7 +9,7 @@
 #include "events/active_box_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
-#include "events/note_list_placeholder.h"
+#include "events/dialogue/note_list.h"
 #include "game/game_session.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"

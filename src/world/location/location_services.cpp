@@ -5,8 +5,8 @@
 #include "characters/actor_placeholder.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/dialogue/dialogue.h"
-#include "events/event_services_placeholder.h"
-#include "events/note_list_placeholder.h"
+#include "events/dialogue/quest_log.h"
+#include "events/dialogue/note_list.h"
 #include "events/path_control_box_placeholder.h"
 #include "game/game_session.h"
 #include "gui/timed_text_queue.h"
@@ -60,7 +60,7 @@ void Location::RemoveSelectedObject() {
 }
 
 void Location::RequestRefresh() {
-    notes->removalPending = 1;
+    notes->dirty = 1;
     questCheckPending = 1;
 }
 
@@ -75,7 +75,7 @@ void Location::FinishNote(Dialogue* note) {
     if (!note || note->state == 2) return;
     note->state = 2;
     notes->RemoveFinished();
-    QuestLog::StartQuestFromNote(note);
+    questLog.StartQuestFromNote(note);
 }
 
 void Location::RollItemTables() {

@@ -12,11 +12,11 @@
 #include "app/draw/immediate_draw.h"
 #include "characters/actor_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "events/event_services_placeholder.h"
+#include "events/dialogue/quest_log.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/missile_generator_list.h"
 #include "events/fields/wall_emitters.h"
-#include "events/note_list_placeholder.h"
+#include "events/dialogue/note_list.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "fx/effect_list.h"
@@ -200,7 +200,7 @@ void Location::Update() {
 
     if (notes) notes->Update();
     if (questCheckPending) {
-        QuestLog::Update();
+        questLog.Update();
         questCheckPending = 0;
     }
 
