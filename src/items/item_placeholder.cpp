@@ -1,6 +1,6 @@
 #include "items/item_placeholder.h"
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"

@@ -58,4 +58,16 @@ public:
     int32_t identifyValue = 0;        // above 0: dropped unidentified (stand-in until the items land)
     int32_t containerId = 0;          // the object the item came from; 0 none
     ScreenRect labelRect = {0, 0, -1, -1};  // empty until the label is drawn
+
+    // Stand-ins until the item lands: the fields the actor's stats and equipment read.
+    static constexpr uint32_t kTypeArmour = 0x1000000;  // typeMask group bit
+    uint8_t placeFlags = 0;         // 1 equipped, 2 carried
+    int16_t placeSlot = 0;          // 1 left, 2 right, 4 head, 8 trunk, 16 .. 128 rings
+    uint32_t typeMask = 0;
+    uint8_t hand = 0;               // 1 LEFT, 2 RIGHT, 3 BOTH
+    int16_t properties[30] = {};    // attribute values by index
+    int16_t requirements[4] = {};   // strength, dexterity, knowledge, vitality
+    FloatRange valueRange = {0.0f, 0.0f};  // damage, armour or gold
+    // Worn out: it wears (maximum above 0) and has no durability left.
+    bool IsBroken() const { return durability.high > 0.0f && durability.low <= 0.0f; }
 };

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/view/background.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/active_box_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
