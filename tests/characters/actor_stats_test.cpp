@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "characters/actor.h"
+#include "foundation/fast_math.h"
+#include "game/game_session.h"
 #include "items/item_placeholder.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -152,6 +155,37 @@ TEST(ActorStatsTest, AFullReserveFollowsItsMaximum) {
     EXPECT_FLOAT_EQ(actor.belief, 5.0f);
     actor.AddBelief(10.0f);
     EXPECT_FLOAT_EQ(actor.belief, 20.0f);
+}
+
+TEST(ActorStatsTest, TheHerosManaAlertSoundsOnlyUnderAShield) {
+    struct Case {
+        bool hero;
+        float shield, from, to;
+        bool alertBefore, alertAfter;
+    };
+    const Case cases[] = {
+        {true, 0.5f, 100.0f, 10.0f, false, true},   // a drop below a fifth while shielded
+        {true, 0.0f, 100.0f, 10.0f, false, false},  // no shield: no alert
+        {true, 0.5f, 10.0f, 0.0f, true, false},     // empty: stopped
+        {true, 0.5f, 10.0f, 30.0f, true, false},    // a fifth or more: stopped
+        {true, 0.5f, 5.0f, 15.0f, true, true},      // a rise below a fifth changes nothing
+        {false, 0.5f, 100.0f, 10.0f, false, false}, // not the hero
+    };
+    InitMathTables();
+    for (const Case& c : cases) {
+        Location location;
+        Actor actor;
+        actor.location = &location;
+        if (c.hero) location.hero = &actor;
+        actor.manaShieldRatio = c.shield;
+        actor.mana = c.from;
+        gameSession.manaAlertPlaying = c.alertBefore;
+        actor.SetMana(c.to);
+        EXPECT_EQ(gameSession.manaAlertPlaying, c.alertAfter) << c.from << " -> " << c.to;
+        EXPECT_FLOAT_EQ(actor.mana, c.to);
+        actor.location = nullptr;
+    }
+    gameSession.manaAlertPlaying = false;
 }
 
 TEST(ActorStatsTest, TheSumAddsEveryValue) {
