@@ -74,7 +74,8 @@ void ParseResistanceWords(const char* text, uint8_t* resistances, uint8_t* immun
         else if (tag == MakeTag("IFRE", 4)) *immunities |= Actor::kImmuneFreeze;
         else if (tag == MakeTag("IPOI", 4)) *immunities |= Actor::kImmunePoison;
         else if (tag == MakeTag("IMIN", 4)) *immunities |= Actor::kImmuneMind;
-        else if (tag == MakeTag("IALL", 4)) *immunities |= Actor::kImmuneFreeze | Actor::kImmunePoison | Actor::kImmuneMind;
+        else if (tag == MakeTag("IALL", 4))
+            *immunities |= Actor::kImmuneFreeze | Actor::kImmunePoison | Actor::kImmuneMind;
     }
 }
 
@@ -169,7 +170,8 @@ void Actor::DescribeProperties(GUIMemo* memo, uint32_t property) {
     }
     if (!memo) return;
     if (IsStrongerAtNight())
-        if (const char* text = localStrings.Get("actorProp.nightly")) memo->AddText(text, 0xff85b2de, false, false, nullptr, 0.0f);
+        if (const char* text = localStrings.Get("actorProp.nightly"))
+            memo->AddText(text, 0xff85b2de, false, false, nullptr, 0.0f);
     static const char* const kSchools[3] = {"ir_to_fire", "ir_to_water", "ir_to_ether"};
     static const char* const kImmunities[3] = {"i_to_freeze", "i_to_poison", "i_to_mind"};
     // The heading, then each name as " %s", from the second name on after a comma.

@@ -119,7 +119,8 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         delete ownAiController;
         ownAiController = nullptr;
         auto controller = std::make_unique<AiController>();
-        const bool loaded = cursor.IsNextString() ? controller->Load(cursor.NextString(true, "")) : controller->Read(cursor);
+        const bool loaded =
+            cursor.IsNextString() ? controller->Load(cursor.NextString(true, "")) : controller->Read(cursor);
         if (loaded) aiController = ownAiController = controller.release();
     } else if (name == "boreFreq") {
         boreFrequency = cursor.NextFloat(true, 6.0f);

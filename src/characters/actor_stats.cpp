@@ -19,7 +19,8 @@ void Actor::RecomputeStats() {
     int16_t* sum = attributeSums;
     for (int i = 0; i < kAttributeRecordSize; ++i) sum[i] = 0;
     // A natural weapon counts here; an equipped one counts with the hands below.
-    if (wieldedWeapon && !(wieldedWeapon->placeFlags & kPlaceEquipped)) AddAttributeRecord(sum, wieldedWeapon->properties);
+    if (wieldedWeapon && !(wieldedWeapon->placeFlags & kPlaceEquipped))
+        AddAttributeRecord(sum, wieldedWeapon->properties);
     for (Item* ring : rings)
         if (ring && !ring->IsBroken()) AddAttributeRecord(sum, ring->properties);
     const int all = sum[kAttrAllAttributes];

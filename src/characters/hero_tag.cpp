@@ -1,6 +1,6 @@
 #include "characters/hero_tag.h"
 
-uint32_t heroTag = 0;
+uint32_t currentHeroTag = 0;
 
 uint32_t MakeTag(const char* text, int length) {
     uint32_t tag = 0;
@@ -16,7 +16,7 @@ char* TagToString(char* buffer, uint32_t tag) {
 }
 
 uint32_t SetHeroTag(uint32_t tag) {
-    heroTag = tag;
+    currentHeroTag = tag;
     activeHeroTag = tag;
     return tag;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Four-character tags and the two hero tags: heroTag, which saves, dialogues and deaths compare
+// Four-character tags and the two hero tags: currentHeroTag, which saves, dialogues and deaths compare
 // with, and foundation's activeHeroTag, which Parcon's hero-conditional includes read. Both are
 // always set together.
 
@@ -8,7 +8,7 @@
 #include "foundation/parcon.h"
 
 // The current hero's tag (first character in the low byte); 0 until a hero is chosen.
-extern uint32_t heroTag;
+extern uint32_t currentHeroTag;
 
 // The first min(length, 4) characters of the text (stopping at its end) in a zeroed 32-bit value,
 // the first character in the low byte.

@@ -11,8 +11,9 @@ std::vector<std::pair<std::string, ShieldHitHandler>>& MessageBinding::Table() {
 namespace {
 
 auto LowerBound(std::vector<std::pair<std::string, ShieldHitHandler>>& table, const char* name) {
-    return std::lower_bound(table.begin(), table.end(), name,
-                            [](const auto& entry, const char* key) { return std::strcmp(entry.first.c_str(), key) < 0; });
+    return std::lower_bound(table.begin(), table.end(), name, [](const auto& entry, const char* key) {
+        return std::strcmp(entry.first.c_str(), key) < 0;
+    });
 }
 
 }  // namespace

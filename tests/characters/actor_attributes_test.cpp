@@ -179,10 +179,10 @@ TEST(ActorAttributesTest, TagsPackUpToFourCharacters) {
     EXPECT_EQ(MakeTag("abcd", 2), 0x6261u);
     char buffer[5];
     EXPECT_STREQ(TagToString(buffer, MakeTag("VELT", 4)), "VELT");
-    const uint32_t saved = heroTag;
+    const uint32_t saved = currentHeroTag;
     SetHeroTagFromString("MIRE", 4);
-    EXPECT_EQ(heroTag, MakeTag("MIRE", 4));
-    EXPECT_EQ(activeHeroTag, heroTag) << "both hero tags are set together";
+    EXPECT_EQ(currentHeroTag, MakeTag("MIRE", 4));
+    EXPECT_EQ(activeHeroTag, currentHeroTag) << "both hero tags are set together";
     SetHeroTag(saved);
 }
 
