@@ -9,6 +9,7 @@
 #include "characters/hero_tag.h"
 #include "characters/message_binding.h"
 #include "destructible_fixture.h"
+#include "fx/effect_library.h"
 #include "magic/spell_placeholder.h"
 
 namespace {
@@ -214,8 +215,18 @@ TEST_F(ActorTest, HeadSpeaksFolderAndStunEffectsAreReplacedAndCleared) {
     EXPECT_STREQ(HeadSpeaksDir(), "data\\speech");
     SetHeadSpeaksDir("");
     EXPECT_EQ(HeadSpeaksDir(), nullptr);
+    folder.Write("data/fx/a.glow", "(size 5)\n");
+    for (const auto& [text, count] : {std::pair{"(stunFx [data\\fx\\a.glow] [data\\fx\\a.glow])", 2u},
+                                      std::pair{"(stunFx [data\\fx\\a.glow])", 1u}}) {
+        ParconList* list = Parse(text);
+        ASSERT_NE(list, nullptr);
+        ParconCursor cursor(list);
+        LoadStunEffects(cursor);
+        EXPECT_EQ(StunEffects().size(), count) << "each reading replaces the list: " << text;
+    }
     ClearStunEffects();
     EXPECT_TRUE(StunEffects().empty());
+    effectLibrary.Clear();
 }
 
 }  // namespace
