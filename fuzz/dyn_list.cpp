@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_factory.h"

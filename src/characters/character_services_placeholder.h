@@ -1,28 +1,39 @@
 #pragma once
-// Stand-ins for the character services that start-up and shutdown call until the characters
-// subsystem lands.
+// Stand-ins for the character services whose owners land later: the AI profile table and its
+// profiles, the AI controller and the hero's building query.
 
 #include <cstdint>
 
+class Actor;
+class Building;
+class GameObject;
 class ParconCursor;
 
-// Frees the effect attachments of the stun effect.
-void ClearStunEffects();
-// Stand-in until actor status effects land: config.txt's "stunFx" list (the items after the cursor).
-void LoadStunEffects(ParconCursor& cursor);
-// Stand-in until actor speech lands: the folder of the talking heads; null clears it.
-void SetHeadSpeaksDir(const char* folder);
+// An AI behaviour profile. Stand-in until the profiles land: level 1 for any experience.
+class AiProfile {
+public:
+    // The level of the profile's actor type for the location's balance experience.
+    int32_t LevelFor(int32_t /*experience*/) const { return 1; }
+};
 
-// The AI behaviour profiles. Stand-in until they land: the table file is not read.
+// The AI behaviour profiles. Stand-in until they land: the table file is not read, nothing is found.
 class AiProfileTable {
 public:
     static void Load(const char* path);
+    // The profile of the definition file's name; null when missing.
+    static AiProfile* Find(const char* /*name*/) { return nullptr; }
 };
-// Packs the first characters of the text into a four-character tag and makes it the hero tag.
-uint32_t SetHeroTagFromString(const char* text, int length);
 
-class Building;
-class GameObject;
+// The AI controller of an actor. Stand-in until it lands: no profile loads, so actors have none.
+class AiController {
+public:
+    virtual ~AiController() = default;
+    // The named profile, or the inline lists after the cursor; false when it cannot be loaded.
+    bool Load(const char* /*profileName*/) { return false; }
+    bool Read(ParconCursor& /*cursor*/) { return false; }
+    // A copy driving the new owner.
+    AiController* Clone(Actor* /*owner*/) const { return new AiController(*this); }
+};
 
 // The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level
 // number and flags; null for none. Stand-in until characters track their ground object: none.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
+#include "characters/actor.h"
 #include "characters/destructible_object.h"
 #include "characters/flight_path.h"
 #include "foundation/localisation.h"
@@ -332,4 +333,5 @@ void DynamicObject::DescribeProperties(GUIMemo* /*memo*/, uint32_t /*property*/)
 void RegisterCharacterKinds() {
     DynamicObjectManager::RegisterKind("DYNAMIC", [] { return new DynamicObject; });
     DynamicObjectManager::RegisterKind("TODESTROY", []() -> DynamicObject* { return new DestructibleObject; });
+    DynamicObjectManager::RegisterKind("ACTOR", []() -> DynamicObject* { return new Actor; });
 }

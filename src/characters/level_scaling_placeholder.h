@@ -7,9 +7,6 @@
 class DynamicObject;
 class DynamicObjectManager;
 
-// The level (a float) reached with the experience, on the default curve (base 2000, ratio 1.2).
-float LevelForExperience(int32_t experience);
-
 class AiProfileInstance {
 public:
     // The difficulty factor for the experience; 1 until the AI profiles land.

@@ -19,6 +19,7 @@
 #include "app/textures/texture_manager.h"
 #include "characters/attribute_rule.h"
 #include "characters/balance.h"
+#include "characters/actor.h"
 #include "characters/character_services_placeholder.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"

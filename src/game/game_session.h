@@ -222,6 +222,11 @@ public:
     std::vector<std::pair<std::string, float>> gameProgress;  // sorted by name
     std::string headSpeaksDir;  // as handed to SetHeadSpeaksDir; empty: none
 
+    // Stand-ins until the alert sounds land: the hero's low-mana alert starts and stops.
+    void PlayManaAlert() { manaAlertPlaying = true; }
+    void StopManaAlert() { manaAlertPlaying = false; }
+    bool manaAlertPlaying = false;
+
 private:
     // Frame steps (game_session_frame.cpp).
     void TopUpExperience();

@@ -10,7 +10,7 @@
 #include "app/camera/camera.h"
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "events/active_box_placeholder.h"
 #include "events/slide_show.h"
@@ -102,7 +102,7 @@ void GiveSessionLibraries(Location* location) {
 void ReselectManaShield(const std::vector<DynamicObject*>& movers) {
     for (DynamicObject* mover : movers) {
         Actor* actor = AsActor(mover);
-        if (!actor || actor->rememberedManaShield == 0 || actor->manaShieldSpell != 0) continue;
+        if (!actor || actor->rememberedManaShield == 0 || actor->manaShieldSpellId != 0) continue;
         if (!actor->SelectSpellBy(1, actor->rememberedManaShield)) actor->SelectSpellBy(2, actor->rememberedManaShield);
         actor->rememberedManaShield = 0;
     }
@@ -251,7 +251,7 @@ void GameSession::PlaceTravellers(const std::vector<DynamicObject*>& movers, Loc
         if (!actor) continue;
         next->SetHero(actor);
         if (!arrival.endShield) continue;
-        const int32_t spell = actor->manaShieldSpell;
+        const int32_t spell = actor->manaShieldSpellId;
         if (actor->EndManaShield() && spell != 0) actor->rememberedManaShield = spell;
     }
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "game/game_session.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/basic_draw.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"

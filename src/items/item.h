@@ -138,7 +138,7 @@ public:
                                const uint8_t* flags, uint32_t flagColour);
     void DescribeDamage(GUIMemo* memo, float delta, uint32_t colour);
     void DescribeDurability(GUIMemo* memo, float newCurrent, float newMaximum, uint32_t colour);
-    void DescribeRequirements(GUIMemo* memo, const int16_t* values, const int32_t* heroAttributes,
+    void DescribeRequirements(GUIMemo* memo, const int16_t* values, const int16_t* heroAttributes,
                               const int16_t* reductions, bool compare);
     void DescribeCombineBonus(GUIMemo* memo, uint32_t otherTypeMask);
     // The damage or armour line's text; empty when the item shows none.
@@ -177,6 +177,8 @@ public:
     float requirementValues[kRequirementCount] = {};
     FloatRange valueRange = {0.0f, 0.0f};  // damage, armour or amount of gold
     FloatRange durability = {0.0f, 0.0f};  // current and maximum; maximum 0: it does not wear
+    // Worn out: it wears and has no durability left; a broken item adds nothing to its wearer.
+    bool IsBroken() const { return durability.high > 0.0f && durability.low <= 0.0f; }
     const ItemBaseRecord* baseRecord = nullptr;
     int32_t basePrice = 0;
     int32_t propertyValue = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/checked_format.h"
 #include "foundation/localisation.h"
 #include "foundation/text_helpers.h"
@@ -202,7 +202,7 @@ void Item::DescribeDurability(GUIMemo* memo, float newCurrent, float newMaximum,
     }
 }
 
-void Item::DescribeRequirements(GUIMemo* memo, const int16_t* values, const int32_t* heroAttributes,
+void Item::DescribeRequirements(GUIMemo* memo, const int16_t* values, const int16_t* heroAttributes,
                                 const int16_t* reductions, bool compare) {
     bool met = heroAttributes != nullptr;
     bool changed = false;

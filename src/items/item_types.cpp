@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "characters/actor.h"
 #include "foundation/parcon.h"
 #include <string_view>
 
@@ -87,16 +88,6 @@ constexpr const char* kPropertyNames[kItemPropertyCount] = {
     "STRONG_DEMON", "EASY_DEMON_CALL", "DURABILITY",    "ADD_DAMAGE_FIRE", "ADD_DAMAGE_WATER",   "ADD_DAMAGE_ETHER"};
 
 constexpr const char* kRequirementNames[kRequirementCount] = {"STRENGTH", "DEXTERITY", "KNOWLEDGE", "VITALITY"};
-
-int AttributeFromLetter(const char* word) {
-    switch (word && *word ? *word : 'S') {
-        case 'D': return 1;
-        case 'K': return 2;
-        case 'E':
-        case 'V': return 3;
-        default: return 0;
-    }
-}
 
 }  // namespace
 

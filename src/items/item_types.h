@@ -8,6 +8,7 @@
 uint32_t ItemTypeMaskFromName(const char* name, bool groupOnly);
 
 constexpr uint32_t kItemTypeGroupBits = 0xFFFF0000u;
+constexpr uint32_t kItemTypeArmour = 0x01000000u;  // the ARMOUR group: body armour, helmets, shields
 
 // The group bits of a mask.
 constexpr uint32_t ItemTypeGroup(uint32_t mask) { return mask & kItemTypeGroupBits; }

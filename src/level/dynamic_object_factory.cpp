@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "app/shell/loading_screen.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"

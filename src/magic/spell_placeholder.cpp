@@ -7,3 +7,7 @@ bool Spell::Cast(Actor* /*caster*/, GameObject* /*target*/, const Vec3* /*point*
 
 void Spell::DrawIndicator(const std::vector<Vec3>& /*path*/, const Vec3& /*start*/, const Vec3& /*end*/,
                           int /*flag*/, Location* /*location*/) {}
+
+Spell* Spell::CreateFromFile(const char* /*path*/) { return nullptr; }
+
+void ManaShieldHit(Actor* /*shielded*/, Actor* /*attacker*/, void* /*record*/) {}

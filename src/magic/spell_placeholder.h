@@ -26,4 +26,15 @@ public:
     // The length of the path the spell's target indicator follows at the level (0: the spell's
     // own); 0 when the spell has no path indicator, as every spell of this stand-in.
     virtual int32_t IndicatorValue(int32_t /*level*/) { return 0; }
+
+    // Stand-ins until spells land: no spell file loads, so actors' "magic" keys add nothing.
+    static Spell* CreateFromFile(const char* path);
+    // Links the spell with the item magic table's record of its name.
+    void LinkItemMagic() {}
+    virtual Spell* Clone() { return new Spell(*this); }
+    int32_t id = 0;
 };
+
+// The mana shield's hit handler: the shielded actor answers the attacker with the record's effects.
+// Stand-in until the mana shield lands: nothing happens.
+void ManaShieldHit(Actor* shielded, Actor* attacker, void* record);

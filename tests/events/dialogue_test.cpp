@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/hero_tag.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"

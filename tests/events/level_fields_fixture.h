@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/chunk.h"
 #include "level/dynamic_object_manager.h"
 #include "support/math_tables.h"

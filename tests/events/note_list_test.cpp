@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"
 
 namespace {
+
+// Counts how often the list asks it to sort its topics again.
+class SortCountingActor : public Actor {
+public:
+    void SplitDialogues() override { ++dialogueSorts; }
+    int dialogueSorts = 0;
+};
 
 class NoteListTest : public ::testing::Test {
 protected:
@@ -19,7 +26,7 @@ protected:
     }
 
     NoteList list;
-    Actor smith, anna;
+    SortCountingActor smith, anna;
 };
 
 TEST_F(NoteListTest, RegistrationFollowsTheFlags) {

@@ -12,6 +12,7 @@
 #include "app/draw/light_manager.h"
 #include "app/shell/startup.h"
 #include "characters/balance.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "support/data_folder.h"
 #include "foundation/exception.h"

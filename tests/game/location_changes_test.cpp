@@ -11,7 +11,7 @@
 
 #include "app/camera/camera.h"
 #include "app/view/background.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/active_box_placeholder.h"
 #include "foundation/fast_math.h"
 #include "game/game_session.h"
@@ -30,8 +30,8 @@ constexpr const char* kRidge = "data\\levels\\t\\ridge.trn";
 class Traveller : public Actor {
 public:
     bool EndManaShield() override {
-        if (manaShieldSpell == 0) return false;
-        manaShieldSpell = 0;
+        if (manaShieldSpellId == 0) return false;
+        manaShieldSpellId = 0;
         return true;
     }
     // Only the magic items hold the spell.
@@ -202,10 +202,10 @@ TEST_F(LocationChangeTest, AManaShieldEndedAtAPortalBoxIsSelectedAgainOnArrivalA
     ActiveBox* shrine = AddBox(ridge, "shrine", 1, "", {50.0f, 0.0f, 50.0f}, 0.0f, false);
     Location* road = Visit(kRoad);
     Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
-    hero->manaShieldSpell = 42;
+    hero->manaShieldSpellId = 42;
     gameSession.locationLink.Set(kRidge, "shrine", 1);
     ASSERT_EQ(Travel(hero), ridge);
-    EXPECT_EQ(hero->manaShieldSpell, 0);
+    EXPECT_EQ(hero->manaShieldSpellId, 0);
     EXPECT_EQ(hero->rememberedManaShield, 42);
     EXPECT_TRUE(hero->selections.empty());
     EXPECT_EQ(shrine->kind, 2);

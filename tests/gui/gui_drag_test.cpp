@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "gui/gui_image.h"

@@ -6,7 +6,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/screen_capture.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
 #include "gui_manager_fixture.h"

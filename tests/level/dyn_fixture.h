@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_manager.h"

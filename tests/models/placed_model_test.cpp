@@ -12,7 +12,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "editor_object_fixture.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/chunk.h"

@@ -8,7 +8,7 @@
 #include "foundation/localisation.h"
 #include "foundation/mouse.h"
 #include "hud_fixture.h"
-#include "items/hero_equipment_placeholder.h"
+#include "items/hero_equipment.h"
 #include "screens/hud/gui_hud_bars.h"
 #include "screens/hud/gui_hud_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
@@ -134,7 +134,7 @@ TEST_F(HudButtonsTest, SwitchesFollowAndChangeTheHero) {
     };
     EXPECT_EQ(shown(), "off");
     run->OnDown();
-    EXPECT_EQ(hero.runSwitch, 1);
+    EXPECT_EQ(hero.runToggle, 1);
     run->Render();
     EXPECT_EQ(shown(), "on");
     run->over = true;
@@ -177,15 +177,16 @@ TEST_F(HudButtonsTest, PressesActOnTheHero) {
     EXPECT_EQ(add->attribute, 2);
     EXPECT_EQ(add->helper, -1);
     hero.freePoints = 1;
+    const int knowledge = hero.baseAttributes[2];
     add->Render();
     EXPECT_TRUE(add->enabled);
     add->OnDown();
-    EXPECT_EQ(hero.baseAttributes[2], 1);
+    EXPECT_EQ(hero.baseAttributes[2], knowledge + 1);
     EXPECT_EQ(hero.freePoints, 0);
     add->Render();
     EXPECT_FALSE(add->enabled);
     add->OnDown();
-    EXPECT_EQ(hero.baseAttributes[2], 1);
+    EXPECT_EQ(hero.baseAttributes[2], knowledge + 1);
     for (const auto& [word, attribute] : std::initializer_list<std::pair<const char*, int>>{
              {"STRENGTH", 0}, {"DEXTERITY", 1}, {"ENDURANCE", 3}, {"VITALITY", 3}, {"x", 0}}) {
         auto* b = Element<GUIAddPointButton>("ADD_POINT", "", std::string(" (valType ") + word + " 1)");

@@ -8,7 +8,7 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "game/game_session.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
@@ -22,8 +22,11 @@ public:
         ++potionsUsed;
         return true;
     }
+    float MinAttackDamage() override { return minDamage; }
+    float MaxAttackDamage() override { return maxDamage; }
     bool knowsDemon = false;
     int potionsUsed = 0;
+    float minDamage = 0.0f, maxDamage = 0.0f;
 };
 
 class HudTest : public GuiWindowTest {

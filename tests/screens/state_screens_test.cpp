@@ -1,11 +1,11 @@
 // The cut-scene screen's state and the weapon-set switch.
 #include <gtest/gtest.h>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
-#include "items/hero_equipment_placeholder.h"
+#include "items/hero_equipment.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/switch_weapon_screen.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "datatool_fixture.h"
 #include "foundation/fast_math.h"
 #include "level/dynamic_object_factory.h"

@@ -50,6 +50,17 @@ TEST_F(DynObjCommand, TheDemoBarrelBreaksAndGoes) {
               "\"drops\":[\"data\\\\items\\\\demo\\\\coin.item\"]}\n");
 }
 
+TEST_F(DynObjCommand, TheDemoGoblinIsAnActorOnTheWorm) {
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\actors\\goblin.actor"}, out, err), 0) << err;
+    // A creature that is neither hero nor helper keeps no attribute points after its definition.
+    EXPECT_EQ(out,
+              "{\"class\":\"ACTOR\",\"name\":\"goblin\",\"display\":null,\"radius\":[14,12,13],"
+              "\"shadow\":1,\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":0,\"fxCall\":[],"
+              "\"layerCall\":[],\"hp\":[60,60],\"character\":1048576,\"removeTime\":null,\"drops\":[],"
+              "\"speed\":[80,150,80],\"points\":[0,0,0,0],\"resist\":[30,0,0],\"tag\":\"GOBL\"}\n");
+}
+
 TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {
     Write("dyn/short.dynamic", "\n(radius)\n");
     Write("dyn/plain.txt", "(radius 3)\n");

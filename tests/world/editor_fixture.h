@@ -13,7 +13,7 @@
 
 #include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "gui/gui_manager.h"

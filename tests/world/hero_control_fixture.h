@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "game/game_session.h"
@@ -53,7 +53,7 @@ public:
     void SetRunMode(bool on) override { runMode = on; }
     bool IsHostileTo(Actor*) override { return true; }
     void RecomputeStats() override { Note("stats"); }
-    void RecomputeMaxima() override { Note("maxima"); }
+    void RecomputeLevelStats() override { Note("maxima"); }
     float WeaponReach() override { return reach; }
     uint32_t WeaponFlags() override { return weaponFlags; }
     void Update() override {

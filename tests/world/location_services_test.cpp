@@ -18,7 +18,7 @@
 #include "mdl2_fixture.h"
 #include "terrain_library_fixture.h"
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/active_box_placeholder.h"
 #include "events/behaviour/action_registry.h"
@@ -275,7 +275,7 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.codeName ? c.codeName : "none");
         hero->heroCodeName = c.codeName;
-        hero->reserveMaximum = 10.0f;
+        hero->maxBelief = 10.0f;
         hero->skillsLearned.Append(1);
         enemy->points = 7;
         location.SetStartExperience(10000);
@@ -286,8 +286,8 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
         EXPECT_EQ(hero->gold, 5301);
         EXPECT_EQ(hero->skillPoints, 3);
         EXPECT_EQ(hero->skillsLearned[0], 0);
-        EXPECT_FLOAT_EQ(hero->reserveMaximum, 49.0f);
-        EXPECT_FLOAT_EQ(hero->reserveValue, 49.0f);
+        EXPECT_FLOAT_EQ(hero->maxBelief, 49.0f);
+        EXPECT_FLOAT_EQ(hero->belief, 49.0f);
         EXPECT_EQ(hero->newCharacter, 1);
         EXPECT_LE(hero->levelStartExperience, 10000);
         EXPECT_GT(hero->nextLevelExperience, 10000);

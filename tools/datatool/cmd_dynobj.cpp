@@ -3,7 +3,8 @@
 //   {"class":S,"name":S|null,"display":S|null,"radius":[F,F,F],"shadow":N,"noShadowStates":N,
 //    "mirror":N,"model":B,"fx":N,"fxCall":[S...],"layerCall":[S...]}
 // and for a destructible object ,"hp":[F,F],"character":N,"removeTime":[F,F]|null,"drops":[S...]
-// before the closing brace.
+// before the closing brace; an actor adds ,"speed":[F,F,F],"points":[N,N,N,N],"resist":[N,N,N],"tag":S
+// (walk, run and back speeds; base attributes; fire, water and ether resistances; the type tag).
 // "class" is the kind word the file's extension names; "name" the definition's base name, "display"
 // the localised name; "fx" counts the permanent effects; "fxCall" and "layerCall" list the names in
 // the order the object searches them. Classes with keys of their own append them after these. Exit 2
@@ -13,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "characters/actor.h"
 #include "characters/destructible_object.h"
+#include "characters/hero_tag.h"
 #include "characters/dynamic_object.h"
 #include "characters/layer_call_table.h"
 #include "datatool.h"
@@ -53,11 +56,23 @@ void AppendDynamicObjectKeys(std::string& json, DynamicObject& object) {
     json += "]";
 }
 
+void AppendActorKeys(std::string& json, Actor& actor) {
+    json += ",\"speed\":";
+    AppendJsonFloats(json, {actor.moveSpeeds[0], actor.moveSpeeds[1], actor.moveSpeeds[2]});
+    json += ",\"points\":[";
+    for (int i = 0; i < 4; ++i) json += (i ? "," : "") + std::to_string(actor.baseAttributes[i]);
+    json += "],\"resist\":[";
+    for (int i = 0; i < 3; ++i) json += (i ? "," : "") + std::to_string(actor.resistances[i]);
+    char tag[5];
+    json += "],\"tag\":" + JsonQuoted(TagToString(tag, actor.actorType));
+}
+
 // The object's keys: the dynamic object's, then those of its class.
 std::string ObjectJson(const std::string& kindWord, DynamicObject& object) {
     std::string json = "{\"class\":" + JsonQuoted(kindWord);
     AppendDynamicObjectKeys(json, object);
     if (auto* destructible = dynamic_cast<DestructibleObject*>(&object)) DescribeDestructibleJson(*destructible, json);
+    if (Actor* actor = AsActor(&object)) AppendActorKeys(json, *actor);
     return json + "}";
 }
 

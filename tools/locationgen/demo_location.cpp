@@ -403,6 +403,15 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error))
         return false;
     if (!PlaceBarrel(location, error)) return false;
+    // The demo goblin on the grass across the road from the barrel.
+    if (DynamicObject* goblin = DynamicObjectManager::CreateByName("data\\actors\\goblin.actor", 0, nullptr)) {
+        const float x = kEntryX - 70.0f, z = kEntryZ + 90.0f;
+        goblin->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
+        location.dynamicObjects->Add(goblin, true);
+    } else {
+        error = "data\\actors\\goblin.actor cannot be read";
+        return false;
+    }
     // The water darkens from its surface down to the lake's deepest point.
     location.waterLevel = kWaterLevel;
     location.waterTintOffset = 0.0f;

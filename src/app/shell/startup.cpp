@@ -19,7 +19,9 @@
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_library.h"
 #include "app/textures/texture_manager.h"
+#include "characters/actor.h"
 #include "characters/character_services_placeholder.h"
+#include "characters/hero_tag.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
@@ -218,6 +220,7 @@ void StartGameServices() {
     SetHeroTagFromString("VELT", 4);
     RegisterCharacterKinds();
     RegisterItemKinds();
+    RegisterActorMessages();
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");
@@ -273,6 +276,7 @@ void StopGameServices() {
     QuadTree::FreeNodePool();
     PrototypeCache::ClearAll();
     ClearStunEffects();
+    ReleaseActorMessages();
     effectLibrary.Clear();
     globalFlags.Destroy();
     // The quests point into the flags just destroyed: they go too, and the next start reads the

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk.h"
 #include "foundation/localisation.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/dialogue/dialogue.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/fields/field_tags.h"
 #include "events/fields/missile_generator_list.h"
 #include "foundation/chunk_reader.h"

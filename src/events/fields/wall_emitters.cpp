@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/fields/damage_fields.h"
 #include "foundation/random.h"
 #include "fx/effect_list.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/parcon.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/shell/key_bindings.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
 #include "gui/gui_manager.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_place.h"
-#include "items/hero_equipment_placeholder.h"
+#include "items/hero_equipment.h"
 #include "items/item.h"
 #include "screens/widgets/gui_dynamic.h"
 
@@ -35,7 +35,7 @@ void GUIRunSwitch::OnLoaded() {
 
 void GUIRunSwitch::Render() {
     Actor* hero = HudHero();
-    const bool flag = hero && hero->runSwitch != 0;
+    const bool flag = hero && hero->runToggle != 0;
     if (flag != running) {
         running = flag;
         Refresh();
@@ -54,12 +54,12 @@ void GUIRunSwitch::OnWindowVisibilityChanged(GUIWindow* window) {
 }
 
 void GUIRunSwitch::OnDown() {
-    if (Actor* hero = HudHero()) hero->SetRunSwitch(hero->runSwitch == 0);
+    if (Actor* hero = HudHero()) hero->SetRunSwitch(hero->runToggle == 0);
     GUIHudButton::OnDown();
 }
 
 void GUIRunSwitch::OnShortcutKey() {
-    if (Actor* hero = HudHero()) hero->SetRunSwitch(hero->runSwitch == 0);
+    if (Actor* hero = HudHero()) hero->SetRunSwitch(hero->runToggle == 0);
     GUIHudButton::OnShortcutKey();
 }
 

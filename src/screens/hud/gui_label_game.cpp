@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/file_version.h"
 #include "foundation/parcon.h"
 #include "game/game_session.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/parcon.h"
 #include "screens/hud/gui_hud_button.h"
 
@@ -114,22 +114,22 @@ int32_t GUILabelStat::Value(int32_t* second) const {
             if (!second) return hero->armourHigh;
             *second = hero->armourHigh;
             return hero->armourLow;
-        case kFight: return StatTruncated(hero->fightValues[0]);
+        case kFight: return StatTruncated(hero->fightDef);
         default: break;
     }
     if (!target) return 0;
     switch (stat) {
         case kHp: return StatTruncated(target->hitPoints);
         case kHpMax: return StatTruncated(target->maxHitPoints);
-        case kStrength: return target->currentAttributes[0];
-        case kDexterity: return target->currentAttributes[1];
-        case kKnowledge: return target->currentAttributes[2];
-        case kVitality: return target->currentAttributes[3];
+        case kStrength: return target->attributes[0];
+        case kDexterity: return target->attributes[1];
+        case kKnowledge: return target->attributes[2];
+        case kVitality: return target->attributes[3];
         case kFreePoints: return target->freePoints;
         case kDamage:
-            if (!second) return StatTruncated(target->MaximumDamage());
-            *second = StatTruncated(target->MaximumDamage());
-            return StatTruncated(target->MinimumDamage());
+            if (!second) return StatTruncated(target->MaxAttackDamage());
+            *second = StatTruncated(target->MaxAttackDamage());
+            return StatTruncated(target->MinAttackDamage());
         case kFreeSkillPoints: return target->FreeSkillPoints();
         default: return 0;
     }

@@ -1,9 +1,9 @@
 // Switching the hero's weapon set.
 #include "screens/windows/switch_weapon_screen.h"
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "game/game_session.h"
-#include "items/hero_equipment_placeholder.h"
+#include "items/hero_equipment.h"
 
 void SwitchWeaponScreen::Execute() {
     Actor* hero = AsActor(gameSession.GetHero());

@@ -8,7 +8,7 @@
 
 #include "app/shell/console.h"
 #include "app/shell/editor_host.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "foundation/keyboard.h"
 #include "gui/gui_manager.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "foundation/keyboard.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"

@@ -4,7 +4,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "game/game_config.h"
 #include "gui/gui_manager.h"
@@ -95,20 +95,20 @@ void Location::SetStartExperience(int32_t experience) {
             for (int i = 0; i < 4; ++i) heroActor->baseAttributes[i] = start->attributes[i];
             heroActor->baseAttributes[start->mainSlot] += spent;
         } else {
-            for (int32_t& attribute : heroActor->baseAttributes) attribute = 15;
+            for (int16_t& attribute : heroActor->baseAttributes) attribute = 15;
             heroActor->freePoints += spent + 30;
         }
         heroActor->newCharacter = 1;
         heroActor->RecomputeStats();
-        heroActor->RecomputeMaxima();
+        heroActor->RecomputeLevelStats();
         heroActor->gold = static_cast<int32_t>((level - 1.0f) * 1000.0f + 1500.0f);
         if (heroActor->kindMask & DynamicObject::kKindHeroClass) {
             heroActor->skillPoints = static_cast<int32_t>(level - 1.0f);
             for (int32_t i = 0; i < heroActor->skillsLearned.count; ++i) heroActor->skillsLearned[i] = 0;
         }
-        if (heroActor->reserveMaximum != 0.0f) {
-            heroActor->reserveMaximum = std::round(level * 5.0f + 25.0f);
-            heroActor->reserveValue = heroActor->reserveMaximum;
+        if (heroActor->maxBelief != 0.0f) {
+            heroActor->maxBelief = std::round(level * 5.0f + 25.0f);
+            heroActor->belief = heroActor->maxBelief;
         }
     }
     levelScaling.Reset();

@@ -4,7 +4,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/active_box_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
 #include "foundation/vector.h"

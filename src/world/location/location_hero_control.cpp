@@ -7,7 +7,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/key_bindings.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/active_box_placeholder.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/keyboard.h"

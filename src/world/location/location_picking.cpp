@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "foundation/keyboard.h"
 #include "level/dynamic_object_manager.h"

@@ -20,7 +20,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/shell/startup.h"
 #include "app/draw/text_draw.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/basic_draw.h"

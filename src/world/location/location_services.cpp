@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"

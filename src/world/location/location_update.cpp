@@ -10,7 +10,7 @@
 #include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
-#include "characters/actor_placeholder.h"
+#include "characters/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/quest_log.h"
 #include "events/fields/field_effect_manager.h"
@@ -51,7 +51,7 @@ void RefreshHeroStatistics(GameObject* hero) {
     Actor* actor = AsActor(hero);
     if (!actor || !actor->statsChanged) return;
     actor->RecomputeStats();
-    actor->RecomputeMaxima();
+    actor->RecomputeLevelStats();
 }
 
 // Where the listener hears from: close behind the camera in a cut scene, else a little above the

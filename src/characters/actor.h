@@ -1,0 +1,455 @@
+#pragma once
+// The creature class: monsters, townspeople, merchants, helpers, demons and the hero derive from
+// it. It adds to the destructible object levels and experience, four attributes, resistances and
+// immunities, the thirty attribute sums of its equipment, natural weapons, a spell book, dialogues,
+// an optional AI controller and optional inventory and shop windows.
+//
+// The operations are kept in files by concern: actor.cpp (construction, copy, destruction, groups,
+// debug text, instance lines, process-wide values), actor_definition.cpp (definition keys and the
+// work after the definition), actor_attributes.cpp (attribute names, resistances, the experience
+// curve, levels, kill experience, properties lines, tags), actor_stats.cpp (attribute sums,
+// requirements, armour, maxima).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/behaviour_command.h"
+#include "characters/destructible_object.h"
+#include "foundation/dyn_array.h"
+#include "foundation/vector.h"
+
+class ActorGroupList;
+class AiController;
+class AiProfile;
+class Area;
+class CalBone;
+class Dialogue;
+class FxAttachment;
+class GUIMemo;
+class GUIShop;
+class HeroEquipment;
+class Item;
+class MagicItemStackList;
+class ScreenText;
+class Skill;
+class Spell;
+struct NavQuad;
+
+// The thirty attribute values an item carries and an actor sums.
+enum ActorAttribute : int {
+    kAttrLife = 0, kAttrMana, kAttrLifeRecovery, kAttrManaRecovery, kAttrEnduranceRecovery, kAttrStealLife,
+    kAttrStealMana, kAttrDamage, kAttrChanceToHit, kAttrArmour, kAttrAttackSpeed, kAttrSpellLevel, kAttrSpellSpeed,
+    kAttrSpellDamage, kAttrStrength, kAttrMagic, kAttrDexterity, kAttrVitality, kAttrAllAttributes, kAttrExtraHit,
+    kAttrExtraArmour, kAttrStun, kAttrRecoil, kAttrActiveBlock, kAttrStrongDemon, kAttrEasyDemonCall, kAttrDurability,
+    kAttrAddDamageFire, kAttrAddDamageWater, kAttrAddDamageEther,
+    kAttributeRecordSize
+};
+// The four main attributes.
+enum MainAttribute : int { kStrength = 0, kDexterity = 1, kKnowledge = 2, kVitality = 3 };
+
+// Adds the thirty values of the record to the sum, element by element.
+void AddAttributeRecord(int16_t* sum, const int16_t* record);
+// "STRENGTH", "DEXTERITY", "KNOWLEDGE", "VITALITY" for 0..3 (the index taken as a byte); null otherwise.
+const char* AttributeName(int index);
+// The index named by the first letter only: 'D' 1, 'K' 2, 'E' or 'V' 3, anything else 0.
+int AttributeFromLetter(const char* name);
+// Resistances (fire, water, ether) and immunity bits from words such as "IALL RFIR"; both cleared first.
+void ParseResistanceWords(const char* text, uint8_t* resistances, uint8_t* immunities);
+
+class Actor : public DestructibleObject {
+public:
+    Actor();
+    ~Actor() override;
+
+    // --- Overrides of the bases ---
+    GameObject* Clone() override;
+    const char* GetTypeName(char* /*buffer*/) override { return "ACTOR"; }
+    void CopyFrom(const DynamicObject& other) override;
+    bool ReadDefinition(ParconCursor& cursor) override;
+    void OnDefinitionLoaded() override;
+    // dialogs, hpFactor, damFactor; then the destructible object's keys.
+    bool ReadInstance(ParconCursor* cursor) override;
+    void WriteInstance(Stream& out) override;
+    // Kinds 2 .. 5 (hit points, damage, level, fight values); others go to the dynamic object.
+    const char* DebugText(int line, char* buffer, GameObject* context) override;
+    // The group relation: 17 to itself as leader (1 otherwise), 25 or 9 to another member.
+    int GetRelation(GameObject* other) override { return GroupRelation(other); }
+    // Property group 0x1000: the night, immunity and resistance lines.
+    void DescribeProperties(GUIMemo* memo, uint32_t property) override;
+    // Moves the path with the walker's region.
+    void MoveBy(const Vec3& displacement) override;
+    void RotateAbout(const Vec3& centre, float angle) override;
+
+    // --- Virtual operations the actor adds, in their order ---
+    virtual bool IsLabelShown() { return false; }  // stand-in until name labels land
+    virtual void UpdateFull(bool /*full*/) {}     // stand-in until the actor update lands
+    // Attribute points, belief, full hit points, mana and stamina for the levels gained.
+    virtual void OnLevelUp(int32_t levels);
+    // Stand-in until actor animation lands: the named animation without weapon tag or variant.
+    virtual bool PlayAction(const char* name, float blend, float loops, float speed, uint32_t /*weaponTag*/,
+                            uint32_t /*variant*/) {
+        return DynamicObject::PlayAnimationSimple(name, blend, loops, speed);
+    }
+    virtual bool HasWeapon() { return false; }  // stand-in until weapons land
+    // True when the actor meets the item's requirements; otherwise it takes the item back.
+    virtual bool CheckItemUsable(Item* item);
+    virtual void OnWeaponChanged() {}
+    virtual float AttackSpeedFactor() { return 1.0f; }  // stand-ins until combat lands
+    virtual float SpellSpeedFactor() { return 1.0f; }
+    virtual void OnDamageDealt(float /*amount*/) {}
+    virtual void OnKill(DynamicObject* /*victim*/) {}
+    virtual float AttackDamage(DynamicObject* /*target*/) { return 0.0f; }
+    virtual float MinAttackDamage() { return 0.0f; }
+    virtual float MaxAttackDamage() { return 0.0f; }
+    // False when dead; each of the item's strength, dexterity and knowledge requirements at most
+    // the current attribute.
+    virtual bool MeetsRequirements(const Item* item);
+    // False when dead; the current main attribute of the index is at least the value.
+    virtual bool AttributeAtLeast(int index, int value);
+    // The level-dependent maxima; the hero and helper fill it.
+    virtual void RecomputeLevelStats() {}
+    virtual Skill* FindSkill(int32_t /*id*/) { return nullptr; }  // the hero's skills
+    // The hero's skill bonus query the actor and AI code forward through the location.
+    virtual int32_t CollectSkills(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) { return 0; }
+    virtual int32_t FreeSkillPoints() { return 0; }
+    virtual int32_t SkillRaiseLimit(Skill* /*skill*/) { return 0; }
+    virtual void RaiseSkill(Skill* /*skill*/, int32_t /*levels*/) {}
+    virtual void CopySkills(std::vector<Skill*>& /*out*/) {}
+    virtual void ActivateSkill(Skill* /*skill*/) {}  // stand-in until active skills land
+    virtual void ApplyRequirementBonusSkill() {}
+    virtual const int16_t* RequirementBonuses() { return nullptr; }
+    virtual void RecomputeFightValues() {}
+
+    // --- Groups ---
+    // Leaves its group (deleted when it becomes empty), then joins the new one.
+    void SetGroupList(ActorGroupList* list);
+    // False when it is in no group.
+    bool LeaveGroup();
+    int GroupRelation(GameObject* other);
+
+    // --- Levels and experience (actor_attributes.cpp) ---
+    // The experience at which the level is complete, on the configured curve.
+    static int32_t ExperienceForLevel(float level);
+    // The level reached with the experience on this actor's curve, unrounded (truncated by callers).
+    double LevelForExperience(int32_t total) const;
+    int32_t ExperienceForLevelOwn(float level) const;
+    void SetExperience(int32_t total);
+    // One OnLevelUp for all levels gained; a fall in level calls nothing.
+    virtual void AddExperience(int32_t amount);
+    // The experience a killer receives, from level, maximum hit points, damage and drop class.
+    int32_t ExperienceValue();
+    int32_t GainKillExperience(Actor* victim);
+    int32_t GainDamageExperience(Actor* victim, float fraction);
+    // Level 0 takes the AI profile's level first.
+    int32_t GetLevel();
+    bool IsStrongerAtNight();
+    // The day-time factor of the time of day (SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8); 0 when none.
+    float DayTimeFactor(int timeOfDay) const;
+
+    // --- Attributes and stats (actor_stats.cpp) ---
+    // Lazy: only when statsChanged is set.
+    virtual void RecomputeStats();
+    // The sum of the index when not 0, else the default.
+    float Attribute(int index, float defaultValue);
+    bool SpendAttributePoint(int index);
+    int32_t ArmourLow() const { return armourLow; }
+    int32_t ArmourHigh() const { return armourHigh; }
+    void SetBaseMaxHitPoints(float value);
+    void SetMana(float value);
+    void SetMaxMana(float value);
+    void SetBaseMaxMana(float value);
+    void SetMaxStamina(float value);
+    void AddBelief(float seconds);
+
+    // --- Hero orders of the mouse control and the frame update (stand-ins until the actor's
+    // orders land: each order is accepted and does nothing) ---
+    // Where a walk goes on after its first leg.
+    struct MoveRecord {
+        static constexpr uint32_t kSecondLegFollows = 0x20;  // stateFlags
+        static constexpr uint32_t kMoveSecondLeg = 0x20000;  // moveKind
+        uint32_t stateFlags = 0;
+        uint32_t moveKind = 0;
+        Vec3 finalPoint = {0.0f, 0.0f, 0.0f};
+        Area* finalArea = nullptr;      // the leg ends on this walkable area ...
+        NavQuad* finalCell = nullptr;   // ... or on this navigation cell
+        int32_t routeLength = 0, routeIndex = 0;  // the route being walked; cleared for a new leg
+    };
+    // Back from hero control to its own behaviour: windows closed, run mode off.
+    void ResetHeroState() {}
+    // Made the player's hero: no AI controller, windows closed.
+    void PrepareAsHero() {}
+    // Stops moving and plays the idle animation; nothing to play without a model.
+    virtual void PlayIdle(float /*blendSeconds*/, bool /*playAnimation*/) {}
+    // Drops the pending action, target and movement, and restarts its own command list.
+    void ClearOrders() {}
+    // Takes the item out of what the actor carries; it no longer names the actor as its owner.
+    // The item lists land with the inventory, so only the item's links change.
+    void RemoveItem(Item* item, bool notify);
+    // Stand-in until the actor's items land: it carries nothing, so it takes nothing.
+    virtual bool TakeItem(Item* /*item*/) { return false; }
+    // Stand-in until the inventory lands: puts the item into a free equipment place; none is free.
+    virtual bool AddItem(Item* /*item*/) { return false; }
+    virtual void AttackTarget(GameObject* /*target*/, bool /*holdPosition*/, int32_t /*mode*/, GameObject* /*with*/) {}
+    virtual void AttackObject(Actor* /*actor*/) {}
+    virtual void UseObject(GameObject* /*object*/) {}
+    // Any of target, ground point, navigation point and route may be none.
+    virtual void CastSpellAt(GameObject* /*target*/, const Vec3* /*groundPoint*/, const Vec3* /*navigationPoint*/,
+                             const std::vector<Vec3>* /*route*/) {}
+    // Walks to the point on the walkable area or on the navigation cell (one of them is given).
+    virtual void WalkToPoint(const Vec3& /*point*/, Area* /*area*/, NavQuad* /*cell*/, int32_t /*speed*/,
+                             int32_t /*flags*/) {}
+    // Makes the walk just ordered go on to the point on the area or the cell.
+    void SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell);
+    virtual void Reload() {}
+    // Finds the item of the shortcut (kind 1 or 3 by item id, 2 by the second lookup) and uses it.
+    virtual void UseShortcutItem(int32_t /*kind*/, int32_t /*id*/) {}
+    // Whether the actor attacks from afar (flag 0: at all; 1: this frame's use counts as one).
+    virtual bool HasRangedAttack(int32_t /*flag*/) { return false; }
+    // How far the weapon in hand reaches; the bare hands' reach without one.
+    virtual float WeaponReach() { return 60.0f; }
+    // Flags of the weapon in hand.
+    virtual uint32_t WeaponFlags() { return 0; }
+    static constexpr uint32_t kWeaponRanged = 0x400;  // a missile weapon that also hits beyond its reach
+    // Run mode on or off.
+    virtual void SetRunMode(bool /*on*/) {}
+    // True when the actor's side is an enemy of the other's; nobody is hostile yet.
+    virtual bool IsHostileTo(Actor* /*other*/) { return false; }
+    // Empties both hand slots.
+    virtual void ResetHands() {}
+    // Walks away from the point; false when no route leads away.
+    virtual bool WalkAwayFrom(const Vec3& /*from*/, float /*distance*/, float /*minimum*/, int /*a*/, int /*b*/) {
+        return false;
+    }
+    // Another actor died in sight.
+    virtual void OnWitnessDeath(GameObject* /*dead*/) {}
+    // How much of the item of that id the actor carries.
+    virtual int32_t ItemValue(int32_t /*id*/) { return 0; }
+    // Registers the actor's notes with the location's note list again.
+    virtual void RefreshNotes(bool /*force*/) {}
+    // The hero's two GUI windows: closed, or taken out of the GUI.
+    virtual void CloseGuiWindows() {}
+    virtual void RemoveGuiWindows() {}
+    // The active AI controller becomes the actor's own again, in state 2.
+    virtual void ReturnToOwnController() {
+        hasAiController = 1;
+        aiState = 2;
+    }
+    // Stand-in until the mana shield lands: ends a raised shield; false when none was up.
+    virtual bool EndManaShield() { return false; }
+    // Stand-in until the spell book lands: selects the spell of that id, kind 1 from the book, 2 from
+    // the magic items; none found.
+    virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
+    int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
+    // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
+    virtual void SplitDialogues() {}
+    // Stand-ins until the run switch, potions, hand sets and the spell book land (the HUD asks them).
+    virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
+    virtual bool DrinkHealthPotion() { return false; }
+    virtual bool UseManaKit() { return false; }
+    virtual int32_t CountItemsOfType(uint32_t /*typeMask*/, bool /*exact*/) { return 0; }
+    virtual bool HasDemonSpell() { return false; }
+    virtual DynamicObject* HandSetWeapon(int32_t /*set*/) { return nullptr; }
+    // Stand-in until the inventory lands: the carried and the worn item of that name; none yet.
+    virtual Item* FindInventoryItem(const char* /*name*/) { return nullptr; }
+    virtual Item* FindWornItem(const char* /*name*/) { return nullptr; }
+    // Stand-in until the AI controller lands: takes the list as the actor's behaviour (replacing the
+    // old one), or destroys it when the actor is busy (kBehaviourRefusingStates) or has no controller.
+    void DeleteBehaviourCommand(BehaviourCommandList* list);
+    static constexpr uint32_t kBehaviourRefusingStates = 0x11300C0u;
+    std::unique_ptr<BehaviourCommandList> behaviourList;  // the running behaviour; null: none
+
+    // --- What fields ask of the actors they touch (stand-ins until damage and status effects land) ---
+    // The actor's factor for damage kind 1, 2 or 4 (0: immune); duration scales the status time.
+    virtual float DamageTypeFactor(int32_t /*kind*/, DynamicObject* /*attacker*/, float* duration) {
+        if (duration) *duration = 1.0f;
+        return 1.0f;
+    }
+    virtual bool HasImmunity(uint32_t /*bits*/) { return false; }
+    // Marks a status as running for the seconds (kept, never counted down).
+    virtual void StartStatusEffect(float seconds) { statusTime = seconds; }
+    bool StatusRunning() const { return statusTime > 0.0f; }
+    // Adds the fraction of the maximum belief.
+    virtual void RestoreBeliefFraction(float /*fraction*/) {}
+    // Starts the effects of the list on the model under the name.
+    virtual void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& /*list*/, const char* /*name*/) {}
+
+    // Stand-in until the hand sets land: the set in hand (-1: none) and the choice of another.
+    int32_t ActiveHandSet() const { return activeHandSet; }
+    virtual void SelectHandSet(int32_t set) { activeHandSet = set; }
+
+    // stateFlags bits. Becoming a demon and flying to a point take control from the player.
+    static constexpr uint32_t kStateMoving = 0x2, kStateSlowed = 0x8;
+    static constexpr uint32_t kStateBecomingDemon = 0x80000, kStateFlying = 0x2000000;
+    // Any of these stops a held left button from renewing the hero's walk.
+    static constexpr uint32_t kStatesStoppingHeldWalk = 0x28F0738u;
+    static constexpr uint8_t kConditionSlowed = 0x2;  // conditionFlags
+    // dayTimeMask bits beside the times of day.
+    static constexpr uint8_t kStrongerAtNight = 0x10;
+    static constexpr uint8_t kImmuneFreeze = 1, kImmunePoison = 2, kImmuneMind = 4;
+    static constexpr uint8_t kAccostHealing = 1;
+    static constexpr int kPathCapacity = 1024;
+    static constexpr uint32_t kPlaceEquipped = 1;  // Item::placeFlags
+
+    // --- Fields ---
+    ActorGroupList* groupList = nullptr;  // the group it belongs to, shared with its members
+    float experienceBase;                 // "expLevel1": the experience level 2 takes
+    int32_t level = 1;                    // 0: taken from the AI profile
+    int32_t experience = 0;
+    int32_t levelStartExperience = 0;     // experience bounds of the current level
+    int32_t nextLevelExperience = 0;
+    int32_t freePoints = 0;               // attribute points not spent yet; 5 per level
+    int32_t points = 0;                   // the experience a killer receives (0: computed); group-leader criterion
+    float wantedYaw = 0.0f;               // degrees
+    float rotationSpeed = 500.0f;         // "rotSpeed", degrees per second
+    float turnSpeed = 500.0f;
+    float animSpeedFactors[3] = {0.0f, 0.0f, 0.0f};  // walk, run, back
+    float fixedAnimationSpeed = 0.0f;
+    float moveSpeeds[3] = {70.0f, 125.0f, 60.0f};     // walk, run, back
+    float moveSpeed = 70.0f;
+    float speedFactor = 1.0f;
+    uint32_t actorType = 0;               // "actorType" tag
+    uint8_t movingBackwards = 0;
+    uint8_t trimHiddenPath = 0;
+    std::vector<Vec3> path;               // the walking path; room for kPathCapacity points
+    DynArray<Item*> naturalWeapons;       // owned; "weapon"
+    Item* wieldedWeapon = nullptr;        // not owned
+    Item* selectedNaturalWeapon = nullptr;
+    float damageBonus = 0.0f;             // "damage"
+    int32_t activeHandSet = 0;            // index into handSets; -1 none
+    Item* headItem = nullptr;             // owned equipment places
+    Item* trunkItem = nullptr;
+    Item* rings[4] = {nullptr, nullptr, nullptr, nullptr};
+    Item* handSets[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};  // {left, right}
+    uint32_t weaponTag = 0, preferredWeaponTag = 0;
+    uint32_t animationVariants[2] = {0, 0};
+    uint32_t aimVariant = 0;
+    float idleTime = 0.0f, walkTime = 0.0f;
+    uint8_t animationBits = 0;            // idle 1, bore 2, lurk 4, bore_walk 8, recoil 0x10, recoil-up 0x20, swirl 0x40
+    float nextBoreTime = 0.0f;
+    float boreFrequency = 6.0f;           // "boreFreq"
+    uint8_t weaponGlowShown = 0, weaponGlowWanted = 1;
+    int32_t pendingTargetId = 0;
+    int32_t lastAttackerId = 0;
+    uint8_t attackFlags = 0;
+    float orderTimer = 0.0f;
+    uint8_t runWish = 0, runToggle = 0;
+    std::string animationNames[5];        // walk, run, walk-start, run-start, idle; empty: the default
+    AiController* aiController = nullptr;     // the active one; not owned unless it is ownAiController
+    AiController* ownAiController = nullptr;  // owned
+    HeroEquipment* equipment = nullptr;   // "guiInv"; owned
+    GUIShop* shop = nullptr;              // "guiShop"; owned
+    float baseMaxHitPoints = 100.0f;      // "hp"
+    float mana = 100.0f, maxMana = 100.0f, baseMaxMana = 100.0f;
+    float belief = 25.0f, maxBelief = 25.0f;
+    float stamina = 100.0f, maxStamina = 100.0f;
+    uint8_t exhausted = 0;
+    Actor* master = nullptr;
+    Actor* helpers[2] = {nullptr, nullptr};
+    int16_t attributeSums[kAttributeRecordSize] = {};
+    int32_t armourLow = 0, armourHigh = 0;
+    float armourFactors[2] = {1.0f, 1.0f};
+    uint8_t statsChanged = 0;             // attributes or equipment changed: recomputed at the next query
+    int32_t gold = 0;                     // "gold"
+    uint8_t startAnimationWishes = 0;
+    uint8_t movementLocked = 0;
+    float extraArmourTime = 0.0f;
+    int16_t pathSearchStep = 50;
+    Spell* activeSpell = nullptr;         // not owned
+    Spell* castingSpell = nullptr;
+    DynArray<Spell*> spellBook;           // owned
+    int32_t lastSpellId = 0;
+    DynArray<Actor*> summoned;            // not owned
+    MagicItemStackList* magicItems = nullptr;
+    Skill* activeSkills[3] = {nullptr, nullptr, nullptr};
+    float manaShieldRatio = 0.0f;         // 0: no shield
+    int32_t manaShieldSpellId = 0;
+    float hitReactionTimes[3] = {0.0f, 0.0f, 0.0f};
+    uint8_t idleChangeLock = 0;
+    DynArray<Dialogue*> dialogues;        // the actor's dialogue records; not owned
+    ScreenText* speechText = nullptr;
+    uint8_t showNameLabel = 0;
+    int16_t attributes[4] = {10, 10, 10, 10};      // current STRENGTH, DEXTERITY, KNOWLEDGE, VITALITY
+    int16_t baseAttributes[4] = {10, 10, 10, 10};  // "points"
+    float statusTime = 0.0f;              // seconds of the running status; 0 none
+    float hitEventCount = 1.0f;
+    int32_t hitCounter = 0;
+    uint8_t wandering = 0;
+    std::string talkMarker;               // "quest", "dialog" or empty
+    uint8_t questGiver = 0;
+    std::shared_ptr<std::vector<std::string>> defaultItemNames;  // "itemDefault"; shared with copies
+    uint8_t dayTimeMask = 0;              // SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8, kStrongerAtNight
+    uint8_t lowestDayTimeFactor = 0;
+    uint8_t dayTimeFactors[4] = {0, 0, 0, 0};  // factor / 0.02 per time of day
+    float lastAttackedTime = 0.0f;
+    uint8_t immunities = 0;               // kImmune* bits
+    uint8_t resistances[3] = {0, 0, 0};   // fire, water, ether percent; 100 immune
+    uint8_t canRecoil = 1;
+    float fightDef = 75.0f, fightOff = 75.0f, fightSpell = 75.0f;
+    AiProfile* aiProfile = nullptr;       // not owned
+    DynArray<DynamicObject*> ownedObjects;
+    CalBone* headBone = nullptr;
+    CalBone* magicBone = nullptr;
+    CalBone* magicBone2 = nullptr;
+    std::string headBoneName, magicBoneName, magicBone2Name;  // looked up again in a copy's model
+    uint8_t hpFactor = 0, damFactor = 0;  // instance keys, percent
+    float lowLifeFraction = 0.0f;
+    int32_t lowLifeEvent = 0;
+    float behaviourCountdown = 0.0f;
+    uint8_t alwaysUpdate = 0;
+    uint8_t accostFlags = 0;              // kAccostHealing
+
+    // Fields the landed location and GUI code reads (stand-ins until the hero, the AI controller and
+    // the orders land).
+    uint32_t stateFlags = 0;              // kState* bits
+    uint8_t conditionFlags = 0;           // kCondition* bits
+    Area* currentArea = nullptr;          // the walkable area it stands in; null: none
+    NavQuad* currentCell = nullptr;       // its navigation quad; null: off the navigation map
+    MoveRecord move;
+    // The actor's dialogues the actor view lists; null: the actor has no view.
+    const DynArray<Dialogue*>* viewRecord = nullptr;
+    Spell* selectedSpell = nullptr;       // not owned; the spell a right click casts
+    int32_t skillPoints = 0;
+    DynArray<uint8_t> skillsLearned;      // one byte per skill
+    uint8_t newCharacter = 0;
+    uint8_t hasCharacterSheet = 0;
+    const char* heroCodeName = nullptr;   // the hero definition's code name; not owned
+    float alertness = 0.0f;               // of the active AI controller
+    uint8_t hasAiController = 1;          // an active AI controller drives the actor
+    uint32_t busyState = 0;               // state bits of the action it is busy with
+    int32_t actionCode = 0;
+    int32_t aiState = 0;                  // of the active AI controller
+
+private:
+    // Definition keys of actor_definition.cpp that need several lines.
+    void ReadDayTimeFactors(ParconCursor& cursor);
+    void ReadResistances(ParconCursor& cursor);
+    void GiveDefaultItem(const char* path);
+    void DeleteOwnedItems();
+};
+
+// The object as an actor when its kind mask has the actor bit, else null.
+Actor* AsActor(GameObject* object);
+// The object as the hero class (kind bit HERO); null for any other.
+Actor* AsHero(GameObject* object);
+
+// The damage-kind bit of damage kind 1, 2 or 4 (128, 256, 512); 0 for others.
+uint32_t TargetKindBit(int32_t kind);
+// The point to aim at on an object: a destructible object's target point, else its position.
+void ActorTargetPoint(DynamicObject* object, Vec3& out);
+
+// The level (a real number) reached with the experience on the configured curve.
+float LevelForExperience(int32_t experience);
+
+// --- Process-wide values of the actor file ---
+// config.txt "headSpeaksDir": the folder of the talking heads; null or empty stores none.
+void SetHeadSpeaksDir(const char* folder);
+const char* HeadSpeaksDir();
+// config.txt "stunFx": the effect attachments after the cursor; the old list is cleared first.
+void LoadStunEffects(ParconCursor& cursor);
+void ClearStunEffects();
+const std::vector<std::unique_ptr<FxAttachment>>& StunEffects();
+// The script message binding "OnManaShieldHit": registered at start-up, released at exit.
+void RegisterActorMessages();
+void ReleaseActorMessages();
