@@ -15,7 +15,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/mouse.h"
 #include "foundation/random.h"
-#include "game/repair_mode_placeholder.h"
+#include "game/script_settings.h"
 #include "gui/gui_manager.h"
 #include "models/game_object.h"
 #include "platform/render/render_device.h"

@@ -273,7 +273,10 @@ void TextureManager::ScanPathAliases(const char* folder, const char* pattern) {
 }
 
 void TextureManager::LoadPathList(const char* fileName) {
-    PakStream stream;
+    PakStream pakStream;
+    FileStream hostStream;
+    // A list kept in the user's folder comes as a host path; the others are game files.
+    FileStream& stream = fileName && fileName[0] == '/' ? hostStream : pakStream;
     if (!fileName || stream.Open(fileName, 'r') != 0) return;
     char line[256];
     while (stream.ReadLine(line, sizeof line)) {

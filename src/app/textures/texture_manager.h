@@ -51,7 +51,8 @@ public:
     const PathAlias* FindPathAlias(const char* name) const;
     // Adds an alias for every file below folder that matches pattern.
     void ScanPathAliases(const char* folder, const char* pattern);
-    // One alias per line of the file (opened through the file system); a missing file is ignored.
+    // One alias per line of the file (opened through the file system, or as a host file when the path
+    // is absolute); a missing file is ignored.
     void LoadPathList(const char* fileName);
     // The path of every alias, in key order, one a line. A file that cannot be created gets nothing.
     void WritePathList(const char* fileName);

@@ -73,7 +73,10 @@ void GridRect::Extend(int32_t x, int32_t z) {
     maxZ = std::max(maxZ, z);
 }
 
+float editorAutosaveInterval = 0.0f;
+
 Location::Location() {
+    autosaveTimer = editorAutosaveInterval;
     camera.owner = this;
     selectionBox.owner = this;
     weather.SetRain(500.0f, 270.0f, 30.0f, 0x22777B88u);

@@ -806,3 +806,6 @@ int BrushWeight(int32_t shape, int32_t radius, int32_t x, int32_t z, int32_t cen
 // with a ranged attack.
 bool AcceptHostileTarget(DynamicObject* object, void* hero);
 bool AcceptInteractionTarget(DynamicObject* object, void* user);
+
+// The editor's autosave interval (TrnAutoSave); each location created afterwards copies it.
+extern float editorAutosaveInterval;

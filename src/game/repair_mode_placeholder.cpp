@@ -1,3 +1,0 @@
-#include "game/repair_mode_placeholder.h"
-
-int repairMode = 0;
