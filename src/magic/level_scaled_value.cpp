@@ -68,11 +68,9 @@ float LevelScaledValue::Evaluate(int level) const {
     return value;
 }
 
-float LevelScaledValue::ValueAt(int level) const {
-    if (cacheValid && cachedLevel == level) return cachedValue;
+float LevelScaledValue::Refresh(int level) const {
     cachedValue = Evaluate(level);
     cachedLevel = level;
-    cacheValid = true;
     return cachedValue;
 }
 

@@ -22,7 +22,7 @@ public:
     // is the reader's missing-value error. The cache is left as it is.
     void Load(ParconCursor& cursor);
 
-    float ValueAt(int level) const;
+    float ValueAt(int level) const { return cachedLevel == level ? cachedValue : Refresh(level); }
     // Rounded half away from zero; a negative result moves one step toward zero.
     int RoundedAt(int level) const;
     // Rounded down after adding 0.001 (so 2.9995 gives 3); a negative result moves one step toward zero.
@@ -39,8 +39,12 @@ public:
     int8_t maxLevel = 0;     // 0: none
 
 private:
-    // The whole level and a valid flag: a byte-wide level would let level -56 answer with level 200's value.
-    mutable int cachedLevel = 0;
-    mutable bool cacheValid = false;
+    // Evaluates the level and caches it.
+    float Refresh(int level) const;
+
+    // The whole level, wider than any int so that a fresh record matches none: a byte-wide level
+    // would let level -56 answer with level 200's value.
+    static constexpr int64_t kNothingCached = INT64_MIN;
+    mutable int64_t cachedLevel = kNothingCached;
     mutable float cachedValue = 0.0f;
 };

@@ -19,12 +19,13 @@ uint32_t Rgb(float r, float g, float b) {
     return channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-// A ball of fire: white-yellow in the middle, red at the rim, with flames licking up to the right.
+// A ball of fire inside the plate: white-yellow in the middle, red at the rim, its flames licking
+// upwards.
 uint32_t FireballPixel(float cx, float cy) {
     const float r = std::hypot(cx, cy);
     const float flame = std::hypot(cx - 0.3f * cy, cy) * (cy < 0.0f ? 0.7f : 1.0f) + 0.08f * std::sin(9.0f * std::atan2(cy, cx));
-    const float heat = 1.0f - flame / 22.0f;
-    if (heat > 0.0f) return WithAlpha(1.0f, Rgb(1.0f, 0.25f + 0.75f * heat, 0.1f + 0.9f * heat * heat));
+    const float heat = 1.0f - flame / 17.0f;
+    if (heat > 0.0f && r < 27.0f) return WithAlpha(1.0f, Rgb(1.0f, 0.25f + 0.75f * heat, 0.1f + 0.9f * heat * heat));
     if (r < 30.0f) return WithAlpha(1.0f, Rgb(0.12f, 0.06f, 0.04f));
     return 0;
 }
