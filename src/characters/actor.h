@@ -241,6 +241,10 @@ public:
     // Stand-in until the spell book lands: selects the spell of that id, kind 1 from the book, 2 from
     // the magic items; none found.
     virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
+    // Stand-ins until the weapons and the demon skills land: whether the wielded weapon casts the spell
+    // (none wielded), and the factor on a spell's belief cost (1).
+    virtual bool IsWeaponSpell(const Spell* /*spell*/) { return false; }
+    virtual float DemonCallCostFactor() { return 1.0f; }
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
     virtual void SplitDialogues() {}

@@ -16,7 +16,7 @@
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/spell_placeholder.h"
+#include "magic/spell.h"
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/sky/time_of_day.h"
@@ -139,7 +139,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
     } else if (name == "magic") {
         std::string buffer;
         if (Spell* spell = Spell::CreateFromFile(cursor.NextPath(&buffer, true, nullptr))) {
-            spell->LinkItemMagic();
+            spell->LinkItemMagic(true);
             spellBook.Append(spell);
             if (!activeSpell) activeSpell = spell;
         }

@@ -10,7 +10,7 @@
 #include "characters/message_binding.h"
 #include "destructible_fixture.h"
 #include "fx/effect_library.h"
-#include "magic/spell_placeholder.h"
+#include "magic/mana_shield_magic.h"
 
 namespace {
 

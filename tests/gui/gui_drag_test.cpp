@@ -15,7 +15,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/spell_placeholder.h"
+#include "magic/spell.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
 
@@ -64,7 +64,7 @@ public:
 // A spell that notes its casts.
 class NotedSpell : public Spell {
 public:
-    bool Cast(Actor* caster, GameObject* target, const Vec3* point, const Vec3* point2, const void* path,
+    bool Cast(Actor* caster, GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path,
               int32_t level) override {
         Note(std::string("cast") + (caster ? "" : ":nobody") +
              (target || point || point2 || path || level ? ":aimed" : ""));

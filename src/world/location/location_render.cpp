@@ -33,7 +33,7 @@
 #include "gui/screen_text.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "magic/spell_placeholder.h"
+#include "magic/spell.h"
 #include "models/level_object.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"

@@ -1,0 +1,3 @@
+#include "magic/mana_shield_magic.h"
+
+void ManaShieldHit(Actor* /*shielded*/, Actor* /*attacker*/, void* /*record*/) {}

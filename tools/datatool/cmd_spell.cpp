@@ -1,0 +1,130 @@
+// datatool [--root DIR] spell [--config PATH] [--lang LANG] [--levels A-B] PATH: a spell definition as
+// the game loads it (on the Null render device), as one line of JSON:
+//   {"name","file","form","code":[4 bytes],"school","effect":B,"targetKind","repeat","range",
+//    "maxLevel","levels":[{"level","mana","belief","know","fxScale","pathLen"}...]}
+// one level entry for each level A..B (default 1-1): the mana and belief costs and the effect scale
+// at the level, the knowledge it requires (rounded down) and the path length (rounded). Exit 64 for a
+// usage error, 2 when PATH or the config cannot be read.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "data_roots.h"
+#include "datatool.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "game_options.h"
+#include "magic/spell.h"
+#include "null_render_scope.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: datatool spell [--config PATH] [--lang LANG] [--levels A-B] PATH\n";
+// Levels are the spell's signed bytes; a wider range asks for nothing the game can hold.
+constexpr int kLowestLevel = -128, kHighestLevel = 127;
+
+// "A-B" or "A" with A <= B inside the levels a spell holds.
+bool ParseLevels(const std::string& text, int& first, int& last) {
+    const size_t dash = text.find('-', 1);
+    try {
+        size_t used = 0;
+        first = std::stoi(text.substr(0, dash), &used);
+        if (used != (dash == std::string::npos ? text.size() : dash)) return false;
+        last = first;
+        if (dash != std::string::npos) {
+            const std::string rest = text.substr(dash + 1);
+            last = std::stoi(rest, &used);
+            if (used != rest.size()) return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return first <= last && first >= kLowestLevel && last <= kHighestLevel;
+}
+
+std::string SpellJson(const Spell& spell, int first, int last) {
+    std::string json = "{\"name\":" + JsonNameOrNull(spell.name);
+    json += ",\"file\":" + JsonQuoted(spell.fileName);
+    json += ",\"form\":" + std::to_string(spell.form);
+    json += ",\"code\":[";
+    for (int i = 0; i < 4; ++i) json += (i ? "," : "") + std::to_string(spell.spellCode[i]);
+    json += "],\"school\":" + std::to_string(spell.school);
+    json += std::string(",\"effect\":") + (spell.effect ? "true" : "false");
+    json += ",\"targetKind\":" + std::to_string(spell.targetKind);
+    json += ",\"repeat\":" + std::to_string(spell.repeatFlag);
+    json += ",\"range\":";
+    AppendJsonFloat(json, spell.range);
+    json += ",\"maxLevel\":" + std::to_string(spell.maxLevel);
+    json += ",\"levels\":[";
+    for (int level = first; level <= last; ++level) {
+        json += (level == first ? "{\"level\":" : ",{\"level\":") + std::to_string(level);
+        json += ",\"mana\":";
+        AppendJsonFloat(json, spell.requireMana.ValueAt(level));
+        json += ",\"belief\":";
+        AppendJsonFloat(json, spell.requireBelief.ValueAt(level));
+        json += ",\"know\":" + std::to_string(spell.requireKnow.FloorAt(level));
+        json += ",\"fxScale\":";
+        AppendJsonFloat(json, spell.fxScale.ValueAt(level));
+        json += ",\"pathLen\":" + std::to_string(spell.pathLen.RoundedAt(level)) + "}";
+    }
+    return json + "]}";
+}
+
+int SpellCommand(DatatoolContext& context) {
+    std::vector<std::string> args = context.args;
+    GameOptions options;
+    std::string error;
+    if (!TakeGameOptions(args, options, error)) {
+        context.err << "datatool spell: " << error << "\n";
+        return kDatatoolUsageError;
+    }
+    int first = 1, last = 1;
+    std::string path;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--levels") {
+            if (i + 1 >= args.size() || !ParseLevels(args[++i], first, last)) {
+                context.err << "datatool spell: --levels needs A-B with A <= B, each within -128..127\n";
+                return kDatatoolUsageError;
+            }
+        } else if (args[i].rfind("--", 0) == 0 || !path.empty()) {
+            context.err << kUsage;
+            return kDatatoolUsageError;
+        } else {
+            path = args[i];
+        }
+    }
+    if (path.empty()) {
+        context.err << kUsage;
+        return kDatatoolUsageError;
+    }
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    ApplyDataRoots(context);
+    InitMathTables();
+    NullRenderScope render;
+    int code = 0;
+    if (!ApplyGameOptions(options, error)) {
+        context.err << error << "\n";
+        code = kDatatoolUnreadable;
+    } else {
+        std::unique_ptr<Spell> spell;
+        try {
+            spell.reset(Spell::CreateFromFile(path.c_str()));
+            if (!spell) {
+                context.err << "\"" << path << "\": cannot be read\n";
+                code = kDatatoolUnreadable;
+            }
+        } catch (const Exception& e) {
+            context.err << e.text << "\n";
+            code = kDatatoolUnreadable;
+        }
+        if (spell) context.out << SpellJson(*spell, first, last) << "\n";
+    }
+    ResetGameOptions();
+    return code;
+}
+
+}  // namespace
+
+DATATOOL_COMMAND("spell", "[--config PATH] [--lang LANG] [--levels A-B] PATH", SpellCommand);
