@@ -26,6 +26,9 @@ public:
     void AddObject(DynamicObject* object);
     // The value times the location's scaling factor (stand-in: the factor is 1).
     float Scale(float value) const { return value; }
+    // Stand-ins until the scaling lands: the "acto" list of a saved game stays empty and is not read.
+    void Write(class ChunkWriter& /*writer*/) const {}
+    void Read(struct Chunk* /*list*/) {}
 
     int32_t experience = 0;
     int32_t gatheredPoints = 0;

@@ -345,6 +345,7 @@ void GameSession::FreeConfig() {
     saveFolder.reset();
     userName.clear();
     userFolder.clear();
+    userFolderName.clear();
     hpAlert.clear();
     manaAlert.clear();
     manaAlertShort.clear();

@@ -10,11 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "foundation/vector.h"
 #include "game/location_link.h"
+#include "game/save_info.h"
+#include "game/user_profile.h"
 
 class Actor;
 class DynamicObject;
@@ -38,12 +41,6 @@ enum GameActionKind : uint8_t {
 struct GameAction {
     uint8_t kind = kActionNone;
     std::optional<std::string> argument;  // a path or a name; none when the key gave only a kind
-};
-
-// A player's profile in the save folder. Stand-in until user profiles land: its name and folder.
-struct UserProfile {
-    std::string name;
-    std::string folder;
 };
 
 class GameSession {
@@ -105,16 +102,11 @@ public:
     // The length of a portal fade: portalTime, at least 1 ms, since a fade of 0 s never ends.
     float PortalFadeSeconds() const { return portalTime > 0.001f ? portalTime : 0.001f; }
 
-    // --- Flow (stand-ins until saved games, users and game start land) ---
+    // --- Flow (stand-ins until game start lands) ---
     void StartNewGame();  // the start action of config.txt
     void BeginGame();
     void EndGame();
     void RunCheat(const char* text);
-    bool LoadLastGame();
-    bool QuickSave();
-    bool AutoSave();
-    void RefreshUsers();
-    void SetSaveDir(const char* folder);
     // Stand-in until the quit dialog lands: ends the program at its next quit check.
     void AskQuit();
     // Stand-ins until the device objects of the locations are rebuilt around a change of device.
@@ -169,9 +161,63 @@ public:
     Chunk* FindStoredLocation(const char* name) const;
     // The reader on the stored list's first element after "file"; null when none is stored.
     ChunkReader* OpenStoredLocation(const char* name, ChunkReader& reader) const;
-    // Stand-in until saved games land: mode bit 2 drops the stored location states; nothing else.
-    void BuildSaveTree(int mode);
     void FreeSaveTree();
+
+    // --- Saved games (save_tree.cpp) ---
+    // Rebuilds the save tree: mode bit 1 stores every visited location (else only GetLocation's),
+    // bit 2 drops the stored states of the locations left.
+    void BuildSaveTree(int mode);
+    // Binary search of the save tree's "trnL" list (names compared without regard to case).
+    bool IsLocationListed(const char* name) const;
+    // Paths are game paths inside the save folder; others are refused with a log line. A save that
+    // cannot be written leaves the old files as they were and answers false.
+    bool WriteSave(const std::string& path, const char* name, bool nameIsKey);
+    // The current user folder plus the file name with ".sav".
+    bool SaveGame(const char* fileName, const char* name, bool nameIsKey);
+    // To NextSaveName; false (logged) when no name is free.
+    bool SaveToNextSlot(const char* name, bool nameIsKey);
+    // Reads the file unless it is the one the tree in memory came from (or force); a file that
+    // cannot be read leaves the tree and the game as they were.
+    bool LoadGame(const std::string& path, bool force);
+    // The newest save of the current user folder, without force; false when there is none.
+    bool LoadLastGame();
+    bool ApplySaveTree();
+    // auto_save.sav / quick_save.sav of the current user folder, skipped without a living hero.
+    bool AutoSave();
+    bool QuickSave();
+    // The countdown becomes n + 1 frames; a negative n saves at once.
+    void SetAutosaveCountdown(int32_t n);
+
+    // --- Users and save folders (user_folders.cpp) ---
+    // Longer names and paths are refused.
+    static constexpr size_t kMaxUserPath = 255;
+    // A lower-cased copy; none (or empty) unsets it.
+    void SetSaveDir(const char* folder);
+    // The current user's folder (with current set and a user selected), else the save folder plus
+    // the subfolder; created when missing; ends with a backslash. Empty without a save folder.
+    std::string UserFolder(bool current, const char* subfolder = nullptr);
+    // Game path inside the save folder (absolute paths, drive letters and ".." that leave it are
+    // refused with a log line, as are paths over kMaxUserPath bytes) to an absolute host path.
+    bool ResolveSavePath(std::string_view path, std::string& hostPath) const;
+    int32_t ListSaves(std::vector<SaveInfo>& list, const char* subfolder, bool sort);
+    int32_t ListUsers(std::vector<std::unique_ptr<UserProfile>>& list, bool sort);
+    // Lists the users again; with no user selected, the only profile is selected.
+    void RefreshUsers();
+    UserProfile* FindUser(const char* name) const;
+    UserProfile* FindUserByFolder(const char* folderName) const;
+    bool IsCurrentUser(const UserProfile* profile) const;
+    void SelectUser(const char* name, const char* folderName, uint32_t hero);
+    void SelectProfile(const UserProfile* profile);
+    // The first free "user_N" folder; none when there is no save folder, no free number, the name
+    // is too long, or the folder cannot be made.
+    std::optional<std::string> CreateUser(const char* name, uint32_t hero, bool select);
+    bool DeleteUserFolder(const UserProfile* profile);
+    // Asks first ("msg_replace_user") when a profile of that name exists.
+    void AddUser(uint32_t hero, const char* name);
+    bool ReplaceUser(uint32_t hero, const char* name);
+    std::string DefaultUserName() const;
+    // The first free save_NNNN.sav of the current user folder; none when all are taken.
+    std::optional<std::string> NextSaveName();
 
     int32_t autosaveCountdown = 0;  // frames left until an automatic save; 0 or less: none
     GameAction startAction;
@@ -195,7 +241,8 @@ public:
     uint8_t frameTimerResetRequest = 1;
     uint8_t endGameRequest = 0;
     std::optional<std::string> saveFolder;  // lower-cased; inside the user's folder
-    std::string userName, userFolder;
+    std::string userName, userFolder;  // userFolder: the selected user's folder as a game path
+    std::string userFolderName;         // its last component
     std::string hpAlert, manaAlert, manaAlertShort;  // sample names
     int32_t alertSoundIds[2] = {0, 0};
     std::string pendingLocation;  // lower-cased; empty: none

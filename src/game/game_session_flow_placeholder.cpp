@@ -1,6 +1,5 @@
-// Stand-ins of the session's flow until saved games, user profiles and the game's
-// start and end land: each says its call to the stand-in trace and changes nothing else, except
-// where a line says so.
+// Stand-ins of the session's flow until the game's start and end land: each says its call to the
+// stand-in trace and changes nothing else, except where a line says so.
 
 #include <string>
 
@@ -51,32 +50,6 @@ void GameSession::RestoreDeviceObjects() { TraceStandIn("GameSession::RestoreDev
 void GameSession::EndGame() { TraceStandIn("GameSession::EndGame"); }
 
 void GameSession::RunCheat(const char* /*text*/) { TraceStandIn("GameSession::RunCheat"); }
-
-bool GameSession::LoadLastGame() {
-    TraceStandIn("GameSession::LoadLastGame");
-    return false;
-}
-
-bool GameSession::QuickSave() {
-    TraceStandIn("GameSession::QuickSave");
-    return false;
-}
-
-bool GameSession::AutoSave() {
-    TraceStandIn("GameSession::AutoSave");
-    return false;
-}
-
-void GameSession::RefreshUsers() { TraceStandIn("GameSession::RefreshUsers"); }
-
-// Stand-in: stores the folder name lower-cased; its users are not read yet.
-void GameSession::SetSaveDir(const char* folder) {
-    TraceStandIn("GameSession::SetSaveDir");
-    std::string name = folder ? folder : "";
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    saveFolder = name;
-}
 
 // Stand-ins until the locations keep a map state: the visited locations, last first, are only traced.
 void GameSession::StoreMapStates() {

@@ -8,11 +8,9 @@
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "game/game_session.h"
+#include "game/stored_states.h"
 #include "world/location/location.h"
 
-namespace {
-
-// The "file" string that leads a stored list; empty when the list has none.
 std::string_view StoredName(const Chunk* list) {
     const Chunk* file = list ? list->Child(0) : nullptr;
     if (!file || file->tag != MakeTag("file") || file->type != 'C') return {};
@@ -33,8 +31,6 @@ int CompareLists(const void* a, const void* b) {
 Chunk* StoredStates(Chunk* tree) {
     return tree && tree->type == 'L' ? tree->FindChildByTag("trns", Chunk::kMaxCount) : nullptr;
 }
-
-}  // namespace
 
 void GameSession::StoreLocationState(Location* location) {
     if (!location || !location->filePath) return;
@@ -65,14 +61,6 @@ ChunkReader* GameSession::OpenStoredLocation(const char* name, ChunkReader& read
     reader.Begin(list);
     reader.Next();
     return &reader;
-}
-
-void GameSession::BuildSaveTree(int mode) {
-    if (!(mode & 2) || !saveTree || saveTree->type != 'L') return;
-    if (Chunk* states = StoredStates(saveTree)) {
-        states->Free();
-        saveTree->Compact(true, false);
-    }
 }
 
 void GameSession::FreeSaveTree() {

@@ -58,4 +58,9 @@ public:
                                      const int32_t* /*bonuses*/) {
         return definitionName ? definitionName : "";
     }
+    // Stand-ins until the generated counts land: the "item" list of a saved game stays empty, reading
+    // it and resetting the counts do nothing.
+    static void WriteSave(class ChunkWriter& /*writer*/) {}
+    static void ReadSave(struct Chunk* /*list*/) {}
+    static void ResetCounts() {}
 };

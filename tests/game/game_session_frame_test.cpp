@@ -1,6 +1,7 @@
 // The session's frame step, with the flow actions still stand-ins that say their calls (and the
-// editor's menu script saying its own): which stored requests and keys lead to which action, with
-// and without a location, in menu mode and in the editor.
+// editor's menu script saying its own; the saves, without a save folder, say their file in the
+// log): which stored requests and keys lead to which action, with and without a location, in menu
+// mode and in the editor.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/lua/script_compat.h"
 #include "gui/gui_manager.h"
 #include "platform/render_test_util.h"
+#include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "world/hero_control_fixture.h"
 
@@ -83,7 +85,7 @@ TEST_F(SessionFrameTest, WithoutALocationTheRequestsRunAndTheGameKeysDoNothing) 
     gameSession.pendingLocation = "town";
     Strike({"p", "f5"});
     // "town" has no file: the pending location is tried once and dropped.
-    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame", "GameSession::LoadLastGame"}));
+    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame"}));
     EXPECT_EQ(gameSession.paused, 0);
     EXPECT_EQ(gameSession.pendingRequest, 0);
     EXPECT_EQ(gameSession.loadLastRequest, 0);
@@ -116,10 +118,14 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     Step();
     EXPECT_EQ(gameSession.paused, 0);
 
+    LogCapture log;
     Strike({"f5", "f9"});
-    EXPECT_EQ(Step(), (Calls{"GameSession::QuickSave"})) << "quick save wins over quick load";
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_NE(LogCapture::Text().find("\"quick_save.sav\""), std::string::npos) << "quick save wins over quick load";
+    LogCapture::Text().clear();
     Strike({"f9"});
-    EXPECT_EQ(Step(), (Calls{"GameSession::LoadLastGame"}));
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_EQ(LogCapture::Text().find("quick_save"), std::string::npos);
 
     // The countdown runs only while the location updates and renders; at 1 the next step saves.
     gameSession.autosaveCountdown = 2;
@@ -132,7 +138,8 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     gameSession.endGameRequest = 1;
     EXPECT_EQ(Step(), (Calls{"GameSession::EndGame"})) << "the end of the game ends the step";
     EXPECT_EQ(gameSession.autosaveCountdown, 1);
-    EXPECT_EQ(Step(), (Calls{"GameSession::AutoSave"}));
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_NE(LogCapture::Text().find("\"auto_save.sav\""), std::string::npos);
     EXPECT_EQ(gameSession.autosaveCountdown, 0);
 
     // Menu mode: the menu's own scene (none here), no pause, and the game keys are the menu's.

@@ -233,8 +233,10 @@ TEST_F(LocationChangeTest, ALocationWithTheRemoveFlagGoesButItsStoredStateIsAppl
     ASSERT_NE(ridge, nullptr);
     EXPECT_EQ(ridge->visitCount, 7);
     // Without a stored state the asked mode gives way to entering.
+    // Only the current location's state is kept.
     gameSession.FreeOtherLocations();
-    EXPECT_EQ(gameSession.FindStoredLocation("data\\levels\\t\\ridge.trn"), nullptr);
+    EXPECT_EQ(gameSession.FindStoredLocation("data\\levels\\t\\road.trn"), nullptr);
+    EXPECT_NE(gameSession.FindStoredLocation("data\\levels\\t\\ridge.trn"), nullptr);
     Location* road = gameSession.LoadLocation(kRoad, 2);
     ASSERT_NE(road, nullptr);
     EXPECT_EQ(road->visitCount, 1);

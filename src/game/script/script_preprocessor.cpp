@@ -11,7 +11,7 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+unsigned char UnsignedByte(char c) { return static_cast<unsigned char>(c); }
 bool IsSeparator(char c) { return std::strchr("(),.{}", c) != nullptr && c != 0; }
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -71,7 +71,7 @@ const ScriptMacro* FindMacro(const ScriptMacro* list, const std::string& name) {
 const char* NextMacroToken(std::string& token, const char* text) {
     token.clear();
     for (;;) {
-        while (*text && Byte(*text) <= 32) ++text;
+        while (*text && UnsignedByte(*text) <= 32) ++text;
         if (text[0] == '/' && text[1] == '/') {
             while (*text && *text != '\n') ++text;
             continue;
@@ -99,13 +99,13 @@ const char* NextMacroToken(std::string& token, const char* text) {
         token += *text++;
         return text;
     }
-    while (*text && Byte(*text) > 32 && !IsSeparator(*text)) token += *text++;
+    while (*text && UnsignedByte(*text) > 32 && !IsSeparator(*text)) token += *text++;
     return text;
 }
 
 const char* NextMacroArgument(std::string& token, const char* text) {
     token.clear();
-    while (*text && Byte(*text) <= 32) ++text;
+    while (*text && UnsignedByte(*text) <= 32) ++text;
     if (!*text) return nullptr;
     if (*text == ')' || *text == ',') {
         token += *text++;

@@ -1,0 +1,49 @@
+// A saved game's tree from arbitrary BIN bytes, applied by the session as a load would: a tiny
+// location is visited first, so that its stored state, the visited list and the location changed
+// to are all read from the input. Afterwards the session builds and writes a tree again.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "fuzz_data_root.h"
+#include "game/game_session.h"
+#include "world/location/location.h"
+
+namespace {
+
+struct Scene {
+    Scene() : folder(MakeFuzzDataRoot("veltor_fuzz_save")) {
+        std::filesystem::create_directories(folder / "data" / "levels");
+        std::ofstream(folder / "data" / "levels" / "a.trn") << "(size 2 2)\n";
+        std::ofstream(folder / "data" / "levels" / "b.trn") << "(size 2 2)\n";
+        setenv("VELTOR_DATA_DIR", (folder / "user").c_str(), 1);
+        gameSession.SetSaveDir("saves");
+    }
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Scene scene;
+    const std::string path = (scene.folder / "input.bin").string();
+    PutFuzzFile(path, data, size);
+    if (!gameSession.LoadLocation("data\\levels\\a.trn", 1)) std::abort();
+    auto* tree = new Chunk();
+    if (BinFile::Load(tree, path.c_str())) {
+        gameSession.FreeSaveTree();
+        gameSession.saveTree = tree;
+        gameSession.ApplySaveTree();
+        gameSession.BuildSaveTree(1);
+    } else {
+        tree->Free();
+        delete tree;
+    }
+    gameSession.ReleaseLocations();
+    gameSession.FreeSaveTree();
+    return 0;
+}
