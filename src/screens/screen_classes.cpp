@@ -12,6 +12,7 @@
 #include "screens/widgets/gui_button_drop_down.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_compas.h"
+#include "screens/widgets/gui_edit.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/widgets/gui_list_keys.h"
 #include "screens/widgets/gui_map.h"
@@ -21,6 +22,7 @@
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
+#include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/switch_weapon_screen.h"
 
@@ -65,7 +67,9 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("LIST_KEYS", MakeWidget<GUIListKeys>);
     SetGuiObjectMaker("TAB_BUTTON", MakeWidget<GUITabButton>);
     SetGuiObjectMaker("TAB_CONTROL", MakeWidget<GUITabControl>);
+    SetGuiObjectMaker("EDIT", MakeWidget<GUIEdit>);
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
+    SetGuiWindowMaker("GUIEditWnd", MakeWindow<GUIEditWnd>);
     SetGuiWindowMaker("GUICutSceneDialog", MakeWindow<GUICutSceneDialog>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
