@@ -243,6 +243,16 @@ private:
     struct Arrival;
     void FindArrival(Location* previous, Location* next, Arrival& arrival) const;
     void PlaceTravellers(const std::vector<DynamicObject*>& movers, Location* next, const Arrival& arrival);
+
+public:
+    // stand-in until user profiles land: the first default name, and a new player who begins a
+    // new game at the next frame step.
+    std::string DefaultUserName() const { return "Player 1"; }
+    void AddUser(uint32_t /*hero*/, const char* name) {
+        userName = name ? name : "";
+        pendingRequest = 1;
+    }
+    bool IsCurrentUser(const UserProfile* profile) const { return profile && profile->folder == userFolder; }
 };
 
 extern GameSession gameSession;
