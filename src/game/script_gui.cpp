@@ -147,7 +147,8 @@ int ScriptGUIObjText(lua_State* L) {
         const auto& value = static_cast<GUILabel*>(control)->text.text;
         if (value) text = *value;
     } else if (control->kindBits & kGuiEditKind) {
-        text = static_cast<GUIEdit*>(control)->GetText();
+        // Scripts read at most 1023 bytes of an entry, cut at a character boundary.
+        text = static_cast<GUIEdit*>(control)->GetText(1023);
     }
     if (text.empty()) return ScriptNoResults();
     lua_pushlstring(L, text.data(), text.size());

@@ -6,7 +6,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
-#include "screens/gui_edit_wnd_placeholder.h"
+#include "screens/windows/gui_edit_wnd.h"
 
 namespace {
 

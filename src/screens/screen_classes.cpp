@@ -12,6 +12,7 @@
 #include "screens/widgets/gui_button_drop_down.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_compas.h"
+#include "screens/widgets/gui_edit.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/widgets/gui_list_keys.h"
 #include "screens/widgets/gui_map.h"
@@ -20,9 +21,13 @@
 #include "screens/widgets/gui_tab_control.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
+#include "screens/windows/game_lists.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
+#include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/new_game_screen.h"
 #include "screens/windows/switch_weapon_screen.h"
+#include "screens/windows/users_screen.h"
 
 namespace {
 
@@ -43,6 +48,7 @@ std::unique_ptr<GUIScreen> MakeScreen() {
 
 std::unique_ptr<GUIObject> MakeHudButton(const char* subKind) { return CreateHudButton(subKind); }
 std::unique_ptr<GUIObject> MakeLabelGame(const char* subKind) { return CreateLabelGame(subKind); }
+std::unique_ptr<GUIObject> MakeListGame(const char* subKind) { return CreateListGame(subKind); }
 
 }  // namespace
 
@@ -65,9 +71,14 @@ void RegisterGameScreenClasses() {
     SetGuiObjectMaker("LIST_KEYS", MakeWidget<GUIListKeys>);
     SetGuiObjectMaker("TAB_BUTTON", MakeWidget<GUITabButton>);
     SetGuiObjectMaker("TAB_CONTROL", MakeWidget<GUITabControl>);
+    SetGuiObjectMaker("EDIT", MakeWidget<GUIEdit>);
+    SetGuiObjectMaker("LIST_GAME", MakeListGame);
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
+    SetGuiWindowMaker("GUIEditWnd", MakeWindow<GUIEditWnd>);
     SetGuiWindowMaker("GUICutSceneDialog", MakeWindow<GUICutSceneDialog>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
+    SetGuiScreenMaker("NEW_GAME", MakeScreen<NewGameScreen>);
+    SetGuiScreenMaker("USERS", MakeScreen<UsersScreen>);
 }

@@ -13,7 +13,8 @@
 #include "gui/gui_window_factory.h"
 #include "gui_manager_fixture.h"
 #include "screens/widgets/gui_button_ex.h"
-#include "screens/gui_edit_wnd_placeholder.h"
+#include "screens/widgets/gui_edit.h"
+#include "screens/windows/gui_edit_wnd.h"
 
 namespace {
 
@@ -235,7 +236,8 @@ TEST_F(GuiMsgTest, TheInputBoxIsFilledShownModalAndGoesWhenClosed) {
     EXPECT_EQ(guiManager.InputBox("Name:", "Ayla", TakeText, UnownedCloseObject(), 0), nullptr);
 
     const GuiWindowMaker previous = SetGuiWindowMaker("GUIEditWnd", MakeEditWnd);
-    data.Write("data\\gui\\input.GUIEditWnd", "(screenSize 800 600) (size 300 100)");
+    data.Write("data\\gui\\input.GUIEditWnd",
+               "(screenSize 800 600) (size 300 100) (label (name label)) (edit (name edit) (size 200 20))");
     guiManager.CreateWindow("data\\gui\\input.GUIEditWnd", nullptr, true);
     SetGuiWindowMaker("GUIEditWnd", previous);
 
@@ -243,10 +245,12 @@ TEST_F(GuiMsgTest, TheInputBoxIsFilledShownModalAndGoesWhenClosed) {
     auto* box = dynamic_cast<GUIEditWnd*>(
         guiManager.InputBox("Name:", "Ayla", TakeText, OwnedCloseObject(new CloseToken(&deleted)), 120));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->prompt, "Name:");
-    EXPECT_EQ(box->text, "Ayla");
-    EXPECT_EQ(box->maxWidth, 120);
-    EXPECT_EQ(box->callback, TakeText);
+    ASSERT_NE(box->label, nullptr);
+    ASSERT_NE(box->edit, nullptr);
+    EXPECT_EQ(box->label->text.ShownText(), "Name:");
+    EXPECT_EQ(box->edit->GetText(), "Ayla");
+    EXPECT_FLOAT_EQ(box->edit->maxWidthFactor, 0.6f);
+    EXPECT_EQ(box->onConfirm, TakeText);
     EXPECT_EQ(guiManager.modalHead, box);
     EXPECT_FALSE(box->lockUpdate);
     EXPECT_EQ(guiManager.FindWindow("input", false), box);

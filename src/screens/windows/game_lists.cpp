@@ -1,0 +1,192 @@
+#include "screens/windows/game_lists.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/shell/developer_mode.h"
+#include "characters/actor.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
+#include "events/dialogue/quest_log.h"
+#include "foundation/checked_format.h"
+#include "foundation/localisation.h"
+#include "foundation/parcon.h"
+#include "foundation/stand_in_trace.h"
+#include "gui/gui_image.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
+#include "gui/gui_window.h"
+#include "screens/windows/gui_menu.h"
+
+namespace {
+
+// A title, or in developer mode the name when there is no title.
+const char* RowText(const char* title, const std::string& name) {
+    if (title) return title;
+    return developerMode ? name.c_str() : "";
+}
+
+// The localised text of a key made from the pattern and one name; empty when missing.
+std::string TopicText(const char* pattern, const std::string& name, bool* found = nullptr) {
+    const std::string key = CheckedFormat(255, pattern, name.c_str());
+    const char* text = localStrings.Get(key.c_str(), true);
+    if (found) *found = text != nullptr;
+    return text ? text : "";
+}
+
+}  // namespace
+
+// --- Base ---
+
+std::unique_ptr<GUIListItem> GameList::CreateItemRecord() { return std::make_unique<GameListItem>(); }
+
+GameListItem* GameList::ItemAt(int32_t index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return static_cast<GameListItem*>(items[static_cast<size_t>(index)].get());
+}
+
+GameListItem* GameList::AddMemoRow(const char* text, GUIMemo** made) {
+    if (!memoTmp || !ownerWindow) return nullptr;
+    auto* memo = new GUIMemo;
+    memo->CopyFrom(*memoTmp);
+    memo->SetScreenSize(ownerWindow->screenWidth, ownerWindow->screenHeight, ownerWindow->referenceWidth,
+                        ownerWindow->referenceHeight);
+    auto* row = static_cast<GameListItem*>(AddItem(memo));
+    memo->SetText(text, 0, true);
+    if (made) *made = memo;
+    return row;
+}
+
+// --- QUESTS ---
+
+QuestList::~QuestList() = default;
+
+bool QuestList::LoadKeyword(ParconCursor& c) {
+    const char* key = c.CurrentText();
+    std::unique_ptr<GUIImage>* target = !key                                  ? nullptr
+                                        : std::strcmp(key, "imgCompl") == 0   ? &imgCompl
+                                        : std::strcmp(key, "imgIncompl") == 0 ? &imgIncompl
+                                                                              : nullptr;
+    if (!target) return GameList::LoadKeyword(c);
+    auto image = std::make_unique<GUIImage>();
+    image->Load(c, ownerWindow);
+    *target = std::move(image);
+    return true;
+}
+
+void QuestList::FitImages(int32_t referenceWidth, int32_t referenceHeight) {
+    GameList::FitImages(referenceWidth, referenceHeight);
+    for (GUIImage* image : {imgCompl.get(), imgIncompl.get()})
+        if (image) image->SetRect(x, y, width, height, referenceWidth, referenceHeight);
+}
+
+void QuestList::OnWindowShown(bool shown) {
+    GUIObject::OnWindowShown(shown);
+    if (ownerWindow && ownerWindow->visible) {
+        DynArray<Quest*> quests;
+        questLog.FillList(quests);
+        Fill(quests);
+    } else {
+        ClearItems();
+    }
+}
+
+void QuestList::Fill(const DynArray<Quest*>& quests) {
+    ClearItems();
+    if (!memoTmp) return;
+    for (Quest* quest : quests) {
+        if (quest->dialogues.count == 0) continue;
+        GUIMemo* memo = nullptr;
+        GameListItem* row = AddMemoRow(nullptr, &memo);
+        if (!row) continue;
+        const GUIImage* mark = quest->completed ? imgCompl.get() : imgIncompl.get();
+        if (memo->innerImage && mark) memo->innerImage->CopyFrom(*mark);
+        row->quest = quest;
+        memo->SetText(RowText(quest->title, quest->name), 0, true);
+    }
+    selected = quests.count - 1;
+}
+
+void QuestList::OnItemActivated(int32_t index) {
+    if (GameListItem* row = ItemAt(index); row && row->quest) guiManager.ShowQuestView("quest_view", row->quest, true);
+}
+
+// --- DIALOGS and BOOK ---
+
+void DialogueList::FillDialogues(const std::vector<Dialogue*>& dialogues) {
+    ClearItems();
+    if (!memoTmp) return;
+    for (Dialogue* dialogue : dialogues) {
+        GameListItem* row = AddMemoRow(RowText(dialogue->title, dialogue->name));
+        if (row) row->dialogue = dialogue;
+    }
+    selected = 0;
+}
+
+void DialogueList::OnItemActivated(int32_t index) {
+    if (GameListItem* row = ItemAt(index); row && row->dialogue)
+        guiManager.ShowTextView("dialog_view", row->dialogue, viewFlag != 0, true);
+}
+
+void BookList::OnWindowShown(bool shown) {
+    GUIObject::OnWindowShown(shown);
+    FillDialogues(notesManager.books);
+}
+
+// --- ACTOR ---
+
+void ActorTopicList::SetActor(Actor* newActor, Actor* newCustomer) {
+    ClearItems();
+    actor = newActor;
+    customer = newCustomer;
+    const std::string windowName = ownerWindow ? ownerWindow->name : std::string();
+    if (actor && actor->dialogues.count > 0) {
+        if (GameListItem* row = AddMemoRow(TopicText("gui.%s.dialogs", windowName).c_str())) row->topic = 1;
+    }
+    if (actor && actor->shop) {
+        // The shop window has no name of its own yet: the key is made with the list's window name.
+        if (GameListItem* row = AddMemoRow(TopicText("gui.%s.trade", windowName).c_str())) row->topic = 2;
+    }
+    selected = 0;
+}
+
+void ActorTopicList::OnItemActivated(int32_t index) {
+    GameListItem* row = ItemAt(index);
+    if (!row) return;
+    if (row->topic == 1) {
+        guiManager.ShowActorView("quest_view", actor, true);
+    } else if (row->topic == 2 && customer) {
+        TraceStandIn("Actor::OpenTradeWith");  // stand-in until actors trade
+    }
+}
+
+// --- USERS ---
+
+void UserList::FillUsers(const std::vector<std::unique_ptr<UserProfile>>& profiles) {
+    ClearItems();
+    for (const auto& profile : profiles) {
+        if (!profile || gameSession.IsCurrentUser(profile.get())) continue;
+        auto* row = static_cast<GameListItem*>(AddText(profile->name.c_str()));
+        if (row) row->profile = std::make_unique<UserProfile>(*profile);
+    }
+    selected = 0;
+}
+
+void UserList::OnItemActivated(int32_t index) {
+    GameListItem* row = ItemAt(index);
+    if (!row || !row->profile || !guiManager.IsMenuModeOn()) return;
+    if (auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu))
+        menu->OpenPageByName("selectGame", false, GUIScreen::kValueString, row->profile->folder.c_str());
+}
+
+// --- Factory ---
+
+std::unique_ptr<GUIObject> CreateListGame(const char* subKind) {
+    if (!subKind) return nullptr;
+    if (std::strcmp(subKind, "QUESTS") == 0) return std::make_unique<QuestList>();
+    if (std::strcmp(subKind, "DIALOGS") == 0) return std::make_unique<DialogueList>();
+    if (std::strcmp(subKind, "BOOK") == 0) return std::make_unique<BookList>();
+    if (std::strcmp(subKind, "ACTOR") == 0) return std::make_unique<ActorTopicList>();
+    if (std::strcmp(subKind, "USERS") == 0) return std::make_unique<UserList>();
+    return nullptr;
+}

@@ -1,0 +1,84 @@
+// The game lists: the factory words, the quest log's started quests and the profiles without the
+// current player.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/quest_log.h"
+#include "game/game_session.h"
+#include "gui/gui_label.h"
+#include "gui/gui_memo.h"
+#include "gui/gui_widget_fixture.h"
+#include "gui/gui_widget_factory.h"
+#include "screens/screen_classes.h"
+#include "screens/windows/game_lists.h"
+
+namespace {
+
+class GameListsTest : public GuiWidgetTest {
+protected:
+    template <class List>
+    List* AddList() {
+        auto* list = new List;
+        window.widgets.Insert(list, &window);
+        list->memoTmp = std::make_unique<GUIMemo>();
+        list->labelTmp = std::make_unique<GUILabel>();
+        return list;
+    }
+};
+
+TEST_F(GameListsTest, TheSubKindWordPicksTheClass) {
+    RegisterGameScreenClasses();
+    EXPECT_NE(dynamic_cast<QuestList*>(CreateListGame("QUESTS").get()), nullptr);
+    EXPECT_NE(dynamic_cast<BookList*>(CreateListGame("BOOK").get()), nullptr);
+    EXPECT_NE(dynamic_cast<UserList*>(CreateListGame("USERS").get()), nullptr);
+    EXPECT_EQ(CreateListGame("quests"), nullptr);
+    EXPECT_EQ(CreateListGame(nullptr), nullptr);
+}
+
+TEST_F(GameListsTest, OnlyStartedQuestsGetRows) {
+    Quest quests[3];
+    Dialogue started;
+    quests[0].title = "First";
+    quests[0].dialogues.Append(&started);
+    quests[2].name = "third";
+    quests[2].dialogues.Append(&started);
+    DynArray<Quest*> log;
+    for (Quest& quest : quests) log.Append(&quest);
+
+    auto* list = AddList<QuestList>();
+    list->Fill(log);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->ItemAt(0)->quest, &quests[0]);
+    EXPECT_EQ(list->ItemAt(1)->quest, &quests[2]);
+    // The index of the array's last quest, which is no row here: nothing is selected.
+    EXPECT_EQ(list->selected, 2);
+    EXPECT_EQ(list->GetSelected(nullptr), nullptr);
+    // Without a memo template the list stays empty.
+    list->memoTmp.reset();
+    list->Fill(log);
+    EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(GameListsTest, TheCurrentPlayerIsNotListed) {
+    std::vector<std::unique_ptr<UserProfile>> profiles;
+    for (const char* folder : {"user_0", "user_1", "user_2"}) {
+        profiles.push_back(std::make_unique<UserProfile>());
+        profiles.back()->name = std::string("name of ") + folder;
+        profiles.back()->folder = folder;
+    }
+    gameSession.userFolder = "user_1";
+    auto* list = AddList<UserList>();
+    list->FillUsers(profiles);
+    gameSession.userFolder.clear();
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->ItemAt(0)->profile->folder, "user_0");
+    EXPECT_EQ(list->ItemAt(1)->profile->folder, "user_2");
+    // The rows keep copies.
+    profiles.clear();
+    EXPECT_EQ(list->ItemAt(1)->profile->name, "name of user_2");
+}
+
+}  // namespace
