@@ -290,7 +290,6 @@ private:
     struct Arrival;
     void FindArrival(Location* previous, Location* next, Arrival& arrival) const;
     void PlaceTravellers(const std::vector<DynamicObject*>& movers, Location* next, const Arrival& arrival);
-
 };
 
 extern GameSession gameSession;
