@@ -307,6 +307,11 @@ void Actor::RotateAbout(const Vec3& centre, float angle) {
     DestructibleObject::RotateAbout(centre, angle);
     wantedYaw = wanted + angle * 57.29578f;
     const float c = std::cos(angle), s = std::sin(angle);
+    if (walker) {
+        const float x = walker->direction.x, z = walker->direction.z;
+        walker->direction.x = x * c - z * s;
+        walker->direction.z = x * s + z * c;
+    }
     for (int32_t i = 0; i < path->count; ++i) {
         PathPoint& point = path->points[i];
         const float x = point.x - centre.x, z = point.z - centre.z;

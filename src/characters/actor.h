@@ -280,6 +280,8 @@ public:
     virtual void SelectHandSet(int32_t set) { activeHandSet = set; }
 
     // --- Turning and walking (actor_movement.cpp) ---
+    // Stand-in until the actor update lands: the walk, the turn and the idle bore of the frame.
+    void Update() override;
     // The wanted heading follows a yaw set from outside; GetYaw answers the wanted heading.
     void SetYaw(float degrees) override;
     float GetYaw() override { return wantedYaw; }

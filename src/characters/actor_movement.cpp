@@ -24,6 +24,22 @@ float FrameSeconds() { return static_cast<float>(frameTime); }
 
 }  // namespace
 
+void Actor::Update() {
+    DestructibleObject::Update();
+    if (!location || IsDead()) return;
+    if (actionState & kActionWalking) {
+        FollowPath();
+    } else if (actionState & (kActionIdle | kActionBoring)) {
+        idleTime += FrameSeconds();
+        if ((actionState & kActionBoring) && model && !model->IsAnimating()) {
+            PlayIdle(0.2f, true);
+        } else if ((actionState & kActionIdle) && (animationBits & kHasBore) && idleTime > nextBoreTime) {
+            TryBore(0.2f);
+        }
+    }
+    TurnStep();
+}
+
 // --- Turning ---
 
 void Actor::SetYaw(float degrees) {
