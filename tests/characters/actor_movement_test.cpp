@@ -13,6 +13,7 @@
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
+#include "platform/render_test_util.h"
 #include "world/location/location.h"
 
 namespace {
@@ -149,6 +150,34 @@ TEST_F(ActorMovementTest, TheHeroControlsWalkMovesAlongTheMap) {
     ASSERT_EQ(actor.actionState, Actor::kActionWalking);
     for (int i = 0; i < 10; ++i) actor.FollowPath();
     EXPECT_GT(actor.position.x, m.Centre('a').x + 5.0f);
+}
+
+TEST_F(ActorMovementTest, AHiddenActorSkipsToTheFirstCornerInView) {
+    RouteMap m(location, {"a.......#.........", "........#.........", "........#.........",
+                          "..................", ".................b"});
+    Stand(m, 'a');
+    NullDevice device;
+    RenderDevice* saved = renderDevice;
+    renderDevice = device.device.get();
+    // Looking down on the right half only: the way round the wall's end lies outside the view.
+    ApplyPerspective(*renderDevice, Vec3{400.0f, 250.0f, 60.0f}, Vec3{0.0f, -1.0f, 0.01f}, 60, 0.75f, 1, 1000);
+    ASSERT_TRUE(actor.WalkToPoint(m.Centre('b'), 50));
+    ASSERT_GE(actor.path->count, 3) << "a corner round the wall";
+    actor.trimHiddenPath = 1;
+    int firstVisible = -1;
+    for (int32_t i = 1; i < actor.path->count && firstVisible < 0; ++i) {
+        renderDevice->SetWorldMatrix(nullptr);
+        const Vec3 at = actor.path->points[i].Point();
+        if (renderDevice->IsBoxVisible(at, at, 0) != 0) firstVisible = i;
+    }
+    ASSERT_GT(firstVisible, 1) << "at least one hidden corner before it";
+    // It jumps over the hidden points and walks in on the leg that ends at the first point in view.
+    const Vec3 lastHidden = actor.path->points[firstVisible - 1].Point();
+    actor.FollowPath();
+    renderDevice = saved;
+    EXPECT_EQ(actor.walker->segment, firstVisible - 1);
+    EXPECT_NEAR(actor.position.x, lastHidden.x, 1.5f) << "one frame's walk (1.4 units) from there";
+    EXPECT_NEAR(actor.position.z, lastHidden.z, 1.5f);
 }
 
 }  // namespace
