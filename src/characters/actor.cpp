@@ -45,7 +45,7 @@ Actor::Actor() : experienceBase(gameBalance.experienceBase) {
     belief = maxBelief = 25.0f + 5.0f * static_cast<float>(level - 1);
     baseMaxHitPoints = maxHitPoints;
     wantedYaw = yaw;
-    path.reserve(kPathCapacity);
+    path = PathBuffer::Create(kPathCapacity);
 }
 
 void Actor::DeleteOwnedItems() {
@@ -72,7 +72,9 @@ Actor::~Actor() {
     for (Actor* creature : summoned)
         if (creature && creature->master == this) creature->master = nullptr;
     summoned.Clear();
-    path.clear();
+    if (walker && walker->path == path) walker->Reset();
+    PathBuffer::Free(path);
+    path = nullptr;
     DeleteOwnedItems();
     for (Spell* spell : spellBook) delete spell;
     spellBook.Clear();
@@ -292,7 +294,8 @@ void Actor::WriteInstance(Stream& out) {
 
 void Actor::MoveBy(const Vec3& displacement) {
     DestructibleObject::MoveBy(displacement);
-    for (Vec3& point : path) {
+    for (int32_t i = 0; i < path->count; ++i) {
+        PathPoint& point = path->points[i];
         point.x += displacement.x;
         point.y += displacement.y;
         point.z += displacement.z;
@@ -300,10 +303,18 @@ void Actor::MoveBy(const Vec3& displacement) {
 }
 
 void Actor::RotateAbout(const Vec3& centre, float angle) {
+    // The base turns the heading through SetYaw, which would also replace the wanted heading.
+    const float wanted = wantedYaw;
     DestructibleObject::RotateAbout(centre, angle);
-    wantedYaw += angle * 57.29578f;
+    wantedYaw = wanted + angle * 57.29578f;
     const float c = std::cos(angle), s = std::sin(angle);
-    for (Vec3& point : path) {
+    if (walker) {
+        const float x = walker->direction.x, z = walker->direction.z;
+        walker->direction.x = x * c - z * s;
+        walker->direction.z = x * s + z * c;
+    }
+    for (int32_t i = 0; i < path->count; ++i) {
+        PathPoint& point = path->points[i];
         const float x = point.x - centre.x, z = point.z - centre.z;
         point.x = centre.x + x * c - z * s;
         point.z = centre.z + x * s + z * c;

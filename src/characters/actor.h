@@ -35,7 +35,9 @@ class MagicItemStackList;
 class ScreenText;
 class Skill;
 class Spell;
+struct AreaTriangle;
 struct NavQuad;
+struct PathBuffer;
 
 // The thirty attribute values an item carries and an actor sums.
 enum ActorAttribute : int {
@@ -87,11 +89,10 @@ public:
     virtual void UpdateFull(bool /*full*/) {}     // stand-in until the actor update lands
     // Attribute points, belief, full hit points, mana and stamina for the levels gained.
     virtual void OnLevelUp(int32_t levels);
-    // Stand-in until actor animation lands: the named animation without weapon tag or variant.
-    virtual bool PlayAction(const char* name, float blend, float loops, float speed, uint32_t /*weaponTag*/,
-                            uint32_t /*variant*/) {
-        return DynamicObject::PlayAnimationSimple(name, blend, loops, speed);
-    }
+    // The named action with the weapon tag and variant; kOwnTag takes the actor's own (actor_animation.cpp).
+    // loops: negative loops forever; true when an animation of that name started.
+    virtual bool PlayAction(const char* name, float blend, float loops, float speed, uint32_t weaponTag,
+                            uint32_t variant);
     virtual bool HasWeapon() { return false; }  // stand-in until weapons land
     // True when the actor meets the item's requirements; otherwise it takes the item back.
     virtual bool CheckItemUsable(Item* item);
@@ -180,8 +181,8 @@ public:
     void ResetHeroState() {}
     // Made the player's hero: no AI controller, windows closed.
     void PrepareAsHero() {}
-    // Stops moving and plays the idle animation; nothing to play without a model.
-    virtual void PlayIdle(float /*blendSeconds*/, bool /*playAnimation*/) {}
+    // Stops moving (idle state) and plays the idle animation when asked.
+    virtual void PlayIdle(float blendSeconds, bool playAnimation);
     // Drops the pending action, target and movement, and restarts its own command list.
     void ClearOrders() {}
     // Takes the item out of what the actor carries; it no longer names the actor as its owner.
@@ -197,9 +198,9 @@ public:
     // Any of target, ground point, navigation point and route may be none.
     virtual void CastSpellAt(GameObject* /*target*/, const Vec3* /*groundPoint*/, const Vec3* /*navigationPoint*/,
                              const std::vector<Vec3>* /*route*/) {}
-    // Walks to the point on the walkable area or on the navigation cell (one of them is given).
-    virtual void WalkToPoint(const Vec3& /*point*/, Area* /*area*/, NavQuad* /*cell*/, int32_t /*speed*/,
-                             int32_t /*flags*/) {}
+    // Walks to the point on the walkable area or on the navigation cell (one of them is given); step is
+    // the path search step.
+    virtual void WalkToPoint(const Vec3& point, Area* area, NavQuad* cell, int32_t step, int32_t flags);
     // Makes the walk just ordered go on to the point on the area or the cell.
     void SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell);
     virtual void Reload() {}
@@ -212,16 +213,15 @@ public:
     // Flags of the weapon in hand.
     virtual uint32_t WeaponFlags() { return 0; }
     static constexpr uint32_t kWeaponRanged = 0x400;  // a missile weapon that also hits beyond its reach
-    // Run mode on or off.
-    virtual void SetRunMode(bool /*on*/) {}
+    // Run mode on or off: the run wish, then the walk or run of a walk under way.
+    virtual void SetRunMode(bool on);
     // True when the actor's side is an enemy of the other's; nobody is hostile yet.
     virtual bool IsHostileTo(Actor* /*other*/) { return false; }
     // Empties both hand slots.
     virtual void ResetHands() {}
-    // Walks away from the point; false when no route leads away.
-    virtual bool WalkAwayFrom(const Vec3& /*from*/, float /*distance*/, float /*minimum*/, int /*a*/, int /*b*/) {
-        return false;
-    }
+    // Walks distance away from the point, with detours allowed within detour; false when no route
+    // leads away.
+    virtual bool WalkAwayFrom(const Vec3& from, float distance, float detour, int backwards, int keepAnimation);
     // Another actor died in sight.
     virtual void OnWitnessDeath(GameObject* /*dead*/) {}
     // How much of the item of that id the actor carries.
@@ -283,6 +283,69 @@ public:
     int32_t ActiveHandSet() const { return activeHandSet; }
     virtual void SelectHandSet(int32_t set) { activeHandSet = set; }
 
+    // --- Turning and walking (actor_movement.cpp) ---
+    // Stand-in until the actor update lands: the walk, the turn and the idle bore of the frame.
+    void Update() override;
+    // The wanted heading follows a yaw set from outside; GetYaw answers the wanted heading.
+    void SetYaw(float degrees) override;
+    float GetYaw() override { return wantedYaw; }
+    // The landed location code still reads stateFlags: it mirrors the action state.
+    void SetActionState(uint32_t state) override;
+    // The wanted heading toward the point (or along the direction); turn speed = factor x rotation speed.
+    void TurnToward(const Vec3& point, float factor);
+    void TurnTowardDirection(const Vec3& direction, float factor);
+    // Takes the wanted heading at once.
+    void FaceWantedHeading();
+    // The frame's turn toward the wanted heading, slowing over the last 90 degrees.
+    void TurnStep();
+    // The walk of the player's and the AI's orders.
+    bool WalkToAreaPoint(const Vec3& point, AreaTriangle* triangle, int32_t step, bool reset);
+    // The nearest walkable point to the target or point first, then WalkToAreaPoint.
+    bool WalkToObject(DynamicObject* target, int32_t step);
+    bool WalkToPoint(const Vec3& point, int32_t step);
+    // The path search alone, without walking.
+    bool FindPathTo(const Vec3& point, AreaTriangle* triangle, int32_t step, bool reset);
+    bool FindPathToPoint(const Vec3& point, int32_t step);
+    // The frame's walking step; only while walking.
+    void FollowPath();
+    void UpdateRunMode();
+    void SetSpeedFactor(float factor);
+    // Stand-ins until the actor update and combat land: the path ended (a second leg follows, or idle),
+    // the ground's step sound, the aim angle.
+    virtual void OnPathEnd();
+    virtual void PlayStepSound(int32_t /*kind*/) {}
+    virtual void SetAimAngle(float /*angle*/, bool /*now*/) {}
+    // The cheat box's factor on the hero's move speed; 0: none.
+    static float heroSpeedMultiplier;
+
+    // --- Animation choice (actor_animation.cpp) ---
+    static constexpr uint32_t kOwnTag = 0xFFFFFFFFu;  // PlayAction: the actor's own tag or variant
+    bool PlayAnimationSimple(const char* name, float blend, float loops, float speed) override;
+    void ChooseNextBoreTime();
+    bool TryBore(float blend);
+    bool TryLurk(float blend);
+    // Walk, run or walk-back with their speeds; with start the start animation first.
+    bool PlayWalkAnimation(bool start);
+    // The current animation again with the current weapon tag and variant.
+    void Replay(float blend);
+    void SetFirstVariant(uint32_t tag, float blend);
+    void SetSecondVariant(uint32_t tag, float blend);
+    // The mood variant ("vil") or none.
+    void SetMoodFirst(bool on, float blend);
+    void SetMoodSecond(bool on, float blend);
+    // The bore and swirl bits for the weapon animation tag.
+    void RefreshWeaponAnimations();
+    // The shown glow bits of the wielded weapon (1 on its model, 2 at the missile bone).
+    void SetWeaponGlow(uint8_t bits);
+    // The second variant, else the first, else the aim variant.
+    uint32_t OwnVariant() const;
+    static const uint32_t kMoodTag;
+    // Action states of walking.
+    static constexpr uint32_t kActionIdle = 0x1, kActionWalking = 0x2, kActionRunning = 0x4,
+                              kActionBoring = 0x800, kActionLurking = 0x2000, kActionBoreWalk = 0x4000;
+    // animationBits.
+    static constexpr uint8_t kHasIdle = 0x1, kHasBore = 0x2, kHasLurk = 0x4, kHasBoreWalk = 0x8, kHasSwirl = 0x40;
+
     // stateFlags bits. Becoming a demon and flying to a point take control from the player.
     static constexpr uint32_t kStateMoving = 0x2, kStateSlowed = 0x8;
     static constexpr uint32_t kStateBecomingDemon = 0x80000, kStateFlying = 0x2000000;
@@ -316,7 +379,7 @@ public:
     uint32_t actorType = 0;               // "actorType" tag
     uint8_t movingBackwards = 0;
     uint8_t trimHiddenPath = 0;
-    std::vector<Vec3> path;               // the walking path; room for kPathCapacity points
+    PathBuffer* path = nullptr;           // owned; the walking path, room for kPathCapacity points
     DynArray<Item*> naturalWeapons;       // owned; "weapon"
     Item* wieldedWeapon = nullptr;        // not owned
     Item* selectedNaturalWeapon = nullptr;

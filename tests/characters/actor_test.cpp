@@ -37,7 +37,7 @@ TEST_F(ActorTest, ConstructionTakesTheConfiguredCurveAndTheTableDefaults) {
     EXPECT_EQ(actor.nextLevelExperience, 2000);
     EXPECT_FLOAT_EQ(actor.belief, 25.0f);
     EXPECT_FLOAT_EQ(actor.maxBelief, 25.0f);
-    EXPECT_GE(actor.path.capacity(), 1024u);
+    EXPECT_GE(actor.path->capacity, 1024);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(actor.attributes[i], 10);
     EXPECT_FLOAT_EQ(actor.fightDef, 75.0f);
 }

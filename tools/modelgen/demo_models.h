@@ -35,6 +35,14 @@ std::string MakeWormSkin();
 std::string MakeWormBox();
 std::string MakeWormIdleBoxes();
 std::string MakeWormWaveBoxes();
+// The demo goblin's walk, run and bore on the worm's skeleton (worm_walk.raw, worm_run.raw,
+// worm_bore.raw and their boxes); goblin.mdl, kept in the repository, puts them together.
+std::string MakeWormWalk();
+std::string MakeWormRun();
+std::string MakeWormBore();
+std::string MakeWormWalkBoxes();
+std::string MakeWormRunBoxes();
+std::string MakeWormBoreBoxes();
 // The static demo models and their textures and material files (demo_static_models.cpp).
 const std::vector<DemoModel>& StaticDemoModels();
 // models/dev/camera/camera.mdl: the editor's marker of camera path keys, and its texture camera.tga.

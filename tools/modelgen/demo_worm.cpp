@@ -92,8 +92,27 @@ void WaveAngles(float phase, float* angles) {
     angles[2] = 0.7f * std::sin(2 * phase);
 }
 
+// Walk: a quick wriggle of the whole body; run: the same, faster and wider.
+void WalkAngles(float phase, float* angles) {
+    for (int b = 0; b < kBones; ++b) angles[b] = 0.35f * std::sin(phase - static_cast<float>(b) * kPi / 2);
+}
+
+void RunAngles(float phase, float* angles) {
+    for (int b = 0; b < kBones; ++b) angles[b] = 0.5f * std::sin(phase - static_cast<float>(b) * kPi / 2);
+}
+
+// Bore: played once; the head turns slowly to one side, looks about and comes back.
+void BoreAngles(float phase, float* angles) {
+    angles[0] = 0;
+    angles[1] = 0.4f * std::sin(phase / 2);
+    angles[2] = 0.6f * std::sin(phase / 2) + 0.25f * std::sin(3 * phase);
+}
+
 constexpr Sway kIdle = {2.0f, 9, IdleAngles};
 constexpr Sway kWave = {1.6f, 9, WaveAngles};
+constexpr Sway kWalk = {0.8f, 9, WalkAngles};
+constexpr Sway kRun = {0.5f, 9, RunAngles};
+constexpr Sway kBore = {2.4f, 13, BoreAngles};
 
 // How far the body reaches along x (from low to high) and to either side when its bones turn by
 // these angles about y, each relative to its parent; a ring's radius is added around the chain.
@@ -196,12 +215,15 @@ std::string SwayBoxes(const Sway& sway) {
 
 std::string MakeWormIdle() { return SwayAnimation("idle sway", kIdle); }
 std::string MakeWormWave() { return SwayAnimation("wave of its head", kWave); }
+std::string MakeWormWalk() { return SwayAnimation("walking wriggle", kWalk); }
+std::string MakeWormRun() { return SwayAnimation("running wriggle", kRun); }
+std::string MakeWormBore() { return SwayAnimation("look about", kBore); }
 
 std::string MakeWormBox() {
     // Every frame of either sway lies inside the rest pose's box widened sideways.
     float low = 0, high = 0, lateral = 0;
     bool first = true;
-    for (const Sway* sway : {&kIdle, &kWave}) {
+    for (const Sway* sway : {&kIdle, &kWave, &kWalk, &kRun, &kBore}) {
         for (int f = 0; f < sway->frames; ++f) {
             float angles[kBones];
             sway->FrameAngles(f, angles);
@@ -221,6 +243,9 @@ std::string MakeWormBox() {
 
 std::string MakeWormIdleBoxes() { return SwayBoxes(kIdle); }
 std::string MakeWormWaveBoxes() { return SwayBoxes(kWave); }
+std::string MakeWormWalkBoxes() { return SwayBoxes(kWalk); }
+std::string MakeWormRunBoxes() { return SwayBoxes(kRun); }
+std::string MakeWormBoreBoxes() { return SwayBoxes(kBore); }
 
 std::string MakeWormSkin() {
     // Earthy pink with darker rings along the body (u runs from the tail to the head) and two
