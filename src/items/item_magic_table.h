@@ -4,8 +4,15 @@
 
 #include <cstdint>
 
+// An entry of the table. Stand-in until the table lands: only the price spell bonuses are ranked by.
+struct ItemMagicEntry {
+    int32_t price = 0;
+};
+
 class ItemMagicTable {
 public:
+    // The entry of a spell code (MakeTag4). Stand-in until the table lands: none.
+    static const ItemMagicEntry* FindByCode(uint32_t /*code*/) { return nullptr; }
     static void Load(const char* path);
     // The value the packed bonus entries add to a price. Stand-in until the table lands: 0.
     static int32_t BonusValue(const int32_t* /*bonuses*/) { return 0; }
