@@ -1,6 +1,7 @@
 #include "items/item_generator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -63,6 +64,12 @@ int ReadInts(const char* cell, int32_t* out, int max) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Weights come from data: their sums stay within 32 bits instead of overflowing.
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace item_table_cells
 }  // namespace
@@ -263,8 +270,8 @@ void ItemBaseRecord::ReadSpellBonuses(const char* cell) {
                     break;
                 }
             }
-            entry->head->codeWeight += entry->weight;
-            spellBonusWeight += entry->weight;
+            entry->head->codeWeight = SaturatingAdd(entry->head->codeWeight, entry->weight);
+            spellBonusWeight = SaturatingAdd(spellBonusWeight, entry->weight);
             spellBonuses.push_back(std::move(entry));
         }
         ParconFreeNodeList(list);
@@ -298,13 +305,13 @@ int ItemBaseRecord::RollSpellBonuses(int32_t out[3]) const {
     for (const auto& entry : spellBonuses) entry->head->taken = false;
     struct Candidate {
         int32_t packed;
-        int32_t score;
+        int64_t score;
     };
     std::vector<Candidate> candidates;
-    int32_t remaining = spellBonusWeight;
+    int64_t remaining = spellBonusWeight;
     while (remaining > 0 && k > 0) {
-        const int32_t r = RandomInt(1, remaining);
-        int32_t sum = 0;
+        const int32_t r = RandomInt(1, static_cast<int32_t>(remaining));
+        int64_t sum = 0;
         SpellBonusEntry* chosen = nullptr;
         for (const auto& entry : spellBonuses) {
             if (entry->head->taken) continue;
@@ -320,7 +327,7 @@ int ItemBaseRecord::RollSpellBonuses(int32_t out[3]) const {
         --k;
         const int32_t value = RandomInt(chosen->valueLow, chosen->valueHigh);
         const int32_t packed = static_cast<int32_t>((chosen->code & 0xFFFFFFu) | (static_cast<uint32_t>(value) << 24));
-        candidates.push_back({packed, chosen->magic ? value * chosen->magic->price : 0});
+        candidates.push_back({packed, chosen->magic ? static_cast<int64_t>(value) * chosen->magic->price : 0});
     }
     int written = 0;
     while (written < 3) {
