@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "characters/actor.h"
 #include "characters/attribute_rule.h"
@@ -576,9 +577,11 @@ void ItemGenerator::ReadRow(TabTable& table, ItemTableNode** lastGroup) {
 ItemBaseRecord* ItemGenerator::FindBaseRecord(const char* name) {
     if (!name) return nullptr;
     const std::vector<ItemBaseRecord*>& records = Instance().baseRecords;
-    auto found = std::lower_bound(records.begin(), records.end(), name,
-                                  [](const ItemBaseRecord* record, const char* key) { return record->name < key; });
-    return found != records.end() && (*found)->name == name ? *found : nullptr;
+    const std::string_view key(name);
+    auto found = std::lower_bound(records.begin(), records.end(), key, [](const ItemBaseRecord* record, std::string_view k) {
+        return std::string_view(record->name) < k;
+    });
+    return found != records.end() && (*found)->name == key ? *found : nullptr;
 }
 
 Item* ItemGenerator::CreateGold(int32_t amount) {
