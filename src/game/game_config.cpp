@@ -28,7 +28,7 @@
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "items/ground_materials.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_prices.h"
 #include "models/model_effect_library.h"

@@ -10,6 +10,7 @@
 #include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
+#include "items/item_generator.h"
 
 // Stand-in: a MENU start action closes every window and opens the menu; any other is only named in
 // the log.
@@ -34,6 +35,8 @@ void GameSession::BeginGame() {
         return;
     }
     pendingRequest = 0;
+    // Counts of an earlier game must not block unique items in this one.
+    ItemGenerator::ResetCounts();
     guiManager.CloseMenu(nullptr);
     LoadNewLocation(beginLocation->c_str(), 0, 0, 1, false);
 }

@@ -23,7 +23,7 @@
 #include "game/save_info.h"
 #include "game/stored_states.h"
 #include "gui/gui_manager.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/location/shortcut_keys.h"
@@ -109,9 +109,7 @@ void GameSession::BuildSaveTree(int mode) {
     writer.BeginList("acto", 0);
     levelScaling.Write(writer);
     writer.EndList(false);
-    writer.BeginList("item", 0);
-    ItemGenerator::WriteSave(writer);
-    writer.EndList(false);
+    ItemGenerator::WriteSave(writer);  // the whole "item" list
 
     // The stored states move in as they are; only the lists that were there are searched.
     uint32_t searched = 0;

@@ -18,7 +18,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_prices.h"
 #include "level/dynamic_object_manager.h"
@@ -290,9 +290,10 @@ bool Item::GenerateProperties(int32_t flags, int32_t magicChance, int32_t minimu
     if (!record) return false;
     if (flags & 1) {
         valueRange = {static_cast<float>(record->propLow), static_cast<float>(record->propHigh)};
-        durability = {record->durability, record->durability};
+        durability = {static_cast<float>(record->durability), static_cast<float>(record->durability)};
         basePrice = record->price;
-        const float values[3] = {record->reqStrength, record->reqDexterity, record->reqKnowledge};
+        const float values[3] = {static_cast<float>(record->reqStrength), static_cast<float>(record->reqDexterity),
+                                 static_cast<float>(record->reqKnowledge)};
         for (int i = 0; i < 3; ++i) {
             requirementValues[i] = values[i];
             requirements[i] = static_cast<int16_t>(values[i]);

@@ -14,7 +14,7 @@
 #include "gui/gui_image.h"
 #include "gui/gui_memo.h"
 #include "items/item.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "screens/equipment_window.h"
 #include "screens/repair_cost.h"
 

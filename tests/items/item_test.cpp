@@ -21,7 +21,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "items/item.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"

@@ -22,7 +22,7 @@
 #include "game_options.h"
 #include "gui/gui_memo.h"
 #include "items/item.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "null_render_scope.h"

@@ -10,7 +10,7 @@
 #include "foundation/random.h"
 #include "game/game_session.h"
 #include "items/ground_materials.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_prices.h"
 #include "magic/magic_texts_placeholder.h"

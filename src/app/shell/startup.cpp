@@ -46,7 +46,7 @@
 #include "gui/gui_manager.h"
 #include "screens/screen_classes.h"
 #include "items/item.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_tree.h"
 #include "level/building.h"

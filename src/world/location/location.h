@@ -10,7 +10,7 @@
 #include "app/camera/camera.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
-#include "items/item_generator_placeholder.h"
+#include "items/item_generator.h"
 #include "level/selection_box.h"
 #include "platform/render/render_types.h"
 #include "sound/location_sounds.h"

@@ -1,6 +1,9 @@
-#include "items/item_generator_placeholder.h"
+#include "items/random_drops.h"
 
 #include "foundation/stand_in_trace.h"
+#include "items/item_generator.h"
+
+void RandomItemDef::Parse(ParconCursor& /*cursor*/) { TraceStandIn("RandomItemDef::Parse"); }
 
 void ItemGenerator::PrepareLocationPools(DropPool* pools, const RandomItemDef* /*definitions*/, int count,
                                          float level) {
@@ -12,10 +15,3 @@ int ItemGenerator::GenerateDrop(std::vector<Item*>* /*out*/, DropPool* /*pool*/,
     TraceStandIn("ItemGenerator::GenerateDrop");
     return 0;
 }
-
-const RandomItemDef* ItemGenerator::DropClassTable() {
-    static const RandomItemDef table[9] = {};
-    return table;
-}
-
-void ItemGenerator::ReadConfig(ParconCursor& /*cursor*/) { TraceStandIn("ItemGenerator::ReadConfig"); }
