@@ -10,3 +10,11 @@ void FreeItemPriceRules();
 struct ItemTypeMod;
 // The rule of the type mask. Stand-in until the rules land: none.
 inline const ItemTypeMod* FindItemTypeMod(uint32_t /*typeMask*/) { return nullptr; }
+
+// The wear of weapons and armour ("spoilParams" of the item generator configuration). Stand-in until
+// the configuration lands: the defaults.
+struct ItemWearSettings {
+    float weapon = 0.05f, weaponPlusLevel = 0.003f, weaponHit = 1.0f, weaponShot = 0.6f;
+    float armour = 0.006f, armourArmour = 1.0f, armourHelmet = 0.5f, armourShield = 0.7f;
+};
+inline ItemWearSettings itemWearParameters;

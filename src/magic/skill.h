@@ -8,4 +8,7 @@ public:
     virtual ~Skill() = default;
     // Calls the skill's hook for an item just dropped. Stand-in: reported to the stand-in trace.
     static void CallDropHook(Skill* skill, Item* item);
+    // Lets the skill change the wear of an item (hook kind 0x10000). Stand-in: the wear stays; false.
+    static bool CallWearHook(Skill* skill, float* wear);
+    static constexpr int32_t kWearHookKind = 0x10000;
 };
