@@ -1,6 +1,8 @@
 #pragma once
 // Stand-in for the skill until the skills land: the drop hook a destructible object calls.
 
+#include <cstdint>
+
 class Item;
 
 class Skill {

@@ -130,7 +130,9 @@ TEST_F(InventoryTest, HandSetAndRingPlacesFollowCodesAndClashes) {
             } else {
                 EXPECT_FALSE(Holds(actor.equippedItems, item));
             }
-            if (step.gear.weapon && result != 0) EXPECT_EQ(actor.wieldedWeapon, item);
+            if (step.gear.weapon && result != 0) {
+                EXPECT_EQ(actor.wieldedWeapon, item);
+            }
         }
         for (Item* item : items)
             if (!Holds(actor.equippedItems, item)) delete item;
