@@ -245,7 +245,7 @@ public:
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
     virtual void SplitDialogues() {}
-    // Stand-ins until the run switch, potions, hand sets and the spell book land (the HUD asks them).
+    // Stand-ins until the run switch, potions and the spell book land (the HUD asks them).
     virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
     virtual bool DrinkHealthPotion() { return false; }
     virtual bool UseManaKit() { return false; }
