@@ -49,19 +49,17 @@ Actor::Actor() : experienceBase(gameBalance.experienceBase) {
 }
 
 void Actor::DeleteOwnedItems() {
-    for (Item* weapon : naturalWeapons) delete weapon;
-    naturalWeapons.Clear();
-    wieldedWeapon = selectedNaturalWeapon = nullptr;
-    // A two-handed item sits in both hands of its set: it is deleted once.
-    std::vector<Item*> equipped = {headItem, trunkItem, rings[0], rings[1], rings[2], rings[3]};
-    for (auto& set : handSets)
-        for (Item* item : set) equipped.push_back(item);
-    for (size_t i = 0; i < equipped.size(); ++i) {
-        if (!equipped[i]) continue;
-        bool seen = false;
-        for (size_t j = 0; j < i; ++j) seen = seen || equipped[j] == equipped[i];
-        if (!seen) delete equipped[i];
+    ClearNaturalWeapons();
+    wieldedWeapon = nullptr;
+    for (Item* item : equippedItems) {
+        DetachItemModel(item);
+        delete item;
     }
+    equippedItems.Clear();
+    for (Item* item : carriedItems) delete item;
+    carriedItems.Clear();
+    for (CatchSet* catchSet : catchSets) delete catchSet;
+    catchSets.Clear();
     headItem = trunkItem = nullptr;
     for (Item*& ring : rings) ring = nullptr;
     for (auto& set : handSets) set[0] = set[1] = nullptr;
@@ -120,18 +118,17 @@ void Actor::CopyFrom(const DynamicObject& other) {
     stamina = source->stamina;
     maxStamina = source->maxStamina;
     damageBonus = source->damageBonus;
-    // Stand-in until the inventory lands: there are no catch sets to clone.
-    // The copy owns clones of the natural weapons, wielding the one the source had selected.
-    for (Item* weapon : naturalWeapons) delete weapon;
-    naturalWeapons.Clear();
-    wieldedWeapon = selectedNaturalWeapon = nullptr;
-    for (Item* weapon : source->naturalWeapons) {
-        auto* clone = dynamic_cast<Item*>(weapon->Clone());
-        if (!clone) continue;
-        clone->owner = this;
-        naturalWeapons.Append(clone);
-        if (weapon == source->selectedNaturalWeapon) selectedNaturalWeapon = wieldedWeapon = clone;
+    // Each catch set is copied with its bones looked up again in this actor's skeleton.
+    for (CatchSet* catchSet : catchSets) delete catchSet;
+    catchSets.Clear();
+    for (const CatchSet* from : source->catchSets) {
+        auto* copy = new CatchSet(*from);
+        copy->bone = BoneOf(model, copy->boneName);
+        for (CatchEntry& entry : copy->entries) entry.bone = BoneOf(model, entry.boneName);
+        catchSets.Append(copy);
     }
+    // The copy owns clones of the natural weapons, wielding the one the source had selected.
+    SetNaturalWeapons(source->naturalWeapons.begin(), source->naturalWeapons.count, source->selectedNaturalWeapon);
     for (Spell* spell : spellBook) delete spell;
     spellBook.Clear();
     for (Spell* spell : source->spellBook) spellBook.Append(spell->Clone());
@@ -187,13 +184,7 @@ void Actor::GiveDefaultItem(const char* path) {
     auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, kKindItem, nullptr));
     if (!item) return;
     item->GenerateProperties(3, 0, 0, 0, 0.0f, 100.0f);
-    if (!TakeItem(item)) delete item;
-}
-
-bool Actor::CheckItemUsable(Item* item) {
-    if (MeetsRequirements(item)) return true;
-    TakeItem(item);
-    return false;
+    if (!TakeItem(item, false)) delete item;
 }
 
 void Actor::SetGroupList(ActorGroupList* list) {
@@ -335,12 +326,6 @@ void Actor::DeleteBehaviourCommand(BehaviourCommandList* list) {
     std::unique_ptr<BehaviourCommandList> owned(list);
     if ((stateFlags & kBehaviourRefusingStates) || !hasAiController) return;
     behaviourList = std::move(owned);
-}
-
-void Actor::RemoveItem(Item* item, bool /*notify*/) {
-    if (!item || item->owner != this) return;
-    item->owner = nullptr;
-    item->ownerId = id;
 }
 
 void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "characters/behaviour_command.h"
+#include "characters/catch_set.h"
 #include "characters/destructible_object.h"
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
@@ -93,7 +94,8 @@ public:
     // loops: negative loops forever; true when an animation of that name started.
     virtual bool PlayAction(const char* name, float blend, float loops, float speed, uint32_t weaponTag,
                             uint32_t variant);
-    virtual bool HasWeapon() { return false; }  // stand-in until weapons land
+    // True when a weapon is wielded, taking the selected natural weapon when none is.
+    virtual bool HasWeapon();
     // True when the actor meets the item's requirements; otherwise it takes the item back.
     virtual bool CheckItemUsable(Item* item);
     virtual void OnWeaponChanged() {}
@@ -185,13 +187,12 @@ public:
     virtual void PlayIdle(float blendSeconds, bool playAnimation);
     // Drops the pending action, target and movement, and restarts its own command list.
     void ClearOrders() {}
-    // Takes the item out of what the actor carries; it no longer names the actor as its owner.
-    // The item lists land with the inventory, so only the item's links change.
-    void RemoveItem(Item* item, bool notify);
-    // Stand-in until the actor's items land: it carries nothing, so it takes nothing.
-    virtual bool TakeItem(Item* /*item*/) { return false; }
-    // Stand-in until the inventory lands: puts the item into a free equipment place; none is free.
-    virtual bool AddItem(Item* /*item*/) { return false; }
+    // Takes the item out of the bag or its equipment place; with clearOwner it no longer names the
+    // actor as its owner. Wields the selected natural weapon when nothing is wielded any more.
+    Actor* RemoveItem(Item* item, bool clearOwner);
+    // The general way of giving an item: consumed, placed, stashed or (with allowDrop) dropped.
+    // False when the actor keeps nothing of it.
+    virtual bool TakeItem(Item* item, bool allowDrop = false);
     virtual void AttackTarget(GameObject* /*target*/, bool /*holdPosition*/, int32_t /*mode*/, GameObject* /*with*/) {}
     virtual void AttackObject(Actor* /*actor*/) {}
     virtual void UseObject(GameObject* /*object*/) {}
@@ -248,13 +249,14 @@ public:
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
     virtual void SplitDialogues() {}
-    // Stand-ins until the run switch, potions, hand sets and the spell book land (the HUD asks them).
+    // Stand-ins until the run switch, potions and the spell book land (the HUD asks them).
     virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
     virtual bool DrinkHealthPotion() { return false; }
     virtual bool UseManaKit() { return false; }
     virtual int32_t CountItemsOfType(uint32_t /*typeMask*/, bool /*exact*/) { return 0; }
     virtual bool HasDemonSpell() { return false; }
-    virtual DynamicObject* HandSetWeapon(int32_t /*set*/) { return nullptr; }
+    // The weapon of hand set 0 or 1: its left item when that is a weapon, else its right one.
+    Item* HandSetWeapon(int32_t set) const;
     // Stand-in until the inventory lands: the carried and the worn item of that name; none yet.
     virtual Item* FindInventoryItem(const char* /*name*/) { return nullptr; }
     virtual Item* FindWornItem(const char* /*name*/) { return nullptr; }
@@ -279,9 +281,65 @@ public:
     // Starts the effects of the list on the model under the name.
     virtual void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& /*list*/, const char* /*name*/) {}
 
-    // Stand-in until the hand sets land: the set in hand (-1: none) and the choice of another.
-    int32_t ActiveHandSet() const { return activeHandSet; }
-    virtual void SelectHandSet(int32_t set) { activeHandSet = set; }
+    // --- Inventory and equipment (actor_inventory.cpp) ---
+    // Place bytes and hand-set places of an item.
+    static constexpr uint8_t kPlaceInBag = 2, kPlaceClearHandSet = 4, kPlaceInactiveSet = 8;
+    static constexpr int32_t kCodeLeft = 1, kCodeRight = 2, kCodeBoth = 3, kCodeHead = 4, kCodeTrunk = 8,
+                             kCodeRings = 0xF0;
+    // Puts the item into an equipment place; the place code, 0 when none takes it. take false hangs
+    // an item up again at its stored code. A ring code 16..128 names the ring place, whose previous
+    // item goes out through replaced (refused when it is taken and replaced is null).
+    int32_t AddItem(Item* item, bool take, int32_t code, Item** replaced, int32_t weaponTag);
+    // Takes an equipped item off; with freePlace its places are emptied. Answers the wielded weapon.
+    Item* Unequip(Item* item, bool freePlace, bool replay);
+    void StashItem(Item* item);
+    // Creates the weapon of that definition name and takes it; with wield it is wielded.
+    bool TakeItemByName(const char* name, bool wield);
+    void DropEquipment();
+    // The set in hand: 0, 1, or -1 for none.
+    int32_t ActiveHandSet() const { return activeHandSet == 0 || activeHandSet == 1 ? activeHandSet : -1; }
+    void SelectHandSet(int32_t set);
+    // After loading: the item goes back into the place its code names.
+    Item* RestorePlace(Item* item);
+    void ClearHandSetEntries(Item* item);
+    CatchSet* AttachItemModel(Item* item);
+    void DetachItemModel(Item* item);
+    CatchSet* CatchSetFor(uint32_t typeMask) const;
+    // "itemCatch": the type word has been read; the rest of the entry follows at the cursor.
+    CatchSet* DefineCatchSet(const char* typeWord, ParconCursor& cursor);
+    // The sorted item lists, by unique id (byUniqueId: the saved copy of the id).
+    bool ItemListInsert(DynArray<Item*>& list, Item* item);
+    static bool ItemListRemove(DynArray<Item*>& list, Item* item);
+    static int32_t ItemListFind(const DynArray<Item*>& list, int32_t id, bool byUniqueId);
+    static Item* ItemListFindKind(const DynArray<Item*>& list, int32_t id, uint32_t kindMask, bool byUniqueId);
+    // Stand-ins until gold, demons and the magic item stacks land: nothing is consumed or stacked.
+    bool ConsumeOnPickup(Item* /*item*/) { return false; }
+    void AddToMagicStacks(Item* /*item*/) {}
+    void RemoveFromMagicStacks(Item* /*item*/) {}
+
+    // --- Weapons (actor_weapons.cpp) ---
+    void AddNaturalWeapon(Item* weapon);
+    Item* NaturalWeapon(int32_t index) const;
+    int32_t NaturalWeaponIndex(const DynamicObject* weapon) const;
+    void ClearNaturalWeapons();
+    void SetNaturalWeapons(Item* const* weapons, int32_t count, Item* selected);
+    // By ascending attack distance.
+    void SortNaturalWeapons();
+    void WieldSelectedNatural();
+    void SwitchWeapon(Item* item, float blend, int32_t weaponTag);
+    void Wield(Item* weapon, CatchSet* catchSet);
+    void WieldWith(Item* weapon, CatchSet* catchSet, float blend, int32_t weaponTag);
+    void Unwield(Item* weapon, bool replay);
+    void DropWielded();
+    // The natural weapon that suits the distance; none with fewer than two.
+    Item* ChooseNaturalWeapon(float distance);
+    bool PickWeaponForDistance(float distance);
+    bool SetPreferredWeaponTag(uint32_t tag);
+    // Null or "<DEFAULT>": no preference; otherwise the tag of the first four characters.
+    bool SetPreferredWeaponName(const char* name);
+    // The hero's wear of its weapon on a hit, and of its armour when hit.
+    void WearWeapon(DynamicObject* target);
+    void WearArmour(DynamicObject* attacker, float damage);
 
     // --- Turning and walking (actor_movement.cpp) ---
     // Stand-in until the actor update lands: the walk, the turn and the idle bore of the frame.
@@ -466,6 +524,10 @@ public:
     float behaviourCountdown = 0.0f;
     uint8_t alwaysUpdate = 0;
     uint8_t accostFlags = 0;              // kAccostHealing
+    DynArray<CatchSet*> catchSets;        // owned; sorted by type mask
+    DynArray<Item*> equippedItems;        // owned; sorted by unique id
+    DynArray<Item*> carriedItems;         // owned; the bag, sorted by unique id
+    CalBone* missileBone = nullptr;       // the "missile" entry of the wielded weapon's catch set
 
     // Fields the landed location and GUI code reads (stand-ins until the hero, the AI controller and
     // the orders land).

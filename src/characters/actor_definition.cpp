@@ -87,7 +87,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
     } else if (name == "rotSpeed") {
         rotationSpeed = turnSpeed = cursor.NextFloat(true, 500.0f);
     } else if (name == "itemCatch") {
-        // Stand-in until the inventory lands: catch sets are not read yet.
+        DefineCatchSet(cursor.NextString(true, ""), cursor);
     } else if (name == "item" || name == "itemDefault") {
         std::string buffer;
         const char* path = cursor.NextPath(&buffer, true, nullptr);
@@ -98,7 +98,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
             defaultItemNames->push_back(path);
         }
         item->GenerateProperties(3, 0, 0, 0, 0.0f, 100.0f);
-        const bool kept = name == "item" ? AddItem(item) : TakeItem(item);
+        const bool kept = name == "item" ? AddItem(item, true, 0, nullptr, -1) != 0 : TakeItem(item, false);
         if (!kept) delete item;
     } else if (name == "weapon") {
         DynamicObject* weapon = nullptr;
@@ -109,8 +109,8 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
             weapon->ReadDefinitionNodes(cursor);
         }
         if (auto* item = dynamic_cast<Item*>(weapon)) {
-            item->owner = this;
-            naturalWeapons.Append(item);
+            item->kindMask |= kKindWeaponBit;  // stand-in until the weapon class sets its own kind bit
+            AddNaturalWeapon(item);
         } else {
             delete weapon;
         }
@@ -216,8 +216,8 @@ void Actor::OnDefinitionLoaded() {
         freePoints = 0;
         for (int i = 0; i < 4; ++i) attributes[i] = baseAttributes[i] = 0;
     }
-    // Stand-ins until dialogues and weapons land: the dialogue lists are not rebuilt and the natural
-    // weapons keep their order (by attack distance once weapons have one).
+    // Stand-in until dialogues land: the dialogue lists are not rebuilt.
+    SortNaturalWeapons();
     aiProfile = AiProfileTable::Find(fileName.c_str());
     RecomputeLevelStats();
 }

@@ -3,10 +3,14 @@
 // loading by name and copying an actor's "guiInv" needs.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/stand_in_trace.h"
 
 class Actor;
+class GUIPlace;
 
 class HeroEquipment {
 public:
@@ -26,6 +30,14 @@ public:
         copy->owner = newOwner;
         return copy;
     }
+    // The place widget of that name ("pMain", "pHead", "pTrunk", "pRing0", "pHandL_0" ...); null when
+    // the window has none. Stand-in: the places a caller put into places.
+    GUIPlace* FindPlace(const std::string& name) const {
+        for (const auto& [placeName, place] : places)
+            if (placeName == name) return place;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, GUIPlace*>> places;  // not owned
     int32_t shownHandSet = -1;
     Actor* owner = nullptr;
 };

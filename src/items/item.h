@@ -108,6 +108,8 @@ public:
     void ReleaseGuiObject();
     // Forgets the widget when widget is null or is the item's widget.
     void DetachGuiObject(GUIDynamic* widget);
+    // Asks the widget to show the item's state again (stand-in until the widget refresh lands: nothing).
+    void RefreshGuiObject() {}
 
     // --- Generator links ---
     void ResolveBaseRecord();
@@ -193,6 +195,12 @@ public:
     int32_t containerId = 0;
     // Stand-in until the generator lands: above 0 the item drops unidentified.
     int32_t identifyValue = 0;
+    // Stand-ins until the weapon class lands: the ".weapon" values the actor reads ("range": close
+    // range, attack distance, reach; "rangeMin"; "multiDamage"; flags, kWeaponFlagRanged).
+    static constexpr uint32_t kWeaponFlagRanged = 2;
+    uint32_t weaponTag = 0, weaponFlags = 0;
+    float closeRange = 0.0f, attackDistance = 0.0f, reach = 0.0f, rangeMin = 0.0f, multiDamage = 0.0f;
+    bool IsWeapon() const { return (kindMask & kKindWeaponBit) != 0; }
 
 private:
     // A new widget loaded from the "guiObject" lists into the holder window.

@@ -17,3 +17,10 @@ class ParconCursor;
 inline float itemDurabilityWarning = 5.0f;
 // The "spoilParams" lists (the cursor on the key). Stand-in until the prices land: nothing is read.
 inline void ReadWearParameters(ParconCursor& /*cursor*/) {}
+// The wear of weapons and armour ("spoilParams" of the item generator configuration). Stand-in until
+// the configuration lands: the defaults.
+struct ItemWearSettings {
+    float weapon = 0.05f, weaponPlusLevel = 0.003f, weaponHit = 1.0f, weaponShot = 0.6f;
+    float armour = 0.006f, armourArmour = 1.0f, armourHelmet = 0.5f, armourShield = 0.7f;
+};
+inline ItemWearSettings itemWearParameters;

@@ -6,3 +6,8 @@
 void Skill::CallDropHook(Skill* skill, Item* /*item*/) {
     if (skill) TraceStandIn("Skill::CallDropHook");
 }
+
+bool Skill::CallWearHook(Skill* skill, float* /*wear*/) {
+    if (skill) TraceStandIn("Skill::CallWearHook");
+    return false;
+}

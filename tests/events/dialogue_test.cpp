@@ -259,7 +259,7 @@ TEST_F(NotesTest, SavedStatesRoundTrip) {
 // A hero that takes the items it is offered while it has room.
 class TakingHero : public Actor {
 public:
-    bool TakeItem(Item* item) override {
+    bool TakeItem(Item* item, bool /*allowDrop*/) override {
         if (room == 0) return false;
         --room;
         taken.emplace_back(item);
