@@ -27,6 +27,8 @@ public:
     void OnRegistered() override { UpdateLight(); }
     void WriteText(FILE* file, int arg) override;
     bool ReadKey(ParconCursor& key, Stream* colours) override;
+    // The marker model gives the light its place in the location's sectors.
+    void BeginRead() override { LoadDefaultModel(); }
     void EndRead() override { UpdateLight(); }
     bool LoadDefaultModel() override;
     void OnMatrixRebuilt() override { UpdateLight(); }

@@ -204,7 +204,7 @@ std::string EntryList(const Location& location) {
 }
 
 // The event objects: a portal to the ridge west of the entry with the point its users stand at, a
-// light at the camp and a path-control box across the road that the demo's events can close.
+// light point beside the portal and a path-control box across the road that the demo's events can close.
 std::string EventObjectList(const Location& location) {
     constexpr float kPortalX = kEntryX - 120.0f, kPortalZ = kEntryZ + 20.0f;
     std::string list = "objects";
@@ -212,8 +212,8 @@ std::string EventObjectList(const Location& location) {
     list += " (obj DEV_ACTIVE_BOX " + Position(location, kPortalX, kPortalZ) +
             " (name \"portal\") (abType PORTAL) (startObj \"portal_stand\")"
             " (parStr0 \"data\\levels\\demo\\ridge.trn\") (parStr1 \"ridge_entry\") (scale 60 90 60))";
-    list += " (obj DEV_LIGHT " + Position(location, -200.0f, 150.0f, 80.0f) +
-            " (name \"camp_light\") (color ffaa55) (range 300.0))";
+    list += " (obj DEV_LIGHT " + Position(location, kPortalX, kPortalZ - 60.0f, 60.0f) +
+            " (name \"portal_light\") (color ffaa55) (range 300.0))";
     list += " (obj DEV_PATH_CONTROL " + Position(location, DemoRoadX(300.0f), 300.0f) +
             " (name \"road_block\") (scale 120 60 60))";
     return list;
