@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
+#include "events/event_object_kinds.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "fuzz_data_root.h"
@@ -18,6 +19,7 @@
 
 namespace {
 const std::filesystem::path& Folder() {
+    RegisterEventObjectKinds();
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_trn");
     return folder;
 }

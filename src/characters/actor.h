@@ -21,6 +21,7 @@
 #include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 
+class ActiveBox;
 class ActorGroupList;
 class AiController;
 class AiProfile;
@@ -196,6 +197,8 @@ public:
     virtual void AttackTarget(GameObject* /*target*/, bool /*holdPosition*/, int32_t /*mode*/, GameObject* /*with*/) {}
     virtual void AttackObject(Actor* /*actor*/) {}
     virtual void UseObject(GameObject* /*object*/) {}
+    // Stand-in until the walk to a box lands: the actor uses the box at once, where it stands.
+    void UseActiveBox(ActiveBox* box);
     // Any of target, ground point, navigation point and route may be none.
     virtual void CastSpellAt(GameObject* /*target*/, const Vec3* /*groundPoint*/, const Vec3* /*navigationPoint*/,
                              const std::vector<Vec3>* /*route*/) {}

@@ -12,7 +12,7 @@
 #include "app/view/background.h"
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
-#include "events/active_box_placeholder.h"
+#include "events/active_box.h"
 #include "events/slide_show.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/debug_log.h"

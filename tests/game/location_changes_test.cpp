@@ -12,7 +12,7 @@
 #include "app/camera/camera.h"
 #include "app/view/background.h"
 #include "characters/actor.h"
-#include "events/active_box_placeholder.h"
+#include "events/active_box.h"
 #include "foundation/fast_math.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"

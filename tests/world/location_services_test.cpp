@@ -20,7 +20,7 @@
 
 #include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
-#include "events/active_box_placeholder.h"
+#include "events/active_box.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -111,7 +111,6 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     RecordingActor* hero = AddActor(0x20, {100, 0, 100});
     location.SetHero(hero);
     hero->experience = 1000;
-    box->target = hero;
     levelScaling.experience = 5000;
     gameSession.masterMode = 1;
     // A top-level event whose condition never holds: the first visit tests it, and every run of the
@@ -128,7 +127,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
 
     location.Enter();
     const std::vector<std::string> firstEntry = {
-        "ActiveBox::ResolveTarget", "Actor::AddExperience", "LevelScaling::Update",
+        "Actor::AddExperience", "LevelScaling::Update",
         "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
         "Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::CloseGuiWindows", "condition", "condition"};
     EXPECT_EQ(calls, firstEntry);

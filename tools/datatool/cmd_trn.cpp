@@ -28,6 +28,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
+#include "events/event_object_kinds.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/pak_file_system.h"
@@ -210,6 +211,7 @@ int Roundtrip(DatatoolContext& context, const std::string& path) {
 }
 
 int TrnCommand(DatatoolContext& context) {
+    RegisterEventObjectKinds();
     if (!context.args.empty() && context.args[0] == "shot") {
         context.args.erase(context.args.begin());
         return TrnShot(context);

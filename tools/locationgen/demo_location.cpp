@@ -203,6 +203,22 @@ std::string EntryList(const Location& location) {
     return "objects (obj DEV_POINT " + Position(location, kEntryX, kEntryZ) + " (name \"entry\"))";
 }
 
+// The event objects: a portal to the ridge west of the entry with the point its users stand at, a
+// light point beside the portal and a path-control box across the road that the demo's events can close.
+std::string EventObjectList(const Location& location) {
+    constexpr float kPortalX = kEntryX - 120.0f, kPortalZ = kEntryZ + 20.0f;
+    std::string list = "objects";
+    list += " (obj DEV_POINT " + Position(location, kPortalX + 40.0f, kPortalZ) + " (name \"portal_stand\"))";
+    list += " (obj DEV_ACTIVE_BOX " + Position(location, kPortalX, kPortalZ) +
+            " (name \"portal\") (abType PORTAL) (startObj \"portal_stand\")"
+            " (parStr0 \"data\\levels\\demo\\ridge.trn\") (parStr1 \"ridge_entry\") (scale 60 90 60))";
+    list += " (obj DEV_LIGHT " + Position(location, kPortalX, kPortalZ - 60.0f, 60.0f) +
+            " (name \"portal_light\") (color ffaa55) (range 300.0))";
+    list += " (obj DEV_PATH_CONTROL " + Position(location, DemoRoadX(300.0f), 300.0f) +
+            " (name \"road_block\") (scale 120 60 60))";
+    return list;
+}
+
 // The breakable barrel beside the road near the entry.
 bool PlaceBarrel(Location& location, std::string& error) {
     static const char kBarrel[] = "data\\objects\\barrel.todestroy";
@@ -400,7 +416,8 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     }
     BuildTerrain(location);
     PaintMistZone(location);
-    if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error))
+    if (!ReadObjects(location, ObjectList(location), error) || !ReadObjects(location, EntryList(location), error) ||
+        !ReadObjects(location, EventObjectList(location), error))
         return false;
     if (!PlaceBarrel(location, error)) return false;
     // The demo goblin on the grass across the road from the barrel.

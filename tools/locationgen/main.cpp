@@ -13,6 +13,7 @@
 #include "app/textures/texture_manager.h"
 #include "characters/dynamic_object.h"
 #include "demo_location.h"
+#include "events/event_object_kinds.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "foundation/file_stream.h"
@@ -70,6 +71,7 @@ int Generate(const std::filesystem::path& root) {
     CrtSeed(1);
     // The demo's dynamic objects are made by their kind words.
     RegisterCharacterKinds();
+    RegisterEventObjectKinds();
     NullDevice device;
     TerrainTextureLibrary textures;
     TerrainModelLibrary models;

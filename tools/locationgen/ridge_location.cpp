@@ -53,9 +53,17 @@ void BuildRidgeTerrain(Location& location) {
 }
 
 bool ReadRidgeMarkers(Location& location, std::string& error) {
-    char text[160];
-    std::snprintf(text, sizeof text, "objects (obj DEV_POINT (pos 0.0 %.1f -250.0 0) (name \"_paths\"))",
-                  static_cast<double>(location.TerrainHeightAt(0.0f, -250.0f)));
+    char text[512];
+    // The portal from the demo arrives at the entry box at the track's southern end; arriving through
+    // the portal turns it into the way back.
+    std::snprintf(text, sizeof text,
+                  "objects (obj DEV_POINT (pos 0.0 %.1f -250.0 0) (name \"_paths\"))"
+                  " (obj DEV_POINT (pos 0.0 %.1f -200.0 0) (name \"ridge_stand\"))"
+                  " (obj DEV_ACTIVE_BOX (pos 0.0 %.1f -240.0 0) (name \"ridge_entry\") (startObj \"ridge_stand\")"
+                  " (scale 60 90 60))",
+                  static_cast<double>(location.TerrainHeightAt(0.0f, -250.0f)),
+                  static_cast<double>(location.TerrainHeightAt(0.0f, -200.0f)),
+                  static_cast<double>(location.TerrainHeightAt(0.0f, -240.0f)));
     size_t position = 0;
     std::string buffer;
     ParconList* list = ParconParseString(true, text, &position, buffer);

@@ -192,6 +192,32 @@ std::string MakeCameraMarker() {
 
 std::string MakeCameraMarkerTexture() { return RimmedTexture(0xFF3C3C46u, 0xFFE0E0E8u); }
 
+// The markers of the event objects: an active box and a path-control box (unit boxes that the
+// location scales) and a light point.
+std::string MakeActiveBoxMarker() {
+    MeshBuilder box("active_box", "active_box");
+    box.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, 63);
+    return WriteMdl2({box.desc});
+}
+
+std::string MakeActiveBoxTexture() { return RimmedTexture(0xFF40C070u, 0xFF1E5E36u); }
+
+std::string MakePathBoxMarker() {
+    MeshBuilder box("path_box", "path_box");
+    box.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, 63);
+    return WriteMdl2({box.desc});
+}
+
+std::string MakePathBoxTexture() { return RimmedTexture(0xFFD07030u, 0xFF683818u); }
+
+std::string MakeLightMarker() {
+    MeshBuilder light("light", "light");
+    light.Spindle(0.25f, 0.25f, 0.25f, 0.25f);
+    return WriteMdl2({light.desc});
+}
+
+std::string MakeLightMarkerTexture() { return RimmedTexture(0xFFFFEE99u, 0xFF8A7A40u); }
+
 const std::vector<DemoModel>& StaticDemoModels() {
     static const std::vector<DemoModel> models = {
         {"models/demo/crate.mdl", MakeDemoCrate},
@@ -209,6 +235,12 @@ const std::vector<DemoModel>& StaticDemoModels() {
         {"models/dev/glosnik/glosnik.tga", MakeSoundMarkerTexture},
         {"models/dev/camera/camera.mdl", MakeCameraMarker},
         {"models/dev/camera/camera.tga", MakeCameraMarkerTexture},
+        {"models/dev/active_box/active_box.mdl", MakeActiveBoxMarker},
+        {"models/dev/active_box/active_box.tga", MakeActiveBoxTexture},
+        {"models/dev/path_box/path_box.mdl", MakePathBoxMarker},
+        {"models/dev/path_box/path_box.tga", MakePathBoxTexture},
+        {"models/dev/light/light.mdl", MakeLightMarker},
+        {"models/dev/light/light.tga", MakeLightMarkerTexture},
     };
     return models;
 }

@@ -28,6 +28,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
+#include "events/event_object_kinds.h"
 #include "foundation/command_line.h"
 #include "foundation/debug_log.h"
 #include "foundation/exception.h"
@@ -219,6 +220,7 @@ void StartGameServices() {
     skeletalModelManager = new SkeletalModelManager;
     SetHeroTagFromString("VELT", 4);
     RegisterCharacterKinds();
+    RegisterEventObjectKinds();
     RegisterItemKinds();
     RegisterActorMessages();
     gameSession.Init();

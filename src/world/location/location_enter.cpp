@@ -6,7 +6,7 @@
 #include "app/view/background.h"
 #include "characters/actor.h"
 #include "characters/level_scaling_placeholder.h"
-#include "events/active_box_placeholder.h"
+#include "events/active_box.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"

@@ -1,7 +1,7 @@
 // The navigation network of a location and the path-control boxes that lock parts of it.
 
 #include "events/fields/field_effect_manager.h"
-#include "events/path_control_box_placeholder.h"
+#include "events/path_control_box.h"
 #include "fx/effect_list.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

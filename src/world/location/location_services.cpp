@@ -7,7 +7,7 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "events/dialogue/note_list.h"
-#include "events/path_control_box_placeholder.h"
+#include "events/path_control_box.h"
 #include "game/game_session.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
@@ -106,10 +106,11 @@ bool Location::IsTextShowing(const char* name) const {
 }
 
 void Location::SetPathControlLock(const char* name, int value) {
-    if (!name) return;
+    if (!name || !levelObjects) return;
     auto* box = dynamic_cast<PathControlBox*>(levelObjects->FindByName(name, PathControlBox::kKindBit));
     if (!box) return;
-    box->lock = value != 0 ? 1 : 0;
+    // The lock in force changes; the designed one stays as the location file has it.
+    box->currentLock = value != 0 ? 1 : 0;
     RefreshPathControls(false);
 }
 
