@@ -159,6 +159,14 @@ TEST_F(SavedGamesTest, AnotherPlayersPageShowsThatPlayersNameAndFace) {
 }
 
 TEST_F(SavedGamesTest, TheThumbnailIsTakenOncePerSelection) {
+    // A 2 x 2 picture beside the automatic save, in the user's folder outside the game's files.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = tga[14] = 2;
+    tga[16] = 32;
+    tga += std::string(16, '\x7f');
+    std::ofstream(std::filesystem::path(data.path) / "saves" / "user_0" / "auto_save.tga", std::ios::binary) << tga;
+
     SaveGameScreen screen;
     SavedGameList* list = BoundList(screen, "SAVE");
     Bound<GUILabel>(screen, "SCR");
@@ -170,6 +178,7 @@ TEST_F(SavedGamesTest, TheThumbnailIsTakenOncePerSelection) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "saves\\user_0\\auto_save");
     EXPECT_EQ(first->refCount, 1);
+    EXPECT_EQ(first->width, 2);
     screen.HandleInput(true, true);
     EXPECT_EQ(screen.previewTexture, first);
     EXPECT_EQ(first->refCount, 1);

@@ -1,12 +1,15 @@
 #include "screens/windows/saved_games_screen.h"
 
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/hero_tag.h"
 #include "foundation/localisation.h"
+#include "foundation/pak_stream.h"
 #include "foundation/text_helpers.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session.h"
@@ -35,6 +38,28 @@ void ShowPlayerFace(GUIObject* face, const UserProfile* profile) {
     else if (!gameSession.userFolder.empty()) hero = currentHeroTag;
     ShowHeroFace(face, hero);
 }
+
+// Saves live in the user's data folder, outside the game's file system: a thumbnail under the save
+// folder is opened at its host path, every other texture as usual.
+class SaveFolderStream : public PakStream {
+public:
+    int Open(const char* path, int modeChar) override {
+        std::string host;
+        if (path && IsInSaveFolder(path) && gameSession.ResolveSavePath(path, host)) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(host, error)) return FileStream::Open(host.c_str(), modeChar);
+        }
+        return PakStream::Open(path, modeChar);
+    }
+
+private:
+    static bool IsInSaveFolder(const char* path) {
+        if (!gameSession.saveFolder) return false;
+        const std::string prefix = *gameSession.saveFolder + "\\";
+        // Both are lower-cased: texture names and the save folder.
+        return std::strncmp(path, prefix.c_str(), prefix.size()) == 0;
+    }
+};
 
 void SaveUnderName(const char* text, void* object) {
     auto* screen = static_cast<SaveGameScreen*>(object);
@@ -95,7 +120,10 @@ void SavedGamesScreen::UpdatePreview() {
                                                                                                       : path;
     previewTexture = textureManager.GetTexture(0, bare.c_str());
     // Loaded now, so that the picture is drawn in this frame.
-    if (previewTexture) LoadPendingTextures();
+    if (previewTexture) {
+        SaveFolderStream stream;
+        textureManager.LoadPending(stream, "");
+    }
 }
 
 void SavedGamesScreen::HandleInput(bool /*mouseAllowed*/, bool /*keyboardAllowed*/) { UpdatePreview(); }
