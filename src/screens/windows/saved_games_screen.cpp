@@ -18,6 +18,7 @@
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window.h"
 #include "platform/render/render_device.h"
 #include "screens/windows/game_lists.h"
 #include "screens/windows/select_user_screen.h"
@@ -69,7 +70,7 @@ void SaveUnderName(const char* text, void* object) {
 }
 
 void RestartOnYes(GUIButton* /*button*/, void* object) {
-    if (object) static_cast<SelectGameScreen*>(object)->BeginAgain();
+    if (object) static_cast<SelectGameScreen*>(object)->StartNew();
 }
 
 }  // namespace
@@ -126,7 +127,13 @@ void SavedGamesScreen::UpdatePreview() {
     }
 }
 
-void SavedGamesScreen::HandleInput(bool /*mouseAllowed*/, bool /*keyboardAllowed*/) { UpdatePreview(); }
+void SavedGamesScreen::HandleInput(bool /*mouseAllowed*/, bool keyboardAllowed) {
+    UpdatePreview();
+    if (!keyboardAllowed || (owner && owner->window && owner->window->keyboardCaptured)) return;
+    if (shortcut.WasStruck() == 0) return;
+    shortcut.Consume();
+    StartNew();
+}
 
 void SavedGamesScreen::Render() {
     if (!preview || !previewTexture || previewTexture->handle == 0 || !renderDevice) return;
@@ -150,7 +157,7 @@ void SelectGameScreen::OnShow(bool visible) {
     if (title) title->SetText(profile ? profile->name.c_str() : localStrings.Get("gui.menu.selectGame", true));
 }
 
-void SelectGameScreen::BeginAgain() {
+void SelectGameScreen::StartNew() {
     gameSession.RefreshUsers();
     if (const char* value = GetStringValue())
         if (const UserProfile* profile = gameSession.FindUserByFolder(value)) gameSession.SelectProfile(profile);
@@ -160,7 +167,7 @@ void SelectGameScreen::BeginAgain() {
 void SelectGameScreen::OnWidgetClick(GUIObject* widget) {
     if (!widget) return;
     if (widget->actionTag == MakeTag4("NEW")) {
-        BeginAgain();
+        StartNew();
     } else if (widget->actionTag == MakeTag4("REST")) {
         guiManager.MessageBox(localStrings.Get("msg.restartGame", true), GUIManager::kBoxYes | GUIManager::kBoxNo,
                               "msg_restart_game", RestartOnYes, UnownedCloseObject(this));
@@ -182,7 +189,10 @@ void SaveGameScreen::OnShow(bool visible) {
 }
 
 void SaveGameScreen::OnWidgetClick(GUIObject* widget) {
-    if (!widget || widget->actionTag != MakeTag4("NEW")) return;
+    if (widget && widget->actionTag == MakeTag4("NEW")) StartNew();
+}
+
+void SaveGameScreen::StartNew() {
     std::string name;
     if (const char* shortTitle = LocationShortTitle()) name = shortTitle;
     else if (const char* text = localStrings.Get("saveName", true)) name = text;

@@ -20,7 +20,8 @@ public:
     ~SavedGamesScreen() override;
 
     void BindWidget(GUIObject* widget) override;
-    // Every frame: the thumbnail follows the selection. No shortcut.
+    // Every frame: the thumbnail follows the selection. The screen's own shortcut, when one is set,
+    // acts as the button "NEW" (a button's key alone would not reach the screen).
     void HandleInput(bool mouseAllowed, bool keyboardAllowed) override;
     // The thumbnail fills the preview widget.
     void Render() override;
@@ -32,6 +33,8 @@ public:
     void ReleasePreview();
     // Loads the selected save's thumbnail when the selection changed.
     void UpdatePreview();
+    // What the button "NEW" does.
+    virtual void StartNew() = 0;
 
     SavedGameList* list = nullptr;  // not owned
     GUIObject* face = nullptr;      // not owned
@@ -48,7 +51,7 @@ public:
     uint8_t GetState() override;
 
     // The player of the screen becomes the current user and a new game is requested.
-    void BeginAgain();
+    void StartNew() override;
 };
 
 class SaveGameScreen : public SavedGamesScreen {
@@ -56,4 +59,6 @@ public:
     void OnShow(bool visible) override;
     void OnWidgetClick(GUIObject* widget) override;
     void OnListChanged(GUIObject* changed) override;
+    // Asks for a name and saves under it in a new file.
+    void StartNew() override;
 };
