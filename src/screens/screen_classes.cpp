@@ -26,6 +26,8 @@
 #include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/new_game_screen.h"
+#include "screens/windows/saved_games_screen.h"
+#include "screens/windows/select_user_screen.h"
 #include "screens/windows/switch_weapon_screen.h"
 #include "screens/windows/users_screen.h"
 
@@ -81,4 +83,7 @@ void RegisterGameScreenClasses() {
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
     SetGuiScreenMaker("NEW_GAME", MakeScreen<NewGameScreen>);
     SetGuiScreenMaker("USERS", MakeScreen<UsersScreen>);
+    SetGuiScreenMaker("SELECT_USER", MakeScreen<SelectUserScreen>);
+    SetGuiScreenMaker("SELECT_GAME", MakeScreen<SelectGameScreen>);
+    SetGuiScreenMaker("SAVE_GAME", MakeScreen<SaveGameScreen>);
 }

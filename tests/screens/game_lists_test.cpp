@@ -69,10 +69,12 @@ TEST_F(GameListsTest, TheCurrentPlayerIsNotListed) {
         profiles.back()->name = std::string("name of ") + folder;
         profiles.back()->folder = folder;
     }
-    gameSession.userFolder = "user_1";
+    gameSession.userFolder = "saves\\user_1";
+    gameSession.userFolderName = "user_1";
     auto* list = AddList<UserList>();
     list->FillUsers(profiles);
     gameSession.userFolder.clear();
+    gameSession.userFolderName.clear();
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->ItemAt(0)->profile->folder, "user_0");
     EXPECT_EQ(list->ItemAt(1)->profile->folder, "user_2");

@@ -81,6 +81,9 @@ TEST_F(GuiScreenTest, TheListKeepsNamesSortedOnceEachWithItsDefaultScreen) {
         // Kind words are exact; a kind whose class has not registered makes nothing.
         {"(action users a) (action SOMETHING b) (action SELECT_GAME c) (action SAVE_GAME d)", "", "", ""},
     };
+    // Whatever ran before in this program may have registered every kind.
+    const GuiScreenMaker selectGame = SetGuiScreenMaker("SELECT_GAME", nullptr);
+    const GuiScreenMaker saveGame = SetGuiScreenMaker("SAVE_GAME", nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         GUIWindow& w = Load(c.text);
@@ -91,6 +94,8 @@ TEST_F(GuiScreenTest, TheListKeepsNamesSortedOnceEachWithItsDefaultScreen) {
         EXPECT_EQ(a ? a->keys : "", c.keysOfA);
         if (a) EXPECT_EQ(a->owner, w.screens.get());
     }
+    SetGuiScreenMaker("SELECT_GAME", selectGame);
+    SetGuiScreenMaker("SAVE_GAME", saveGame);
 }
 
 TEST_F(GuiScreenTest, FindFiltersByTypeAndWidgetsBindOnlyToEarlierScreens) {

@@ -2,7 +2,9 @@
 // count the menu's New game switch follows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/shell/developer_mode.h"
@@ -17,6 +19,7 @@
 #include "screens/windows/new_game_screen.h"
 #include "screens/windows/users_screen.h"
 #include "support/scoped_value.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -101,6 +104,12 @@ TEST_F(NewGameScreenTest, TheHoveredOrChosenHerosTextsAreShown) {
 }
 
 TEST_F(NewGameScreenTest, PlayStartsTheNewPlayersGameOnlyWithAHero) {
+    // The new player's folder is made in a save folder of its own.
+    TempFolder data{"veltor_new_game"};
+    const char* previous = std::getenv("VELTOR_DATA_DIR");
+    const std::optional<std::string> previousDataDir = previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv("VELTOR_DATA_DIR", data.path.c_str(), 1);
+    gameSession.SetSaveDir("saves");
     user->SetText("Ayla");
     screen.Play();
     EXPECT_EQ(gameSession.pendingRequest, 0);
@@ -118,6 +127,12 @@ TEST_F(NewGameScreenTest, PlayStartsTheNewPlayersGameOnlyWithAHero) {
     user->SetText("");
     screen.Play();
     EXPECT_EQ(gameSession.userName, "Player 1");
+
+    gameSession.SelectUser(nullptr, nullptr, 0);
+    gameSession.users.clear();
+    gameSession.SetSaveDir(nullptr);
+    if (previousDataDir) setenv("VELTOR_DATA_DIR", previousDataDir->c_str(), 1);
+    else unsetenv("VELTOR_DATA_DIR");
 }
 
 TEST(UsersScreenTest, TheStateCountsTheProfilesAndADeveloper) {

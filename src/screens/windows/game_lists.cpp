@@ -9,14 +9,19 @@
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
 #include "foundation/checked_format.h"
+#include "foundation/file_names.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
 #include "foundation/stand_in_trace.h"
 #include "gui/gui_image.h"
+#include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_window.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/gui_screen.h"
+#include "foundation/text_helpers.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -34,7 +39,35 @@ std::string TopicText(const char* pattern, const std::string& name, bool* found 
     return text ? text : "";
 }
 
+// What the replace question and the name box carry: the save to replace and its list.
+struct ReplaceRecord {
+    SaveInfo save;
+    SavedGameList* list = nullptr;  // not owned
+};
+
+void ReplaceWithName(const char* text, void* object) {
+    auto* record = static_cast<ReplaceRecord*>(object);
+    if (!record || !text) return;
+    gameSession.WriteSave(record->save.path, text, false);
+    if (record->list && record->list->actionScreen) record->list->actionScreen->OnListChanged(record->list);
+}
+
+void AskSaveName(GUIButton* /*button*/, void* object) {
+    auto* record = static_cast<ReplaceRecord*>(object);
+    if (!record) return;
+    std::string name;
+    if (const char* title = LocationShortTitle()) name = title;
+    else name = record->save.DisplayName().value_or("");
+    guiManager.InputBox(localStrings.Get("msg.giveSaveName", true), name.c_str(), ReplaceWithName,
+                        OwnedCloseObject(new ReplaceRecord(*record)), 300.0f);
+}
+
 }  // namespace
+
+const char* LocationShortTitle() {
+    const Location* location = gameSession.GetLocation();
+    return location ? location->shortName : nullptr;
+}
 
 // --- Base ---
 
@@ -179,6 +212,68 @@ void UserList::OnItemActivated(int32_t index) {
         menu->OpenPageByName("selectGame", false, GUIScreen::kValueString, row->profile->folder.c_str());
 }
 
+// --- GAMES ---
+
+void SavedGameList::Load(ParconCursor& cursor) {
+    if (ownerWindow) autoFontColor = autoFontColorOver = ownerWindow->fontColor;
+    GameList::Load(cursor);
+}
+
+bool SavedGameList::LoadKeyword(ParconCursor& c) {
+    const char* key = c.CurrentText();
+    if (key && std::strcmp(key, "gamesListType") == 0) {
+        const char* word = c.NextString(true, "");
+        gamesListType = word && *word ? MakeTag4(word) : 0;
+    } else if (key && std::strcmp(key, "autoFontColor") == 0) {
+        autoFontColor = ReadGuiColour(c);
+    } else if (key && std::strcmp(key, "autoFontColorOver") == 0) {
+        autoFontColorOver = ReadGuiColour(c);
+    } else {
+        return GameList::LoadKeyword(c);
+    }
+    return true;
+}
+
+void SavedGameList::FillGames(std::vector<SaveInfo>& saves) {
+    ClearItems();
+    for (SaveInfo& save : saves) {
+        auto* row = static_cast<GameListItem*>(AddText(save.TimeLabel().c_str()));
+        if (!row) continue;
+        if (save.IsAuto()) {
+            if (auto* label = dynamic_cast<GUILabel*>(row->widget)) {
+                label->text.fontColour = autoFontColor;
+                label->text.overColour = autoFontColorOver;
+            }
+        }
+        row->save = std::make_unique<SaveInfo>(std::move(save));
+    }
+    saves.clear();
+    selected = 0;
+}
+
+void SavedGameList::OnItemActivated(int32_t index) {
+    GameListItem* row = ItemAt(index);
+    if (!row || !row->save) return;
+    const SaveInfo& save = *row->save;
+    if (gamesListType == MakeTag4("LOAD")) {
+        std::string folder;
+        if (GetPathComponent(save.path, folder, 1))
+            if (UserProfile* owner = gameSession.FindUserByFolder(folder.c_str())) gameSession.SelectProfile(owner);
+        gameSession.LoadGame(save.path, false);
+    } else if (gamesListType == MakeTag4("SAVE")) {
+        if (save.IsAuto()) {
+            guiManager.MessageBox(localStrings.Get("msg.cantReplaceGame", true), GUIManager::kBoxOk,
+                                  "msg_cant_replace_game", nullptr);
+            return;
+        }
+        // The localised question is a format of its own: only a single string goes into it.
+        const char* pattern = localStrings.Get("msg.replaceGame", true);
+        const std::string question = pattern ? CheckedFormat(255, pattern, save.TimeLabel().c_str()) : std::string();
+        guiManager.MessageBox(question.c_str(), GUIManager::kBoxYes | GUIManager::kBoxNo, "msg_replace_game",
+                              AskSaveName, OwnedCloseObject(new ReplaceRecord{save, this}));
+    }
+}
+
 // --- Factory ---
 
 std::unique_ptr<GUIObject> CreateListGame(const char* subKind) {
@@ -188,5 +283,6 @@ std::unique_ptr<GUIObject> CreateListGame(const char* subKind) {
     if (std::strcmp(subKind, "BOOK") == 0) return std::make_unique<BookList>();
     if (std::strcmp(subKind, "ACTOR") == 0) return std::make_unique<ActorTopicList>();
     if (std::strcmp(subKind, "USERS") == 0) return std::make_unique<UserList>();
+    if (std::strcmp(subKind, "GAMES") == 0) return std::make_unique<SavedGameList>();
     return nullptr;
 }

@@ -2,10 +2,13 @@
 // LIST_GAME: lists that know where their rows come from and what choosing a row does. The word
 // after the kind picks the class: "QUESTS" the quest log, "DIALOGS" the dialogues a dialogue view
 // hands in, "BOOK" the books of the notes, "ACTOR" the topics an actor offers (talk, trade),
-// "USERS" the player profiles. Every row carries its data in a GameListItem.
+// "USERS" the player profiles, "GAMES" the saved games. Every row carries its data in a
+// GameListItem.
 //
 // Definition keys (besides the list's): QUESTS "imgCompl" and "imgIncompl" nested picture
-// definitions (a second one replaces the first).
+// definitions (a second one replaces the first). GAMES "gamesListType" word ("LOAD" loads the
+// chosen save, "SAVE" offers to replace it); "autoFontColor", "autoFontColorOver" r g b a (0..1),
+// the text colours of automatic saves' rows.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "foundation/dyn_array.h"
 #include "game/game_session.h"
+#include "game/save_info.h"
 #include "screens/widgets/gui_list.h"
 
 class Actor;
@@ -28,6 +32,7 @@ public:
     Dialogue* dialogue = nullptr;  // not owned
     int32_t topic = 0;             // 1 talk, 2 trade
     std::unique_ptr<UserProfile> profile;
+    std::unique_ptr<SaveInfo> save;
 };
 
 // The base of the game lists: rows made from the memo template.
@@ -89,6 +94,23 @@ public:
     // A text row per profile except the current player's; the selection becomes 0.
     void FillUsers(const std::vector<std::unique_ptr<UserProfile>>& profiles);
 };
+
+class SavedGameList : public GameList {
+public:
+    // The automatic-save colours start as the window's font colour.
+    void Load(ParconCursor& cursor) override;
+    bool LoadKeyword(ParconCursor& cursor) override;
+    void OnItemActivated(int32_t index) override;
+    // A text row per save, newest first as given; takes over the entries that got a row, drops the
+    // rest. The selection becomes 0.
+    void FillGames(std::vector<SaveInfo>& saves);
+
+    uint32_t gamesListType = 0;
+    uint32_t autoFontColor = 0xFFFFFFFFu, autoFontColorOver = 0xFFFFFFFFu;
+};
+
+// The short title of the session's location, or null without a location or title.
+const char* LocationShortTitle();
 
 // The list of the sub-kind word, or null for another word (or none).
 std::unique_ptr<GUIObject> CreateListGame(const char* subKind);
