@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
+#include "events/dev_light.h"
 #include "foundation/fast_math.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
@@ -141,8 +142,8 @@ TEST_F(ScriptEditorTest, EditorObjectsAndShafts) {
     ASSERT_NE(placed, nullptr);
     EXPECT_NE(placed->model, nullptr);
 
-    // Kinds whose makers come with the events, and unknown kinds, make nothing.
-    EXPECT_EQ(Eval(L, "CreateDevObj('light_point')"), "none");
+    // The events' kinds are made once their makers are registered; unknown kinds make nothing.
+    EXPECT_NE(dynamic_cast<DevLight*>(Created("CreateDevObj('light_point')")), nullptr);
     EXPECT_EQ(Eval(L, "CreateDevObj('tree')"), "none");
     EXPECT_EQ(Eval(L, "CreateDevObj()"), "bad argument #1 to \"CreateDevObj\"");
 
