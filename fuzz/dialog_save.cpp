@@ -1,9 +1,7 @@
 // Saved dialogue states of any shape read into a fixed set of dialogues, written and read again:
 // the second reading restores the same states, tellers and speakers.
 //
-// Input: records of a tag byte, a type letter, a length byte and that many content bytes; the tag
-// byte picks one of the save's tags, and a list record opens a list that the next 'L'-ended record
-// closes.
+// Input: see fuzzed_chunk_list.h.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "foundation/chunk.h"
 #include "foundation/chunk_writer.h"
+#include "fuzzed_chunk_list.h"
 
 namespace {
 
@@ -42,36 +41,7 @@ std::string State(const NotesManager& notes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ChunkWriter input;
-    input.BeginList("dial", 0);
-    int depth = 0;
-    for (size_t at = 0; at + 3 <= size;) {
-        const char* tag = kTags[data[at] % (sizeof kTags / sizeof kTags[0])];
-        const char type = static_cast<char>(data[at + 1]);
-        size_t length = data[at + 2];
-        at += 3;
-        if (length > size - at) length = size - at;
-        const int count = static_cast<int>(length);
-        switch (type) {
-            case 'I': input.AddIntArray(count / 4, tag, reinterpret_cast<const int32_t*>(data + at)); break;
-            case 'c': input.AddByteArray(count, tag, data + at); break;
-            case 'L':
-                if (depth < 8) {
-                    input.BeginList(tag, 0);
-                    ++depth;
-                }
-                break;
-            case 'E':
-                if (depth > 0) {
-                    input.EndList(false);
-                    --depth;
-                }
-                break;
-            default: input.AddCharArray(count, tag, reinterpret_cast<const char*>(data + at)); break;
-        }
-        at += length;
-    }
-    for (; depth > 0; --depth) input.EndList(false);
-    input.EndList(false);
+    WriteFuzzedList(input, "dial", kTags, sizeof kTags / sizeof kTags[0], data, size);
 
     NotesManager notes;
     Fill(notes);
