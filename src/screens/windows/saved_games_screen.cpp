@@ -144,16 +144,21 @@ void SavedGamesScreen::Render() {
 
 void SavedGamesScreen::OnPageActive(bool /*active*/) { ReleasePreview(); }
 
-// --- SELECT_GAME ---
-
-void SelectGameScreen::OnShow(bool visible) {
-    ReleasePreview();
-    if (!visible) return;
+const UserProfile* SavedGamesScreen::ShowPlayer() {
     const char* value = GetStringValue();
     gameSession.RefreshUsers();
     const UserProfile* profile = value ? gameSession.FindUserByFolder(value) : nullptr;
     FillList();
     ShowPlayerFace(face, profile);
+    return profile;
+}
+
+// --- SELECT_GAME ---
+
+void SelectGameScreen::OnShow(bool visible) {
+    ReleasePreview();
+    if (!visible) return;
+    const UserProfile* profile = ShowPlayer();
     if (title) title->SetText(profile ? profile->name.c_str() : localStrings.Get("gui.menu.selectGame", true));
 }
 
@@ -180,12 +185,7 @@ uint8_t SelectGameScreen::GetState() { return list && list->Count() > 0 ? 1 : 0;
 
 void SaveGameScreen::OnShow(bool visible) {
     ReleasePreview();
-    if (!visible) return;
-    const char* value = GetStringValue();
-    gameSession.RefreshUsers();
-    const UserProfile* profile = value ? gameSession.FindUserByFolder(value) : nullptr;
-    FillList();
-    ShowPlayerFace(face, profile);
+    if (visible) ShowPlayer();
 }
 
 void SaveGameScreen::OnWidgetClick(GUIObject* widget) {

@@ -14,6 +14,7 @@
 struct Texture;
 class GUILabel;
 class SavedGameList;
+class UserProfile;
 
 class SavedGamesScreen : public GUIScreen {
 public:
@@ -29,6 +30,9 @@ public:
 
     // The list again from the player's folder.
     void FillList();
+    // On showing: the player the screen's value names (none when unknown), the list refilled and the
+    // player's face shown.
+    const UserProfile* ShowPlayer();
     // The thumbnail is given back to the texture manager.
     void ReleasePreview();
     // Loads the selected save's thumbnail when the selection changed.
