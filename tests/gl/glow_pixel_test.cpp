@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/render_state_string.h"
@@ -94,7 +95,22 @@ TEST_F(GlDemoEffectTest, HaloShowsAsAWarmDiscFadingToItsRim) {
 TEST_F(GlDemoEffectTest, SparksShowAsWarmPointsBelowABlackSky) {
     if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "spark.tga"))
         GTEST_SKIP() << "data/fx/demo/spark.tga is made by the build's demo_content target";
-    // The sparks fly at random: from the runtime's first state, whatever ran before.
+    // The sparks fly at random: from the runtime's first state, whatever ran before. A game started
+    // by an earlier test leaves its random table loaded, shifted by the time it was loaded, and the
+    // draws would come from there; the table is set aside for this test.
+    struct TableAside {
+        RandomTable kept;
+        TableAside() {
+            std::swap(kept.values, randomTable.values);
+            std::swap(kept.count, randomTable.count);
+            std::swap(kept.cursor, randomTable.cursor);
+        }
+        ~TableAside() {
+            std::swap(kept.values, randomTable.values);
+            std::swap(kept.count, randomTable.count);
+            std::swap(kept.cursor, randomTable.cursor);
+        }
+    } tableAside;
     CrtSeed(1);
     Location location;
     FxHost forge;
