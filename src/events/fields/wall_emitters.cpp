@@ -195,37 +195,3 @@ void WallMissileEmitter::FireAtGround(DynamicObject* attacker) {
     shot->positionFix[1] = 1;
     location->dynamicObjects->Add(shot.release(), true);
 }
-
-// --- lists ---
-
-void WallSparkList::Add(WallSparkEmitter* emitter) {
-    if (!emitter) return;
-    Insert(emitter);
-    emitter->list = this;
-    emitter->CollectVisible();
-}
-
-void WallSparkList::Update(float dt) {
-    Walk([dt](WallSparkEmitter* emitter) { return emitter->Update(dt); });
-}
-
-void WallSparkList::FlushPending() {
-    visibleVisuals.clear();
-    ForEach([](WallSparkEmitter* emitter) { emitter->CollectVisible(); });
-}
-
-void WallMissileList::Add(WallMissileEmitter* emitter) {
-    if (!emitter) return;
-    Insert(emitter);
-    emitter->list = this;
-    emitter->CollectVisible();
-}
-
-void WallMissileList::Update(float dt) {
-    Walk([dt](WallMissileEmitter* emitter) { return emitter->Update(dt); });
-}
-
-void WallMissileList::FlushPending() {
-    visibleVisuals.clear();
-    ForEach([](WallMissileEmitter* emitter) { emitter->CollectVisible(); });
-}

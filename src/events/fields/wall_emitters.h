@@ -89,23 +89,36 @@ private:
     void FireAtGround(DynamicObject* attacker);
 };
 
-class WallSparkList : public LevelEffectList<WallSparkEmitter> {
+// The two emitter lists differ only in their emitters.
+template <class Emitter, class Self>
+class WallEmitterList : public LevelEffectList<Emitter> {
 public:
-    explicit WallSparkList(Location* owner = nullptr) : LevelEffectList(owner) {}
+    using LevelEffectList<Emitter>::LevelEffectList;
     // Id, first place, list, view test.
-    void Add(WallSparkEmitter* emitter);
+    void Add(Emitter* emitter) {
+        if (!emitter) return;
+        this->Insert(emitter);
+        emitter->list = static_cast<Self*>(this);
+        emitter->CollectVisible();
+    }
     // The oldest first; those that answer false are deleted.
-    void Update(float dt);
+    void Update(float dt) {
+        this->Walk([dt](Emitter* emitter) { return emitter->Update(dt); });
+    }
     // Before the frame's updates: the view test of every emitter.
-    void FlushPending();
-    void Destroy() { DeleteAll(); }
+    void FlushPending() {
+        this->visibleVisuals.clear();
+        this->ForEach([](Emitter* emitter) { emitter->CollectVisible(); });
+    }
+    void Destroy() { this->DeleteAll(); }
 };
 
-class WallMissileList : public LevelEffectList<WallMissileEmitter> {
+class WallSparkList : public WallEmitterList<WallSparkEmitter, WallSparkList> {
 public:
-    explicit WallMissileList(Location* owner = nullptr) : LevelEffectList(owner) {}
-    void Add(WallMissileEmitter* emitter);
-    void Update(float dt);
-    void FlushPending();
-    void Destroy() { DeleteAll(); }
+    using WallEmitterList::WallEmitterList;
+};
+
+class WallMissileList : public WallEmitterList<WallMissileEmitter, WallMissileList> {
+public:
+    using WallEmitterList::WallEmitterList;
 };
