@@ -28,18 +28,21 @@ class AiProfile;
 class Area;
 class CalBone;
 class Dialogue;
+class EffectInstance;
 class FxAttachment;
 class GUIMemo;
 class GUIShop;
 class HeroEquipment;
 class Item;
 class MagicItemStackList;
+class ModelNode;
 class ScreenText;
 class Skill;
 class Spell;
 struct AreaTriangle;
 struct NavQuad;
 struct PathBuffer;
+struct WeaponGlow;
 
 // The thirty attribute values an item carries and an actor sums.
 enum ActorAttribute : int {
@@ -61,6 +64,19 @@ const char* AttributeName(int index);
 int AttributeFromLetter(const char* name);
 // Resistances (fire, water, ether) and immunity bits from words such as "IALL RFIR"; both cleared first.
 void ParseResistanceWords(const char* text, uint8_t* resistances, uint8_t* immunities);
+
+// The streak that follows the wielded weapon's blade: from the bone "blade_0" of the weapon's model to
+// the bone after it.
+struct BladeTrail {
+    BladeTrail() = default;
+    ~BladeTrail();  // deletes the instance
+    BladeTrail(const BladeTrail&) = delete;
+    BladeTrail& operator=(const BladeTrail&) = delete;
+
+    ModelNode* node = nullptr;           // the weapon's model; not owned
+    CalBone* bones[2] = {nullptr, nullptr};
+    EffectInstance* instance = nullptr;  // owned; runs a StreakEffect
+};
 
 class Actor : public DestructibleObject {
 public:
@@ -396,8 +412,21 @@ public:
     void SetMoodSecond(bool on, float blend);
     // The bore and swirl bits for the weapon animation tag.
     void RefreshWeaponAnimations();
+
+    // --- Weapon glow, blade trail and the drawn effects (actor_fx.cpp) ---
     // The shown glow bits of the wielded weapon (1 on its model, 2 at the missile bone).
     void SetWeaponGlow(uint8_t bits);
+    // Takes the wielded weapon's glow record: shown at once, or only through animation events.
+    void UpdateWeaponGlow();
+    void WeaponGlowOff();
+    // A new trail when the wielded weapon's model has "blade_0" and a bone after it.
+    void CreateBladeTrail();
+    void DestroyBladeTrail();
+    // After the object's own effects: the blade trail drawn in the light of the location, stepped
+    // along the blade, and stopped.
+    void CollectDrawnFx(std::vector<GameObject*>& drawList) override;
+    void UpdateFx() override;
+    void StopFxByFlags(uint32_t mask) override;
     // The second variant, else the first, else the aim variant.
     uint32_t OwnVariant() const;
     static const uint32_t kMoodTag;
@@ -458,6 +487,8 @@ public:
     float nextBoreTime = 0.0f;
     float boreFrequency = 6.0f;           // "boreFreq"
     uint8_t weaponGlowShown = 0, weaponGlowWanted = 1;
+    std::shared_ptr<WeaponGlow> weaponGlow;  // the wielded weapon's record while it glows
+    std::unique_ptr<BladeTrail> bladeTrail;
     int32_t pendingTargetId = 0;
     int32_t lastAttackerId = 0;
     uint8_t attackFlags = 0;

@@ -166,8 +166,3 @@ void Actor::RefreshWeaponAnimations() {
         animationBits |= kHasBore;
     if (model->FindAnimation("swirl", weaponTag, 0, -1, -1)) animationBits |= kHasSwirl;
 }
-
-void Actor::SetWeaponGlow(uint8_t bits) {
-    // The weapons carry no glow record yet: only the shown bits are kept.
-    weaponGlowShown = bits;
-}

@@ -61,7 +61,10 @@ void Actor::ClearNaturalWeapons() {
         Item* weapon = naturalWeapons[i];
         if (weapon == wieldedWeapon) {
             DetachItemModel(weapon);
+            // The glow and the trail point into the weapon, which goes now.
+            WeaponGlowOff();
             wieldedWeapon = nullptr;
+            DestroyBladeTrail();
         }
         weapon->ClearOwner(this);
         weapon->placeFlags = 0;
@@ -170,25 +173,34 @@ void Actor::SwitchWeapon(Item* item, float blend, int32_t weaponTagBefore) {
 void Actor::Wield(Item* weapon, CatchSet* catchSet) {
     Unwield(nullptr, false);
     wieldedWeapon = weapon;
+    CreateBladeTrail();
     const CatchEntry* missile = catchSet ? catchSet->Find("missile") : nullptr;
     missileBone = missile ? missile->bone : nullptr;
+    UpdateWeaponGlow();
     weaponTag = weapon ? weapon->weaponTag : 0;
+    RefreshWeaponAnimations();
     OnWeaponChanged();
 }
 
-void Actor::WieldWith(Item* weapon, CatchSet* catchSet, float /*blend*/, int32_t weaponTagBefore) {
+void Actor::WieldWith(Item* weapon, CatchSet* catchSet, float blend, int32_t weaponTagBefore) {
     if (!weapon || weapon == wieldedWeapon) return;
     Wield(weapon, catchSet);
     if (animationLock || weaponTagBefore == static_cast<int32_t>(weaponTag)) return;
+    Replay(blend);
     nextBoreTime = RandomWhole(0.05f * boreFrequency, 0.25f * boreFrequency);
 }
 
-void Actor::Unwield(Item* weapon, bool /*replay*/) {
+void Actor::Unwield(Item* weapon, bool replay) {
     if (!wieldedWeapon || (weapon && weapon != wieldedWeapon)) return;
+    WeaponGlowOff();
     missileBone = nullptr;
     wieldedWeapon = nullptr;
+    DestroyBladeTrail();
+    animationBits |= kHasBore;
     weaponTag = 0;
-    if (!animationLock) OnWeaponChanged();
+    if (animationLock) return;
+    if (replay) Replay(0.1f);
+    OnWeaponChanged();
 }
 
 void Actor::DropWielded() {

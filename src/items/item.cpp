@@ -116,6 +116,7 @@ void Item::CopyFrom(const DynamicObject& other) {
     reach = source->reach;
     rangeMin = source->rangeMin;
     multiDamage = source->multiDamage;
+    glow = source->glow;
     subModels.clear();
     for (const auto& sub : source->subModels) {
         auto copy = std::make_unique<ItemSubModel>();

@@ -27,6 +27,7 @@ class ModelNode;
 struct Flag;
 struct ItemBaseRecord;
 struct ItemTypeMod;
+struct WeaponGlow;
 
 // An extra model node worn together with the item's own model.
 struct ItemSubModel {
@@ -200,6 +201,7 @@ public:
     static constexpr uint32_t kWeaponFlagRanged = 2;
     uint32_t weaponTag = 0, weaponFlags = 0;
     float closeRange = 0.0f, attackDistance = 0.0f, reach = 0.0f, rangeMin = 0.0f, multiDamage = 0.0f;
+    std::shared_ptr<WeaponGlow> glow;  // stand-in (items/weapon.h): none when the weapon does not glow
     bool IsWeapon() const { return (kindMask & kKindWeaponBit) != 0; }
 
 private:
