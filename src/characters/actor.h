@@ -427,7 +427,7 @@ public:
     void CollectDrawnFx(std::vector<GameObject*>& drawList) override;
     void UpdateFx() override;
     void StopFxByFlags(uint32_t mask) override;
-    // The second variant, else the first, else the aim variant.
+    // The second variant, else the location's, else the first, else the aim variant.
     uint32_t OwnVariant() const;
     static const uint32_t kMoodTag;
     // Action states of walking.

@@ -9,6 +9,7 @@
 #include "models/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ bool Actor::PlayAction(const char* name, float blend, float loops, float speed, 
 }
 
 uint32_t Actor::OwnVariant() const {
-    // Locations carry no animation variant of their own yet, so the second tag comes next to the first.
     if (animationVariants[1]) return animationVariants[1];
+    if (location && location->animationVariant) return location->animationVariant;
     if (animationVariants[0]) return animationVariants[0];
     return aimVariant;
 }

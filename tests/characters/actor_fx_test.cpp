@@ -1,6 +1,7 @@
 // What the wielded weapon shows on the actor: its glow effects by glow mode, the blade trail between
 // "blade_0" and the bone after it on the weapon's model (made from the demo club's files with the
-// chains renamed), and the trail drawn in the brightened light of the location.
+// chains renamed), the trail drawn in the brightened light of the location, and the animation
+// variant that the location gives its actors.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "characters/actor.h"
 #include "characters/catch_set.h"
+#include "characters/hero_tag.h"
 #include "demo_models.h"
 #include "fx/attached_fx.h"
 #include "fx/worm_fx_fixture.h"
@@ -208,6 +210,33 @@ TEST_F(ActorFxTest, TheRunningTrailFollowsTheBladeAndIsDrawnInTheBrightenedLight
 
     actor->StopFxByFlags(0x40);
     EXPECT_FALSE(streak->IsRunning()) << "stopped with any group of the object's effects";
+}
+
+TEST_F(ActorFxTest, TheLocationsVariantComesAfterTheSecondAndBeforeTheFirst) {
+    const uint32_t second = MakeTag("sec", 4), place = MakeTag("loc", 4), first = MakeTag("fir", 4),
+                   aim = MakeTag("+25", 4);
+    struct Case {
+        uint32_t second, location, first, aim, expected;
+    };
+    const Case kCases[] = {
+        {second, place, first, aim, second},
+        {0, place, first, aim, place},
+        {0, 0, first, aim, first},
+        {0, 0, 0, aim, aim},
+        {0, 0, 0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        actor->animationVariants[1] = c.second;
+        location.animationVariant = c.location;
+        actor->animationVariants[0] = c.first;
+        actor->aimVariant = c.aim;
+        EXPECT_EQ(actor->OwnVariant(), c.expected) << c.second << " " << c.location << " " << c.first;
+    }
+    location.animationVariant = place;
+    actor->SetLocation(nullptr);
+    actor->animationVariants[0] = first;
+    actor->animationVariants[1] = 0;
+    EXPECT_EQ(actor->OwnVariant(), first) << "outside a location";
 }
 
 }  // namespace
