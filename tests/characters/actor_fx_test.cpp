@@ -17,6 +17,7 @@
 #include "fx/attached_fx.h"
 #include "fx/worm_fx_fixture.h"
 #include "items/item.h"
+#include "items/item_types.h"
 #include "items/weapon.h"
 #include "magic/streak_effect.h"
 #include "models/model_node.h"
@@ -179,6 +180,29 @@ TEST_F(ActorFxTest, TheTrailNeedsBlade0AndABoneAfterItAndGoesWithTheWeapon) {
         actor->Unwield(sword, false);
         EXPECT_EQ(actor->bladeTrail, nullptr);
     }
+}
+
+TEST_F(ActorFxTest, ClearingTheNaturalWeaponsLetsGoOfTheGlowAndTrailOfTheWieldedOne) {
+    // The natural weapons are the actor's own: the wielded one is deleted with the others.
+    Item* claw = Weapon("natural", {{"blade", 2}});
+    claw->glow = Glow(claw, WeaponGlow::kAtOnce);
+    weapons.back().release();
+    claw->typeMask = kItemWeapon;
+    auto* held = new CatchSet(catchSet);  // the actor's to delete
+    held->typeMask = kItemWeapon;
+    actor->catchSets.Append(held);
+    actor->AddNaturalWeapon(claw);
+    ASSERT_EQ(actor->wieldedWeapon, claw);
+    ASSERT_NE(actor->bladeTrail, nullptr);
+    actor->SetWeaponGlow(3);
+    EXPECT_EQ(LitGlows(actor->model), 1);
+
+    actor->ClearNaturalWeapons();
+    EXPECT_EQ(actor->bladeTrail, nullptr);
+    EXPECT_EQ(actor->weaponGlow, nullptr);
+    EXPECT_EQ(actor->weaponGlowShown, 0);
+    EXPECT_EQ(LitGlows(actor->model), 0) << "nothing left burning at the missile bone";
+    actor->UpdateFx();
 }
 
 TEST_F(ActorFxTest, TheRunningTrailFollowsTheBladeAndIsDrawnInTheBrightenedLight) {
