@@ -236,7 +236,7 @@ std::unique_ptr<AiProfile> AiProfileTable::ReadRow() const {
     if (auto w = words(kMinDist); !w.empty()) {
         bool percent = false;
         p.minDistance = Number(w[0], &percent);
-        if (percent) p.minDistance *= 0.01f * std::max({0.0f, p.rangeB[0], p.rangeB[1], p.rangeB[2]});
+        if (percent) p.minDistance = p.minDistance * std::max({0.0f, p.rangeB[0], p.rangeB[1], p.rangeB[2]}) / 100.0f;
         const int32_t first = w.size() > 1 ? std::clamp(Whole(w[1]), 0, 180) : 0;
         const int32_t second = w.size() > 2 ? std::clamp(Whole(w[2]), 0, 180) : 0;
         p.minDistanceAngles = static_cast<uint16_t>(first * 256 + second);
@@ -249,7 +249,7 @@ std::unique_ptr<AiProfile> AiProfileTable::ReadRow() const {
         if (w.size() > 1) {
             bool percent = false;
             p.lurkRadius = Number(w[1], &percent);
-            if (percent) p.lurkRadius *= 0.01f * p.hearRadius;
+            if (percent) p.lurkRadius = p.lurkRadius * p.hearRadius / 100.0f;
         }
     }
     if (auto w = words(kCom); !w.empty()) {
