@@ -55,8 +55,9 @@ float NumberAt(const std::vector<std::string>& words, size_t i, float fallback) 
 }
 
 constexpr const char* kColumnNames[AiProfileTable::kColumnCount] = {
-    "name",  "type", "code", "hp",     "speed", "resist", "recoil", "dam1", "dam2",      "dam3", "range1", "range2", "range3",
-    "update", "break", "leave", "hear", "minDist", "walk", "back", "lurk", "com", "sensitive", "stay", "defence"};
+    "name",   "type",  "code",  "hp",   "speed",   "resist", "recoil", "dam1", "dam2", "dam3",      "range1", "range2",
+    "range3", "update", "break", "leave", "hear", "minDist", "walk",   "back", "lurk", "com", "sensitive", "stay",
+    "defence"};
 
 // The class adjustment: fast actors of the classes CHEST .. HARD lose speed and, with a reach beyond
 // 80, gain damage and hit points (config.txt "correctEnemy": low and high speed, speed, damage and
@@ -84,9 +85,14 @@ int AiEventCode(const char* name) {
         const char* shortName;
         const char* longName;
         int code;
-    } kEvents[] = {{"A", "ATTACK", 1},          {"D", "DAMAGE", 2},           {"AD", "ACTOR_DIE", 4},
-                   {"AAD", "ANY_ACTOR_DIE", 0x44}, {"AB", "ATTACK_BACK", 9},    {"DB", "DAMAGE_BACK", 0x12},
-                   {"ADB", "ACTOR_DIE_BACK", 0x24}, {"AADB", "ANY_ACTOR_DIE_BACK", 0x64},
+    } kEvents[] = {{"A", "ATTACK", 1},
+                   {"D", "DAMAGE", 2},
+                   {"AD", "ACTOR_DIE", 4},
+                   {"AAD", "ANY_ACTOR_DIE", 0x44},
+                   {"AB", "ATTACK_BACK", 9},
+                   {"DB", "DAMAGE_BACK", 0x12},
+                   {"ADB", "ACTOR_DIE_BACK", 0x24},
+                   {"AADB", "ANY_ACTOR_DIE_BACK", 0x64},
                    {"MDB", "MIN_DIST_BACK", 0x80}};
     if (!name) return 0;
     for (const auto& event : kEvents)
