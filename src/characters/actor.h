@@ -160,6 +160,8 @@ public:
     virtual void AddExperience(int32_t amount);
     // The experience a killer receives, from level, maximum hit points, damage and drop class.
     int32_t ExperienceValue();
+    // The same formula for a drop class, level, maximum hit points and average damage (AI profiles).
+    static int32_t ExperienceValueFor(int32_t dropClass, double level, double hitPoints, double damage);
     int32_t GainKillExperience(Actor* victim);
     int32_t GainDamageExperience(Actor* victim, float fraction);
     // Level 0 takes the AI profile's level first.
@@ -547,6 +549,7 @@ public:
     uint8_t canRecoil = 1;
     float fightDef = 75.0f, fightOff = 75.0f, fightSpell = 75.0f;
     AiProfile* aiProfile = nullptr;       // not owned
+    uint32_t profileCode = 0;             // the AI profile's "code"; its low 16 bits tell actors of one kind
     DynArray<DynamicObject*> ownedObjects;
     CalBone* headBone = nullptr;
     CalBone* magicBone = nullptr;

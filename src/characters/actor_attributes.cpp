@@ -6,12 +6,12 @@
 #include <string>
 
 #include "characters/actor.h"
+#include "characters/ai_profile_table.h"
 #include "characters/balance.h"
-#include "characters/character_services_placeholder.h"
 #include "characters/hero_tag.h"
-#include "characters/level_scaling_placeholder.h"
 #include "foundation/localisation.h"
 #include "gui/gui_memo.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -116,15 +116,16 @@ void Actor::OnLevelUp(int32_t levels) {
 }
 
 int32_t Actor::ExperienceValue() {
-    const double l = level;
-    const double h = maxHitPoints;
     const double d = (static_cast<double>(MinAttackDamage()) + MaxAttackDamage()) * 0.5;
+    return ExperienceValueFor(dropClass, level, maxHitPoints, d);
+}
+
+int32_t Actor::ExperienceValueFor(int32_t dropIndex, double level, double hitPoints, double damage) {
     // A drop class outside the table earns the plain amount.
-    const auto dropIndex = static_cast<int8_t>(dropClass);
     const double factor = dropIndex >= 0 && dropIndex < kDropClassCount ? gameBalance.expMod[dropIndex] : 1.0;
-    const double levelTerm = l + gameBalance.expLevelBonus;
-    const double value = (levelTerm * (h + gameBalance.expHpBonus) * gameBalance.expHpFactor +
-                          levelTerm * (d + gameBalance.expDamBonus) * gameBalance.expDamFactor) *
+    const double levelTerm = level + gameBalance.expLevelBonus;
+    const double value = (levelTerm * (hitPoints + gameBalance.expHpBonus) * gameBalance.expHpFactor +
+                          levelTerm * (damage + gameBalance.expDamBonus) * gameBalance.expDamFactor) *
                          factor;
     return static_cast<int32_t>(value);
 }
@@ -145,7 +146,7 @@ int32_t Actor::GainDamageExperience(Actor* victim, float fraction) {
 }
 
 int32_t Actor::GetLevel() {
-    if (level == 0 && aiProfile && GetLocation()) level = aiProfile->LevelFor(levelScaling.experience);
+    if (level == 0 && aiProfile && GetLocation()) level = aiProfile->LevelFor(GetLocation()->experienceBasis);
     return level;
 }
 

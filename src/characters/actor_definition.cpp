@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "characters/actor.h"
+#include "characters/ai_profile_table.h"
 #include "characters/character_services_placeholder.h"
 #include "characters/hero_tag.h"
 #include "foundation/debug_log.h"
@@ -218,6 +219,6 @@ void Actor::OnDefinitionLoaded() {
     }
     // Stand-in until dialogues land: the dialogue lists are not rebuilt.
     SortNaturalWeapons();
-    aiProfile = AiProfileTable::Find(fileName.c_str());
+    aiProfile = aiProfileTable.Find(definitionName.c_str());
     RecomputeLevelStats();
 }

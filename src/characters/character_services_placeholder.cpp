@@ -1,9 +1,5 @@
 #include "characters/character_services_placeholder.h"
 
-#include "foundation/stand_in_trace.h"
-
-void AiProfileTable::Load(const char* /*path*/) { TraceStandIn("AiProfileTable::Load"); }
-
 Building* HeroBuildingQuery(GameObject* /*hero*/, int32_t* level, int32_t* flags) {
     if (level) *level = 0;
     if (flags) *flags = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the character services whose owners land later: the AI profile table and its
-// profiles, the AI controller and the hero's building query.
+// Stand-ins for the character services whose owners land later: the AI controller and the hero's
+// building query.
 
 #include <cstdint>
 
@@ -8,21 +8,6 @@ class Actor;
 class Building;
 class GameObject;
 class ParconCursor;
-
-// An AI behaviour profile. Stand-in until the profiles land: level 1 for any experience.
-class AiProfile {
-public:
-    // The level of the profile's actor type for the location's balance experience.
-    int32_t LevelFor(int32_t /*experience*/) const { return 1; }
-};
-
-// The AI behaviour profiles. Stand-in until they land: the table file is not read, nothing is found.
-class AiProfileTable {
-public:
-    static void Load(const char* path);
-    // The profile of the definition file's name; null when missing.
-    static AiProfile* Find(const char* /*name*/) { return nullptr; }
-};
 
 // The AI controller of an actor. Stand-in until it lands: no profile loads, so actors have none.
 class AiController {

@@ -20,7 +20,7 @@
 #include "characters/attribute_rule.h"
 #include "characters/balance.h"
 #include "characters/actor.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_profile_table.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
 #include "foundation/debug_log.h"
@@ -209,7 +209,7 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
     } else if (IsKey(key, "spells")) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) ItemMagicTable::Load(file);
     } else if (IsKey(key, "actors")) {
-        if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) AiProfileTable::Load(file);
+        if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) aiProfileTable.Load(file);
     } else if (IsKey(key, "combParams")) {
         if (const char* file = NextSafePath(cursor, buffer, list); file && configLoadsFiles) LoadItemPriceRules(file);
     } else if (IsKey(key, "start")) {

@@ -8,7 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/key_bindings.h"
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
@@ -132,7 +132,8 @@ void GameSession::Frame() {
 void GameSession::TopUpExperience() {
     if (!masterMode) return;
     Actor* hero = AsActor(GetHero());
-    if (hero && hero->experience < levelScaling.experience) hero->AddExperience(levelScaling.experience - hero->experience);
+    if (hero && hero->experience < levelScaling.previousExperience)
+        hero->AddExperience(levelScaling.previousExperience - hero->experience);
 }
 
 void GameSession::OpenCheatBoxOnKey() {

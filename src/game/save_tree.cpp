@@ -10,7 +10,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/dynamic_object.h"
 #include "characters/hero_tag.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"

@@ -13,7 +13,7 @@
 #include "app/shell/startup.h"
 #include "characters/balance.h"
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "support/data_folder.h"
 #include "foundation/exception.h"
 #include "fx/effect_library.h"

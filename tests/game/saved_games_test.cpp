@@ -104,8 +104,9 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameFileWithTheTreeInOrder) {
     ASSERT_NE(Road(), nullptr);
     ASSERT_TRUE(gameSession.WriteSave("saves\\one.sav", "first", false));
     ChunkTree tree = Read(user / "saves/one.sav");
-    // The empty lists of the flags, notes, quests, scaling and generator are left out of the file.
-    EXPECT_EQ(Tags(tree.get()), (std::vector<std::string>{"cfg", "trns", "trnL", "aTrn"}));
+    // The empty lists of the flags, notes, quests and generator are left out of the file; the
+    // scaling always holds its experience totals.
+    EXPECT_EQ(Tags(tree.get()), (std::vector<std::string>{"cfg", "acto", "trns", "trnL", "aTrn"}));
     EXPECT_EQ(Tags(tree->Child(0)), (std::vector<std::string>{"hero", "moti", "dayT", "time", "msc"}));
 
     // Each load runs as a new process would: the objects get the unique ids they had. The first

@@ -19,7 +19,7 @@
 #include "terrain_library_fixture.h"
 
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "events/active_box.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
@@ -111,7 +111,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     RecordingActor* hero = AddActor(0x20, {100, 0, 100});
     location.SetHero(hero);
     hero->experience = 1000;
-    levelScaling.experience = 5000;
+    levelScaling.scaledExperience = levelScaling.previousExperience = 5000;
     gameSession.masterMode = 1;
     // A top-level event whose condition never holds: the first visit tests it, and every run of the
     // queues tests it again.
@@ -127,8 +127,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
 
     location.Enter();
     const std::vector<std::string> firstEntry = {
-        "Actor::AddExperience", "LevelScaling::Update",
-        "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
+        "Actor::AddExperience", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
         "Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::CloseGuiWindows", "condition", "condition"};
     EXPECT_EQ(calls, firstEntry);
     EXPECT_EQ(gameSession.currentLocation, &location);
@@ -236,13 +235,13 @@ TEST_F(LocationServicesTest, LastEnemyDeathShowsKillAllAndWitnessesLearnOfIt) {
     EXPECT_EQ(villager->witnessed, 1);
     EXPECT_EQ(hero->witnessed, 1);
     EXPECT_EQ(second->witnessed, 0);  // too far away
-    EXPECT_EQ(levelScaling.gatheredPoints, 40);
+    EXPECT_EQ(levelScaling.previousExperience, 40);
 
     second->actionState = 0x80;
     location.OnActorDied(second, true);  // quiet: no points for the scaling
     EXPECT_TRUE(location.IsTextShowing("msg.killAll"));
     EXPECT_EQ(hero->freePoints, 1);
-    EXPECT_EQ(levelScaling.gatheredPoints, 40);
+    EXPECT_EQ(levelScaling.previousExperience, 40);
 }
 
 TEST_F(LocationServicesTest, CountLivingActorsSkipsTheDeadTheOffAndTheUncounted) {
@@ -291,7 +290,8 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
         EXPECT_LE(hero->levelStartExperience, 10000);
         EXPECT_GT(hero->nextLevelExperience, 10000);
         EXPECT_EQ(enemy->points, 0);
-        EXPECT_EQ(levelScaling.experience, 10000);
+        EXPECT_EQ(levelScaling.scaledExperience, 10000);
+        EXPECT_EQ(levelScaling.checkpointExperience, 10000);
         EXPECT_EQ(location.experienceBasis, 10000);
     }
 }
@@ -448,7 +448,7 @@ protected:
     // The calls of the subsystems that entering and leaving drive, in their order.
     static std::vector<std::string> SubsystemCalls() {
         static const std::vector<std::string> kWatched = {
-            "LevelScaling::Update", "AiProfileInstance::ResetValue", "ItemGenerator::PrepareLocationPools"};
+            "ItemGenerator::PrepareLocationPools"};
         std::vector<std::string> watched;
         for (const std::string& call : calls)
             if (std::find(kWatched.begin(), kWatched.end(), call) != kWatched.end()) watched.push_back(call);
@@ -517,8 +517,7 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
 
         location.Enter();
         EXPECT_EQ(SubsystemCalls(),
-                  (std::vector<std::string>{"LevelScaling::Update", "AiProfileInstance::ResetValue",
-                                            "ItemGenerator::PrepareLocationPools"}));
+                  (std::vector<std::string>{"ItemGenerator::PrepareLocationPools"}));
         EXPECT_EQ(gameSession.currentLocation, &location);
         EXPECT_EQ(sound3D.activeSounds, &location.sounds);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "characters/destructible_object.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/action_param.h"
 #include "events/behaviour/behaviour_element.h"

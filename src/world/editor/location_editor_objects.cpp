@@ -9,7 +9,7 @@
 #include "app/shell/console.h"
 #include "app/shell/editor_host.h"
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "foundation/keyboard.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

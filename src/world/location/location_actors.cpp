@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "game/game_config.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
@@ -53,7 +53,7 @@ void Location::OnActorDied(GameObject* object, bool quiet) {
     for (DynamicObject* witness : witnesses)
         if (Actor* actor = AsActor(witness)) actor->OnWitnessDeath(object);
     if (quiet) return;
-    if (Actor* actor = AsActor(dead); actor && actor->points > 1) levelScaling.AddKill(actor->points);
+    levelScaling.AddKill(AsActor(dead));
 }
 
 int32_t Location::CountLivingActors(uint32_t mask) const {
@@ -112,10 +112,10 @@ void Location::SetStartExperience(int32_t experience) {
         }
     }
     levelScaling.Reset();
-    levelScaling.experience = experience;
+    levelScaling.scaledExperience = experience;
     levelScaling.Update(dynamicObjects, DynamicObject::kEnemySides);
     if (balance) {
-        levelScaling.aiProfile.ResetValue();
+        levelScaling.SetCheckpoint();
         experienceBasis = experience;
     }
     RollItemTables();

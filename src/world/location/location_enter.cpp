@@ -5,7 +5,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "events/active_box.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
@@ -59,12 +59,12 @@ void Location::PrepareFirstVisit() {
         break;
     }
     Actor* heroActor = HeroActor();
-    if (gameSession.masterMode && heroActor && heroActor->experience < levelScaling.experience)
-        heroActor->AddExperience(levelScaling.experience - heroActor->experience);
+    if (gameSession.masterMode && heroActor && heroActor->experience < levelScaling.previousExperience)
+        heroActor->AddExperience(levelScaling.previousExperience - heroActor->experience);
     levelScaling.Update(dynamicObjects, DynamicObject::kEnemySides);
     if (balance) {
-        levelScaling.aiProfile.ResetValue();
-        experienceBasis = levelScaling.experience;
+        levelScaling.SetCheckpoint();
+        experienceBasis = levelScaling.scaledExperience;
     }
     RollItemTables();
     const std::vector<DynamicObject*> objects = dynamicObjects->objects;  // a hook may add or remove

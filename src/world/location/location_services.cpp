@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "characters/actor.h"
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "events/dialogue/note_list.h"
@@ -83,7 +83,7 @@ void Location::RollItemTables() {
     ItemGenerator::PrepareLocationPools(dropPools, ItemGenerator::DropClassTable(), kDropPools, DifficultyFactor());
 }
 
-float Location::DifficultyFactor() const { return levelScaling.aiProfile.DifficultyValue(experienceBasis); }
+float Location::DifficultyFactor() const { return levelScaling.LevelOf(experienceBasis); }
 
 int32_t Location::GenerateDrop(std::vector<Item*>* list, int32_t poolIndex, int32_t flag) {
     if (poolIndex < 0 || poolIndex >= kDropPools) return 0;
