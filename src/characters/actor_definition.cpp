@@ -218,6 +218,8 @@ void Actor::OnDefinitionLoaded() {
     }
     // Stand-in until dialogues land: the dialogue lists are not rebuilt.
     SortNaturalWeapons();
-    aiProfile = AiProfileTable::Find(fileName.c_str());
+    AttachProfile();
     RecomputeLevelStats();
 }
+
+void Actor::AttachProfile() { aiProfile = AiProfileTable::Find(fileName.c_str()); }
