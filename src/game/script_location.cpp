@@ -35,39 +35,39 @@ uint8_t updateObjectsSwitch = 1;
 // The longest location name key a title is looked up for.
 constexpr size_t kMaxTitleKey = 300;
 
-Location* CurrentLocation() { return gameSession.currentLocation; }
+Location* ScriptLocation() { return gameSession.currentLocation; }
 
 // 1 for true; no values for false.
-int PushOneOrNone(lua_State* L, bool value) {
+int PushOneOrNothing(lua_State* L, bool value) {
     if (!value) return ScriptNoResults();
     lua_pushnumber(L, 1);
     return 1;
 }
 
 // Sets the byte from a number argument and returns it as 1 or nil.
-int ObjectSwitch(lua_State* L, uint8_t& value) {
+int WorldSwitch(lua_State* L, uint8_t& value) {
     if (lua_type(L, 1) == LUA_TNUMBER) value = ArgFlag(L, 1) ? 1 : 0;
     return ScriptPushTruth(L, value != 0);
 }
 
 // A location byte set from a number argument, with its changed mark; returned as 1 or none.
-int LocationSwitch(lua_State* L, uint8_t Location::*field) {
-    Location* location = CurrentLocation();
+int LocationByteSwitch(lua_State* L, uint8_t Location::*field) {
+    Location* location = ScriptLocation();
     if (lua_type(L, 1) == LUA_TNUMBER) {
         location->*field = ArgFlag(L, 1) ? 1 : 0;
         location->viewChanged = 1;
     }
-    return PushOneOrNone(L, location->*field != 0);
+    return PushOneOrNothing(L, location->*field != 0);
 }
 
 // A colour channel from a number argument, clamped to 0 .. 255 and truncated; the old value otherwise.
-uint32_t Channel(lua_State* L, int index, uint32_t old) {
+uint32_t ArgChannel(lua_State* L, int index, uint32_t old) {
     if (!IsScriptNumber(L, index)) return old;
     const double value = std::clamp(lua_tonumber(L, index), 0.0, 255.0);
     return static_cast<uint32_t>(value);
 }
 
-bool ReadAllowed(const char* function, const char* path) {
+bool LocationFileAllowed(const char* function, const char* path) {
     if (IsScriptReadPathAllowed(path)) return true;
     debugLog->Warning(path, 0, "%s: refused: scripts read only from the data folders", function);
     return false;
@@ -91,7 +91,7 @@ int ScriptTrnMngrFree(lua_State*) {
 }
 
 // TerrainLoaded (): 1 while a location is current.
-int ScriptTerrainLoaded(lua_State* L) { return PushOneOrNone(L, ScriptHasLocation()); }
+int ScriptTerrainLoaded(lua_State* L) { return PushOneOrNothing(L, ScriptHasLocation()); }
 
 // GetTrnId (): the current location's 1-based place in the visited list (capped at the count), and
 // the count.
@@ -105,7 +105,7 @@ int ScriptGetTrnId(lua_State* L) {
 // TrnName (): the location's name and its localised title; nil for either that is missing.
 int ScriptTrnName(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    const char* name = CurrentLocation()->GetNameKey();
+    const char* name = ScriptLocation()->GetNameKey();
     const char* title =
         name ? localStrings.Get(CheckedFormat(kMaxTitleKey, "trn.%s", name).c_str(), true) : nullptr;
     if (name) lua_pushstring(L, name);
@@ -118,31 +118,31 @@ int ScriptTrnName(lua_State* L) {
 // TrnPersistent ([flag]): sets the location's persistent byte; returns it.
 int ScriptTrnPersistent(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    Location* location = CurrentLocation();
+    Location* location = ScriptLocation();
     if (lua_type(L, 1) == LUA_TNUMBER) location->persistent = ArgFlag(L, 1) ? 1 : 0;
-    return PushOneOrNone(L, location->persistent != 0);
+    return PushOneOrNothing(L, location->persistent != 0);
 }
 
 // TerrainEnableUpdate ([flag]), TerrainEnableRender ([flag]).
 int ScriptTerrainEnableUpdate(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    return LocationSwitch(L, &Location::viewActive);
+    return LocationByteSwitch(L, &Location::viewActive);
 }
 int ScriptTerrainEnableRender(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    return LocationSwitch(L, &Location::renderEnabled);
+    return LocationByteSwitch(L, &Location::renderEnabled);
 }
 
 // BkgColor ([red], [green], [blue], [alpha]): replaces the given channels and stores the colour
 // again (also without arguments), which makes it the frame's clear colour; returns the four.
 int ScriptBkgColor(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    Location* location = CurrentLocation();
+    Location* location = ScriptLocation();
     const uint32_t old = location->backgroundColour.packed;
-    const uint32_t red = Channel(L, 1, (old >> 16) & 0xFF);
-    const uint32_t green = Channel(L, 2, (old >> 8) & 0xFF);
-    const uint32_t blue = Channel(L, 3, old & 0xFF);
-    const uint32_t alpha = Channel(L, 4, old >> 24);
+    const uint32_t red = ArgChannel(L, 1, (old >> 16) & 0xFF);
+    const uint32_t green = ArgChannel(L, 2, (old >> 8) & 0xFF);
+    const uint32_t blue = ArgChannel(L, 3, old & 0xFF);
+    const uint32_t alpha = ArgChannel(L, 4, old >> 24);
     const uint32_t packed = (alpha << 24) | (red << 16) | (green << 8) | blue;
     location->SetBackgroundColour(packed);
     background.clearColour = packed;
@@ -157,11 +157,11 @@ int ScriptBkgColor(lua_State* L) {
 // location is told only when one was given. Returns the three.
 int ScriptTerrainLightColor(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    Location* location = CurrentLocation();
+    Location* location = ScriptLocation();
     const uint32_t old = location->lightColour.packed;
-    const uint32_t red = Channel(L, 1, (old >> 16) & 0xFF);
-    const uint32_t green = Channel(L, 2, (old >> 8) & 0xFF);
-    const uint32_t blue = Channel(L, 3, old & 0xFF);
+    const uint32_t red = ArgChannel(L, 1, (old >> 16) & 0xFF);
+    const uint32_t green = ArgChannel(L, 2, (old >> 8) & 0xFF);
+    const uint32_t blue = ArgChannel(L, 3, old & 0xFF);
     if (IsScriptNumber(L, 1) || IsScriptNumber(L, 2) || IsScriptNumber(L, 3))
         location->SetLightColour(red / 255.0f, green / 255.0f, blue / 255.0f, 0.0f);
     lua_pushnumber(L, red);
@@ -179,7 +179,7 @@ int ScriptFogMax(lua_State* L) {
 // ComputeLights ([any]): recomputes the static lighting, with shadows when argument 1 is a number.
 int ScriptComputeLights(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    CurrentLocation()->ComputeLighting(lua_type(L, 1) == LUA_TNUMBER);
+    ScriptLocation()->ComputeLighting(lua_type(L, 1) == LUA_TNUMBER);
     return ScriptNoResults();
 }
 
@@ -187,8 +187,8 @@ int ScriptComputeLights(lua_State* L) {
 int ScriptCanSafeSetTime(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* name = ArgString(L, "CanSafeSetTime", 1);
-    const TimeEnvironmentTable* times = CurrentLocation()->timeEnvironments;
-    return PushOneOrNone(L, times && times->CanGoToName(name, nullptr, nullptr));
+    const TimeEnvironmentTable* times = ScriptLocation()->timeEnvironments;
+    return PushOneOrNothing(L, times && times->CanGoToName(name, nullptr, nullptr));
 }
 
 // SafeSetTime (name, [fade seconds = 2]).
@@ -196,7 +196,7 @@ int ScriptSafeSetTime(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* name = ArgString(L, "SafeSetTime", 1);
     const float seconds = static_cast<float>(OptNumber(L, 2, 2.0));
-    if (TimeEnvironmentTable* times = CurrentLocation()->timeEnvironments) times->GoToName(name, seconds);
+    if (TimeEnvironmentTable* times = ScriptLocation()->timeEnvironments) times->GoToName(name, seconds);
     return ScriptNoResults();
 }
 
@@ -204,10 +204,10 @@ int ScriptSafeSetTime(lua_State* L) {
 // exactly.
 int ScriptIsActiveTime(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
-    const TimeEnvironmentTable* times = CurrentLocation()->timeEnvironments;
+    const TimeEnvironmentTable* times = ScriptLocation()->timeEnvironments;
     if (!times || !times->current) return ScriptNoResults();
     const char* name = OptString(L, 1);
-    return PushOneOrNone(L, !name || times->current->name == name);
+    return PushOneOrNothing(L, !name || times->current->name == name);
 }
 
 // LoadModel (file): a ".temp" object text file through the level objects, any other file as a new
@@ -215,8 +215,8 @@ int ScriptIsActiveTime(lua_State* L) {
 int ScriptLoadModel(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* file = ArgString(L, "LoadModel", 1);
-    if (!ReadAllowed("LoadModel", file)) return ScriptNoResults();
-    Location* location = CurrentLocation();
+    if (!LocationFileAllowed("LoadModel", file)) return ScriptNoResults();
+    Location* location = ScriptLocation();
     const char* extension = FindExtension(file);
     if (extension && strcasecmp(extension, "temp") == 0) {
         if (LevelObject* object = location->levelObjects->LoadObjectFile(file)) location->AddObject(object);
@@ -237,8 +237,8 @@ int ScriptLoadModel(lua_State* L) {
 int ScriptLoadDynObj(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* name = ArgString(L, "LoadDynObj", 1);
-    if (!ReadAllowed("LoadDynObj", name)) return ScriptNoResults();
-    Location* location = CurrentLocation();
+    if (!LocationFileAllowed("LoadDynObj", name)) return ScriptNoResults();
+    Location* location = ScriptLocation();
     DynamicObject* object = location->dynamicObjects->CreateAndAdd(name, true);
     if (!object) return ScriptNoResults();
     if (Actor* actor = AsActor(object)) {
@@ -253,7 +253,7 @@ int ScriptLoadDynObj(lua_State* L) {
 // AddLayers (file): a model effect layer list into the layer registry.
 int ScriptAddLayers(lua_State* L) {
     const char* file = ArgString(L, "AddLayers", 1);
-    if (ReadAllowed("AddLayers", file)) modelEffectLibrary.LoadList(file);
+    if (LocationFileAllowed("AddLayers", file)) modelEffectLibrary.LoadList(file);
     return ScriptNoResults();
 }
 
@@ -270,9 +270,9 @@ int ScriptAiWalking(lua_State* L) {
 }
 
 // RenderObjects ([flag]), RenderObjectsHUD ([flag]), UpdateObjects ([flag]): 1 or nil.
-int ScriptRenderObjects(lua_State* L) { return ObjectSwitch(L, renderObjectsSwitch); }
-int ScriptRenderObjectsHUD(lua_State* L) { return ObjectSwitch(L, renderObjectsHudSwitch); }
-int ScriptUpdateObjects(lua_State* L) { return ObjectSwitch(L, updateObjectsSwitch); }
+int ScriptRenderObjects(lua_State* L) { return WorldSwitch(L, renderObjectsSwitch); }
+int ScriptRenderObjectsHUD(lua_State* L) { return WorldSwitch(L, renderObjectsHudSwitch); }
+int ScriptUpdateObjects(lua_State* L) { return WorldSwitch(L, updateObjectsSwitch); }
 
 // GroundPoint (vector): the vector as a new table.
 int ScriptGroundPoint(lua_State* L) {
