@@ -79,8 +79,27 @@ function TitleLayout(w, h)
   return box
 end
 
+-- The camera key: in a location, V places the camera 300 units higher than it is, looking steeply
+-- down towards +x (CameraPosDir); V again gives the camera back its standard angles. With a hero the
+-- camera keeps following the hero from the new angle.
+cameraDemoOn = nil
+
+function CameraDemoKey()
+  if not (KbdStruck("v") and TerrainLoaded()) then return end
+  if cameraDemoOn then
+    cameraDemoOn = nil
+    CameraStandard()
+  else
+    cameraDemoOn = 1
+    local eye = CameraPos()
+    eye.y = eye.y + 300
+    CameraPosDir(eye, {x = 0.6, y = -0.8, z = 0})
+  end
+end
+
 function Update()
   updates = updates + 1
+  CameraDemoKey()
   if not titleShown then return end
   if KbdStruck("esc") then
     Exit()

@@ -346,6 +346,8 @@ public:
     void SetNaturalWeapons(Item* const* weapons, int32_t count, Item* selected);
     // By ascending attack distance.
     void SortNaturalWeapons();
+    // The AI profile of the definition's file name is kept (none when the table has none).
+    void AttachProfile();
     void WieldSelectedNatural();
     void SwitchWeapon(Item* item, float blend, int32_t weaponTag);
     void Wield(Item* weapon, CatchSet* catchSet);

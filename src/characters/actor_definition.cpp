@@ -219,6 +219,8 @@ void Actor::OnDefinitionLoaded() {
     }
     // Stand-in until dialogues land: the dialogue lists are not rebuilt.
     SortNaturalWeapons();
-    aiProfile = aiProfileTable.Find(definitionName.c_str());
+    AttachProfile();
     RecomputeLevelStats();
 }
+
+void Actor::AttachProfile() { aiProfile = aiProfileTable.Find(definitionName.c_str()); }

@@ -18,6 +18,7 @@ public:
     bool Read(ParconCursor& /*cursor*/) { return false; }
     // A copy driving the new owner.
     AiController* Clone(Actor* /*owner*/) const { return new AiController(*this); }
+    static inline uint8_t wanderPermitted = 1;  // stand-in: the scripts' wander permission (AiWalking), read by the think step
 };
 
 // The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level

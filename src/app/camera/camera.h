@@ -122,6 +122,7 @@ public:
     void LoadState(Chunk* list);
 
     uint8_t moved = 1;
+    uint8_t enabled = 1;  // the scripts' switch; nothing else reads it
     Vec3 eye = {0.0f, 250.0f, 400.0f};
     Vec3 direction = {0.0f, -1.0f, -1.0f};
     Vec3 target = {0.0f, 0.0f, 0.0f};

@@ -574,6 +574,7 @@ public:
     uint8_t editMode = 0;
     int32_t editorTool = 0;  // editor sub-mode bits; 0x80: camera paths play and steer
     uint8_t renderEnabled = 1;
+    uint8_t persistent = 0;  // kept only for the scripts: the session stores every location it leaves
 
     // Terrain grid
     int32_t cellsX = 0, cellsZ = 0;
