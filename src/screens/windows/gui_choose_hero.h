@@ -20,6 +20,8 @@ public:
     bool LoadKeyword(ParconCursor& cursor) override;
     void OnVisibilityChanged(bool notify) override;
     void OnButtonClick(GUIButton* button) override;
+    // The buttons' keys (F1 .. F3, Enter, Escape in the demo) act as their clicks.
+    void OnButtonShortcut(GUIButton* button) override { OnButtonClick(button); }
 
     GUIButtonEx* heroButtons[3] = {nullptr, nullptr, nullptr};  // widgets of the window
     GUIButtonEx* chosenButton = nullptr;
