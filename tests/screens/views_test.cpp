@@ -13,6 +13,8 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"
+#include "events/dialogue/quest_log.h"
+#include "foundation/localisation.h"
 #include "game/game_config.h"
 #include "game/game_session.h"
 #include "gui/gui_label.h"
@@ -22,6 +24,7 @@
 #include "level/dynamic_object_manager.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/windows/game_lists.h"
 #include "screens/windows/views.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
@@ -177,6 +180,35 @@ TEST_F(DialViewTest, HidingSetsTheFlagsOnceReportedAndGivesTheGiftsOnce) {
     Hide(*view);
     EXPECT_EQ(location.notes->dirty, 0);
     EXPECT_EQ(hero.taken.size(), 1u);
+}
+
+TEST_F(DialViewTest, TheQuestViewCaptionsTheQuestAndTheChosenSpeaker) {
+    data.Write("data\\gui\\quest_view.GUIQuestView",
+               "(screenSize 800 600) (size 400 300)\n"
+               "(caption (name caption) (pos 10 40) (size 380 40))\n"
+               "(list (name list) (pos 10 290) (size 380 200) (memoTmp (size 380 20)))\n");
+    auto* quests = dynamic_cast<GUIQuestView*>(guiManager.CreateWindow("data\\gui\\quest_view.GUIQuestView", nullptr, false));
+    ASSERT_NE(quests, nullptr);
+    ASSERT_TRUE(quests->caption && quests->list);
+    EXPECT_EQ(quests->closeOnClick, 12);
+    localStrings.Set("obj.smith", "Borin");
+    Make({"hello"});
+    dialogue.toldBy = "smith";
+    Quest quest;
+    quest.title = "The blade";
+    quest.dialogues.Append(&dialogue);
+
+    quests->ShowQuest(&quest);
+    EXPECT_EQ(quests->list->viewFlag, 1) << "a quest's dialogues are read as notes";
+    std::vector<std::string> caption;
+    for (const auto& line : quests->caption->lines) caption.push_back(line.text);
+    EXPECT_EQ(caption, (std::vector<std::string>{"The blade", "Borin"}));
+
+    quests->Fill(&quest.dialogues, false);  // a character's dialogues: no quest title
+    EXPECT_EQ(quests->quest, nullptr);
+    ASSERT_EQ(quests->caption->lines.size(), 1u);
+    EXPECT_EQ(quests->caption->lines[0].text, "Borin");
+    localStrings.Clear();
 }
 
 TEST(ViewVoiceTest, TheMaskFormatsTheKeyAndNothingElse) {
