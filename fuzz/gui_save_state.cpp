@@ -21,7 +21,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
-#include "screens/gui_info_placeholder.h"
+#include "screens/windows/gui_info.h"
 
 namespace {
 

@@ -589,6 +589,11 @@ public:
     int32_t actionCode = 0;
     int32_t aiState = 0;                  // of the active AI controller
 
+    // Stand-ins until the talk lands: the marker icon ("quest", "dialog", null), the talk pose.
+    virtual const char* TalkMarker() { return nullptr; }
+    virtual void SetAltAnimations(bool /*on*/, float /*blendSeconds*/) {}
+    virtual void EndInteraction(float /*seconds*/) {}
+
 private:
     // Definition keys of actor_definition.cpp that need several lines.
     void ReadDayTimeFactors(ParconCursor& cursor);

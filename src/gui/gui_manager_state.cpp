@@ -10,7 +10,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
-#include "screens/gui_info_placeholder.h"
+#include "screens/windows/gui_info.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool IsUnkept(const Item* item) { return item && !item->owner && !item->location
 
 void GUIManager::SaveState(ChunkWriter& writer) {
     if (auto* info = dynamic_cast<GUIInfo*>(infoWindow))
-        for (const std::string& line : info->lines) writer.AddString("info", line.c_str());
+        for (const GUIInfo::InfoLine& line : info->lines) writer.AddString("info", line.key.c_str());
     for (GUIObject* widget : dragWindow.dynamicWidgets.widgets) {
         Item* item = ItemOf(widget);
         if (!item) continue;

@@ -7,9 +7,9 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
-#include "screens/gui_dial_view_placeholder.h"
-#include "screens/gui_info_placeholder.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
+#include "screens/windows/gui_info.h"
+#include "screens/windows/views.h"
 #include "world/location/location.h"
 
 template <class View>

@@ -5,6 +5,7 @@
 
 #include "gui/gui_widget_factory.h"
 #include "gui/gui_window_factory.h"
+#include "screens/hud/game_memo.h"
 #include "screens/hud/gui_button_drop_down_game.h"
 #include "screens/hud/gui_hud_button.h"
 #include "screens/hud/gui_label_game.h"
@@ -22,14 +23,19 @@
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/display_mode_screen.h"
 #include "screens/windows/game_lists.h"
+#include "screens/windows/gui_choose_hero.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "screens/windows/gui_edit_wnd.h"
+#include "screens/windows/gui_faces.h"
+#include "screens/windows/gui_info.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/gui_spoil.h"
 #include "screens/windows/new_game_screen.h"
 #include "screens/windows/saved_games_screen.h"
 #include "screens/windows/select_user_screen.h"
 #include "screens/windows/switch_weapon_screen.h"
 #include "screens/windows/users_screen.h"
+#include "screens/windows/views.h"
 
 namespace {
 
@@ -51,6 +57,7 @@ std::unique_ptr<GUIScreen> MakeScreen() {
 std::unique_ptr<GUIObject> MakeHudButton(const char* subKind) { return CreateHudButton(subKind); }
 std::unique_ptr<GUIObject> MakeLabelGame(const char* subKind) { return CreateLabelGame(subKind); }
 std::unique_ptr<GUIObject> MakeListGame(const char* subKind) { return CreateListGame(subKind); }
+std::unique_ptr<GUIObject> MakeMemoGame(const char* subKind) { return CreateMemoGame(subKind); }
 
 }  // namespace
 
@@ -78,6 +85,15 @@ void RegisterGameScreenClasses() {
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
     SetGuiWindowMaker("GUIEditWnd", MakeWindow<GUIEditWnd>);
     SetGuiWindowMaker("GUICutSceneDialog", MakeWindow<GUICutSceneDialog>);
+    SetGuiObjectMaker("MEMO_GAME", MakeMemoGame);
+    SetGuiWindowMaker("GUITextView", MakeWindow<GUITextView>);
+    SetGuiWindowMaker("GUIDialView", MakeWindow<GUIDialView>);
+    SetGuiWindowMaker("GUIQuestView", MakeWindow<GUIQuestView>);
+    SetGuiWindowMaker("GUIActorView", MakeWindow<GUIActorView>);
+    SetGuiWindowMaker("GUIChooseHero", MakeWindow<GUIChooseHero>);
+    SetGuiWindowMaker("GUIFaces", MakeWindow<GUIFaces>);
+    SetGuiWindowMaker("GUISpoil", MakeWindow<GUISpoil>);
+    SetGuiWindowMaker("GUIInfo", MakeWindow<GUIInfo>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);

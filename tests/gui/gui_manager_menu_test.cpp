@@ -7,22 +7,26 @@
 #include "app/shell/frame_loop.h"
 #include "app/draw/screen_capture.h"
 #include "characters/actor.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/quest_log.h"
+#include "foundation/localisation.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
 #include "gui_manager_fixture.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
-#include "screens/gui_dial_view_placeholder.h"
-#include "screens/gui_info_placeholder.h"
+#include "screens/windows/gui_info.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/views.h"
 #include "world/location/location.h"
 
 namespace {
 
-// Things the views show; only their addresses matter here.
-char things[4];
-Dialogue* const kBook = reinterpret_cast<Dialogue*>(&things[0]);
-Dialogue* const kOtherBook = reinterpret_cast<Dialogue*>(&things[1]);
-Quest* const kQuest = reinterpret_cast<Quest*>(&things[2]);
+// Things the views show: empty ones, only which is shown matters here.
+Dialogue book, otherBook;
+Quest quest;
+Dialogue* const kBook = &book;
+Dialogue* const kOtherBook = &otherBook;
+Quest* const kQuest = &quest;
 
 int closes = 0;
 void CountClose(void*) { ++closes; }
@@ -262,8 +266,7 @@ TEST_F(GuiMenuTest, EachViewIsFilledWithItsOwnThing) {
     EXPECT_EQ(guiManager.ShowActorView("quest_view", &mute, true), nullptr);
     EXPECT_FALSE(quests.visible);
     ASSERT_EQ(guiManager.ShowActorView("quest_view", &speaker, true), &quests);
-    EXPECT_EQ(quests.dialogues, &topics);
-    EXPECT_EQ(quests.notesOnly, 0);
+    EXPECT_EQ(quests.quest, nullptr);
 
     ASSERT_EQ(guiManager.ShowQuestView("quest_view", kQuest, true), &quests);
     EXPECT_EQ(quests.quest, kQuest);
@@ -303,11 +306,16 @@ TEST_F(GuiMenuTest, InfoNoticesHintTextAndTheActiveMemo) {
     EXPECT_FALSE(guiManager.RemoveInfoLine("info.portal"));
     GUIInfo& info = MakeOf<GUIInfo>("info");
     guiManager.infoWindow = &info;
+    EXPECT_FALSE(guiManager.ShowInfo("info.portal"));  // no text: no notice
+    localStrings.Set("info.portal", "Portal");
+    localStrings.Set("info.quest", "Quest");
     EXPECT_TRUE(guiManager.ShowInfo("info.portal"));
     EXPECT_TRUE(guiManager.ShowInfo("info.quest"));
     EXPECT_TRUE(guiManager.RemoveInfoLine("info.portal"));
     EXPECT_FALSE(guiManager.RemoveInfoLine("info.portal"));
-    EXPECT_EQ(info.lines, std::vector<std::string>{"info.quest"});
+    ASSERT_EQ(info.lines.size(), 1u);
+    EXPECT_EQ(info.lines[0].key, "info.quest");
+    localStrings.Clear();
 
     GUIWindow& hud = Make("hud", "(field MEMO (name hint) (size 300 100)) (field LABEL (name title) (size 100 20))");
     auto* memo = dynamic_cast<GUIMemo*>(hud.FindWidget("hint", 0));

@@ -11,13 +11,14 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "foundation/localisation.h"
 #include "game/game_session.h"
 #include "gui_manager_fixture.h"
 #include "items/item.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
-#include "screens/gui_info_placeholder.h"
+#include "screens/windows/gui_info.h"
 #include "world/location/location.h"
 
 namespace {
@@ -56,9 +57,12 @@ protected:
         info->SetName("info");
         guiManager.AddWindow(info, false);
         guiManager.infoWindow = info;
+        // Notices show only keys that have a text.
+        for (const char* key : {"info.portal", "info.quest", "info.bridge"}) localStrings.Set(key, key);
     }
     void TearDown() override {
         guiManager.ResetState();
+        localStrings.Clear();
         gameSession.useDynTemplates = templates;
         GuiManagerTest::TearDown();
     }
@@ -122,6 +126,12 @@ protected:
         return held;
     }
 
+    std::vector<std::string> Notices() const {
+        std::vector<std::string> keys;
+        for (const GUIInfo::InfoLine& line : info->lines) keys.push_back(line.key);
+        return keys;
+    }
+
     GUIInfo* info = nullptr;
     int32_t templates = 1;
 };
@@ -137,7 +147,7 @@ TEST_F(GuiStateTest, TwoHeldItemsAndThreeNoticesComeBackInTheirOrder) {
     const std::string first = Save();
     EXPECT_EQ(Tags(), "info info info item item");
     Load();
-    EXPECT_EQ(info->lines, (std::vector<std::string>{"info.portal", "info.quest", "info.bridge"}));
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"info.portal", "info.quest", "info.bridge"}));
     EXPECT_EQ(Held(), "data\\items\\shield.handitem@7 data\\items\\sword.handitem@5");
     EXPECT_EQ(Save(), first);  // save, load, save: the same bytes
 }
@@ -185,7 +195,7 @@ TEST_F(GuiStateTest, ItemListsThatMakeNoHeldItemAreSkipped) {
     writer.Destroy();
 
     Load();
-    EXPECT_EQ(info->lines, std::vector<std::string>{"info.portal"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"info.portal"});
     EXPECT_EQ(Held(), "data\\items\\sword.handitem@50");
 }
 

@@ -4,7 +4,7 @@ target_link_libraries(demogen_faces PRIVATE veltor_engine)
 
 set(VELTOR_DEMO_FACE_DIR ${PROJECT_SOURCE_DIR}/data/gui/demo)
 set(VELTOR_DEMO_FACES ${VELTOR_DEMO_FACE_DIR}/face_velt.tga ${VELTOR_DEMO_FACE_DIR}/face_mire.tga
-    ${VELTOR_DEMO_FACE_DIR}/face_kesh.tga)
+    ${VELTOR_DEMO_FACE_DIR}/face_kesh.tga ${VELTOR_DEMO_FACE_DIR}/face_smith.tga ${VELTOR_DEMO_FACE_DIR}/face_guard.tga)
 add_custom_command(OUTPUT ${VELTOR_DEMO_FACES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VELTOR_DEMO_FACE_DIR}
   COMMAND demogen_faces ${VELTOR_DEMO_FACE_DIR}

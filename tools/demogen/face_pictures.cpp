@@ -51,6 +51,12 @@ const Hero kKesh{{0.12f, 0.4f, 0.15f}, 0.4f};
 uint32_t VeltPixel(int x, int y) { return Portrait(x, y, kVelt); }
 uint32_t MirePixel(int x, int y) { return Portrait(x, y, kMire); }
 uint32_t KeshPixel(int x, int y) { return Portrait(x, y, kKesh); }
+// The demo location's people, for the texture library of faces (gui/faces.lib): the smith over
+// sooty orange, the gate guard over steel blue.
+const Hero kSmith{{0.5f, 0.3f, 0.1f}, 0.15f};
+const Hero kGuard{{0.2f, 0.28f, 0.4f}, 0.7f};
+uint32_t SmithPixel(int x, int y) { return Portrait(x, y, kSmith); }
+uint32_t GuardPixel(int x, int y) { return Portrait(x, y, kGuard); }
 
 }  // namespace
 
@@ -63,7 +69,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         uint32_t (*pixel)(int, int);
-    } pictures[] = {{"/face_velt.tga", VeltPixel}, {"/face_mire.tga", MirePixel}, {"/face_kesh.tga", KeshPixel}};
+    } pictures[] = {{"/face_velt.tga", VeltPixel}, {"/face_mire.tga", MirePixel}, {"/face_kesh.tga", KeshPixel},
+                    {"/face_smith.tga", SmithPixel}, {"/face_guard.tga", GuardPixel}};
     for (const auto& picture : pictures) {
         const std::string path = dir + picture.name;
         if (!WriteSquareImage(path.c_str(), kSize, picture.pixel)) {

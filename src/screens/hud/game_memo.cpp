@@ -1,0 +1,32 @@
+// The game's memos: the location memo follows the current location.
+#include "screens/hud/game_memo.h"
+
+#include <cstring>
+
+#include "game/game_session.h"
+#include "world/location/location.h"
+
+std::unique_ptr<GameMemo> CreateMemoGame(const char* subKind) {
+    if (subKind && std::strcmp(subKind, "LOC_INFO") == 0) return std::make_unique<LocationInfoMemo>();
+    return nullptr;
+}
+
+void LocationInfoMemo::Render() {
+    if (const Location* location = gameSession.currentLocation) {
+        const char* title = location->displayName;
+        const char* region = location->regionName;
+        const char* land = location->landName;
+        if (title != shownTitle || region != shownRegion || land != shownLand) {
+            ClearText();
+            shownTitle = title;
+            shownRegion = region;
+            shownLand = land;
+            for (const char* text : {title, region, land})
+                if (text) AddLines(text, 0, true, nullptr, 0.0f);
+        }
+    } else if (shownTitle || shownRegion || shownLand) {
+        ClearText();
+        shownTitle = shownRegion = shownLand = nullptr;
+    }
+    GUIMemo::Render();
+}
