@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <utility>
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/render_state_string.h"
@@ -23,6 +22,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/random_table_aside.h"
 #include "world/location/location.h"
 
 namespace {
@@ -95,22 +95,8 @@ TEST_F(GlDemoEffectTest, HaloShowsAsAWarmDiscFadingToItsRim) {
 TEST_F(GlDemoEffectTest, SparksShowAsWarmPointsBelowABlackSky) {
     if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "spark.tga"))
         GTEST_SKIP() << "data/fx/demo/spark.tga is made by the build's demo_content target";
-    // The sparks fly at random: from the runtime's first state, whatever ran before. A game started
-    // by an earlier test leaves its random table loaded, shifted by the time it was loaded, and the
-    // draws would come from there; the table is set aside for this test.
-    struct TableAside {
-        RandomTable kept;
-        TableAside() {
-            std::swap(kept.values, randomTable.values);
-            std::swap(kept.count, randomTable.count);
-            std::swap(kept.cursor, randomTable.cursor);
-        }
-        ~TableAside() {
-            std::swap(kept.values, randomTable.values);
-            std::swap(kept.count, randomTable.count);
-            std::swap(kept.cursor, randomTable.cursor);
-        }
-    } tableAside;
+    // The sparks fly at random: from the runtime's first state, whatever ran before.
+    RandomTableAside tableAside;
     CrtSeed(1);
     Location location;
     FxHost forge;

@@ -25,6 +25,7 @@
 #include "models/placed_model.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/random_table_aside.h"
 #include "world/location/location.h"
 #include "support/pixels.h"
 
@@ -75,6 +76,7 @@ protected:
 
 TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {
     // The tree's size is drawn at random: from the runtime's first state, whatever ran before.
+    RandomTableAside tableAside;
     CrtSeed(1);
     tree = std::make_unique<PlacedModel>();
     ASSERT_TRUE(tree->Load("data\\models\\demo\\tree.model", 0));
