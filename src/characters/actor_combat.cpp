@@ -204,7 +204,7 @@ bool Actor::IsTargeting(int32_t id) {
     return order.kind == kOrderAttack && order.targetId == id;
 }
 
-void Actor::SetPendingTarget(DynamicObject* target) { pendingTargetId = target ? target->uniqueId : 0; }
+void Actor::SetPendingTarget(DynamicObject* target) { pendingTargetId = target ? target->id : 0; }
 
 bool Actor::Attack(DynamicObject* target, bool keepDistance, bool noDamage, bool* outOfReach) {
     if (outOfReach) *outOfReach = false;
@@ -228,7 +228,7 @@ bool Actor::Attack(DynamicObject* target, bool keepDistance, bool noDamage, bool
     order = Order{};
     order.kind = kOrderAttack;
     order.point = point;
-    order.targetId = target->uniqueId;
+    order.targetId = target->id;
     order.parameter = static_cast<int32_t>(target->GetSide() >> 16);
     order.noDamage = noDamage ? 1 : 0;
     const uint32_t flags = WeaponFlags();
@@ -320,7 +320,7 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
         order = Order{};
         order.kind = kOrderAttack;
         ::ActorTargetPoint(target, order.point);
-        order.targetId = target->uniqueId;
+        order.targetId = target->id;
         order.parameter = static_cast<int32_t>(target->GetSide() >> 16);
         order.noDamage = noDamage ? 1 : 0;
     }
@@ -600,7 +600,7 @@ bool Actor::KeepAttackDistance(DynamicObject* target, float range, float delay, 
         if (!walking) return false;
         order = Order{};
         order.kind = kOrderKeepDistance;
-        order.targetId = target->uniqueId;
+        order.targetId = target->id;
         SetActionState(actionState | kActionApproaching);
         if (aiController) aiController->OnApproachStarted();
         return true;
@@ -609,7 +609,7 @@ bool Actor::KeepAttackDistance(DynamicObject* target, float range, float delay, 
     PlayIdle(0.2f, true);
     order = Order{};
     order.kind = kOrderKeepDistance | (backwards ? kOrderBackwards : 0);
-    order.targetId = target->uniqueId;
+    order.targetId = target->id;
     order.distance = range;
     order.parameter = spread;
     SetActionState(kActionWaiting);

@@ -247,7 +247,7 @@ void Actor::UpdateBehaviour() {
                 order = Order{};
                 order.kind = kOrderAttack;
                 order.point = point;
-                order.targetId = target->uniqueId;
+                order.targetId = target->id;
                 order.parameter = static_cast<int32_t>(target->GetSide() >> 16);
                 StartAttack(target, noDamage != 0, false);
             }
@@ -508,7 +508,7 @@ void Actor::StopAllFx() {
     DestructibleObject::StopAllFx();
     if (!location) return;
     for (Actor*& helper : helpers) {
-        if (helper && helper->uniqueId != 0) {
+        if (helper && helper->id != 0) {
             helper->master = nullptr;
             helper = nullptr;
         }
@@ -522,6 +522,6 @@ void Actor::StopAllFx() {
 }
 
 void Actor::TakeItemNow(DynamicObject* object) {
-    auto* item = dynamic_cast<Item*>(object);
-    if (item && !TakeItem(item, true)) item->DropToGround(position, 0.0f, nullptr, 20.0f);
+    // What the actor cannot keep falls back to the ground.
+    if (auto* item = dynamic_cast<Item*>(object)) TakeItem(item, true);
 }

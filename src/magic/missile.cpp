@@ -20,8 +20,8 @@ GameObject* Missile::Clone() {
 bool Missile::Launch(const Vec3& /*from*/, const Vec3& /*to*/, int32_t /*a*/, int32_t /*b*/) { return false; }
 
 bool Missile::Launch(const Vec3& from, const Vec3& to, DynamicObject* target, DynamicObject* shooter) {
-    targetId = target ? target->uniqueId : 0;
-    shooterId = shooter ? shooter->uniqueId : 0;
+    targetId = target ? target->id : 0;
+    shooterId = shooter ? shooter->id : 0;
     segmentStart = from;
     return Launch(from, to, 0, shooterId);
 }
