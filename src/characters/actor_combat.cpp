@@ -92,7 +92,7 @@ Vec3 Actor::WeaponPoint(int32_t* outDamageKind, float* outBonus) {
     if (outDamageKind) *outDamageKind = 0;
     if (outBonus) *outBonus = 0.0f;
     Weapon* weapon = AsWeapon(wieldedWeapon);
-    const bool counts = weapon && ((weapon->kindMask & 0x800000u) || weapon->magic);
+    const bool counts = weapon && ((weapon->typeMask & 0x800000u) || weapon->magic);
     if (!counts) return AimPoint();
     Vec3 point;
     weapon->GetFirePoint(point);
@@ -109,7 +109,7 @@ Vec3 Actor::WeaponPoint(int32_t* outDamageKind, float* outBonus) {
 
 float Actor::WeaponBonusPercent(uint32_t animCode, int32_t damageKind) {
     Weapon* weapon = AsWeapon(wieldedWeapon);
-    if (!weapon || !((weapon->kindMask & 0x800000u) || weapon->magic)) return 0.0f;
+    if (!weapon || !((weapon->typeMask & 0x800000u) || weapon->magic)) return 0.0f;
     float value = static_cast<float>(weapon->BonusPercent(animCode));
     if (damageKind == 1) value += weapon->properties[kAttrAddDamageFire];
     else if (damageKind == 2) value += weapon->properties[kAttrAddDamageWater];

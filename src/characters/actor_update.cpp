@@ -443,7 +443,7 @@ void Actor::OnModelEvent(int32_t type, AnimationEventData* payload, void* argume
     }
     case kEventShaftBegin:
     case kEventShaftEnd:
-        // The blade trail is the weapon effects' own; the base starts and stops it.
+        // The blade trail comes with the weapon effects; until then these go to the base.
         DynamicObject::OnModelEvent(type, payload, argument, ordinal);
         return;
     case kEventMissileWeapon:
