@@ -431,7 +431,8 @@ public:
     // The wanted heading follows a yaw set from outside; GetYaw answers the wanted heading.
     void SetYaw(float degrees) override;
     float GetYaw() override { return wantedYaw; }
-    // The landed location code still reads stateFlags: it mirrors the action state.
+    // The end of a reload first rests the weapon's own model (actor_combat.cpp). The landed location
+    // code still reads stateFlags: it mirrors the action state.
     void SetActionState(uint32_t state) override;
     // The wanted heading toward the point (or along the direction); turn speed = factor x rotation speed.
     void TurnToward(const Vec3& point, float factor);

@@ -571,6 +571,13 @@ bool Actor::Reload(bool whenNotFull) {
     return true;
 }
 
+void Actor::SetActionState(uint32_t state) {
+    // A reload that ends puts the weapon's own model back to rest.
+    if (actionState == kActionReloading && wieldedWeapon) wieldedWeapon->PlayAnimationSimple("idle", 0.2f, -1.0f, 1.0f);
+    DestructibleObject::SetActionState(state);
+    stateFlags = state;
+}
+
 bool Actor::KeepAttackDistance(DynamicObject* target, float range, float delay, bool backwards, int32_t spread) {
     if (!target) return false;
     const float dx = target->position.x - position.x, dy = target->position.y - position.y,
@@ -618,8 +625,7 @@ bool Actor::KeepAttackDistance(DynamicObject* target, float range, float delay, 
 }
 
 bool Actor::IsKeepingAttackDistance() const {
-    return (actionState == kActionApproaching || actionState == kActionWaiting) &&
-           (order.kind & ~kOrderBackwards) == kOrderKeepDistance;
+    return (actionState & (kActionApproaching | kActionWaiting)) && (order.kind & ~kOrderBackwards) == kOrderKeepDistance;
 }
 
 void Actor::Wait(float seconds) {

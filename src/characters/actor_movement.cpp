@@ -31,11 +31,6 @@ void Actor::SetYaw(float degrees) {
     wantedYaw = yaw;
 }
 
-void Actor::SetActionState(uint32_t state) {
-    DestructibleObject::SetActionState(state);
-    stateFlags = state;
-}
-
 void Actor::TurnToward(const Vec3& point, float factor) {
     TurnTowardDirection(Vec3{point.x - position.x, point.y - position.y, point.z - position.z}, factor);
 }

@@ -193,6 +193,25 @@ TEST_F(DuelTest, AimAngleRoundsToTwentyFiveDegreeTags) {
     }
 }
 
+TEST_F(DuelTest, AnEmptyWeaponReloadsFirstAndTheReloadEventFillsIt) {
+    Weapon* bow = MakeWeapon(Weapon::kRanged, 200, 250, 300, 3, 6);
+    bow->bullets = 2;
+    bow->bulletsLeft = 0;
+    Fighter* archer = Add("archer", {0.0f, 0.0f, 0.0f}, bow, kSideHero);
+    Fighter* target = Add("t", {0.0f, 0.0f, 100.0f}, nullptr, kSideEnemy0);
+    trace.clear();
+    EXPECT_TRUE(archer->Attack(target, false, false));
+    EXPECT_EQ(archer->actionState, Actor::kActionReloading);
+    EXPECT_EQ(trace, std::vector<std::string>{"0 archer play reload"});
+    AnimationEventData reload;
+    archer->OnModelEvent(kEventReload, &reload, nullptr, 0);
+    EXPECT_EQ(bow->bulletsLeft, 2);
+    EXPECT_FALSE(archer->Reload(true));  // full
+    bow->UseShot();
+    EXPECT_FALSE(archer->Reload(false));  // not empty
+    EXPECT_TRUE(archer->Reload(true));
+}
+
 // --- The behaviour step between frames ---
 
 TEST_F(DuelTest, AnIdleActorTakesUpItsPendingTargetOnlyWhenTheCountdownRunsOut) {
