@@ -10,6 +10,7 @@
 #include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
+#include "items/item.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
@@ -41,6 +42,9 @@ void Check(Actor& actor) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_actor");
+    // Inline "weapon" entries read as weapons.
+    static const bool kinds = (RegisterItemKinds(), true);
+    (void)kinds;
     PutFuzzFile(root / "data" / "thing.actor", data, size);
     ClearPathCache();
     try {

@@ -40,6 +40,7 @@ class ScreenText;
 class Skill;
 class Spell;
 struct AreaTriangle;
+struct WeaponShots;
 struct NavQuad;
 struct PathBuffer;
 struct WeaponGlow;
@@ -104,7 +105,8 @@ public:
 
     // --- Virtual operations the actor adds, in their order ---
     virtual bool IsLabelShown() { return false; }  // stand-in until name labels land
-    virtual void UpdateFull(bool /*full*/) {}     // stand-in until the actor update lands
+    // The per-frame step (actor_update.cpp); full is false for an actor updated off screen.
+    virtual void Update(bool full);
     // Attribute points, belief, full hit points, mana and stamina for the levels gained.
     virtual void OnLevelUp(int32_t levels);
     // The named action with the weapon tag and variant; kOwnTag takes the actor's own (actor_animation.cpp).
@@ -116,13 +118,17 @@ public:
     // True when the actor meets the item's requirements; otherwise it takes the item back.
     virtual bool CheckItemUsable(Item* item);
     virtual void OnWeaponChanged() {}
-    virtual float AttackSpeedFactor() { return 1.0f; }  // stand-ins until combat lands
-    virtual float SpellSpeedFactor() { return 1.0f; }
+    // (100 + ATTACK_SPEED) percent times the weapon's speed factor; (100 + SPELL_SPEED) percent.
+    virtual float AttackSpeedFactor();
+    virtual float SpellSpeedFactor();
     virtual void OnDamageDealt(float /*amount*/) {}
     virtual void OnKill(DynamicObject* /*victim*/) {}
-    virtual float AttackDamage(DynamicObject* /*target*/) { return 0.0f; }
-    virtual float MinAttackDamage() { return 0.0f; }
-    virtual float MaxAttackDamage() { return 0.0f; }
+    // One hit's damage against the target (may be none); 0 without weapon (actor_combat.cpp).
+    virtual float AttackDamage(DynamicObject* target);
+    // Bonus plus the weapon's mean, low or high damage, raised by the DAMAGE percent; no chance.
+    virtual float MeanAttackDamage();
+    virtual float MinAttackDamage();
+    virtual float MaxAttackDamage();
     // False when dead; each of the item's strength, dexterity and knowledge requirements at most
     // the current attribute.
     virtual bool MeetsRequirements(const Item* item);
@@ -212,7 +218,6 @@ public:
     // The general way of giving an item: consumed, placed, stashed or (with allowDrop) dropped.
     // False when the actor keeps nothing of it.
     virtual bool TakeItem(Item* item, bool allowDrop = false);
-    virtual void AttackTarget(GameObject* /*target*/, bool /*holdPosition*/, int32_t /*mode*/, GameObject* /*with*/) {}
     virtual void AttackObject(Actor* /*actor*/) {}
     virtual void UseObject(GameObject* /*object*/) {}
     // Stand-in until the walk to a box lands: the actor uses the box at once, where it stands.
@@ -225,16 +230,14 @@ public:
     virtual void WalkToPoint(const Vec3& point, Area* area, NavQuad* cell, int32_t step, int32_t flags);
     // Makes the walk just ordered go on to the point on the area or the cell.
     void SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell);
-    virtual void Reload() {}
     // Finds the item of the shortcut (kind 1 or 3 by item id, 2 by the second lookup) and uses it.
     virtual void UseShortcutItem(int32_t /*kind*/, int32_t /*id*/) {}
     // Whether the actor attacks from afar (flag 0: at all; 1: this frame's use counts as one).
     virtual bool HasRangedAttack(int32_t /*flag*/) { return false; }
-    // How far the weapon in hand reaches; the bare hands' reach without one.
-    virtual float WeaponReach() { return 60.0f; }
-    // Flags of the weapon in hand.
-    virtual uint32_t WeaponFlags() { return 0; }
-    static constexpr uint32_t kWeaponRanged = 0x400;  // a missile weapon that also hits beyond its reach
+    // The attack mode bits of the weapon in hand (melee 1, ranged 2, magic 4, far 0x400, energy
+    // bits); 0 without one.
+    virtual uint32_t WeaponFlags();
+    static constexpr uint32_t kWeaponRanged = 0x400;  // a "far" weapon that also attacks beyond its reach
     // Run mode on or off: the run wish, then the walk or run of a walk under way.
     virtual void SetRunMode(bool on);
     // True when the actor's side is an enemy of the other's; nobody is hostile yet.
@@ -263,9 +266,9 @@ public:
     // Stand-in until the spell book lands: selects the spell of that id, kind 1 from the book, 2 from
     // the magic items; none found.
     virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
-    // Stand-ins until the weapons and the demon skills land: whether the wielded weapon casts the spell
-    // (none wielded), and the factor on a spell's belief cost (1).
-    virtual bool IsWeaponSpell(const Spell* /*spell*/) { return false; }
+    // Whether the spell is the wielded weapon's own (actor_combat.cpp).
+    virtual bool IsWeaponSpell(const Spell* spell);
+    // Stand-in until the demon skills land: the factor on a spell's belief cost (1).
     virtual float DemonCallCostFactor() { return 1.0f; }
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
@@ -364,13 +367,92 @@ public:
     void WearWeapon(DynamicObject* target);
     void WearArmour(DynamicObject* attacker, float damage);
 
-    // --- Turning and walking (actor_movement.cpp) ---
-    // Stand-in until the actor update lands: the walk, the turn and the idle bore of the frame.
+    // --- The frame (actor_update.cpp) ---
     void Update() override;
+    void Animate() override;
+    void AnimateOffScreen() override;
+    void UpdateDrawState() override;
+    // The behaviour step: carries out the current order.
+    void UpdateBehaviour();
+    // What follows the end of an animation.
+    void NextAction();
+    // What follows the end of a walk (the path follower calls it).
+    virtual bool OnPathEnd();
+    void OnModelEvent(int32_t type, AnimationEventData* payload, void* argument, int32_t ordinal) override;
+    // The ground's step sound; a negative material is the one under the actor.
+    virtual void PlayStepSound(int32_t material);
+    void PlaceAt(LevelObject* areaObject, AreaTriangle* triangle, const Vec3& point) override;
+    void OnAddedToLocation() override;
+    void OnRemovedFromLocation() override;
+    // Also releases the placed helpers and the summoned creatures.
+    void StopAllFx() override;
+    // Action states of this family beyond walking.
+    static constexpr uint32_t kActionAttacking = 0x8, kActionWaiting = 0x10, kActionApproaching = 0x20,
+                              kActionDying = 0x40, kActionAiDriven = 0x600, kActionReloading = 0x1000,
+                              kActionScripted = 0x8000, kActionSentAway = 0x20000, kActionCasting = 0x40000,
+                              kActionHeld = 0x200000, kActionHeldWaiting = 0x400000;
+    static constexpr uint32_t kBusyStates = 0x2071608u, kDeadOrDyingStates = 0x11300C0u;
+
+    // --- Combat (actor_combat.cpp) ---
+    // The order record of the attack, wait and walk orders.
+    struct Order {
+        Vec3 point = {0.0f, 0.0f, 0.0f};
+        int32_t targetId = 0;
+        int32_t kind = 0;  // kOrder* bits
+        float distance = 0.0f;
+        int32_t second = 0;
+        int32_t parameter = 0;  // kind 1: the target's side bits; kind 8: the spread
+        uint8_t noDamage = 0;
+        int32_t last = 0;
+    };
+    static constexpr int32_t kOrderAttack = 1, kOrderAttackPoint = 2, kOrderPickUp = 4, kOrderKeepDistance = 8,
+                             kOrderFollow = 0x10, kOrderWalk = 0x20, kOrderWait = 0x40, kOrderBackwards = 0x80,
+                             kOrderTalk = 0x200, kOrderUseBox = 0x1000, kOrderFly = 0x20000;
+    // attackFlags bits.
+    static constexpr uint8_t kAttackExtended = 1, kAttackExtraHit = 2, kAttackWhirl = 4;
+    // The order to attack an object: walks up first when out of reach; outOfReach (may be null) is
+    // set when it cannot get there.
+    virtual bool Attack(DynamicObject* target, bool keepDistance, bool noDamage, bool* outOfReach = nullptr);
+    // The attack animation against a target already in reach.
+    void StartAttack(DynamicObject* target, bool noDamage, bool quiet);
+    void AttackPoint(const Vec3& point, bool noDamage);
+    void SetPendingTarget(DynamicObject* target);
+    // A hit event of the attack animation.
+    bool StrikeHit(int32_t eventValue, float recoilStrength, int32_t recoilKind);
+    void StrikePoint(const Vec3& point, bool noDamage);
+    void FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec3& to, float recoilStrength,
+                  int32_t recoilKind, bool noDamage);
+    bool KeepAttackDistance(DynamicObject* target, float range, float delay, bool backwards, int32_t spread);
+    bool IsKeepingAttackDistance() const;
+    void Wait(float seconds);
+    // Starts the "reload" action when the weapon is empty (or, with whenNotFull, not full).
+    virtual bool Reload(bool whenNotFull);
+    // The model's base point raised by 0.15 x its size; the position without a model.
+    Vec3 AimPoint();
+    Vec3 WeaponPoint(int32_t* outDamageKind, float* outBonus);
+    float WeaponBonusPercent(uint32_t animCode, int32_t damageKind);
+    // Distances of the weapon in hand (0 without one): where an attack may start, where its hit lands
+    // and where the approach stops.
+    virtual float AttackDistance();
+    virtual float WeaponReach();
+    virtual float WeaponCloseRange();
+    float WeaponDistFactor();
+    // Rounds to a multiple of 25 degrees and sets the aim variant; the new variant.
+    virtual uint32_t SetAimAngle(float degrees, bool replay);
+    void AimAtPoint(const Vec3& target, const Vec3& from, bool replay);
+    void NoteAttacked(Actor* attacker);
+    bool IsTargeting(int32_t id);
+    // Actor's side bits that count as enemies.
+    uint32_t EnemyMask();
+    // The level of the master, else its own.
+    int32_t CommanderLevel();
+
+    // --- Turning and walking (actor_movement.cpp) ---
     // The wanted heading follows a yaw set from outside; GetYaw answers the wanted heading.
     void SetYaw(float degrees) override;
     float GetYaw() override { return wantedYaw; }
-    // The landed location code still reads stateFlags: it mirrors the action state.
+    // The end of a reload first rests the weapon's own model (actor_combat.cpp). The landed location
+    // code still reads stateFlags: it mirrors the action state.
     void SetActionState(uint32_t state) override;
     // The wanted heading toward the point (or along the direction); turn speed = factor x rotation speed.
     void TurnToward(const Vec3& point, float factor);
@@ -391,11 +473,6 @@ public:
     void FollowPath();
     void UpdateRunMode();
     void SetSpeedFactor(float factor);
-    // Stand-ins until the actor update and combat land: the path ended (a second leg follows, or idle),
-    // the ground's step sound, the aim angle.
-    virtual void OnPathEnd();
-    virtual void PlayStepSound(int32_t /*kind*/) {}
-    virtual void SetAimAngle(float /*angle*/, bool /*now*/) {}
     // The cheat box's factor on the hero's move speed; 0: none.
     static float heroSpeedMultiplier;
 
@@ -593,6 +670,33 @@ public:
     virtual const char* TalkMarker() { return nullptr; }
     virtual void SetAltAnimations(bool /*on*/, float /*blendSeconds*/) {}
     virtual void EndInteraction(float /*seconds*/) {}
+
+    // --- Stand-ins until damage, status effects, casting, orders and helpers land ---
+    Order order;
+    int32_t pendingCastFlags = 0;
+    int32_t pendingCastTargetId = 0;
+    Vec3 pendingCastPoint = {0.0f, 0.0f, 0.0f}, pendingCastPoint2 = {0.0f, 0.0f, 0.0f};
+    uint8_t behaviourScriptOut = 0;
+    void UpdatePoison() {}                       // stand-in: no poison runs
+    void UpdateStatusTimer(float /*seconds*/) {} // stand-in: the status time is kept
+    void UpdateSpeech() {}                       // stand-in: nobody speaks
+    void Stun(float seconds) { StartStatusEffect(seconds); }  // stand-in: marks the status only
+    bool CastSelectedSpell(DynamicObject* /*target*/, const Vec3& /*point*/) { return false; }  // stand-in
+    bool ResumeCast() { return false; }          // stand-in: nothing is resumed
+    bool ContinueCast() { return false; }        // stand-in: the cast event does nothing
+    void TalkNow(DynamicObject* /*partner*/) { PlayIdle(0.2f, true); }       // stand-in: idle only
+    void TakeItemNow(DynamicObject* object);     // stand-in: TakeItem of an item, else nothing
+    bool FollowIfFar(DynamicObject* /*target*/, float /*distance*/, int32_t /*kind*/, int32_t /*parameter*/) {
+        return false;  // stand-in: no follow walk starts
+    }
+    void Accost(DynamicObject* /*target*/) {}    // stand-in until the orders land
+    void PickUp(DynamicObject* object) { TakeItemNow(object); }  // stand-in: taken where it lies
+    void ActivateBoxNow(ActiveBox* box) { UseActiveBox(box); }   // stand-in: used where it stands
+    void DismissHelperActor(Actor* /*helper*/) {}  // stand-in until the helpers land
+    void DismissHelpers(bool /*leave*/) {}         // stand-in until the helpers land
+    void UpdateSummoned(bool /*release*/) {}       // stand-in until the helpers land
+    void UnregisterGuiWindows() {}                 // stand-in until the orders land
+    bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
 
 private:
     // Definition keys of actor_definition.cpp that need several lines.

@@ -107,7 +107,10 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
             std::string buffer;
             weapon = DynamicObjectManager::CreateByName(cursor.NextPath(&buffer, true, nullptr), 0, "WEAPON");
         } else if ((weapon = DynamicObjectManager::CreateByKind("WEAPON"))) {
+            // A fatal error in the inline keys must not lose the weapon.
+            std::unique_ptr<DynamicObject> reading(weapon);
             weapon->ReadDefinitionNodes(cursor);
+            reading.release();
         }
         if (auto* item = dynamic_cast<Item*>(weapon)) {
             item->kindMask |= kKindWeaponBit;  // stand-in until the weapon class sets its own kind bit

@@ -24,32 +24,11 @@ float FrameSeconds() { return static_cast<float>(frameTime); }
 
 }  // namespace
 
-void Actor::Update() {
-    DestructibleObject::Update();
-    if (!location || IsDead()) return;
-    if (actionState & kActionWalking) {
-        FollowPath();
-    } else if (actionState & (kActionIdle | kActionBoring)) {
-        idleTime += FrameSeconds();
-        if ((actionState & kActionBoring) && model && !model->IsAnimating()) {
-            PlayIdle(0.2f, true);
-        } else if ((actionState & kActionIdle) && (animationBits & kHasBore) && idleTime > nextBoreTime) {
-            TryBore(0.2f);
-        }
-    }
-    TurnStep();
-}
-
 // --- Turning ---
 
 void Actor::SetYaw(float degrees) {
     DynamicObject::SetYaw(degrees);
     wantedYaw = yaw;
-}
-
-void Actor::SetActionState(uint32_t state) {
-    DestructibleObject::SetActionState(state);
-    stateFlags = state;
 }
 
 void Actor::TurnToward(const Vec3& point, float factor) {
@@ -273,16 +252,4 @@ void Actor::SetSpeedFactor(float factor) {
     if (std::fabs(factor - speedFactor) < 0.01f) return;
     speedFactor = factor;
     if (actionState & kActionWalking) SetAnimationSpeed(factor);
-}
-
-void Actor::OnPathEnd() {
-    trimHiddenPath = 0;
-    // The hero's click between two surfaces walks on through its second leg.
-    if (move.stateFlags & MoveRecord::kSecondLegFollows) {
-        move.stateFlags &= ~MoveRecord::kSecondLegFollows;
-        move.moveKind = 0;
-        WalkToPoint(move.finalPoint, move.finalArea, move.finalCell, pathSearchStep, 0);
-        if (actionState & kActionWalking) return;
-    }
-    PlayIdle(0.2f, true);
 }

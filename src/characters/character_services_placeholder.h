@@ -19,6 +19,22 @@ public:
     // A copy driving the new owner.
     AiController* Clone(Actor* /*owner*/) const { return new AiController(*this); }
     static inline uint8_t wanderPermitted = 1;  // stand-in: the scripts' wander permission (AiWalking), read by the think step
+    // The entry points the actor's frame and combat call (stand-ins until the controller lands:
+    // nothing takes over, no pause, nothing is remembered).
+    void Update(float /*seconds*/) {}
+    bool InActiveGroup() const { return false; }  // its group is the location's active AI group
+    void OnChaseStep(float /*distance*/) {}
+    void OnApproachStarted() {}
+    void OnApproachReached(GameObject* /*target*/, int32_t /*kind*/) {}
+    void OnAttackStarted() {}
+    bool OnAttackFinished() { return false; }
+    bool OnRecoilFinished() { return false; }
+    bool RunWhenScripted() { return false; }
+    bool ResumeHostileTarget() { return false; }
+    float AttackPause() { return 0.0f; }
+    void ApproachLastTarget() {}
+    void RerollStay() {}
+    int32_t targetId = 0;
 };
 
 // The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level

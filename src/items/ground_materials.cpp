@@ -15,3 +15,7 @@ int32_t GroundMaterialFromName(const char* name) {
 }
 
 void LoadGroundMaterials(ParconCursor& /*cursor*/) { TraceStandIn("LoadGroundMaterials"); }
+
+void GroundMaterialTable::PlayStepSound(const Vec3& /*point*/, int32_t /*material*/, bool /*running*/) {
+    TraceStandIn("GroundMaterialTable::PlayStepSound");
+}

@@ -25,3 +25,12 @@ int32_t GroundMaterialFromName(const char* name);
 class ParconCursor;
 // Stand-in until step sounds land: reads config.txt's "steps" list (the items after the cursor).
 void LoadGroundMaterials(ParconCursor& cursor);
+
+struct Vec3;
+// The step sounds of the ground materials.
+class GroundMaterialTable {
+public:
+    // The material's step sound at the point (the run sound when running). Stand-in until step
+    // sounds land: reported to the stand-in trace.
+    static void PlayStepSound(const Vec3& point, int32_t material, bool running);
+};

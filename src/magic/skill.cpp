@@ -11,3 +11,31 @@ bool Skill::CallWearHook(Skill* skill, float* /*wear*/) {
     if (skill) TraceStandIn("Skill::CallWearHook");
     return false;
 }
+
+int32_t Skill::Collect(Actor* /*owner*/, int32_t /*hookKind*/, Actor* /*actor*/, Skill** /*out*/) { return 0; }
+
+void Skill::CallActorUpdateHook(Skill* skill, Actor* /*actor*/) {
+    if (skill) TraceStandIn("Skill::CallActorUpdateHook");
+}
+
+void Skill::CallAttackHook(Skill* skill, Actor* /*actor*/, float* /*speed*/) {
+    if (skill) TraceStandIn("Skill::CallAttackHook");
+}
+
+void Skill::CallAttackStartHook(Skill* skill, Actor* /*actor*/, Actor* /*target*/, bool* /*noDamage*/,
+                                bool* /*whirl*/) {
+    if (skill) TraceStandIn("Skill::CallAttackStartHook");
+}
+
+void Skill::CallAttackDamageHook(Skill* skill, Actor* /*actor*/, Actor* /*target*/, float* /*base*/,
+                                 float /*factor*/, float* /*dayFactor*/) {
+    if (skill) TraceStandIn("Skill::CallAttackDamageHook");
+}
+
+void Skill::CallMissileCreatedHook(Skill* skill, Missile* /*missile*/) {
+    if (skill) TraceStandIn("Skill::CallMissileCreatedHook");
+}
+
+void Skill::CallOnHitHook(Skill* skill, Actor* /*actor*/, DynamicObject* /*target*/, int32_t /*hitCounter*/) {
+    if (skill) TraceStandIn("Skill::CallOnHitHook");
+}

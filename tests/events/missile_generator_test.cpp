@@ -12,7 +12,7 @@
 #include "events/fields/missile_generator_list.h"
 #include "foundation/chunk_reader.h"
 #include "level_fields_fixture.h"
-#include "magic/missile_placeholder.h"
+#include "magic/missile.h"
 #include "fx/effect_list.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"

@@ -9,7 +9,7 @@
 
 #include "events/fields/wall_emitters.h"
 #include "level_fields_fixture.h"
-#include "magic/missile_placeholder.h"
+#include "magic/missile.h"
 #include "support/terrain_shape.h"
 
 namespace level_fields {

@@ -28,8 +28,10 @@ namespace hero_test {
 class RecordingHero : public Actor {
 public:
     RecordingHero() { kindMask |= 0x20; }
-    void AttackTarget(GameObject* target, bool holdPosition, int32_t, GameObject*) override {
-        Note(std::string("attack ") + Name(target) + (holdPosition ? " hold" : ""));
+    using Actor::Update;
+    bool Attack(DynamicObject* target, bool keepDistance, bool, bool*) override {
+        Note(std::string("attack ") + Name(target) + (keepDistance ? " hold" : ""));
+        return true;
     }
     void AttackObject(Actor* actor) override { Note("approach " + Name(actor)); }
     void UseObject(GameObject* object) override { Note("use " + Name(object)); }
@@ -47,14 +49,19 @@ public:
                       speed);
         Note(text);
     }
-    void Reload() override { Note("reload"); }
+    // The reload key's request; the frame's own empty-weapon test goes on as usual.
+    bool Reload(bool whenNotFull) override {
+        if (!whenNotFull) return Actor::Reload(false);
+        Note("reload");
+        return true;
+    }
     void UseShortcutItem(int32_t kind, int32_t id) override { Note("shortcut " + std::to_string(kind) + " " + std::to_string(id)); }
     void PlayIdle(float, bool) override { Note("idle"); }
     void SetRunMode(bool on) override { runMode = on; }
     bool IsHostileTo(Actor*) override { return true; }
     void RecomputeStats() override { Note("stats"); }
     void RecomputeLevelStats() override { Note("maxima"); }
-    float WeaponReach() override { return reach; }
+    float AttackDistance() override { return reach; }
     uint32_t WeaponFlags() override { return weaponFlags; }
     void Update() override {
         Note("update");

@@ -429,6 +429,21 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         error = "data\\actors\\goblin.actor cannot be read";
         return false;
     }
+    // The two demo fighters, melee and ranged, beyond the goblin.
+    static const struct {
+        const char* path;
+        float dx, dz;
+    } kFighters[] = {{"data\\actors\\brawler.actor", -110.0f, 120.0f}, {"data\\actors\\archer.actor", -30.0f, 150.0f}};
+    for (const auto& place : kFighters) {
+        DynamicObject* fighter = DynamicObjectManager::CreateByName(place.path, 0, nullptr);
+        if (!fighter) {
+            error = std::string(place.path) + " cannot be read";
+            return false;
+        }
+        const float x = kEntryX + place.dx, z = kEntryZ + place.dz;
+        fighter->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
+        location.dynamicObjects->Add(fighter, true);
+    }
     // The water darkens from its surface down to the lake's deepest point.
     location.waterLevel = kWaterLevel;
     location.waterTintOffset = 0.0f;

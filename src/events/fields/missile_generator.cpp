@@ -14,7 +14,7 @@
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile_placeholder.h"
+#include "magic/missile.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

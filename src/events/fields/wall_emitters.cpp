@@ -8,7 +8,7 @@
 #include "foundation/random.h"
 #include "fx/effect_list.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile_placeholder.h"
+#include "magic/missile.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

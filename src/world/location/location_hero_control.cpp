@@ -145,7 +145,7 @@ void Location::UpdateHeroControl() {
         heroActor && (heroActor->stateFlags & (Actor::kStateFlying | Actor::kStateBecomingDemon)) == 0;
     if (heroFree) {
         Actor& self = *heroActor;
-        if (reloadKey && reloadKey->WasStruck()) self.Reload();
+        if (reloadKey && reloadKey->WasStruck()) self.Reload(true);
         if (attackCooldown > 0.0f) attackCooldown -= static_cast<float>(realFrameTime);
         if (useCooldown > 0.0f) useCooldown -= static_cast<float>(realFrameTime);
 
@@ -222,7 +222,7 @@ void Location::UpdateHeroControl() {
                             RaiseCooldowns(*this, 6.0f, 1.2f);
                         else
                             RaiseCooldowns(*this, 5.0f, 0.6f);
-                        self.AttackTarget(target, shift, 0, nullptr);
+                        self.Attack(target, shift, false);
                     } else if (target->objectFlags & DynamicObject::kObjectUsable) {
                         RaiseCooldowns(*this, 5.0f, 0.6f);
                         self.UseObject(target);
@@ -238,7 +238,7 @@ void Location::UpdateHeroControl() {
             if (!secondPickFound && (target->objectFlags & DynamicObject::kObjectAttackable) &&
                 IsHostile(self, target)) {
                 const float d = self.DistanceTo(target);
-                const float r = self.WeaponReach();
+                const float r = self.AttackDistance();
                 const char* cursor = "target";
                 if (d > r)
                     cursor =
