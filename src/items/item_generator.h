@@ -175,6 +175,8 @@ public:
     static bool LoadAffixes(const char* path);
     // Every property definition back to no affix.
     static void ResetAffixes();
+    // Rebuilds propertiesByCode from the definitions' codes.
+    static void SortPropertiesByCode();
     // The property index 0..29 of a two-letter code (first character in the low byte); -1 for none.
     static int FindPropertyByCode(uint16_t code);
     // A value of the property in the tier (below 0: any tier); 0 for a property below 0.

@@ -348,6 +348,8 @@ bool ItemGenerator::LoadAffixes(const char* path) {
         definition.tiers.clear();
         definition.index = static_cast<int8_t>(index);
         definition.code = affix.IsNextString() ? static_cast<int16_t>(MakeTag2(affix.NextString(false, ""))) : 0;
+        // Sorted at once: a reader error later in the file leaves every code read so far usable.
+        SortPropertiesByCode();
         if (std::strncmp(kindWord, "pre", 3) == 0) definition.kind = 1;
         else if (std::strncmp(kindWord, "suf", 3) == 0) definition.kind = 2;
         const size_t kindLength = std::strlen(kindWord);
@@ -397,11 +399,15 @@ bool ItemGenerator::LoadAffixes(const char* path) {
             }
         }
     }
+    return true;
+}
+
+void ItemGenerator::SortPropertiesByCode() {
+    ItemGenerator& self = Instance();
     self.propertiesByCode.clear();
     for (const ItemPropertyDef& definition : self.propertyDefs) self.propertiesByCode.push_back(&definition);
     std::stable_sort(self.propertiesByCode.begin(), self.propertiesByCode.end(),
                      [](const ItemPropertyDef* a, const ItemPropertyDef* b) { return a->code < b->code; });
-    return true;
 }
 
 int ItemGenerator::FindPropertyByCode(uint16_t code) {
