@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exception.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
 #include "foundation/text_helpers.h"
@@ -84,6 +85,15 @@ TEST_F(ItemPropertiesTest, AffixFileGivesKindsUnitsCodesAndTiers) {
     ASSERT_EQ(Def(kDamage).tiers.size(), 2u);
     EXPECT_EQ(Def(kDamage).tiers[0].prob, 7);
     EXPECT_FLOAT_EQ(Def(kDamage).tiers[1].fine, 41.0f) << "a tier's own fine stays";
+}
+
+TEST_F(ItemPropertiesTest, ARequiredValueMissingLaterKeepsTheCodesReadSoFar) {
+    ItemGenerator::Clear();
+    folder.Write("data/b.txt", "(affix pre LIFE \"LI\" [(val 1 2)])\n(affix suf MANA \"MA\" (price))\n");
+    EXPECT_THROW(ItemGenerator::LoadAffixes("data\\b.txt"), Exception);
+    EXPECT_EQ(ItemGenerator::FindPropertyByCode(MakeTag2("LI")), kLife);
+    EXPECT_EQ(ItemGenerator::FindPropertyByCode(MakeTag2("MA")), kMana) << "its code came before the error";
+    EXPECT_FALSE(ItemGenerator::LoadAffixes("data\\none.txt"));
 }
 
 TEST_F(ItemPropertiesTest, TierLookUpAndTierRolls) {
