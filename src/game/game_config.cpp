@@ -244,6 +244,7 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
         }
     } else if (IsKey(key, "scaleLength")) {
         scaleLength = cursor.NextFloat(true, 0.0f);
+        ItemGenerator::Instance().lengthScale = scaleLength;
     } else if (IsKey(key, "saveDir")) {
         const char* folder = cursor.NextString(true, "");
         // Saves are written there, under the user's folder: it may not name a place outside it.

@@ -130,8 +130,9 @@ void Item::DescribePropertyLines(GUIMemo* memo, const int16_t* values, uint32_t 
     for (int i = 0; i < kItemPropertyCount; ++i) {
         const int32_t value = values[i] + (delta ? delta[i] : 0);
         if (value == 0 && !(flags && flags[i])) continue;
-        const char* text = ItemGenerator::PropertyText(i, value);
-        if (!text) continue;
+        std::string line;
+        if (!ItemGenerator::PropertyText(&line, i, value)) continue;
+        const char* text = line.c_str();
         if (value != 0) {
             AddLine(memo, text, colour, value != values[i] ? ChangeImage(memo, 1) : nullptr);
         } else {

@@ -280,23 +280,6 @@ void ItemBaseRecord::ReadSpellBonuses(const char* cell) {
     if (spellBonuses.empty()) bonusCountMin = bonusCountMax = 0;
 }
 
-void ItemBaseRecord::ReadConstProperties(const char* cell) {
-    const std::vector<std::string> tokens = Tokens(cell);
-    if (tokens.empty()) return;
-    size_t at = 0;
-    if (tokens[0] == "TYPE") return;
-    if (tokens[0] == "UNIQUE") {
-        unique = true;
-        ++at;
-    }
-    if (at < tokens.size() && IsDigit(tokens[at][0])) {
-        const size_t dash = tokens[at].find('-');
-        attrCountMin = static_cast<int8_t>(ParconAtoi(tokens[at].c_str()));
-        attrCountMax =
-            dash == std::string::npos ? attrCountMin : static_cast<int8_t>(ParconAtoi(tokens[at].c_str() + dash + 1));
-    }
-}
-
 int ItemBaseRecord::RollSpellBonuses(int32_t out[3]) const {
     out[0] = out[1] = out[2] = 0;
     if (bonusCountMax <= 0) return 0;
@@ -385,6 +368,7 @@ void ItemGenerator::Clear() {
     self.ClearChildren();
     self.requirementDefaults.clear();
     self.folder.clear();
+    ResetAffixes();
     self.unitSeconds = self.unitMeters = nullptr;
     self.probability = 0.0f;
     self.minProp = self.minPrice = self.priceSlope = self.minRequirement = self.requirementSlope = 0.0f;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "items/item_properties.h"
 #include "items/item_types.h"
 #include "items/random_drops.h"
 
@@ -24,15 +25,6 @@ struct ItemBaseRecord;
 struct RequirementDefault {
     uint32_t typeMask = 0;
     int32_t attribute = 0;  // 0 strength, 1 dexterity, 2 knowledge, 3 vitality
-};
-
-// A constant property of a base record (the "attrConst" cell).
-struct ConstPropertyEntry {
-    int8_t property = -1;  // -1 for a choice group
-    bool taken = false;
-    uint8_t tier = 0;
-    uint8_t weight = 0;
-    std::vector<ConstPropertyEntry> subList;
 };
 
 // One spell bonus that the items of a record may carry.
@@ -111,13 +103,17 @@ struct ItemBaseRecord : public ItemTableNode {
     int RollSpellBonuses(int32_t out[3]) const;
     // Reads the "spellBonus" cell.
     void ReadSpellBonuses(const char* cell);
-    // Reads the head of the "attrConst" cell: "UNIQUE" and the random property counts. Stand-in until
-    // the affixes land: the entries after the head are not read.
+    // Reads the "attrConst" cell: "TYPE" (nothing), or an optional "UNIQUE" (every entry a fixed value)
+    // and optional random property counts ("2" or "1-3"), then the entries: a code with a tier
+    // ("LI2"; none or 0 any tier), a code with a tier and the weights of it and the tiers above
+    // ("LI2-10-5"), "VAL" before a fixed value ("VAL LI25"), "[...]-W" a choice group of weight W.
     void ReadConstProperties(const char* cell);
-    // Rolls count random properties within the fine window. Stand-in until the affixes land: none.
-    void RollAffixProperties(int16_t* /*properties*/, int /*count*/, float /*fineLow*/, float /*fineHigh*/) const {}
-    // Stand-in until the affixes land: no constant properties are applied.
-    void ApplyConstantProperties(int16_t* /*properties*/) const {}
+    // Rolls up to count random properties whose tiers lie in the fine window; the number set. At most
+    // one of the three elemental damage additions is taken.
+    int RollAffixProperties(int16_t* properties, int count, float fineMin, float fineMax) const;
+    // Applies the constant properties: a plain entry rolls its property in its tier, a fixed one sets
+    // its value, a choice group picks one of its entries.
+    void ApplyConstantProperties(int16_t* properties) const;
 
     std::string path;  // the generator's folder and the lower-cased "file" cell
     std::string name;  // path after its last backslash: the record's key
@@ -174,21 +170,26 @@ public:
     // Creates the pool's items into the list; the number made.
     static int GenerateDrop(std::vector<Item*>* out, DropPool* pool, int extraFlag, int slot);
 
-    // Loads the affix file into the property definitions. Stand-in until the affixes land: nothing.
-    static void LoadAffixes(const char* /*path*/) {}
-    // The property index 0..29 of a two-letter code; -1 for none. Stand-in until the affixes land:
-    // no codes are known.
-    static int FindPropertyByCode(uint16_t /*code*/) { return -1; }
-    // The tooltip text of a property value. Stand-in until the property texts land: none (no line).
-    static const char* PropertyText(int /*index*/, int /*value*/) { return nullptr; }
-    // The price the 30 property values add. Stand-in: 0.
-    static int32_t PropertiesPrice(const int16_t* /*properties*/) { return 0; }
-    // The generated name from the definition name, its name-form byte, the properties and bonuses.
-    // Stand-in until the names land: the definition name as it is.
-    static std::string BuildItemName(const char* definitionName, int /*nameForm*/, const int16_t* /*properties*/,
-                                     const int32_t* /*bonuses*/) {
-        return definitionName ? definitionName : "";
-    }
+    // Loads the affix file into the property definitions (later lists of a property replace earlier
+    // ones); false when the file cannot be opened.
+    static bool LoadAffixes(const char* path);
+    // Every property definition back to no affix.
+    static void ResetAffixes();
+    // Rebuilds propertiesByCode from the definitions' codes.
+    static void SortPropertiesByCode();
+    // The property index 0..29 of a two-letter code (first character in the low byte); -1 for none.
+    static int FindPropertyByCode(uint16_t code);
+    // A value of the property in the tier (below 0: any tier); 0 for a property below 0.
+    static int32_t RollPropertyValue(int property, int tier);
+    // The tooltip line of a property value into out; false (no line) when its text is missing.
+    static bool PropertyText(std::string* out, int index, int value);
+    // The price the 30 property values add, and the price of one of them.
+    static int32_t PropertiesPrice(const int16_t* properties);
+    static int32_t PropertyPrice(int index, int value);
+    // The generated name: the definition name between the best prefix's text and the first bonus's
+    // "magicof" text (or the best suffix's); nameForm is the prefix keys' form letter (0: 'M').
+    static std::string BuildItemName(const char* definitionName, int nameForm, const int16_t* properties,
+                                     const int32_t* bonuses);
 
     // Folder of the definition files: lower case, ending in a backslash.
     std::string folder;
@@ -197,7 +198,9 @@ public:
     std::unique_ptr<Item> goldPrototype, medKitPrototype, manaKitPrototype;
     const char* unitSeconds = nullptr;
     const char* unitMeters = nullptr;
-    float lengthScale = 0.0f;
+    float lengthScale = 0.0f;  // metres shown in texts are multiplied by it when not 0 ("scaleLength")
+    ItemPropertyDef propertyDefs[kItemPropertyCount];
+    std::vector<const ItemPropertyDef*> propertiesByCode;  // sorted by code, after the affixes are read
     // The "gold" numbers: kept, unused.
     float goldParameters[3] = {25.0f, 1.125f, 20.0f};
     RandomItemDef dropClasses[kDropClassCount];

@@ -39,6 +39,8 @@ public:
     // The cell of the current row in a column; "" for a column of -1 or a cell the row does not have.
     const char* Cell(int column) const;
     int CellCount() const { return static_cast<int>(cells.size()); }
+    // The header's cells in column order.
+    const std::vector<std::string>& HeaderCells() const { return header; }
 
     // The table's name as it was opened and the line (from 1) of the current row.
     const std::string& Name() const { return name; }

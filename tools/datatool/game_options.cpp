@@ -67,6 +67,7 @@ void ApplyConfigKey(ParconList* list, const char* key) {
         LoadGroundMaterials(cursor);
     } else if (IsKey(key, "scaleLength")) {
         gameSession.scaleLength = cursor.NextFloat(true, 0.0f);
+        ItemGenerator::Instance().lengthScale = gameSession.scaleLength;
     } else if (IsKey(key, "lowCaseAfterPrefix")) {
         gameSession.lowCaseAfterPrefix = cursor.NextInt(true, 0) != 0 ? 1 : 0;
     } else if (IsKey(key, "fightDistFactor")) {
