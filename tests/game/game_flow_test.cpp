@@ -15,6 +15,7 @@
 #include "characters/hero_tag.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/fast_math.h"
+#include "foundation/keyboard.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"
