@@ -97,9 +97,21 @@ function CameraDemoKey()
   end
 end
 
+-- A game runs from the change into its location (the menu's "New game" begins one on the demo
+-- location, config.txt's beginTrn) until F8 saves it into the next free slot and ends it: the menu
+-- comes back.
+function HudClear()
+  inGame = 1
+end
+
 function Update()
   updates = updates + 1
   CameraDemoKey()
+  if inGame and KbdStruck("f8") then
+    inGame = nil
+    SaveGame("Demo: left with F8")
+    EndGame()
+  end
   if not titleShown then return end
   if KbdStruck("esc") then
     Exit()

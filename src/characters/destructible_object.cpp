@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/shell/frame_loop.h"
-#include "app/shell/location_flags_placeholder.h"
+#include "app/shell/location_flags.h"
 #include "characters/attribute_rule.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk.h"

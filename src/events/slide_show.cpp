@@ -309,12 +309,12 @@ void SlideShowWindow::OnVisibilityChanged(bool notify) {
                 SetOnClose(RunAfterClose, OwnedCloseObject(after.release()));
             }
             break;
-        // Until the session's quit action and close screen land, both quits end the program at its
-        // next quit check.
-        case kAfterQuitGame:
-        case kAfterQuitGameNow: quitState = 1; break;
+        case kAfterQuitGame: gameSession.RunQuitAction(); break;
+        case kAfterQuitGameNow: gameSession.CloseProgram(); break;
         case kAfterEndGame: gameSession.endGameRequest = 1; break;
-        case kAfterBeginGame: gameSession.BeginGame(); break;
+        // At the next frame step: beginning closes every window, this one among them, while it is
+        // still closing.
+        case kAfterBeginGame: gameSession.pendingRequest = 1; break;
         default: break;  // none, or "TRN", which does nothing
     }
 }

@@ -102,13 +102,42 @@ public:
     // The length of a portal fade: portalTime, at least 1 ms, since a fade of 0 s never ends.
     float PortalFadeSeconds() const { return portalTime > 0.001f ? portalTime : 0.001f; }
 
-    // --- Flow (stand-ins until game start lands) ---
-    void StartNewGame();  // the start action of config.txt
+    // --- Game start and end (game_start.cpp) ---
+    // After start-up and from the script StartGame: a fresh session state, then the start action.
+    void StartNewGame();
+    // From the frame step's pending request and the slide shows: no game, then the begin-game action.
     void BeginGame();
+    // At once at the begin location, with the game's progress reset; nothing without one.
+    void BeginNow();
+    // Back to the menu page "main", the game's progress reset.
     void EndGame();
-    void RunCheat(const char* text);
-    // Stand-in until the quit dialog lands: ends the program at its next quit check.
+    // The quit question ("msg_quit"), unless a modal window other than the menu is shown.
     void AskQuit();
+    // The quit action; kinds other than GUI and SLIDESHOW end the program.
+    void RunQuitAction();
+    // The close screen, then the program ends at its next quit check.
+    void CloseProgram();
+    // Silences every sound; no intro movie is configured.
+    void PlayIntro();
+    // One start, begin-game or quit action by its kind.
+    void RunAction(const GameAction& action);
+
+    // --- Cheat box (cheat_box.cpp) ---
+    // One command line; unknown commands and commands that need a missing hero do nothing.
+    void RunCheat(const char* text);
+    void ResetCheatValues();
+    // Lines are cut to this many bytes.
+    static constexpr size_t kMaxCheatLine = 127;
+
+    // --- Alert sounds (alert_sounds.cpp) ---
+    // The low hit-point alert; not restarted while it still plays.
+    void PlayHpAlert();
+    void StopHpAlert();
+    // The low-mana alert; the short one always restarts and takes the mana alert's place.
+    void PlayManaAlert();
+    void PlayManaAlertShort();
+    void StopManaAlert();
+
     // Stand-ins until the device objects of the locations are rebuilt around a change of device.
     void ReleaseDeviceObjects();
     void RestoreDeviceObjects();
@@ -244,7 +273,7 @@ public:
     std::string userName, userFolder;  // userFolder: the selected user's folder as a game path
     std::string userFolderName;         // its last component
     std::string hpAlert, manaAlert, manaAlertShort;  // sample names
-    int32_t alertSoundIds[2] = {0, 0};
+    int32_t alertSoundIds[2] = {0, 0};  // the hit-point alert's, the mana alerts' (0: none)
     std::string pendingLocation;  // lower-cased; empty: none
     uint8_t pendingRequest = 0;   // 1: begin a game at the next frame step
     uint8_t loadLastRequest = 0;
@@ -269,10 +298,10 @@ public:
     std::vector<std::pair<std::string, float>> gameProgress;  // sorted by name
     std::string headSpeaksDir;  // as handed to SetHeadSpeaksDir; empty: none
 
-    // Stand-ins until the alert sounds land: the hero's low-mana alert starts and stops.
-    void PlayManaAlert() { manaAlertPlaying = true; }
-    void StopManaAlert() { manaAlertPlaying = false; }
-    bool manaAlertPlaying = false;
+    // The cheat box's values (the speed factor is Actor::heroSpeedMultiplier); all 0 between games.
+    uint8_t cheatNoDamage = 0;         // the hero and what it owns take no damage
+    uint8_t cheatSpellLevelBonus = 0;  // added to spell levels
+    float cheatDamageFactor = 0.0f;    // not 0: multiplies the hero's damage
 
 private:
     // Frame steps (game_session_frame.cpp).

@@ -8,6 +8,7 @@
 #include "game/script_editor.h"
 #include "game/script_files.h"
 #include "game/script_fonts.h"
+#include "game/script_game_flow.h"
 #include "game/script_gui.h"
 #include "game/script_location.h"
 #include "game/script_settings.h"
@@ -16,10 +17,6 @@
 #include "platform/lua/script_compat.h"
 
 namespace {
-
-// The entries whose functions come with their families: registered now, so that the scripts find
-// every name, and returning no values until then.
-int ScriptStandIn(lua_State*) { return 0; }
 
 // Returns no values and raises nothing: the program's crash report is not for scripts to start.
 int ScriptGenerateError(lua_State*) { return 0; }
@@ -60,8 +57,8 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"FDateTime", ScriptBinding<ScriptFDateTime>},
     {"FindDir", ScriptBinding<ScriptFindDir>},
     {"lua_setgcthreshold", ScriptBinding<ScriptSetGcThreshold>},
-    {"NameSavedGame", ScriptStandIn},
-    {"SaveScreenToFile", ScriptStandIn},
+    {"NameSavedGame", ScriptBinding<ScriptNameSavedGame>},
+    {"SaveScreenToFile", ScriptBinding<ScriptSaveScreenToFile>},
     {"CreateDirectory", ScriptBinding<ScriptCreateDirectory>},
     {"RemoveDirectory", ScriptBinding<ScriptRemoveDirectory>},
     {"PlaceVector", ScriptNoOp},
@@ -85,10 +82,10 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"CreateCFontSmall", ScriptBinding<ScriptCreateCFontSmall>},
     {"AssignCFontSmall", ScriptBinding<ScriptAssignCFontSmall>},
     {"AssignCFont", ScriptBinding<ScriptAssignCFont>},
-    {"PlayAvi", ScriptStandIn},
-    {"PlayIntroAvi", ScriptStandIn},
+    {"PlayAvi", ScriptBinding<ScriptPlayAvi>},
+    {"PlayIntroAvi", ScriptBinding<ScriptPlayIntroAvi>},
     {"StrInFile", ScriptNoOp},
-    {"SetRewindCutsceneKey", ScriptStandIn},
+    {"SetRewindCutsceneKey", ScriptBinding<ScriptSetRewindCutsceneKey>},
     {"GoListRemoveAll", ScriptNoOp},
     {"GoListRemoveNonpersistent", ScriptNoOp},
     {"Str", ScriptBinding<ScriptStr>},
@@ -102,7 +99,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"GCFullStart", ScriptBinding<ScriptGCFullStart>},
     {"GCFullBalance", ScriptBinding<ScriptGCFullBalance>},
     {"SetBeginTrn", ScriptBinding<ScriptSetBeginTrn>},
-    {"MainTheme", ScriptStandIn},
+    {"MainTheme", ScriptBinding<ScriptMainTheme>},
     {"AngleDist", ScriptBinding<ScriptAngleDist>},
     {"GetLetter", ScriptBinding<ScriptGetLetter>},
     {"SLen", ScriptBinding<ScriptSLen>},
@@ -286,17 +283,17 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"TeleportID", ScriptNoOp},
     {"AddLayers", ScriptBinding<ScriptAddLayers>},
     {"ObjectsInArea", ScriptNoOp},
-    {"StartGame", ScriptStandIn},
-    {"EndGame", ScriptStandIn},
-    {"LoadGame", ScriptStandIn},
-    {"SaveGame", ScriptStandIn},
+    {"StartGame", ScriptBinding<ScriptStartGame>},
+    {"EndGame", ScriptBinding<ScriptEndGame>},
+    {"LoadGame", ScriptBinding<ScriptLoadGame>},
+    {"SaveGame", ScriptBinding<ScriptSaveGame>},
     {"AiWalking", ScriptBinding<ScriptAiWalking>},
     {"LocalText", ScriptBinding<ScriptLocalText>},
     {"FileToStr", ScriptBinding<ScriptFileToStr>},
     {"SetGUIImage", ScriptBinding<ScriptSetGUIImage>},
-    {"GetSaveDir", ScriptStandIn},
-    {"CreateUser", ScriptStandIn},
-    {"ActUser", ScriptStandIn},
+    {"GetSaveDir", ScriptBinding<ScriptGetSaveDir>},
+    {"CreateUser", ScriptBinding<ScriptCreateUser>},
+    {"ActUser", ScriptBinding<ScriptActUser>},
     {"GetUsersList", ScriptNoOp},
     {"UserByDir", ScriptNoOp},
     {"GetGameInfo", ScriptNoOp},
@@ -309,7 +306,7 @@ const GameScriptFunction kGameScriptFunctions[] = {
     {"Difficulty", ScriptBinding<ScriptDifficulty>},
     {"AutoSave", ScriptBinding<ScriptAutoSave>},
     {"TrnAutoSave", ScriptBinding<ScriptTrnAutoSave>},
-    {"Cheat", ScriptStandIn},
+    {"Cheat", ScriptBinding<ScriptCheat>},
     {"Fsaa", ScriptBinding<ScriptFsaa>},
     {"GetTerrainTxrs", ScriptNoOp},
     {"GetTerrainGrTxrs", ScriptNoOp},

@@ -10,6 +10,9 @@
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"
+#include "sound/manual_sound.h"
+#include "sound/wav_test_util.h"
+#include "support/data_folder.h"
 #include "world/location/location.h"
 
 namespace {
@@ -173,6 +176,15 @@ TEST(ActorStatsTest, TheHerosManaAlertSoundsOnlyUnderAShield) {
         {false, 0.5f, 100.0f, 10.0f, false, false}, // not the hero
     };
     InitMathTables();
+    DataFolder data;
+    data.Write("data\\sounds\\mana.wav", MakeWav(WavFields().Data(Ramp16(20000, 0, 1))));
+    ManualSound sound;
+    ASSERT_TRUE(sound.Create(8));
+    gameSession.manaAlert = "mana.wav";
+    auto alertPlays = [] {
+        const int32_t id = gameSession.alertSoundIds[1];
+        return id != 0 && soundManager->IsPlaying(id);
+    };
     for (const Case& c : cases) {
         Location location;
         Actor actor;
@@ -180,13 +192,15 @@ TEST(ActorStatsTest, TheHerosManaAlertSoundsOnlyUnderAShield) {
         if (c.hero) location.hero = &actor;
         actor.manaShieldRatio = c.shield;
         actor.mana = c.from;
-        gameSession.manaAlertPlaying = c.alertBefore;
+        if (c.alertBefore) gameSession.PlayManaAlert();
+        ASSERT_EQ(alertPlays(), c.alertBefore);
         actor.SetMana(c.to);
-        EXPECT_EQ(gameSession.manaAlertPlaying, c.alertAfter) << c.from << " -> " << c.to;
+        EXPECT_EQ(alertPlays(), c.alertAfter) << c.from << " -> " << c.to;
         EXPECT_FLOAT_EQ(actor.mana, c.to);
         actor.location = nullptr;
+        gameSession.StopManaAlert();
     }
-    gameSession.manaAlertPlaying = false;
+    gameSession.manaAlert.clear();
 }
 
 TEST(ActorStatsTest, TheSumAddsEveryValue) {

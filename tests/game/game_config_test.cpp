@@ -18,6 +18,7 @@
 #include "foundation/exception.h"
 #include "fx/effect_library.h"
 #include "game/game_config.h"
+#include "foundation/localisation.h"
 #include "game/game_session.h"
 #include "support/log_capture.h"
 #include "world/sky/time_environment_table.h"
@@ -173,7 +174,11 @@ TEST_F(GameConfigTest, PortalEffectsAddUpAndTheLanguageFileOverrides) {
     data.Write("fx\\b.glow", "(size 20)\n");
     data.Write(kConfig, "(portalFx fx\\a.glow fx\\missing.glow)\n(portalTime 2)\n(readMin 4)\n");
     data.Write("data\\local\\config.txt", "(portalFx fx\\b.glow)\n(portalTime 3)\n");
+    // The language folder as at start-up: a test that started the program may have left another.
+    const std::string previousFolder = languageFolder;
+    languageFolder = "data\\local\\";
     gameSession.Init();
+    languageFolder = previousFolder;
     ASSERT_EQ(gameSession.portalEffects.size(), 2u);
     EXPECT_EQ(gameSession.portalEffects[0]->name, "fx\\a.glow");
     EXPECT_EQ(gameSession.portalEffects[1]->name, "fx\\b.glow");

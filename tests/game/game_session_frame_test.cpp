@@ -1,7 +1,6 @@
-// The session's frame step, with the flow actions still stand-ins that say their calls (and the
-// editor's menu script saying its own; the saves, without a save folder, say their file in the
-// log): which stored requests and keys lead to which action, with and without a location, in menu
-// mode and in the editor.
+// The session's frame step, its actions seen by what they leave (the editor's menu script says its
+// call; the saves, without a save folder, say their file in the log): which stored requests and
+// keys lead to which action, with and without a location, in menu mode and in the editor.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window.h"
 #include "platform/render_test_util.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
@@ -79,13 +79,31 @@ protected:
     std::function<void(const char*)> onCall;
 };
 
+// The begin-game action of these tests shows it; it counts its showings and may ask to begin again.
+class BegunWindow : public GUIWindow {
+public:
+    void OnVisibilityChanged(bool notify) override {
+        GUIWindow::OnVisibilityChanged(notify);
+        if (!visible) return;
+        ++shows;
+        if (askAgain) gameSession.pendingRequest = 1;
+    }
+    int shows = 0;
+    bool askAgain = false;
+};
+
 TEST_F(SessionFrameTest, WithoutALocationTheRequestsRunAndTheGameKeysDoNothing) {
+    auto* begun = new BegunWindow;
+    begun->SetName("begun");
+    guiManager.AddWindow(begun, false);
+    gameSession.beginGameAction = GameAction{kActionGui, "begun"};
     gameSession.pendingRequest = 1;
     gameSession.loadLastRequest = 1;
     gameSession.pendingLocation = "town";
     Strike({"p", "f5"});
     // "town" has no file: the pending location is tried once and dropped.
-    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame"}));
+    EXPECT_EQ(Step(), Calls{});
+    EXPECT_EQ(begun->shows, 1) << "the game began";
     EXPECT_EQ(gameSession.paused, 0);
     EXPECT_EQ(gameSession.pendingRequest, 0);
     EXPECT_EQ(gameSession.loadLastRequest, 0);
@@ -93,12 +111,16 @@ TEST_F(SessionFrameTest, WithoutALocationTheRequestsRunAndTheGameKeysDoNothing) 
     EXPECT_EQ(gameSession.frameTimerResetRequest, 0);
 
     // A request made again while its action runs is cleared with it: one request, one action.
-    onCall = [](const char* call) {
-        if (std::string(call) == "GameSession::BeginGame") gameSession.pendingRequest = 1;
-    };
+    begun->askAgain = true;
     gameSession.pendingRequest = 1;
-    EXPECT_EQ(Step(), (Calls{"GameSession::BeginGame"}));
-    EXPECT_EQ(Step(), Calls{});
+    Step();
+    EXPECT_EQ(begun->shows, 2);
+    Step();
+    EXPECT_EQ(begun->shows, 2);
+    gameSession.beginGameAction = GameAction();
+    guiManager.CloseAll();
+    guiManager.RemoveWindow(begun);
+    delete begun;
 }
 
 TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
@@ -136,8 +158,10 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     EXPECT_EQ(gameSession.autosaveCountdown, 1);
     location.renderEnabled = 1;
     gameSession.endGameRequest = 1;
-    EXPECT_EQ(Step(), (Calls{"GameSession::EndGame"})) << "the end of the game ends the step";
-    EXPECT_EQ(gameSession.autosaveCountdown, 1);
+    Step();
+    EXPECT_EQ(gameSession.currentLocation, nullptr) << "the game ended";
+    EXPECT_EQ(gameSession.autosaveCountdown, 1) << "the end of the game ends the step";
+    gameSession.currentLocation = &location;
     EXPECT_EQ(Step(), Calls{});
     EXPECT_NE(LogCapture::Text().find("\"auto_save.sav\""), std::string::npos);
     EXPECT_EQ(gameSession.autosaveCountdown, 0);

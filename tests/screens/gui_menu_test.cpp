@@ -258,16 +258,15 @@ TEST_F(GuiMenuPagesTest, ASwitchRunsTheFirstCaseThatHoldsOnTheScreenState) {
 
 namespace {
 
-// Play's slide show begins the game as its window closes, and closing the menu closes that window
-// again: the begin-game action waits for the session's next frame step.
+// Play's slide show begins the game as its window closes, and beginning closes every window, that
+// one among them: the slide show asks for the game, and the session's next frame step begins it.
 TEST_F(GuiMenuPagesTest, BeginningTheGameFromTheMenuWaitsForTheNextFrameStep) {
     gameSession.beginGameAction.kind = kActionBeginNow;
     gameSession.beginLocation = "data\\levels\\none\\none.trn";
     ASSERT_TRUE(guiManager.OpenMenu("second"));
-    gameSession.BeginGame();
+    gameSession.pendingRequest = 1;  // as the slide show's end asks
     EXPECT_TRUE(guiManager.IsMenuModeOn());
-    EXPECT_EQ(gameSession.pendingRequest, 1);
-    gameSession.BeginGame();  // as the frame step does
+    gameSession.Frame();
     EXPECT_FALSE(guiManager.IsMenuModeOn());
     EXPECT_EQ(gameSession.pendingRequest, 0);
     EXPECT_EQ(gameSession.currentLocation, nullptr);  // the file is missing

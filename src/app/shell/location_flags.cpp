@@ -1,0 +1,24 @@
+#include "app/shell/location_flags.h"
+
+#include "events/dialogue/flag_set.h"
+#include "game/game_session.h"
+#include "world/location/location.h"
+
+namespace {
+
+void RefreshLocation() {
+    if (Location* location = gameSession.currentLocation) location->ResetEnvironment();
+}
+
+}  // namespace
+
+void SetObjectFlagAndRefreshLocation(const DynArray<Flag*>& flags, int value) {
+    FlagSet::SetAllValues(flags, value);
+    RefreshLocation();
+}
+
+void SetNamedFlagAndRefreshLocation(const char* name, int value) {
+    if (!name) return;
+    globalFlags.GetOrAdd(name, value, nullptr);
+    RefreshLocation();
+}
