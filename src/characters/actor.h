@@ -553,6 +553,10 @@ public:
     int32_t actionCode = 0;
     int32_t aiState = 0;                  // of the active AI controller
 
+    // Stand-ins until the damage pipeline and summoning land (actor_low_life_placeholder.cpp).
+    void SetHitPoints(float value) override;  // stand-in: the low-life floor, then the base setter
+    void ReleaseSummon(Actor* demon);         // stand-in: drops it from summoned and clears its master
+
 private:
     // Definition keys of actor_definition.cpp that need several lines.
     void ReadDayTimeFactors(ParconCursor& cursor);
