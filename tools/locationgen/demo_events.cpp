@@ -108,6 +108,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     lever->name = "Lever";
     lever->id = 1;  // the box's parInt0
     lever->identifiers = &manager.identifiers;
+    constexpr int kParentPoint = 100000;  // an action names its event's point by id + 100000
     for (int id : {2, 3}) {
         const float z = id == 2 ? 300.0f : -240.0f;
         const float x = id == 2 ? DemoRoadX(z) : DemoRoadX(z) - 140.0f;
@@ -123,8 +124,8 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         std::initializer_list<DemoValue> values;
     } leverSteps[] = {
         {"Close the road", "PathControl", {"road_block", 1}},
-        {"Sparks", "SetDamageField", {2, 0, 40, 8, 5, "data\\fx\\demo\\spark.glow", 0, "lever_sparks", 0}},
-        {"Blast", "Explode", {3, 60, 10, 0, "data\\fx\\demo\\boom.fx", 1}},
+        {"Sparks", "SetDamageField", {kParentPoint + 2, 0, 40, 8, 5, "data\\fx\\demo\\spark.glow", 0, "lever_sparks", 0}},
+        {"Blast", "Explode", {kParentPoint + 3, 60, 10, 0, "data\\fx\\demo\\boom.fx", 1}},
         {"Gateway", "SetGateway", {"portal", "data\\levels\\demo\\ridge.trn", "ridge_entry", 0}},
     };
     for (const auto& step : leverSteps) {
