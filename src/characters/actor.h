@@ -697,6 +697,9 @@ public:
     void UpdateSummoned(bool /*release*/) {}       // stand-in until the helpers land
     void UnregisterGuiWindows() {}                 // stand-in until the orders land
     bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
+    // Stand-ins until the damage pipeline and summoning land (actor_low_life_placeholder.cpp).
+    void SetHitPoints(float value) override;  // stand-in: the low-life floor, then the base setter
+    void ReleaseSummon(Actor* demon);         // stand-in: drops it from summoned and clears its master
 
 private:
     // Definition keys of actor_definition.cpp that need several lines.

@@ -14,6 +14,7 @@
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/field_tags.h"
 #include "foundation/chunk_reader.h"
+#include "foundation/random.h"
 #include "fx/effect_list.h"
 #include "level_fields_fixture.h"
 #include "models/dev_fx.h"
@@ -284,6 +285,9 @@ TEST_F(ThunderTest, AMissingBoltFileStillDamagesTheStrip) {
 // time reads as 0 (its second "time" record has three values). A saved bolt file outside the data
 // folders is refused.
 TEST_F(ThunderTest, EachKindComesBackFromASave) {
+    // The disc's noise moves its edge pieces in or out: the draws start from a known state, whatever
+    // ran before.
+    CrtSeed(1);
     auto* fx = new DevFx;
     fx->AddEffect("data\\fx\\bolt.glow", false);
     std::unique_ptr<LevelObject> fxPrototype(fx);

@@ -10,6 +10,11 @@
 #include "event_fixture.h"
 #include "events/active_box.h"
 #include "events/event_object_kinds.h"
+#include "events/behaviour/action_registry.h"
+#include "events/fields/field_effect_manager.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_list.h"
+#include "events/path_control_box.h"
 #include "foundation/fast_math.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
@@ -106,6 +111,41 @@ TEST_F(PortalWalkTest, TheHeroGoesThroughTheDemoPortalToTheRidgeAndBack) {
     EXPECT_EQ(hero->location, demo);
     EXPECT_NEAR(hero->position.x, stand.x, 60.0f);
     EXPECT_NEAR(hero->position.z, stand.z, 60.0f);
+}
+
+// The lever beside the portal: using it runs the demo's callable event, which closes the road,
+// lays the sparks, sets off the blast, and turns the portal into a gateway to the same entry.
+TEST_F(PortalWalkTest, TheDemoLeverClosesTheRoadBurnsAndTurnsThePortalIntoAGateway) {
+    // The events name their functions, found in the registry as the game's start-up builds it.
+    actionRegistry.Destroy();
+    ActionRegistry::Build();
+    Location* demo = gameSession.LoadLocation(kDemo, 1);
+    ASSERT_NE(demo, nullptr);
+    ActiveBox* lever = BoxIn(demo, "lever");
+    ASSERT_NE(lever, nullptr);
+    EXPECT_EQ(lever->kind, kBoxEvent);
+    auto* road = dynamic_cast<PathControlBox*>(demo->levelObjects->FindByName("road_block", PathControlBox::kKindBit));
+    ASSERT_NE(road, nullptr);
+    EXPECT_FALSE(road->IsLocked());
+    auto* hero = new event_fixture::TestActor;
+    lever->EntryPosition(hero->position, nullptr);
+    demo->dynamicObjects->Add(hero, true);
+    demo->SetHero(hero);
+
+    const size_t effectsBefore = demo->effects->instances.size();
+    ASSERT_TRUE(lever->Activate(hero));
+    EXPECT_TRUE(road->IsLocked());
+    demo->damageFields->FlushPending();
+    bool sparks = false;
+    for (const FieldEffect* field : demo->damageFields->items) sparks = sparks || (field->name && *field->name == "lever_sparks");
+    EXPECT_TRUE(sparks);
+    EXPECT_EQ(demo->effects->instances.size(), effectsBefore + 1) << "the blast's effect";
+    ActiveBox* portal = BoxIn(demo, "portal");
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(portal->kind, kBoxGatewayStrict);
+    EXPECT_EQ(portal->parStr1, "ridge_entry");
+    gameSession.ReleaseLocations();
+    actionRegistry.Destroy();
 }
 
 }  // namespace

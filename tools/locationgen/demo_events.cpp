@@ -1,7 +1,8 @@
 // The demo location's events: on the lake shore, a short scene that greets the hero, sets its own
 // flag and waits for it, has a global behaviour speak the gate guard's two lines in the cut-scene
 // dialogue window and waits for the last, marks the shore as seen for the whole game, and starts
-// the theme again.
+// the theme again. The lever's event closes the road, burns and blasts, and turns the portal into a
+// gateway.
 // Nothing happens without a hero there, so the location's other users see no difference.
 
 #include <initializer_list>
@@ -56,6 +57,7 @@ bool Declare(BehaviourElement& element, const ActionGroup* group, const char* fu
         else if (type == kParamPoint) param.SetPoint(value.number, type);
         else if (type == kParamBehaviour) param.SetBehaviour(value.behaviour, false);
         else if (type == kParamObject) param.SetObject(value.number);
+        else if (type == kParamFloat) param.SetFloat(static_cast<float>(value.number));
         else param.SetInt(value.number, type);
     }
     return true;
@@ -97,6 +99,44 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         action->identifiers = &manager.identifiers;
         declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
     }
+    // The lever's event, called when the hero uses the EVENT box "lever": the path-control box
+    // closes the road, sparks burn on the road for a while, a blast west of the road shakes the
+    // camera (harming only enemies), and the portal becomes a gateway that asks before it leads to
+    // the ridge.
+    auto* lever = new BehaviourEvent;
+    manager.events.push_back(lever);
+    lever->name = "Lever";
+    lever->id = 1;  // the box's parInt0
+    lever->identifiers = &manager.identifiers;
+    constexpr int kParentPoint = 100000;  // an action names its event's point by id + 100000
+    for (int id : {2, 3}) {
+        const float z = id == 2 ? 300.0f : -240.0f;
+        const float x = id == 2 ? DemoRoadX(z) : DemoRoadX(z) - 140.0f;
+        EventPoint at;
+        at.id = id;
+        at.SetBase({x, location.TerrainHeightAt(x, z), z});
+        lever->points.points.push_back(at);
+    }
+    declared = Declare(*lever, actionRegistry.conditions, "OnCall", {}) && declared;
+    const struct {
+        const char* name;
+        const char* function;
+        std::initializer_list<DemoValue> values;
+    } leverSteps[] = {
+        {"Close the road", "PathControl", {"road_block", 1}},
+        {"Sparks", "SetDamageField", {kParentPoint + 2, 0, 40, 8, 5, "data\\fx\\demo\\spark.glow", 0, "lever_sparks", 0}},
+        {"Blast", "Explode", {kParentPoint + 3, 60, 10, 0, "data\\fx\\demo\\boom.fx", 1}},
+        {"Gateway", "SetGateway", {"portal", "data\\levels\\demo\\ridge.trn", "ridge_entry", 0}},
+    };
+    for (const auto& step : leverSteps) {
+        auto* action = new BehaviourAction;
+        lever->actions.push_back(action);
+        action->parent = lever;
+        action->name = step.name;
+        action->identifiers = &manager.identifiers;
+        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
+    }
+    lever->AfterLoad();
     if (!declared) {
         error = "an event function of the demo is not registered";
         return false;

@@ -204,7 +204,8 @@ std::string EntryList(const Location& location) {
 }
 
 // The event objects: a portal to the ridge west of the entry with the point its users stand at, a
-// light point beside the portal and a path-control box across the road that the demo's events can close.
+// light point beside the portal, a path-control box across the road that the demo's events can close,
+// and the lever (an EVENT box) that closes it.
 std::string EventObjectList(const Location& location) {
     constexpr float kPortalX = kEntryX - 120.0f, kPortalZ = kEntryZ + 20.0f;
     std::string list = "objects";
@@ -216,6 +217,9 @@ std::string EventObjectList(const Location& location) {
             " (name \"portal_light\") (color ffaa55) (range 300.0))";
     list += " (obj DEV_PATH_CONTROL " + Position(location, DemoRoadX(300.0f), 300.0f) +
             " (name \"road_block\") (scale 120 60 60))";
+    // The lever beside the portal runs the demo's callable event 1 ("Lever", demo_events.cpp).
+    list += " (obj DEV_ACTIVE_BOX " + Position(location, kPortalX + 40.0f, kPortalZ + 70.0f) +
+            " (name \"lever\") (abType EVENT) (parInt0 1) (parStr0 \"activeBox.lever\") (scale 30 50 30))";
     return list;
 }
 

@@ -33,10 +33,3 @@ int8_t DayTimeFadeSeconds(float fadeTime);
 
 // Registers one declaration into the registry's current group.
 void RegisterDeclaration(ActionRegistry& registry, const ActionDeclaration& declaration);
-
-// Stand-ins until the callbacks are built: a condition that never holds (its event keeps waiting)
-// and an action that finishes at once (a cutscene goes on). Each logs its function's name once.
-int ConditionStandIn(ActionParamList* in, ActionParamList* out, Location* location, EventPointList* points,
-                     EventPointList* parentPoints, FlagSet* flags, BehaviourElement* element, int* state);
-int ActionStandIn(ActionParamList* in, ActionParamList* out, Location* location, EventPointList* points,
-                  EventPointList* parentPoints, FlagSet* flags, BehaviourElement* element, int* state);

@@ -7,11 +7,15 @@
 #include <string>
 
 #include "characters/actor.h"
+#include "characters/demon_placeholder.h"
+#include "characters/object_side.h"
 #include "events/active_box.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/action_param.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
@@ -232,13 +236,62 @@ int RemoveItem(ActionParamList* in, ActionParamList*, Location* location, EventP
     return 1;
 }
 
+// The object of a positive id with a kind bit of the mask, or for -1 the parent event's object.
+GameObject* IdOrEventObject(int32_t reference, uint32_t kindMask, Location* location, BehaviourElement* element) {
+    if (reference == -1) return element && element->parent ? element->parent->eventObject : nullptr;
+    if (reference >= 1 && location && location->dynamicObjects) return location->dynamicObjects->FindById(reference, kindMask);
+    return nullptr;
+}
+
+int SetDialogToldBy(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*,
+                    FlagSet*, BehaviourElement*, int*) {
+    if (!location || !location->dynamicObjects) return 0;
+    // An actor that does not exist yet keeps a cutscene waiting for it.
+    Actor* actor = AsActor(location->dynamicObjects->FindById(GetParamInt(in, 0), kKindActorBit));
+    const char* name = GetParamString(in, 1);
+    Dialogue* dialogue = actor && !Empty(name) ? notesManager.GetOrAddNote(name, false) : nullptr;
+    if (!dialogue) return 0;
+    const char* teller = actor->RawName();
+    dialogue->SetToldBy(teller ? teller : "", true);
+    location->FinishNote(dialogue);
+    return 1;
+}
+
+int DemonFree(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*, FlagSet*,
+              BehaviourElement* element, int*) {
+    if (!location) return 0;
+    GameObject* object = IdOrEventObject(GetParamInt(in, 0), kKindDemonBit, location, element);
+    auto* demon = dynamic_cast<Demon*>(object);
+    if (!demon || !(demon->kindMask & kKindDemonBit)) return 0;
+    demon->Free();
+    return 1;
+}
+
+int SetHpLimit(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*,
+               FlagSet*, BehaviourElement* element, int*) {
+    if (!location) return 0;
+    Actor* actor = AsActor(IdOrEventObject(GetParamInt(in, 0), kKindActorBit, location, element));
+    if (!actor) return 0;
+    actor->lowLifeFraction = GetParamFloat(in, 1);
+    actor->lowLifeEvent = GetParamInt(in, 2);
+    return 1;
+}
+
+int ClearHpLimit(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*,
+                 FlagSet*, BehaviourElement* element, int*) {
+    if (!location) return 0;
+    Actor* actor = AsActor(IdOrEventObject(GetParamInt(in, 0), kKindActorBit, location, element));
+    if (!actor) return 0;
+    actor->lowLifeFraction = 0.0f;
+    actor->lowLifeEvent = 0;
+    return 1;
+}
+
 constexpr const char* kRunFxFilter = "Fx files|*.tube;*.rect;*.gen;*.part;*.bunch;*.fx;*.cont;*.light;*.flash;*.rgen;*.cont";
 constexpr const char* kTrnFilter = "Trn files|*.trn";
 
 }  // namespace object_actions
 
-// The actions on actors that characters do not offer yet (HP limits, demons, the teller of a dialogue)
-// still answer through the stand-in, finished at once.
 const std::vector<ActionDeclaration>& ObjectActionDeclarations() {
     using namespace object_actions;
     static const std::vector<ActionDeclaration> table = {
@@ -285,12 +338,12 @@ const std::vector<ActionDeclaration>& ObjectActionDeclarations() {
           {kParamBool, "Clear old game data"}}},
         {"SetPortalBlock", SetPortalBlock, {{kParamBool, "Block"}}},
         {"GlobalAi", GlobalAi, {{kParamBool, "On"}}},
-        {"SetDialogToldBy", ActionStandIn, {{kParamInt, "Actor Id"}, {kParamString, "Dialog name"}}},
-        {"DemonFree", ActionStandIn, {{kParamInt, "Demon Id (-1=from Event)"}}},
+        {"SetDialogToldBy", SetDialogToldBy, {{kParamInt, "Actor Id"}, {kParamString, "Dialog name"}}},
+        {"DemonFree", DemonFree, {{kParamInt, "Demon Id (-1=from Event)"}}},
         {"SetHpLimit",
-         ActionStandIn,
+         SetHpLimit,
          {{kParamInt, "Actor Id (-1=from Event)"}, {kParamFloat, "Limit [0-1]"}, {kParamInt, "Event Id"}}},
-        {"ClearHpLimit", ActionStandIn, {{kParamInt, "Actor Id (-1=from Event)"}}},
+        {"ClearHpLimit", ClearHpLimit, {{kParamInt, "Actor Id (-1=from Event)"}}},
         {"ShowMap", ShowMap, {{kParamString, "Object name"}, {kParamFloat, "Radius"}}},
         {"ShowInfo", ShowInfo, {{kParamString, "String name"}}},
         {"RemoveItem",

@@ -1,0 +1,14 @@
+-- The demo's own main script, and a count of drawn frames written to "frames.txt" in the user's
+-- folder after every frame, by which a test paces the keys it sends.
+dofile("data\\lua_scripts\\_main.lua")
+
+saveFrames = 0
+demoRender = Render
+
+function Render()
+  demoRender()
+  saveFrames = saveFrames + 1
+  writeto("frames.txt")
+  write(saveFrames)
+  writeto()
+end
