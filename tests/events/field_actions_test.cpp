@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "characters/level_scaling_placeholder.h"
+#include "characters/level_scaling.h"
 #include "event_fixture.h"
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
