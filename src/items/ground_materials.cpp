@@ -2,7 +2,56 @@
 
 #include <cstring>
 
-#include "foundation/stand_in_trace.h"
+#include "foundation/checked_format.h"
+#include "foundation/debug_log.h"
+#include "foundation/parcon.h"
+#include "sound/sound3d.h"
+
+namespace {
+
+// Sound names are formatted into this many bytes at most.
+constexpr size_t kMaxStepName = 255;
+
+// Exactly one %d or %i (flags and a width allowed) besides "%%": the pattern comes from data, so
+// nothing else may decide what the formatter reads.
+bool HasOneNumber(const char* pattern) {
+    int conversions = 0;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ 0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p != 'd' && *p != 'i') return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+void LoadStepItem(ParconList* item) {
+    ParconCursor values(item);
+    const int32_t material = GroundMaterialFromName(item->Name());
+    const int32_t variant = values.NextInt(true, 0);
+    const char* pattern = values.NextString(true, "");
+    int32_t numbers[2] = {0, values.NextInt(true, 0)};
+    while (values.index + 1 < item->count) {
+        numbers[0] = numbers[1];
+        numbers[1] = values.NextInt(false, 0);
+    }
+    if (material < 0 || variant < 0 || variant > 1) return;
+    if (!HasOneNumber(pattern)) {
+        debugLog->Printf("%s, line %d: step sound pattern \"%.60s\" needs exactly one whole-number conversion; "
+                         "ignored\n",
+                         item->sourceFile ? item->sourceFile : "?", item->line, pattern);
+        return;
+    }
+    StepSoundSet& set = GroundMaterialTable::sets[2 * material + variant];
+    set.format = pattern;
+    set.low = numbers[0];
+    set.high = numbers[1];
+}
+
+}  // namespace
 
 int32_t GroundMaterialFromName(const char* name) {
     // In material order: the index is the number.
@@ -14,8 +63,29 @@ int32_t GroundMaterialFromName(const char* name) {
     return kGroundUnknown;
 }
 
-void LoadGroundMaterials(ParconCursor& /*cursor*/) { TraceStandIn("LoadGroundMaterials"); }
+std::string StepSoundSet::NextName() {
+    if (format.empty() || high < low) return {};
+    const int64_t next = static_cast<int64_t>(current) + 1;
+    current = next > high ? low : static_cast<int32_t>(next);
+    return CheckedFormat(kMaxStepName, format.c_str(), current);
+}
 
-void GroundMaterialTable::PlayStepSound(const Vec3& /*point*/, int32_t /*material*/, bool /*running*/) {
-    TraceStandIn("GroundMaterialTable::PlayStepSound");
+StepSoundSet GroundMaterialTable::sets[GroundMaterialTable::kSets];
+
+int32_t GroundMaterialTable::PlayStepSound(const Vec3& point, int32_t material, bool running) {
+    if (material < kGroundGround || material > kGroundMetal) return 0;
+    const int32_t own = 2 * material + (running ? 1 : 0);
+    std::string name = sets[own].NextName();
+    if (name.empty()) name = sets[own ^ 1].NextName();
+    if (name.empty()) name = sets[0].NextName();
+    if (name.empty()) return 0;
+    return sound3D.Play(name.c_str(), false, &point, 450.0f, 0.65f, true, -4, nullptr);
+}
+
+void GroundMaterialTable::Clear() {
+    for (StepSoundSet& set : sets) set = StepSoundSet();
+}
+
+void LoadGroundMaterials(ParconCursor& cursor) {
+    while (cursor.NextList()) LoadStepItem(cursor.CurrentList());
 }

@@ -341,6 +341,3 @@ bool Spell::Cast(Actor* /*caster*/, GameObject* /*target*/, const Vec3* /*point*
                  const SpellPath* /*path*/, int32_t /*level*/) {
     return false;
 }
-
-void Spell::DrawIndicator(const std::vector<Vec3>& /*path*/, const Vec3& /*start*/, const Vec3& /*end*/,
-                          int /*flag*/, Location* /*location*/) {}

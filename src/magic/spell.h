@@ -79,13 +79,27 @@ public:
     // along the path (each may be none) at the level (0: the spell's own); answers false.
     virtual bool Cast(Actor* caster, GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path,
                       int32_t level);
-    // Stand-in until the target indicator lands: the length of the path it follows at the level
-    // (0: the spell's own); 0, no path indicator.
-    virtual int32_t IndicatorValue(int32_t /*level*/) { return 0; }
-    // Stand-in until the target indicator lands: draws the route indicator along the path (node
-    // positions) from start to end; draws nothing.
+
+    // --- Target indicator (spell_indicator.cpp) ---
+    // The longest route to search for a path spell at the level (0: the spell's own); 0 for a spell
+    // not aimed along a path, which draws no indicator.
+    int32_t IndicatorValue(int32_t level);
+    // Once per frame while the route is shown: path holds the route's node positions, start and end
+    // the hero's place and the aimed point; flag is not read. A ribbon along the route, or a ground
+    // decal and an upright quad at its far end when the spell has their textures. Fewer than two
+    // nodes draw nothing.
     void DrawIndicator(const std::vector<Vec3>& path, const Vec3& start, const Vec3& end, int flag,
                        Location* location);
+    // The animated ribbon through the control points.
+    void DrawPathRibbon(std::vector<Vec3> points);
+    // Two crossed quads of half width from `from` to `to` around the axis; a segment of no length
+    // draws nothing.
+    static void DrawRibbonSegment(const Vec3& from, const Vec3& to, const Vec3& axis, uint32_t colour,
+                                  float halfWidth, float offset);
+    void DrawGroundDecal(const Vec3& point, Location* location);
+    void DrawUprightQuad(const Vec3& point);
+    // The ribbon's texture runs along it: the offset grows by 2 per second, shared by every spell.
+    static float ribbonTextureOffset;
 
     // --- Loading and copying ---
     // A loaded spell, or none when the file cannot be read. A known key without its value raises the

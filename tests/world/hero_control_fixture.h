@@ -108,9 +108,12 @@ public:
 
 class PathSpell : public Spell {
 public:
-    explicit PathSpell(int32_t length) : pathLength(length) {}
-    int32_t IndicatorValue(int32_t) override { return pathLength; }
-    int32_t pathLength;
+    // As loaded with (pathLen length) and aimed along a path; 0: a spell cast at once.
+    explicit PathSpell(int32_t length) {
+        if (length == 0) return;
+        targetKind = kTargetPath;
+        pathLen = LevelScaledValue::Constant(static_cast<float>(length));
+    }
 };
 
 // Input as the window delivers it, one frame at a time.

@@ -12,6 +12,9 @@
 #include "hero_control_fixture.h"
 #include "level/area_fixture.h"
 #include "level/navigation_map.h"
+#include "platform/render_test_util.h"
+#include "support/scoped_value.h"
+#include "support/shared_vertex_buffers.h"
 
 namespace hero_test {
 namespace {
@@ -118,6 +121,19 @@ TEST(HeroControl, CtrlRunsAndTheRouteIsShownWhileRightIsHeld) {
     EXPECT_EQ(location.spellRange, 6);
     EXPECT_FALSE(location.routePoints.empty());
     EXPECT_FLOAT_EQ(location.routeStart.x, hero->position.x);
+    {
+        // The location draws the route as the spell's ribbon: a pair of crossed quads a segment.
+        NullDevice nd;
+        ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
+        SharedVertexBuffers buffers{*nd.device, SharedVertexBuffers::kShared};
+        nd.backend->trace.clear();
+        hero->selectedSpell->DrawIndicator(location.routePoints, location.routeStart, location.routeEnd, 0, &location);
+        int segments = 0;
+        for (const std::string& line : nd.backend->trace)
+            segments += line.rfind("draw type=4 ", 0) == 0 && line.find("vertices=8 indices=12") != std::string::npos;
+        EXPECT_GE(segments, 1);
+        EXPECT_LE(segments, static_cast<int>(location.routePoints.size()) - 1);
+    }
     Play(location, {"C- R-"});
     EXPECT_FALSE(hero->runMode);
     EXPECT_EQ(location.spellRange, 0);

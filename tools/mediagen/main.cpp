@@ -8,6 +8,8 @@
 // beep8.wav     8-bit mono, 11025 Hz: a 250 ms 880 Hz beep with short fades.
 // item_drop.wav    16-bit mono, 22050 Hz: half a second of a sinking whistle, looped while an item falls.
 // item_ground.wav  16-bit mono, 22050 Hz: a 300 ms thud as an item lands.
+// step_ground1..3.wav, step_grass1..2.wav  16-bit mono, 22050 Hz: 150 ms footsteps, a thud under a
+//                  scuff; each number a little higher, grass softer and hissier.
 // music/
 // demo_theme.ogg  Ogg Vorbis stereo, 44100 Hz: eight seconds of arpeggios over four chords, each note
 //                 and chord dying away before the next, so the piece loops without a seam.
@@ -98,6 +100,15 @@ double ItemGround(int frame, int) {
     const double t = frame / 22050.0;
     const double noise = std::sin(frame * 12.9898) * 43758.5453;
     return std::exp(-t / 0.06) * (0.7 * std::sin(2 * kPi * 140 * t) + 0.1 * (noise - std::floor(noise) - 0.5));
+}
+
+// A footstep: a low thud under a short scuff of noise; kPitch Hz, kHiss the noise's share in tenths.
+template <int kPitch, int kHiss>
+double Step(int frame, int) {
+    const double t = frame / 22050.0;
+    const double noise = std::sin(frame * 78.233) * 43758.5453;
+    const double scuff = kHiss / 10.0 * std::exp(-t / 0.025) * (noise - std::floor(noise) - 0.5);
+    return std::exp(-t / 0.04) * 0.6 * std::sin(2 * kPi * kPitch * t) + scuff;
 }
 
 double Hum(int frame, int channel) {
@@ -211,6 +222,11 @@ int main(int argc, char** argv) {
         {"beep8.wav", 1, 11025, 8, 11025 / 4, Beep},
         {"item_drop.wav", 1, 22050, 16, 22050 / 2, ItemDrop},
         {"item_ground.wav", 1, 22050, 16, 22050 * 3 / 10, ItemGround},
+        {"step_ground1.wav", 1, 22050, 16, 22050 * 15 / 100, Step<90, 4>},
+        {"step_ground2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<100, 4>},
+        {"step_ground3.wav", 1, 22050, 16, 22050 * 15 / 100, Step<110, 4>},
+        {"step_grass1.wav", 1, 22050, 16, 22050 * 15 / 100, Step<80, 8>},
+        {"step_grass2.wav", 1, 22050, 16, 22050 * 15 / 100, Step<95, 8>},
     };
     for (const auto& s : sounds) {
         const std::string path = dir + "/sounds/" + s.name;
