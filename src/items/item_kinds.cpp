@@ -1,8 +1,10 @@
 #include "items/item.h"
+#include "items/magic_item.h"
 #include "level/dynamic_object_manager.h"
 
 // One explicit call at start-up: registrations made by static initialisers could be dropped by the
 // linker from the static library.
 void RegisterItemKinds() {
     DynamicObjectManager::RegisterKind("ITEM", []() -> DynamicObject* { return new Item; });
+    DynamicObjectManager::RegisterKind("MAGICITEM", []() -> DynamicObject* { return new MagicItem; });
 }
