@@ -1,4 +1,5 @@
 #include "items/item.h"
+#include "items/magic_item.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 
@@ -7,4 +8,5 @@
 void RegisterItemKinds() {
     DynamicObjectManager::RegisterKind("ITEM", []() -> DynamicObject* { return new Item; });
     DynamicObjectManager::RegisterKind("WEAPON", []() -> DynamicObject* { return new Weapon; });
+    DynamicObjectManager::RegisterKind("MAGICITEM", []() -> DynamicObject* { return new MagicItem; });
 }

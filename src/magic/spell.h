@@ -31,6 +31,7 @@ class Actor;
 class GameObject;
 class GUIImage;
 class GUIMagic;
+class GUIMemo;
 class GUIWindow;
 class Item;
 class Location;
@@ -127,6 +128,21 @@ public:
     // spell's name first.
     void LinkItemMagic(bool lookUp);
     void SetFixedDamage(float first, float second);
+
+    // --- Descriptions (spell_description.cpp) ---
+    // The name line: as a book or scroll when such an item carries the spell; none without a text.
+    // A composed line is written into buffer.
+    const char* Description(std::string& buffer) const;
+    // The school word and the kind-of-magic word; none when neither exists.
+    const char* SchoolText(std::string& buffer) const;
+    // A tooltip number at the level: kind 1 the mana cost (none for a scroll), others the effect's.
+    float ParameterAt(int kind, int atLevel) const;
+    void DescribeParameters(GUIMemo* memo, int atLevel) const;
+    // The lines of one property bit (0x01 name, 0x04 level and numbers, 0x10 requirement); false for
+    // a bit that has none. Requirements are judged at atLevel, numbers shown at shownAt.
+    bool DescribeProperty(GUIMemo* memo, uint32_t bit, int atLevel, int shownAt) const;
+    // Each bit 0x0001 .. 0x1000 of the mask in rising order, shown levelDifference above the spell's.
+    void DescribeProperties(GUIMemo* memo, uint32_t mask, int levelDifference) const;
 
     uint8_t form = 0;
     uint8_t spellCode[4] = {};

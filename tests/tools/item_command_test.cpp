@@ -43,6 +43,30 @@ TEST_F(ItemCommand, TheDemoGoldCountsItsCoins) {
     EXPECT_NE(out.find("\"typeMask\":131072"), std::string::npos) << out;
 }
 
+TEST_F(ItemCommand, TheDemoMagicItemsTakeTheirSpells) {
+    // The demo strings lie in the language root itself, so the language folder is ".".
+    const struct {
+        const char* file;
+        const char* name;
+        const char* requirement;
+    } cases[] = {
+        {"book_fireball", "Book of Fire", "Requires: Knowledge 10"},
+        {"scroll_heal", "Scroll of Healing", "Requires: Knowledge 5"},
+        {"demon_imp", "Imp", "Requires: Knowledge 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string out, err;
+        ASSERT_EQ(RunSubcommand(ProjectRoot(), "item",
+                                {"--lang", ".", std::string("data\\items\\magic\\") + c.file + ".magicitem"}, out, err),
+                  0)
+            << err;
+        const std::string head = std::string("{\"type\":\"MAGIC_ITEM\",\"name\":\"") + c.name + "\"";
+        EXPECT_NE(out.find(head), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("[\"FFC8E8B9\",\"") + c.requirement + "\"]]}"), std::string::npos) << out;
+    }
+}
+
 TEST_F(ItemCommand, UsageAndUnreadableFiles) {
     Write("items/plain.txt", "(price 3)\n");
     std::string out, err;

@@ -1,11 +1,14 @@
-// datatool [--root DIR] spell [--config PATH] [--lang LANG] [--levels A-B] PATH: a spell definition as
-// the game loads it (on the Null render device), as one line of JSON:
+// datatool [--root DIR] spell [--config PATH] [--lang LANG] [--levels A-B] [--describe MASK] PATH: a
+// spell definition as the game loads it (on the Null render device), as one line of JSON:
 //   {"name","file","form","code":[4 bytes],"school","effect":B,"targetKind","repeat","range",
-//    "maxLevel","levels":[{"level","mana","belief","know","fxScale","pathLen"}...]}
+//    "maxLevel","levels":[{"level","mana","belief","know","fxScale","pathLen"[,"lines"]}...]}
 // one level entry for each level A..B (default 1-1): the mana and belief costs and the effect scale
-// at the level, the knowledge it requires (rounded down) and the path length (rounded). Exit 64 for a
-// usage error, 2 when PATH or the config cannot be read.
+// at the level, the knowledge it requires (rounded down) and the path length (rounded). With
+// --describe each entry also has "lines":[["AARRGGBB",S]...], the description of the parts of MASK
+// with the spell at that level, no hero and no carrying item, before wrapping. Exit 64 for a usage
+// error, 2 when PATH or the config cannot be read.
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,13 +17,16 @@
 #include "datatool.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
+#include "game/game_session.h"
 #include "game_options.h"
+#include "gui/gui_memo.h"
 #include "magic/spell.h"
 #include "null_render_scope.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: datatool spell [--config PATH] [--lang LANG] [--levels A-B] PATH\n";
+constexpr const char* kUsage =
+    "usage: datatool spell [--config PATH] [--lang LANG] [--levels A-B] [--describe MASK] PATH\n";
 // Levels are the spell's signed bytes; a wider range asks for nothing the game can hold.
 constexpr int kLowestLevel = -128, kHighestLevel = 127;
 
@@ -43,7 +49,21 @@ bool ParseLevels(const std::string& text, int& first, int& last) {
     return first <= last && first >= kLowestLevel && last <= kHighestLevel;
 }
 
-std::string SpellJson(const Spell& spell, int first, int last) {
+// The description lines of the mask's parts at the spell's own level.
+std::string DescriptionJson(const Spell& spell, uint32_t mask) {
+    GUIMemo memo;
+    spell.DescribeProperties(&memo, mask, 0);
+    std::string json = "[";
+    char colour[16];
+    for (size_t i = 0; i < memo.keptTexts.size(); ++i) {
+        std::snprintf(colour, sizeof colour, "%08X", memo.keptTexts[i].colour);
+        json += (i ? ",[\"" : "[\"") + std::string(colour) + "\"," + JsonQuoted(memo.keptTexts[i].text) + "]";
+    }
+    return json + "]";
+}
+
+// describe: with a mask, each level entry gets its lines (the spell's level is set to the entry's).
+std::string SpellJson(Spell& spell, int first, int last, const uint32_t* describe) {
     std::string json = "{\"name\":" + JsonNameOrNull(spell.name);
     json += ",\"file\":" + JsonQuoted(spell.fileName);
     json += ",\"form\":" + std::to_string(spell.form);
@@ -66,7 +86,14 @@ std::string SpellJson(const Spell& spell, int first, int last) {
         json += ",\"know\":" + std::to_string(spell.requireKnow.FloorAt(level));
         json += ",\"fxScale\":";
         AppendJsonFloat(json, spell.fxScale.ValueAt(level));
-        json += ",\"pathLen\":" + std::to_string(spell.pathLen.RoundedAt(level)) + "}";
+        json += ",\"pathLen\":" + std::to_string(spell.pathLen.RoundedAt(level));
+        if (describe) {
+            const int8_t own = spell.level;
+            spell.level = static_cast<int8_t>(level);
+            json += ",\"lines\":" + DescriptionJson(spell, *describe);
+            spell.level = own;
+        }
+        json += "}";
     }
     return json + "]}";
 }
@@ -80,6 +107,8 @@ int SpellCommand(DatatoolContext& context) {
         return kDatatoolUsageError;
     }
     int first = 1, last = 1;
+    bool describe = false;
+    uint32_t mask = 0;
     std::string path;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--levels") {
@@ -87,6 +116,12 @@ int SpellCommand(DatatoolContext& context) {
                 context.err << "datatool spell: --levels needs A-B with A <= B, each within -128..127\n";
                 return kDatatoolUsageError;
             }
+        } else if (args[i] == "--describe") {
+            if (i + 1 >= args.size() || !ParseOptionNumber(args[++i], mask)) {
+                context.err << "datatool spell: --describe needs a number\n";
+                return kDatatoolUsageError;
+            }
+            describe = true;
         } else if (args[i].rfind("--", 0) == 0 || !path.empty()) {
             context.err << kUsage;
             return kDatatoolUsageError;
@@ -119,7 +154,13 @@ int SpellCommand(DatatoolContext& context) {
             context.err << e.text << "\n";
             code = kDatatoolUnreadable;
         }
-        if (spell) context.out << SpellJson(*spell, first, last) << "\n";
+        if (spell) {
+            // No hero: requirement lines show as met.
+            Location* savedLocation = gameSession.currentLocation;
+            gameSession.currentLocation = nullptr;
+            context.out << SpellJson(*spell, first, last, describe ? &mask : nullptr) << "\n";
+            gameSession.currentLocation = savedLocation;
+        }
     }
     ResetGameOptions();
     return code;
@@ -127,4 +168,4 @@ int SpellCommand(DatatoolContext& context) {
 
 }  // namespace
 
-DATATOOL_COMMAND("spell", "[--config PATH] [--lang LANG] [--levels A-B] PATH", SpellCommand);
+DATATOOL_COMMAND("spell", "[--config PATH] [--lang LANG] [--levels A-B] [--describe MASK] PATH", SpellCommand);

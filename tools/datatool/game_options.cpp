@@ -13,7 +13,7 @@
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_prices.h"
-#include "magic/magic_texts_placeholder.h"
+#include "magic/spell_description.h"
 
 bool ParseOptionNumber(const std::string& text, uint32_t& value) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -118,5 +118,6 @@ bool ApplyGameOptions(const GameOptions& options, std::string& error) {
 
 void ResetGameOptions() {
     localStrings.Clear();
+    LoadMagicTexts();  // the words pointed into the dropped table
     languageFolder = savedLanguageFolder;
 }

@@ -52,7 +52,7 @@
 #include "level/dynamic_object_tree.h"
 #include "level/building.h"
 #include "level/path_buffer.h"
-#include "magic/magic_texts_placeholder.h"
+#include "magic/spell_description.h"
 #include "models/model_effect_library.h"
 #include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/skeletal_model_manager.h"
