@@ -68,8 +68,10 @@ const char* SourceOf(const ParconList* list) { return list && list->sourceFile ?
 bool PrototypeCache::clearing = false;
 
 std::vector<DynamicObject*>& PrototypeCache::List() {
-    static std::vector<DynamicObject*> list;
-    return list;
+    // Never destroyed: objects held by other statics (the item generator's prototypes) release their
+    // prototypes here during the program's exit, after a static list would already be gone.
+    static auto* list = new std::vector<DynamicObject*>;
+    return *list;
 }
 
 const std::vector<DynamicObject*>& PrototypeCache::Prototypes() { return List(); }
