@@ -93,6 +93,9 @@ void DynamicObject::EnsureWalker() {
     if (walker && walker->owner == area) return;
     RemoveWalker();
     walker = area->CreatePos();
+    // A new walker stands where the object stands: a map rebuild moves every walker to its nearest
+    // walkable point and the objects after them.
+    walker->point = position;
     walker->radius = radius;
     walker->listener = this;
 }
