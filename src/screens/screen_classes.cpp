@@ -25,6 +25,8 @@
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/gui_sizeable.h"
+#include "screens/windows/item_combination.h"
 #include "screens/windows/new_game_screen.h"
 #include "screens/windows/saved_games_screen.h"
 #include "screens/windows/select_user_screen.h"
@@ -78,6 +80,8 @@ void RegisterGameScreenClasses() {
     SetGuiWindowMaker("GUIMenu", MakeWindow<GUIMenu>);
     SetGuiWindowMaker("GUIEditWnd", MakeWindow<GUIEditWnd>);
     SetGuiWindowMaker("GUICutSceneDialog", MakeWindow<GUICutSceneDialog>);
+    SetGuiWindowMaker("GUISizeable", MakeWindow<GUISizeable>);
+    SetGuiWindowMaker("GUIItemComb", MakeWindow<GUIItemComb>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui_window_factory.h"
 #include "gui/gui_window_fixture.h"
+#include "screens/screen_classes.h"
 #include "screens/windows/gui_sizeable.h"
 
 namespace {
@@ -128,6 +130,12 @@ TEST_F(GuiSizeableTest, ACopyTakesTheFrameFromAFramedWindowOnly) {
     fromPlain.CopyFrom(plain);
     EXPECT_EQ(fromPlain.frameSize, 0);
     EXPECT_EQ(fromPlain.bkgColor, 0x44000000u);
+}
+
+TEST_F(GuiSizeableTest, TheWindowFactoryMakesTheFramedAndTheCombinationWindow) {
+    RegisterGameScreenClasses();
+    EXPECT_TRUE(CreateGuiWindow("GUISizeable")->kindBits & kGuiSizeableKind);
+    EXPECT_TRUE(CreateGuiWindow("GUIItemComb")->kindBits & kGuiItemCombKind);
 }
 
 }  // namespace
