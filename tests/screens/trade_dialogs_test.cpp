@@ -217,6 +217,18 @@ TEST_F(TradeDialogTest, RepairDialogShowsDurabilityAndRefusesAFreeRepair) {
     EXPECT_EQ(Button(dialog, "itemRepair.do"), nullptr);
 }
 
+TEST_F(TradeDialogTest, AnItemThatDoesNotWearShowsAsWholeAndFree) {
+    PlacedItem& item = AddItem("ring");
+    item.durability = {0, 0};
+    ItemRepairDialog& dialog = Open<ItemRepairDialog>(item);
+    const std::vector<Shown> lines = Lines(dialog);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2].text, "itemRepair.value");
+    EXPECT_EQ(lines[3].text, "0");
+    EXPECT_EQ(lines[3].colour, ItemTradeDialog::kCannotPay);
+    EXPECT_EQ(Button(dialog, "itemRepair.do"), nullptr);
+}
+
 TEST_F(TradeDialogTest, LocalisedFormatsThatDoNotFitTheNumbersShowLiterally) {
     localStrings.Set("itemProp.durablity", "%s of %n");
     PlacedItem& item = AddItem("sword");
