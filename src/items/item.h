@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
+#include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 #include "items/item_types.h"
 
@@ -156,6 +157,17 @@ public:
     int32_t SellPrice() const { return 0; }
     int32_t ReservePrice() const { return 0; }
     void ComputeValues() {}
+    // The combination preview with the ingredients (stand-in until the combining rules land: no change, price 0).
+    bool PreviewCombination(const DynArray<Item*>& /*ingredients*/, float* damageBonus, float* current, float* maximum,
+                            float* requirementChanges, int16_t* propertyIncreases, int32_t* price) const {
+        *damageBonus = 0.0f;
+        *current = durability.low;
+        *maximum = durability.high;
+        for (int i = 0; i < kRequirementCount; ++i) requirementChanges[i] = 0.0f;
+        for (int i = 0; i < kItemPropertyCount; ++i) propertyIncreases[i] = 0;
+        *price = 0;
+        return baseRecord != nullptr;
+    }
 
     // --- Fields, in order ---
     DynamicObject* owner = nullptr;  // the actor carrying the item; null on the ground

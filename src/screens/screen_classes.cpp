@@ -29,7 +29,9 @@
 #include "screens/windows/gui_faces.h"
 #include "screens/windows/gui_info.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/gui_sizeable.h"
 #include "screens/windows/gui_spoil.h"
+#include "screens/windows/item_combination.h"
 #include "screens/windows/new_game_screen.h"
 #include "screens/windows/saved_games_screen.h"
 #include "screens/windows/select_user_screen.h"
@@ -94,6 +96,8 @@ void RegisterGameScreenClasses() {
     SetGuiWindowMaker("GUIFaces", MakeWindow<GUIFaces>);
     SetGuiWindowMaker("GUISpoil", MakeWindow<GUISpoil>);
     SetGuiWindowMaker("GUIInfo", MakeWindow<GUIInfo>);
+    SetGuiWindowMaker("GUISizeable", MakeWindow<GUISizeable>);
+    SetGuiWindowMaker("GUIItemComb", MakeWindow<GUIItemComb>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
