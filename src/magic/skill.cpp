@@ -11,3 +11,39 @@ bool Skill::CallWearHook(Skill* skill, float* /*wear*/) {
     if (skill) TraceStandIn("Skill::CallWearHook");
     return false;
 }
+
+#include <cstring>
+
+#include "gui/gui_image.h"
+
+Skill::Skill() = default;
+Skill::~Skill() = default;
+
+void Skill::ResetIcon() { shownIcon = images[0].get(); }
+
+void Skill::DrawIcon() {
+    if (shownIcon) shownIcon->Draw(0.0f, 0.0f, 1.0f);
+}
+
+void Skill::PlaceIcons(float x, float y) {
+    for (auto& image : images)
+        if (image) {
+            image->x = x;
+            image->y = y;
+        }
+}
+
+void Skill::ForEachIcon(int32_t screenWidth, int32_t screenHeight, GUIWindow* window) {
+    for (auto& image : images)
+        if (image) image->SetScreenSize(screenWidth, screenHeight, window);
+}
+
+int32_t Skill::RequiredHeroLevel(int32_t atLevel) const { return heroLevelBase + heroLevelStep * atLevel; }
+
+std::string Skill::Describe(int32_t /*atLevel*/) const { return {}; }
+
+uint8_t SkillGroupFromName(const char* word) {
+    if (word && std::strcmp(word, "OFFENSIVE") == 0) return kSkillGroupOffensive;
+    if (word && std::strcmp(word, "DEFENSIVE") == 0) return kSkillGroupDefensive;
+    return kSkillGroupOther;
+}
