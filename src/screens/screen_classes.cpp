@@ -28,7 +28,9 @@
 #include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_faces.h"
 #include "screens/windows/gui_info.h"
+#include "screens/windows/gui_magic.h"
 #include "screens/windows/gui_menu.h"
+#include "screens/windows/gui_skill.h"
 #include "screens/windows/gui_spoil.h"
 #include "screens/windows/new_game_screen.h"
 #include "screens/windows/saved_games_screen.h"
@@ -94,6 +96,8 @@ void RegisterGameScreenClasses() {
     SetGuiWindowMaker("GUIFaces", MakeWindow<GUIFaces>);
     SetGuiWindowMaker("GUISpoil", MakeWindow<GUISpoil>);
     SetGuiWindowMaker("GUIInfo", MakeWindow<GUIInfo>);
+    SetGuiWindowMaker("GUISkill", MakeWindow<GUISkill>);
+    SetGuiWindowMaker("GUIMagic", MakeWindow<GUIMagic>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);
