@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBookWhite = 0xFFFFFFFFu;
 constexpr uint32_t kSkillNameColour = 0xFFF0E8B0u;
-constexpr uint32_t kDescriptionColour = 0xFFDDBB88u;
+constexpr uint32_t kSelectedDescriptionColour = 0xFFDDBB88u;
 constexpr uint32_t kDeselectHintColour = 0xFF90E6F5u;
 constexpr size_t kMaxTitle = 1023;
 
@@ -31,7 +31,7 @@ constexpr uint8_t kDeleteWhenHidden = 1;
 void DrawInto(GUIImage* place, const GUIImage* picture) {
     if (!place || !picture) return;
     float uv[8];
-    if (const Texture* texture = picture->GetTexture(uv)) place->DrawWithTexture(texture, kWhite, uv);
+    if (const Texture* texture = picture->GetTexture(uv)) place->DrawWithTexture(texture, kBookWhite, uv);
 }
 
 // The steps both book buttons share: hide the open window, or open a fresh one filled for the hero.
@@ -195,7 +195,7 @@ void GUISelectedSkillButton::Render() {
         float uv[8];
         const Texture* texture = skill->shownIcon ? skill->shownIcon->GetTexture(uv) : nullptr;
         if (texture) {
-            icon->DrawWithTexture(texture, kWhite, uv);
+            icon->DrawWithTexture(texture, kBookWhite, uv);
             return;
         }
     }
@@ -206,7 +206,7 @@ void GUISelectedSkillButton::OnOver() {
     Skill* skill = GetSkill();
     if (!skill) return;
     guiManager.ShowInfoText(SkillTitle(*skill).c_str(), 0, 1);
-    if (skill->description) guiManager.AddInfoText(skill->description, kDescriptionColour);
+    if (skill->description) guiManager.AddInfoText(skill->description, kSelectedDescriptionColour);
     if (const char* hint = localStrings.Get("skillDeactRMB")) guiManager.AddInfoText(hint, kDeselectHintColour);
 }
 

@@ -8,6 +8,7 @@
 #include "screens/hud/gui_hud_bars.h"
 #include "screens/hud/gui_hud_book_buttons.h"
 #include "screens/hud/gui_hud_buttons.h"
+#include "screens/hud/gui_hud_helper_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
 
 namespace {
@@ -30,6 +31,8 @@ const HudRow kHudRows[] = {
     {"ZOOM_MAP", MakeHud<GUIZoomMapButton>},     {"DEFAULT_KEYS", MakeHud<GUIDefaultKeysButton>},
     {"MAGIC", MakeHud<GUIMagicButton>},          {"SKILL", MakeHud<GUISkillButton>},
     {"SKILL_SELECTED", MakeHud<GUISelectedSkillButton>},
+    {"HELPER", MakeHud<GUIHelperButton>},        {"HELPER_FACE", MakeHud<GUIHelperFace>},
+    {"PORTAL", MakeHud<GUIPortalButton>},
 };
 
 }  // namespace

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr uint32_t kCurrentColour = 0x4444FF88u;
-constexpr uint32_t kHoverColour = 0x22FFFFFFu;
+constexpr uint32_t kCurrentMagicColour = 0x4444FF88u;
+constexpr uint32_t kMagicHoverColour = 0x22FFFFFFu;
 constexpr uint32_t kKeyCaptionColour = 0xFFFFFFCCu;
 constexpr float kKeyCaptionScale = 0.6f;
 
@@ -184,7 +184,7 @@ void GUIMagic::Render() {
             spell->DrawIcon();
             GUIImage* icon = spell->currentIcon;
             if (!icon) continue;
-            if (actor && actor->activeSpell == spell) IconGrid::Highlight(icon, kCurrentColour);
+            if (actor && actor->activeSpell == spell) IconGrid::Highlight(icon, kCurrentMagicColour);
             const uint8_t key = ShortcutKeyOf(spell->form, SpellShortcutId(*spell));
             const char* caption = key ? GetKeyCaption(key) : nullptr;
             if (!caption || !*caption) continue;
@@ -201,5 +201,5 @@ void GUIMagic::Render() {
                          scale, 0.0f, kKeyCaptionColour, caption);
         }
     }
-    if (hovered && hovered->currentIcon) IconGrid::Highlight(hovered->currentIcon, kHoverColour);
+    if (hovered && hovered->currentIcon) IconGrid::Highlight(hovered->currentIcon, kMagicHoverColour);
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr uint32_t kDescriptionColour = 0xFFF0E8B0u;
+constexpr uint32_t kSkillDescriptionColour = 0xFFF0E8B0u;
 constexpr uint32_t kActiveColour = 0x3344FF88u;
-constexpr uint32_t kHoverColour = 0x22FFFFFFu;
+constexpr uint32_t kSkillHoverColour = 0x22FFFFFFu;
 
 }  // namespace
 
@@ -90,7 +90,7 @@ bool GUISkill::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
         index < static_cast<int>(groups[group].size()))
         hovered = groups[group][static_cast<size_t>(index)];
     if (hovered && hovered->description && guiManager.defaultMemo)
-        guiManager.defaultMemo->SetText(hovered->description, kDescriptionColour, true);
+        guiManager.defaultMemo->SetText(hovered->description, kSkillDescriptionColour, true);
     if (guiManager.edgeBits & (GUIManager::kLeftPressed | GUIManager::kRightPressed)) {
         if (hovered && actor) actor->ActivateSkill(hovered);
         guiManager.ShowWindow(this, false, 0, false);
@@ -111,5 +111,5 @@ void GUISkill::Render() {
             if (active && skill->shownIcon) IconGrid::Highlight(skill->shownIcon, kActiveColour);
         }
     }
-    if (hovered && hovered->shownIcon) IconGrid::Highlight(hovered->shownIcon, kHoverColour);
+    if (hovered && hovered->shownIcon) IconGrid::Highlight(hovered->shownIcon, kSkillHoverColour);
 }
