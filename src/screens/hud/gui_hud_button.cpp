@@ -10,6 +10,7 @@
 #include "screens/hud/gui_hud_buttons.h"
 #include "screens/hud/gui_hud_helper_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
+#include "screens/hud/gui_skill_tree_button.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const HudRow kHudRows[] = {
     {"MAGIC", MakeHud<GUIMagicButton>},          {"SKILL", MakeHud<GUISkillButton>},
     {"SKILL_SELECTED", MakeHud<GUISelectedSkillButton>},
     {"HELPER", MakeHud<GUIHelperButton>},        {"HELPER_FACE", MakeHud<GUIHelperFace>},
-    {"PORTAL", MakeHud<GUIPortalButton>},
+    {"PORTAL", MakeHud<GUIPortalButton>},        {"SKILL_TREE", MakeHud<GUISkillTreeButton>},
 };
 
 }  // namespace
