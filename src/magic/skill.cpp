@@ -25,11 +25,15 @@ void Skill::DrawIcon() {
     if (shownIcon) shownIcon->Draw(0.0f, 0.0f, 1.0f);
 }
 
-void Skill::PlaceIcons(float x, float y) {
+void Skill::PlaceIcons(float x, float y, float cellWidth, float cellHeight) {
     for (auto& image : images)
         if (image) {
             image->x = x;
             image->y = y;
+            if (image->width == 0 || image->height == 0) {
+                image->width = cellWidth;
+                image->height = cellHeight;
+            }
         }
 }
 

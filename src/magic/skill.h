@@ -26,8 +26,9 @@ public:
     // The shown icon becomes the first GUI image.
     void ResetIcon();
     void DrawIcon();
-    // Every GUI image at (x, y): the bottom-left corner in the window's reference units.
-    void PlaceIcons(float x, float y);
+    // Every GUI image at (x, y): the bottom-left corner in the window's reference units; an image
+    // without a size of its own takes the cell's.
+    void PlaceIcons(float x, float y, float cellWidth, float cellHeight);
     void ForEachIcon(int32_t screenWidth, int32_t screenHeight, GUIWindow* window);
     // The hero level the skill needs for that level; 0: none.
     int32_t RequiredHeroLevel(int32_t atLevel) const;
