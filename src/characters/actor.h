@@ -700,6 +700,15 @@ public:
     // Stand-ins until the damage pipeline and summoning land (actor_low_life_placeholder.cpp).
     void SetHitPoints(float value) override;  // stand-in: the low-life floor, then the base setter
     void ReleaseSummon(Actor* demon);         // stand-in: drops it from summoned and clears its master
+    // Stand-ins until the active skills, the spell choice, the helpers and the portal land (the skill
+    // window, the magic book and the HUD ask them); each is the least form of its later behaviour.
+    virtual void DeactivateSkillSlot(int32_t slot) { if (slot >= 0 && slot < 3) activeSkills[slot] = nullptr; }  // stand-in
+    virtual void SelectSpell(Spell* spell) { activeSpell = spell; }  // stand-in
+    virtual void CollectMagicSpells(std::vector<Spell*>& out) { out.assign(spellBook.data, spellBook.data + spellBook.count); }  // stand-in
+    virtual int32_t HelperState(int32_t slot) { return slot >= 0 && slot < 2 && helpers[slot] ? 1 : 0; }  // stand-in: 0 none, 1 here, 2 away
+    virtual bool CallHelper(int32_t /*slot*/) { return false; }  // stand-in: calls or sends away the helper
+    virtual void ReturnToBase() {}  // stand-in: the portal to the base location and back
+    uint8_t helperUsed = 0;  // stand-in: the helper was called or sent away once
 
 private:
     // Definition keys of actor_definition.cpp that need several lines.

@@ -1,7 +1,10 @@
 // Stand-in until the skills land.
 #include "magic/skill.h"
 
+#include <cstring>
+
 #include "foundation/stand_in_trace.h"
+#include "gui/gui_image.h"
 
 void Skill::CallDropHook(Skill* skill, Item* /*item*/) {
     if (skill) TraceStandIn("Skill::CallDropHook");
@@ -38,4 +41,38 @@ void Skill::CallMissileCreatedHook(Skill* skill, Missile* /*missile*/) {
 
 void Skill::CallOnHitHook(Skill* skill, Actor* /*actor*/, DynamicObject* /*target*/, int32_t /*hitCounter*/) {
     if (skill) TraceStandIn("Skill::CallOnHitHook");
+Skill::Skill() = default;
+Skill::~Skill() = default;
+
+void Skill::ResetIcon() { shownIcon = images[0].get(); }
+
+void Skill::DrawIcon() {
+    if (shownIcon) shownIcon->Draw(0.0f, 0.0f, 1.0f);
+}
+
+void Skill::PlaceIcons(float x, float y, float cellWidth, float cellHeight) {
+    for (auto& image : images)
+        if (image) {
+            image->x = x;
+            image->y = y;
+            if (image->width == 0 || image->height == 0) {
+                image->width = cellWidth;
+                image->height = cellHeight;
+            }
+        }
+}
+
+void Skill::ForEachIcon(int32_t screenWidth, int32_t screenHeight, GUIWindow* window) {
+    for (auto& image : images)
+        if (image) image->SetScreenSize(screenWidth, screenHeight, window);
+}
+
+int32_t Skill::RequiredHeroLevel(int32_t atLevel) const { return heroLevelBase + heroLevelStep * atLevel; }
+
+std::string Skill::Describe(int32_t /*atLevel*/) const { return {}; }
+
+uint8_t SkillGroupFromName(const char* word) {
+    if (word && std::strcmp(word, "OFFENSIVE") == 0) return kSkillGroupOffensive;
+    if (word && std::strcmp(word, "DEFENSIVE") == 0) return kSkillGroupDefensive;
+    return kSkillGroupOther;
 }

@@ -2,15 +2,19 @@
 // Stand-in for the skill until the skills land: the drop hook a destructible object calls.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class Actor;
 class DynamicObject;
+class GUIImage;
+class GUIWindow;
 class Item;
 class Missile;
 
 class Skill {
 public:
-    virtual ~Skill() = default;
+    virtual ~Skill();
     // Calls the skill's hook for an item just dropped. Stand-in: reported to the stand-in trace.
     static void CallDropHook(Skill* skill, Item* item);
     // Lets the skill change the wear of an item (hook kind 0x10000). Stand-in: the wear stays; false.
@@ -28,4 +32,36 @@ public:
     static void CallMissileCreatedHook(Skill* skill, Missile* missile);  // hook kind 0x4000
     static void CallOnHitHook(Skill* skill, Actor* actor, DynamicObject* target, int32_t hitCounter);  // 0x20
     int32_t id = 0;
+
+    // --- Stand-ins until the skills land: what the skill window and the HUD read ---
+    static constexpr uint32_t kPassive = 0x40000;
+    Skill();
+    bool IsPassive() const { return (flags & kPassive) != 0; }
+    // The shown icon becomes the first GUI image.
+    void ResetIcon();
+    void DrawIcon();
+    // Every GUI image at (x, y): the bottom-left corner in the window's reference units; an image
+    // without a size of its own takes the cell's.
+    void PlaceIcons(float x, float y, float cellWidth, float cellHeight);
+    void ForEachIcon(int32_t screenWidth, int32_t screenHeight, GUIWindow* window);
+    // The hero level the skill needs for that level; 0: none.
+    int32_t RequiredHeroLevel(int32_t atLevel) const;
+    // The effect at the level, for the info memo. Stand-in: no text.
+    std::string Describe(int32_t atLevel) const;
+
+    std::string name;
+    const char* description = nullptr;  // not owned; null: none
+    uint8_t group = 1;                   // SkillGroupFromName
+    int8_t level = 0, maxLevel = 10;
+    uint32_t flags = 0;
+    uint8_t requiredSkill = 0;
+    int8_t requiredSkillLevel = 0;
+    int32_t heroLevelBase = 0, heroLevelStep = 0;  // hero level needed: base + step x level
+    Actor* owner = nullptr;
+    std::unique_ptr<GUIImage> images[3];  // learned, unlearned and selected pictures
+    GUIImage* shownIcon = nullptr;
 };
+
+// Skill groups by name: "OFFENSIVE" 0, "DEFENSIVE" 2, any other word 1 (letter case counts).
+constexpr uint8_t kSkillGroupOffensive = 0, kSkillGroupOther = 1, kSkillGroupDefensive = 2;
+uint8_t SkillGroupFromName(const char* word);

@@ -28,8 +28,10 @@
 #include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_faces.h"
 #include "screens/windows/gui_info.h"
+#include "screens/windows/gui_magic.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/gui_sizeable.h"
+#include "screens/windows/gui_skill.h"
 #include "screens/windows/gui_spoil.h"
 #include "screens/windows/item_combination.h"
 #include "screens/windows/new_game_screen.h"
@@ -98,6 +100,8 @@ void RegisterGameScreenClasses() {
     SetGuiWindowMaker("GUIInfo", MakeWindow<GUIInfo>);
     SetGuiWindowMaker("GUISizeable", MakeWindow<GUISizeable>);
     SetGuiWindowMaker("GUIItemComb", MakeWindow<GUIItemComb>);
+    SetGuiWindowMaker("GUISkill", MakeWindow<GUISkill>);
+    SetGuiWindowMaker("GUIMagic", MakeWindow<GUIMagic>);
     SetGuiScreenMaker("DISPLAY_MODE", MakeScreen<DisplayModeScreen>);
     SetGuiScreenMaker("CUT_SCENE", MakeScreen<CutSceneScreen>);
     SetGuiScreenMaker("SWITCH_WEAPON", MakeScreen<SwitchWeaponScreen>);

@@ -40,7 +40,7 @@ TEST_F(HudButtonsTest, TheFactoryKnowsTheSubKindsOfThisHud) {
         EXPECT_TRUE(element->kindBits & kGuiButtonGameKind);
         EXPECT_TRUE(element->kindBits & kGuiButtonExKind);
     }
-    for (const char* word : {"life_bar", "MAGIC", "SKILL_TREE", "", "NONE"}) EXPECT_EQ(CreateHudButton(word), nullptr);
+    for (const char* word : {"life_bar", "magic", "skill_tree", "", "NONE"}) EXPECT_EQ(CreateHudButton(word), nullptr);
     EXPECT_EQ(CreateHudButton(nullptr), nullptr);
     EXPECT_FALSE(CreateHudButton("LIFE_BAR")->autoImages);
     EXPECT_TRUE(CreateHudButton("ADD_POINT")->autoImages);

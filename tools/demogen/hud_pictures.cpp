@@ -10,6 +10,7 @@
 //   (0,192)-(256,208) experience fill; (0,208)-(256,224) experience frame.
 //   (0,224) weapon set not in hand; (32,224) map window background; (64,224) zoom in "+";
 //   (96,224) zoom out "-" (each 32 x 32).
+//   (128,224) book button frame; (160,224) the empty place of a spell or skill picture (each 32 x 32).
 
 #include <cmath>
 #include <cstdint>
@@ -114,6 +115,8 @@ uint32_t Pixel(int x, int y) {
         case 1: return Argb(0.85f, 0.16f, 0.13f, 0.09f);
         case 2: return Sign(x, y, true);
         case 3: return Sign(x, y, false);
+        case 4: return Square(x, y, 0.45f, 0.55f, 0.95f);
+        case 5: return Round(x, y, 0.12f, 0.12f, 0.12f, false);
         default: return 0;
     }
 }

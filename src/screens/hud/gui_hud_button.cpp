@@ -6,8 +6,11 @@
 #include "characters/actor.h"
 #include "game/game_session.h"
 #include "screens/hud/gui_hud_bars.h"
+#include "screens/hud/gui_hud_book_buttons.h"
 #include "screens/hud/gui_hud_buttons.h"
+#include "screens/hud/gui_hud_helper_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
+#include "screens/hud/gui_skill_tree_button.h"
 
 namespace {
 
@@ -27,6 +30,10 @@ const HudRow kHudRows[] = {
     {"LEVEL_BAR", MakeHud<GUILevelBar>},         {"RUN_SWITCH", MakeHud<GUIRunSwitch>},
     {"WEAPON_SWITCH", MakeHud<GUIWeaponSwitch>}, {"ADD_POINT", MakeHud<GUIAddPointButton>},
     {"ZOOM_MAP", MakeHud<GUIZoomMapButton>},     {"DEFAULT_KEYS", MakeHud<GUIDefaultKeysButton>},
+    {"MAGIC", MakeHud<GUIMagicButton>},          {"SKILL", MakeHud<GUISkillButton>},
+    {"SKILL_SELECTED", MakeHud<GUISelectedSkillButton>},
+    {"HELPER", MakeHud<GUIHelperButton>},        {"HELPER_FACE", MakeHud<GUIHelperFace>},
+    {"PORTAL", MakeHud<GUIPortalButton>},        {"SKILL_TREE", MakeHud<GUISkillTreeButton>},
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ public:
 };
 
 // A new element of the sub-kind word (exact, case-sensitive); null for none and for a word outside
-// the table. MAGIC, SKILL, HELPER, HELPER_FACE, PORTAL, SKILL_TREE and SKILL_SELECTED make nothing yet.
+// the table.
 std::unique_ptr<GUIHudButton> CreateHudButton(const char* subKind);
 
 // The session's hero as an actor, or null.

@@ -1,0 +1,210 @@
+// The magic book window.
+#include "screens/windows/gui_magic.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/draw/font.h"
+#include "app/draw/text_draw.h"
+#include "app/shell/key_bindings.h"
+#include "characters/actor.h"
+#include "foundation/parcon.h"
+#include "gui/gui_filter_state.h"
+#include "gui/gui_image.h"
+#include "gui/gui_label.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
+#include "magic/spell.h"
+#include "platform/render/render_device.h"
+#include "world/location/shortcut_keys.h"
+
+namespace {
+
+constexpr uint32_t kCurrentMagicColour = 0x4444FF88u;
+constexpr uint32_t kMagicHoverColour = 0x22FFFFFFu;
+constexpr uint32_t kKeyCaptionColour = 0xFFFFFFCCu;
+constexpr float kKeyCaptionScale = 0.6f;
+
+// The group of a spell form: spells, scrolls, demons; -1 for another form.
+int GroupOfForm(uint8_t form) {
+    switch (form) {
+    case kSpellForm: return 0;
+    case kScrollForm: return 1;
+    case kDemonForm: return 2;
+    default: return -1;
+    }
+}
+
+int GroupOfCaption(const char* word) {
+    if (IsKey(word, "SPELLS")) return 0;
+    if (IsKey(word, "SCROLLS")) return 1;
+    if (IsKey(word, "DEMONS")) return 2;
+    return -1;
+}
+
+// The title of the spell in the info memo. Stand-in until the spell descriptions land: the shown
+// name alone.
+void DescribeSpell(GUIMemo* memo, const Spell& spell) {
+    if (!memo) return;
+    const char* title = spell.displayName ? spell.displayName : spell.name.c_str();
+    memo->SetText(title, 0, true);
+}
+
+// The knowledge a spell asks for: a scroll's own, else the requirement at the spell's level.
+int16_t KnowledgeOf(const Spell& spell) {
+    if (spell.form == kScrollForm) return spell.scrollKnowledge;
+    return static_cast<int16_t>(spell.requireKnow.FloorAt(spell.level));
+}
+
+// The icons at the cell's bottom-left corner; an icon without a size of its own fills the cell.
+void PlaceSpell(Spell& spell, float x, float y, const float cellSize[2]) {
+    for (GUIImage* icon : {spell.iconOn.get(), spell.iconOff.get(), spell.iconScroll.get()})
+        if (icon) {
+            icon->x = x;
+            icon->y = y;
+            if (icon->width == 0 || icon->height == 0) {
+                icon->width = cellSize[0];
+                icon->height = cellSize[1];
+            }
+        }
+}
+
+}  // namespace
+
+int32_t SpellShortcutId(const Spell& spell) {
+    uint32_t code = 0;
+    std::memcpy(&code, spell.spellCode, sizeof code);
+    return static_cast<int32_t>(code & 0xFFFFFFu);
+}
+
+GUIMagic::~GUIMagic() { ForgetSpells(); }
+
+void GUIMagic::ForgetSpells() {
+    for (auto& group : groups) {
+        for (Spell* spell : group)
+            if (spell->window == this) spell->window = nullptr;
+        group.clear();
+    }
+    hovered = nullptr;
+}
+
+void GUIMagic::Clear() {
+    GUIWindow::Clear();
+    grid.ForgetLabels();
+    ForgetSpells();
+}
+
+bool GUIMagic::LoadKeyword(ParconCursor& c) {
+    const char* key = c.CurrentText();
+    if (IsKey(key, "label")) {
+        const int group = GroupOfCaption(c.NextString(true, ""));
+        if (group >= 0) grid.LoadLabel(*this, group, c);
+        return true;
+    }
+    if (grid.LoadKeyword(c, "magicSize", "magicSpace")) return true;
+    return GUIWindow::LoadKeyword(c);
+}
+
+void GUIMagic::SetScreenSize(int32_t screenW, int32_t screenH, bool withContents) {
+    GUIWindow::SetScreenSize(screenW, screenH, withContents);
+    grid.UpdateScreenRects(*this);
+    for (auto& group : groups)
+        for (Spell* spell : group) spell->SetIconsScreenSize(screenW, screenH, this);
+}
+
+std::unique_ptr<GUIWindow> GUIMagic::Clone() const {
+    auto copy = std::make_unique<GUIMagic>();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void GUIMagic::CopyFrom(const GUIWindow& source) {
+    GUIWindow::CopyFrom(source);
+    if (const auto* book = dynamic_cast<const GUIMagic*>(&source)) grid.CopyFrom(*this, book->grid);
+}
+
+bool GUIMagic::Fill(Actor* owner) {
+    closeOnEscape = true;
+    std::vector<Spell*> magics;
+    if (owner) owner->CollectMagicSpells(magics);
+    const bool shown = Layout(magics, owner);
+    actor = owner;
+    return shown;
+}
+
+bool GUIMagic::Layout(const std::vector<Spell*>& magics, Actor* /*owner*/) {
+    ForgetSpells();
+    for (Spell* spell : magics) {
+        const int group = spell ? GroupOfForm(spell->form) : -1;
+        if (group < 0) continue;
+        spell->UpdateIcon();
+        spell->window = this;
+        groups[group].push_back(spell);
+    }
+    for (auto& group : groups)
+        std::sort(group.begin(), group.end(), [](const Spell* a, const Spell* b) {
+            const auto schoolA = static_cast<int8_t>(a->school), schoolB = static_cast<int8_t>(b->school);
+            if (schoolA != schoolB) return schoolA < schoolB;
+            return KnowledgeOf(*a) < KnowledgeOf(*b);
+        });
+    int32_t counts[IconGrid::kGroups];
+    for (int g = 0; g < IconGrid::kGroups; ++g) counts[g] = static_cast<int32_t>(groups[g].size());
+    return grid.Layout(*this, counts, [this](int g, int index, float x, float y) {
+        PlaceSpell(*groups[g][static_cast<size_t>(index)], x, y, grid.cellSize);
+    });
+}
+
+bool GUIMagic::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
+    const bool consumed = GUIWindow::HandleInput(mouseAllowed, keyboardAllowed);
+    if (!visible) return consumed;
+    hovered = nullptr;
+    int group = 0, index = 0;
+    if (mouseAllowed && grid.FindAt(*this, guiManager.mouseX, guiManager.mouseY, group, index) &&
+        index < static_cast<int>(groups[group].size()))
+        hovered = groups[group][static_cast<size_t>(index)];
+    if (hovered) {
+        AssignStruckShortcut(hovered->form, SpellShortcutId(*hovered));
+        if (GUIMemo* memo = guiManager.defaultMemo) {
+            memo->ClearText();
+            DescribeSpell(memo, *hovered);
+        }
+    }
+    if (guiManager.edgeBits & (GUIManager::kLeftPressed | GUIManager::kRightPressed)) {
+        if (hovered && actor) actor->SelectSpell(hovered);
+        guiManager.ShowWindow(this, false, 0, false);
+        return false;
+    }
+    for (auto& list : groups)
+        for (Spell* spell : list) spell->UpdateIcon();
+    return consumed;
+}
+
+void GUIMagic::Render() {
+    bool filterSet = false;
+    const float deviceH = renderDevice ? static_cast<float>(renderDevice->height) : 0.0f;
+    for (int g = 0; g < IconGrid::kGroups; ++g) {
+        if (groups[g].empty()) continue;
+        if (GUILabel* label = grid.labels[g]) label->Render();
+        for (Spell* spell : groups[g]) {
+            spell->DrawIcon();
+            GUIImage* icon = spell->currentIcon;
+            if (!icon) continue;
+            if (actor && actor->activeSpell == spell) IconGrid::Highlight(icon, kCurrentMagicColour);
+            const uint8_t key = ShortcutKeyOf(spell->form, SpellShortcutId(*spell));
+            const char* caption = key ? GetKeyCaption(key) : nullptr;
+            if (!caption || !*caption) continue;
+            if (!filterSet) {
+                ApplyGuiFilter(true);
+                filterSet = true;
+            }
+            const float scale = kKeyCaptionScale * (referenceHeight > 0 ? static_cast<float>(screenHeight) /
+                                                                           static_cast<float>(referenceHeight)
+                                                                     : 1.0f);
+            // The caption's top-left corner at the icon's top-left corner (the text draws y upwards).
+            const float textHeight = guiFont ? guiFont->GetHeight() * scale : 0.0f;
+            DrawTextLine(guiFont, icon->screenX, deviceH - icon->screenY + icon->screenHeight - textHeight, 0.0f, scale,
+                         scale, 0.0f, kKeyCaptionColour, caption);
+        }
+    }
+    if (hovered && hovered->currentIcon) IconGrid::Highlight(hovered->currentIcon, kMagicHoverColour);
+}
