@@ -41,6 +41,8 @@ void Skill::CallMissileCreatedHook(Skill* skill, Missile* /*missile*/) {
 
 void Skill::CallOnHitHook(Skill* skill, Actor* /*actor*/, DynamicObject* /*target*/, int32_t /*hitCounter*/) {
     if (skill) TraceStandIn("Skill::CallOnHitHook");
+}
+
 Skill::Skill() = default;
 Skill::~Skill() = default;
 
