@@ -2,7 +2,8 @@
 // A small world for the magic and item tests: a location with a flat navigation grid and actors
 // placed by hand. Actors are hostile to every other side, note the animations they are asked to
 // play and may lack some of them; a test-only magic kind answers what the test sets and notes its
-// calls.
+// calls. The first PlaceNavQuad lays the location's terrain grid anew, which drops the actors
+// added before it: hold ids, not pointers, across it.
 
 #include <gtest/gtest.h>
 
