@@ -8,7 +8,7 @@
 
 #include "foundation/dyn_array.h"
 #include "level/navigation_map.h"
-#include "magic/magic_callback_placeholder.h"
+#include "magic/magic_callback.h"
 
 class EffectInstance;
 

@@ -15,7 +15,7 @@
 #include "foundation/vector.h"
 
 class Actor;
-class EffectInstance;
+class Effect;
 class GameObject;
 class LevelScaledValue;
 class ParconCursor;
@@ -57,11 +57,13 @@ public:
     virtual bool CanCast() { return true; }
     virtual uint8_t CastOnPath(Actor* /*caster*/, const SpellPath* /*path*/) { return kCastRefused; }
     virtual uint8_t Cast(Actor* /*caster*/, GameObject* /*target*/, const Vec3* /*point*/) { return kCastRefused; }
-    virtual bool ExecuteOnPath(Actor* /*caster*/, const SpellPath* /*path*/) { return false; }
+    // The spell's pending path; a kind that keeps it moves it out, and only when it answers true.
+    virtual bool ExecuteOnPath(Actor* /*caster*/, std::unique_ptr<SpellPath>& /*path*/) { return false; }
     virtual bool Execute(Actor* /*caster*/, GameObject* /*target*/, const Vec3* /*point*/) { return false; }
     // Once for every effect instance the spell starts, with its list: 0 fxOwner, 1 fxObject,
     // 2 fxPos, 3 fxFirePos.
-    virtual void TuneEffects(int /*listIndex*/, EffectInstance* /*instance*/) {}
+    // The effect arrives as the setup hook of its new instance sees it.
+    virtual void TuneEffects(int /*listIndex*/, Effect* /*effect*/) {}
     // The two damage values of a weapon that casts the spell.
     virtual void SetFixedDamage(float /*first*/, float /*second*/) {}
     // An item magic modifier the spell does not take itself: the tag's four bytes in memory are its
@@ -72,6 +74,10 @@ public:
     uint8_t actionFlags = 0;
     Spell* spell = nullptr;  // the owner; not owned
 };
+
+// The effect setup hook the spell hands to the effect starters: TuneEffects (list index, effect) of
+// the magic effect given as the context.
+void TuneEffectsAdapter(Effect* effect, void* magicEffect, int32_t listIndex);
 
 // A new effect of the kind the word names (exact, letter case counts), without a spell; none for an
 // unknown word.

@@ -336,8 +336,3 @@ void Spell::LinkItemMagic(bool lookUp) {
 void Spell::SetFixedDamage(float first, float second) {
     if (effect) effect->SetFixedDamage(first, second);
 }
-
-bool Spell::Cast(Actor* /*caster*/, GameObject* /*target*/, const Vec3* /*point*/, const Vec3* /*point2*/,
-                 const SpellPath* /*path*/, int32_t /*level*/) {
-    return false;
-}

@@ -28,6 +28,8 @@
 #include "magic/texture_sequence.h"
 
 class Actor;
+class ChunkReader;
+class ChunkWriter;
 class GameObject;
 class GUIImage;
 class GUIMagic;
@@ -36,6 +38,8 @@ class GUIWindow;
 class Item;
 class Location;
 class ModelEffectDefinition;
+class NavigationMap;
+struct Chunk;
 struct ItemMagicEntry;
 
 // Spell::form.
@@ -73,13 +77,35 @@ public:
     // --- Virtual operations ---
     // One key list (the cursor on its key word); true for a key of the definition.
     virtual bool ReadKey(ParconCursor& keyList);
+    // Whether the target kind accepts what is given (spell_cast.cpp). point is the caller's aimed
+    // point and may be overwritten (with the second point, or the target's hit point); outTarget and outPath get what
+    // the cast works on; tooFar (when given, and with a range above 0) whether it is out of reach.
+    // The level 0 is the spell's own.
+    virtual bool CheckTarget(Actor* caster, GameObject* target, const Vec3* point1, const Vec3* point2,
+                             const SpellPath* path, Vec3& point, GameObject*& outTarget,
+                             const SpellPath*& outPath, int level, bool* tooFar);
     // False when the caster cannot pay the level's cost (lastCastFailure tells which); a weapon's own
     // spell costs nothing.
     virtual bool CanAfford(Actor* caster, int level);
-    // Stand-in until casting lands: casts the spell from the caster at the target, the points or
-    // along the path (each may be none) at the level (0: the spell's own); answers false.
-    virtual bool Cast(Actor* caster, GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path,
-                      int32_t level);
+
+    // --- Casting (spell_cast.cpp) ---
+    // Casts from the caster at the target, the points or along the path (each may be none) at the
+    // level (0: the spell's own); whether the effect accepted. A cast that needs the casting animation
+    // stays pending until ContinueCast.
+    bool Cast(Actor* caster, GameObject* target, const Vec3* point1, const Vec3* point2, const SpellPath* path,
+              int32_t level);
+    // Lets the effect act on the pending target, point or path (the casting animation's event); an
+    // unaffordable cost or a vanished target drops the pending cast.
+    bool ContinueCast(Actor* caster);
+    // The cast's visual effects on the caster, the target, the point and the weapon.
+    void StartCastFx(Actor* caster, GameObject* target, const Vec3* point);
+    void CancelPendingCast();
+    // "file", then the pending cast and the levels; nothing without a file name.
+    void WriteSave(ChunkWriter& writer) const;
+    // A spell loaded from the saved list's first text (a safe game path only) with its pending cast;
+    // none when it cannot be loaded. The path is restored only with a navigation map.
+    static Spell* RestoreFromSave(Chunk* list, const NavigationMap* map);
+    void ReadSave(ChunkReader& reader, const NavigationMap* map);
 
     // --- Target indicator (spell_indicator.cpp) ---
     // The longest route to search for a path spell at the level (0: the spell's own); 0 for a spell
@@ -171,7 +197,7 @@ public:
     GUIMagic* window = nullptr;           // the magic book listing it; not owned
     int32_t pendingTargetId = -1;
     Vec3 pendingPoint;
-    std::unique_ptr<SpellPath> pendingPath;
+    std::unique_ptr<SpellPath> pendingPath;  // none, or the path of a pending path cast
     int8_t level = 1;
     int8_t maxLevel = 10;
     int8_t castLevel = 1;
@@ -180,6 +206,8 @@ public:
     TextureSequence pathTextures, indicatorXZTextures, indicatorYTextures;
 
 private:
+    // The holder of the carrying item pays, or else the caster.
+    void ChargeCost(Actor* caster);
     // Stores an icon under its name; an image of another name is dropped.
     void KeepIcon(std::unique_ptr<GUIImage> image, bool asOnIcon);
 };

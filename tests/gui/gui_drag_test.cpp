@@ -3,6 +3,7 @@
 // whole drag on real places through the input pass.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/shell/frame_loop.h"
@@ -15,6 +16,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
+#include "magic/magic_effect.h"
 #include "magic/spell.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
@@ -61,14 +63,20 @@ public:
     GUIDynamic* under = nullptr;
 };
 
-// A spell that notes its casts.
+// A spell whose effect notes its casts and acts at once.
+class NotedCastEffect : public MagicEffect {
+public:
+    uint8_t Cast(Actor* caster, GameObject* target, const Vec3* /*point*/) override {
+        Note(std::string("cast") + (caster ? "" : ":nobody") + (target ? ":aimed" : ""));
+        return kCastDone;
+    }
+};
+
 class NotedSpell : public Spell {
 public:
-    bool Cast(Actor* caster, GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path,
-              int32_t level) override {
-        Note(std::string("cast") + (caster ? "" : ":nobody") +
-             (target || point || point2 || path || level ? ":aimed" : ""));
-        return true;
+    NotedSpell() {
+        effect = std::make_unique<NotedCastEffect>();
+        effect->spell = this;
     }
 };
 

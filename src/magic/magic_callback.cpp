@@ -1,0 +1,34 @@
+#include "magic/magic_callback.h"
+
+void MagicCallback::ReadState(ChunkReader& reader) {
+    for (; !reader.AtEnd(); reader.Next()) ReadChunk(reader);
+}
+
+void MagicCallback::ReadState(Chunk* list) {
+    for (ChunkReader reader(list); !reader.AtEnd(); reader.Next()) {
+        if (reader.tag == TagFromString("cbtp"))
+            type = static_cast<uint32_t>(reader.GetInt(0, false));
+        else
+            ReadChunk(reader);
+    }
+}
+
+uint32_t MagicCallback::TagFromString(const char* text) { return MakeTag(text); }
+
+MagicCallback* MagicCallback::CreateByType(uint32_t /*tag*/) {
+    // The hit record ("ump") and the ground-missile hit ("phgm") are the only classes; until their
+    // kinds exist every tag restores to none and the holder goes on without a callback.
+    return nullptr;
+}
+
+MagicCallback* MagicCallback::RestoreFromSave(Chunk* list, uint32_t tag) {
+    if (!list) return nullptr;
+    ChunkReader reader(list);
+    if (reader.AtEnd()) return nullptr;
+    if (tag == 0) tag = static_cast<uint32_t>(reader.GetInt(0, false));
+    MagicCallback* callback = CreateByType(tag);
+    if (!callback) return nullptr;
+    reader.Next();
+    callback->ReadState(reader);
+    return callback;
+}
