@@ -8,6 +8,8 @@
 #include "items/item_generator.h"
 #include "items/item_prices.h"
 #include "items/item_types.h"
+#include "items/magic_item.h"
+#include "magic/spell.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -79,6 +81,23 @@ TEST_F(CombinePreviewTest, ArmourRepairsThenRaisesTheMaximumBeyondTheBase) {
     EXPECT_FLOAT_EQ(maximum, 14.0f);
     EXPECT_FLOAT_EQ(current, 14.0f);
     EXPECT_EQ(price, 5 + 20 + 200);
+}
+
+// A book lowers the requirements above the minimum, but not below the minimum itself.
+TEST_F(CombinePreviewTest, BookLowersRequirementsDownToTheMinimum) {
+    ScopedValue<int16_t> minimum(itemRequirementMinimum[0], int16_t{10});
+    targetRecord.reqStrength = 50;
+    target.requirementValues[0] = 50.0f;
+    target.basePrice = 100000;  // a = 0.00002 × 20 / 10 × 100000 = 4 per point above the minimum
+    MagicItem book;
+    book.typeMask = kItemMagic | MagicItem::kBookBit;
+    book.baseRecord = &ingredientRecord;
+    book.spell = new Spell;
+    book.spell->requireKnow.base = 20.0f;
+    ASSERT_TRUE(target.PreviewCombination({&book}, &damage, &current, &maximum, changes, increases, &price));
+    EXPECT_FLOAT_EQ(changes[0], -40.0f);  // -4 × 40 would pass the minimum
+    EXPECT_FLOAT_EQ(changes[1], 0.0f);
+    EXPECT_EQ(price, 40 * 20 * (50 - 10 + 20));
 }
 
 TEST_F(CombinePreviewTest, WithoutBaseRecordNothingIsPreviewed) {
