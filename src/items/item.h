@@ -163,6 +163,8 @@ public:
     // What restoring amount of maximum durability points costs, scaled by factor; 0 for maximum 0.
     int32_t RepairPrice(float amount, float maximum, float factor) const;
     int32_t FullRepairPrice() const;
+    // Whether the trade window showing the item can pay the amount; false outside a trade window.
+    bool IsAffordable(int32_t amount) const;
     // Brings the property value and base price up to date from the base record (none: nothing).
     void ComputeValues();
     // The effect and price of combining the ingredients into this item, which is left unchanged: the

@@ -8,6 +8,7 @@
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_types.h"
+#include "screens/equipment_window.h"
 
 namespace {
 
@@ -168,6 +169,11 @@ int32_t Item::RepairPrice(float amount, float maximum, float factor) const {
 
 int32_t Item::FullRepairPrice() const {
     return RepairPrice(durability.high - durability.low, durability.high, 1.0f);
+}
+
+bool Item::IsAffordable(int32_t amount) const {
+    const EquipmentWindow* payer = EquipmentWindow::GetPayer(this);
+    return payer && payer->CanAfford(amount);
 }
 
 void Item::ComputeValues() {

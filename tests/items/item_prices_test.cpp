@@ -60,6 +60,11 @@ TEST(ItemPrices, RepairPriceScalesWithTheMissingShare) {
     EXPECT_EQ(item.FullRepairPrice(), 30);
 }
 
+TEST(ItemPrices, NothingIsAffordableOutsideATradeWindow) {
+    Item item;
+    EXPECT_FALSE(item.IsAffordable(0));
+}
+
 TEST(ItemPrices, ComputeValuesRaisesTheBasePriceAboveTheMean) {
     ItemBaseRecord record;
     record.price = 100;
