@@ -57,6 +57,15 @@ float BetweenFloat(int16_t low, int16_t high, float t) {
     return static_cast<float>(low) + static_cast<float>(high - low) * t;
 }
 
+// A number in 1 .. total. The runtime generator gives at most 32768 different numbers, so a larger
+// total would never reach its later candidates: it is then drawn in two parts.
+uint32_t RollWeight(uint32_t total) {
+    if (total <= 32768u || randomTable.count != 0) return static_cast<uint32_t>(RandomInt(1, static_cast<int32_t>(total)));
+    const uint32_t high = static_cast<uint32_t>(RandomInt(0, 32767));
+    const uint32_t low = static_cast<uint32_t>(RandomInt(0, 32767));
+    return 1u + ((high << 15) | low) % total;
+}
+
 }  // namespace
 
 void RandomItemDef::Parse(ParconCursor& cursor) {
@@ -182,7 +191,7 @@ int ItemGenerator::GenerateDrop(std::vector<Item*>* out, DropPool* pool, int ext
                 continue;
             }
         }
-        const uint32_t roll = static_cast<uint32_t>(RandomInt(1, static_cast<int32_t>(pool->totalWeight)));
+        const uint32_t roll = pool->totalWeight ? RollWeight(pool->totalWeight) : 0u;
         const DropPool::Candidate* candidate = PickDropCandidate(*pool, roll);
         if (!candidate) continue;
         std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(candidate->record->path.c_str(), 1, nullptr));

@@ -289,4 +289,17 @@ TEST_F(GenerateDropTest, HistogramFollowsTheShares) {
     EXPECT_NEAR(made["sword"], 0.80 * 0.85 * 0.70 * draws, 0.03 * draws);
 }
 
+// Weights past the runtime generator's 32768 numbers are reached as well.
+TEST_F(GenerateDropTest, LargeTotalWeightsReachEveryCandidate) {
+    randomTable.count = 0;
+    CrtSeed(99);
+    pool.candidates = {{sword, 50000}, {axe, 100000}};
+    pool.totalWeight = 100000;
+    axe->unique = false;
+    const int draws = 2000;
+    pool.countLow = pool.countHigh = draws;
+    EXPECT_EQ(ItemGenerator::GenerateDrop(&out, &pool, 1, -1), draws);
+    EXPECT_NEAR(Made()["axe"], draws / 2, draws / 20);
+}
+
 }  // namespace
