@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/dyn_array.h"
 #include "foundation/vector.h"
 #include "items/item_types.h"
 
@@ -152,22 +151,29 @@ public:
     // "DAMAGE" for a weapon, "ARMOUR" for an armour piece, else null.
     const char* RangeKindName() const;
 
-    // --- Prices (stand-ins until the price rules land: every price is 0) ---
-    int32_t Price() const { return 0; }
-    int32_t SellPrice() const { return 0; }
-    int32_t ReservePrice() const { return 0; }
-    void ComputeValues() {}
-    // The combination preview with the ingredients (stand-in until the combining rules land: no change, price 0).
-    bool PreviewCombination(const DynArray<Item*>& /*ingredients*/, float* damageBonus, float* current, float* maximum,
-                            float* requirementChanges, int16_t* propertyIncreases, int32_t* price) const {
-        *damageBonus = 0.0f;
-        *current = durability.low;
-        *maximum = durability.high;
-        for (int i = 0; i < kRequirementCount; ++i) requirementChanges[i] = 0.0f;
-        for (int i = 0; i < kItemPropertyCount; ++i) propertyIncreases[i] = 0;
-        *price = 0;
-        return baseRecord != nullptr;
-    }
+    // --- Prices (items/item_prices.cpp) ---
+    // The base price while unidentified, else base price and property value.
+    int32_t Value() const;
+    // The shop's price: Value, less a tenth while reserved.
+    int32_t Price() const;
+    int32_t SellPrice() const;
+    int32_t ReservePrice() const;
+    // The price of the DURABILITY property; 0 while unidentified.
+    int32_t DurabilityPropertyValue() const;
+    // What restoring amount of maximum durability points costs, scaled by factor; 0 for maximum 0.
+    int32_t RepairPrice(float amount, float maximum, float factor) const;
+    int32_t FullRepairPrice() const;
+    // Whether the trade window showing the item can pay the amount; false outside a trade window.
+    bool IsAffordable(int32_t amount) const;
+    // Brings the property value and base price up to date from the base record (none: nothing).
+    void ComputeValues();
+    // The effect and price of combining the ingredients into this item, which is left unchanged: the
+    // damage bonus, the new current and maximum durability, the requirement changes, the property
+    // increases and the price (below 0: paid to the player). False, with the outputs at the item's
+    // own values, without a base record.
+    bool PreviewCombination(const std::vector<Item*>& ingredients, float* damageBonus, float* current, float* maximum,
+                            float requirementChanges[kRequirementCount], int16_t propertyIncreases[kItemPropertyCount],
+                            int32_t* price) const;
 
     // --- Fields, in order ---
     DynamicObject* owner = nullptr;  // the actor carrying the item; null on the ground

@@ -165,6 +165,11 @@ public:
 
     // The nine drop classes of "random" (none, CHEST .. SUPER_BOSS).
     static const RandomItemDef* DropClassTable();
+    // Works the definition out for the level into the pool and collects its candidates (in name order,
+    // weighted by probability); useWhen keeps to records whose level window holds the level,
+    // allowUnique lets unique records that were never made take part.
+    static void PreparePool(DropPool* pool, const RandomItemDef& definition, float level, bool useWhen,
+                            bool allowUnique);
     // Prepares pools 1 .. count - 1 from the definitions for the level.
     static void PrepareLocationPools(DropPool* pools, const RandomItemDef* definitions, int count, float level);
     // Creates the pool's items into the list; the number made.

@@ -30,8 +30,10 @@
 #include "events/dialogue/quest_log.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
+#include "foundation/random.h"
 #include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
+#include "items/item_generator.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -43,6 +45,7 @@
 #include "world/location/location.h"
 #include "world/sky/time_environment.h"
 #include "world/sky/time_environment_table.h"
+#include "support/random_table_aside.h"
 
 namespace {
 
@@ -124,10 +127,12 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     event->descriptor = &never;
     location.behaviours->events.push_back(event);
     calls.clear();
+    location.dropPools[4].countHigh = 99;  // entering prepares the pools from the drop-class table
 
     location.Enter();
+    EXPECT_EQ(location.dropPools[4].countHigh, ItemGenerator::DropClassTable()[4].countHigh);
     const std::vector<std::string> firstEntry = {
-        "Actor::AddExperience", "ItemGenerator::PrepareLocationPools", "Actor::OnLocationPrepare",
+        "Actor::AddExperience", "Actor::OnLocationPrepare",
         "Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::CloseGuiWindows", "condition", "condition"};
     EXPECT_EQ(calls, firstEntry);
     EXPECT_EQ(gameSession.currentLocation, &location);
@@ -411,9 +416,16 @@ TEST_F(LocationServicesTest, GenerateDropRefusesPoolsOutsideTheTable) {
     std::vector<Item*> items;
     EXPECT_EQ(location.GenerateDrop(&items, 9, 1), 0);
     EXPECT_EQ(location.GenerateDrop(&items, -1, 1), 0);
-    EXPECT_TRUE(calls.empty());
+    // A pool of the table draws: its chance roll moves the random sequence.
+    RandomTableAside aside;
+    location.dropPools[8].chance = 50;
+    location.dropPools[8].countHigh = 1;
+    CrtSeed(7);
+    const int first = CrtRand();
+    CrtSeed(7);
     location.GenerateDrop(&items, 8, 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"ItemGenerator::GenerateDrop"});
+    EXPECT_NE(CrtRand(), first);
+    EXPECT_TRUE(items.empty());
 }
 
 // The demo location in data/levels/demo, made by tools/locationgen as the build runs, with the sound
@@ -515,9 +527,9 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         location.SetMusic("data\\music\\demo_theme.ogg");
         standInTrace = [](const char* call) { calls.push_back(call); };
 
+        location.dropPools[4].countHigh = 99;
         location.Enter();
-        EXPECT_EQ(SubsystemCalls(),
-                  (std::vector<std::string>{"ItemGenerator::PrepareLocationPools"}));
+        EXPECT_EQ(location.dropPools[4].countHigh, ItemGenerator::DropClassTable()[4].countHigh);
         EXPECT_EQ(gameSession.currentLocation, &location);
         EXPECT_EQ(sound3D.activeSounds, &location.sounds);
 

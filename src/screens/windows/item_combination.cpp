@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "characters/actor.h"
 #include "foundation/dyn_array.h"
@@ -178,8 +179,9 @@ int32_t GUIItemComb::Recompute(bool refreshName) {
     bool requirementsChanged = false;
     int16_t shownRequirements[kRequirementCount] = {};
     if (main && pModItems) {
-        DynArray<Item*> modifiers;
-        pModItems->CollectItems(modifiers);
+        DynArray<Item*> collected;
+        pModItems->CollectItems(collected);
+        const std::vector<Item*> modifiers(collected.data, collected.data + collected.count);
         main->PreviewCombination(modifiers, &damageBonus, &newDurability, &newMaxDurability, newRequirements,
                                  addedProperties, &cost);
         if (cost < 0) cost = 0;
