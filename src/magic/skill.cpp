@@ -39,3 +39,13 @@ void Skill::CallMissileCreatedHook(Skill* skill, Missile* /*missile*/) {
 void Skill::CallOnHitHook(Skill* skill, Actor* /*actor*/, DynamicObject* /*target*/, int32_t /*hitCounter*/) {
     if (skill) TraceStandIn("Skill::CallOnHitHook");
 }
+
+void Skill::CallResistanceHook(Skill* skill, Actor* /*actor*/, int32_t /*index*/, int32_t* /*resist*/) {
+    if (skill) TraceStandIn("Skill::CallResistanceHook");
+}
+
+bool Skill::CallDamageTakenHook(Skill* skill, Actor* /*actor*/, DynamicObject* /*attacker*/, uint32_t /*damageFlags*/,
+                                float* /*damage*/, float* /*resist*/) {
+    if (skill) TraceStandIn("Skill::CallDamageTakenHook");
+    return true;
+}
