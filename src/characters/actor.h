@@ -709,6 +709,10 @@ public:
     bool OnHit(float amount, const Vec3& from, uint32_t kindBits, int32_t recoilStrength, int32_t recoilKind) override;
     // Kinds 0 push back, 1 short push, 2 thrown, 5 thrown when near the point, else pushed back.
     bool Recoil(const Vec3& from, float distance, int32_t kind);
+    // A recoil's thrown flight keeps the actor facing back along its path and lands it playing
+    // "recoil-collapse"; other flights as the base.
+    bool FollowFlight() override;
+    bool EndFlight() override;
     // The events of the "hit" animation, without playing it; skipSounds leaves its sound events out.
     void PlayHitEvents(bool skipSounds);
     void Die() override;

@@ -10,7 +10,9 @@
 #include "characters/actor.h"
 #include "characters/balance.h"
 #include "characters/character_services_placeholder.h"
+#include "characters/flight_path.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "foundation/collision.h"
 #include "foundation/random.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
@@ -405,4 +407,38 @@ void Actor::PlayHitEvents(bool skipSounds) {
         if (skipSounds && event.type == kEventSound) continue;
         OnModelEvent(event.type, event.payload.get(), nullptr, event.ordinal);
     }
+}
+
+// --- The thrown flight of a recoil ---
+
+bool Actor::FollowFlight() {
+    if (!(actionState & kStateRecoiling)) return DynamicObject::FollowFlight();
+    const Vec3 current = flight->position;
+    const Vec3 step = {current.x - flight->previous.x, current.y - flight->previous.y, current.z - flight->previous.z};
+    const Segment lastStep = {flight->previous, step};
+    const bool high = current.y >= flight->end.y || current.y >= flight->start.y;
+    if (high && PointSegmentDistance(flight->end, lastStep, nullptr) >= 25.0f) {
+        SetPosition(current);
+        SetDirection({-step.x, -step.y, -step.z});
+        wantedYaw = DynamicObject::GetYaw();
+        return true;
+    }
+    SetPosition(flight->end);
+    return false;
+}
+
+bool Actor::EndFlight() {
+    if (actionState & kStateRecoiling) {
+        FaceWantedHeading();
+        PlaceAt(nullptr, nullptr, position);
+        PlayAnimationSimple("recoil-collapse", 0.0f, 1.0f, 1.0f);
+        SetActionState(kStateRecoiling);
+        return true;
+    }
+    if ((actionState & kStateFlying) && flight) {
+        PlaceAt(nullptr, nullptr, order.point);
+        return true;
+    }
+    PlaceAt(nullptr, nullptr, position);
+    return true;
 }

@@ -269,3 +269,18 @@ TEST_F(DamageTest, ATextIsSaidForItsReadingTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DamageTest, RecoilNeedsTheAbilityAndAKnownKind) {
+    Fighter* victim = Victim();
+    const Vec3 from = {0.0f, 0.0f, 0.0f};
+    victim->canRecoil = 0;
+    EXPECT_FALSE(victim->Recoil(from, 100.0f, 0));
+    victim->canRecoil = 1;
+    EXPECT_FALSE(victim->Recoil(from, 100.0f, 3));
+    EXPECT_FALSE(victim->Recoil(from, 100.0f, 4));
+    EXPECT_EQ(victim->actionState & 0x400u, 0u);
+}
+
+}  // namespace
