@@ -747,6 +747,12 @@ public:
     void ClearShieldHitCallback();
     // The model effect of that name on each equipped item of the kinds.
     void ApplyEffectToArmour(const char* name, uint32_t kindMask);
+    // Inserted by name (byte order) unless a dialogue of that name is there.
+    void AddDialogue(Dialogue* entry);
+    // The existing dialogue of that name, when there is one.
+    void AddDialogueByName(const char* name);
+    // The dialogue line of the key with its voice; an unknown key stops the speech and says nothing.
+    void Say(const char* key);
     // A plain text shown above the actor for its reading time; stops the speech before.
     void SayText(const char* text);
     // The voice file "<speech folder>\<name>.wav" at the actor; 0 without a name or file.

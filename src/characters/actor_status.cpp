@@ -2,12 +2,15 @@
 // shield) and what an actor says: a plain text or a voiced line shown above it.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
 #include "characters/character_services_placeholder.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "fx/effect_list.h"
 #include "game/game_config.h"
 #include "gui/screen_text.h"
@@ -109,7 +112,44 @@ void Actor::ApplyEffectToArmour(const char* name, uint32_t kindMask) {
         if (item && (item->kindMask & kindMask)) item->StartModelEffect(name, 0.0f);
 }
 
-// --- Speech ---
+// --- Dialogues and speech ---
+
+void Actor::AddDialogue(Dialogue* entry) {
+    if (!entry) return;
+    // Kept in byte order of the names so that a name is found and added once.
+    int32_t low = 0, high = dialogues.count;
+    while (low < high) {
+        const int32_t middle = (low + high) / 2;
+        const int order = std::strcmp(dialogues[middle]->name.c_str(), entry->name.c_str());
+        if (order == 0) return;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    dialogues.Insert(low, &entry, 1);
+}
+
+void Actor::AddDialogueByName(const char* name) {
+    if (!name || !*name) return;
+    if (Dialogue* entry = notesManager.GetOrAddNote(name, false)) AddDialogue(entry);
+}
+
+void Actor::Say(const char* key) {
+    if (IsDead()) return;
+    StopSpeech();
+    if (!key || !*key) return;
+    DialogueEntry* line = notesManager.FindDialogue(key);
+    if (!line) return;
+    const std::string voiceKey = line->BuildTextKey();
+    speechVoice = PlayVoice(voiceKey.c_str());
+    speechText = new ScreenText();
+    speechText->SetTextList(line->TextForHero());
+    // A voiced line goes when its voice stops, a silent one after its reading time.
+    speechTimeLeft = speechVoice != 0 ? 0.0f : speechText->GetReadingTime(readSpeed) + kSpeechExtraSeconds;
+    speechKey = key;
+}
+
 
 void Actor::SayText(const char* text) {
     if (IsDead()) return;

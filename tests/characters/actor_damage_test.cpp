@@ -9,6 +9,7 @@
 #include "app/shell/shell_state.h"
 #include "characters/character_services_placeholder.h"
 #include "characters/object_side.h"
+#include "events/dialogue/dialogue.h"
 #include "duel_fixture.h"
 
 float FalloffCombined(float value, float distance, float falloff);
@@ -86,7 +87,9 @@ TEST_F(DamageTest, TheDamagePipelineAppliesEachFactor) {
                                                  c.attackValue, c.falloff);
         EXPECT_NEAR(applied, c.expected, 1e-4f);
         EXPECT_NEAR(victim->hitPoints, 1000.0f - c.expected, 1e-3f);
-        if (attacker) EXPECT_EQ(victim->lastAttackerId, attacker->id);
+        if (attacker) {
+            EXPECT_EQ(victim->lastAttackerId, attacker->id);
+        }
     }
 }
 
@@ -281,6 +284,31 @@ TEST_F(DamageTest, RecoilNeedsTheAbilityAndAKnownKind) {
     EXPECT_FALSE(victim->Recoil(from, 100.0f, 3));
     EXPECT_FALSE(victim->Recoil(from, 100.0f, 4));
     EXPECT_EQ(victim->actionState & 0x400u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageTest, AnUnknownKeyStopsTheSpeechAndSaysNothing) {
+    Fighter* speaker = Victim();
+    speaker->SayText("hello");
+    speaker->Say("no_such_line_@03");
+    EXPECT_FALSE(speaker->IsSaying(nullptr));
+}
+
+TEST_F(DamageTest, DialoguesAreKeptByNameOnce) {
+    Fighter* actor = Victim();
+    Dialogue b, a, again;
+    b.SetName("beta");
+    a.SetName("alpha");
+    again.SetName("beta");
+    actor->AddDialogue(&b);
+    actor->AddDialogue(&a);
+    actor->AddDialogue(&again);
+    ASSERT_EQ(actor->dialogues.count, 2);
+    EXPECT_EQ(actor->dialogues[0], &a);
+    EXPECT_EQ(actor->dialogues[1], &b);
 }
 
 }  // namespace
