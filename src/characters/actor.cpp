@@ -88,6 +88,7 @@ Actor::~Actor() {
         if (helper && helper->master == this) helper->master = nullptr;
     delete speechText;
     speechText = nullptr;
+    ClearShieldHitCallback();
     if (groupList) ActorGroupList::RemoveMember(groupList, this);
     groupList = nullptr;
 }

@@ -121,8 +121,10 @@ public:
     // (100 + ATTACK_SPEED) percent times the weapon's speed factor; (100 + SPELL_SPEED) percent.
     virtual float AttackSpeedFactor();
     virtual float SpellSpeedFactor();
-    virtual void OnDamageDealt(float /*amount*/) {}
-    virtual void OnKill(DynamicObject* /*victim*/) {}
+    // The steal attributes of a hit the actor dealt; nothing when dead or without damage flags.
+    virtual void OnDamageDealt(float damage, DynamicObject* victim, uint32_t damageFlags);
+    // Passed on to the master, else to the AI controller's commander.
+    virtual void OnKill(DynamicObject* victim);
     // One hit's damage against the target (may be none); 0 without weapon (actor_combat.cpp).
     virtual float AttackDamage(DynamicObject* target);
     // Bonus plus the weapon's mean, low or high damage, raised by the DAMAGE percent; no chance.
@@ -175,6 +177,9 @@ public:
     bool IsStrongerAtNight();
     // The day-time factor of the time of day (SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8); 0 when none.
     float DayTimeFactor(int timeOfDay) const;
+    // Stores the factor of that time of day (others change nothing); a night factor above 1 makes the
+    // actor stronger at night (actor_damage.cpp).
+    void SetDayTimeFactor(int timeOfDay, float factor);
 
     // --- Attributes and stats (actor_stats.cpp) ---
     // Lazy: only when statsChanged is set.
@@ -261,8 +266,8 @@ public:
         hasAiController = 1;
         aiState = 2;
     }
-    // Stand-in until the mana shield lands: ends a raised shield; false when none was up.
-    virtual bool EndManaShield() { return false; }
+    // Ends a raised shield (its effects and hit callback); false when none was up (actor_status.cpp).
+    virtual bool EndManaShield();
     // Stand-in until the spell book lands: selects the spell of that id, kind 1 from the book, 2 from
     // the magic items; none found.
     virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
@@ -290,16 +295,16 @@ public:
     static constexpr uint32_t kBehaviourRefusingStates = 0x11300C0u;
     std::unique_ptr<BehaviourCommandList> behaviourList;  // the running behaviour; null: none
 
-    // --- What fields ask of the actors they touch (stand-ins until damage and status effects land) ---
-    // The actor's factor for damage kind 1, 2 or 4 (0: immune); duration scales the status time.
-    virtual float DamageTypeFactor(int32_t /*kind*/, DynamicObject* /*attacker*/, float* duration) {
-        if (duration) *duration = 1.0f;
-        return 1.0f;
-    }
-    virtual bool HasImmunity(uint32_t /*bits*/) { return false; }
-    // Marks a status as running for the seconds (kept, never counted down).
-    virtual void StartStatusEffect(float seconds) { statusTime = seconds; }
-    bool StatusRunning() const { return statusTime > 0.0f; }
+    // --- What fields ask of the actors they touch (actor_damage.cpp, actor_status.cpp) ---
+    // The resistance factor of damage kind 1, 2 or 4 (fire, water, ether; 0: immune), 1 for others;
+    // outScaled (may be null) gets the factor, a quarter of it for a boss.
+    virtual float DamageTypeFactor(int32_t kind, DynamicObject* attacker, float* outScaled);
+    // Immunity bits kImmune*: true when the actor has any of them.
+    virtual bool HasImmunity(uint32_t bits);
+    // The status countdown: a lock on hit effects for the seconds.
+    virtual void StartStatusEffect(float seconds);
+    void EndStatusEffect();
+    bool StatusRunning() const { return statusActive != 0 && statusTime > 0.0f; }
     // Adds the fraction of the maximum belief.
     virtual void RestoreBeliefFraction(float /*fraction*/) {}
     // Starts the effects of the list on the model under the name.
@@ -607,12 +612,26 @@ public:
     int32_t manaShieldSpellId = 0;
     float hitReactionTimes[3] = {0.0f, 0.0f, 0.0f};
     uint8_t idleChangeLock = 0;
+    struct PoisonRecord {
+        float damagePerSecond = 0.0f;
+        float timeLeft = 0.0f;
+    };
+    std::unique_ptr<PoisonRecord> poison;  // none: not poisoned
+    using ShieldHitFunction = void (*)(Actor* actor, Actor* attacker, void* argument);
+    using ArgumentDeleter = void (*)(void* argument);
+    struct ShieldHitCallback {
+        ShieldHitFunction function = nullptr;
+        void* argument = nullptr;
+        ArgumentDeleter deleter = nullptr;  // set when the argument is owned
+    };
+    ShieldHitCallback shieldHitCallback;
     DynArray<Dialogue*> dialogues;        // the actor's dialogue records; not owned
     ScreenText* speechText = nullptr;
     uint8_t showNameLabel = 0;
     int16_t attributes[4] = {10, 10, 10, 10};      // current STRENGTH, DEXTERITY, KNOWLEDGE, VITALITY
     int16_t baseAttributes[4] = {10, 10, 10, 10};  // "points"
-    float statusTime = 0.0f;              // seconds of the running status; 0 none
+    float statusTime = 0.0f;              // seconds left of the status countdown
+    uint8_t statusActive = 0;
     float hitEventCount = 1.0f;
     int32_t hitCounter = 0;
     uint8_t wandering = 0;
@@ -677,10 +696,75 @@ public:
     int32_t pendingCastTargetId = 0;
     Vec3 pendingCastPoint = {0.0f, 0.0f, 0.0f}, pendingCastPoint2 = {0.0f, 0.0f, 0.0f};
     uint8_t behaviourScriptOut = 0;
-    void UpdatePoison() {}                       // stand-in: no poison runs
-    void UpdateStatusTimer(float /*seconds*/) {} // stand-in: the status time is kept
-    void UpdateSpeech() {}                       // stand-in: nobody speaks
-    void Stun(float seconds) { StartStatusEffect(seconds); }  // stand-in: marks the status only
+
+    // --- Damage, defence and death (actor_damage.cpp) ---
+    // Every hit goes through the full pipeline; the short form has no skill cancel, level or attack value.
+    float TakeDamage(float amount, const Vec3& from, DynamicObject* attacker, uint32_t kindBits,
+                     int32_t recoilStrength, int32_t recoilKind) override;
+    // from may be null; outCancelled (may be null) is set when a skill cancels the hit. The damage
+    // applied; 0 when refused or when the hit killed the actor.
+    float TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
+                     int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
+                     float attackValue, float falloff);
+    bool OnHit(float amount, const Vec3& from, uint32_t kindBits, int32_t recoilStrength, int32_t recoilKind) override;
+    // Kinds 0 push back, 1 short push, 2 thrown, 5 thrown when near the point, else pushed back.
+    bool Recoil(const Vec3& from, float distance, int32_t kind);
+    // A recoil's thrown flight keeps the actor facing back along its path and lands it playing
+    // "recoil-collapse"; other flights as the base.
+    bool FollowFlight() override;
+    bool EndFlight() override;
+    // The events of the "hit" animation, without playing it; skipSounds leaves its sound events out.
+    void PlayHitEvents(bool skipSounds);
+    void Die() override;
+    // Back from death playing "resurrect"; false unless dead.
+    bool Resurrect();
+    // A helper called again rises at the point; Collapse: a helper falls before it leaves.
+    void Arise(const Vec3& point);
+    bool Collapse();
+    // index 0 fire, 1 water, 2 ether; the resist may be lowered by the hero's skills for the attacker.
+    float ResistanceFactor(int32_t index, DynamicObject* attacker, float* outScaled);
+    // The resist (0..1) of the hit's element flag, 0 without one.
+    float ElementResistance(uint32_t damageFlags) const;
+    // A random factor between the two armour powers.
+    float ArmourFactor();
+    // The master of its master and so on; itself without one.
+    Actor* TopMaster();
+    // Stand-ins until the helpers land: a helper is never sent away, nothing is owned.
+    bool SendHelperActorAway() { return false; }
+    void RemoveOwnedObjects() {}
+
+    // --- Status effects, mana shield and speech (actor_status.cpp) ---
+    void SetPoison(float damagePerSecond, float seconds, std::vector<FxAttachment*>* effects);
+    void UpdatePoison();
+    void EndPoison();
+    bool Poisoned() const { return poison != nullptr; }
+    void UpdateStatusTimer(float seconds);
+    // Only an actor with an active AI controller: the stun effects run and the controller is off.
+    void Stun(float seconds);
+    // The function is called for each hit by another actor while the shield absorbs; an owned
+    // argument is destroyed with the callback.
+    void SetShieldHitCallback(ShieldHitFunction function, void* argument, ArgumentDeleter owned);
+    void ClearShieldHitCallback();
+    // The model effect of that name on each equipped item of the kinds.
+    void ApplyEffectToArmour(const char* name, uint32_t kindMask);
+    // Inserted by name (byte order) unless a dialogue of that name is there.
+    void AddDialogue(Dialogue* entry);
+    // The existing dialogue of that name, when there is one.
+    void AddDialogueByName(const char* name);
+    // The dialogue line of the key with its voice; an unknown key stops the speech and says nothing.
+    void Say(const char* key);
+    // A plain text shown above the actor for its reading time; stops the speech before.
+    void SayText(const char* text);
+    // The voice file "<speech folder>\<name>.wav" at the actor; 0 without a name or file.
+    int32_t PlayVoice(const char* name);
+    // A text ends after its reading time, a voice when it no longer plays.
+    void UpdateSpeech();
+    void StopSpeech();
+    // False when silent; true for an empty key, else when the line said has that key.
+    bool IsSaying(const char* key) const;
+    float speechTimeLeft = 0.0f;
+    int32_t speechVoice = 0;
+    std::string speechKey;
     bool CastSelectedSpell(DynamicObject* /*target*/, const Vec3& /*point*/) { return false; }  // stand-in
     bool ResumeCast() { return false; }          // stand-in: nothing is resumed
     bool ContinueCast() { return false; }        // stand-in: the cast event does nothing
@@ -697,8 +781,9 @@ public:
     void UpdateSummoned(bool /*release*/) {}       // stand-in until the helpers land
     void UnregisterGuiWindows() {}                 // stand-in until the orders land
     bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
-    // Stand-ins until the damage pipeline and summoning land (actor_low_life_placeholder.cpp).
-    void SetHitPoints(float value) override;  // stand-in: the low-life floor, then the base setter
+    // The low-life floor and its event, then the base setter; the hero's hit-point alert (actor_damage.cpp).
+    void SetHitPoints(float value) override;
+    // Stand-in until summoning lands (actor_low_life_placeholder.cpp).
     void ReleaseSummon(Actor* demon);         // stand-in: drops it from summoned and clears its master
     // Stand-ins until the active skills, the spell choice, the helpers and the portal land (the skill
     // window, the magic book and the HUD ask them); each is the least form of its later behaviour.
@@ -711,6 +796,9 @@ public:
     uint8_t helperUsed = 0;  // stand-in: the helper was called or sent away once
 
 private:
+    // The chances that refuse a hit before its damage is reckoned (actor_damage.cpp).
+    bool AbsorbedByExtraArmour();
+    bool BlockedActively(DynamicObject* attacker);
     // Definition keys of actor_definition.cpp that need several lines.
     void ReadDayTimeFactors(ParconCursor& cursor);
     void ReadResistances(ParconCursor& cursor);

@@ -35,6 +35,12 @@ public:
     void ApproachLastTarget() {}
     void RerollStay() {}
     int32_t targetId = 0;
+    // Stand-ins until the controller lands: hits and the owner's death are not remembered, no commander.
+    void OnDamaged(GameObject* /*attacker*/, float /*damage*/) {}
+    void OnOwnerDeath() {}
+    Actor* Commander() { return nullptr; }
+    uint8_t offMode = 0;   // 1: the owner is immortal
+    float offTime = 0.0f;  // seconds the controller stays off (a stun)
 };
 
 // The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level

@@ -78,3 +78,13 @@ uint8_t SkillGroupFromName(const char* word) {
     if (word && std::strcmp(word, "DEFENSIVE") == 0) return kSkillGroupDefensive;
     return kSkillGroupOther;
 }
+
+void Skill::CallResistanceHook(Skill* skill, Actor* /*actor*/, int32_t /*index*/, int32_t* /*resist*/) {
+    if (skill) TraceStandIn("Skill::CallResistanceHook");
+}
+
+bool Skill::CallDamageTakenHook(Skill* skill, Actor* /*actor*/, DynamicObject* /*attacker*/, uint32_t /*damageFlags*/,
+                                float* /*damage*/, float* /*resist*/) {
+    if (skill) TraceStandIn("Skill::CallDamageTakenHook");
+    return true;
+}

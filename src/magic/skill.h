@@ -31,6 +31,11 @@ public:
                                      float* dayFactor);
     static void CallMissileCreatedHook(Skill* skill, Missile* missile);  // hook kind 0x4000
     static void CallOnHitHook(Skill* skill, Actor* actor, DynamicObject* target, int32_t hitCounter);  // 0x20
+    // Hook kind 0x80000: may change the actor's resist of the element index against an attacker.
+    static void CallResistanceHook(Skill* skill, Actor* actor, int32_t index, int32_t* resist);
+    // Hook kind 0x100: may change a hit's damage and resist; false cancels the hit.
+    static bool CallDamageTakenHook(Skill* skill, Actor* actor, DynamicObject* attacker, uint32_t damageFlags,
+                                    float* damage, float* resist);
     int32_t id = 0;
 
     // --- Stand-ins until the skills land: what the skill window and the HUD read ---

@@ -1,0 +1,314 @@
+// The damage pipeline of an actor (difficulty, level, defence, elements, mana shield, low-life floor),
+// death, and the timed states: poison, stun, the status countdown, the shield callback and speech.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/shell/shell_state.h"
+#include "characters/character_services_placeholder.h"
+#include "characters/object_side.h"
+#include "events/dialogue/dialogue.h"
+#include "duel_fixture.h"
+
+float FalloffCombined(float value, float distance, float falloff);
+
+namespace {
+
+using duel_test::DuelTest;
+using duel_test::Fighter;
+
+// The full pipeline (the fighter's own override takes the short form only).
+float Hit(Actor* victim, float amount, const Vec3* from, DynamicObject* attacker, uint32_t flags, int32_t recoil,
+          int32_t recoilKind, int32_t* cancelled, int32_t level, float attackValue, float falloff) {
+    return victim->TakeDamage(amount, from, attacker, flags, recoil, recoilKind, cancelled, level, attackValue, falloff);
+}
+
+class DamageTest : public DuelTest {
+public:
+    void SetUp() override {
+        DuelTest::SetUp();
+        keptDifficulty = gameDifficulty;
+        gameDifficulty = 2;
+    }
+    void TearDown() override {
+        gameDifficulty = keptDifficulty;
+        DuelTest::TearDown();
+    }
+    // A victim with plenty of hit points and no defence.
+    Fighter* Victim(const Vec3& at = {0.0f, 0.0f, 100.0f}) {
+        Fighter* victim = Add("victim", at, nullptr, kSideEnemy1);
+        victim->hitPoints = victim->maxHitPoints = 1000.0f;
+        victim->fightDef = 0.0f;
+        victim->canRecoil = 0;
+        return victim;
+    }
+    uint8_t keptDifficulty = 2;
+};
+
+struct DamageCase {
+    const char* what;
+    uint32_t attackerSide;  // 0: no attacker
+    uint8_t difficulty;
+    int32_t attackerLevel;
+    float attackValue, defence, falloff;
+    uint8_t hpFactor, fireResist;
+    uint32_t flags;
+    float expected;
+};
+
+TEST_F(DamageTest, TheDamagePipelineAppliesEachFactor) {
+    const DamageCase cases[] = {
+        {"no attacker", 0, 0, 0, 0, 0, 0, 0, 0, 0, 10.0f},
+        {"enemy at difficulty 0", kSideEnemy0, 0, 0, 0, 0, 0, 0, 0, 0, 5.0f},
+        {"party at difficulty 0", kSideHero, 0, 0, 0, 0, 0, 0, 0, 0, 15.0f},
+        {"enemy at difficulty 3", kSideEnemy0, 3, 0, 0, 0, 0, 0, 0, 0, 13.0f},
+        {"attack value below defence", kSideEnemy0, 2, 0, 40, 80, 0, 0, 0, 0, 5.0f},
+        {"attack value above defence", kSideEnemy0, 2, 0, 120, 80, 0, 0, 0, 0, 12.5f},
+        {"defence without attack value", kSideEnemy0, 2, 0, 0, 80, 0, 0, 0, 0, 10.0f},
+        {"two levels above", kSideEnemy0, 2, 3, 0, 0, 0, 0, 0, 0, 10.0f * 1.075f * 1.075f},
+        {"hp factor 50", 0, 2, 0, 0, 0, 0, 50, 0, 0, 20.0f},
+        {"fire resist 50 on fire", 0, 2, 0, 0, 0, 0, 0, 50, 0x80, 5.0f},
+        {"fire resist 100 on fire", 0, 2, 0, 0, 0, 0, 0, 100, 0x80, 0.0f},
+        {"fire resist on water", 0, 2, 0, 0, 0, 0, 0, 100, 0x100, 10.0f},
+        {"two element flags name none", 0, 2, 0, 0, 0, 0, 0, 100, 0x180, 10.0f},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter* victim = Victim();
+        Fighter* attacker = c.attackerSide ? Add("attacker", {0.0f, 0.0f, 0.0f}, nullptr, c.attackerSide) : nullptr;
+        gameDifficulty = c.difficulty;
+        victim->fightDef = c.defence;
+        victim->hpFactor = c.hpFactor;
+        victim->resistances[0] = c.fireResist;
+        const Vec3 from = {0.0f, 0.0f, 0.0f};
+        const float applied = Hit(victim, 10.0f, &from, attacker, c.flags, 0, 0, nullptr, c.attackerLevel,
+                                                 c.attackValue, c.falloff);
+        EXPECT_NEAR(applied, c.expected, 1e-4f);
+        EXPECT_NEAR(victim->hitPoints, 1000.0f - c.expected, 1e-3f);
+        if (attacker) {
+            EXPECT_EQ(victim->lastAttackerId, attacker->id);
+        }
+    }
+}
+
+TEST_F(DamageTest, AttackValueFallsOffWithDistanceDownToTwenty) {
+    EXPECT_FLOAT_EQ(FalloffCombined(50.0f, 100.0f, 1.0f), 29.0f);
+    EXPECT_FLOAT_EQ(FalloffCombined(50.0f, 200.0f, 1.0f), 20.0f);
+    EXPECT_FLOAT_EQ(FalloffCombined(50.0f, 100.0f, 0.0f), 50.0f);
+    // The hit's attack value falls off over the distance to the attacker before it meets the defence.
+    Fighter* victim = Victim();
+    Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, nullptr, kSideEnemy0);
+    victim->fightDef = 100.0f;
+    const float value = FalloffCombined(50.0f, victim->DistanceTo(attacker), 1.0f);
+    ASSERT_LT(value, 50.0f);
+    EXPECT_NEAR(Hit(victim, 10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 50.0f, 1.0f), 10.0f * value / 100.0f, 1e-4f);
+}
+
+TEST_F(DamageTest, ResistanceAndImmunityQueries) {
+    Fighter* victim = Victim();
+    victim->resistances[0] = 100;
+    victim->resistances[1] = 40;
+    float scaled = -1.0f;
+    EXPECT_EQ(victim->DamageTypeFactor(1, nullptr, &scaled), 0.0f);
+    EXPECT_EQ(scaled, 0.0f);
+    EXPECT_FLOAT_EQ(victim->DamageTypeFactor(2, nullptr, &scaled), 0.6f);
+    EXPECT_FLOAT_EQ(victim->DamageTypeFactor(4, nullptr, &scaled), 1.0f);
+    EXPECT_FLOAT_EQ(victim->DamageTypeFactor(3, nullptr, &scaled), 1.0f);
+    victim->dropClass = 7;  // a boss: a quarter of the factor scales the status time
+    victim->DamageTypeFactor(2, nullptr, &scaled);
+    EXPECT_FLOAT_EQ(scaled, 0.15f);
+    victim->immunities = Actor::kImmunePoison;
+    EXPECT_TRUE(victim->HasImmunity(Actor::kImmunePoison | Actor::kImmuneFreeze));
+    EXPECT_FALSE(victim->HasImmunity(Actor::kImmuneFreeze));
+}
+
+TEST_F(DamageTest, DayTimeFactorsStoreAndMarkTheNight) {
+    Fighter* victim = Victim();
+    victim->SetDayTimeFactor(8, 1.5f);
+    EXPECT_FLOAT_EQ(victim->DayTimeFactor(8), 1.5f);
+    EXPECT_TRUE(victim->dayTimeMask & Actor::kStrongerAtNight);
+    EXPECT_EQ(victim->lowestDayTimeFactor, 75);
+    victim->SetDayTimeFactor(2, 0.5f);
+    EXPECT_EQ(victim->lowestDayTimeFactor, 25);
+    victim->SetDayTimeFactor(3, 0.1f);  // not a period: nothing changes
+    EXPECT_EQ(victim->lowestDayTimeFactor, 25);
+    // A strong night divides the damage taken at night.
+    victim->dayTimeMask |= 8;
+    location.dayTime = 8;
+    EXPECT_NEAR(Hit(victim, 15.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), 10.0f, 1e-4f);
+}
+
+void CountShieldHit(Actor*, Actor*, void* argument) { ++*static_cast<int*>(argument); }
+int deletedArguments = 0;
+void DeleteCounter(void* argument) {
+    ++deletedArguments;
+    delete static_cast<int*>(argument);
+}
+
+TEST_F(DamageTest, TheManaShieldPaysDamageFromManaUntilItBreaks) {
+    struct ShieldCase {
+        float damage, manaLeft, applied;
+        bool shieldLeft;
+    };
+    const ShieldCase cases[] = {{4.0f, 2.0f, 0.0f, true}, {5.0f, 0.0f, 0.0f, false}, {8.0f, 0.0f, 3.0f, false}};
+    for (const ShieldCase& c : cases) {
+        SCOPED_TRACE(c.damage);
+        Fighter* victim = Victim();
+        Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, nullptr, kSideEnemy0);
+        victim->manaShieldRatio = 2.0f;
+        victim->manaShieldSpellId = 9;
+        victim->mana = 10.0f;
+        int calls = 0;
+        victim->SetShieldHitCallback(CountShieldHit, &calls, nullptr);
+        EXPECT_NEAR(Hit(victim, c.damage, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), c.applied, 1e-4f);
+        EXPECT_FLOAT_EQ(victim->mana, c.manaLeft);
+        EXPECT_EQ(victim->manaShieldRatio != 0.0f, c.shieldLeft);
+        // The hit that breaks the shield also clears its callback before it could be called.
+        EXPECT_EQ(calls, c.shieldLeft ? 1 : 0);
+        victim->ClearShieldHitCallback();
+    }
+}
+
+TEST_F(DamageTest, ANewShieldCallbackDestroysTheOldOwnedArgument) {
+    Fighter* victim = Victim();
+    deletedArguments = 0;
+    victim->SetShieldHitCallback(CountShieldHit, new int(0), DeleteCounter);
+    victim->SetShieldHitCallback(CountShieldHit, new int(0), DeleteCounter);
+    EXPECT_EQ(deletedArguments, 1);
+    victim->manaShieldRatio = 1.0f;
+    EXPECT_TRUE(victim->EndManaShield());
+    EXPECT_EQ(deletedArguments, 2);
+    EXPECT_FALSE(victim->EndManaShield());
+}
+
+TEST_F(DamageTest, TheLowLifeFloorHoldsOnce) {
+    Fighter* victim = Victim();
+    victim->maxHitPoints = 100.0f;
+    victim->hitPoints = 50.0f;
+    victim->lowLifeFraction = 0.3f;
+    victim->lowLifeEvent = 4;
+    Hit(victim, 60.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(victim->hitPoints, 30.0f);
+    EXPECT_EQ(victim->lowLifeFraction, 0.0f);
+    EXPECT_EQ(victim->lowLifeEvent, 0);
+    Hit(victim, 10.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(victim->hitPoints, 20.0f);
+}
+
+TEST_F(DamageTest, AKillingHitEndsTheTimedStatesAndIsRefusedAfterwards) {
+    Fighter* victim = Victim();
+    Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, nullptr, kSideHero);
+    victim->hitPoints = 5.0f;
+    victim->SetPoison(1.0f, 10.0f, nullptr);
+    victim->manaShieldRatio = 1.0f;
+    victim->mana = 0.0f;
+    victim->SayText("farewell");
+    EXPECT_EQ(Hit(victim, 10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), 0.0f);
+    EXPECT_TRUE(victim->IsDead());
+    EXPECT_FALSE(victim->Poisoned());
+    EXPECT_EQ(victim->manaShieldRatio, 0.0f);
+    EXPECT_FALSE(victim->IsSaying(""));
+    EXPECT_EQ(Hit(victim, 10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), 0.0f);
+    EXPECT_TRUE(victim->Resurrect());
+    EXPECT_FLOAT_EQ(victim->hitPoints, victim->maxHitPoints);
+}
+
+TEST_F(DamageTest, PoisonHitsEveryFrameAndTheLastFrameCountsWhole) {
+    Fighter* victim = Victim();
+    frameTime = 0.3;
+    victim->SetPoison(10.0f, 1.0f, nullptr);
+    std::vector<float> hits;
+    for (int i = 0; i < 6; ++i) {
+        const float before = victim->hitPoints;
+        victim->UpdatePoison();
+        if (victim->hitPoints != before) hits.push_back(before - victim->hitPoints);
+    }
+    ASSERT_EQ(hits.size(), 4u);
+    for (float hit : hits) EXPECT_NEAR(hit, 3.0f, 1e-3f);
+    EXPECT_FALSE(victim->Poisoned());
+    // A second poison replaces the first.
+    victim->SetPoison(10.0f, 1.0f, nullptr);
+    victim->SetPoison(1.0f, 0.3f, nullptr);
+    const float before = victim->hitPoints;
+    victim->UpdatePoison();
+    victim->UpdatePoison();
+    EXPECT_NEAR(before - victim->hitPoints, 0.3f, 1e-3f);
+}
+
+TEST_F(DamageTest, StunNeedsAnAiControllerAndTheStatusCountsDown) {
+    Fighter* hero = Victim();
+    hero->Stun(5.0f);
+    EXPECT_FALSE(hero->StatusRunning());
+    AiController controller;
+    Fighter* monster = Victim();
+    monster->aiController = &controller;
+    monster->Stun(5.0f);
+    EXPECT_FLOAT_EQ(controller.offTime, 5.0f);
+    monster->aiController = nullptr;
+
+    monster->StartStatusEffect(0.4f);
+    monster->UpdateStatusTimer(0.3f);
+    EXPECT_TRUE(monster->StatusRunning());
+    monster->UpdateStatusTimer(0.2f);
+    EXPECT_FALSE(monster->StatusRunning());
+    EXPECT_EQ(monster->statusActive, 0);
+}
+
+TEST_F(DamageTest, ATextIsSaidForItsReadingTime) {
+    Fighter* speaker = Victim();
+    speaker->SayText("hello");
+    EXPECT_TRUE(speaker->IsSaying(""));
+    EXPECT_FALSE(speaker->IsSaying("greeting"));
+    const double keptReal = realFrameTime;
+    realFrameTime = 2.0;  // 5 characters x 0.07 s + 2 s = 2.35 s
+    speaker->UpdateSpeech();
+    EXPECT_TRUE(speaker->IsSaying(nullptr));
+    speaker->UpdateSpeech();
+    EXPECT_FALSE(speaker->IsSaying(nullptr));
+    realFrameTime = keptReal;
+    EXPECT_EQ(speaker->PlayVoice(""), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageTest, RecoilNeedsTheAbilityAndAKnownKind) {
+    Fighter* victim = Victim();
+    const Vec3 from = {0.0f, 0.0f, 0.0f};
+    victim->canRecoil = 0;
+    EXPECT_FALSE(victim->Recoil(from, 100.0f, 0));
+    victim->canRecoil = 1;
+    EXPECT_FALSE(victim->Recoil(from, 100.0f, 3));
+    EXPECT_FALSE(victim->Recoil(from, 100.0f, 4));
+    EXPECT_EQ(victim->actionState & 0x400u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageTest, AnUnknownKeyStopsTheSpeechAndSaysNothing) {
+    Fighter* speaker = Victim();
+    speaker->SayText("hello");
+    speaker->Say("no_such_line_@03");
+    EXPECT_FALSE(speaker->IsSaying(nullptr));
+}
+
+TEST_F(DamageTest, DialoguesAreKeptByNameOnce) {
+    Fighter* actor = Victim();
+    Dialogue b, a, again;
+    b.SetName("beta");
+    a.SetName("alpha");
+    again.SetName("beta");
+    actor->AddDialogue(&b);
+    actor->AddDialogue(&a);
+    actor->AddDialogue(&again);
+    ASSERT_EQ(actor->dialogues.count, 2);
+    EXPECT_EQ(actor->dialogues[0], &a);
+    EXPECT_EQ(actor->dialogues[1], &b);
+}
+
+}  // namespace
