@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "characters/balance.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/message_binding.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/parcon.h"
@@ -324,9 +324,16 @@ Actor* AsHero(GameObject* object) {
 }
 
 void Actor::DeleteBehaviourCommand(BehaviourCommandList* list) {
-    std::unique_ptr<BehaviourCommandList> owned(list);
-    if ((stateFlags & kBehaviourRefusingStates) || !hasAiController) return;
-    behaviourList = std::move(owned);
+    if ((stateFlags & kBehaviourRefusingStates) || !aiController) {
+        delete list;
+        return;
+    }
+    aiController->SetBehaviour(list);
+}
+
+void Actor::ReturnToOwnController() {
+    aiController = ownAiController;
+    if (aiController) aiController->off = 2;
 }
 
 void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {

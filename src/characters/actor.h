@@ -261,11 +261,8 @@ public:
     // The hero's two GUI windows: closed, or taken out of the GUI.
     virtual void CloseGuiWindows() {}
     virtual void RemoveGuiWindows() {}
-    // The active AI controller becomes the actor's own again, in state 2.
-    virtual void ReturnToOwnController() {
-        hasAiController = 1;
-        aiState = 2;
-    }
+    // The active AI controller becomes the actor's own again, switched off and mortal.
+    virtual void ReturnToOwnController();
     // Ends a raised shield (its effects and hit callback); false when none was up (actor_status.cpp).
     virtual bool EndManaShield();
     // Stand-in until the spell book lands: selects the spell of that id, kind 1 from the book, 2 from
@@ -289,11 +286,10 @@ public:
     // Stand-in until the inventory lands: the carried and the worn item of that name; none yet.
     virtual Item* FindInventoryItem(const char* /*name*/) { return nullptr; }
     virtual Item* FindWornItem(const char* /*name*/) { return nullptr; }
-    // Stand-in until the AI controller lands: takes the list as the actor's behaviour (replacing the
-    // old one), or destroys it when the actor is busy (kBehaviourRefusingStates) or has no controller.
+    // Hands the list to the active AI controller as its behaviour (replacing the old one), or destroys
+    // it when the actor is busy (kBehaviourRefusingStates) or has no active controller.
     void DeleteBehaviourCommand(BehaviourCommandList* list);
     static constexpr uint32_t kBehaviourRefusingStates = 0x11300C0u;
-    std::unique_ptr<BehaviourCommandList> behaviourList;  // the running behaviour; null: none
 
     // --- What fields ask of the actors they touch (actor_damage.cpp, actor_status.cpp) ---
     // The resistance factor of damage kind 1, 2 or 4 (fire, water, ether; 0: immune), 1 for others;
@@ -679,11 +675,8 @@ public:
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
     const char* heroCodeName = nullptr;   // the hero definition's code name; not owned
-    float alertness = 0.0f;               // of the active AI controller
-    uint8_t hasAiController = 1;          // an active AI controller drives the actor
     uint32_t busyState = 0;               // state bits of the action it is busy with
     int32_t actionCode = 0;
-    int32_t aiState = 0;                  // of the active AI controller
 
     // Stand-ins until the talk lands: the marker icon ("quest", "dialog", null), the talk pose.
     virtual const char* TalkMarker() { return nullptr; }
@@ -781,6 +774,8 @@ public:
     void UpdateSummoned(bool /*release*/) {}       // stand-in until the helpers land
     void UnregisterGuiWindows() {}                 // stand-in until the orders land
     bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
+    void Wander(float /*distance*/) {}             // stand-in until the orders land
+    bool IsUnderScriptControl() const { return false; }  // stand-in until the orders land
     // The low-life floor and its event, then the base setter; the hero's hit-point alert (actor_damage.cpp).
     void SetHitPoints(float value) override;
     // Stand-in until summoning lands (actor_low_life_placeholder.cpp).

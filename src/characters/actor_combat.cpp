@@ -8,7 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
 #include "characters/balance.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "foundation/chunk.h"
 #include "foundation/random.h"
 #include "fx/effect_list.h"

@@ -9,7 +9,7 @@
 #include "app/shell/shell_state.h"
 #include "characters/actor.h"
 #include "characters/balance.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/flight_path.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/collision.h"
@@ -117,7 +117,7 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
     if (gameSession.cheatNoDamage && IsHeroOrHeroOwned(this)) return 0.0f;
 
     float damage = amount;
-    if (aiController && aiController->offMode == 1) {
+    if (aiController && aiController->off == 1) {
         damage = 0.0f;
     } else if (attacker) {
         const int difficulty = std::min<int>(gameDifficulty, 3);

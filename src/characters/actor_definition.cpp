@@ -9,7 +9,7 @@
 
 #include "characters/actor.h"
 #include "characters/ai_profile_table.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/hero_tag.h"
 #include "foundation/debug_log.h"
 #include "foundation/parcon.h"
@@ -123,8 +123,14 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         delete ownAiController;
         ownAiController = nullptr;
         auto controller = std::make_unique<AiController>();
-        const bool loaded =
-            cursor.IsNextString() ? controller->Load(cursor.NextString(true, "")) : controller->Read(cursor);
+        controller->actor = this;
+        bool loaded = true;
+        if (cursor.IsNextString()) {
+            std::string buffer;
+            loaded = controller->LoadFile(cursor.NextPath(&buffer, true, ""));
+        } else {
+            controller->ReadKeys(cursor);
+        }
         if (loaded) aiController = ownAiController = controller.release();
     } else if (name == "boreFreq") {
         boreFrequency = cursor.NextFloat(true, 6.0f);

@@ -8,7 +8,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "fx/effect_list.h"

@@ -6,7 +6,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "foundation/keyboard.h"
 #include "fx/effect_instance.h"
 #include "foundation/localisation.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "characters/actor.h"
+#include "characters/ai_controller.h"
 #include "characters/attribute_rule.h"
 #include "characters/balance.h"
 #include "characters/level_scaling.h"
@@ -298,7 +299,27 @@ void AiProfile::ApplyTo(Actor* actor, float hpFactor, float damageFactor) {
         weapon->reach = rangeC[i];
         largestDamage = std::max(largestDamage, damageMin[i] + (damageMax[i] - damageMin[i]) / 2.0f);
     }
-    // The AI controller's parameters join here once the controller has them.
+    if (AiController* ai = actor->ownAiController) {
+        ai->updateInterval = updateInterval;
+        ai->breakTime = breakTime;
+        ai->giveUpBreakTime = giveUpBreakTime;
+        ai->leaveTime = leaveTime;
+        ai->leaveDistance = leaveDistance;
+        ai->hearRadius = hearRadius;
+        ai->minDistance = minDistance;
+        ai->minDistanceAngles = minDistanceAngles;
+        ai->wanderChance = wanderChance;
+        ai->backEvents = backEvents;
+        ai->lurkTime = lurkTime;
+        ai->lurkRadius = lurkRadius;
+        ai->commanderSides = commanderSides;
+        ai->commanderDistance = commanderDistance;
+        ai->sensitivity = sensitivity;
+        ai->stayChance = stayChance;
+        ai->stayDistance = stayDistance;
+        ai->defenceDistance = defenceDistance;
+        ai->defenceOnCommandDistance = defenceOnCommandDistance;
+    }
     const double h = (hitPoints[0] + (hitPoints[1] - hitPoints[0]) * 0.5) * hpFactor;
     actor->points = Actor::ExperienceValueFor(strengthClass, actor->level, h, largestDamage * damageFactor);
 }

@@ -165,6 +165,26 @@ void BehaviourCommandList::ResetPosition() {
     blockKind = 0;
 }
 
+void BehaviourCommandList::RestoreSafePoint() {
+    if (safePoint < 0) return;
+    step = safePoint;
+    pendingJump = 0;
+}
+
+void BehaviourCommandList::MarkBlock(int code) {
+    if ((code == 6 || code == 7) && (flags & 1) && blockKind != 61) {
+        safePoint = step;
+        blockKind = static_cast<uint8_t>(code);
+    } else if (code == 61) {
+        blockKind = 61;
+        safePoint = step + 1 < static_cast<int>(commands.size()) ? static_cast<int16_t>(step + 1) : step;
+        pendingJump = 0;
+    } else if (code == 62) {
+        safePoint = -1;
+        blockKind = 0;
+    }
+}
+
 int BehaviourCommandList::FindCode(int from, int code) const {
     for (int i = from < 0 ? 0 : from; i < static_cast<int>(commands.size()); ++i)
         if (commands[static_cast<size_t>(i)].flags == static_cast<uint32_t>(code)) return i;

@@ -90,6 +90,11 @@ public:
     // owner).
     BehaviourCommandList* Clone() const;
     void ResetPosition();
+    // Back to the safe point after an interruption; nothing without one.
+    void RestoreSafePoint();
+    // Walks (6, 7) mark a resume point when the list asks for it and no block is open; 61 opens a
+    // block resumed from its first command, 62 closes it.
+    void MarkBlock(int code);
     // The first command at or after from whose whole flags word equals code; -1 when none.
     int FindCode(int from, int code) const;
     // The owner event's flag (0 when it has none of that name); expected without an owner.

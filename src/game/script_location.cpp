@@ -7,7 +7,7 @@
 
 #include "app/view/background.h"
 #include "characters/actor.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/hero_tag.h"
 #include "characters/level_scaling.h"
 #include "foundation/checked_format.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/shell_state.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "duel_fixture.h"

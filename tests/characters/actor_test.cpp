@@ -6,6 +6,7 @@
 #include <string>
 
 #include "characters/actor.h"
+#include "characters/ai_controller.h"
 #include "characters/hero_tag.h"
 #include "characters/message_binding.h"
 #include "destructible_fixture.h"
@@ -83,6 +84,11 @@ TEST_F(ActorTest, DefinitionKeysSetTheirFields) {
         {"(headBone Bip01)", [](const Actor& a) { EXPECT_EQ(a.headBone, nullptr) << "no model: no bone"; EXPECT_EQ(a.headBoneName, "Bip01"); }},
         {"(magic \"data\\\\spells\\\\none.spell\")", [](const Actor& a) { EXPECT_EQ(a.spellBook.count, 0); }},
         {"(ai \"goblin\")", [](const Actor& a) { EXPECT_EQ(a.ownAiController, nullptr) << "a profile that does not load"; }},
+        {"(ai (enemy HERO) (hear 250))", [](const Actor& a) {
+             ASSERT_NE(a.ownAiController, nullptr);
+             EXPECT_EQ(a.aiController, a.ownAiController);
+             EXPECT_EQ(a.ownAiController->actor, &a);
+             EXPECT_FLOAT_EQ(a.ownAiController->hearRadius, 250.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/shell/developer_mode.h"
+#include "characters/ai_controller.h"
+#include "characters/behaviour_command.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/behaviour/global_behaviours.h"
@@ -53,6 +55,14 @@ protected:
         const GlobalBehaviourSlot* slot = manager->globalBehaviours.Find(id);
         return slot ? slot->list.get() : nullptr;
     }
+    // Actors take behaviours through their AI controller.
+    static void GiveController(Actor* actor) {
+        actor->aiController = actor->ownAiController = new AiController();
+        actor->aiController->actor = actor;
+    }
+    static BehaviourCommandList* Behaviour(Actor* actor) {
+        return actor->aiController ? actor->aiController->behaviour.get() : nullptr;
+    }
     static const char* FirstCommand(const BehaviourCommandList* list) {
         return list && !list->commands.empty() ? list->commands[0].name.c_str() : "";
     }
@@ -79,21 +89,23 @@ TEST_F(EventActions, BehavioursGoToActorsOrToGlobalSlots) {
     event_fixture::TestActor* busy = Place({0, 0, 0});
     busy->stateFlags = 0x40;
     event_fixture::TestActor* hero = PlaceHero({0, 0, 0});
+    for (Actor* actor : {static_cast<Actor*>(guard), static_cast<Actor*>(busy), static_cast<Actor*>(hero)})
+        GiveController(actor);
     BehaviourAction* toGuard = SetBehaviour(guard->id, "patrol");
     EXPECT_EQ(Run(toGuard), 1);
-    EXPECT_STREQ(FirstCommand(guard->behaviourList.get()), "patrol");
-    EXPECT_NE(guard->behaviourList.get(), GetParamBehaviour(&toGuard->in, 1)) << "a copy";
+    EXPECT_STREQ(FirstCommand(Behaviour(guard)), "patrol");
+    EXPECT_NE(Behaviour(guard), GetParamBehaviour(&toGuard->in, 1)) << "a copy";
     EXPECT_EQ(Run(SetBehaviour(busy->id, "patrol")), 1);
-    EXPECT_EQ(busy->behaviourList, nullptr);
+    EXPECT_EQ(Behaviour(busy), nullptr);
     EXPECT_EQ(Run(SetBehaviour(-2, "follow")), 1);
-    EXPECT_STREQ(FirstCommand(hero->behaviourList.get()), "follow");
+    EXPECT_STREQ(FirstCommand(Behaviour(hero)), "follow");
     BehaviourEvent* event = Condition("OnLoad", {});
     event->eventObject = guard;
     EXPECT_EQ(Run(SetBehaviour(-1, "flee", event)), 1);
-    EXPECT_STREQ(FirstCommand(guard->behaviourList.get()), "flee");
+    EXPECT_STREQ(FirstCommand(Behaviour(guard)), "flee");
     EXPECT_EQ(Run(Action("ClearBehaviour", {guard->id})), 1);
-    ASSERT_NE(guard->behaviourList, nullptr);
-    EXPECT_TRUE(guard->behaviourList->commands.empty()) << "an empty list drops the behaviour";
+    ASSERT_NE(Behaviour(guard), nullptr);
+    EXPECT_TRUE(Behaviour(guard)->commands.empty()) << "an empty list drops the behaviour";
 }
 
 TEST_F(EventActions, FlagsAreSetAndAwaited) {

@@ -9,7 +9,7 @@
 
 #include "app/view/background.h"
 #include "characters/actor.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/dynamic_object.h"
 #include "characters/hero_tag.h"
 #include "foundation/fast_math.h"

@@ -19,6 +19,7 @@
 #include "terrain_library_fixture.h"
 
 #include "characters/actor.h"
+#include "characters/ai_controller.h"
 #include "characters/level_scaling.h"
 #include "events/active_box.h"
 #include "events/behaviour/action_registry.h"
@@ -201,6 +202,11 @@ TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostil
     RecordingActor* friendly = AddActor(0, {20, 0, 0});
     RecordingActor* farEnemy = AddActor(kEnemySide, {-180, 0, 0});
     enemy->hostile = farEnemy->hostile = true;
+    // The fade raises the sensitivity of the hostile neighbours' AI; it starts below that here.
+    for (Actor* actor : {static_cast<Actor*>(enemy), static_cast<Actor*>(friendly), static_cast<Actor*>(farEnemy)}) {
+        actor->aiController = actor->ownAiController = new AiController();
+        actor->aiController->sensitivity = 0.0f;
+    }
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.portalTime);
         gameSession.portalTime = c.portalTime;
@@ -211,9 +217,9 @@ TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostil
         EXPECT_EQ(hero->alpha, c.alpha);
         EXPECT_FALSE(location.StartHeroFade(hero, c.fadeOut));  // one fade at a time
     }
-    EXPECT_FLOAT_EQ(enemy->alertness, 0.8f);
-    EXPECT_FLOAT_EQ(friendly->alertness, 0.0f);
-    EXPECT_FLOAT_EQ(farEnemy->alertness, 0.0f);
+    EXPECT_FLOAT_EQ(enemy->aiController->sensitivity, 0.8f);
+    EXPECT_FLOAT_EQ(friendly->aiController->sensitivity, 0.0f);
+    EXPECT_FLOAT_EQ(farEnemy->aiController->sensitivity, 0.0f);
     location.heroFadeTimer = 0.0f;
     EXPECT_FALSE(location.IsHeroFadeIdle(nullptr));
     EXPECT_FALSE(location.StartHeroFade(nullptr, true));

@@ -20,7 +20,7 @@
 #include "app/textures/texture_library.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor.h"
-#include "characters/character_services_placeholder.h"
+#include "characters/ai_controller.h"
 #include "characters/hero_tag.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"

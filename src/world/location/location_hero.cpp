@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/actor.h"
+#include "characters/ai_controller.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
 #include "foundation/vector.h"
@@ -61,8 +62,8 @@ bool Location::StartHeroFade(GameObject* actor, bool fadeOut) {
     for (DynamicObject* object : near) {
         Actor* other = AsActor(object);
         if (!other || !other->IsHostileTo(walker)) continue;
-        if (other->WalkAwayFrom(position, 150.0f, 100.0f, 0, 0) && other->hasAiController)
-            other->alertness = std::max(other->alertness, kPortalAlertness);
+        if (other->WalkAwayFrom(position, 150.0f, 100.0f, 0, 0) && other->aiController)
+            other->aiController->sensitivity = std::max(other->aiController->sensitivity, kPortalAlertness);
     }
     gameSession.SpawnPortalEffects(position);
     return true;
@@ -89,7 +90,7 @@ void Location::OnCutsceneStart() {
 
 void Location::OnCutsceneEnd() {
     camera.StopPath();
-    if (Actor* heroActor = HeroActor()) heroActor->hasAiController = 0;
+    if (Actor* heroActor = HeroActor()) heroActor->aiController = nullptr;
 }
 
 bool Location::FocusCameraOnObject(int32_t id, const char* pathName, float zoom) {

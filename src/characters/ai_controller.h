@@ -1,0 +1,149 @@
+#pragma once
+// The AI of a non-player actor: its parameters (the definition's AI block, overwritten by the actor's
+// profile), the think step that picks whom to attack and when, and the behaviour list it drives. The
+// actor owns one controller and points its active reference at it; clearing that reference switches
+// the AI off.
+//
+//   auto* ai = new AiController();
+//   if (ai->LoadFile("data\\ai\\goblin.ai")) actor->aiController = actor->ownAiController = ai;
+//   ai->Update(seconds);  // from Actor::Update, every frame
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/vector.h"
+
+class Actor;
+class Building;
+class BuildingLevel;
+class BehaviourCommandList;
+class ChunkWriter;
+class DynamicObject;
+class GameObject;
+class ParconCursor;
+class Spell;
+struct Chunk;
+
+// Where an object stands with respect to buildings: outside (no building), or a level of one.
+struct BuildingPlace {
+    const Building* building = nullptr;
+    const BuildingLevel* levelData = nullptr;  // its joints to other buildings
+    int32_t level = 0;
+    bool open = false;
+    uint32_t stairs = 0;  // bits 1 and 2: the level has stairs
+};
+
+// True when the building levels keep the searcher from seeing the candidate.
+bool AiIsSeparated(const BuildingPlace& searcher, const BuildingPlace& candidate);
+
+class AiController {
+public:
+    // Action-state bits the controller reads.
+    static constexpr uint32_t kStateIdle = 0x1, kStateApproaching = 0x20, kStateBored = 0x800,
+                              kStateLurking = 0x2000, kStateScripted = 0x8000;
+    static constexpr uint32_t kDeadOrDying = 0x011300C0u, kBusy = 0x028F0738u, kCandidateStates = 0xFEECFF3Fu;
+    static constexpr uint32_t kGoodGroup = 0x400C0000u;
+
+    struct Possession {
+        int32_t savedEnemySides = 0;
+        float timeLeft = 0.0f;
+    };
+
+    AiController();
+    virtual ~AiController();
+    AiController(const AiController&) = delete;
+    AiController& operator=(const AiController&) = delete;
+
+    // One definition key; false for a key it does not know.
+    virtual bool ReadKey(ParconCursor& item);
+    // Every key of a Parcon file's root list; false when the file cannot be parsed.
+    bool LoadFile(const char* path);
+    // Every key list after the cursor (an inline block).
+    void ReadKeys(ParconCursor& cursor);
+    void ResetWait(float seconds);
+    // A controller with the same parameters for another actor; its runtime state starts fresh.
+    AiController* Clone(Actor* newOwner) const;
+
+    void Update(float seconds);
+    void Think(float seconds);
+    // Attacks the target (through the actor's weapon choice and line of fire); false when nothing
+    // was started.
+    bool Engage(DynamicObject* target, bool keepDistance, bool noDamage, bool outOfReach);
+    // The enemy the search would engage now; null for none.
+    DynamicObject* FindEnemy(bool reduced);
+
+    // Takes the list (null: none), deleting the one before.
+    void SetBehaviour(BehaviourCommandList* list);
+    void DropBehaviour() { SetBehaviour(nullptr); }
+    void SetOff(bool on) { off = on ? 0 : 1; }
+
+    void Save(ChunkWriter& writer) const;
+    void Load(Chunk* list);
+
+    // Stand-ins until the reactions land: the entry points the actor's frame and combat call.
+    bool InActiveGroup() const { return false; }
+    void OnChaseStep(float /*distance*/) {}
+    void OnApproachStarted() {}
+    void OnApproachReached(GameObject* /*target*/, int32_t /*kind*/) {}
+    void OnAttackStarted() {}
+    bool OnAttackFinished() { return false; }
+    bool OnRecoilFinished() { return false; }
+    bool RunWhenScripted() { return false; }
+    bool ResumeHostileTarget() { return false; }
+    float AttackPause() { return 0.0f; }
+    void ApproachLastTarget() {}
+    void RerollStay() {}
+    bool TryResurrect() { return false; }     // stand-in until the reactions land
+    bool ReturnToStay() { return false; }     // stand-in until the reactions land
+    bool FollowCommander() { return false; }  // stand-in until the reactions land
+    void EndPossession() {}                   // stand-in until the reactions land
+    void OnDamaged(GameObject* /*attacker*/, float /*damage*/) {}  // stand-in until the reactions land
+    void OnOwnerDeath() {}                    // stand-in until the reactions land
+    Actor* Commander() { return nullptr; }    // stand-in until the reactions land: no commander
+    // Runs the behaviour list one step; false when none ran (stand-in until the interpreter lands).
+    bool RunBehaviour(bool /*out*/) { return false; }
+
+    static inline uint8_t wanderPermitted = 1;  // the scripts' AiWalking
+
+    Actor* actor = nullptr;  // not owned
+    // Parameters.
+    uint32_t enemySides = 0;
+    uint8_t ignoreNoEnemy = 0;
+    float updateInterval = 0.25f;
+    float breakTime = 0.7f, giveUpBreakTime = 1.5f;
+    float leaveTime = 5.0f, leaveDistance = 50.0f;
+    float hearRadius = 180.0f;
+    float minDistance = 0.0f;
+    uint16_t minDistanceAngles = 0;  // first angle x 256 + second
+    uint8_t minDistanceHits = 0;
+    float wanderChance = 0.0f;
+    uint8_t backEvents = 0;
+    float lurkRadius = 0.0f, lurkTime = 0.0f;
+    float sensitivity = 1.0f;
+    uint8_t stayChance = 0;
+    float stayDistance = 180.0f;
+    uint32_t commanderSides = 0;
+    float commanderDistance = 0.0f;
+    float defenceDistance = 0.0f, defenceOnCommandDistance = 0.0f;
+    std::unique_ptr<Spell> resurrectSpell;
+    // Runtime state.
+    float thinkTime = 0.0f, waitTime = 0.0f, quietTime = 0.0f, chaseTime = 0.0f, chaseLimit = 5.0f;
+    uint8_t closeHits = 0;
+    int32_t targetId = 0, aggressorId = 0;
+    float lastDamage = 0.0f;
+    int32_t commanderId = 0;
+    int32_t commanderApproach = 35;
+    uint8_t constantHelper = 0;
+    std::unique_ptr<BehaviourCommandList> behaviour;
+    uint8_t off = 0;  // 0 on; 1 off and unhurt; 2 off and mortal
+    uint8_t backDisabled = 0;
+    float offTime = 0.0f, noReturnTime = 0.0f;
+    std::unique_ptr<Vec3> stayPoint;
+    std::unique_ptr<Possession> possession;
+};
+
+// The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level
+// number and flags; null for none. Stand-in until characters track their ground object: none.
+Building* HeroBuildingQuery(GameObject* hero, int32_t* level, int32_t* flags);
+// Where the object stands (stand-in until characters track their ground object: outside).
+BuildingPlace ObjectBuildingPlace(const DynamicObject* object);
