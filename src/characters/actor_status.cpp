@@ -55,7 +55,7 @@ void Actor::EndPoison() {
 // --- Stun and the status countdown ---
 
 void Actor::Stun(float seconds) {
-    if (!aiController || !hasAiController) return;
+    if (!aiController) return;
     PlayIdle(0.2f, true);
     std::vector<FxAttachment*> effects;
     for (const auto& effect : StunEffects()) effects.push_back(effect.get());
