@@ -68,10 +68,11 @@ uint8_t MagicSchoolFromName(const char* word) {
 Spell::Spell() = default;
 
 Spell::~Spell() {
-    if (window && window->actor) {
-        Actor* holder = window->actor;
+    // Refilling the open book here could list this spell, or spells of a book being freed, again:
+    // the book forgets its spells and closes instead.
+    if (window) {
         GUIMagic* shown = window;
-        shown->Fill(holder);
+        shown->ForgetSpells();
         guiManager.ShowWindow(shown, false, 0, false);
     }
 }

@@ -172,6 +172,18 @@ TEST_F(BookWindowsTest, TheBookGroupsByKindAndSortsBySchoolThenKnowledge) {
     EXPECT_FLOAT_EQ(book->grid.labels[1]->x, 10) << "the caption is centred";
 }
 
+TEST_F(BookWindowsTest, FreeingTheListedSpellsClosesTheBookWithoutListingThemAgain) {
+    AddSpell("a", kSpellForm, 1, 1);
+    AddSpell("b", kSpellForm, 1, 2);
+    AddSpell("c", kScrollForm, 0, 0);
+    GUIMagicButton::ToggleBook();
+    ASSERT_NE(Book(), nullptr);
+    // The actor frees its book one spell at a time; the freed ones are still in its list meanwhile.
+    for (int32_t i = 0; i < bookHero.spellBook.count; ++i) delete bookHero.spellBook[i];
+    bookHero.spellBook.count = 0;
+    EXPECT_EQ(Book(), nullptr);
+}
+
 TEST_F(BookWindowsTest, AClickChoosesTheMagicUnderTheMouseAndAnyClickClosesTheBook) {
     AddSpell("a", kSpellForm, 0, 1);
     AddSpell("b", kSpellForm, 0, 2);

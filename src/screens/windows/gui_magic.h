@@ -48,7 +48,7 @@ public:
     std::vector<Spell*> groups[IconGrid::kGroups];  // not owned
     Spell* hovered = nullptr;
 
-private:
+    // Empties the groups; the listed spells lose their link to the book.
     void ForgetSpells();
 };
 
