@@ -24,6 +24,7 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_image.h"
+#include "gui_gl_fixture.h"
 #include "magic/skill.h"
 #include "magic/spell.h"
 #include "platform/path_resolver.h"
@@ -40,8 +41,6 @@
 
 namespace {
 
-constexpr int kBookScreenWidth = 1024;
-constexpr int kBookScreenHeight = 768;
 
 // A hero with one learnt offensive skill, so that the skill window has something to show.
 class SkilledHero : public Actor {
@@ -50,32 +49,13 @@ public:
     Skill strike;
 };
 
-class BookWindowsGl : public testing::Test {
+class BookWindowsGl : public GuiGlTest {
 protected:
-    void SetUp() override {
-        const std::filesystem::path repository =
-            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        for (const char* made : {"data/fonts/default.tga", "data/gui/demo/hud.tga", "data/magic/icons.tga"})
-            if (!std::filesystem::exists(repository / made))
-                GTEST_SKIP() << made << " is made by the build's demo targets";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
-        std::ostringstream errors;
-        ASSERT_TRUE(gl.Open("gl test", kBookScreenWidth, kBookScreenHeight, errors)) << errors.str();
-        device = gl.device.get();
-        AttachDirectDraw(*device);
-        deviceInUse.emplace(renderDevice, device);
-        textureManager.device = device;
-        buffers.emplace(*device, SharedVertexBuffers::kAll);
-        font.Load("data\\fonts\\default.tga",
-                  " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
-        fontInUse.emplace(guiFont, &font);
+    std::vector<const char*> DemoFiles() const override {
+        return {"data/fonts/default.tga", "data/gui/demo/hud.tga", "data/magic/icons.tga"};
+    }
+    void LoadMore() override {
         localStrings.Add("data\\local\\strings.txt");
-        RegisterGameScreenClasses();
-        guiManager.screenWidth = kBookScreenWidth;
-        guiManager.screenHeight = kBookScreenHeight;
         ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "book.trn"));
         location.hero = &hero;
         savedLocation = gameSession.currentLocation;
@@ -84,9 +64,8 @@ protected:
         hero.strike.level = 1;
         hero.strike.group = kSkillGroupOffensive;
     }
-    void TearDown() override {
-        guiManager.Clear();  // the book goes before the hero's spells
-        guiManager.HandleInput();
+    // The book went with the GUI before the hero's spells go.
+    void ReleaseMore() override {
         for (Spell* spell : hero.spellBook) delete spell;  // their icons hold textures
         hero.spellBook.Clear();
         hero.activeSpell = nullptr;
@@ -94,20 +73,6 @@ protected:
         location.hero = nullptr;
         localStrings.Clear();
         effectLibrary.Clear();  // the spells' effects hold textures
-        fontInUse.reset();
-        font.Free();
-        textureManager.Clear();
-        textureManager.device = nullptr;
-        buffers.reset();
-        if (device) DetachDirectDraw(*device);
-        deviceInUse.reset();
-        cachedStateKey = 0;
-        device = nullptr;
-        gl.Close();
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
     }
 
     // Pixels with any colour inside the rectangle (top-down pixels), and the frame written as a TGA.
@@ -135,14 +100,6 @@ protected:
         return count;
     }
 
-    HiddenGlWindow gl;
-    RenderDevice* device = nullptr;
-    std::optional<ScopedValue<RenderDevice*>> deviceInUse;
-    std::optional<SharedVertexBuffers> buffers;
-    Font font;
-    std::optional<ScopedValue<Font*>> fontInUse;
-    std::string previousRoot;
-    bool rootSet = false;
     Location location;
     Location* savedLocation = nullptr;
     SkilledHero hero;

@@ -22,6 +22,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "foundation/image_desc.h"
 #include "gui/gui_manager.h"
+#include "gui_gl_fixture.h"
 #include "gui/gui_memo.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
@@ -34,83 +35,22 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 constexpr uint32_t kBackdrop = 0xFF000000u;
 
-class CutSceneDialogGl : public testing::Test {
+class CutSceneDialogGl : public GuiGlTest {
 protected:
-    void SetUp() override {
-        const std::filesystem::path repository =
-            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        if (!std::filesystem::exists(repository / "data" / "fonts" / "default.tga"))
-            GTEST_SKIP() << "the demo font is made by the build's demo_font target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
-        std::ostringstream errors;
-        ASSERT_TRUE(gl.Open("gl test", kWidth, kHeight, errors)) << errors.str();
-        device = gl.device.get();
-        AttachDirectDraw(*device);
-        deviceInUse.emplace(renderDevice, device);
-        textureManager.device = device;
-        buffers.emplace(*device, SharedVertexBuffers::kAll);
-
-        font.Load("data\\fonts\\default.tga",
-                  " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
-        fontInUse.emplace(guiFont, &font);
+    void LoadMore() override {
         ASSERT_TRUE(notesManager.LoadNotes("data\\config\\dialogs\\demo.txt"));
         ASSERT_TRUE(notesManager.LoadDialogues("data\\config\\dialogs\\dialogs.def"));
         notesManager.BuildIndexes();
         previousTag = SetHeroTag(0);  // the guard's default line, not Velt's
-        RegisterGameScreenClasses();
-        guiManager.screenWidth = kWidth;
-        guiManager.screenHeight = kHeight;
     }
-    void TearDown() override {
-        guiManager.Clear();
-        guiManager.HandleInput();  // deletes what a deferred clear left
-        guiManager.cutSceneBars = 0;
+    void ReleaseMore() override {
         SetHeroTag(previousTag);
         notesManager.Destroy();
         globalFlags.Destroy();
-        fontInUse.reset();
-        font.Free();
-        textureManager.Clear();
-        textureManager.device = nullptr;
-        buffers.reset();
-        if (device) DetachDirectDraw(*device);
-        deviceInUse.reset();
-        cachedStateKey = 0;
-        device = nullptr;
-        gl.Close();
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
     }
 
-    // Bright pixels (all three channels above 160) inside the rectangle, top-down pixel coordinates.
-    int BrightPixels(const ImageDesc& picture, int left, int top, int right, int bottom) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                uint32_t c;
-                std::memcpy(&c, picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch + x * 4, 4);
-                if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) > 160 && (c & 0xFF) > 160) ++count;
-            }
-        return count;
-    }
-
-    HiddenGlWindow gl;
-    RenderDevice* device = nullptr;
-    std::optional<ScopedValue<RenderDevice*>> deviceInUse;
-    std::optional<SharedVertexBuffers> buffers;
-    Font font;
-    std::optional<ScopedValue<Font*>> fontInUse;
-    std::string previousRoot;
-    bool rootSet = false;
     uint32_t previousTag = 0;
 };
 
@@ -133,8 +73,8 @@ TEST_F(CutSceneDialogGl, TheGuardsLineShowsInTheMemo) {
     ImageDesc picture;
     ASSERT_TRUE(device->LockBackBuffer(picture, 0));
     // The memo spans 128 .. 928 across and the lowest 100 rows; the screen above stays dark.
-    const int inMemo = BrightPixels(picture, 128, kHeight - 100, 928, kHeight);
-    const int above = BrightPixels(picture, 0, 0, kWidth, kHeight - 120);
+    const int inMemo = BrightPixels(picture, 128, kScreenHeight - 100, 928, kScreenHeight);
+    const int above = BrightPixels(picture, 0, 0, kScreenWidth, kScreenHeight - 120);
     const std::filesystem::path file = std::filesystem::absolute("cut_scene_dialog_gl.tga");
     EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
     device->UnlockBackBuffer();
@@ -150,7 +90,7 @@ TEST_F(CutSceneDialogGl, TheGuardsLineShowsInTheMemo) {
     guiManager.Render();
     End2D();
     ASSERT_TRUE(device->LockBackBuffer(picture, 0));
-    EXPECT_EQ(BrightPixels(picture, 0, 0, kWidth, kHeight), 0);
+    EXPECT_EQ(BrightPixels(picture, 0, 0, kScreenWidth, kScreenHeight), 0);
     device->UnlockBackBuffer();
 }
 

@@ -26,6 +26,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "foundation/image_desc.h"
 #include "foundation/localisation.h"
+#include "gui_gl_fixture.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"
@@ -52,88 +53,27 @@ public:
     std::vector<std::unique_ptr<Item>> taken;
 };
 
-constexpr int kViewScreenWidth = 1024;
-constexpr int kViewScreenHeight = 768;
 constexpr uint32_t kViewBackdrop = 0xFF000000u;
 
-class DialogViewGl : public testing::Test {
+class DialogViewGl : public GuiGlTest {
 protected:
-    void SetUp() override {
-        const std::filesystem::path repository =
-            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        if (!std::filesystem::exists(repository / "data" / "fonts" / "default.tga"))
-            GTEST_SKIP() << "the demo font is made by the build's demo_font target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
-        std::ostringstream errors;
-        ASSERT_TRUE(gl.Open("gl test", kViewScreenWidth, kViewScreenHeight, errors)) << errors.str();
-        device = gl.device.get();
-        AttachDirectDraw(*device);
-        deviceInUse.emplace(renderDevice, device);
-        textureManager.device = device;
-        buffers.emplace(*device, SharedVertexBuffers::kAll);
-
-        font.Load("data\\fonts\\default.tga",
-                  " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
-        fontInUse.emplace(guiFont, &font);
+    void LoadMore() override {
         ASSERT_TRUE(notesManager.LoadNotes("data\\config\\dialogs\\demo.txt"));
         ASSERT_TRUE(notesManager.LoadDialogues("data\\config\\dialogs\\dialogs.def"));
         notesManager.BuildIndexes();
         textureLibrary.Load("data\\gui\\faces.lib");
         localStrings.Add("data\\local\\strings.txt");
         previousTag = SetHeroTag(0);
-        RegisterGameScreenClasses();
         RegisterItemKinds();
-        guiManager.screenWidth = kViewScreenWidth;
-        guiManager.screenHeight = kViewScreenHeight;
     }
-    void TearDown() override {
-        guiManager.Clear();
-        guiManager.HandleInput();  // deletes what a deferred clear left
-        guiManager.cutSceneBars = 0;
+    void ReleaseMore() override {
         SetHeroTag(previousTag);
         textureLibrary.Clear();
         localStrings.Clear();
         notesManager.Destroy();
         globalFlags.Destroy();
-        fontInUse.reset();
-        font.Free();
-        textureManager.Clear();
-        textureManager.device = nullptr;
-        buffers.reset();
-        if (device) DetachDirectDraw(*device);
-        deviceInUse.reset();
-        cachedStateKey = 0;
-        device = nullptr;
-        gl.Close();
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
     }
 
-    // Bright pixels (all three channels above 160) inside the rectangle, top-down pixel coordinates.
-    int BrightPixels(const ImageDesc& picture, int left, int top, int right, int bottom) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                uint32_t c;
-                std::memcpy(&c, picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch + x * 4, 4);
-                if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) > 160 && (c & 0xFF) > 160) ++count;
-            }
-        return count;
-    }
-
-    HiddenGlWindow gl;
-    RenderDevice* device = nullptr;
-    std::optional<ScopedValue<RenderDevice*>> deviceInUse;
-    std::optional<SharedVertexBuffers> buffers;
-    Font font;
-    std::optional<ScopedValue<Font*>> fontInUse;
-    std::string previousRoot;
-    bool rootSet = false;
     uint32_t previousTag = 0;
 };
 
@@ -164,7 +104,7 @@ TEST_F(DialogViewGl, TheSmithsDialogueShowsAndClosingItGivesTheRingAndSetsTheFla
     ASSERT_TRUE(device->LockBackBuffer(picture, 0));
     // The window spans 232 .. 792 across and 184 .. 584 down; its memo lies right of the face.
     const int inMemo = BrightPixels(picture, 368, 254, 768, 504);
-    const int outside = BrightPixels(picture, 0, 0, kViewScreenWidth, 180);
+    const int outside = BrightPixels(picture, 0, 0, kScreenWidth, 180);
     const std::filesystem::path file = std::filesystem::absolute("dialog_view_gl.tga");
     EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
     device->UnlockBackBuffer();
