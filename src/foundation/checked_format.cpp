@@ -61,6 +61,21 @@ bool SkipFieldSize(const char*& p) {
 
 }  // namespace
 
+bool FormatHasOneWholeNumber(const char* format) {
+    if (!format) return false;
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ 0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p != 'd' && *p != 'i') return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
 bool FormatFitsArguments(const char* format, const FormatArgKind* kinds, size_t count) {
     if (!format) return false;
     size_t used = 0;

@@ -16,6 +16,10 @@ enum class FormatArgKind : uint8_t { Int, Long, LongLong, Double, String, Pointe
 // arguments is fine: the extra arguments are not read).
 bool FormatFitsArguments(const char* format, const FormatArgKind* kinds, size_t count);
 
+// True when format has exactly one %d or %i (flags and a width allowed) besides "%%": the only form
+// data may give a numbered name pattern, so that nothing else decides what the formatter reads.
+bool FormatHasOneWholeNumber(const char* format);
+
 // The formatted text cut to at most limit bytes, or format itself (cut likewise) when it does not
 // fit the kinds. The variadic arguments must be the promoted values of the kinds.
 std::string CheckedFormatList(size_t limit, const char* format, const FormatArgKind* kinds, size_t count, ...);

@@ -12,22 +12,6 @@ namespace {
 // Sound names are formatted into this many bytes at most.
 constexpr size_t kMaxStepName = 255;
 
-// Exactly one %d or %i (flags and a width allowed) besides "%%": the pattern comes from data, so
-// nothing else may decide what the formatter reads.
-bool HasOneNumber(const char* pattern) {
-    int conversions = 0;
-    for (const char* p = pattern; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ 0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p != 'd' && *p != 'i') return false;
-        ++conversions;
-    }
-    return conversions == 1;
-}
-
 void LoadStepItem(ParconList* item) {
     ParconCursor values(item);
     const int32_t material = GroundMaterialFromName(item->Name());
@@ -39,7 +23,7 @@ void LoadStepItem(ParconList* item) {
         numbers[1] = values.NextInt(false, 0);
     }
     if (material < 0 || variant < 0 || variant > 1) return;
-    if (!HasOneNumber(pattern)) {
+    if (!FormatHasOneWholeNumber(pattern)) {
         debugLog->Printf("%s, line %d: step sound pattern \"%.60s\" needs exactly one whole-number conversion; "
                          "ignored\n",
                          item->sourceFile ? item->sourceFile : "?", item->line, pattern);

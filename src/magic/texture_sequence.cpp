@@ -13,22 +13,6 @@
 
 namespace {
 
-// Exactly one %d or %i (flags and a width allowed) besides "%%": anything else would let the data
-// choose what the formatter reads, so it names one texture as written.
-bool HasOneFrameNumber(const char* path) {
-    int conversions = 0;
-    for (const char* p = path; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ 0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p != 'd' && *p != 'i') return false;
-        ++conversions;
-    }
-    return conversions == 1;
-}
-
 int32_t NumberAt(const ParconCursor& cursor) {
     const char* text = cursor.CurrentText();
     return text ? ParconAtoi(text) : 0;
@@ -60,7 +44,7 @@ void TextureSequence::Load(ParconCursor& key) {
         }
     }
     if (path.empty()) return;
-    const bool numbered = HasOneFrameNumber(path.c_str());
+    const bool numbered = FormatHasOneWholeNumber(path.c_str());
     if (!numbered) first = last = 0;
     if (static_cast<int64_t>(last) - first + 1 > kMaxSequenceFrames) {
         debugLog->Printf("%s, line %d: frames %d .. %d of \"%s\" are more than %d; no frames loaded\n", file, line,

@@ -53,4 +53,17 @@ TEST(CheckedFormatTest, ResultsAreCutToTheLimit) {
     EXPECT_EQ(CheckedFormat(4, "50% off"), "50% ");
 }
 
+TEST(CheckedFormatTest, ANumberedNamePatternHasExactlyOneWholeNumber) {
+    const struct {
+        const char* pattern;
+        bool accepted;
+    } cases[] = {
+        {"step%d.wav", true},   {"frame%03i.tga", true}, {"%-2d%%", true}, {"plain.wav", false},
+        {"%d%d.wav", false},    {"%s.wav", false},       {"%x.wav", false}, {"%n%d", false},
+        {"%%d.wav", false},     {"%.2d", false},         {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatHasOneWholeNumber(c.pattern), c.accepted) << (c.pattern ? c.pattern : "null");
+}
+
 }  // namespace
