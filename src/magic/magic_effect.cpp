@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "foundation/parcon.h"
+#include "magic/flash_magic.h"
 #include "magic/spell.h"
+#include "magic/thunder_magic.h"
 
 namespace {
 
@@ -42,13 +44,27 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 constexpr KindRow kKinds[] = {
     {"MISSILE", kTargetEnemyOrPoint, true},  {"WALL", kTargetPathPoint, false},
     {"HEALING", kKeep, false},               {"STONE", kTargetEnemy, false},
-    {"FLASH", kKeep, false},                 {"ICEFLASH", kKeep, false},
     {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
-    {"THUNDER", kTargetEnemyOrPoint, true},  {"DUMMY", kTargetEnemyOrPoint, false},
-    {"CALL", kTargetPathPoint, false},       {"GROUND_MISSILE", kTargetPath, true},
+    {"DUMMY", kTargetEnemyOrPoint, false},
+    {"GROUND_MISSILE", kTargetPath, true},
     {"TELEPORT", kTargetPath, true},         {"HOLOGRAM", kTargetPathPoint, false},
-    {"DAM_FLASH", kKeep, false},
+};
+
+template <class Kind>
+std::unique_ptr<MagicEffect> Make() {
+    return std::make_unique<Kind>();
+}
+
+struct BuiltKind {
+    const char* word;
+    std::unique_ptr<MagicEffect> (*make)();
+};
+
+// The kinds whose own classes have landed.
+constexpr BuiltKind kBuiltKinds[] = {
+    {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
+    {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
 };
 
 }  // namespace
@@ -99,6 +115,8 @@ bool MagicEffect::ReadKey(ParconCursor& keyList) {
 
 std::unique_ptr<MagicEffect> CreateMagicEffect(const char* kindWord) {
     if (!kindWord) return nullptr;
+    for (const BuiltKind& row : kBuiltKinds)
+        if (std::strcmp(row.word, kindWord) == 0) return row.make();
     for (const KindRow& row : kKinds)
         if (std::strcmp(row.word, kindWord) == 0) return std::make_unique<PendingKindMagic>(row.targetKind, row.repeat);
     return nullptr;
