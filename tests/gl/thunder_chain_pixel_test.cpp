@@ -1,0 +1,130 @@
+// The demo thunder drawn on headless GL: cast at an enemy standing beside another, its bolt leaps
+// from one to the other, a pale blue line between them; with the other enemy gone nothing lies
+// between.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/draw/render_state_string.h"
+#include "app/shell/frame_loop.h"
+#include "app/textures/texture_manager.h"
+#include "foundation/basic_draw.h"
+#include "fx/effect.h"
+#include "fx/effect_list.h"
+#include "gl_test_util.h"
+#include "level/dynamic_object_manager.h"
+#include "magic/spell.h"
+#include "magic/strike_world.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
+#include "world/location/location.h"
+
+namespace {
+
+using strike_world::Creature;
+
+class GlThunderChainTest : public GlDrawTest {
+protected:
+    void SetUp() override {
+        GlDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "bolt.tga"))
+            GTEST_SKIP() << "data/fx/demo/bolt.tga is made by the build's demo_content target";
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+        rootSet = true;
+        textureManager.device = device.get();
+        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
+    }
+    void TearDown() override {
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        frameTime = 0.0;
+        if (rootSet) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        GlDrawTest::TearDown();
+    }
+
+    Creature* Add(Location& location, const char* name, const Vec3& at, uint32_t side) {
+        auto* creature = new Creature(name);
+        creature->position = at;
+        creature->SetSide(side);
+        location.dynamicObjects->Add(creature, true);
+        creature->PlayIdle(0.0f, false);
+        return creature;
+    }
+
+    // The demo thunder cast by a caster far to the left at an enemy at (-40, 0, 0), with or without
+    // a second enemy at (40, 0, 0); the bolts as a view from (0, 20, 100) toward -z shows them.
+    std::vector<uint32_t> DrawThunder(bool secondEnemy) {
+        Location location;
+        location.dynamicObjects->SetGrid(4, 4);
+        Creature* caster = Add(location, "caster", {-3000, 0, 0}, strike_world::kHeroSide);
+        Creature* target = Add(location, "target", {-40, 0, 0}, strike_world::kEnemySide);
+        if (secondEnemy) Add(location, "second", {40, 0, 0}, strike_world::kEnemySide);
+        std::unique_ptr<Spell> spell(Spell::CreateFromFile("data\\magic\\spell_thunder.spell"));
+        EXPECT_NE(spell, nullptr);
+        if (!spell) return {};
+        EXPECT_TRUE(spell->effect->Execute(caster, target, nullptr));
+
+        RenderDevice& d = *device;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        ApplyPerspective(d, Vec3{0, 20, 100}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
+        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+        d.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        frameTime = 0.05;
+        for (const auto& instance : location.effects->instances) {
+            instance->effect->Update();
+            instance->effect->Render(0xFF, 0);
+        }
+        std::vector<uint32_t> pixels = Colours(d);
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+        return pixels;
+    }
+
+    // The brightest blue within two pixels of where the world point lands.
+    int BlueNear(const std::vector<uint32_t>& pixels, const Vec3& point) {
+        device->SetWorldMatrix(nullptr);
+        float x = 0, y = 0;
+        ToScreen(*device, point, &x, &y);
+        int best = 0;
+        for (int py = static_cast<int>(y) - 2; py <= static_cast<int>(y) + 2; ++py)
+            for (int px = static_cast<int>(x) - 2; px <= static_cast<int>(x) + 2; ++px)
+                if (px >= 0 && px < kWidth && py >= 0 && py < kHeight)
+                    best = std::max(best, static_cast<int>(pixels[static_cast<size_t>(py) * kWidth + px] & 0xFF));
+        return best;
+    }
+
+    std::filesystem::path repository;
+    std::string previousRoot;
+    bool rootSet = false;
+};
+
+TEST_F(GlThunderChainTest, TheBoltLeapsFromTheTargetToTheEnemyBesideIt) {
+    // Bolts start 40 above their first point: a link between the two enemies crosses x = 0 at
+    // height 20.
+    const std::vector<uint32_t> chain = DrawThunder(true);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_GE(BlueNear(chain, {0, 20, 0}), 80) << "a bolt between the two enemies";
+    EXPECT_EQ(BlueNear(chain, {0, -25, 0}), 0) << "below the enemies";
+
+    const std::vector<uint32_t> alone = DrawThunder(false);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(BlueNear(alone, {0, 20, 0}), 0) << "with no second enemy nothing lies between";
+    EXPECT_GE(BlueNear(alone, {-40, 20, 0}), 80) << "the target is struck all the same";
+}
+
+}  // namespace
