@@ -78,6 +78,7 @@ bool FlashMagic::ReadKey(ParconCursor& keyList) {
 
 bool FlashMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* /*point*/) {
     if (!caster) return false;
+    RefreshActionFlags(*this);
     const float radius = currentRange = damageRange.ValueAt(CastLevel(*this));
     for (const SweepVictim& victim : SweepEnemies(*this, caster, caster->position, radius, true)) {
         const float t = RandomWhole(0.15f, 0.55f) * victim.scale;
@@ -302,6 +303,7 @@ bool CallMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* point
     Location* location = caster->location;
     Vec3 goal;
     if (!location->navigationMap->NearestWalkablePoint(*point, &goal, nullptr, nullptr)) return false;
+    RefreshActionFlags(*this);
     currentRange = range.ValueAt(CastLevel(*this)) * BonusFactor(*this, caster);
     float maxTime = 0.5f;
     for (const SweepVictim& victim : SweepEnemies(*this, caster, *point, currentRange, true)) {
