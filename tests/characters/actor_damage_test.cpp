@@ -10,6 +10,7 @@
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
 #include "events/dialogue/dialogue.h"
+#include "game/game_session.h"
 #include "duel_fixture.h"
 
 float FalloffCombined(float value, float distance, float falloff);
@@ -90,6 +91,65 @@ TEST_F(DamageTest, TheDamagePipelineAppliesEachFactor) {
         if (attacker) {
             EXPECT_EQ(victim->lastAttackerId, attacker->id);
         }
+    }
+}
+
+// Who is hit or hits, seen from the location's hero.
+enum class Who { kHero, kHerosHelper, kStranger };
+
+TEST_F(DamageTest, TheNoDamageCheatSparesTheHerosSideAndTheDamagePauseEveryone) {
+    struct Case {
+        const char* what;
+        Who victim;
+        uint8_t noDamage;
+        float pause;
+        float expected;
+    };
+    const Case cases[] = {
+        {"hero", Who::kHero, 0, 0.0f, 10.0f},
+        {"hero under the cheat", Who::kHero, 1, 0.0f, 0.0f},
+        {"hero's helper under the cheat", Who::kHerosHelper, 1, 0.0f, 0.0f},
+        {"stranger under the cheat", Who::kStranger, 1, 0.0f, 10.0f},
+        {"stranger in a damage pause", Who::kStranger, 0, 0.5f, 0.0f},
+        {"hero in a damage pause", Who::kHero, 0, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter* hero = Add("hero", {0.0f, 0.0f, 50.0f}, nullptr, kSideHero);
+        Fighter* victim = Victim();
+        location.hero = c.victim == Who::kHero ? victim : hero;
+        if (c.victim == Who::kHerosHelper) victim->master = hero;
+        gameSession.cheatNoDamage = c.noDamage;
+        location.damagePause = c.pause;
+        EXPECT_NEAR(Hit(victim, 10.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), c.expected, 1e-4f);
+        EXPECT_NEAR(victim->hitPoints, 1000.0f - c.expected, 1e-3f);
+        victim->master = nullptr;
+        location.hero = nullptr;
+        gameSession.cheatNoDamage = 0;
+        location.damagePause = 0.0f;
+    }
+}
+
+TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowsOnly) {
+    struct Case {
+        const char* what;
+        Who attacker;
+        float factor;
+        float expected;
+    };
+    const Case cases[] = {
+        {"hero without the cheat", Who::kHero, 0.0f, 10.0f},
+        {"hero under the cheat", Who::kHero, 3.0f, 30.0f},
+        {"stranger under the cheat", Who::kStranger, 3.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, duel_test::MakeWeapon(0, 30, 40, 50, 10, 10), kSideHero);
+        location.hero = c.attacker == Who::kHero ? attacker : nullptr;
+        gameSession.cheatDamageFactor = c.factor;
+        EXPECT_FLOAT_EQ(attacker->AttackDamage(nullptr), c.expected);
+        location.hero = nullptr;
+        gameSession.cheatDamageFactor = 0.0f;
     }
 }
 
