@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "app/draw/font.h"
 #include "app/shell/shell_state.h"
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "game/game_session.h"
+#include "support/draw_test_util.h"
+#include "support/scoped_value.h"
 #include "duel_fixture.h"
 
 float FalloffCombined(float value, float distance, float falloff);
@@ -369,6 +373,58 @@ TEST_F(DamageTest, DialoguesAreKeptByNameOnce) {
     ASSERT_EQ(actor->dialogues.count, 2);
     EXPECT_EQ(actor->dialogues[0], &a);
     EXPECT_EQ(actor->dialogues[1], &b);
+}
+
+}  // namespace
+
+namespace {
+
+// The speech overlay on the Null backend: a see-through box and the text, above the label point.
+class SpeechDrawTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        font.cellHeight = 20;
+        font.spacing = 1.0f;
+        for (Glyph& glyph : font.cells) glyph.width = 9;
+    }
+    Font font;
+    ScopedValue<Font*> textFont{guiFont, &font};
+};
+
+TEST_F(SpeechDrawTest, TheSpeechBoxSitsAboveTheLabelPointWhileTheActorSpeaks) {
+    Actor speaker;
+    speaker.screenX = 400.0f;
+    speaker.screenY = 300.0f;
+    speaker.RenderOverlay();
+    EXPECT_TRUE(Draws().empty());  // silent
+
+    speaker.SayText("Hi");
+    EXPECT_EQ(speaker.showOverlay, 1);
+    const size_t before = Written().size();
+    speaker.RenderOverlay();
+    EXPECT_FALSE(Draws().empty());
+    const std::vector<SharedVertex> all = Written();
+    ASSERT_GE(all.size(), before + 4);
+    float low = 1e9f, left = 1e9f, right = -1e9f;
+    for (size_t i = before; i < before + 4; ++i) {
+        EXPECT_EQ(all[i].colour, 0x66000000u);
+        low = std::min(low, all[i].y);
+        left = std::min(left, all[i].x);
+        right = std::max(right, all[i].x);
+    }
+    // The box's lower edge is 3 pixels above the point (the buffer counts y upwards), centred on it.
+    EXPECT_FLOAT_EQ(low, static_cast<float>(d.height) - 297.0f);
+    EXPECT_NEAR(left + right, 800.0f, 1.0f);
+
+    nd.backend->trace.clear();
+    speaker.actionState = 0xC0;  // the dead say nothing
+    speaker.RenderOverlay();
+    EXPECT_TRUE(Draws().empty());
+    speaker.actionState = 1;
+    speaker.StopSpeech();
+    speaker.RenderOverlay();
+    EXPECT_TRUE(Draws().empty());
 }
 
 }  // namespace
