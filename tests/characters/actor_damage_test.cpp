@@ -354,6 +354,30 @@ TEST_F(DamageTest, RecoilNeedsTheAbilityAndAKnownKind) {
 
 namespace {
 
+TEST_F(DamageTest, ARecoilingHitPushesTheVictimBackOverTheGround) {
+    Ground({"..............", "..............", "....h.g.......", "..............", ".............."});
+    Weapon* club = duel_test::MakeWeapon(Weapon::kMelee, 40, 55, 60, 8, 8);
+    club->properties[kAttrRecoil] = 2.0f;  // strength 60
+    Fighter* hero = Add("hero", {0.0f, 0.0f, 0.0f}, club, kSideHero);
+    Fighter* goblin = Add("goblin", {0.0f, 0.0f, 0.0f}, nullptr, kSideEnemy0);
+    Stand(hero, 'h');
+    Stand(goblin, 'g');
+    goblin->canRecoil = 1;
+    UseTable({0.5f});
+    const Vec3 start = goblin->position;
+    hero->Attack(goblin, false, false);
+    bool recoiled = false;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        recoiled = recoiled || (goblin->actionState & 0x400u) != 0;
+    }
+    EXPECT_TRUE(recoiled);
+    EXPECT_NEAR(goblin->hitPoints, 52.0f, 1e-3f);
+    // Pushed half of about 57 units straight away from the hero.
+    EXPECT_GT(goblin->position.x - start.x, 15.0f);
+    EXPECT_NEAR(goblin->position.z, start.z, 10.0f);
+}
+
 TEST_F(DamageTest, AnUnknownKeyStopsTheSpeechAndSaysNothing) {
     Fighter* speaker = Victim();
     speaker->SayText("hello");
