@@ -753,6 +753,9 @@ public:
     // A text ends after its reading time, a voice when it no longer plays.
     void UpdateSpeech();
     void StopSpeech();
+    // The speech text centred above the label's screen point, raised by that many text-scale units.
+    void DrawSpeech(float raise);
+    void RenderOverlay() override { if (!IsDead()) DrawSpeech(3.0f); }  // stand-in until name labels land
     // False when silent; true for an empty key, else when the line said has that key.
     bool IsSaying(const char* key) const;
     float speechTimeLeft = 0.0f;

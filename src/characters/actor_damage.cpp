@@ -112,6 +112,7 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
                         int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
                         float attackValue, float falloff) {
     if (actionState & kDeadOrDyingStates) return 0.0f;
+    if (Location* here = GetLocation(); here && here->damagePause != 0.0f) return 0.0f;
     if (AbsorbedByExtraArmour()) return 0.0f;
     if (BlockedActively(attacker)) return 0.0f;
     if (gameSession.cheatNoDamage && IsHeroOrHeroOwned(this)) return 0.0f;

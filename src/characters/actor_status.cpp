@@ -13,6 +13,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "fx/effect_list.h"
 #include "game/game_config.h"
+#include "gui/gui_manager.h"
 #include "gui/screen_text.h"
 #include "items/item.h"
 
@@ -22,6 +23,9 @@ constexpr float kVoiceRadius = 600.0f;
 constexpr int32_t kVoiceFurtherValue = 5;
 // A text without voice stays this long beyond its reading time.
 constexpr float kSpeechExtraSeconds = 2.0f;
+// Dark, see-through box behind the speech text.
+constexpr uint32_t kSpeechBoxColour = 0x66000000u;
+constexpr int32_t kSpeechMargin = 2;
 
 }  // namespace
 
@@ -148,6 +152,7 @@ void Actor::Say(const char* key) {
     // A voiced line goes when its voice stops, a silent one after its reading time.
     speechTimeLeft = speechVoice != 0 ? 0.0f : speechText->GetReadingTime(readSpeed) + kSpeechExtraSeconds;
     speechKey = key;
+    showOverlay = 1;
 }
 
 
@@ -158,6 +163,7 @@ void Actor::SayText(const char* text) {
     speechText = new ScreenText();
     speechText->SetText(text);
     speechTimeLeft = speechText->GetReadingTime(readSpeed) + kSpeechExtraSeconds;
+    showOverlay = 1;
 }
 
 int32_t Actor::PlayVoice(const char* name) {
@@ -188,6 +194,15 @@ void Actor::StopSpeech() {
     speechText = nullptr;
     speechTimeLeft = 0.0f;
     speechKey.clear();
+}
+
+void Actor::DrawSpeech(float raise) {
+    if (!speechText) return;
+    // The raise is in units of the GUI's text scale, so the gap grows with the screen.
+    const float textScale = guiManager.holderWindow.scaleY > 0.0f ? guiManager.holderWindow.scaleY : 1.0f;
+    const int32_t x = static_cast<int32_t>(screenX);
+    const int32_t y = static_cast<int32_t>(screenY - raise * textScale);
+    speechText->Draw(x, y, ScreenText::kAlignCentre, ScreenText::kAlignBottom, kSpeechBoxColour, kSpeechMargin);
 }
 
 bool Actor::IsSaying(const char* key) const {

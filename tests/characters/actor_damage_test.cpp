@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "app/draw/font.h"
 #include "app/shell/shell_state.h"
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
 #include "events/dialogue/dialogue.h"
+#include "game/game_session.h"
+#include "support/draw_test_util.h"
+#include "support/scoped_value.h"
 #include "duel_fixture.h"
 
 float FalloffCombined(float value, float distance, float falloff);
@@ -90,6 +95,65 @@ TEST_F(DamageTest, TheDamagePipelineAppliesEachFactor) {
         if (attacker) {
             EXPECT_EQ(victim->lastAttackerId, attacker->id);
         }
+    }
+}
+
+// Who is hit or hits, seen from the location's hero.
+enum class Who { kHero, kHerosHelper, kStranger };
+
+TEST_F(DamageTest, TheNoDamageCheatSparesTheHerosSideAndTheDamagePauseEveryone) {
+    struct Case {
+        const char* what;
+        Who victim;
+        uint8_t noDamage;
+        float pause;
+        float expected;
+    };
+    const Case cases[] = {
+        {"hero", Who::kHero, 0, 0.0f, 10.0f},
+        {"hero under the cheat", Who::kHero, 1, 0.0f, 0.0f},
+        {"hero's helper under the cheat", Who::kHerosHelper, 1, 0.0f, 0.0f},
+        {"stranger under the cheat", Who::kStranger, 1, 0.0f, 10.0f},
+        {"stranger in a damage pause", Who::kStranger, 0, 0.5f, 0.0f},
+        {"hero in a damage pause", Who::kHero, 0, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter* hero = Add("hero", {0.0f, 0.0f, 50.0f}, nullptr, kSideHero);
+        Fighter* victim = Victim();
+        location.hero = c.victim == Who::kHero ? victim : hero;
+        if (c.victim == Who::kHerosHelper) victim->master = hero;
+        gameSession.cheatNoDamage = c.noDamage;
+        location.damagePause = c.pause;
+        EXPECT_NEAR(Hit(victim, 10.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), c.expected, 1e-4f);
+        EXPECT_NEAR(victim->hitPoints, 1000.0f - c.expected, 1e-3f);
+        victim->master = nullptr;
+        location.hero = nullptr;
+        gameSession.cheatNoDamage = 0;
+        location.damagePause = 0.0f;
+    }
+}
+
+TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowsOnly) {
+    struct Case {
+        const char* what;
+        Who attacker;
+        float factor;
+        float expected;
+    };
+    const Case cases[] = {
+        {"hero without the cheat", Who::kHero, 0.0f, 10.0f},
+        {"hero under the cheat", Who::kHero, 3.0f, 30.0f},
+        {"stranger under the cheat", Who::kStranger, 3.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, duel_test::MakeWeapon(0, 30, 40, 50, 10, 10), kSideHero);
+        location.hero = c.attacker == Who::kHero ? attacker : nullptr;
+        gameSession.cheatDamageFactor = c.factor;
+        EXPECT_FLOAT_EQ(attacker->AttackDamage(nullptr), c.expected);
+        location.hero = nullptr;
+        gameSession.cheatDamageFactor = 0.0f;
     }
 }
 
@@ -290,6 +354,30 @@ TEST_F(DamageTest, RecoilNeedsTheAbilityAndAKnownKind) {
 
 namespace {
 
+TEST_F(DamageTest, ARecoilingHitPushesTheVictimBackOverTheGround) {
+    Ground({"..............", "..............", "....h.g.......", "..............", ".............."});
+    Weapon* club = duel_test::MakeWeapon(Weapon::kMelee, 40, 55, 60, 8, 8);
+    club->properties[kAttrRecoil] = 2.0f;  // strength 60
+    Fighter* hero = Add("hero", {0.0f, 0.0f, 0.0f}, club, kSideHero);
+    Fighter* goblin = Add("goblin", {0.0f, 0.0f, 0.0f}, nullptr, kSideEnemy0);
+    Stand(hero, 'h');
+    Stand(goblin, 'g');
+    goblin->canRecoil = 1;
+    UseTable({0.5f});
+    const Vec3 start = goblin->position;
+    hero->Attack(goblin, false, false);
+    bool recoiled = false;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        recoiled = recoiled || (goblin->actionState & 0x400u) != 0;
+    }
+    EXPECT_TRUE(recoiled);
+    EXPECT_NEAR(goblin->hitPoints, 52.0f, 1e-3f);
+    // Pushed half of about 57 units straight away from the hero.
+    EXPECT_GT(goblin->position.x - start.x, 15.0f);
+    EXPECT_NEAR(goblin->position.z, start.z, 10.0f);
+}
+
 TEST_F(DamageTest, AnUnknownKeyStopsTheSpeechAndSaysNothing) {
     Fighter* speaker = Victim();
     speaker->SayText("hello");
@@ -309,6 +397,58 @@ TEST_F(DamageTest, DialoguesAreKeptByNameOnce) {
     ASSERT_EQ(actor->dialogues.count, 2);
     EXPECT_EQ(actor->dialogues[0], &a);
     EXPECT_EQ(actor->dialogues[1], &b);
+}
+
+}  // namespace
+
+namespace {
+
+// The speech overlay on the Null backend: a see-through box and the text, above the label point.
+class SpeechDrawTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        font.cellHeight = 20;
+        font.spacing = 1.0f;
+        for (Glyph& glyph : font.cells) glyph.width = 9;
+    }
+    Font font;
+    ScopedValue<Font*> textFont{guiFont, &font};
+};
+
+TEST_F(SpeechDrawTest, TheSpeechBoxSitsAboveTheLabelPointWhileTheActorSpeaks) {
+    Actor speaker;
+    speaker.screenX = 400.0f;
+    speaker.screenY = 300.0f;
+    speaker.RenderOverlay();
+    EXPECT_TRUE(Draws().empty());  // silent
+
+    speaker.SayText("Hi");
+    EXPECT_EQ(speaker.showOverlay, 1);
+    const size_t before = Written().size();
+    speaker.RenderOverlay();
+    EXPECT_FALSE(Draws().empty());
+    const std::vector<SharedVertex> all = Written();
+    ASSERT_GE(all.size(), before + 4);
+    float low = 1e9f, left = 1e9f, right = -1e9f;
+    for (size_t i = before; i < before + 4; ++i) {
+        EXPECT_EQ(all[i].colour, 0x66000000u);
+        low = std::min(low, all[i].y);
+        left = std::min(left, all[i].x);
+        right = std::max(right, all[i].x);
+    }
+    // The box's lower edge is 3 pixels above the point (the buffer counts y upwards), centred on it.
+    EXPECT_FLOAT_EQ(low, static_cast<float>(d.height) - 297.0f);
+    EXPECT_NEAR(left + right, 800.0f, 1.0f);
+
+    nd.backend->trace.clear();
+    speaker.actionState = 0xC0;  // the dead say nothing
+    speaker.RenderOverlay();
+    EXPECT_TRUE(Draws().empty());
+    speaker.actionState = 1;
+    speaker.StopSpeech();
+    speaker.RenderOverlay();
+    EXPECT_TRUE(Draws().empty());
 }
 
 }  // namespace

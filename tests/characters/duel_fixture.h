@@ -1,11 +1,12 @@
 #pragma once
-// Two actors in a location without ground: fighters whose animations are timed clips kept by the
+// Two actors in a location, without ground unless a test lays walkable quads: fighters whose animations are timed clips kept by the
 // fixture (an "attack" clip sends one hit event half way and ends after attackLength seconds), with
 // their weapons made in code, and a fixed random table in place of the runtime generator.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "foundation/random.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
+#include "level/nav_route_fixture.h"
 #include "models/skeletal/model_animation.h"
 #include "world/location/location.h"
 
@@ -51,6 +53,7 @@ public:
         const float hitAt = 0.5f * clipLength;
         if (playing == "attack" && before < hitAt && clipTime >= hitAt) {
             AttackEventData hit;
+            hit.recoilKind = hitRecoilKind;
             OnModelEvent(kEventAttack, &hit, nullptr, 0);
         }
         if (clipTime >= clipLength) {
@@ -72,6 +75,7 @@ public:
 
     float height = 50.0f;
     float attackLength = 0.5f;
+    uint8_t hitRecoilKind = 0;  // the recoil kind its hits ask for
     std::string playing;
     float clipTime = 0.0f, clipLength = -1.0f;
     std::vector<std::string>* trace = nullptr;
@@ -126,6 +130,15 @@ public:
         fighter->PlayIdle(0.0f, false);
         return fighter;
     }
+    // Walkable quads drawn as text (route_test::RouteMap) under the location.
+    void Ground(const std::vector<std::string>& rows) {
+        ground = std::make_unique<route_test::RouteMap>(location, rows);
+    }
+    // The fighter standing on the ground at the centre of the named quad.
+    void Stand(Fighter* fighter, char quad) {
+        fighter->EnsureWalker();
+        fighter->PlaceAt(nullptr, ground->A(quad), ground->Centre(quad));
+    }
     // One frame of the location's objects.
     void Step() {
         location.dynamicObjects->Update();
@@ -133,6 +146,7 @@ public:
     }
 
     Location location;
+    std::unique_ptr<route_test::RouteMap> ground;  // after the location: it writes the location's map
     std::vector<std::string> trace;
     int frame = 0;
     RandomTable kept;

@@ -788,6 +788,9 @@ public:
     GridRect dirtyPatchRect = {-1, -1, -1, -1};
     GridRect dirtyPatchTileRect = {-1, -1, -1, -1};
 
+    // While not 0 no actor of the location takes damage.
+    float damagePause = 0.0f;
+
 private:
     // Location services: the hero as an actor (looked up by id when not linked yet); what entering and
     // activating share; the work of the first visit.
