@@ -12,6 +12,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "foundation/parcon.h"
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"
 #include "items/hero_equipment.h"
@@ -337,6 +338,25 @@ TEST_F(HeroEquipmentTest, TheSaveRoundTripPutsTheActorsItemsBackOnTheirAreas) {
     loaded->actor = &hero;
     window.actor = &hero;
     writer.Destroy();
+}
+
+// The actor's "guiInv" key makes its window, bound to it; a file that cannot be opened leaves none.
+TEST_F(HeroEquipmentTest, TheActorsGuiInvKeyLoadsItsWindow) {
+    const auto read = [](Actor& actor, const char* text) {
+        std::string tokens;
+        size_t position = 0;
+        ParconList* list = ParconParseString(true, text, &position, tokens);
+        ParconCursor cursor(list);
+        actor.ReadDefinition(cursor);
+        ParconFreeNodeList(list);
+    };
+    Actor actor;
+    read(actor, "guiInv data\\gui\\inventory.gui");
+    ASSERT_NE(actor.equipment, nullptr);
+    EXPECT_EQ(actor.equipment->actor, &actor);
+    EXPECT_NE(actor.equipment->FindPlace("pHandR_1"), nullptr);
+    read(actor, "guiInv data\\gui\\missing.gui");
+    EXPECT_EQ(actor.equipment, nullptr);
 }
 
 }  // namespace
