@@ -181,6 +181,9 @@ void GUIPlace::LinkParent(const GUIObject& source) {
     if (!found || found == this) return;
     auto* partner = static_cast<GUIPlace*>(found);
     const int32_t role = mirrorRole;
+    // Both leave their earlier pairs first: a place still naming this one after it is gone would
+    // reach a deleted place.
+    LinkPartner(nullptr);
     partner->LinkPartner(nullptr);
     mirrorPartner = partner;
     partner->mirrorPartner = this;
