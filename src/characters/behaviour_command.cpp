@@ -14,42 +14,12 @@
 
 namespace {
 
-constexpr const char* kCommandNames[] = {
-    "ANIM",           "ANIM_FREEZE",    "ATTACK_POINT",      "ATTACK_POINT_BLANK",   "ATTACK_OBJECT",
-    "WALK_TO_POINT",  "WALK_TO_OBJECT", "ROT_TO_POINT",      "ROT_TO_OBJECT",        "WALK_MODE",
-    "WALK_ANIM",      "WALK_START_ANIM", "WALK_SPEED",       "WALK_ENABLE",          "BACK_ENABLE",
-    "AI_ON",          "IMMORTAL",       "EVENT",             "JUMP_TO_LABEL",        "LABEL",
-    "WAIT",           "SET_FLAG",       "WAIT_FOR_FLAG",     "SET_CHARACTER",        "SET_ENEMY",
-    "SET_COMMANDER",  "CLEAR_COMMANDER", "DEFENCE",          "SENSITIVE",            "STAY",
-    "CLEAR_STAY",     "IDLE",           "SET_IDLE_ANIM",     "SET_HP",               "DAMAGE",
-    "SET_POS",        "SET_SHIFT_Y",    "SET_SCALE",         "DIE",                  "REMOVE",
-    "VISIBLE",        "PLAY_SOUND",     "SHOW_DIALOG",       "SHOW_HEAD_DIALOG",     "SHOW_NAME",
-    "SHOW_INTERJECTION", "WAIT_FOR_HEAD_DIALOG", "WAIT_FOR_DIALOG", "PLAY_CAM_ANIM", "LOOK_AT_OBJECT",
-    "SHAKE_CAM",      "WAIT_FOR_CAM_ANIM", "CLEAR_CAM_ANIM_FLAGS", "SET_USER_CAM",     "VILLAGE_ANIMS",
-    "WEAPON",         "ADD_WEAPON",     "REMOVE_ACTIVE_WEAPON", "MOTION",            "UPDATE_ALWAYS",
-    "BLOCK_BEGIN",    "BLOCK_END",      "RANDOM_BEGIN",      "RANDOM_END",           "FX",
-    "STOP_EVENT_CALL",
-};
-constexpr int kCommandCount = static_cast<int>(sizeof(kCommandNames) / sizeof(kCommandNames[0]));
-static_assert(kCommandCount == kCmdStopEventCall, "a name for every command code");
-
 bool CommandArgIndexValid(int index) { return index >= 0 && index < 3; }
 
 const char* const kCommandStringTags[3] = {"str0", "str1", "str2"};
 const char* const kCommandVectorTags[3] = {"vec0", "vec1", "vec2"};
 
 }  // namespace
-
-const char* BehaviourCommandName(int code) {
-    return code >= 1 && code <= kCommandCount ? kCommandNames[code - 1] : nullptr;
-}
-
-int BehaviourCommandCode(const char* name) {
-    if (!name) return 0;
-    for (int i = 0; i < kCommandCount; ++i)
-        if (std::strcmp(kCommandNames[i], name) == 0) return i + 1;
-    return 0;
-}
 
 int32_t BehaviourCommand::Arg(int index) const {
     if (!CommandArgIndexValid(index)) return 0;
@@ -256,5 +226,3 @@ void BehaviourCommandList::Load(Chunk* list, BehaviourManager* manager) {
         }
     }
 }
-
-bool DeclareBehaviourCommandParams(int, ActionParam*, bool) { return false; }

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for behaviour-script command lists until the characters subsystem lands: the commands'
-// names and codes, their arguments, the list's cursor, its owner event's flags and its saved form;
-// the text form keeps every argument as the text it was read as.
+// Behaviour scripts: the 66 commands' names and codes, the editor's declarations of their
+// parameters, one command with its three arguments, and a list of commands with its cursor, its
+// owner event's flags and its text and saved forms.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +10,6 @@
 
 #include "foundation/vector.h"
 
-class ActionParam;
 class BehaviourEvent;
 class BehaviourManager;
 class ChunkWriter;
@@ -168,6 +167,38 @@ public:
     uint8_t blockKind = 0;
 };
 
-// Fills the three argument declarations of a command; false for a code it does not know (every code
-// here).
-bool DeclareBehaviourCommandParams(int code, ActionParam* declarations, bool withCaptions);
+// Parameter types of the commands: how an argument is shown in the editor and written in the text
+// form.
+enum BehaviourParamType : int {
+    kBehaviourParamNone = 0,
+    kBehaviourParamAnim = 1,      // the first argument's string, an animation name
+    kBehaviourParamMoveAnim = 2,  // the same, naming a walk or idle set
+    kBehaviourParamWeaponCode = 3,
+    kBehaviourParamCharacter = 4,  // a side mask, written by its names
+    kBehaviourParamFile = 5,
+    kBehaviourParamSetFlag = 7,
+    kBehaviourParamWaitFlag = 8,
+    kBehaviourParamPoint = 9,  // an object id in the text form, a point once resolved
+    kBehaviourParamInt = 10,
+    kBehaviourParamFloat = 11,
+    kBehaviourParamBool = 12,
+    kBehaviourParamDialog = 13,
+    kBehaviourParamCamera = 14,
+};
+
+// The editor's declaration of one parameter. Default and range are integers for ints, float bit
+// patterns for floats; a bool's default low byte is its first check state. No range: both 0.
+struct BehaviourParamDecl {
+    int type = kBehaviourParamNone;
+    std::string caption;
+    std::string filter;
+    int32_t defaultValue = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+};
+
+// Clears the three declarations and fills them for a code 1 .. 66; false for any other code. Without
+// captions only the types (what the stored forms need); with them also captions, defaults, ranges
+// and filters for the editor. JUMP_TO_LABEL's second parameter is a bool only without captions: the
+// editor does not show it.
+bool DeclareBehaviourCommandParams(int code, BehaviourParamDecl* declarations, bool withCaptions);
