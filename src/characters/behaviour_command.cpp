@@ -1,7 +1,6 @@
 #include "characters/behaviour_command.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "events/behaviour/behaviour_element.h"
@@ -10,7 +9,6 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
 
 namespace {
 
@@ -21,11 +19,10 @@ const char* const kCommandVectorTags[3] = {"vec0", "vec1", "vec2"};
 
 }  // namespace
 
-int32_t BehaviourCommand::Arg(int index) const {
-    if (!CommandArgIndexValid(index)) return 0;
-    if (flags & (kStringBit << index))
-        return static_cast<int32_t>(std::strtoul(strings[index].c_str(), nullptr, 16));
-    return args[index];
+int32_t BehaviourCommand::Arg(int index) const { return CommandArgIndexValid(index) ? args[index] : 0; }
+
+int32_t BehaviourCommand::PointId(int index) const {
+    return CommandArgIndexValid(index) && (flags & (kPointIdBit << index)) ? args[index] : 0;
 }
 
 void BehaviourCommand::SetArg(int index, int32_t value) {
@@ -55,39 +52,10 @@ const Vec3* BehaviourCommand::VectorArg(int index) const {
 void BehaviourCommand::SetPointVector(int index, const Vec3& point) {
     if (!CommandArgIndexValid(index)) return;
     // The point-id bit goes with the id the point replaces.
-    flags = (flags & ~((kStringBit | (1u << 16)) << index)) | (kVectorBit << index);
+    flags = (flags & ~((kStringBit | kPointIdBit) << index)) | (kVectorBit << index);
     strings[index].clear();
     vectors[index] = point;
     args[index] = 0;
-}
-
-void BehaviourCommand::WriteText(FILE* file, int indent) const {
-    const char* written = !name.empty() ? name.c_str() : BehaviourCommandName(Code());
-    std::fprintf(file, "%s[%s %d", std::string(static_cast<size_t>(indent), '\t').c_str(), written ? written : "",
-                 0);
-    int count = 0;
-    for (int i = 0; i < 3; ++i)
-        if ((flags & ((kStringBit | kVectorBit) << i)) || args[i] != 0) count = i + 1;
-    for (int i = 0; i < count; ++i) {
-        if (const char* text = StringArg(i))
-            std::fprintf(file, " [\"%s\"]", ParconEscapeQuoted(text).c_str());
-        else
-            std::fprintf(file, " [%x]", static_cast<unsigned>(args[i]));
-    }
-    std::fputs("]\n", file);
-}
-
-void BehaviourCommand::ReadText(ParconCursor& cursor) {
-    name = cursor.NextString(false, "");
-    flags = static_cast<uint32_t>(BehaviourCommandCode(name.c_str()));
-    cursor.NextInt(false, 0);
-    int index = 0;
-    while (cursor.Next() && index < 3) {
-        ParconList* list = cursor.CurrentList();
-        if (!list) continue;
-        ParconCursor inner(list);
-        SetStringArg(index++, inner.NextString(false, ""));
-    }
 }
 
 void BehaviourCommand::Save(ChunkWriter& writer) const {
@@ -175,26 +143,12 @@ void BehaviourCommandList::SetFlag(const char* flagName, int value) {
     ownerEvent->flags->GetOrAdd(flagName, value, nullptr);
 }
 
-void BehaviourCommandList::WriteText(FILE* file, int indent) const {
-    std::fprintf(file, "%d %d %d %d\n", listId, loopCount, step, flags);
-    for (const BehaviourCommand& command : commands) command.WriteText(file, indent);
-}
-
-void BehaviourCommandList::ReadText(ParconCursor& cursor) {
-    listId = cursor.NextInt(false, 0);
-    loopCount = static_cast<int16_t>(cursor.NextInt(false, 1));
-    step = static_cast<int16_t>(cursor.NextInt(false, 0));
-    if (cursor.IsNextString()) flags = static_cast<uint8_t>(cursor.NextInt(false, 0));
-    while (cursor.NextList()) {
-        ParconCursor inner(cursor.CurrentList());
-        commands.emplace_back().ReadText(inner);
-    }
-}
-
 void BehaviourCommandList::Save(ChunkWriter& writer) const {
     writer.AddShorts(2, "idlp", listId, loopCount);
     writer.AddShorts(2, "step", step, pendingJump);
-    if (safePoint != 0) writer.AddShorts(2, "safe", safePoint, blockKind);
+    // Kept whenever there is a point: a list read back without one has none, and a walk at the
+    // first command resumes at 0.
+    if (safePoint != -1) writer.AddShorts(2, "safe", safePoint, blockKind);
     if (flags != 0 || waiting != 0) writer.AddChars(2, "par", flags, waiting);
     for (const BehaviourCommand& command : commands) {
         writer.BeginList("comm", 0);

@@ -95,16 +95,19 @@ int BehaviourCommandCode(const char* name);
 class BehaviourCommand {
 public:
     static constexpr uint32_t kCodeMask = 0xFFFFu;
-    static constexpr uint32_t kStringBit = 1u << 19;  // shifted by the argument index
+    static constexpr uint32_t kPointIdBit = 1u << 16;  // each shifted by the argument index
+    static constexpr uint32_t kStringBit = 1u << 19;
     static constexpr uint32_t kVectorBit = 1u << 22;
     static constexpr uint32_t kOwnedMask = 0xFE07FFFFu;  // clears the owned-string and owned-Vec3 bits
 
     BehaviourCommand() = default;
     explicit BehaviourCommand(int code) : flags(static_cast<uint32_t>(code) & kCodeMask) {}
 
+    // A copy with its own strings and points.
+    BehaviourCommand Clone() const { return *this; }
+
     int Code() const { return static_cast<int>(flags & kCodeMask); }
-    // The raw word of argument index (0 .. 2); a text argument is read as the text form's
-    // hexadecimal word.
+    // The raw word of argument index (0 .. 2): 0 for an owned string or point.
     int32_t Arg(int index) const;
     void SetArg(int index, int32_t value);
     // The word's bit pattern as a float.
@@ -114,16 +117,22 @@ public:
     void SetStringArg(int index, const char* text);
     // The point of argument index, or null.
     const Vec3* VectorArg(int index) const;
+    // Replaces a point given as an object id by its position.
     void SetPointVector(int index, const Vec3& point);
+    // The object id of a point argument not yet resolved; 0 otherwise.
+    int32_t PointId(int index) const;
 
+    // The text form: "[NAME 0 [a] [b] [c]]" on one line after indent tabs, each argument written
+    // as its declared type asks (numbers as hexadecimal words, floats as their bits).
     void WriteText(FILE* file, int indent) const;
+    // The cursor stands at the command's list name item.
     void ReadText(ParconCursor& cursor);
     // The saved form inside a "comm" list: "data" (flags and words), then "str0".."str2" and
     // "vec0".."vec2" for the owned arguments.
     void Save(ChunkWriter& writer) const;
     void Load(Chunk* list);
 
-    std::string name;  // as read from the text form (kept for a name without a code)
+    std::string name;  // as read from the text form, written again for a name without a code
     uint32_t flags = 0;
     int32_t args[3] = {0, 0, 0};
     std::string strings[3];
@@ -148,6 +157,7 @@ public:
     // Sets the owner event's flag; nothing without an owner.
     void SetFlag(const char* flagName, int value);
 
+    // The text form: "listId loops step flags" on one line, then each command's line.
     void WriteText(FILE* file, int indent) const;
     void ReadText(ParconCursor& cursor);
     // The saved form: "idlp", "step", "safe", "par", one "comm" list per command, "flag" (the
