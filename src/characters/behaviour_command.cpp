@@ -146,9 +146,8 @@ void BehaviourCommandList::SetFlag(const char* flagName, int value) {
 void BehaviourCommandList::Save(ChunkWriter& writer) const {
     writer.AddShorts(2, "idlp", listId, loopCount);
     writer.AddShorts(2, "step", step, pendingJump);
-    // Kept whenever there is a point: a list read back without one has none, and a walk at the
-    // first command resumes at 0.
-    if (safePoint != -1) writer.AddShorts(2, "safe", safePoint, blockKind);
+    // Kept whenever it differs from a new list's: a walk at the first command resumes at 0.
+    if (safePoint != -1 || blockKind != 0) writer.AddShorts(2, "safe", safePoint, blockKind);
     if (flags != 0 || waiting != 0) writer.AddChars(2, "par", flags, waiting);
     for (const BehaviourCommand& command : commands) {
         writer.BeginList("comm", 0);

@@ -26,10 +26,12 @@ std::string LiteralBody(const std::string& text) {
 }  // namespace
 
 void BehaviourCommand::WriteText(FILE* file, int indent) const {
-    const char* written = BehaviourCommandName(Code());
-    if (!written) written = name.c_str();
-    std::fprintf(file, "%s[%s %d", std::string(static_cast<size_t>(indent > 0 ? indent : 0), '\t').c_str(), written,
-                 0);
+    // A name the game does not know is written quoted, so that whatever it holds reads back as one
+    // name.
+    const char* known = BehaviourCommandName(Code());
+    const std::string written = known ? known : "\"" + ParconEscapeQuoted(name) + "\"";
+    std::fprintf(file, "%s[%s %d", std::string(static_cast<size_t>(indent > 0 ? indent : 0), '\t').c_str(),
+                 written.c_str(), 0);
     BehaviourParamDecl declared[3];
     DeclareBehaviourCommandParams(Code(), declared, false);
     for (int i = 0; i < 3; ++i) {
@@ -43,8 +45,10 @@ void BehaviourCommand::WriteText(FILE* file, int indent) const {
                 std::fprintf(file, " [%s]", ObjectSideParameterText(static_cast<uint32_t>(args[i])).c_str());
                 break;
             case kBehaviourParamNone:
-                if (text) {  // a value of a command whose name is unknown, kept as it was read
-                    std::fprintf(file, " [\"%s\"]", ParconEscapeQuoted(text).c_str());
+                // A command whose name is unknown keeps its values as the text they were read as.
+                if (Code() == 0) {
+                    const std::string word = text ? text : FormatIntPadded(args[i], 16, 1);
+                    std::fprintf(file, " [\"%s\"]", ParconEscapeQuoted(word).c_str());
                     break;
                 }
                 [[fallthrough]];

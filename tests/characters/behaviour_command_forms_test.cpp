@@ -183,7 +183,7 @@ TEST(BehaviourForms, AHandWrittenListReadsItsHeaderPointsSidesAndUnknownNames) {
     EXPECT_EQ(walk.PointId(1), 0) << "only a point parameter carries an id";
     // An unknown command reads as code 0 and keeps its name and values for the next writing.
     EXPECT_EQ(list.commands[3].Code(), 0);
-    EXPECT_EQ(WriteText(list.commands[3]), "\t[NO_SUCH_COMMAND 0 [\"5\"] [0] [0]]\n");
+    EXPECT_EQ(WriteText(list.commands[3]), "\t[\"NO_SUCH_COMMAND\" 0 [\"5\"] [\"0\"] [\"0\"]]\n");
     // Without the number after the name the first value is still the first parameter; a fourth is
     // not read.
     EXPECT_EQ(list.commands[4].FloatArg(1), 1.5f);
