@@ -80,8 +80,9 @@ void BehaviourCommand::Load(Chunk* list) {
             if (tag == MakeTag(kCommandStringTags[i])) {
                 SetStringArg(i, reader.GetString("", false));
             } else if (tag == MakeTag(kCommandVectorTags[i])) {
-                const float* v = reader.GetVec3(false);
-                SetPointVector(i, Vec3{v[0], v[1], v[2]});
+                // A short element gives 0 for the values it lacks.
+                const float x = reader.GetFloat(0.0f, true), y = reader.GetFloat(0.0f, true);
+                SetPointVector(i, Vec3{x, y, reader.GetFloat(0.0f, true)});
             }
         }
     }

@@ -263,7 +263,8 @@ TEST(BehaviourForms, ShortSavedElementsReadAsZeros) {
     EXPECT_EQ(read.Arg(0), 77);
     EXPECT_EQ(read.Arg(1), 0);
     ASSERT_NE(read.VectorArg(2), nullptr);
-    EXPECT_EQ(read.VectorArg(2)->x, 0.0f);
+    EXPECT_EQ(read.VectorArg(2)->x, 4.0f);
+    EXPECT_EQ(read.VectorArg(2)->y, 5.0f);
     EXPECT_EQ(read.VectorArg(2)->z, 0.0f);
 }
 
