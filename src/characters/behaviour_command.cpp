@@ -1,7 +1,6 @@
 #include "characters/behaviour_command.h"
 
 #include <bit>
-#include <cstring>
 
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
