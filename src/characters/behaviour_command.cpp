@@ -1,8 +1,6 @@
 #include "characters/behaviour_command.h"
 
 #include <bit>
-#include <cstdlib>
-#include <cstring>
 
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -10,28 +8,8 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
 
 namespace {
-
-constexpr const char* kCommandNames[] = {
-    "ANIM",           "ANIM_FREEZE",    "ATTACK_POINT",      "ATTACK_POINT_BLANK",   "ATTACK_OBJECT",
-    "WALK_TO_POINT",  "WALK_TO_OBJECT", "ROT_TO_POINT",      "ROT_TO_OBJECT",        "WALK_MODE",
-    "WALK_ANIM",      "WALK_START_ANIM", "WALK_SPEED",       "WALK_ENABLE",          "BACK_ENABLE",
-    "AI_ON",          "IMMORTAL",       "EVENT",             "JUMP_TO_LABEL",        "LABEL",
-    "WAIT",           "SET_FLAG",       "WAIT_FOR_FLAG",     "SET_CHARACTER",        "SET_ENEMY",
-    "SET_COMMANDER",  "CLEAR_COMMANDER", "DEFENCE",          "SENSITIVE",            "STAY",
-    "CLEAR_STAY",     "IDLE",           "SET_IDLE_ANIM",     "SET_HP",               "DAMAGE",
-    "SET_POS",        "SET_SHIFT_Y",    "SET_SCALE",         "DIE",                  "REMOVE",
-    "VISIBLE",        "PLAY_SOUND",     "SHOW_DIALOG",       "SHOW_HEAD_DIALOG",     "SHOW_NAME",
-    "SHOW_INTERJECTION", "WAIT_FOR_HEAD_DIALOG", "WAIT_FOR_DIALOG", "PLAY_CAM_ANIM", "LOOK_AT_OBJECT",
-    "SHAKE_CAM",      "WAIT_FOR_CAM_ANIM", "CLEAR_CAM_ANIM_FLAGS", "SET_USER_CAM",     "VILLAGE_ANIMS",
-    "WEAPON",         "ADD_WEAPON",     "REMOVE_ACTIVE_WEAPON", "MOTION",            "UPDATE_ALWAYS",
-    "BLOCK_BEGIN",    "BLOCK_END",      "RANDOM_BEGIN",      "RANDOM_END",           "FX",
-    "STOP_EVENT_CALL",
-};
-constexpr int kCommandCount = static_cast<int>(sizeof(kCommandNames) / sizeof(kCommandNames[0]));
-static_assert(kCommandCount == 66);
 
 bool CommandArgIndexValid(int index) { return index >= 0 && index < 3; }
 
@@ -40,22 +18,10 @@ const char* const kCommandVectorTags[3] = {"vec0", "vec1", "vec2"};
 
 }  // namespace
 
-const char* BehaviourCommandName(int code) {
-    return code >= 1 && code <= kCommandCount ? kCommandNames[code - 1] : nullptr;
-}
+int32_t BehaviourCommand::Arg(int index) const { return CommandArgIndexValid(index) ? args[index] : 0; }
 
-int BehaviourCommandCode(const char* name) {
-    if (!name) return 0;
-    for (int i = 0; i < kCommandCount; ++i)
-        if (std::strcmp(kCommandNames[i], name) == 0) return i + 1;
-    return 0;
-}
-
-int32_t BehaviourCommand::Arg(int index) const {
-    if (!CommandArgIndexValid(index)) return 0;
-    if (flags & (kStringBit << index))
-        return static_cast<int32_t>(std::strtoul(strings[index].c_str(), nullptr, 16));
-    return args[index];
+int32_t BehaviourCommand::PointId(int index) const {
+    return CommandArgIndexValid(index) && (flags & (kPointIdBit << index)) ? args[index] : 0;
 }
 
 void BehaviourCommand::SetArg(int index, int32_t value) {
@@ -85,39 +51,10 @@ const Vec3* BehaviourCommand::VectorArg(int index) const {
 void BehaviourCommand::SetPointVector(int index, const Vec3& point) {
     if (!CommandArgIndexValid(index)) return;
     // The point-id bit goes with the id the point replaces.
-    flags = (flags & ~((kStringBit | (1u << 16)) << index)) | (kVectorBit << index);
+    flags = (flags & ~((kStringBit | kPointIdBit) << index)) | (kVectorBit << index);
     strings[index].clear();
     vectors[index] = point;
     args[index] = 0;
-}
-
-void BehaviourCommand::WriteText(FILE* file, int indent) const {
-    const char* written = !name.empty() ? name.c_str() : BehaviourCommandName(Code());
-    std::fprintf(file, "%s[%s %d", std::string(static_cast<size_t>(indent), '\t').c_str(), written ? written : "",
-                 0);
-    int count = 0;
-    for (int i = 0; i < 3; ++i)
-        if ((flags & ((kStringBit | kVectorBit) << i)) || args[i] != 0) count = i + 1;
-    for (int i = 0; i < count; ++i) {
-        if (const char* text = StringArg(i))
-            std::fprintf(file, " [\"%s\"]", ParconEscapeQuoted(text).c_str());
-        else
-            std::fprintf(file, " [%x]", static_cast<unsigned>(args[i]));
-    }
-    std::fputs("]\n", file);
-}
-
-void BehaviourCommand::ReadText(ParconCursor& cursor) {
-    name = cursor.NextString(false, "");
-    flags = static_cast<uint32_t>(BehaviourCommandCode(name.c_str()));
-    cursor.NextInt(false, 0);
-    int index = 0;
-    while (cursor.Next() && index < 3) {
-        ParconList* list = cursor.CurrentList();
-        if (!list) continue;
-        ParconCursor inner(list);
-        SetStringArg(index++, inner.NextString(false, ""));
-    }
 }
 
 void BehaviourCommand::Save(ChunkWriter& writer) const {
@@ -142,8 +79,9 @@ void BehaviourCommand::Load(Chunk* list) {
             if (tag == MakeTag(kCommandStringTags[i])) {
                 SetStringArg(i, reader.GetString("", false));
             } else if (tag == MakeTag(kCommandVectorTags[i])) {
-                const float* v = reader.GetVec3(false);
-                SetPointVector(i, Vec3{v[0], v[1], v[2]});
+                // A short element gives 0 for the values it lacks.
+                const float x = reader.GetFloat(0.0f, true), y = reader.GetFloat(0.0f, true);
+                SetPointVector(i, Vec3{x, y, reader.GetFloat(0.0f, true)});
             }
         }
     }
@@ -205,26 +143,11 @@ void BehaviourCommandList::SetFlag(const char* flagName, int value) {
     ownerEvent->flags->GetOrAdd(flagName, value, nullptr);
 }
 
-void BehaviourCommandList::WriteText(FILE* file, int indent) const {
-    std::fprintf(file, "%d %d %d %d\n", listId, loopCount, step, flags);
-    for (const BehaviourCommand& command : commands) command.WriteText(file, indent);
-}
-
-void BehaviourCommandList::ReadText(ParconCursor& cursor) {
-    listId = cursor.NextInt(false, 0);
-    loopCount = static_cast<int16_t>(cursor.NextInt(false, 1));
-    step = static_cast<int16_t>(cursor.NextInt(false, 0));
-    if (cursor.IsNextString()) flags = static_cast<uint8_t>(cursor.NextInt(false, 0));
-    while (cursor.NextList()) {
-        ParconCursor inner(cursor.CurrentList());
-        commands.emplace_back().ReadText(inner);
-    }
-}
-
 void BehaviourCommandList::Save(ChunkWriter& writer) const {
     writer.AddShorts(2, "idlp", listId, loopCount);
     writer.AddShorts(2, "step", step, pendingJump);
-    if (safePoint != 0) writer.AddShorts(2, "safe", safePoint, blockKind);
+    // Kept whenever it differs from a new list's: a walk at the first command resumes at 0.
+    if (safePoint != -1 || blockKind != 0) writer.AddShorts(2, "safe", safePoint, blockKind);
     if (flags != 0 || waiting != 0) writer.AddChars(2, "par", flags, waiting);
     for (const BehaviourCommand& command : commands) {
         writer.BeginList("comm", 0);
@@ -256,5 +179,3 @@ void BehaviourCommandList::Load(Chunk* list, BehaviourManager* manager) {
         }
     }
 }
-
-bool DeclareBehaviourCommandParams(int, ActionParam*, bool) { return false; }

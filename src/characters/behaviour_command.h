@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for behaviour-script command lists until the characters subsystem lands: the commands'
-// names and codes, their arguments, the list's cursor, its owner event's flags and its saved form;
-// the text form keeps every argument as the text it was read as.
+// Behaviour scripts: the 66 commands' names and codes, the editor's declarations of their
+// parameters, one command with its three arguments, and a list of commands with its cursor, its
+// owner event's flags and its text and saved forms.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,23 +10,62 @@
 
 #include "foundation/vector.h"
 
-class ActionParam;
 class BehaviourEvent;
 class BehaviourManager;
 class ChunkWriter;
 class ParconCursor;
 struct Chunk;
 
-// The command codes the location's own lists run (the low 16 bits of a command's flags word).
+// The command codes (the low 16 bits of a command's flags word); the names the text form uses
+// are the same words in capitals.
 enum BehaviourCommandCodes : int {
+    kCmdAnim = 1,
+    kCmdAnimFreeze = 2,
+    kCmdAttackPoint = 3,
+    kCmdAttackPointBlank = 4,
+    kCmdAttackObject = 5,
+    kCmdWalkToPoint = 6,
+    kCmdWalkToObject = 7,
+    kCmdRotToPoint = 8,
+    kCmdRotToObject = 9,
+    kCmdWalkMode = 10,
+    kCmdWalkAnim = 11,
+    kCmdWalkStartAnim = 12,
+    kCmdWalkSpeed = 13,
+    kCmdWalkEnable = 14,
+    kCmdBackEnable = 15,
+    kCmdAiOn = 16,
+    kCmdImmortal = 17,
     kCmdEvent = 18,
     kCmdJumpToLabel = 19,
     kCmdLabel = 20,
     kCmdWait = 21,
     kCmdSetFlag = 22,
     kCmdWaitForFlag = 23,
+    kCmdSetCharacter = 24,
+    kCmdSetEnemy = 25,
+    kCmdSetCommander = 26,
+    kCmdClearCommander = 27,
+    kCmdDefence = 28,
+    kCmdSensitive = 29,
+    kCmdStay = 30,
+    kCmdClearStay = 31,
+    kCmdIdle = 32,
+    kCmdSetIdleAnim = 33,
+    kCmdSetHp = 34,
+    kCmdDamage = 35,
+    kCmdSetPos = 36,
+    kCmdSetShiftY = 37,
+    kCmdSetScale = 38,
+    kCmdDie = 39,
     kCmdRemove = 40,
+    kCmdVisible = 41,
+    kCmdPlaySound = 42,
     kCmdShowDialog = 43,
+    kCmdShowHeadDialog = 44,
+    kCmdShowName = 45,
+    kCmdShowInterjection = 46,
+    kCmdWaitForHeadDialog = 47,
     kCmdWaitForDialog = 48,
     kCmdPlayCamAnim = 49,
     kCmdLookAtObject = 50,
@@ -34,7 +73,14 @@ enum BehaviourCommandCodes : int {
     kCmdWaitForCamAnim = 52,
     kCmdClearCamAnimFlags = 53,
     kCmdSetUserCam = 54,
+    kCmdVillageAnims = 55,
+    kCmdWeapon = 56,
+    kCmdAddWeapon = 57,
+    kCmdRemoveActiveWeapon = 58,
     kCmdMotion = 59,
+    kCmdUpdateAlways = 60,
+    kCmdBlockBegin = 61,
+    kCmdBlockEnd = 62,
     kCmdRandomBegin = 63,
     kCmdRandomEnd = 64,
     kCmdFx = 65,
@@ -49,16 +95,19 @@ int BehaviourCommandCode(const char* name);
 class BehaviourCommand {
 public:
     static constexpr uint32_t kCodeMask = 0xFFFFu;
-    static constexpr uint32_t kStringBit = 1u << 19;  // shifted by the argument index
+    static constexpr uint32_t kPointIdBit = 1u << 16;  // each shifted by the argument index
+    static constexpr uint32_t kStringBit = 1u << 19;
     static constexpr uint32_t kVectorBit = 1u << 22;
     static constexpr uint32_t kOwnedMask = 0xFE07FFFFu;  // clears the owned-string and owned-Vec3 bits
 
     BehaviourCommand() = default;
     explicit BehaviourCommand(int code) : flags(static_cast<uint32_t>(code) & kCodeMask) {}
 
+    // A copy with its own strings and points.
+    BehaviourCommand Clone() const { return *this; }
+
     int Code() const { return static_cast<int>(flags & kCodeMask); }
-    // The raw word of argument index (0 .. 2); a text argument is read as the text form's
-    // hexadecimal word.
+    // The raw word of argument index (0 .. 2): 0 for an owned string or point.
     int32_t Arg(int index) const;
     void SetArg(int index, int32_t value);
     // The word's bit pattern as a float.
@@ -68,16 +117,22 @@ public:
     void SetStringArg(int index, const char* text);
     // The point of argument index, or null.
     const Vec3* VectorArg(int index) const;
+    // Replaces a point given as an object id by its position.
     void SetPointVector(int index, const Vec3& point);
+    // The object id of a point argument not yet resolved; 0 otherwise.
+    int32_t PointId(int index) const;
 
+    // The text form: "[NAME 0 [a] [b] [c]]" on one line after indent tabs, each argument written
+    // as its declared type asks (numbers as hexadecimal words, floats as their bits).
     void WriteText(FILE* file, int indent) const;
+    // The cursor stands at the command's list name item.
     void ReadText(ParconCursor& cursor);
     // The saved form inside a "comm" list: "data" (flags and words), then "str0".."str2" and
     // "vec0".."vec2" for the owned arguments.
     void Save(ChunkWriter& writer) const;
     void Load(Chunk* list);
 
-    std::string name;  // as read from the text form (kept for a name without a code)
+    std::string name;  // as read from the text form, written again for a name without a code
     uint32_t flags = 0;
     int32_t args[3] = {0, 0, 0};
     std::string strings[3];
@@ -102,6 +157,7 @@ public:
     // Sets the owner event's flag; nothing without an owner.
     void SetFlag(const char* flagName, int value);
 
+    // The text form: "listId loops step flags" on one line, then each command's line.
     void WriteText(FILE* file, int indent) const;
     void ReadText(ParconCursor& cursor);
     // The saved form: "idlp", "step", "safe", "par", one "comm" list per command, "flag" (the
@@ -121,6 +177,38 @@ public:
     uint8_t blockKind = 0;
 };
 
-// Fills the three argument declarations of a command; false for a code it does not know (every code
-// here).
-bool DeclareBehaviourCommandParams(int code, ActionParam* declarations, bool withCaptions);
+// Parameter types of the commands: how an argument is shown in the editor and written in the text
+// form.
+enum BehaviourParamType : int {
+    kBehaviourParamNone = 0,
+    kBehaviourParamAnim = 1,      // the first argument's string, an animation name
+    kBehaviourParamMoveAnim = 2,  // the same, naming a walk or idle set
+    kBehaviourParamWeaponCode = 3,
+    kBehaviourParamCharacter = 4,  // a side mask, written by its names
+    kBehaviourParamFile = 5,
+    kBehaviourParamSetFlag = 7,
+    kBehaviourParamWaitFlag = 8,
+    kBehaviourParamPoint = 9,  // an object id in the text form, a point once resolved
+    kBehaviourParamInt = 10,
+    kBehaviourParamFloat = 11,
+    kBehaviourParamBool = 12,
+    kBehaviourParamDialog = 13,
+    kBehaviourParamCamera = 14,
+};
+
+// The editor's declaration of one parameter. Default and range are integers for ints, float bit
+// patterns for floats; a bool's default low byte is its first check state. No range: both 0.
+struct BehaviourParamDecl {
+    int type = kBehaviourParamNone;
+    std::string caption;
+    std::string filter;
+    int32_t defaultValue = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+};
+
+// Clears the three declarations and fills them for a code 1 .. 66; false for any other code. Without
+// captions only the types (what the stored forms need); with them also captions, defaults, ranges
+// and filters for the editor. JUMP_TO_LABEL's second parameter is a bool only without captions: the
+// editor does not show it.
+bool DeclareBehaviourCommandParams(int code, BehaviourParamDecl* declarations, bool withCaptions);

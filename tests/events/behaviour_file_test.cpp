@@ -130,7 +130,7 @@ TEST_F(BehaviourFileTest, ParameterLinesReadAndWriteBack) {
         {"[VOID 5]", "[VOID ]", 0},
         {"[WHATEVER 5]", "[NULL ]", 0},
         {"[BEHAVIOUR]", "[BEHAVIOUR ]", 0},
-        {"[BEHAVIOUR 7 1 0 0 [SAY 0 [\"hi\"]]]", "[BEHAVIOUR 7 1 0 0\n\t[SAY 0 [\"hi\"]]\n]", kParamBehaviour},
+        {"[BEHAVIOUR 7 1 0 0 [SAY 0 [\"hi\"]]]", "[BEHAVIOUR 7 1 0 0\n\t[\"SAY\" 0 [\"hi\"] [\"0\"] [\"0\"]]\n]", kParamBehaviour},
     };
     for (const Case& c : cases) {
         ParconList* root = Parse(std::string(c.line) + "\n");

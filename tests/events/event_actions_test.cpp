@@ -68,6 +68,38 @@ protected:
     }
 };
 
+TEST_F(EventActions, ABehavioursPointsBecomePositionsWhereTheyResolve) {
+    BehaviourEvent* event = Condition("OnLoad", {});
+    EventPoint point;
+    point.id = 3;
+    point.SetBase({10.0f, 2.0f, -4.0f});
+    event->points.points.push_back(point);
+    BehaviourAction* action = Action("SetBehaviour", {-5}, event);
+    auto* list = new BehaviourCommandList;
+    for (int32_t id : {100003, 100009}) {
+        BehaviourCommand& walk = list->commands.emplace_back(kCmdWalkToPoint);
+        walk.SetArg(0, id);
+        walk.flags |= BehaviourCommand::kPointIdBit;
+    }
+    // Held at a wait before its end, the global slot keeps its list.
+    BehaviourCommand& wait = list->commands.emplace_back(kCmdWait);
+    wait.SetArg(1, std::bit_cast<int32_t>(5.0f));
+    wait.SetArg(2, std::bit_cast<int32_t>(5.0f));
+    list->commands.emplace_back(kCmdLabel);
+    action->in.at(1).SetBehaviour(list, false);
+    ASSERT_EQ(Run(action), 1);
+    const BehaviourCommandList* given = GlobalList(location.behaviours, -5);
+    ASSERT_NE(given, nullptr);
+    const Vec3* resolved = given->commands[0].VectorArg(0);
+    ASSERT_NE(resolved, nullptr) << "the parent event's point 3";
+    EXPECT_EQ(resolved->x, 10.0f);
+    EXPECT_EQ(resolved->z, -4.0f);
+    EXPECT_EQ(given->commands[0].PointId(0), 0);
+    EXPECT_EQ(given->commands[1].VectorArg(0), nullptr) << "no point 9";
+    EXPECT_EQ(given->commands[1].PointId(0), 100009);
+    EXPECT_EQ(list->commands[0].PointId(0), 100003) << "the parameter's own list keeps its ids";
+}
+
 TEST_F(EventActions, BehavioursGoToActorsOrToGlobalSlots) {
     BehaviourManager* manager = location.behaviours;
     EXPECT_EQ(Run(SetBehaviour(0, "walk")), 0) << "owner 0 is missing";

@@ -69,15 +69,21 @@ BehaviourManager* Manager(Location* location) { return location ? location->beha
 // In developer mode the game-flow actions act only while a game runs (a current location exists).
 bool GameFlowAllowed() { return !developerMode || gameSession.currentLocation; }
 
-int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*,
-                 FlagSet*, BehaviourElement* element, int*) {
+int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, EventPointList* own,
+                 EventPointList* parent, FlagSet*, BehaviourElement* element, int*) {
     const int32_t ownerId = GetParamObject(in, 0);
     if (ownerId == 0) return 0;
     GameObject* owner = ResolveObject(ownerId, location, element);
     const BehaviourCommandList* list = GetParamBehaviour(in, 1);
     if (!list || (!owner && ownerId >= -2)) return 1;
-    // The commands carry no typed arguments yet, so no point argument is turned into a position.
     BehaviourCommandList* copy = list->Clone();
+    // Points given by id become positions; one that cannot be resolved stays an id.
+    for (BehaviourCommand& command : copy->commands)
+        for (int i = 0; i < 3; ++i) {
+            Vec3 point;
+            if (const int32_t id = command.PointId(i); id != 0 && ResolvePoint(point, id, own, parent, location))
+                command.SetPointVector(i, point);
+        }
     // The copy waits on and sets the flags of the event that gave it.
     copy->ownerEvent = element ? element->OwningEvent() : nullptr;
     if (owner) {

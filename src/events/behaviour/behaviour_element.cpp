@@ -308,12 +308,12 @@ void BehaviourEvent::AfterLoad() {
             const BehaviourCommandList* list = param->BehaviourValue();
             if (!list) continue;
             for (auto command = list->commands.rbegin(); command != list->commands.rend(); ++command) {
-                ActionParam declarations[3];
+                BehaviourParamDecl declarations[3];
                 if (!DeclareBehaviourCommandParams(command->Code(), declarations, false)) continue;
                 for (int arg = 0; arg < 3; ++arg) {
                     const char* text = command->StringArg(arg);
                     if (!text) continue;
-                    switch (declarations[arg].DeclaredType()) {
+                    switch (declarations[arg].type) {
                         case kCommandFlag:
                         case kCommandWaitFlag: AddFlag(text); break;
                         case kCommandDialogue:
