@@ -138,8 +138,9 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         delete equipment;
         equipment = nullptr;
         auto window = std::make_unique<HeroEquipment>();
-        window->owner = this;
-        if (window->Load(cursor.NextString(true, ""))) equipment = window.release();
+        window->actor = this;
+        std::string buffer;
+        if (window->LoadFile(cursor.NextPath(&buffer, true, ""))) equipment = window.release();
     } else if (name == "guiShop") {
         delete shop;
         shop = nullptr;

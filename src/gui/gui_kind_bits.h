@@ -31,6 +31,7 @@ constexpr uint32_t kGuiCompasKind = 0x8000000;
 // Kind bits of the window classes, cumulative in the same way.
 constexpr uint32_t kGuiWindowKind = 0x1;
 constexpr uint32_t kEquipmentWindowKind = 0x2;
+constexpr uint32_t kHeroEquipmentKind = 0x4;
 constexpr uint32_t kGuiItemCombKind = 0x10;
 constexpr uint32_t kGuiShopKind = 0x20;
 constexpr uint32_t kGuiSizeableKind = 0x40;

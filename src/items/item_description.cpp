@@ -49,7 +49,7 @@ void Item::DescribeAllProperties(GUIMemo* memo, uint32_t flags) {
 
 void Item::DescribeProperties(GUIMemo* memo, uint32_t part) {
     if (!memo) return;
-    EquipmentWindow* payer = EquipmentWindow::GetPayer(this);
+    EquipmentWindow* payer = EquipmentWindow::Of(this);
     const auto priceColour = [payer](int32_t amount) {
         return payer && payer->CanAfford(amount) ? kColourPrice : kColourCannotPay;
     };

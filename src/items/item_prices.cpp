@@ -172,7 +172,7 @@ int32_t Item::FullRepairPrice() const {
 }
 
 bool Item::IsAffordable(int32_t amount) const {
-    const EquipmentWindow* payer = EquipmentWindow::GetPayer(this);
+    EquipmentWindow* payer = EquipmentWindow::Of(this);
     return payer && payer->CanAfford(amount);
 }
 

@@ -226,7 +226,7 @@ TEST_F(InventoryTest, TakesWithAWindowGoToThePlaceWidgetOrTheMainPlaceThatAccept
         place->cellWidth = place->cellHeight = 10.0f;
         place->acceptedClasses = kItemArmour | kItemHelmet;
     }
-    actor.equipment->places = {{"pHead", &head}};
+    actor.equipment->pHead = &head;
 
     Item* helmet = Make(kHelmet);
     GiveWidget(helmet);
@@ -241,7 +241,7 @@ TEST_F(InventoryTest, TakesWithAWindowGoToThePlaceWidgetOrTheMainPlaceThatAccept
     EXPECT_EQ(ItemsOnGround(), 1);
     EXPECT_FALSE(Holds(actor.carriedItems, second));
 
-    actor.equipment->places.push_back({"pMain", &main});
+    actor.equipment->pMain = &main;
     EXPECT_TRUE(actor.TakeItem(second, true));
     EXPECT_TRUE(Holds(actor.carriedItems, second));
     EXPECT_EQ(second->guiObject->place, &main);

@@ -9,6 +9,7 @@
 #include "foundation/mouse.h"
 #include "hud_fixture.h"
 #include "items/hero_equipment.h"
+#include "items/hero_equipment_widgets.h"
 #include "screens/hud/gui_hud_bars.h"
 #include "screens/hud/gui_hud_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
@@ -150,6 +151,10 @@ TEST_F(HudButtonsTest, SwitchesFollowAndChangeTheHero) {
                                              " (hands 7)");
     EXPECT_EQ(weapons->hands, 1);
     HeroEquipment equipment;
+    HandSetTabControl tabs;  // the shown window's tabs follow the set
+    equipment.tcHands = &tabs;
+    equipment.actor = &hero;
+    equipment.visible = true;
     hero.equipment = &equipment;
     hero.activeHandSet = 0;
     nd.backend->trace.clear();
@@ -158,7 +163,7 @@ TEST_F(HudButtonsTest, SwitchesFollowAndChangeTheHero) {
     EXPECT_NEAR(Last()[0].u, weapons->images.Find("off")->texCoords[0], 1e-5f);
     weapons->OnDown();
     EXPECT_EQ(hero.ActiveHandSet(), 1);
-    EXPECT_EQ(equipment.shownHandSet, 1);
+    EXPECT_EQ(tabs.activeTab, 1);
     hero.actionState |= DestructibleObject::kActionDead;
     hero.activeHandSet = 0;
     weapons->OnShortcutKey();

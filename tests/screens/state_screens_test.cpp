@@ -6,6 +6,7 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "items/hero_equipment.h"
+#include "items/hero_equipment_widgets.h"
 #include "screens/windows/cut_scene_screen.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/switch_weapon_screen.h"
@@ -66,13 +67,17 @@ TEST_F(StateScreensTest, CutSceneCountsRunningCutscenesElseTellsOfADeadHero) {
 TEST_F(StateScreensTest, SwitchWeaponTwiceReturnsToTheFirstSet) {
     SwitchWeaponScreen screen;
     HeroEquipment equipment;
+    HandSetTabControl tabs;  // the shown window's tabs follow the set
+    equipment.tcHands = &tabs;
+    equipment.actor = &hero;
+    equipment.visible = true;
     hero.equipment = &equipment;
     screen.Execute();
     EXPECT_EQ(hero.ActiveHandSet(), 1);
-    EXPECT_EQ(equipment.shownHandSet, 1);
+    EXPECT_EQ(tabs.activeTab, 1);
     screen.Execute();
     EXPECT_EQ(hero.ActiveHandSet(), 0);
-    EXPECT_EQ(equipment.shownHandSet, 0);
+    EXPECT_EQ(tabs.activeTab, 0);
 
     hero.equipment = nullptr;
     hero.activeHandSet = -1;  // none in hand

@@ -1,0 +1,158 @@
+// The demo equipment window (gui/inventory.gui) on headless GL: the hero's worn items show in their
+// places, a potion among the carried items and the hero's gold under them. The frame is written as a
+// TGA for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/tga_file_writer.h"
+#include "characters/actor.h"
+#include "characters/object_side.h"
+#include "foundation/localisation.h"
+#include "foundation/parcon.h"
+#include "game/game_session.h"
+#include "gui/gui_label.h"
+#include "gui/gui_place.h"
+#include "gui_gl_fixture.h"
+#include "items/hero_equipment.h"
+#include "items/item.h"
+#include "items/item_types.h"
+#include "screens/widgets/gui_dynamic.h"
+#include "world/location/location.h"
+
+namespace {
+
+class EquipmentWindowGl : public GuiGlTest {
+protected:
+    std::vector<const char*> DemoFiles() const override {
+        return {"data/fonts/default.tga", "data/gui/demo/panel.tga", "data/gui/demo/items.tga",
+                "data/gui/demo/equipment.tga"};
+    }
+    // The hero stands in a location, so that the cells show his items as usable, not tinted.
+    void LoadMore() override {
+        localStrings.Add("data\\local\\strings.txt");
+        ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "equipment.trn"));
+        location.hero = &hero;
+        savedLocation = gameSession.currentLocation;
+        gameSession.currentLocation = &location;
+    }
+    // The window and the item cells went with the GUI; the hero deletes the items it owns.
+    void ReleaseMore() override {
+        gameSession.currentLocation = savedLocation;
+        location.hero = nullptr;
+        localStrings.Clear();
+    }
+
+    // A new item of the type whose cell shows the quarter (or half) of a demo sheet.
+    static Item* Make(uint32_t typeMask, uint8_t hand, const char* sheet, int u0, int v0, int u1, int v1, int width,
+                      int height) {
+        auto* item = new Item;
+        item->typeMask = typeMask;
+        item->hand = hand;
+        if (typeMask & kItemWeapon) item->kindMask |= kKindWeaponBit;
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "guiObject (size %d %d) (img (name face) (alpha 255) (def (screenSize 1024 768) (coords %d %d %d %d)"
+                      " (fileName data\\gui\\demo\\%s)))",
+                      width, height, u0, v0, u1, v1, sheet);
+        std::string tokens;
+        size_t position = 0;
+        ParconList* list = ParconParseString(true, text, &position, tokens);
+        ParconCursor cursor(list);
+        item->ReadDefinition(cursor);
+        ParconFreeNodeList(list);
+        return item;
+    }
+
+    // The frame's pixels, top row first.
+    std::vector<uint32_t> Frame(const char* tgaName) {
+        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        Begin2D();
+        ApplyBlendString("sa 1-sa");
+        guiManager.Render();
+        End2D();
+        std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        ImageDesc picture;
+        if (!device->LockBackBuffer(picture, 0)) return {};
+        for (int y = 0; y < kScreenHeight; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * kScreenWidth],
+                        picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch, kScreenWidth * 4);
+        if (tgaName) {
+            const std::filesystem::path file = std::filesystem::absolute(tgaName);
+            EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+            std::printf("frame written to %s\n", file.string().c_str());
+        }
+        device->UnlockBackBuffer();
+        return pixels;
+    }
+    // Pixels of the widget's rectangle that differ between the frames.
+    static int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const GUIObject* widget) {
+        int count = 0;
+        for (int y = std::max(widget->top, 0); y <= std::min(widget->bottom, kScreenHeight - 1); ++y)
+            for (int x = std::max(widget->left, 0); x <= std::min(widget->right, kScreenWidth - 1); ++x) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
+                if ((before[at] & 0xFFFFFFu) != (after[at] & 0xFFFFFFu)) ++count;
+            }
+        return count;
+    }
+
+    Location location;
+    Location* savedLocation = nullptr;
+    Actor hero;
+};
+
+TEST_F(EquipmentWindowGl, TheDemoInventoryShowsTheEquippedItems) {
+    auto* window = new HeroEquipment;
+    ASSERT_TRUE(window->LoadFile("data\\gui\\inventory.gui"));
+    guiManager.AddWindow(window, false);
+    window->actor = &hero;
+    ASSERT_TRUE(guiManager.ShowWindow(window, true, 0, true));
+    const std::vector<uint32_t> empty = Frame(nullptr);
+    ASSERT_FALSE(empty.empty());
+    hero.gold = 1234;
+
+    struct Worn {
+        const char* what;
+        Item* item;
+        GUIPlace* place;
+    } worn[] = {
+        {"sword", Make(kItemWeapon | kItemMelee, Actor::kCodeRight, "items", 0, 0, 64, 128, 50, 100),
+         window->pHand[0][HeroEquipment::kRight]},
+        {"shield", Make(kItemArmour | kItemShield, Actor::kCodeLeft, "equipment", 64, 64, 128, 128, 100, 100),
+         window->pHand[0][HeroEquipment::kLeft]},
+        {"helmet", Make(kItemArmour | kItemHelmet, 0, "equipment", 0, 0, 64, 64, 50, 50), window->pHead},
+        {"armour", Make(kItemArmour | kItemBodyArmour, 0, "equipment", 0, 64, 64, 128, 100, 100), window->pTrunk},
+        {"ring", Make(kItemRing, 0, "equipment", 64, 0, 128, 64, 50, 50), window->pRing[1]},
+        {"potion", Make(0, 0, "items", 64, 0, 128, 64, 50, 50), window->pMain},
+    };
+    for (const Worn& w : worn) {
+        ASSERT_NE(w.place, nullptr) << w.what;
+        ASSERT_NE(w.item->guiObject, nullptr) << w.what;
+        EXPECT_TRUE(w.place->PlaceItem(w.item->guiObject, nullptr, true)) << w.what;
+    }
+    EXPECT_EQ(hero.handSets[0][1], worn[0].item);
+    EXPECT_EQ(hero.handSets[0][0], worn[1].item);
+    EXPECT_EQ(hero.headItem, worn[2].item);
+    EXPECT_EQ(hero.trunkItem, worn[3].item);
+    EXPECT_EQ(hero.rings[1], worn[4].item);
+    EXPECT_TRUE(hero.carriedItems.Contains(worn[5].item));
+
+    const std::vector<uint32_t> dressed = Frame("equipment_window_gl.tga");
+    ASSERT_FALSE(dressed.empty());
+    for (const Worn& w : worn) {
+        const GUIObject* cell = w.item->guiObject;
+        const int area = (cell->right - cell->left + 1) * (cell->bottom - cell->top + 1);
+        EXPECT_GT(Changed(empty, dressed, cell), area / 5) << w.what << " shows in its place";
+    }
+    EXPECT_EQ(window->lGold->text.ShownText(), "1234");
+    EXPECT_GT(Changed(empty, dressed, window->lGold), 30) << "the gold shows";
+}
+
+}  // namespace
