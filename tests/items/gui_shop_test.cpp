@@ -314,7 +314,10 @@ TEST_F(GuiShopTest, HidingLetsTheCustomerGoAndHidesHisWindowOnlyWhenItTradesHere
         SCOPED_TRACE(tradesHere ? "trades here" : "trades elsewhere");
         guiManager.AddWindow(&shop, false);
         ASSERT_TRUE(guiManager.ShowWindow(&shop, true, 0, true));
-        if (!equipment->visible) ASSERT_TRUE(guiManager.ShowWindow(equipment, true, 0, true));
+        // Left shown by a shop it did not trade with.
+        if (!equipment->visible) {
+            ASSERT_TRUE(guiManager.ShowWindow(equipment, true, 0, true));
+        }
         shop.customer = &hero;
         equipment->tradeShop = tradesHere ? static_cast<EquipmentWindow*>(&shop) : &other;
         guiManager.cursorMode = GUIManager::kCursorRepair;
