@@ -56,7 +56,7 @@ const char* const kShop =
     " (acceptClass ALL) (exceptClass GOLD RING MEDKIT MANAKIT MAGIC))\n"
     "(field PLACE (name goods) (parent page1) (pos 420 400) (size 200 200) (cells 2 2  1 1  1 1)"
     " (acceptClass ALL) (exceptClass GOLD WEAPON))\n"
-    "(items (weapons 100 2 (itemType WEAPON)) (rings 50 [1 3] (itemType RING)))\n";
+    "(items (weapons 100 3 (itemType WEAPON)) (rings 50 [1 3] (itemType RING)))\n";
 
 class GuiShopTest : public ItemWindowTest {
 protected:
@@ -400,13 +400,14 @@ protected:
         gameSession.useDynTemplates = 0;
         data.Write("data\\items\\ring.item", "(itemType RING) (guiObject (size 100 100))");
         data.Write("data\\items\\axe.item", "(itemType WEAPON_HIT_AXE1) (guiObject (size 100 100))");
-        const auto row = [](const char* type, const char* file) {
-            return std::string(type) + "\t" + file + "\t1\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n";
+        // type, file, prob, then the price in the 11th of the 17 columns.
+        const auto row = [](const char* type, const char* file, const char* price = "") {
+            return std::string(type) + "\t" + file + "\t1\t\t\t\t\t\t\t\t" + price + "\t\t\t\t\t\t\n";
         };
         data.Write("data\\items\\t.txt",
                    "type\tfile\tprob\tprop\tspeed\treqStr\treqDex\treqKn\trange\tdur\tprice\tattr\tattrConst\twhen\t"
                    "fine\tdistFact\tspellBonus\n" +
-                       row("RING", "") + row("", "ring.item") + row("WEAPON", "") + row("", "axe.item"));
+                       row("RING", "") + row("", "ring.item") + row("WEAPON", "") + row("", "axe.item", "80"));
         data.Write("data\\config\\c.txt", "(items (dirName data\\items) (properties data\\items\\t.txt))\n");
         Parcon parcon;
         ASSERT_TRUE(parcon.Load("data\\config\\c.txt", true));
@@ -438,10 +439,12 @@ protected:
 };
 
 TEST_F(ShopRestockTest, ARestockKeepsTheReservedItemsAndReplacesTheRest) {
-    // Two weapons always, one to three rings half the time: a roll of 40 passes the chance.
+    // Three weapons always, one to three rings half the time: a roll of 40 passes the chance. The
+    // arms page holds two weapons; the third is taken but finds no room, and restocking pays nobody.
     Rolls({40});
     shop.Restock();
     EXPECT_EQ(Stock(kItemWeapon), 2);
+    EXPECT_EQ(hero.gold, 1000);
     const int32_t rings = Stock(kItemRing);
     EXPECT_GE(rings, 1);
     EXPECT_LE(rings, 3);
@@ -453,7 +456,8 @@ TEST_F(ShopRestockTest, ARestockKeepsTheReservedItemsAndReplacesTheRest) {
     kept->reserved = 1;
     Rolls({90});  // the rings' chance fails: only weapons are topped up
     shop.Restock();
-    EXPECT_EQ(Stock(kItemWeapon), 2) << "one kept, one new";
+    EXPECT_EQ(Stock(kItemWeapon), 2) << "one kept, one new, one without room";
+    EXPECT_EQ(hero.gold, 1000);
     EXPECT_EQ(Stock(kItemRing), 0);
     bool keptShows = false;
     for (GUIPlace* place : shop.places)
