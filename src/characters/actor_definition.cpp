@@ -145,8 +145,9 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         delete shop;
         shop = nullptr;
         auto window = std::make_unique<GUIShop>();
-        window->owner = this;
-        if (window->Load(cursor.NextString(true, ""))) shop = window.release();
+        window->actor = this;
+        std::string buffer;
+        if (window->LoadFile(cursor.NextPath(&buffer, true, ""))) shop = window.release();
     } else if (name == "magic") {
         std::string buffer;
         if (Spell* spell = Spell::CreateFromFile(cursor.NextPath(&buffer, true, nullptr))) {

@@ -1,3 +1,5 @@
+#include "gui/gui_window_factory.h"
+#include "items/gui_shop.h"
 #include "items/item.h"
 #include "items/magic_item.h"
 #include "items/weapon.h"
@@ -9,4 +11,5 @@ void RegisterItemKinds() {
     DynamicObjectManager::RegisterKind("ITEM", []() -> DynamicObject* { return new Item; });
     DynamicObjectManager::RegisterKind("WEAPON", []() -> DynamicObject* { return new Weapon; });
     DynamicObjectManager::RegisterKind("MAGICITEM", []() -> DynamicObject* { return new MagicItem; });
+    SetGuiWindowMaker("GUIShop", []() -> std::unique_ptr<GUIWindow> { return std::make_unique<GUIShop>(); });
 }

@@ -1,0 +1,159 @@
+// The demo trader's shop (gui/shop.GUIShop) beside the hero's equipment window (gui/inventory.gui) on
+// headless GL: the stock shows on the shop's first page, the second page's goods replace it when
+// their tab comes to the front, and the hero's carried item shows in his window. The frame is written as a TGA for a
+// person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/tga_file_writer.h"
+#include "characters/actor.h"
+#include "characters/object_side.h"
+#include "foundation/localisation.h"
+#include "foundation/parcon.h"
+#include "gui/gui_place.h"
+#include "gui/gui_window_factory.h"
+#include "gui_gl_fixture.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
+#include "items/item.h"
+#include "items/item_types.h"
+#include "screens/widgets/gui_dynamic.h"
+
+namespace {
+namespace shop_window_gl {
+
+class ShopWindowGl : public GuiGlTest {
+protected:
+    std::vector<const char*> DemoFiles() const override {
+        return {"data/fonts/default.tga", "data/gui/demo/panel.tga", "data/gui/demo/items.tga",
+                "data/gui/demo/equipment.tga"};
+    }
+    void LoadMore() override {
+        RegisterItemKinds();
+        localStrings.Add("data\\local\\strings.txt");
+    }
+    void ReleaseMore() override { localStrings.Clear(); }
+
+    // A new item of the type whose cell shows a part of a demo sheet.
+    static Item* Make(uint32_t typeMask, int32_t basePrice, const char* sheet, int u0, int v0, int u1, int v1,
+                      int width, int height) {
+        auto* item = new Item;
+        item->typeMask = typeMask;
+        item->basePrice = basePrice;
+        if (typeMask & kItemWeapon) item->kindMask |= kKindWeaponBit;
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "guiObject (size %d %d) (img (name face) (alpha 255) (def (screenSize 1024 768) (coords %d %d %d %d)"
+                      " (fileName data\\gui\\demo\\%s)))",
+                      width, height, u0, v0, u1, v1, sheet);
+        std::string tokens;
+        size_t position = 0;
+        ParconList* list = ParconParseString(true, text, &position, tokens);
+        ParconCursor cursor(list);
+        item->ReadDefinition(cursor);
+        ParconFreeNodeList(list);
+        return item;
+    }
+
+    // The frame's pixels, top row first.
+    std::vector<uint32_t> Frame(const char* tgaName) {
+        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        Begin2D();
+        ApplyBlendString("sa 1-sa");
+        guiManager.Render();
+        End2D();
+        std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        ImageDesc picture;
+        if (!device->LockBackBuffer(picture, 0)) return {};
+        for (int y = 0; y < kScreenHeight; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * kScreenWidth],
+                        picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch, kScreenWidth * 4);
+        if (tgaName) {
+            const std::filesystem::path file = std::filesystem::absolute(tgaName);
+            EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+            std::printf("frame written to %s\n", file.string().c_str());
+        }
+        device->UnlockBackBuffer();
+        return pixels;
+    }
+    // Pixels of the widget's rectangle that differ between the frames.
+    static int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const GUIObject* widget) {
+        int count = 0;
+        for (int y = std::max(widget->top, 0); y <= std::min(widget->bottom, kScreenHeight - 1); ++y)
+            for (int x = std::max(widget->left, 0); x <= std::min(widget->right, kScreenWidth - 1); ++x) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
+                if ((before[at] & 0xFFFFFFu) != (after[at] & 0xFFFFFFu)) ++count;
+            }
+        return count;
+    }
+    static int Area(const GUIObject* widget) { return (widget->right - widget->left + 1) * (widget->bottom - widget->top + 1); }
+
+    Actor trader;
+    Actor hero;
+};
+
+TEST_F(ShopWindowGl, TheTradersShopShowsBesideTheInventory) {
+    std::unique_ptr<GUIWindow> made = CreateGuiWindow(WindowClassOfPath("data\\gui\\shop.GUIShop").c_str());
+    auto* shop = dynamic_cast<GUIShop*>(made.get());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(shop->LoadFile("data\\gui\\shop.GUIShop"));
+    made.release();  // the manager's windows go with the GUI
+    shop->destroyFlags = 0;  // kept in the manager while hidden, so the clear deletes it
+    shop->actor = &trader;
+    auto* equipment = new HeroEquipment;
+    ASSERT_TRUE(equipment->LoadFile("data\\gui\\inventory.gui"));
+    equipment->actor = &hero;
+    hero.equipment = equipment;
+    guiManager.AddWindow(shop, false);
+    guiManager.AddWindow(equipment, false);
+    ASSERT_TRUE(guiManager.ShowWindow(shop, true, 0, true));
+    ASSERT_TRUE(guiManager.ShowWindow(equipment, true, 0, true));
+    shop->customer = &hero;
+    equipment->tradeShop = shop;
+    hero.gold = 750;
+    const std::vector<uint32_t> empty = Frame(nullptr);
+    ASSERT_FALSE(empty.empty());
+
+    ASSERT_GE(shop->places.count, 2);
+    GUIPlace* arms = shop->places[0];
+    GUIPlace* goods = shop->places[1];
+    Item* sword = Make(kItemWeapon | kItemMelee, 120, "items", 0, 0, 64, 128, 50, 100);
+    Item* shield = Make(kItemArmour | kItemShield, 90, "equipment", 64, 64, 128, 128, 100, 100);
+    Item* ring = Make(kItemRing, 200, "equipment", 64, 0, 128, 64, 50, 50);
+    Item* potion = Make(kItemMedKit, 25, "items", 64, 0, 128, 64, 50, 50);
+    for (Item* item : {sword, shield}) ASSERT_EQ(shop->FindPlaceFor(item->guiObject), arms);
+    ASSERT_TRUE(arms->PlaceItem(sword->guiObject, nullptr, true));
+    ASSERT_TRUE(arms->PlaceItem(shield->guiObject, nullptr, true));
+    ASSERT_EQ(shop->FindPlaceFor(ring->guiObject), goods) << "the goods' tab comes to the front";
+    ASSERT_TRUE(goods->PlaceItem(ring->guiObject, nullptr, true));
+    ASSERT_TRUE(equipment->pMain->PlaceItem(potion->guiObject, nullptr, true));
+    GUIShop::ShowPlace(arms);
+
+    const std::vector<uint32_t> stocked = Frame("shop_window_gl.tga");
+    ASSERT_FALSE(stocked.empty());
+    for (const Item* item : {sword, shield, potion}) {
+        const GUIObject* cell = item->guiObject;
+        EXPECT_GT(Changed(empty, stocked, cell), Area(cell) / 5) << "an item of type " << std::hex << item->typeMask;
+    }
+
+    // The pages share one spot: with the goods in front the ring takes the sword's corner and the
+    // shield is gone.
+    GUIShop::ShowPlace(goods);
+    EXPECT_EQ(shop->VisiblePlace(), goods);
+    const std::vector<uint32_t> goodsPage = Frame(nullptr);
+    EXPECT_GT(Changed(stocked, goodsPage, ring->guiObject), Area(ring->guiObject) / 5) << "the ring shows on its page";
+    EXPECT_LE(Changed(empty, goodsPage, shield->guiObject), Area(shield->guiObject) / 20) << "the arms page is behind";
+    hero.equipment = nullptr;
+}
+
+}  // namespace shop_window_gl
+}  // namespace
