@@ -7,6 +7,7 @@
 #include "characters/actor.h"
 #include "characters/object_side.h"
 #include "gui/screen_text.h"
+#include "platform/render/render_device.h"
 #include "world/location/location.h"
 
 namespace {
@@ -44,14 +45,18 @@ void Actor::RenderOverlay() {
         fade = LabelFade(dx * dx + dy * dy + dz * dz, pointedAt);
         if (fade <= 0.0f) return;
     }
+    // Untextured, whatever the scene left bound.
+    if (renderDevice) renderDevice->SetTexture(0, 0);
     if (showNameLabel && !speechText) {
         if (const char* name = GetName(); name && guiFont) {
             ScreenText label;
             label.scale = kNameScale;
             const uint32_t alpha = static_cast<uint32_t>(kNameAlpha * fade);
             label.AddText(name, (alpha << 24) | kNameColour);
+            // screenY counts up from the bottom; the text's y counts down from the top.
+            const float top = static_cast<float>(renderDevice ? renderDevice->height : 0) - screenY;
             label.Draw(static_cast<int32_t>(std::lround(screenX)),
-                       static_cast<int32_t>(std::lround(screenY - kNameRaise * kNameScale)), ScreenText::kAlignCentre,
+                       static_cast<int32_t>(std::lround(top - kNameRaise * kNameScale)), ScreenText::kAlignCentre,
                        ScreenText::kAlignBottom, 0, 0);
         }
     }
