@@ -201,7 +201,8 @@ void Actor::AdoptSummoned(Actor* creature, DynamicObject* target) {
     if (creature->aiProfile) creature->aiProfile->Rescale(creature, levelScaling.previousExperience);
     // Sorted by address, each creature once.
     auto* at = std::lower_bound(summoned.begin(), summoned.end(), creature);
-    if (at == summoned.end() || *at != creature) summoned.Insert(static_cast<int32_t>(at - summoned.begin()), &creature, 1);
+    if (at != summoned.end() && *at == creature) return;
+    summoned.Insert(static_cast<int32_t>(at - summoned.begin()), &creature, 1);
 }
 
 void Actor::ReleaseSummoned(Actor* creature, bool /*byId*/) {

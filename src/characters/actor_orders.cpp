@@ -12,6 +12,7 @@
 #include "foundation/random.h"
 #include "game/game_session.h"
 #include "items/item.h"
+#include "level/level_object_manager.h"
 #include "world/location/location.h"
 
 namespace {
@@ -150,7 +151,8 @@ bool Actor::ReturnToBase() {
     if (IsDead() || !location) return false;
     if (gameSession.IsAtBase()) {
         if (gameSession.baseEntry.empty() || !location->levelObjects) return false;
-        auto* box = dynamic_cast<ActiveBox*>(location->levelObjects->FindByName(gameSession.baseEntry.c_str(), ActiveBox::kKindBit));
+        LevelObject* named = location->levelObjects->FindByName(gameSession.baseEntry.c_str(), ActiveBox::kKindBit);
+        auto* box = dynamic_cast<ActiveBox*>(named);
         return box && box->IsUsable() && box->TryUse(this);
     }
     if (!location->portalsEnabled || !location->IsHeroFadeIdle(this)) return false;
