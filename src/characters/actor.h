@@ -851,7 +851,9 @@ public:
     void AddOwnedObject(DynamicObject* object);
     void RemoveOwnedObjects();
     // The demon's release: out of the list, master cleared, left where it is.
-    void ReleaseSummon(Actor* demon) { ForgetSummoned(demon); }
+    void ReleaseSummon(Actor* demon) {
+        if (ForgetSummoned(demon) || (demon && demon->master == this)) demon->master = nullptr;
+    }
     // Forgets the creature or helper without touching its place; true when it was held.
     bool ForgetSummoned(Actor* creature);
     void ForgetHelper(Actor* helper);
