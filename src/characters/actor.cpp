@@ -40,6 +40,7 @@ CalBone* BoneOf(ModelNode* model, const std::string& name) {
 
 Actor::Actor() : experienceBase(gameBalance.experienceBase) {
     kindMask |= kKindActor;
+    showOverlay = 1;  // the name label and the health bar
     experience = levelStartExperience = ExperienceForLevelOwn(0.0f);
     nextLevelExperience = ExperienceForLevelOwn(1.0f);
     belief = maxBelief = 25.0f + 5.0f * static_cast<float>(level - 1);
@@ -84,8 +85,19 @@ Actor::~Actor() {
     if (aiController == ownAiController) aiController = nullptr;
     delete ownAiController;
     ownAiController = nullptr;
-    for (Actor*& helper : helpers)
-        if (helper && helper->master == this) helper->master = nullptr;
+    // A placed helper stays with its location; one sent away is held by its master alone.
+    for (Actor*& helper : helpers) {
+        Actor* held = helper;
+        helper = nullptr;
+        if (!held || held->master != this) continue;
+        held->master = nullptr;
+        if (held->id == 0) delete held;
+    }
+    // A helper or creature deleted with its master still linked leaves no dangling entry behind.
+    if (master) {
+        master->ForgetHelper(this);
+        master->ForgetSummoned(this);
+    }
     delete speechText;
     speechText = nullptr;
     ClearShieldHitCallback();

@@ -104,7 +104,8 @@ public:
     void RotateAbout(const Vec3& centre, float angle) override;
 
     // --- Virtual operations the actor adds, in their order ---
-    virtual bool IsLabelShown() { return false; }  // stand-in until name labels land
+    // A helper or enemy that is not the hero, while labels are shown or it is pointed at (actor_label.cpp).
+    virtual bool IsLabelShown();
     // The per-frame step (actor_update.cpp); full is false for an actor updated off screen.
     virtual void Update(bool full);
     // Attribute points, belief, full hit points, mana and stamina for the levels gained.
@@ -209,10 +210,6 @@ public:
         NavQuad* finalCell = nullptr;   // ... or on this navigation cell
         int32_t routeLength = 0, routeIndex = 0;  // the route being walked; cleared for a new leg
     };
-    // Back from hero control to its own behaviour: windows closed, run mode off.
-    void ResetHeroState() {}
-    // Made the player's hero: no AI controller, windows closed.
-    void PrepareAsHero() {}
     // Stops moving (idle state) and plays the idle animation when asked.
     virtual void PlayIdle(float blendSeconds, bool playAnimation);
     // Drops the pending action, target and movement, and restarts its own command list.
@@ -223,10 +220,8 @@ public:
     // The general way of giving an item: consumed, placed, stashed or (with allowDrop) dropped.
     // False when the actor keeps nothing of it.
     virtual bool TakeItem(Item* item, bool allowDrop = false);
-    virtual void AttackObject(Actor* /*actor*/) {}
-    virtual void UseObject(GameObject* /*object*/) {}
-    // Stand-in until the walk to a box lands: the actor uses the box at once, where it stands.
-    void UseActiveBox(ActiveBox* box);
+    // Uses the box where it stands, else walks to its entry point first (actor_orders.cpp).
+    virtual void UseActiveBox(ActiveBox* box);
     // Any of target, ground point, navigation point and route may be none.
     virtual void CastSpellAt(GameObject* /*target*/, const Vec3* /*groundPoint*/, const Vec3* /*navigationPoint*/,
                              const std::vector<Vec3>* /*route*/) {}
@@ -237,30 +232,32 @@ public:
     void SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell);
     // Finds the item of the shortcut (kind 1 or 3 by item id, 2 by the second lookup) and uses it.
     virtual void UseShortcutItem(int32_t /*kind*/, int32_t /*id*/) {}
-    // Whether the actor attacks from afar (flag 0: at all; 1: this frame's use counts as one).
-    virtual bool HasRangedAttack(int32_t /*flag*/) { return false; }
+    // A shop window, talk dialogues or (unless ignoreKind2) finished ones to read again (actor_talk.cpp).
+    virtual bool CanTalk(bool ignoreKind2);
     // The attack mode bits of the weapon in hand (melee 1, ranged 2, magic 4, far 0x400, energy
     // bits); 0 without one.
     virtual uint32_t WeaponFlags();
     static constexpr uint32_t kWeaponRanged = 0x400;  // a "far" weapon that also attacks beyond its reach
     // Run mode on or off: the run wish, then the walk or run of a walk under way.
     virtual void SetRunMode(bool on);
-    // True when the actor's side is an enemy of the other's; nobody is hostile yet.
-    virtual bool IsHostileTo(Actor* /*other*/) { return false; }
+    // An attackable object without sides, or one on a side of EnemyMask (actor_orders.cpp).
+    virtual bool IsHostileTo(Actor* other);
     // Empties both hand slots.
     virtual void ResetHands() {}
     // Walks distance away from the point, with detours allowed within detour; false when no route
     // leads away.
     virtual bool WalkAwayFrom(const Vec3& from, float distance, float detour, int backwards, int keepAnimation);
-    // Another actor died in sight.
-    virtual void OnWitnessDeath(GameObject* /*dead*/) {}
+    // Another actor died in sight: the active AI controller reacts while the actor lives.
+    virtual void NotifyActorDied(GameObject* dead);
     // How much of the item of that id the actor carries.
     virtual int32_t ItemValue(int32_t /*id*/) { return 0; }
-    // Registers the actor's notes with the location's note list again.
-    virtual void RefreshNotes(bool /*force*/) {}
-    // The hero's two GUI windows: closed, or taken out of the GUI.
-    virtual void CloseGuiWindows() {}
-    virtual void RemoveGuiWindows() {}
+    // The dialogues with the notes manager: with unregisterFirst handed back and rebuilt first; then
+    // registered and split (actor_dialogues.cpp).
+    virtual void RefreshNotes(bool unregisterFirst);
+    // The inventory and shop windows join the GUI manager (entering a location, becoming the hero) or
+    // leave it (leaving the location).
+    virtual void RegisterGuiWindows();
+    virtual void UnregisterGuiWindows();
     // The active AI controller becomes the actor's own again, switched off and mortal.
     virtual void ReturnToOwnController();
     // Ends a raised shield (its effects and hit callback); false when none was up (actor_status.cpp).
@@ -270,11 +267,11 @@ public:
     virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
     // Whether the spell is the wielded weapon's own (actor_combat.cpp).
     virtual bool IsWeaponSpell(const Spell* spell);
-    // Stand-in until the demon skills land: the factor on a spell's belief cost (1).
-    virtual float DemonCallCostFactor() { return 1.0f; }
+    // 1 - EASY_DEMON_CALL percent (at most 0.8 off) on a demon spell's belief cost (actor_helpers.cpp).
+    virtual float DemonCallCostFactor();
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
-    // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
-    virtual void SplitDialogues() {}
+    // The talk dialogues (available) and the finished ones read again (actor_dialogues.cpp).
+    virtual void SplitDialogues();
     // Stand-ins until the run switch, potions and the spell book land (the HUD asks them).
     virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
     virtual bool DrinkHealthPotion() { return false; }
@@ -443,7 +440,7 @@ public:
     void AimAtPoint(const Vec3& target, const Vec3& from, bool replay);
     void NoteAttacked(Actor* attacker);
     bool IsTargeting(int32_t id);
-    // Actor's side bits that count as enemies.
+    // Side bits that count as enemies: the own controller's, else every side but its own (actor_orders.cpp).
     uint32_t EnemyMask();
     // The level of the master, else its own.
     int32_t CommanderLevel();
@@ -678,8 +675,7 @@ public:
     uint32_t busyState = 0;               // state bits of the action it is busy with
     int32_t actionCode = 0;
 
-    // Stand-ins until the talk lands: the marker icon ("quest", "dialog", null), the talk pose.
-    virtual const char* TalkMarker() { return nullptr; }
+    // Stand-ins until the talk window's pose lands.
     virtual void SetAltAnimations(bool /*on*/, float /*blendSeconds*/) {}
     virtual void EndInteraction(float /*seconds*/) {}
 
@@ -722,9 +718,8 @@ public:
     float ArmourFactor();
     // The master of its master and so on; itself without one.
     Actor* TopMaster();
-    // Stand-ins until the helpers land: a helper is never sent away, nothing is owned.
-    bool SendHelperActorAway() { return false; }
-    void RemoveOwnedObjects() {}
+    // A dying helper is sent away by its master; false when it is nobody's helper.
+    bool SendHelperActorAway() { return master && master->SendHelperActorAway(this); }
 
     // --- Status effects, mana shield and speech (actor_status.cpp) ---
     void SetPoison(float damagePerSecond, float seconds, std::vector<FxAttachment*>* effects);
@@ -755,7 +750,6 @@ public:
     void StopSpeech();
     // The speech text centred above the label's screen point, raised by that many text-scale units.
     void DrawSpeech(float raise);
-    void RenderOverlay() override { if (!IsDead()) DrawSpeech(3.0f); }  // stand-in until name labels land
     // False when silent; true for an empty key, else when the line said has that key.
     bool IsSaying(const char* key) const;
     float speechTimeLeft = 0.0f;
@@ -764,34 +758,109 @@ public:
     bool CastSelectedSpell(DynamicObject* /*target*/, const Vec3& /*point*/) { return false; }  // stand-in
     bool ResumeCast() { return false; }          // stand-in: nothing is resumed
     bool ContinueCast() { return false; }        // stand-in: the cast event does nothing
-    void TalkNow(DynamicObject* /*partner*/) { PlayIdle(0.2f, true); }       // stand-in: idle only
-    void TakeItemNow(DynamicObject* object);     // stand-in: TakeItem of an item, else nothing
-    bool FollowIfFar(DynamicObject* /*target*/, float /*distance*/, int32_t /*kind*/, int32_t /*parameter*/) {
-        return false;  // stand-in: no follow walk starts
-    }
-    void Accost(DynamicObject* /*target*/) {}    // stand-in until the orders land
-    void PickUp(DynamicObject* object) { TakeItemNow(object); }  // stand-in: taken where it lies
-    void ActivateBoxNow(ActiveBox* box) { UseActiveBox(box); }   // stand-in: used where it stands
-    void DismissHelperActor(Actor* /*helper*/) {}  // stand-in until the helpers land
-    void DismissHelpers(bool /*leave*/) {}         // stand-in until the helpers land
-    void UpdateSummoned(bool /*release*/) {}       // stand-in until the helpers land
-    void UnregisterGuiWindows() {}                 // stand-in until the orders land
     bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
-    void Wander(float /*distance*/) {}             // stand-in until the orders land
-    bool IsUnderScriptControl() const { return false; }  // stand-in until the orders land
     // The low-life floor and its event, then the base setter; the hero's hit-point alert (actor_damage.cpp).
     void SetHitPoints(float value) override;
-    // Stand-in until summoning lands (actor_low_life_placeholder.cpp).
-    void ReleaseSummon(Actor* demon);         // stand-in: drops it from summoned and clears its master
     // Stand-ins until the active skills, the spell choice, the helpers and the portal land (the skill
     // window, the magic book and the HUD ask them); each is the least form of its later behaviour.
     virtual void DeactivateSkillSlot(int32_t slot) { if (slot >= 0 && slot < 3) activeSkills[slot] = nullptr; }  // stand-in
     virtual void SelectSpell(Spell* spell) { activeSpell = spell; }  // stand-in
     virtual void CollectMagicSpells(std::vector<Spell*>& out) { out.assign(spellBook.data, spellBook.data + spellBook.count); }  // stand-in
-    virtual int32_t HelperState(int32_t slot) { return slot >= 0 && slot < 2 && helpers[slot] ? 1 : 0; }  // stand-in: 0 none, 1 here, 2 away
-    virtual bool CallHelper(int32_t /*slot*/) { return false; }  // stand-in: calls or sends away the helper
-    virtual void ReturnToBase() {}  // stand-in: the portal to the base location and back
-    uint8_t helperUsed = 0;  // stand-in: the helper was called or sent away once
+    uint8_t helperUsed = 0;  // the HUD's: the helper was called or sent away once
+
+    // --- Dialogues, talk marker and name label (actor_dialogues.cpp, actor_label.cpp) ---
+    // The dialogues the library gives for the actor's name are looked up again; those of the
+    // instance lines stay.
+    void RebuildDialogues();
+    // "quest", "dialog" or null.
+    const char* TalkMarker();
+    void SetOwnName(const char* name) override;
+    bool CheckVisible() override;
+    bool IsTransparent() override;
+    bool TestContentFlags(int8_t bits) override;
+    void Render(int passBits, int arg1, int arg2, int arg3) override;
+    // The name label and the health bar, faded with the distance to the hero.
+    void RenderOverlay() override;
+    // The name and health bar of steps 1-3; the bar's height, 0 when none is drawn.
+    float DrawNameLabel();
+    // The label's strength at the squared distance to the hero: 0 hidden, else up to 1.
+    static float LabelFade(float distanceSquared, bool pointedAt);
+    static constexpr uint32_t kStateTalkMarker = 4;  // TestContentFlags bit while a marker shows
+    std::vector<Dialogue*> talkDialogues;       // kind 1: available to talk about; not owned
+    std::vector<Dialogue*> availableDialogues;  // kind 2: finished, to read again; not owned
+    std::vector<Dialogue*> dialoguesByName;     // those the library gave for the name; not owned
+
+    // --- Allegiance and orders (actor_orders.cpp) ---
+    bool IsAllyOf(DynamicObject* other);
+    // Taken at once within reach, else walked to first.
+    virtual void PickUp(DynamicObject* item);
+    void TakeItemNow(DynamicObject* item);
+    // The box's answer.
+    bool ActivateBoxNow(ActiveBox* box);
+    bool Follow(DynamicObject* target, float distance, int32_t bits, int32_t within);
+    bool FollowIfFar(DynamicObject* target, float distance, int32_t bits, int32_t within);
+    // Only while walking: ends the walk within distance of the point.
+    bool WalkOrder(const Vec3& point, float distance);
+    bool Wander(float distance);
+    // The base's own box when there, else the portal home; false when nothing starts.
+    bool ReturnToBase();
+    // The hand-over between the player and the AI controller.
+    void ReleaseAiControl();
+    void RestoreAiControl();
+    void SetRunWish(bool on);
+    bool IsUnderScriptControl();
+    // Behaviour commands' own animation names; "<DEFAULT>" or empty takes the default again.
+    void SetWalkAnimName(const char* name);
+    void SetRunAnimName(const char* name);
+    void SetWalkStartAnimName(const char* name);
+    void SetRunStartAnimName(const char* name);
+    void SetIdleAnimName(const char* name);
+    void OnLocationEntered() override;  // the shop is reset, the first variant cleared
+
+    // --- Talk and trade (actor_talk.cpp) ---
+    // The player's or the behaviour's approach to talk; false when refused or out of reach.
+    virtual bool Accost(DynamicObject* partner);
+    // The actor goes idle and the partner opens the talk with it.
+    void TalkNow(DynamicObject* partner);
+    // On the actor spoken to: its first talk dialogue, else its topic list.
+    bool OpenTalk(Actor* partner);
+    bool OpenTrade(Actor* partner);
+
+    // --- Helpers, summoned creatures and owned objects (actor_helpers.cpp) ---
+    // Stand-in until the equipment window lands: death hides the inventory window when shown.
+    void CloseGuiWindows() {}
+    // The HELPER class's own slot; -1 for other actors.
+    virtual int32_t HelperId() { return -1; }
+    // The slot taken, -1 for a helper that fits none.
+    int32_t AdoptHelper(Actor* helper);
+    void SetHelper(int32_t slot, Actor* helper);
+    // Summons the slot's helper or sends it away; a different helper out in the other slot goes.
+    virtual bool CallHelper(int32_t slot, Actor** outHelper = nullptr);
+    void SummonHelper(int32_t slot);
+    void SendHelperAway(int32_t slot);
+    void SendHelpersAway();
+    void DismissHelper(int32_t slot, bool byId);
+    void DismissHelpers(bool byId);
+    void ReleaseHelper(int32_t slot, bool byId);
+    void ReleaseHelpers(bool byId);
+    void DismissHelperActor(Actor* helper);
+    bool SendHelperActorAway(Actor* helper);
+    static constexpr int32_t kHelperNone = 0, kHelperPlaced = 1, kHelperKept = 2;
+    virtual int32_t HelperState(int32_t slot);
+    void AdoptSummoned(Actor* creature, DynamicObject* target);
+    void ReleaseSummoned(Actor* creature, bool byId);
+    void UpdateSummoned(bool releaseAll);
+    void RemoveDemonSpell(Actor* creature);
+    float DemonStrengthFactor();
+    void AddOwnedObject(DynamicObject* object);
+    void RemoveOwnedObjects();
+    // The demon's release: out of the list, master cleared, left where it is.
+    void ReleaseSummon(Actor* demon) {
+        if (ForgetSummoned(demon) || (demon && demon->master == this)) demon->master = nullptr;
+    }
+    // Forgets the creature or helper without touching its place; true when it was held.
+    bool ForgetSummoned(Actor* creature);
+    void ForgetHelper(Actor* helper);
     bool UseItem(Item* /*item*/) { return false; }  // stand-in until the hero's magic items land: nothing is used
 
 private:

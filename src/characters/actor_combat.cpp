@@ -168,8 +168,6 @@ float Actor::MinAttackDamage() { return WithBonus(*this, wieldedWeapon ? wielded
 
 float Actor::MaxAttackDamage() { return WithBonus(*this, wieldedWeapon ? wieldedWeapon->valueRange.high : 0.0f); }
 
-uint32_t Actor::EnemyMask() { return (kindMask & 0xFFFF0000u) ^ 0xFFFF0000u; }
-
 int32_t Actor::CommanderLevel() { return master ? master->GetLevel() : GetLevel(); }
 
 // --- Aim ---

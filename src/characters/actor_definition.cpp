@@ -228,7 +228,7 @@ void Actor::OnDefinitionLoaded() {
         freePoints = 0;
         for (int i = 0; i < 4; ++i) attributes[i] = baseAttributes[i] = 0;
     }
-    // Stand-in until dialogues land: the dialogue lists are not rebuilt.
+    RebuildDialogues();
     SortNaturalWeapons();
     AttachProfile();
     RecomputeLevelStats();

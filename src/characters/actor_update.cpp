@@ -27,6 +27,7 @@
 #include "models/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "events/active_box.h"
+#include "events/dialogue/note_list.h"
 #include "world/location/location.h"
 
 namespace {
@@ -503,6 +504,9 @@ void Actor::OnRemovedFromLocation() {
     DismissHelpers(true);
     UpdateSummoned(true);
     UnregisterGuiWindows();
+    if (location && location->notes) location->notes->UnregisterActor(this);
+    // A summoned creature the location takes away (and may delete) is no longer its master's.
+    if (master && master->ForgetSummoned(this)) master = nullptr;
     DestructibleObject::OnRemovedFromLocation();
 }
 
@@ -515,15 +519,10 @@ void Actor::StopAllFx() {
             helper = nullptr;
         }
     }
-    for (Actor* creature : summoned) {
-        if (!creature) continue;
-        creature->master = nullptr;
-        if (location->dynamicObjects) location->dynamicObjects->Remove(creature, true);
-    }
+    // The creatures stay with the location, which is being emptied: removing (deleting) them here
+    // would free objects its caller still walks.
+    for (Actor* creature : summoned)
+        if (creature) creature->master = nullptr;
     summoned.Clear();
 }
 
-void Actor::TakeItemNow(DynamicObject* object) {
-    // What the actor cannot keep falls back to the ground.
-    if (auto* item = dynamic_cast<Item*>(object)) TakeItem(item, true);
-}

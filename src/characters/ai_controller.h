@@ -100,6 +100,8 @@ public:
     void OnDamaged(GameObject* /*attacker*/, float /*damage*/) {}  // stand-in until the reactions land
     void OnOwnerDeath() {}                    // stand-in until the reactions land
     Actor* Commander() { return nullptr; }    // stand-in until the reactions land: no commander
+    void SetCommander(GameObject* /*object*/, float /*distance*/) {}  // stand-in until the reactions land
+    void OnActorDied(GameObject* /*dead*/) {}  // stand-in until the reactions land
     // Runs the behaviour list one step; false when none ran (stand-in until the interpreter lands).
     bool RunBehaviour(bool /*out*/) { return false; }
 

@@ -367,7 +367,7 @@ void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
             continue;
         }
         if (location && object->id == location->heroId && (object->kindMask & DynamicObject::kKindActor))
-            if (Actor* actor = AsActor(object)) actor->ResetHeroState();
+            if (Actor* actor = AsActor(object)) actor->RestoreAiControl();
         object->OnRemovedFromLocation();
         if (object->gridCellLink) object->gridCellLink->SetDirty();
         object->gridCellLink = nullptr;

@@ -146,7 +146,7 @@ bool DynamicObjectManager::RemoveById(int32_t id, bool destroy) {
     if (location && id == location->heroId) {
         location->heroId = 0;
         location->hero = nullptr;
-        if (Actor* actor = AsActor(object)) actor->ResetHeroState();
+        if (Actor* actor = AsActor(object)) actor->RestoreAiControl();
     }
     if (object->visibleInPass[0] || object->visibleInPass[1]) RemoveFromPassLists(object);
     object->OnRemovedFromLocation();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,7 +268,8 @@ TEST_F(DuelTest, AnItemIsPickedUpWithinTwentyUnits) {
         actor->order.targetId = item->id;
         actor->UpdateBehaviour();
         EXPECT_EQ(actor->actionState == Actor::kActionIdle, distance < 20.0f);
-        EXPECT_EQ(trace.size() == 2 && trace.back() == "0 a take ring", distance < 20.0f);
+        const bool taken = std::find(trace.begin(), trace.end(), "0 a take ring") != trace.end();
+        EXPECT_EQ(taken, distance < 20.0f);
         trace.clear();
     }
 }

@@ -33,8 +33,11 @@ public:
         Note(std::string("attack ") + Name(target) + (keepDistance ? " hold" : ""));
         return true;
     }
-    void AttackObject(Actor* actor) override { Note("approach " + Name(actor)); }
-    void UseObject(GameObject* object) override { Note("use " + Name(object)); }
+    bool Accost(DynamicObject* partner) override {
+        Note("approach " + Name(partner));
+        return true;
+    }
+    void PickUp(DynamicObject* object) override { Note("use " + Name(object)); }
     void CastSpellAt(GameObject* target, const Vec3* ground, const Vec3* navigation,
                      const std::vector<Vec3>* route) override {
         std::string line = "cast " + Name(target);
@@ -102,8 +105,8 @@ public:
         if (squaredDistance) *squaredDistance = 0.0f;
         return 1;
     }
-    bool HasRangedAttack(int32_t) override { return ranged; }
-    bool ranged = false;
+    bool CanTalk(bool) override { return talks; }
+    bool talks = false;
 };
 
 class PathSpell : public Spell {

@@ -72,7 +72,7 @@ TEST(HeroControl, MouseCases) {
         {"Shift attacks standing", [](auto& t, auto& h) { t.AddTarget("crate", false, 8), h.reach = 150.0f; }, {"S+ L+"},
          "attack crate hold", "target"},
         {"a usable object is used", [](auto& t, auto&) { t.AddTarget("lever", false, 1); }, {"L+"}, "use lever", ""},
-        {"an actor to deal with is approached", [](auto& t, auto&) { t.AddTarget("guard", true, 0)->ranged = true; },
+        {"an actor to deal with is approached", [](auto& t, auto&) { t.AddTarget("guard", true, 0)->talks = true; },
          {"L+"}, "approach guard", ""},
         {"right without an indicator casts at once", [](auto&, auto& h) { h.selectedSpell = &instantSpell; }, {"R+", "R-"},
          "cast - ground nav", ""},
@@ -165,7 +165,7 @@ TEST(HeroControlFilters, HostileAndInteractionTargets) {
     EXPECT_FALSE(AcceptHostileTarget(&hidden, &hero));
     EXPECT_TRUE(AcceptInteractionTarget(&crate, nullptr));
     EXPECT_FALSE(AcceptInteractionTarget(&guard, nullptr));
-    guard.ranged = true;
+    guard.talks = true;
     EXPECT_TRUE(AcceptInteractionTarget(&guard, nullptr));
     EXPECT_FALSE(AcceptInteractionTarget(&hidden, nullptr));
 }

@@ -62,13 +62,13 @@ public:
     void OnLocationPrepare() override { calls.push_back("Actor::OnLocationPrepare"); }
     void OnLocationEntered() override { calls.push_back("Actor::OnLocationEntered"); }
     void RefreshNotes(bool) override { calls.push_back("Actor::RefreshNotes"); }
-    void CloseGuiWindows() override { calls.push_back("Actor::CloseGuiWindows"); }
-    void RemoveGuiWindows() override { calls.push_back("Actor::RemoveGuiWindows"); }
+    void RegisterGuiWindows() override { calls.push_back("Actor::RegisterGuiWindows"); }
+    void UnregisterGuiWindows() override { calls.push_back("Actor::UnregisterGuiWindows"); }
     void AddExperience(int32_t amount) override {
         calls.push_back("Actor::AddExperience");
         Actor::AddExperience(amount);
     }
-    void OnWitnessDeath(GameObject*) override { ++witnessed; }
+    void NotifyActorDied(GameObject*) override { ++witnessed; }
     bool IsHostileTo(Actor*) override { return hostile; }
     bool WalkAwayFrom(const Vec3&, float, float, int, int) override { return true; }
 
@@ -134,7 +134,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     EXPECT_EQ(location.dropPools[4].countHigh, ItemGenerator::DropClassTable()[4].countHigh);
     const std::vector<std::string> firstEntry = {
         "Actor::AddExperience", "Actor::OnLocationPrepare",
-        "Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::CloseGuiWindows", "condition", "condition"};
+        "Actor::OnLocationEntered", "Actor::RefreshNotes", "Actor::RegisterGuiWindows", "condition", "condition"};
     EXPECT_EQ(calls, firstEntry);
     EXPECT_EQ(gameSession.currentLocation, &location);
     EXPECT_EQ(location.visitCount, 1);
@@ -148,7 +148,7 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
 
     calls.clear();
     location.Leave();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::RemoveGuiWindows"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::UnregisterGuiWindows"}));
     EXPECT_EQ(location.entered, 0);
     EXPECT_EQ(location.onActiveFlag->value, 0);
     EXPECT_EQ(location.onVisitFlag->value, 1);
@@ -160,13 +160,13 @@ TEST_F(LocationServicesTest, EnterActivateLeaveRunTheirStepsAndTheFirstVisitOnce
     location.editMode = 1;  // entering switches the editor off, so the queues still run
     location.Enter();
     EXPECT_EQ(calls, (std::vector<std::string>{"Actor::OnLocationEntered", "Actor::RefreshNotes",
-                                               "Actor::CloseGuiWindows", "condition"}));
+                                               "Actor::RegisterGuiWindows", "condition"}));
     EXPECT_EQ(location.visitCount, 2);
     location.Leave();
     calls.clear();
     gameSession.currentLocation = nullptr;
     location.Activate();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::RefreshNotes", "Actor::CloseGuiWindows"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Actor::RefreshNotes", "Actor::RegisterGuiWindows"}));
     EXPECT_EQ(location.visitCount, 2);
     EXPECT_EQ(location.entered, 1);
     EXPECT_EQ(location.onActiveFlag->value, 0);  // activation sets no flag

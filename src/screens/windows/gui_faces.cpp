@@ -102,5 +102,5 @@ void GUIFaces::OnButtonClick(GUIButton* button) {
     if (!location) return;
     Actor* hero = AsActor(location->hero);
     Actor* character = FaceCharacter(button);
-    if (hero && character) hero->AttackObject(character);
+    if (hero && character) hero->Accost(character);
 }

@@ -51,7 +51,7 @@ void Location::OnActorDied(GameObject* object, bool quiet) {
     dynamicObjects->FindInRadius(position, kWitnessRadius, kWitnessBand, DynamicObject::kKindActor, DynamicObject::kLivingActionStates, &witnesses,
                                  dead, nullptr, true);
     for (DynamicObject* witness : witnesses)
-        if (Actor* actor = AsActor(witness)) actor->OnWitnessDeath(object);
+        if (Actor* actor = AsActor(witness)) actor->NotifyActorDied(object);
     if (quiet) return;
     levelScaling.AddKill(AsActor(dead));
 }

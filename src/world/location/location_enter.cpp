@@ -86,7 +86,7 @@ void Location::Enter() {
     dynamicObjects->NotifyEntered();
     RefreshActorNotes();
     RequestRefresh();
-    if (Actor* heroActor = HeroActor()) heroActor->CloseGuiWindows();
+    if (Actor* heroActor = HeroActor()) heroActor->RegisterGuiWindows();
     if (firstVisit) behaviours->Start();
     UpdateEnvironmentZone();
     zoneBlendTime = -1.0f;
@@ -98,7 +98,7 @@ void Location::Enter() {
 void Location::Activate() {
     BecomeCurrent();
     RefreshActorNotes();
-    if (Actor* heroActor = HeroActor()) heroActor->CloseGuiWindows();
+    if (Actor* heroActor = HeroActor()) heroActor->RegisterGuiWindows();
     UpdateEnvironmentZone();
     BlendEnvironment(0.0f);
     weather.StartSoundsIfActive();
@@ -113,7 +113,7 @@ void Location::Leave() {
     sound3D.DetachLocationSounds(&sounds);
     if (soundManager) soundManager->StopLocationMusic(musicOverride ? musicOverride : musicName, -500);
     ReleaseLights();
-    if (Actor* heroActor = HeroActor()) heroActor->RemoveGuiWindows();
+    if (Actor* heroActor = HeroActor()) heroActor->UnregisterGuiWindows();
     std::free(musicOverride);
     musicOverride = nullptr;
 }

@@ -26,7 +26,7 @@ constexpr float kFocusLift = 60.0f;
 void Location::SetHero(GameObject* actor) {
     GameObject* current = hero ? hero : heroId > 0 ? dynamicObjects->FindById(heroId) : nullptr;
     if (current || heroId > 0) {
-        if (Actor* previous = AsActor(current)) previous->ResetHeroState();
+        if (Actor* previous = AsActor(current)) previous->RestoreAiControl();
         heroId = 0;
         if (actor && actor == current) {
             hero = nullptr;
@@ -35,7 +35,7 @@ void Location::SetHero(GameObject* actor) {
     }
     hero = nullptr;
     if (!actor || actor->id <= 0) return;
-    if (Actor* next = AsActor(actor)) next->PrepareAsHero();
+    if (Actor* next = AsActor(actor)) next->ReleaseAiControl();
     hero = actor;
     heroId = actor->id;
 }

@@ -120,7 +120,7 @@ bool AcceptHostileTarget(DynamicObject* object, void* hero) {
 bool AcceptInteractionTarget(DynamicObject* object, void* /*user*/) {
     if (!object || !object->IsShown()) return false;
     Actor* actor = AsActor(object);
-    return !actor || actor->HasRangedAttack(0);
+    return !actor || actor->CanTalk(false);
 }
 
 void Location::UpdateHeroControl() {
@@ -185,7 +185,7 @@ void Location::UpdateHeroControl() {
                         secondPickFound = true;
                         Actor* foundActor = AsActor(found);
                         if (attackCooldown <= 0.0f ||
-                            (useCooldown <= 0.0f && foundActor && foundActor->HasRangedAttack(1)))
+                            (useCooldown <= 0.0f && foundActor && foundActor->CanTalk(true)))
                             cursorObject = found;
                     }
                 }
@@ -216,7 +216,7 @@ void Location::UpdateHeroControl() {
                 if (auto* box = dynamic_cast<ActiveBox*>(areaObject)) box->TryUse(&self);
             } else if (target) {
                 Actor* actor = AsActor(target);
-                if (!actor || !actor->HasRangedAttack(0)) {
+                if (!actor || !actor->CanTalk(false)) {
                     if ((target->objectFlags & DynamicObject::kObjectAttackable) && IsHostile(self, target)) {
                         if (actor)
                             RaiseCooldowns(*this, 6.0f, 1.2f);
@@ -225,10 +225,10 @@ void Location::UpdateHeroControl() {
                         self.Attack(target, shift, false);
                     } else if (target->objectFlags & DynamicObject::kObjectUsable) {
                         RaiseCooldowns(*this, 5.0f, 0.6f);
-                        self.UseObject(target);
+                        self.PickUp(target);
                     }
                 } else {
-                    self.AttackObject(actor);
+                    self.Accost(actor);
                 }
             }
         }
