@@ -47,7 +47,8 @@ TEST_F(GuiCommand, ClassesLevelsAndTemplatesOnTheDefaultPathAndScreen) {
     // Run again on another screen: nothing of the first run is left over.
     ASSERT_EQ(Run({"--screen", "512x384"}), 0) << err;
     EXPECT_NE(out.find("\"rect\":[10,20,100,50]"), std::string::npos) << out;
-    EXPECT_EQ(out.find("GUIShop"), std::string::npos) << out;
+    // The game's own shop maker is back in place.
+    EXPECT_NE(out.find("\"class\":\"GUIShop\""), std::string::npos) << out;
 }
 
 TEST_F(GuiCommand, FailuresAndUsage) {
