@@ -52,13 +52,27 @@ bool Rolls(float chance) { return chance != 0.0f && static_cast<float>(RandomInt
 
 // --- Weapon values ---
 
-uint32_t Actor::WeaponFlags() { return HasWeapon() ? wieldedWeapon->weaponFlags : 0; }
+// The holder's names for the weapon's "range" values: close range is the weapon's attack distance,
+// the attack distance its reach, the reach its hit range.
+uint32_t Actor::WeaponFlags() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->attackFlags : 0;
+}
 
-float Actor::AttackDistance() { return HasWeapon() ? wieldedWeapon->attackDistance : 0.0f; }
+float Actor::AttackDistance() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->reach : 0.0f;
+}
 
-float Actor::WeaponReach() { return HasWeapon() ? wieldedWeapon->reach : 0.0f; }
+float Actor::WeaponReach() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->hitRange : 0.0f;
+}
 
-float Actor::WeaponCloseRange() { return HasWeapon() ? wieldedWeapon->closeRange : 0.0f; }
+float Actor::WeaponCloseRange() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->attackDistance : 0.0f;
+}
 
 float Actor::WeaponDistFactor() {
     Weapon* weapon = AsWeapon(wieldedWeapon);
@@ -122,7 +136,8 @@ float Actor::WeaponBonusPercent(uint32_t animCode, int32_t damageKind) {
 float Actor::AttackDamage(DynamicObject* target) {
     Item* weapon = wieldedWeapon;
     if (!weapon) return 0.0f;
-    float factor = weapon->multiDamage != 0.0f ? 1.0f / weapon->multiDamage : 1.0f;
+    const Weapon* held = AsWeapon(weapon);
+    float factor = held && held->multiDamage != 0.0f ? 1.0f / held->multiDamage : 1.0f;
     if (hitEventCount != 0.0f) factor /= hitEventCount;
     const int dayPeriod = location ? location->dayTime : 0;
     float dayFactor = (dayTimeMask & dayPeriod) ? DayTimeFactor(dayPeriod) : 1.0f;
@@ -406,7 +421,7 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
     }
     Item* item = wieldedWeapon;
     Weapon* weapon = AsWeapon(item);
-    const uint32_t flags = item->weaponFlags;
+    const uint32_t flags = weapon ? weapon->attackFlags : 0;
     const bool noDamage = order.noDamage != 0;
     Actor* targetActor = AsActor(target);
     const uint32_t strength = static_cast<uint32_t>(recoilStrength);

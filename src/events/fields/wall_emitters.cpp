@@ -7,6 +7,7 @@
 #include "events/fields/damage_fields.h"
 #include "foundation/random.h"
 #include "fx/effect_list.h"
+#include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missile.h"
 #include "platform/render/render_device.h"
