@@ -181,8 +181,9 @@ bool Missile::Launch(const Vec3& from, const Vec3& to, DynamicObject* target, Ac
         if (shooter->aiController && shooter->aiController->enemySides != 0)
             targetMask = shooter->aiController->enemySides;
         if (Item* weapon = shooter->wieldedWeapon) {
-            damageKind |= weapon->weaponFlags | 4;
-            if (Weapon* shooting = AsWeapon(weapon); shooting && !spellMissile) distFactor = shooting->distFactor;
+            Weapon* shooting = AsWeapon(weapon);
+            damageKind |= (shooting ? shooting->attackFlags : 0) | 4;
+            if (shooting && !spellMissile) distFactor = shooting->distFactor;
         }
     }
     SetPosition(from);
