@@ -22,6 +22,7 @@
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
+#include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "support/terrain_shape.h"
 
@@ -404,6 +405,14 @@ TEST_F(MissileDefinition, KeysFillTheFields) {
     EXPECT_EQ(missile->visOnWeapon, 2);
     EXPECT_EQ(missile->targetMask, static_cast<uint32_t>(kSideHero | kSideEnemyGroup));
     EXPECT_EQ(missile->chuckBone, nullptr) << "no model";
+
+    // A bone named before any model stays none, and the log names the file and the line.
+    LogCapture log;
+    auto early = Make("(speed 10)\n(handChuck grip_0)\n");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->handChuckBone, nullptr);
+    EXPECT_NE(LogCapture::Text().find("t6.missile, line 2"), std::string::npos) << LogCapture::Text();
+    EXPECT_NE(LogCapture::Text().find("handChuck"), std::string::npos) << LogCapture::Text();
 }
 
 }  // namespace
