@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
@@ -13,6 +14,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "fx/effect.h"
@@ -133,6 +135,10 @@ bool Missile::ReadDefinition(ParconCursor& cursor) {
         std::string& name = hand ? handChuckBoneName : chuckBoneName;
         name = cursor.NextString(true, "");
         (hand ? handChuckBone : chuckBone) = FindOwnBone(name);
+        // The bone is looked up on the model an earlier "model" key made; without one it stays none.
+        if (!model && debugLog)
+            debugLog->Warning(cursor.list->sourceFile ? cursor.list->sourceFile : definitionPath.c_str(),
+                              cursor.list->line, "\"%s\" %s before any model: no bone", key, name.c_str());
     } else if (IsKey(key, "fxFly")) {
         FxAttachment::ParseList(cursor, fxFly, ownModel, 0);
     } else if (IsKey(key, "fxHit")) {
@@ -339,6 +345,8 @@ bool Missile::StreakStep() {
 }
 
 bool Missile::EndFlight() {
+    // A missile that stopped in the step that also ran out its life stops only once.
+    if (state == 3) return true;
     if (!flight || flight->time > maxLife) {
         Stop();
         return true;
@@ -393,7 +401,18 @@ bool Missile::Exclude(DynamicObject* object, int index) {
 }
 
 bool Missile::IsExcluded(const DynamicObject* object) const {
-    return std::binary_search(excluded.begin(), excluded.end(), object);
+    // A binary search without branches on the comparison: the addresses are random, so a branch
+    // on each one would be mispredicted half the time.
+    size_t count = excluded.size();
+    if (count == 0) return false;
+    DynamicObject* const* base = excluded.data();
+    const std::less<const DynamicObject*> before;
+    while (count > 1) {
+        const size_t half = count / 2;
+        base = before(object, base[half]) ? base : base + half;
+        count -= half;
+    }
+    return *base == object;
 }
 
 void Missile::SetHitCallback(MissileHitRoutine routine, MagicCallback* parameter, bool owned) {

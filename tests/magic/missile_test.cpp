@@ -14,6 +14,9 @@
 #include "characters/balance.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/collision.h"
+#include "fx/effect.h"
+#include "fx/effect_instance.h"
+#include "fx/effect_list.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_factory.h"
 #include "magic/hit_handler_table.h"
@@ -22,6 +25,7 @@
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
+#include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "support/terrain_shape.h"
 
@@ -355,6 +359,72 @@ TEST_F(MissileWorld, ACloneCopiesTheDefinitionOnly) {
     EXPECT_EQ(clone->castsShadow, 0);
 }
 
+// Effects start only while the missile was seen in this pass, each scaled by its effect scale: a hit
+// starts fxHit, a miss on the ground fxMiss and fxGround; an unseen missile starts none.
+class MissileEffects : public MissileWorld {
+protected:
+    void SetUp() override {
+        MissileWorld::SetUp();
+        RegisterMagicKinds();
+        folder.Write("data/fx/puff.fx", "(dyn (life 1))\n");
+        folder.Write("data/items/missiles/fx.missile",
+                     "(speed 500)\n(fxHit [data\\fx\\puff.fx])\n(fxMiss [data\\fx\\puff.fx])\n"
+                     "(fxGround [data\\fx\\puff.fx] [data\\fx\\puff.fx])\n");
+    }
+    void TearDown() override {
+        location.dynamicObjects->Clear();
+        location.effects->instances.clear();
+        PrototypeCache::ClearAll();
+        MissileWorld::TearDown();
+    }
+    // The definition's missile launched without a shooter at side B, seen in this pass or not.
+    Missile* ShootFx(const Vec3& from, const Vec3& to, bool seen) {
+        Missile* missile =
+            AsMissile(DynamicObjectManager::CreateByName("data\\items\\missiles\\fx.missile", 4, "MISSILE"));
+        if (!missile) return nullptr;
+        missile->targetMask = kSideB;
+        missile->fxScale = 1.5f;
+        missile->location = &location;
+        if (!missile->Launch(from, to, nullptr, nullptr)) return nullptr;
+        missile->location = nullptr;
+        location.dynamicObjects->Add(missile, true);
+        missile->frameStamp = location.frameStamp;
+        missile->visibleInPass[0] = missile->visibleInPass[1] = seen ? 1 : 0;
+        return missile;
+    }
+    DataFolder folder;
+    ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+};
+
+TEST_F(MissileEffects, StartOnlyWhileSeenAndScaled) {
+    Put("target", {100.0f, 0.0f, 0.0f}, kSideB);
+    const struct {
+        bool seen;
+        size_t effects;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases) {
+        location.effects->instances.clear();
+        Missile* missile = ShootFx({0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, c.seen);
+        ASSERT_NE(missile, nullptr);
+        Fly(missile);
+        EXPECT_EQ(missile->state, 3);
+        ASSERT_EQ(location.effects->instances.size(), c.effects) << c.seen;
+        for (const auto& instance : location.effects->instances)
+            EXPECT_EQ(instance->effect->ModifierValue(1), 1.5f) << "the effect scale as modifier 2";
+    }
+}
+
+TEST_F(MissileEffects, AMissOnTheGroundStartsTheMissAndGroundEffects) {
+    ASSERT_TRUE(ShapeTerrain(location, 8, 8, [](float x, float z) { return 0.1f * x - 0.05f * z; }));
+    location.terrainRoot.UpdateBounds();
+    location.dynamicObjects->SetGrid(4, 4);
+    Missile* missile = ShootFx({10.0f, 50.0f, 13.0f}, {40.0f, -50.0f, 13.0f}, true);
+    ASSERT_NE(missile, nullptr);
+    Fly(missile);
+    EXPECT_EQ(missile->state, 3);
+    EXPECT_EQ(location.effects->instances.size(), 3u);
+}
+
 class MissileDefinition : public testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterMagicKinds(); }
@@ -404,6 +474,14 @@ TEST_F(MissileDefinition, KeysFillTheFields) {
     EXPECT_EQ(missile->visOnWeapon, 2);
     EXPECT_EQ(missile->targetMask, static_cast<uint32_t>(kSideHero | kSideEnemyGroup));
     EXPECT_EQ(missile->chuckBone, nullptr) << "no model";
+
+    // A bone named before any model stays none, and the log names the file and the line.
+    LogCapture log;
+    auto early = Make("(speed 10)\n(handChuck grip_0)\n");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->handChuckBone, nullptr);
+    EXPECT_NE(LogCapture::Text().find("t6.missile, line 2"), std::string::npos) << LogCapture::Text();
+    EXPECT_NE(LogCapture::Text().find("handChuck"), std::string::npos) << LogCapture::Text();
 }
 
 }  // namespace
