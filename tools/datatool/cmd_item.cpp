@@ -142,6 +142,7 @@ int ItemCommand(DatatoolContext& context) {
     ApplyDataRoots(context);
     InitMathTables();
     RegisterItemKinds();
+    RegisterMagicKinds();  // a weapon's missile
     NullRenderScope render;
     int code = 0;
     if (!ApplyGameOptions(options, error)) {
