@@ -357,15 +357,6 @@ void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {
     move.finalCell = cell;
 }
 
-uint32_t TargetKindBit(int32_t kind) {
-    switch (kind) {
-    case 1: return 128;
-    case 2: return 256;
-    case 4: return 512;
-    default: return 0;
-    }
-}
-
 void ActorTargetPoint(DynamicObject* object, Vec3& out) {
     if (auto* target = dynamic_cast<DestructibleObject*>(object)) {
         target->ActorTargetPoint(out, nullptr);

@@ -879,8 +879,6 @@ Actor* AsActor(GameObject* object);
 // The object as the hero class (kind bit HERO); null for any other.
 Actor* AsHero(GameObject* object);
 
-// The damage-kind bit of damage kind 1, 2 or 4 (128, 256, 512); 0 for others.
-uint32_t TargetKindBit(int32_t kind);
 // The point to aim at on an object: a destructible object's target point, else its position.
 void ActorTargetPoint(DynamicObject* object, Vec3& out);
 

@@ -3,6 +3,7 @@
 // damage of a hit with its extra-hit and stun chances, aim, reach, reloading, keeping a ranged
 // fighter at its distance and waiting between attacks.
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
@@ -52,13 +53,27 @@ bool Rolls(float chance) { return chance != 0.0f && static_cast<float>(RandomInt
 
 // --- Weapon values ---
 
-uint32_t Actor::WeaponFlags() { return HasWeapon() ? wieldedWeapon->weaponFlags : 0; }
+// The holder's names for the weapon's "range" values: close range is the weapon's attack distance,
+// the attack distance its reach, the reach its hit range.
+uint32_t Actor::WeaponFlags() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->attackFlags : 0;
+}
 
-float Actor::AttackDistance() { return HasWeapon() ? wieldedWeapon->attackDistance : 0.0f; }
+float Actor::AttackDistance() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->reach : 0.0f;
+}
 
-float Actor::WeaponReach() { return HasWeapon() ? wieldedWeapon->reach : 0.0f; }
+float Actor::WeaponReach() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->hitRange : 0.0f;
+}
 
-float Actor::WeaponCloseRange() { return HasWeapon() ? wieldedWeapon->closeRange : 0.0f; }
+float Actor::WeaponCloseRange() {
+    Weapon* weapon = HasWeapon() ? AsWeapon(wieldedWeapon) : nullptr;
+    return weapon ? weapon->attackDistance : 0.0f;
+}
 
 float Actor::WeaponDistFactor() {
     Weapon* weapon = AsWeapon(wieldedWeapon);
@@ -122,7 +137,8 @@ float Actor::WeaponBonusPercent(uint32_t animCode, int32_t damageKind) {
 float Actor::AttackDamage(DynamicObject* target) {
     Item* weapon = wieldedWeapon;
     if (!weapon) return 0.0f;
-    float factor = weapon->multiDamage != 0.0f ? 1.0f / weapon->multiDamage : 1.0f;
+    const Weapon* held = AsWeapon(weapon);
+    float factor = held && held->multiDamage != 0.0f ? 1.0f / held->multiDamage : 1.0f;
     if (hitEventCount != 0.0f) factor /= hitEventCount;
     const int dayPeriod = location ? location->dayTime : 0;
     float dayFactor = (dayTimeMask & dayPeriod) ? DayTimeFactor(dayPeriod) : 1.0f;
@@ -256,8 +272,9 @@ bool Actor::Attack(DynamicObject* target, bool keepDistance, bool noDamage, bool
     }
     if (targetActor && Rolls(Attribute(kAttrExtraHit, 0.0f))) attackFlags |= kAttackExtraHit;
     Weapon* weapon = AsWeapon(wieldedWeapon);
-    const float fixedAngle = weapon && weapon->missile ? weapon->missile->aimAngles[attackFlags & kAttackExtended ? 1 : 0]
-                                                       : 0.0f;
+    const Missile* missile = weapon ? weapon->missile.get() : nullptr;
+    const float fixedAngle =
+        missile ? (attackFlags & kAttackExtended ? missile->farLaunchAngle : missile->launchAngle) : 0.0f;
     if (fixedAngle != 0.0f) SetAimAngle(fixedAngle, false);
     else AimAtPoint(point, aim, false);
     if (aiController) {
@@ -379,11 +396,14 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
     }
     missile->location = nullptr;
     if (noDamage) {
-        missile->shooterId = 0;
+        missile->ownerId = 0;
+        missile->damage = 0.0f;
     } else {
         Skill* skills[Skill::kScratchSize] = {};
-        missile->skillCount = Skill::Collect(&actor, kHookHit, &actor, skills);
-        for (int32_t i = 0; i < missile->skillCount; ++i) missile->skillIds[i] = skills[i] ? skills[i]->id : 0;
+        const int32_t count = Skill::Collect(&actor, kHookHit, &actor, skills);
+        missile->skillCount = static_cast<uint8_t>(std::clamp(count, 0, 3));
+        for (int32_t i = 0; i < missile->skillCount; ++i)
+            missile->skillIds[i] = static_cast<uint8_t>(skills[i] ? skills[i]->id : 0);
     }
     missile->segmentStart = actor.AimPoint();
     location->dynamicObjects->Add(missile, true);
@@ -408,7 +428,7 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
     }
     Item* item = wieldedWeapon;
     Weapon* weapon = AsWeapon(item);
-    const uint32_t flags = item->weaponFlags;
+    const uint32_t flags = weapon ? weapon->attackFlags : 0;
     const bool noDamage = order.noDamage != 0;
     Actor* targetActor = AsActor(target);
     const uint32_t strength = static_cast<uint32_t>(recoilStrength);

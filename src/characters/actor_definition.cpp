@@ -113,7 +113,6 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
             reading.release();
         }
         if (auto* item = dynamic_cast<Item*>(weapon)) {
-            item->kindMask |= kKindWeaponBit;  // stand-in until the weapon class sets its own kind bit
             AddNaturalWeapon(item);
         } else {
             delete weapon;

@@ -13,6 +13,7 @@
 #include "items/item.h"
 #include "items/item_prices.h"
 #include "items/item_types.h"
+#include "items/weapon.h"
 #include "magic/skill.h"
 #include "magic/skill_logic.h"
 
@@ -27,6 +28,17 @@ float ScaledBySkills(Actor& actor, float wear) {
 
 void WearDown(Item* item, float amount) {
     item->durability.low = std::max(0.0f, item->durability.low - amount);
+}
+
+// A natural weapon's animation code and reach; 0 for an item that is no weapon.
+uint32_t AnimCodeOf(Item* item) {
+    const Weapon* weapon = AsWeapon(item);
+    return weapon ? weapon->animCode : 0;
+}
+
+float WeaponReachOf(Item* item) {
+    const Weapon* weapon = AsWeapon(item);
+    return weapon ? weapon->reach : 0.0f;
 }
 
 }  // namespace
@@ -88,7 +100,7 @@ void Actor::SetNaturalWeapons(Item* const* weapons, int32_t count, Item* selecte
 
 void Actor::SortNaturalWeapons() {
     std::stable_sort(naturalWeapons.begin(), naturalWeapons.end(),
-                     [](const Item* a, const Item* b) { return a->attackDistance < b->attackDistance; });
+                     [](Item* a, Item* b) { return WeaponReachOf(a) < WeaponReachOf(b); });
 }
 
 void Actor::WieldSelectedNatural() {
@@ -105,28 +117,30 @@ Item* Actor::ChooseNaturalWeapon(float distance) {
     if (naturalWeapons.count < 2) return nullptr;
     if (preferredWeaponTag != 0) {
         for (Item* weapon : naturalWeapons)
-            if (weapon->weaponTag == preferredWeaponTag) return weapon;
+            if (AnimCodeOf(weapon) == preferredWeaponTag) return weapon;
         preferredWeaponTag = 0;
     }
     if (distance < 0.0f) distance = 0.0f;
     std::vector<Item*> candidates;
     int bestCategory = -1;
     float bestCloseness = 0.0f;
-    for (Item* weapon : naturalWeapons) {
+    for (Item* item : naturalWeapons) {
+        static const Weapon kNone;
+        const Weapon* weapon = AsWeapon(item) ? AsWeapon(item) : &kNone;
         int category = 0;
-        if (weapon->rangeMin <= distance && distance <= weapon->attackDistance) {
+        if (weapon->rangeMin <= distance && distance <= weapon->reach) {
             category = 2;
-        } else if (distance > weapon->reach) {
+        } else if (distance > weapon->hitRange) {
             category = 1;
         }
-        const float middle = weapon->rangeMin + (weapon->attackDistance - weapon->rangeMin) * 0.5f;
+        const float middle = weapon->rangeMin + (weapon->reach - weapon->rangeMin) * 0.5f;
         const float closeness = std::fabs(middle - distance);
         if (category > bestCategory || (category == bestCategory && closeness < bestCloseness)) {
             candidates.clear();
             bestCategory = category;
             bestCloseness = closeness;
         }
-        if (category == bestCategory && closeness == bestCloseness) candidates.push_back(weapon);
+        if (category == bestCategory && closeness == bestCloseness) candidates.push_back(item);
     }
     if (candidates.size() == 1) return candidates[0];
     return candidates[RandomInt(0, static_cast<int32_t>(candidates.size()) - 1)];
@@ -134,7 +148,7 @@ Item* Actor::ChooseNaturalWeapon(float distance) {
 
 bool Actor::PickWeaponForDistance(float distance) {
     if (!wieldedWeapon || wieldedWeapon != selectedNaturalWeapon) return false;
-    if (preferredWeaponTag != 0 && selectedNaturalWeapon->weaponTag == preferredWeaponTag) return false;
+    if (preferredWeaponTag != 0 && AnimCodeOf(selectedNaturalWeapon) == preferredWeaponTag) return false;
     Item* weapon = ChooseNaturalWeapon(distance);
     if (!weapon || weapon == selectedNaturalWeapon) return false;
     SwitchWeapon(weapon, 0.2f, -1);
@@ -177,7 +191,7 @@ void Actor::Wield(Item* weapon, CatchSet* catchSet) {
     const CatchEntry* missile = catchSet ? catchSet->Find("missile") : nullptr;
     missileBone = missile ? missile->bone : nullptr;
     UpdateWeaponGlow();
-    weaponTag = weapon ? weapon->weaponTag : 0;
+    weaponTag = AnimCodeOf(weapon);
     RefreshWeaponAnimations();
     OnWeaponChanged();
 }
@@ -215,7 +229,8 @@ void Actor::DropWielded() {
 void Actor::WearWeapon(DynamicObject* target) {
     Item* weapon = wieldedWeapon;
     if (!weapon || weapon->durability.high == 0.0f || weapon == selectedNaturalWeapon) return;
-    if ((weapon->weaponFlags & Item::kWeaponFlagRanged) && !target) return;
+    const Weapon* held = AsWeapon(weapon);
+    if (held && (held->attackFlags & Weapon::kRanged) && !target) return;
     const ItemWearSettings& settings = itemWearParameters;
     float wear = settings.weapon;
     if (target) {
@@ -226,7 +241,7 @@ void Actor::WearWeapon(DynamicObject* target) {
         if (destructible && destructible->dropClass != 0 && destructible->dropClass < kDropClassCount)
             wear *= gameBalance.expMod[destructible->dropClass];
     }
-    if (weapon->multiDamage != 0.0f) wear /= weapon->multiDamage;
+    if (held && held->multiDamage != 0.0f) wear /= held->multiDamage;
     if (hitEventCount != 0.0f) wear /= hitEventCount;
     wear = ScaledBySkills(*this, wear);
     const float factor = (weapon->typeMask & kItemShooting) ? settings.weaponShot : settings.weaponHit;

@@ -297,7 +297,7 @@ bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamag
     const float distance = std::sqrt(SquaredDistance(actor->position, target->position));
     actor->PickWeaponForDistance(distance);
     Weapon* weapon = AsWeapon(actor->wieldedWeapon);
-    if (weapon && (weapon->weaponFlags & 2) && !weapon->missile && actor->location) {
+    if (weapon && (weapon->attackFlags & Weapon::kRanged) && !weapon->missile && actor->location) {
         Vec3 aimed;
         ActorTargetPoint(target, aimed);
         Vec3 hit;

@@ -17,6 +17,7 @@
 #include "foundation/random.h"
 #include "foundation/text_helpers.h"
 #include "items/item.h"
+#include "items/weapon.h"
 
 AiProfileTable aiProfileTable;
 
@@ -290,13 +291,15 @@ void AiProfile::ApplyTo(Actor* actor, float hpFactor, float damageFactor) {
     float largestDamage = 0.0f;
     const int weapons = std::min<int>(actor->naturalWeapons.count, kAttacks);
     for (int i = 0; i < weapons; ++i) {
-        Item* weapon = actor->naturalWeapons[i];
-        if (!weapon || !AttackUsed(i)) continue;
-        weapon->valueRange = {damageMin[i] * damageFactor, damageMax[i] * damageFactor};
-        // The weapon's "range" order: close range, attack distance, reach.
-        weapon->closeRange = rangeA[i];
-        weapon->attackDistance = rangeB[i];
-        weapon->reach = rangeC[i];
+        Item* item = actor->naturalWeapons[i];
+        if (!item || !AttackUsed(i)) continue;
+        item->valueRange = {damageMin[i] * damageFactor, damageMax[i] * damageFactor};
+        // In the order of the weapon's "range" key.
+        if (Weapon* weapon = AsWeapon(item)) {
+            weapon->attackDistance = rangeA[i];
+            weapon->secondRange = weapon->reach = rangeB[i];
+            weapon->hitRange = rangeC[i];
+        }
         largestDamage = std::max(largestDamage, damageMin[i] + (damageMax[i] - damageMin[i]) / 2.0f);
     }
     if (AiController* ai = actor->ownAiController) {

@@ -109,13 +109,6 @@ void Item::CopyFrom(const DynamicObject& other) {
     const auto* source = dynamic_cast<const Item*>(&other);
     if (!source) return;
     typeMask = source->typeMask;
-    weaponTag = source->weaponTag;
-    weaponFlags = source->weaponFlags;
-    closeRange = source->closeRange;
-    attackDistance = source->attackDistance;
-    reach = source->reach;
-    rangeMin = source->rangeMin;
-    multiDamage = source->multiDamage;
     glow = source->glow;
     subModels.clear();
     for (const auto& sub : source->subModels) {

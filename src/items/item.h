@@ -214,12 +214,7 @@ public:
     int32_t containerId = 0;
     // Stand-in until the generator lands: above 0 the item drops unidentified.
     int32_t identifyValue = 0;
-    // Stand-ins until the weapon class lands: the ".weapon" values the actor reads ("range": close
-    // range, attack distance, reach; "rangeMin"; "multiDamage"; flags, kWeaponFlagRanged).
-    static constexpr uint32_t kWeaponFlagRanged = 2;
-    uint32_t weaponTag = 0, weaponFlags = 0;
-    float closeRange = 0.0f, attackDistance = 0.0f, reach = 0.0f, rangeMin = 0.0f, multiDamage = 0.0f;
-    std::shared_ptr<WeaponGlow> glow;  // stand-in (items/weapon.h): none when the weapon does not glow
+    std::shared_ptr<WeaponGlow> glow;  // items/weapon.h; none when the item does not glow
     bool IsWeapon() const { return (kindMask & kKindWeaponBit) != 0; }
 
 private:

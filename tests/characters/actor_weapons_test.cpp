@@ -12,20 +12,20 @@
 #include "items/item.h"
 #include "items/item_prices.h"
 #include "items/item_types.h"
+#include "items/weapon.h"
 
 namespace {
 
 class WeaponsTest : public destructible_test::Fixture {
 protected:
-    // A natural weapon whose preferred range runs from rangeMin to its attack distance.
-    static Item* Weapon(const char* tag, float rangeMin, float attackDistance, float reach) {
-        auto* item = new Item;
-        item->kindMask |= kKindWeaponBit;
+    // A natural weapon whose preferred range runs from rangeMin to its reach.
+    static Weapon* NaturalWeapon(const char* tag, float rangeMin, float reach, float hitRange) {
+        auto* item = new Weapon;
         item->typeMask = kItemWeapon | kItemMelee;
-        item->weaponTag = MakeTag(tag, 4);
+        item->animCode = MakeTag(tag, 4);
         item->rangeMin = rangeMin;
-        item->attackDistance = attackDistance;
         item->reach = reach;
+        item->hitRange = hitRange;
         return item;
     }
 };
@@ -33,8 +33,8 @@ protected:
 TEST_F(WeaponsTest, TheFirstNaturalWeaponIsWieldedAndCopiesCloneTheSelectedOne) {
     Actor actor;
     EXPECT_FALSE(actor.HasWeapon());
-    Item* claw = Weapon("claw", 0, 50, 60);
-    Item* spit = Weapon("spit", 100, 300, 300);
+    Item* claw = NaturalWeapon("claw", 0, 50, 60);
+    Item* spit = NaturalWeapon("spit", 100, 300, 300);
     actor.AddNaturalWeapon(claw);
     actor.AddNaturalWeapon(spit);
     EXPECT_EQ(actor.selectedNaturalWeapon, claw);
@@ -74,23 +74,23 @@ TEST_F(WeaponsTest, TheNaturalWeaponForADistanceGoesByCategoryThenCloseness) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Actor actor;
-        actor.AddNaturalWeapon(Weapon("bite", 0, 50, 60));
-        actor.AddNaturalWeapon(Weapon("spit", 100, 300, 300));
+        actor.AddNaturalWeapon(NaturalWeapon("bite", 0, 50, 60));
+        actor.AddNaturalWeapon(NaturalWeapon("spit", 100, 300, 300));
         Item* chosen = actor.ChooseNaturalWeapon(c.distance);
         ASSERT_NE(chosen, nullptr);
-        EXPECT_EQ(chosen->weaponTag, MakeTag(c.expected, 4));
+        EXPECT_EQ(AsWeapon(chosen)->animCode, MakeTag(c.expected, 4));
     }
 
     Actor single;
-    single.AddNaturalWeapon(Weapon("bite", 0, 50, 60));
+    single.AddNaturalWeapon(NaturalWeapon("bite", 0, 50, 60));
     EXPECT_EQ(single.ChooseNaturalWeapon(500), nullptr) << "one weapon never switches";
     EXPECT_FALSE(single.PickWeaponForDistance(500));
 
     // Equal categories and middles: either may come.
     std::set<Item*> seen;
     Actor twins;
-    Item* left = Weapon("lclw", 0, 100, 100);
-    Item* right = Weapon("rclw", 0, 100, 100);
+    Item* left = NaturalWeapon("lclw", 0, 100, 100);
+    Item* right = NaturalWeapon("rclw", 0, 100, 100);
     twins.AddNaturalWeapon(left);
     twins.AddNaturalWeapon(right);
     for (int i = 0; i < 64; ++i) seen.insert(twins.ChooseNaturalWeapon(50));
@@ -99,8 +99,8 @@ TEST_F(WeaponsTest, TheNaturalWeaponForADistanceGoesByCategoryThenCloseness) {
 
 TEST_F(WeaponsTest, PickingByDistanceSwitchesNaturalWeaponsAndHonoursAPreferredTag) {
     Actor actor;
-    Item* bite = Weapon("bite", 0, 50, 60);
-    Item* spit = Weapon("spit", 100, 300, 300);
+    Item* bite = NaturalWeapon("bite", 0, 50, 60);
+    Item* spit = NaturalWeapon("spit", 100, 300, 300);
     actor.AddNaturalWeapon(bite);
     actor.AddNaturalWeapon(spit);
     EXPECT_TRUE(actor.PickWeaponForDistance(200));
@@ -148,9 +148,9 @@ TEST_F(WeaponsTest, WeaponWearFollowsTheSettingsAndSparesNaturalAndEverlastingWe
         Actor target;
         target.level = 10;
         target.dropClass = 4;  // NORMAL
-        Item* weapon = Weapon("swrd", 0, 60, 60);
+        Weapon* weapon = NaturalWeapon("swrd", 0, 60, 60);
         weapon->typeMask = c.typeMask;
-        weapon->weaponFlags = c.ranged ? Item::kWeaponFlagRanged : 0;
+        weapon->attackFlags = c.ranged ? Weapon::kRanged : 0;
         weapon->durability = {10.0f, c.maximum};
         weapon->properties[kPropertyDurability] = c.durabilityPercent;
         weapon->multiDamage = c.multiDamage;
@@ -187,11 +187,11 @@ TEST_F(WeaponsTest, ArmourWearsTrunkHeadAndTheShieldByTheirFactorsNeverBelowZero
 
 TEST_F(WeaponsTest, DroppingTheWieldedWeaponSparesTheNaturalOne) {
     Actor actor;
-    Item* claw = Weapon("claw", 0, 50, 60);
+    Item* claw = NaturalWeapon("claw", 0, 50, 60);
     actor.AddNaturalWeapon(claw);
     actor.DropWielded();
     EXPECT_EQ(actor.wieldedWeapon, claw);
-    Item* sword = Weapon("swrd", 0, 60, 60);
+    Item* sword = NaturalWeapon("swrd", 0, 60, 60);
     sword->hand = 2;
     ASSERT_EQ(actor.AddItem(sword, true, 0, nullptr, -1), 2);
     actor.DropWielded();

@@ -10,6 +10,7 @@
 #include "characters/object_side.h"
 #include "foundation/text_helpers.h"
 #include "items/item.h"
+#include "items/weapon.h"
 #include "support/data_folder.h"
 
 namespace {
@@ -181,9 +182,9 @@ TEST_F(AiProfileTableTest, ApplyWritesTheRowIntoTheActorAndItsFirstThreeAttacks)
     AiProfile profile = *loaded;
     Actor actor;
     actor.level = 3;
-    Item* weapons[4];
-    for (Item*& weapon : weapons) {
-        weapon = new Item;
+    Weapon* weapons[4];
+    for (Weapon*& weapon : weapons) {
+        weapon = new Weapon;
         weapon->valueRange = {1.0f, 1.0f};
         actor.AddNaturalWeapon(weapon);
     }
@@ -196,9 +197,9 @@ TEST_F(AiProfileTableTest, ApplyWritesTheRowIntoTheActorAndItsFirstThreeAttacks)
     EXPECT_EQ(actor.canRecoil, 0);
     EXPECT_FLOAT_EQ(weapons[0]->valueRange.low, 15.0f);
     EXPECT_FLOAT_EQ(weapons[0]->valueRange.high, 30.0f);
-    EXPECT_FLOAT_EQ(weapons[0]->closeRange, 30.0f);
-    EXPECT_FLOAT_EQ(weapons[0]->attackDistance, 50.0f);
-    EXPECT_FLOAT_EQ(weapons[0]->reach, 70.0f);
+    EXPECT_FLOAT_EQ(weapons[0]->attackDistance, 30.0f);
+    EXPECT_FLOAT_EQ(weapons[0]->reach, 50.0f);
+    EXPECT_FLOAT_EQ(weapons[0]->hitRange, 70.0f);
     EXPECT_FLOAT_EQ(weapons[1]->valueRange.low, 1.0f);  // range2 0: not applied
     EXPECT_FLOAT_EQ(weapons[2]->valueRange.high, 12.0f);
     EXPECT_FLOAT_EQ(weapons[3]->valueRange.high, 1.0f);  // only the first three

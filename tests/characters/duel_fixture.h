@@ -86,10 +86,10 @@ public:
 // damage range.
 inline Weapon* MakeWeapon(uint32_t flags, float close, float attack, float reach, float low, float high) {
     auto* weapon = new Weapon;
-    weapon->weaponFlags = flags;
-    weapon->closeRange = close;
-    weapon->attackDistance = attack;
-    weapon->reach = reach;
+    weapon->attackFlags = flags;
+    weapon->attackDistance = close;
+    weapon->reach = attack;
+    weapon->hitRange = reach;
     weapon->valueRange = {low, high};
     return weapon;
 }

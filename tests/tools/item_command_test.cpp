@@ -67,6 +67,37 @@ TEST_F(ItemCommand, TheDemoMagicItemsTakeTheirSpells) {
     }
 }
 
+TEST_F(ItemCommand, TheDemoWeaponsPrintTheirWeaponFields) {
+    const struct {
+        const char* file;
+        const char* weapon;
+    } cases[] = {
+        {"sword",
+         "\"weapon\":{\"attackFlags\":1,\"attackDistance\":40,\"reach\":60,\"secondRange\":60,\"hitRange\":60,"
+         "\"rangeMin\":0,\"multiDamage\":0,\"dispersion\":0,\"distFactor\":0,\"attackSpeedFactor\":1,\"bullets\":0,"
+         "\"animCode\":\"swrd\",\"missile\":null,\"spell\":null,\"spellLevel\":1,\"bonuses\":[]}}\n"},
+        {"bow", "\"bullets\":0,\"animCode\":\"bow\",\"missile\":\"data\\\\items\\\\missiles\\\\arrow.missile\",\"spell\":null,"},
+        {"pistol", "\"attackFlags\":2,"},
+        {"pistol", "\"bullets\":6,\"animCode\":\"pstl\",\"missile\":null,"},
+        {"staff", "\"attackFlags\":132,"},
+        {"staff", "\"spell\":\"data\\\\magic\\\\spell_fireball.spell\",\"spellLevel\":2,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string out, err;
+        ASSERT_EQ(RunSubcommand(ProjectRoot(), "item", {std::string("data\\items\\weapons\\") + c.file + ".weapon"},
+                                out, err),
+                  0)
+            << err;
+        EXPECT_NE(out.find(c.weapon), std::string::npos) << out;
+        EXPECT_EQ(out.find("{\"type\":\"WEAPON\""), 0u) << out;
+    }
+    // Other items have no weapon object.
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(ProjectRoot(), "item", {"data\\items\\gold.item"}, out, err), 0) << err;
+    EXPECT_EQ(out.find("\"weapon\""), std::string::npos) << out;
+}
+
 TEST_F(ItemCommand, UsageAndUnreadableFiles) {
     Write("items/plain.txt", "(price 3)\n");
     std::string out, err;

@@ -4,6 +4,12 @@
 //   {"type","name","typeMask","hand","value":[low,high],"durability":[current,max],"basePrice",
 //    "propertyValue","requirements":[4],"properties":[[index,value]...],"baseRecord":S|null,
 //    "unidentified":B,"lines":[["AARRGGBB",S]...]}
+// and for a weapon, after "lines":
+//   "weapon":{"attackFlags","attackDistance","reach","secondRange","hitRange","rangeMin","multiDamage",
+//    "dispersion","distFactor","attackSpeedFactor","bullets","animCode":S,"missile":S|null,
+//    "spell":S|null,"spellLevel","bonuses":[N...]}
+// ("animCode" up to its first zero byte, "missile" the prototype's definition path, "spell" the
+// spell's file name, "bonuses" the non-zero packed entries).
 // With --generate the item rolls its properties (GenerateProperties 3, -1, 0, 0, 0, 100) and its
 // values. "properties" lists the non-zero ones in index order; "lines" are the tooltip texts of the
 // parts of MASK (default 31) with no hero and no trade window, before wrapping. Exit 64 for a usage
@@ -13,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "data_roots.h"
 #include "datatool.h"
@@ -23,11 +30,44 @@
 #include "gui/gui_memo.h"
 #include "items/item.h"
 #include "items/item_generator.h"
+#include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/missile.h"
+#include "magic/spell.h"
 #include "null_render_scope.h"
 
 namespace {
+
+std::string WeaponJson(Weapon& weapon) {
+    std::string json = "{\"attackFlags\":" + std::to_string(weapon.attackFlags);
+    const std::pair<const char*, float> numbers[] = {
+        {"attackDistance", weapon.attackDistance}, {"reach", weapon.reach},
+        {"secondRange", weapon.secondRange},       {"hitRange", weapon.hitRange},
+        {"rangeMin", weapon.rangeMin},             {"multiDamage", weapon.multiDamage},
+        {"dispersion", weapon.dispersion},         {"distFactor", weapon.distFactor},
+        {"attackSpeedFactor", weapon.attackSpeedFactor}};
+    for (const auto& [name, value] : numbers) {
+        json += ",\"" + std::string(name) + "\":";
+        AppendJsonFloat(json, value);
+    }
+    json += ",\"bullets\":" + std::to_string(weapon.bullets);
+    std::string code;
+    for (int i = 0; i < 4 && ((weapon.animCode >> (8 * i)) & 0xFF) != 0; ++i)
+        code += static_cast<char>((weapon.animCode >> (8 * i)) & 0xFF);
+    json += ",\"animCode\":" + JsonQuoted(code);
+    json += ",\"missile\":" + (weapon.missile ? JsonQuoted(weapon.missile->definitionPath) : std::string("null"));
+    json += ",\"spell\":" + (weapon.magic ? JsonQuoted(weapon.magic->fileName) : std::string("null"));
+    json += ",\"spellLevel\":" + std::to_string(weapon.spellLevel);
+    json += ",\"bonuses\":[";
+    bool first = true;
+    for (uint32_t bonus : weapon.bonuses) {
+        if (bonus == 0) continue;
+        json += (first ? "" : ",") + std::to_string(bonus);
+        first = false;
+    }
+    return json + "]}";
+}
 
 std::string ItemJson(Item& item, uint32_t describeMask) {
     char buffer[16];
@@ -60,7 +100,9 @@ std::string ItemJson(Item& item, uint32_t describeMask) {
         std::snprintf(buffer, sizeof buffer, "%08X", memo.keptTexts[i].colour);
         json += (i ? ",[\"" : "[\"") + std::string(buffer) + "\"," + JsonQuoted(memo.keptTexts[i].text) + "]";
     }
-    return json + "]}";
+    json += "]";
+    if (auto* weapon = AsWeapon(&item)) json += ",\"weapon\":" + WeaponJson(*weapon);
+    return json + "}";
 }
 
 int ItemCommand(DatatoolContext& context) {
@@ -100,6 +142,7 @@ int ItemCommand(DatatoolContext& context) {
     ApplyDataRoots(context);
     InitMathTables();
     RegisterItemKinds();
+    RegisterMagicKinds();  // a weapon's missile
     NullRenderScope render;
     int code = 0;
     if (!ApplyGameOptions(options, error)) {

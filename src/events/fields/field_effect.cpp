@@ -15,6 +15,7 @@
 #include "foundation/random.h"
 #include "fx/effect.h"
 #include "fx/fx_attachment.h"
+#include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "models/dev_fx.h"

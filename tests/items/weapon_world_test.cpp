@@ -1,0 +1,123 @@
+// A hero shooting arrows from a bow read from its definition, through the actor's attack: each
+// strike clones the bow's arrow, launches it from the fire point and adds it to the location, where
+// it flies to the enemy and hurts it; the magazine counts the shots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame_loop.h"
+#include "characters/object_side.h"
+#include "game/game_session.h"
+#include "items/weapon.h"
+#include "level/dynamic_object_factory.h"
+#include "magic/hit_handler_table.h"
+#include "magic/missile.h"
+#include "support/data_folder.h"
+#include "support/game_world.h"
+#include "support/scoped_value.h"
+
+namespace {
+
+// An enemy that the arrow's segment test finds within 10 units of its position.
+class Enemy : public game_world::WorldActor {
+public:
+    using WorldActor::WorldActor;
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
+        const float dx = to.x - from.x, dz = to.z - from.z;
+        const float length2 = dx * dx + dz * dz;
+        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
+        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 100.0f) return 0;
+        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
+        if (squaredDistance && d2 >= *squaredDistance) return 0;
+        if (squaredDistance) *squaredDistance = d2;
+        hit = at;
+        return 1;
+    }
+    float SegmentDistance(const Segment& segment) override {
+        const Vec3& o = segment.origin;
+        const Vec3& d = segment.direction;
+        const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        float t = length2 > 0.0f ? ((position.x - o.x) * d.x + (position.y - o.y) * d.y + (position.z - o.z) * d.z) /
+                                       length2
+                                 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float x = o.x + d.x * t - position.x, y = o.y + d.y * t - position.y, z = o.z + d.z * t - position.z;
+        return std::sqrt(x * x + y * y + z * z);
+    }
+};
+
+class ShootingWorld : public game_world::GameWorld {
+protected:
+    static void SetUpTestSuite() {
+        GameWorld::SetUpTestSuite();
+        RegisterItemKinds();
+        RegisterMagicKinds();
+    }
+    void SetUp() override {
+        GameWorld::SetUp();
+        BuildHitHandlerTables();
+        data.Write("data/items/missiles/arrow.missile", "(name arrow)\n(speed 500)\n(maxLife 3)\n");
+        data.Write("data/items/weapons/bow.weapon",
+                   "(name bow)\n(itemType WEAPON_SHOT_THROW_BOW)\n(animCode bow)\n"
+                   "(missile data\\items\\missiles\\arrow.missile)\n(range 300 400 450)\n(property 8 8)\n"
+                   "(bullets 2)\n");
+    }
+    void TearDown() override {
+        PrototypeCache::ClearAll();
+        DestroyHitHandlerTables();
+    }
+    std::vector<Missile*> Missiles() const {
+        std::vector<Missile*> out;
+        for (DynamicObject* object : location.dynamicObjects->objects)
+            if (Missile* missile = AsMissile(object); missile && missile->state != 3) out.push_back(missile);
+        return out;
+    }
+
+    DataFolder data;
+    ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    ScopedValue<double> frameStep{frameTime, 0.02};
+};
+
+TEST_F(ShootingWorld, TheHerosBowShootsArrowsThatHitTheEnemy) {
+    DynamicObject* made = DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr);
+    Weapon* bow = AsWeapon(made);
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(bow->missile, nullptr);
+    EXPECT_EQ(bow->attackFlags, Weapon::kRanged);
+
+    auto* hero = Add("hero", {0.0f, 0.0f, 0.0f}, kSideHero);
+    hero->AddNaturalWeapon(bow);
+    auto* enemy = new Enemy("enemy");
+    enemy->position = {200.0f, 0.0f, 0.0f};
+    enemy->SetSide(kSideEnemy0);
+    enemy->hitPoints = enemy->maxHitPoints = 100.0f;
+    location.dynamicObjects->Add(enemy, true);
+    location.hero = hero;
+
+    for (int shot = 1; shot <= 2; ++shot) {
+        SCOPED_TRACE(shot);
+        ASSERT_TRUE(hero->Attack(enemy, false, false)) << "the enemy stands within the bow's reach";
+        ASSERT_TRUE(hero->StrikeHit(0, 0.0f, 0));
+        EXPECT_EQ(bow->bulletsLeft, 2 - shot);
+        const std::vector<Missile*> flying = Missiles();
+        ASSERT_EQ(flying.size(), 1u) << "the prototype stays with the bow; its clone flies";
+        Missile* arrow = flying[0];
+        EXPECT_NE(arrow, bow->missile.get());
+        EXPECT_EQ(arrow->ownerId, hero->id);
+        const float before = enemy->hitPoints;
+        for (int step = 0; step < 100 && arrow->flight && arrow->state != 3; ++step) arrow->StepFlight();
+        EXPECT_EQ(arrow->state, 3) << "the arrow stops at its hit";
+        EXPECT_LT(enemy->hitPoints, before);
+        hero->order = {};
+        hero->actionState = Actor::kActionIdle;
+    }
+    EXPECT_TRUE(bow->IsEmpty());
+}
+
+}  // namespace
