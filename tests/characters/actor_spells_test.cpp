@@ -10,6 +10,7 @@
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
 #include "items/weapon.h"
+#include "magic/skill.h"
 #include "support/game_world.h"
 
 namespace {
@@ -250,6 +251,30 @@ TEST_F(ActorSpellsTest, ScrollsStackAndTheActiveSpellFollowsTheStack) {
     spells.clear();
     actor->CollectScrollSpells(spells, false);
     EXPECT_TRUE(spells.empty());
+}
+
+TEST_F(ActorSpellsTest, ActiveSkillsTakeTheSlotOfTheirGroup) {
+    Skill attack, block, other, passive;
+    attack.group = kSkillGroupOffensive;
+    attack.flags = 0x20;
+    other.group = kSkillGroupOffensive;
+    block.group = kSkillGroupDefensive;
+    block.flags = 0x100;
+    passive.group = kSkillGroupOther;
+    passive.flags = Skill::kPassive;
+    actor->ActivateSkill(&attack);
+    actor->ActivateSkill(&block);
+    actor->ActivateSkill(&passive);
+    EXPECT_EQ(actor->activeSkills[0], &attack);
+    EXPECT_EQ(actor->activeSkills[1], nullptr) << "a passive skill takes no slot";
+    EXPECT_EQ(actor->activeSkills[2], &block);
+    EXPECT_EQ(actor->FindActiveSkill(0x100), &block);
+    EXPECT_EQ(actor->FindActiveSkill(0x8), nullptr);
+    actor->ActivateSkill(&other);
+    EXPECT_EQ(actor->activeSkills[0], &other) << "the slot's skill is replaced";
+    actor->DeactivateSkillSlot(2);
+    EXPECT_EQ(actor->activeSkills[2], nullptr);
+    actor->DeactivateSkillSlot(0);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "fx/effect_library.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/skill.h"
 #include "models/model_effect_definition.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
