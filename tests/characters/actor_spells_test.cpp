@@ -277,4 +277,21 @@ TEST_F(ActorSpellsTest, ActiveSkillsTakeTheSlotOfTheirGroup) {
     actor->DeactivateSkillSlot(0);
 }
 
+TEST_F(ActorSpellsTest, AnOutOfRangeCastWithNowhereToWalkLeavesTheActorIdle) {
+    TestKind* kind = nullptr;
+    auto spell = CodedSpell("FIRE", kSpellForm, &kind);
+    spell->targetKind = kTargetEnemy;
+    spell->range = 50.0f;
+    actor->AddSpell(spell.release());
+    WorldActor* enemy = Add("enemy", {300.0f, 0.0f, 0.0f}, kSideBoss);
+    actor->played.clear();
+    EXPECT_TRUE(actor->CastSelectedSpell(enemy, nullptr, nullptr, nullptr)) << "the cast was taken on";
+    EXPECT_TRUE(kind->calls.empty());
+    EXPECT_EQ(actor->order.kind, 0) << "no walk started: no approach order";
+    EXPECT_EQ(actor->actionState, Actor::kActionIdle);
+
+    actor->SetActionState(Actor::kActionDead);
+    EXPECT_FALSE(actor->CastSelectedSpell(enemy, nullptr, nullptr, nullptr));
+}
+
 }  // namespace
