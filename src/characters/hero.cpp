@@ -15,6 +15,7 @@
 #include "foundation/parcon.h"
 #include "items/item.h"
 #include "items/item_types.h"
+#include "items/weapon.h"
 #include "magic/skill.h"
 #include "magic/skill_logic.h"
 
@@ -151,7 +152,8 @@ void Hero::RecomputeLevelStats() {
 void Hero::RecomputeFightValues() {
     const float dexterity = static_cast<float>(attributes[kDexterity]) - 20.0f;
     fightDef = dexterity * 0.25f + fight;
-    fightOff = wieldedWeapon && (wieldedWeapon->weaponFlags & 2u) ? dexterity * 0.65f + fight : fightDef;
+    const Weapon* weapon = wieldedWeapon ? AsWeapon(wieldedWeapon) : nullptr;
+    fightOff = weapon && (weapon->attackFlags & 2u) ? dexterity * 0.65f + fight : fightDef;
     fightSpell = static_cast<float>(attributes[kKnowledge]) * 0.6f + fight;
 }
 

@@ -13,6 +13,7 @@
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"
+#include "items/weapon.h"
 #include "magic/skill.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
@@ -173,9 +174,9 @@ TEST_F(HeroTest, WeaponBonusesRequirementsAndBrokenItems) {
     hero->wieldedWeapon = &sword;
     hero->OnWeaponChanged();
     EXPECT_FLOAT_EQ(hero->MinAttackDamage(), hero->Actor::MinAttackDamage() + 3.0f);
-    Item bow;
+    Weapon bow;
     bow.typeMask = kItemWeapon | kItemShooting;
-    bow.weaponFlags = 2;
+    bow.attackFlags = 2;
     hero->wieldedWeapon = &bow;
     hero->OnWeaponChanged();
     EXPECT_EQ(hero->currentBonus, &hero->weaponBonuses[Hero::kBonusShot]);
