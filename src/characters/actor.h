@@ -253,7 +253,7 @@ public:
     // leads away.
     virtual bool WalkAwayFrom(const Vec3& from, float distance, float detour, int backwards, int keepAnimation);
     // Another actor died in sight.
-    virtual void OnWitnessDeath(GameObject* /*dead*/) {}
+    virtual void OnWitnessDeath(GameObject* dead);  // tells the AI (ai_reactions.cpp)
     // How much of the item of that id the actor carries.
     virtual int32_t ItemValue(int32_t /*id*/) { return 0; }
     // Registers the actor's notes with the location's note list again.
@@ -773,7 +773,7 @@ public:
     void DismissHelpers(bool /*leave*/) {}         // stand-in until the helpers land
     void UpdateSummoned(bool /*release*/) {}       // stand-in until the helpers land
     void UnregisterGuiWindows() {}                 // stand-in until the orders land
-    bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
+    bool RunBehaviourScript();                     // the AI's list with behaviourScriptOut (behaviour_interpreter.cpp)
     void Wander(float /*distance*/) {}             // stand-in until the orders land
     bool IsUnderScriptControl() const { return false; }  // stand-in until the orders land
     // The low-life floor and its event, then the base setter; the hero's hit-point alert (actor_damage.cpp).
