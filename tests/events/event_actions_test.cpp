@@ -104,8 +104,7 @@ TEST_F(EventActions, BehavioursGoToActorsOrToGlobalSlots) {
     EXPECT_EQ(Run(SetBehaviour(-1, "flee", event)), 1);
     EXPECT_STREQ(FirstCommand(Behaviour(guard)), "flee");
     EXPECT_EQ(Run(Action("ClearBehaviour", {guard->id})), 1);
-    ASSERT_NE(Behaviour(guard), nullptr);
-    EXPECT_TRUE(Behaviour(guard)->commands.empty()) << "an empty list drops the behaviour";
+    EXPECT_EQ(Behaviour(guard), nullptr) << "an empty list runs out at once and drops the behaviour";
 }
 
 TEST_F(EventActions, FlagsAreSetAndAwaited) {
