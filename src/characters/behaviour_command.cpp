@@ -31,7 +31,7 @@ constexpr const char* kCommandNames[] = {
     "STOP_EVENT_CALL",
 };
 constexpr int kCommandCount = static_cast<int>(sizeof(kCommandNames) / sizeof(kCommandNames[0]));
-static_assert(kCommandCount == 66);
+static_assert(kCommandCount == kCmdStopEventCall, "a name for every command code");
 
 bool CommandArgIndexValid(int index) { return index >= 0 && index < 3; }
 
