@@ -28,20 +28,11 @@
 
 namespace {
 
-enum ScriptCode : int {
-    kAnim = 1, kAnimFreeze, kAttackPoint, kAttackPointBlank, kAttackObject, kWalkToPoint, kWalkToObject, kRotToPoint,
-    kRotToObject, kWalkMode, kWalkAnim, kWalkStartAnim, kWalkSpeed, kWalkEnable, kBackEnable, kAiOn, kImmortal,
-    kEvent, kJumpToLabel, kLabel, kWait, kSetFlag, kWaitForFlag, kSetCharacter, kSetEnemy, kSetCommander,
-    kClearCommander, kDefence, kSensitive, kStay, kClearStay, kIdle, kSetIdleAnim, kSetHp, kDamage, kSetPos,
-    kSetShiftY, kSetScale, kDie, kRemove, kVisible, kPlaySound, kShowDialog, kShowHeadDialog, kShowName,
-    kShowInterjection, kWaitForHeadDialog, kWaitForDialog, kPlayCamAnim, kLookAtObject, kShakeCam, kWaitForCamAnim,
-    kClearCamAnimFlags, kSetUserCam, kVillageAnims, kWeapon, kAddWeapon, kRemoveActiveWeapon, kMotion, kUpdateAlways,
-    kBlockBegin, kBlockEnd, kRandomBegin, kRandomEnd, kFx,
-};
-
 constexpr uint32_t kScriptAttackable = 8;
 constexpr uint32_t kScriptFrozenState = 0x400000u;
-constexpr int kScriptNameWalk = 0, kScriptNameRun = 1, kScriptNameWalkStart = 2, kScriptNameRunStart = 3, kScriptNameIdle = 4;
+// animationNames slots.
+constexpr int kScriptNameWalk = 0, kScriptNameRun = 1, kScriptNameWalkStart = 2, kScriptNameRunStart = 3,
+              kScriptNameIdle = 4;
 
 // A name argument that names something; empty and missing texts name nothing.
 const char* ScriptNameArg(const BehaviourCommand& command, int index) {
@@ -77,7 +68,7 @@ FlagSet* ScriptOwnerFlags(BehaviourCommandList& list) {
 int ScriptFindLabel(const BehaviourCommandList& list, int32_t label) {
     for (size_t i = 0; i < list.commands.size(); ++i) {
         const BehaviourCommand& command = list.commands[i];
-        if (command.flags == static_cast<uint32_t>(kLabel) && command.Arg(0) == label) return static_cast<int>(i);
+        if (command.flags == static_cast<uint32_t>(kCmdLabel) && command.Arg(0) == label) return static_cast<int>(i);
     }
     return -1;
 }
@@ -146,7 +137,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
         ++executed;
         const BehaviourCommand& command = list->commands[static_cast<size_t>(list->step)];
         switch (command.Code()) {
-            case kAnim: {
+            case kCmdAnim: {
                 const int32_t low = command.Arg(1);
                 const int32_t loops = low < 0 ? -1 : RandomInt(low, command.Arg(2));
                 const uint32_t frozen = actor->actionState & kScriptFrozenState;
@@ -161,19 +152,19 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 }
                 break;
             }
-            case kAnimFreeze:
+            case kCmdAnimFreeze:
                 actor->SetActionState(kScriptFrozenState);
                 setOut();
                 break;
-            case kAttackPoint:
-            case kAttackPointBlank:
+            case kCmdAttackPoint:
+            case kCmdAttackPointBlank:
                 if (const Vec3* point = command.VectorArg(0)) {
-                    actor->AttackPoint(*point, command.Code() == kAttackPointBlank);
+                    actor->AttackPoint(*point, command.Code() == kCmdAttackPointBlank);
                     advance = 1;
                     setOut();
                 }
                 break;
-            case kAttackObject: {
+            case kCmdAttackObject: {
                 const int32_t id = command.Arg(0);
                 if (id <= 0) break;
                 DynamicObject* target = location && location->dynamicObjects
@@ -193,10 +184,10 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 advance = 1;
                 break;
             }
-            case kWalkToPoint: {
+            case kCmdWalkToPoint: {
                 const Vec3* point = command.VectorArg(0);
                 if (!point) break;
-                list->MarkBlock(kWalkToPoint);
+                list->MarkBlock(kCmdWalkToPoint);
                 setOut();
                 const float tolerance = command.FloatArg(1);
                 if ((tolerance != 0.0f && actor->DistanceToPoint(*point) <= tolerance) ||
@@ -208,7 +199,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 advance = 1;
                 break;
             }
-            case kWalkToObject: {
+            case kCmdWalkToObject: {
                 DynamicObject* object = ScriptObjectOrHero(actor, command.Arg(0));
                 if (!object) break;
                 const float tolerance = command.FloatArg(1);
@@ -225,10 +216,10 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 }
                 break;
             }
-            case kRotToPoint:
-            case kRotToObject: {
+            case kCmdRotToPoint:
+            case kCmdRotToObject: {
                 const Vec3* point = nullptr;
-                if (command.Code() == kRotToPoint) {
+                if (command.Code() == kCmdRotToPoint) {
                     point = command.VectorArg(0);
                 } else if (DynamicObject* object = ScriptObjectOrHero(actor, command.Arg(0))) {
                     point = &object->position;
@@ -239,28 +230,28 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 if (factor < 0.0f) actor->FaceWantedHeading();
                 break;
             }
-            case kWalkMode: actor->SetRunMode(ScriptBoolArg(command, 0)); break;
-            case kWalkAnim:
-            case kWalkStartAnim: {
+            case kCmdWalkMode: actor->SetRunMode(ScriptBoolArg(command, 0)); break;
+            case kCmdWalkAnim:
+            case kCmdWalkStartAnim: {
                 const bool run = ScriptBoolArg(command, 1);
-                const int slot = command.Code() == kWalkAnim ? (run ? kScriptNameRun : kScriptNameWalk)
+                const int slot = command.Code() == kCmdWalkAnim ? (run ? kScriptNameRun : kScriptNameWalk)
                                                              : (run ? kScriptNameRunStart : kScriptNameWalkStart);
                 const char* name = command.StringArg(0);
                 actor->animationNames[slot] = name ? name : "";
                 break;
             }
-            case kWalkSpeed: actor->moveSpeeds[0] = static_cast<float>(command.Arg(0)); break;
-            case kWalkEnable: actor->movementLocked = ScriptBoolArg(command, 0) ? 0 : 1; break;
-            case kBackEnable: controller->backDisabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
-            case kAiOn:
+            case kCmdWalkSpeed: actor->moveSpeeds[0] = static_cast<float>(command.Arg(0)); break;
+            case kCmdWalkEnable: actor->movementLocked = ScriptBoolArg(command, 0) ? 0 : 1; break;
+            case kCmdBackEnable: controller->backDisabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
+            case kCmdAiOn:
                 controller->SetOff(ScriptBoolArg(command, 0));
                 if (controller->off && ScriptBoolArg(command, 1)) controller->off = 2;
                 break;
-            case kImmortal: actor->immortal = ScriptBoolArg(command, 0) ? 1 : 0; break;
-            case kEvent:
+            case kCmdImmortal: actor->immortal = ScriptBoolArg(command, 0) ? 1 : 0; break;
+            case kCmdEvent:
                 if (location && location->behaviours) location->behaviours->RunEventById(command.Arg(0));
                 break;
-            case kJumpToLabel: {
+            case kCmdJumpToLabel: {
                 if (RandomInt(1, 100) > command.Arg(2)) break;
                 const int label = ScriptFindLabel(*list, command.Arg(0));
                 if (label < 0) break;
@@ -268,14 +259,14 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 list->pendingJump = 0;
                 continue;
             }
-            case kWait:
+            case kCmdWait:
                 actor->Wait(RandomWhole(command.FloatArg(1), command.FloatArg(2)));
                 advance = 1;
                 break;
-            case kSetFlag:
+            case kCmdSetFlag:
                 if (const char* flag = ScriptNameArg(command, 0)) list->SetFlag(flag, command.Arg(1) & 0xFF);
                 break;
-            case kWaitForFlag: {
+            case kCmdWaitForFlag: {
                 const char* flag = ScriptNameArg(command, 0);
                 if (!flag) break;
                 const int expected = command.Arg(1) & 0xFF;
@@ -283,84 +274,84 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 if (ScriptBoolArg(command, 2)) list->SetFlag(flag, expected ? 0 : 1);
                 break;
             }
-            case kSetCharacter: actor->SetSide(static_cast<uint32_t>(command.Arg(0))); break;
-            case kSetEnemy: controller->enemySides = static_cast<uint32_t>(command.Arg(0)) & 0xFFFF0000u; break;
-            case kSetCommander:
+            case kCmdSetCharacter: actor->SetSide(static_cast<uint32_t>(command.Arg(0))); break;
+            case kCmdSetEnemy: controller->enemySides = static_cast<uint32_t>(command.Arg(0)) & 0xFFFF0000u; break;
+            case kCmdSetCommander:
                 controller->commanderSides = static_cast<uint32_t>(command.Arg(0)) & 0xFFFF0000u;
                 controller->commanderDistance = command.FloatArg(1);
                 controller->constantHelper = ScriptBoolArg(command, 2) ? 1 : 0;
                 controller->commanderId = 0;
                 break;
-            case kClearCommander:
+            case kCmdClearCommander:
                 controller->commanderSides = 0;
                 controller->commanderId = 0;
                 break;
-            case kDefence:
+            case kCmdDefence:
                 controller->defenceDistance = controller->defenceOnCommandDistance = command.FloatArg(0);
                 break;
-            case kSensitive: controller->sensitivity = command.FloatArg(0); break;
-            case kStay: controller->SetStay(command.FloatArg(1), command.Arg(0)); break;
-            case kClearStay: controller->ClearStayPoint(); break;
-            case kIdle:
+            case kCmdSensitive: controller->sensitivity = command.FloatArg(0); break;
+            case kCmdStay: controller->SetStay(command.FloatArg(1), command.Arg(0)); break;
+            case kCmdClearStay: controller->ClearStayPoint(); break;
+            case kCmdIdle:
                 actor->PlayIdle(0.2f, true);
                 setOut();
                 break;
-            case kSetIdleAnim: {
+            case kCmdSetIdleAnim: {
                 const char* name = command.StringArg(0);
                 actor->animationNames[kScriptNameIdle] = name ? name : "";
                 break;
             }
-            case kSetHp: {
+            case kCmdSetHp: {
                 const float value = levelScaling.ScaleHitPoints(static_cast<float>(command.Arg(0)));
                 actor->baseMaxHitPoints = actor->maxHitPoints = value;
                 actor->SetHitPoints(value);
                 break;
             }
-            case kDamage:
+            case kCmdDamage:
                 actor->TakeDamage(static_cast<float>(command.Arg(0)) * 0.01f * actor->maxHitPoints, nullptr, nullptr, 0,
                                   0, 0, nullptr, 0, 0.0f, 0.0f);
                 break;
-            case kSetPos:
+            case kCmdSetPos:
                 if (const Vec3* point = command.VectorArg(0)) actor->PlaceAt(nullptr, nullptr, *point);
                 break;
-            case kSetShiftY: actor->SetShiftYOver(command.FloatArg(0), command.FloatArg(1)); break;
-            case kSetScale: {
+            case kCmdSetShiftY: actor->SetShiftYOver(command.FloatArg(0), command.FloatArg(1)); break;
+            case kCmdSetScale: {
                 const float scale = command.FloatArg(0);
                 actor->SetScale(Vec3{scale, scale, scale});
                 break;
             }
-            case kDie:
+            case kCmdDie:
                 controller->behaviour.reset();
                 ++controller->behaviourGeneration;
                 actor->Die();
                 setOut();
                 return true;
-            case kRemove:
+            case kCmdRemove:
                 controller->behaviour.reset();
                 ++controller->behaviourGeneration;
                 actor->SetOff(true);
                 setOut();
                 return true;
-            case kVisible: actor->disabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
-            case kPlaySound:
+            case kCmdVisible: actor->disabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
+            case kCmdPlaySound:
                 if (const char* file = ScriptNameArg(command, 0); file && ScriptSafeFile(file, actor))
                     actor->PlaySound3D(file, false, static_cast<float>(command.Arg(2)), 1.0f, 1, command.Arg(1), true);
                 break;
-            case kShowDialog:
+            case kCmdShowDialog:
                 if (const char* dialog = ScriptNameArg(command, 0))
                     guiManager.ShowDialogLine(dialog, ScriptSpeakerName(actor), ScriptOwnerFlags(*list));
                 break;
-            case kShowHeadDialog:
+            case kCmdShowHeadDialog:
                 if (const char* line = ScriptNameArg(command, 0)) actor->Say(line);
                 break;
-            case kShowName: actor->showNameLabel = ScriptBoolArg(command, 0) ? 1 : 0; break;
-            case kShowInterjection: actor->questGiver = ScriptBoolArg(command, 0) ? 1 : 0; break;
-            case kWaitForHeadDialog: {
+            case kCmdShowName: actor->showNameLabel = ScriptBoolArg(command, 0) ? 1 : 0; break;
+            case kCmdShowInterjection: actor->questGiver = ScriptBoolArg(command, 0) ? 1 : 0; break;
+            case kCmdWaitForHeadDialog: {
                 const char* line = command.StringArg(0);
                 if (actor->IsSaying(line ? line : "")) return wait();
                 break;
             }
-            case kWaitForDialog: {
+            case kCmdWaitForDialog: {
                 bool blocked;
                 if (const char* dialog = ScriptNameArg(command, 0)) {
                     DialogFlagName(dialog, derived);
@@ -371,19 +362,19 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 if (blocked) return wait();
                 break;
             }
-            case kPlayCamAnim:
+            case kCmdPlayCamAnim:
                 if (const char* path = ScriptNameArg(command, 0); path && location)
                     location->camera.StartPathByName(path, ScriptOwnerFlags(*list), 1);
                 break;
-            case kLookAtObject:
+            case kCmdLookAtObject:
                 if (location)
                     location->FocusCameraOnObject(command.Arg(0), ScriptNameArg(command, 1),
                                                   static_cast<float>(command.Arg(2)) * 0.01f);
                 break;
-            case kShakeCam:
+            case kCmdShakeCam:
                 if (location) location->camera.Shake(command.FloatArg(0), command.FloatArg(1), command.FloatArg(2));
                 break;
-            case kWaitForCamAnim: {
+            case kCmdWaitForCamAnim: {
                 const char* path = ScriptNameArg(command, 0);
                 if (!path) break;
                 CameraStartHookName(path, derived);
@@ -395,7 +386,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 if (blocked) return wait();
                 break;
             }
-            case kClearCamAnimFlags:
+            case kCmdClearCamAnimFlags:
                 if (const char* path = ScriptNameArg(command, 0)) {
                     CameraStartHookName(path, derived);
                     list->SetFlag(derived.c_str(), 0);
@@ -403,7 +394,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                     list->SetFlag(derived.c_str(), 0);
                 }
                 break;
-            case kSetUserCam:
+            case kCmdSetUserCam:
                 if (const char* name = ScriptNameArg(command, 0); name && location) {
                     const CameraPath* path = location->camera.FindPath(name);
                     Vec3 position;
@@ -412,28 +403,28 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                         location->camera.yaw = location->camera.targetYaw = ry;
                 }
                 break;
-            case kVillageAnims: actor->SetMoodSecond(ScriptBoolArg(command, 0), 0.2f); break;
-            case kWeapon:
+            case kCmdVillageAnims: actor->SetMoodSecond(ScriptBoolArg(command, 0), 0.2f); break;
+            case kCmdWeapon:
                 if (const char* code = ScriptNameArg(command, 0)) actor->SetPreferredWeaponName(code);
                 break;
-            case kAddWeapon:
+            case kCmdAddWeapon:
                 if (const char* file = ScriptNameArg(command, 0); file && ScriptSafeFile(file, actor))
                     actor->TakeItemByName(file, true);
                 break;
-            case kRemoveActiveWeapon: actor->DropWielded(); break;
-            case kMotion: gameSpeed = static_cast<double>(command.Arg(0)) * 0.01; break;
-            case kUpdateAlways: actor->alwaysUpdate = ScriptBoolArg(command, 0) ? 1 : 0; break;
-            case kBlockBegin:
-            case kBlockEnd: list->MarkBlock(command.Code()); break;
-            case kRandomBegin: {
+            case kCmdRemoveActiveWeapon: actor->DropWielded(); break;
+            case kCmdMotion: gameSpeed = static_cast<double>(command.Arg(0)) * 0.01; break;
+            case kCmdUpdateAlways: actor->alwaysUpdate = ScriptBoolArg(command, 0) ? 1 : 0; break;
+            case kCmdBlockBegin:
+            case kCmdBlockEnd: list->MarkBlock(command.Code()); break;
+            case kCmdRandomBegin: {
                 ++list->step;
-                const int end = list->FindCode(list->step, kRandomEnd);
+                const int end = list->FindCode(list->step, kCmdRandomEnd);
                 if (list->step >= end) break;
                 list->step = static_cast<int16_t>(RandomInt(list->step, end - 1));
                 list->pendingJump = static_cast<int16_t>(end + 1);
                 continue;
             }
-            case kFx:
+            case kCmdFx:
                 if (const char* file = ScriptNameArg(command, 0); file && ScriptSafeFile(file, actor))
                     ScriptPlaceEffect(actor, file, command.FloatArg(1), command.VectorArg(2));
                 break;

@@ -176,10 +176,9 @@ TEST_F(BehaviourTest, TheStayPointIsRolledAndWalkedBackTo) {
     RouteMap m(location, {"a...b"});
     ScriptedActor* actor = Add(m, 'a');
     AiController* ai = actor->aiController;
-    constexpr int kStay = 30;
-    Give(actor, MakeList({{kStay, 0, behaviour_test::Bits(40.0f)}}));
+    Give(actor, MakeList({{kCmdStay, 0, behaviour_test::Bits(40.0f)}}));
     EXPECT_FALSE(ai->stayPoint) << "probability 0 with a stay chance of 0";
-    Give(actor, MakeList({{kStay, 100, behaviour_test::Bits(40.0f)}}));
+    Give(actor, MakeList({{kCmdStay, 100, behaviour_test::Bits(40.0f)}}));
     ASSERT_TRUE(ai->stayPoint);
     EXPECT_FLOAT_EQ(ai->stayDistance, 40.0f);
     const Vec3 home = *ai->stayPoint;
@@ -209,8 +208,7 @@ TEST_F(BehaviourTest, CommandersAreFoundAndForgottenWhenGone) {
     ScriptedActor* soldier = Add(m, 'a');
     ScriptedActor* chief = Add(m, 'c', kSideEnemy1);
     AiController* ai = soldier->aiController;
-    constexpr int kSetCommander = 26;
-    Give(soldier, MakeList({{kSetCommander, static_cast<int32_t>(kSideEnemy1), behaviour_test::Bits(30.0f), 0}}));
+    Give(soldier, MakeList({{kCmdSetCommander, static_cast<int32_t>(kSideEnemy1), behaviour_test::Bits(30.0f), 0}}));
     EXPECT_EQ(ai->commanderSides, static_cast<uint32_t>(kSideEnemy1));
     EXPECT_TRUE(ai->FollowCommander()) << "found among its sides";
     EXPECT_EQ(ai->commanderId, chief->id);

@@ -21,10 +21,6 @@ using behaviour_test::Row;
 using behaviour_test::ScriptedActor;
 using route_test::RouteMap;
 
-constexpr int kAnim = 1, kWalkToPoint = 6, kWalkSpeed = 13, kJumpToLabel = 19, kLabel = 20, kWait = 21,
-              kSetFlag = 22, kWaitForFlag = 23, kSensitive = 29, kDie = 39, kPlaySound = 42, kAddWeapon = 57,
-              kBlockBegin = 61, kBlockEnd = 62, kRandomBegin = 63, kRandomEnd = 64, kFx = 65;
-
 // A list that starts nothing runs through in one call; loop count 0 runs it again every frame, n
 // runs it n times and then drops it.
 TEST_F(BehaviourTest, LoopCountsRunPassesUntilTheListIsDropped) {
@@ -36,7 +32,7 @@ TEST_F(BehaviourTest, LoopCountsRunPassesUntilTheListIsDropped) {
     };
     for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{0, -1}}) {
         SCOPED_TRACE(c.loops);
-        Give(actor, MakeList({{kSetFlag, 0, 1, 0, "seen"}, {kLabel, 4}}, c.loops));
+        Give(actor, MakeList({{kCmdSetFlag, 0, 1, 0, "seen"}, {kCmdLabel, 4}}, c.loops));
         AiController* ai = actor->aiController;
         int dropped = ai->behaviour ? -1 : 0;
         for (int frame = 1; frame <= 6 && dropped < 0; ++frame) {
@@ -57,9 +53,9 @@ TEST_F(BehaviourTest, AWalkingRouteGoesRoundAndRound) {
     RouteMap m(location, {"a...b", ".....", "c...."});
     ScriptedActor* actor = Add(m, 'a');
     const Vec3 a = m.Centre('a'), b = m.Centre('b'), c = m.Centre('c');
-    Give(actor, MakeList({{kWalkToPoint, 0, 0, 0, nullptr, &b},
-                          {kWalkToPoint, 0, 0, 0, nullptr, &c},
-                          {kWalkToPoint, 0, 0, 0, nullptr, &a}},
+    Give(actor, MakeList({{kCmdWalkToPoint, 0, 0, 0, nullptr, &b},
+                          {kCmdWalkToPoint, 0, 0, 0, nullptr, &c},
+                          {kCmdWalkToPoint, 0, 0, 0, nullptr, &a}},
                          0));
     ASSERT_TRUE(actor->actionState & Actor::kActionWalking);
     EXPECT_TRUE(actor->actionState & AiController::kStateScripted);
@@ -91,15 +87,15 @@ TEST_F(BehaviourTest, JumpsAndRandomBlocks) {
     };
     const Case kCases[] = {
         {"probability 100 always jumps",
-         {{kJumpToLabel, 7, 0, 100}, {kWalkSpeed, 11}, {kLabel, 7}, {kSensitive, Bits(0.5f)}},
+         {{kCmdJumpToLabel, 7, 0, 100}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}, {kCmdSensitive, Bits(0.5f)}},
          70},
-        {"probability 0 never does", {{kJumpToLabel, 7, 0, 0}, {kWalkSpeed, 11}, {kLabel, 7}}, 11},
-        {"a missing label goes on", {{kJumpToLabel, 8, 0, 100}, {kWalkSpeed, 11}, {kLabel, 7}}, 11},
+        {"probability 0 never does", {{kCmdJumpToLabel, 7, 0, 0}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}}, 11},
+        {"a missing label goes on", {{kCmdJumpToLabel, 8, 0, 100}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}}, 11},
         {"a random begin without an end skips one command",
-         {{kRandomBegin}, {kWalkSpeed, 11}, {kSensitive, Bits(0.5f)}},
+         {{kCmdRandomBegin}, {kCmdWalkSpeed, 11}, {kCmdSensitive, Bits(0.5f)}},
          70},
         {"a block of one runs it and goes on after its end",
-         {{kRandomBegin}, {kWalkSpeed, 22}, {kRandomEnd}, {kSensitive, Bits(0.5f)}},
+         {{kCmdRandomBegin}, {kCmdWalkSpeed, 22}, {kCmdRandomEnd}, {kCmdSensitive, Bits(0.5f)}},
          22},
     };
     for (const Case& c : kCases) {
@@ -118,8 +114,8 @@ TEST_F(BehaviourTest, JumpsAndRandomBlocks) {
     for (int i = 0; i < 300; ++i) {
         actor->moveSpeeds[0] = 70.0f;
         actor->aiController->sensitivity = 1.0f;
-        Give(actor, MakeList({{kRandomBegin}, {kWalkSpeed, 11}, {kWalkSpeed, 22}, {kWalkSpeed, 33}, {kRandomEnd},
-                              {kSensitive, Bits(0.5f)}}));
+        Give(actor, MakeList({{kCmdRandomBegin}, {kCmdWalkSpeed, 11}, {kCmdWalkSpeed, 22}, {kCmdWalkSpeed, 33}, {kCmdRandomEnd},
+                              {kCmdSensitive, Bits(0.5f)}}));
         ++picked[actor->moveSpeeds[0]];
         ASSERT_FLOAT_EQ(actor->aiController->sensitivity, 0.5f);
     }
@@ -130,7 +126,7 @@ TEST_F(BehaviourTest, JumpsAndRandomBlocks) {
 TEST_F(BehaviourTest, AnimationsTakeTimeUnlessEndless) {
     RouteMap m(location, {"a...."});
     ScriptedActor* actor = Add(m, 'a');
-    Give(actor, MakeList({{kAnim, 0, -1, 1, "dance"}, {kWalkSpeed, 11}, {kAnim, 0, 2, 2, "bow"}, {kWalkSpeed, 22}}));
+    Give(actor, MakeList({{kCmdAnim, 0, -1, 1, "dance"}, {kCmdWalkSpeed, 11}, {kCmdAnim, 0, 2, 2, "bow"}, {kCmdWalkSpeed, 22}}));
     EXPECT_EQ(actor->Shown(), (std::vector<std::string>{"dance", "bow"})) << "the endless one goes on at once";
     EXPECT_FLOAT_EQ(actor->moveSpeeds[0], 11.0f);
     EXPECT_EQ(actor->idleChangeLock, 1);
@@ -144,7 +140,7 @@ TEST_F(BehaviourTest, AnimationsTakeTimeUnlessEndless) {
 TEST_F(BehaviourTest, WaitsTakeTheirTimeAndFlagsWithoutOwnerPass) {
     RouteMap m(location, {"a...."});
     ScriptedActor* actor = Add(m, 'a');
-    Give(actor, MakeList({{kWaitForFlag, 0, 1, 0, "gate"}, {kWait, 0, Bits(0.5f), Bits(0.5f)}, {kWalkSpeed, 11}}));
+    Give(actor, MakeList({{kCmdWaitForFlag, 0, 1, 0, "gate"}, {kCmdWait, 0, Bits(0.5f), Bits(0.5f)}, {kCmdWalkSpeed, 11}}));
     EXPECT_EQ(actor->actionState & Actor::kActionWaiting, Actor::kActionWaiting)
         << "no owner event: the flag reads as expected";
     Step(7);
@@ -158,12 +154,12 @@ TEST_F(BehaviourTest, WaitsTakeTheirTimeAndFlagsWithoutOwnerPass) {
 TEST_F(BehaviourTest, AnInterruptedListResumesAfterItsBlockBegin) {
     RouteMap m(location, {"a...."});
     ScriptedActor* actor = Add(m, 'a');
-    Give(actor, MakeList({{kAnim, 0, 1, 1, "stretch"},
-                          {kBlockBegin},
-                          {kAnim, 0, 1, 1, "first"},
-                          {kAnim, 0, 1, 1, "second"},
-                          {kBlockEnd},
-                          {kAnim, 0, 1, 1, "last"}}));
+    Give(actor, MakeList({{kCmdAnim, 0, 1, 1, "stretch"},
+                          {kCmdBlockBegin},
+                          {kCmdAnim, 0, 1, 1, "first"},
+                          {kCmdAnim, 0, 1, 1, "second"},
+                          {kCmdBlockEnd},
+                          {kCmdAnim, 0, 1, 1, "last"}}));
     Step(4);  // stretch ends, first begins
     Step(4);  // first ends, second begins
     EXPECT_EQ(actor->Shown(), (std::vector<std::string>{"stretch", "first", "second"}));
@@ -182,7 +178,7 @@ TEST_F(BehaviourTest, AListThatNeverTakesTimeStopsAtTheBoundAndGoesOnNextFrame) 
     RouteMap m(location, {"a...."});
     ScriptedActor* actor = Add(m, 'a');
     LogCapture log;
-    Give(actor, MakeList({{kLabel, 1}, {kSetFlag, 0, 1, 0, "spin"}, {kJumpToLabel, 1, 0, 100}, {kWalkSpeed, 11}}));
+    Give(actor, MakeList({{kCmdLabel, 1}, {kCmdSetFlag, 0, 1, 0, "spin"}, {kCmdJumpToLabel, 1, 0, 100}, {kCmdWalkSpeed, 11}}));
     AiController* ai = actor->aiController;
     ASSERT_TRUE(ai->behaviour);
     EXPECT_TRUE(ai->behaviour->waiting);
@@ -203,10 +199,10 @@ TEST_F(BehaviourTest, FileNamesFromOutsideTheDataFoldersAreRefused) {
     ScriptedActor* actor = Add(m, 'a');
     LogCapture log;
     for (int pass = 0; pass < 2; ++pass)
-        Give(actor, MakeList({{kFx, 0, 0, 0, "../../etc/passwd"},
-                              {kPlaySound, 0, 0, 500, "/etc/passwd"},
-                              {kAddWeapon, 0, 0, 0, "..\\..\\x.weapon"},
-                              {kWalkSpeed, 11}}));
+        Give(actor, MakeList({{kCmdFx, 0, 0, 0, "../../etc/passwd"},
+                              {kCmdPlaySound, 0, 0, 500, "/etc/passwd"},
+                              {kCmdAddWeapon, 0, 0, 0, "..\\..\\x.weapon"},
+                              {kCmdWalkSpeed, 11}}));
     EXPECT_FLOAT_EQ(actor->moveSpeeds[0], 11.0f) << "the list goes on";
     EXPECT_TRUE(actor->carriedItems.count == 0 && !actor->wieldedWeapon);
     const std::string text = LogCapture::Text();
@@ -220,7 +216,7 @@ TEST_F(BehaviourTest, FileNamesFromOutsideTheDataFoldersAreRefused) {
 TEST_F(BehaviourTest, DyingEndsTheCallAndTheList) {
     RouteMap m(location, {"a...."});
     ScriptedActor* actor = Add(m, 'a');
-    Give(actor, MakeList({{kDie}, {kWalkSpeed, 11}}, 0));
+    Give(actor, MakeList({{kCmdDie}, {kCmdWalkSpeed, 11}}, 0));
     EXPECT_FALSE(actor->aiController->behaviour);
     EXPECT_FLOAT_EQ(actor->moveSpeeds[0], 70.0f);
     EXPECT_TRUE(actor->actionState & (Actor::kActionDying | Actor::kActionDead));
