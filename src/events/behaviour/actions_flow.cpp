@@ -8,6 +8,7 @@
 #include "app/shell/developer_mode.h"
 #include "characters/actor.h"
 #include "events/behaviour/action_declarations.h"
+#include "events/behaviour/action_param.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+constexpr uint32_t kBehaviourPointIdBit = 1u << 16;  // argument 1 holds a point id; shifted by the index
 constexpr const char* kOwnerLabel = "Owner Id  (or -1=from_event; -2=hero; <-2 = GLOBAL)";
 
 // The order of the group, which is the editor's list.
@@ -69,15 +71,22 @@ BehaviourManager* Manager(Location* location) { return location ? location->beha
 // In developer mode the game-flow actions act only while a game runs (a current location exists).
 bool GameFlowAllowed() { return !developerMode || gameSession.currentLocation; }
 
-int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*,
-                 FlagSet*, BehaviourElement* element, int*) {
+int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, EventPointList* points,
+                 EventPointList* parentPoints, FlagSet*, BehaviourElement* element, int*) {
     const int32_t ownerId = GetParamObject(in, 0);
     if (ownerId == 0) return 0;
     GameObject* owner = ResolveObject(ownerId, location, element);
     const BehaviourCommandList* list = GetParamBehaviour(in, 1);
     if (!list || (!owner && ownerId >= -2)) return 1;
-    // The commands carry no typed arguments yet, so no point argument is turned into a position.
     BehaviourCommandList* copy = list->Clone();
+    // Points are given as ids of the event's points; the actor walks to positions.
+    for (BehaviourCommand& command : copy->commands)
+        for (int i = 0; i < 3; ++i) {
+            if (!(command.flags & (kBehaviourPointIdBit << i))) continue;
+            Vec3 position;
+            if (ResolvePoint(position, command.Arg(i), points, parentPoints, location))
+                command.SetPointVector(i, position);
+        }
     // The copy waits on and sets the flags of the event that gave it.
     copy->ownerEvent = element ? element->OwningEvent() : nullptr;
     if (owner) {
