@@ -773,7 +773,7 @@ public:
     float speechTimeLeft = 0.0f;
     int32_t speechVoice = 0;
     std::string speechKey;
-    bool RunBehaviourScript() { return false; }    // stand-in until the behaviour scripts land
+    bool RunBehaviourScript();                     // the AI's list with behaviourScriptOut (behaviour_interpreter.cpp)
     // The low-life floor and its event, then the base setter; the hero's hit-point alert (actor_damage.cpp).
     void SetHitPoints(float value) override;
     // Stand-ins until the active skills, the spell choice, the helpers and the portal land (the skill

@@ -257,7 +257,7 @@ bool Actor::Attack(DynamicObject* target, bool keepDistance, bool noDamage, bool
         if (!keepDistance) {
             if (target->walker && target->walker->triangle && WalkToObject(target, 35)) {
                 SetActionState(actionState | kActionApproaching);
-                if (aiController) aiController->OnApproachStarted();
+                if (aiController) aiController->OnApproachStarted(target);
                 return true;
             }
             if (outOfReach) *outOfReach = true;
@@ -334,7 +334,7 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
         if (attackFlags & kAttackExtraHit) CallByName("START_EXTRA_HIT");
         wieldedWeapon->CallByName("START_ATTACK");
         if (attackFlags & kAttackExtraHit) wieldedWeapon->CallByName("START_EXTRA_HIT");
-        if (aiController) aiController->OnAttackStarted();
+        if (aiController) aiController->OnAttackStarted(DistanceTo(target));
     } else {
         order = Order{};
         order.kind = kOrderAttack;
@@ -631,7 +631,7 @@ bool Actor::KeepAttackDistance(DynamicObject* target, float range, float delay, 
         order.kind = kOrderKeepDistance;
         order.targetId = target->id;
         SetActionState(actionState | kActionApproaching);
-        if (aiController) aiController->OnApproachStarted();
+        if (aiController) aiController->OnApproachStarted(target);
         return true;
     }
     if (delay < 1.0f && gap > range) return false;

@@ -196,7 +196,7 @@ AiController* AiController::Clone(Actor* newOwner) const {
 
 void AiController::Update(float seconds) {
     thinkTime += seconds;
-    if (behaviour && behaviour->waiting) RunBehaviour(false);
+    if (behaviour && behaviour->waiting) RunBehaviour();
     // An interval of 0 (or one that did not parse) thinks every frame: a modulo by it would be NaN.
     if (!(updateInterval > 0.0f)) {
         const float elapsed = thinkTime;
@@ -227,7 +227,7 @@ void AiController::Think(float seconds) {
     if (noReturnTime != 0.0f) noReturnTime = std::max(0.0f, noReturnTime - seconds);
     const bool busy = (state & kBusy) != 0;
     const auto runList = [&] {
-        if (behaviour && !(state & kStateScripted) && !busy) RunBehaviour(false);
+        if (behaviour && !(state & kStateScripted) && !busy) RunBehaviour();
     };
     if (off || gameSession.aiOff) {
         runList();
@@ -248,12 +248,12 @@ void AiController::Think(float seconds) {
     if (!(state & kStateScripted) && (ReturnToStay() || FollowCommander())) return;
     if (enemySides != 0 && quietTime > waitTime) {
         if (DynamicObject* enemy = FindEnemy(reduced)) {
-            Engage(enemy, reduced, reduced, reduced);
+            Engage(enemy, reduced, reduced);
             return;
         }
     }
     if (state & kStateScripted) return;
-    if ((state & (kStateIdle | kStateBored | kStateLurking)) && RunBehaviour(false)) return;
+    if ((state & (kStateIdle | kStateBored | kStateLurking)) && RunBehaviour()) return;
     if ((state & (kStateIdle | kStateBored)) && lurkTime != 0.0f && quietTime > lurkTime && actor->TryLurk(0.2f))
         return;
     if ((state & kStateIdle) && wanderChance != 0.0f && wanderPermitted && actor->idleTime > 2.5f &&
@@ -290,7 +290,7 @@ DynamicObject* AiController::FindEnemy(bool reduced) {
     return nullptr;
 }
 
-bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamage, bool outOfReach) {
+bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamage, bool* outOfReach) {
     if (!actor || !target || target->disabled) return false;
     if (auto* destructible = dynamic_cast<DestructibleObject*>(target); destructible && destructible->aiIgnores)
         return false;
@@ -309,8 +309,7 @@ bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamag
             }
         }
     }
-    bool unreachable = false;
-    actor->Attack(target, keepDistance, noDamage, outOfReach ? &unreachable : nullptr);
+    actor->Attack(target, keepDistance, noDamage, outOfReach);
     targetId = target->id;
     ResetWait(breakTime);
     return true;
@@ -319,8 +318,10 @@ bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamag
 void AiController::SetBehaviour(BehaviourCommandList* list) {
     if (behaviour && actor && (actor->actionState & kStateScripted)) actor->PlayIdle(0.2f, true);
     behaviour.reset(list);
+    ++behaviourGeneration;
+    spinReported = 0;
     if (!behaviour) return;
     if (off == 1) off = 0;
     behaviour->ResetPosition();
-    RunBehaviour(false);
+    RunBehaviour();
 }

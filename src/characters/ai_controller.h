@@ -67,8 +67,8 @@ public:
     void Update(float seconds);
     void Think(float seconds);
     // Attacks the target (through the actor's weapon choice and line of fire); false when nothing
-    // was started.
-    bool Engage(DynamicObject* target, bool keepDistance, bool noDamage, bool outOfReach);
+    // was started. outOfReach (may be null) is set when the target cannot be reached.
+    bool Engage(DynamicObject* target, bool keepDistance, bool noDamage, bool* outOfReach = nullptr);
     // The enemy the search would engage now; null for none.
     DynamicObject* FindEnemy(bool reduced);
 
@@ -80,30 +80,48 @@ public:
     void Save(ChunkWriter& writer) const;
     void Load(Chunk* list);
 
-    // Stand-ins until the reactions land: the entry points the actor's frame and combat call.
+    // --- Reactions to what happens to the actor and around it (ai_reactions.cpp) ---
+    // Refused while off, the AI is off globally or the actor is dead or dying; each asks the hero's
+    // hold skills first.
+    void OnDamaged(GameObject* attacker, float damage);
+    bool TryDamageBack(GameObject* attacker, float damage);
+    void OnActorDied(GameObject* dead);
+    // True when a hit-back or minimum-distance step started.
+    bool OnAttackFinished();
+    bool OnRecoilFinished();
+    void OnAttackStarted(float distance);
+    void OnChaseStep(float distance);
+    void OnApproachStarted(GameObject* target);
+    void OnApproachReached(GameObject* target, int32_t kind);
+    bool ResumeHostileTarget();
+    // Only while the list runs: the list with the out flag; idle when it started nothing.
+    bool RunWhenScripted();
+    // A blocked shot: walks toward the target to see it.
+    void ApproachLastTarget();
+    float AttackPause();
     bool InActiveGroup() const { return false; }
-    void OnChaseStep(float /*distance*/) {}
-    void OnApproachStarted() {}
-    void OnApproachReached(GameObject* /*target*/, int32_t /*kind*/) {}
-    void OnAttackStarted() {}
-    bool OnAttackFinished() { return false; }
-    bool OnRecoilFinished() { return false; }
-    bool RunWhenScripted() { return false; }
-    bool ResumeHostileTarget() { return false; }
-    float AttackPause() { return 0.0f; }
-    void ApproachLastTarget() {}
-    void RerollStay() {}
-    bool TryResurrect() { return false; }     // stand-in until the reactions land
-    bool ReturnToStay() { return false; }     // stand-in until the reactions land
-    bool FollowCommander() { return false; }  // stand-in until the reactions land
-    void EndPossession() {}                   // stand-in until the reactions land
-    void OnDamaged(GameObject* /*attacker*/, float /*damage*/) {}  // stand-in until the reactions land
-    void OnOwnerDeath() {}                    // stand-in until the reactions land
-    Actor* Commander() { return nullptr; }    // stand-in until the reactions land: no commander
-    void SetCommander(GameObject* /*object*/, float /*distance*/) {}  // stand-in until the reactions land
-    void OnActorDied(GameObject* /*dead*/) {}  // stand-in until the reactions land
-    // Runs the behaviour list one step; false when none ran (stand-in until the interpreter lands).
-    bool RunBehaviour(bool /*out*/) { return false; }
+
+    // --- Standing orders (ai_standing_orders.cpp) ---
+    // A non-zero chance or distance replaces the controller's; the point is rolled again.
+    void SetStay(float distance, int32_t chance);
+    void RerollStay() { SetStay(0.0f, 0); }
+    void ClearStayPoint() { stayPoint.reset(); }
+    bool ReturnToStay();
+    void SetCommander(GameObject* object, float distance);
+    // The commander when it still exists; a stale id is cleared.
+    Actor* Commander();
+    bool FollowCommander();
+    bool FindCommander();
+    bool TryResurrect();
+    bool TryResurrectTarget(GameObject* dead);
+    // Enemy sides 0: the actor's own sides (it turns on its own).
+    void BeginPossession(float duration, uint32_t sides);
+    void EndPossession();
+    void OnOwnerDeath();
+
+    // Runs the behaviour list (behaviour_interpreter.cpp); out (may be null) is set to 1 when a
+    // command started or changed the actor's action.
+    bool RunBehaviour(uint8_t* out = nullptr);
 
     static inline uint8_t wanderPermitted = 1;  // the scripts' AiWalking
 
@@ -142,7 +160,23 @@ public:
     float offTime = 0.0f, noReturnTime = 0.0f;
     std::unique_ptr<Vec3> stayPoint;
     std::unique_ptr<Possession> possession;
+    uint32_t behaviourGeneration = 0;  // raised whenever the list is replaced or dropped
+    uint8_t spinReported = 0;          // the list hit the command bound; reported once per list
 };
+
+// What the resurrect spell's magic tells the AI: the chance per think step, the range it casts
+// from, where its approach stops and how far it looks for the dead.
+struct ResurrectReach {
+    float chance = 0.0f, castRange = 0.0f, approachDistance = 0.0f, searchRadius = 0.0f;
+};
+// False when the spell tells none (stand-in until the resurrect magic lands: none does).
+bool ResurrectSpellReach(const Spell* spell, ResurrectReach* out);
+
+// Runs the controller's behaviour list until a command takes time or waits; false without a list,
+// while the location's scripts are halted, or when the list waits for a condition.
+bool RunBehaviourScript(AiController* controller, uint8_t* out);
+// Commands one call runs at most: a list that only jumps back would otherwise never return.
+constexpr int kBehaviourCommandBound = 10000;
 
 // The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level
 // number and flags; null for none. Stand-in until characters track their ground object: none.

@@ -38,6 +38,15 @@ void Skill::CallAttackDamageHook(Skill* skill, Actor* /*actor*/, Actor* /*target
     if (skill) TraceStandIn("Skill::CallAttackDamageHook");
 }
 
+bool Skill::CallHoldHook(Skill* skill, Actor* /*actor*/, int32_t /*eventBit*/) {
+    if (skill) TraceStandIn("Skill::CallHoldHook");
+    return false;
+}
+
+void Skill::CallAiEventHook(Skill* skill, Actor* /*actor*/, float* /*chaseLimit*/) {
+    if (skill) TraceStandIn("Skill::CallAiEventHook");
+}
+
 void Skill::CallMissileCreatedHook(Skill* skill, Missile* /*missile*/) {
     if (skill) TraceStandIn("Skill::CallMissileCreatedHook");
 }

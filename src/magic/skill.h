@@ -36,6 +36,11 @@ public:
     // Hook kind 0x100: may change a hit's damage and resist; false cancels the hit.
     static bool CallDamageTakenHook(Skill* skill, Actor* actor, DynamicObject* attacker, uint32_t damageFlags,
                                     float* damage, float* resist);
+    // Hook kind 4: may hold back an AI reaction (the event bit); true cancels it. Hook kind 0x400:
+    // may change an AI's chase limit. Stand-ins until the skills land: nothing held, nothing changed.
+    static constexpr int32_t kAiHoldHookKind = 4, kAiEventHookKind = 0x400;
+    static bool CallHoldHook(Skill* skill, Actor* actor, int32_t eventBit);
+    static void CallAiEventHook(Skill* skill, Actor* actor, float* chaseLimit);
     int32_t id = 0;
 
     // --- Stand-ins until the skills land: what the skill window and the HUD read ---

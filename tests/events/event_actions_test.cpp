@@ -136,8 +136,33 @@ TEST_F(EventActions, BehavioursGoToActorsOrToGlobalSlots) {
     EXPECT_EQ(Run(SetBehaviour(-1, "flee", event)), 1);
     EXPECT_STREQ(FirstCommand(Behaviour(guard)), "flee");
     EXPECT_EQ(Run(Action("ClearBehaviour", {guard->id})), 1);
-    ASSERT_NE(Behaviour(guard), nullptr);
-    EXPECT_TRUE(Behaviour(guard)->commands.empty()) << "an empty list drops the behaviour";
+    EXPECT_EQ(Behaviour(guard), nullptr) << "an empty list runs out at once and drops the behaviour";
+}
+
+// A copy's point ids become positions of the event's points; an id that names none stays an id.
+TEST_F(EventActions, BehaviourPointsBecomePositions) {
+    event_fixture::TestActor* walker = Place({0, 0, 0});
+    GiveController(walker);
+    BehaviourEvent* event = Condition("OnLoad", {});
+    EventPoint point;
+    point.id = 7;
+    point.SetBase({10.0f, 0.0f, 20.0f});
+    event->points.points.push_back(point);
+    BehaviourAction* action = SetBehaviour(walker->id, "WALK_TO_POINT", event);
+    BehaviourCommandList* list = GetParamBehaviour(&action->in, 1);
+    constexpr uint32_t kPointIdBit = 1u << 16;
+    list->commands[0] = BehaviourCommand(kCmdSetPos);
+    list->commands[0].flags |= kPointIdBit;
+    list->commands[0].SetArg(0, 100000 + 7);
+    BehaviourCommand& unknown = list->commands.emplace_back(kCmdRotToPoint);
+    unknown.flags |= kPointIdBit;
+    unknown.SetArg(0, 100000 + 8);
+    EXPECT_EQ(Run(action), 1);
+    EXPECT_FLOAT_EQ(walker->position.x, 10.0f) << "SET_POS moved it to the point";
+    EXPECT_FLOAT_EQ(walker->position.z, 20.0f);
+    ASSERT_NE(Behaviour(walker), nullptr);
+    EXPECT_EQ(Behaviour(walker)->commands.back().VectorArg(0), nullptr);
+    EXPECT_EQ(list->commands[0].VectorArg(0), nullptr) << "the event's own list keeps its ids";
 }
 
 TEST_F(EventActions, FlagsAreSetAndAwaited) {

@@ -5,14 +5,17 @@
 // gateway.
 // Nothing happens without a hero there, so the location's other users see no difference.
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "characters/behaviour_command.h"
+#include "characters/dynamic_object.h"
 #include "demo_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 
 namespace {
@@ -137,6 +140,48 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
     }
     lever->AfterLoad();
+    // The goblin's round: on loading, a looping walk over three points near where it stands and
+    // back, with a short rest at each.
+    DynamicObject* goblin = nullptr;
+    for (DynamicObject* object : location.dynamicObjects->objects)
+        if (object->fileName == "goblin.actor") goblin = object;
+    if (goblin) {
+        auto* round = new BehaviourEvent;
+        manager.events.push_back(round);
+        round->name = "Goblin round";
+        round->identifiers = &manager.identifiers;
+        auto* walks = new BehaviourCommandList;
+        walks->loopCount = 0;  // endless
+        const float offsets[][2] = {{70.0f, 0.0f}, {70.0f, 70.0f}, {0.0f, 70.0f}, {0.0f, 0.0f}};
+        int id = 4;
+        for (const auto& offset : offsets) {
+            const float x = goblin->position.x + offset[0], z = goblin->position.z + offset[1];
+            EventPoint at;
+            at.id = id;
+            at.SetBase({x, location.TerrainHeightAt(x, z), z});
+            round->points.points.push_back(at);
+            BehaviourCommand& walk = walks->commands.emplace_back(kCmdWalkToPoint);
+            walk.name = BehaviourCommandName(kCmdWalkToPoint);
+            walk.flags |= 1u << 16;  // argument 1 is a point id
+            walk.SetArg(0, kParentPoint + id++);
+            BehaviourCommand& rest = walks->commands.emplace_back(kCmdWait);
+            rest.name = BehaviourCommandName(kCmdWait);
+            const float seconds[2] = {0.5f, 1.5f};
+            for (int i = 0; i < 2; ++i) {
+                int32_t word;
+                std::memcpy(&word, &seconds[i], sizeof word);
+                rest.SetArg(i + 1, word);
+            }
+        }
+        declared = Declare(*round, actionRegistry.conditions, "OnLoad", {}) && declared;
+        auto* action = new BehaviourAction;
+        round->actions.push_back(action);
+        action->parent = round;
+        action->name = "Walk the round";
+        action->identifiers = &manager.identifiers;
+        declared = Declare(*action, actionRegistry.actions, "SetBehaviour", {goblin->id, walks}) && declared;
+        round->AfterLoad();
+    }
     if (!declared) {
         error = "an event function of the demo is not registered";
         return false;
