@@ -119,7 +119,7 @@ bool Actor::Follow(DynamicObject* target, float distance, int32_t bits, int32_t 
     order.distance = distance;
     order.parameter = within;
     SetActionState(actionState | kActionApproaching);
-    if (aiController) aiController->OnApproachStarted();
+    if (aiController) aiController->OnApproachStarted(target);
     return true;
 }
 
@@ -135,7 +135,7 @@ bool Actor::WalkOrder(const Vec3& point, float distance) {
     order.point = point;
     order.distance = distance;
     SetActionState(actionState | kActionApproaching);
-    if (aiController) aiController->OnApproachStarted();
+    if (aiController) aiController->OnApproachStarted(nullptr);
     return true;
 }
 

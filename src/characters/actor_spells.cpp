@@ -144,7 +144,7 @@ bool Actor::CastSelectedSpell(GameObject* target, const Vec3* point, const Vec3*
     if (!walking) order.kind = 0;
     if (order.kind != 0) {
         SetActionState(actionState + kActionApproaching);
-        if (aiController) aiController->OnApproachStarted();
+        if (aiController) aiController->OnApproachStarted(object);
     } else {
         PlayIdle(0.2f, true);
     }

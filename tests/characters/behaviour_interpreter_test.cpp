@@ -15,7 +15,6 @@
 namespace {
 
 using behaviour_test::BehaviourTest;
-using behaviour_test::Bits;
 using behaviour_test::MakeList;
 using behaviour_test::Row;
 using behaviour_test::ScriptedActor;
@@ -87,15 +86,15 @@ TEST_F(BehaviourTest, JumpsAndRandomBlocks) {
     };
     const Case kCases[] = {
         {"probability 100 always jumps",
-         {{kCmdJumpToLabel, 7, 0, 100}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}, {kCmdSensitive, Bits(0.5f)}},
+         {{kCmdJumpToLabel, 7, 0, 100}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}, {kCmdSensitive, behaviour_test::Bits(0.5f)}},
          70},
         {"probability 0 never does", {{kCmdJumpToLabel, 7, 0, 0}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}}, 11},
         {"a missing label goes on", {{kCmdJumpToLabel, 8, 0, 100}, {kCmdWalkSpeed, 11}, {kCmdLabel, 7}}, 11},
         {"a random begin without an end skips one command",
-         {{kCmdRandomBegin}, {kCmdWalkSpeed, 11}, {kCmdSensitive, Bits(0.5f)}},
+         {{kCmdRandomBegin}, {kCmdWalkSpeed, 11}, {kCmdSensitive, behaviour_test::Bits(0.5f)}},
          70},
         {"a block of one runs it and goes on after its end",
-         {{kCmdRandomBegin}, {kCmdWalkSpeed, 22}, {kCmdRandomEnd}, {kCmdSensitive, Bits(0.5f)}},
+         {{kCmdRandomBegin}, {kCmdWalkSpeed, 22}, {kCmdRandomEnd}, {kCmdSensitive, behaviour_test::Bits(0.5f)}},
          22},
     };
     for (const Case& c : kCases) {
@@ -115,7 +114,7 @@ TEST_F(BehaviourTest, JumpsAndRandomBlocks) {
         actor->moveSpeeds[0] = 70.0f;
         actor->aiController->sensitivity = 1.0f;
         Give(actor, MakeList({{kCmdRandomBegin}, {kCmdWalkSpeed, 11}, {kCmdWalkSpeed, 22}, {kCmdWalkSpeed, 33}, {kCmdRandomEnd},
-                              {kCmdSensitive, Bits(0.5f)}}));
+                              {kCmdSensitive, behaviour_test::Bits(0.5f)}}));
         ++picked[actor->moveSpeeds[0]];
         ASSERT_FLOAT_EQ(actor->aiController->sensitivity, 0.5f);
     }
@@ -140,7 +139,7 @@ TEST_F(BehaviourTest, AnimationsTakeTimeUnlessEndless) {
 TEST_F(BehaviourTest, WaitsTakeTheirTimeAndFlagsWithoutOwnerPass) {
     RouteMap m(location, {"a...."});
     ScriptedActor* actor = Add(m, 'a');
-    Give(actor, MakeList({{kCmdWaitForFlag, 0, 1, 0, "gate"}, {kCmdWait, 0, Bits(0.5f), Bits(0.5f)}, {kCmdWalkSpeed, 11}}));
+    Give(actor, MakeList({{kCmdWaitForFlag, 0, 1, 0, "gate"}, {kCmdWait, 0, behaviour_test::Bits(0.5f), behaviour_test::Bits(0.5f)}, {kCmdWalkSpeed, 11}}));
     EXPECT_EQ(actor->actionState & Actor::kActionWaiting, Actor::kActionWaiting)
         << "no owner event: the flag reads as expected";
     Step(7);
