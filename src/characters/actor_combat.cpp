@@ -3,6 +3,7 @@
 // damage of a hit with its extra-hit and stun chances, aim, reach, reloading, keeping a ranged
 // fighter at its distance and waiting between attacks.
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
@@ -258,8 +259,9 @@ bool Actor::Attack(DynamicObject* target, bool keepDistance, bool noDamage, bool
     }
     if (targetActor && Rolls(Attribute(kAttrExtraHit, 0.0f))) attackFlags |= kAttackExtraHit;
     Weapon* weapon = AsWeapon(wieldedWeapon);
-    const float fixedAngle = weapon && weapon->missile ? weapon->missile->aimAngles[attackFlags & kAttackExtended ? 1 : 0]
-                                                       : 0.0f;
+    const Missile* missile = weapon ? weapon->missile.get() : nullptr;
+    const float fixedAngle =
+        missile ? (attackFlags & kAttackExtended ? missile->farLaunchAngle : missile->launchAngle) : 0.0f;
     if (fixedAngle != 0.0f) SetAimAngle(fixedAngle, false);
     else AimAtPoint(point, aim, false);
     if (aiController) {
@@ -381,11 +383,14 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
     }
     missile->location = nullptr;
     if (noDamage) {
-        missile->shooterId = 0;
+        missile->ownerId = 0;
+        missile->damage = 0.0f;
     } else {
         Skill* skills[Skill::kScratchSize] = {};
-        missile->skillCount = Skill::Collect(&actor, kHookHit, &actor, skills);
-        for (int32_t i = 0; i < missile->skillCount; ++i) missile->skillIds[i] = skills[i] ? skills[i]->id : 0;
+        const int32_t count = Skill::Collect(&actor, kHookHit, &actor, skills);
+        missile->skillCount = static_cast<uint8_t>(std::clamp(count, 0, 3));
+        for (int32_t i = 0; i < missile->skillCount; ++i)
+            missile->skillIds[i] = static_cast<uint8_t>(skills[i] ? skills[i]->id : 0);
     }
     missile->segmentStart = actor.AimPoint();
     location->dynamicObjects->Add(missile, true);

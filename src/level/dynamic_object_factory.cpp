@@ -168,7 +168,15 @@ DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kin
     }
     if (cloned) return object;
     // The definition is read through the data roots only: names come from level files and saves.
-    if (!IsSafeGamePath(lower) || !object->LoadDefinitionFile(lower.c_str())) {
+    bool loaded = false;
+    try {
+        loaded = IsSafeGamePath(lower) && object->LoadDefinitionFile(lower.c_str());
+    } catch (...) {
+        // A definition that raises its parse error must not leave the half-read object behind.
+        delete object;
+        throw;
+    }
+    if (!loaded) {
         delete object;
         return nullptr;
     }

@@ -1,8 +1,4 @@
 #pragma once
-// The mana shield magic.
+// The mana shield magic. Its hit handler, ManaShieldHit, lives with the other hit effects.
 
-class Actor;
-
-// The shield's hit handler ("OnManaShieldHit"): the shielded actor answers the attacker with the
-// record's effects. Stand-in until the mana shield lands: nothing happens.
-void ManaShieldHit(Actor* shielded, Actor* attacker, void* record);
+#include "magic/hit_effects.h"

@@ -33,7 +33,7 @@ public:
         copy->CopyFrom(*this);
         return copy;
     }
-    bool Launch(const Vec3&, const Vec3& to, int32_t, int32_t) override {
+    bool Launch(const Vec3&, const Vec3& to, DynamicObject*, Actor*) override {
         launches.push_back(to);
         return launchAnswer;
     }

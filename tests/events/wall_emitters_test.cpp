@@ -31,11 +31,12 @@ public:
     GameObject* Clone() override {
         auto* copy = new FakeShot;
         copy->CopyFrom(*this);
-        copy->speed = speed;
+        copy->speedMin = speedMin;
+        copy->speedMax = speedMax;
         return copy;
     }
-    bool Launch(const Vec3& from, const Vec3& to, int32_t, int32_t shooter) override {
-        wallLaunches.push_back({from, to, angle, shooter});
+    bool Launch(const Vec3& from, const Vec3& to, DynamicObject*, Actor* shooter) override {
+        wallLaunches.push_back({from, to, launchAngle, shooter ? shooter->id : 0});
         return wallLaunchAnswer;
     }
 };
@@ -130,7 +131,7 @@ TEST_F(WallEmitterTest, WithoutActorsMissilesHitTheGroundAroundTheWall) {
     ASSERT_TRUE(ShapeTerrain(location, 8, 8, [](float x, float z) { return 0.5f * x - 0.25f * z; }));
     location.dynamicObjects->SetGrid(4, 4);
     FakeShot prototype;
-    prototype.speed = 100.0f;
+    prototype.speedMin = prototype.speedMax = 100.0f;
     auto* emitter = new WallMissileEmitter;
     emitter->Setup({0.0f, 5.0f, 0.0f}, 60.0f, 50.0f, &prototype, 0.1f);
     InView(emitter, missiles)->damageKind = 4;
@@ -150,14 +151,13 @@ TEST_F(WallEmitterTest, WithoutActorsMissilesHitTheGroundAroundTheWall) {
     EXPECT_LT(low, kShots * 3 / 10);
     for (DynamicObject* object : location.dynamicObjects->objects) {
         auto* shot = static_cast<FakeShot*>(object);
-        EXPECT_EQ(shot->positionFix[0], 1);
-        EXPECT_EQ(shot->positionFix[1], 1);
-        EXPECT_EQ(shot->weaponType, static_cast<int32_t>(TargetKindBit(4)));
-        EXPECT_EQ(shot->origin.y, 5.0f);
-        EXPECT_GE(shot->angle, 1.0f - 1e-4f);  // 10 x 0.1
-        EXPECT_LE(shot->angle, 54.0f + 1e-4f);  // 60 x 0.9
-        EXPECT_GE(shot->speed, 60.0f - 1e-3f);
-        EXPECT_LE(shot->speed, 120.0f + 1e-3f);
+        EXPECT_EQ(shot->launchFlags, 1);
+        EXPECT_EQ(shot->damageKind, TargetKindBit(4));
+        EXPECT_EQ(shot->segmentStart.y, 5.0f);
+        EXPECT_GE(shot->launchAngle, 1.0f - 1e-4f);  // 10 x 0.1
+        EXPECT_LE(shot->launchAngle, 54.0f + 1e-4f);  // 60 x 0.9
+        EXPECT_GE(shot->speedMin, 60.0f - 1e-3f);
+        EXPECT_LE(shot->speedMin, 120.0f + 1e-3f);
     }
 }
 
@@ -178,8 +178,7 @@ TEST_F(WallEmitterTest, MissilesAimAtAnActorOrFallBackToTheGround) {
     EXPECT_EQ(wallLaunches[0].shooter, actor->id);
     ASSERT_EQ(location.dynamicObjects->objects.size(), 2u);
     auto* shot = static_cast<FakeShot*>(location.dynamicObjects->objects[1]);
-    EXPECT_EQ(shot->positionFix[0], 0);
-    EXPECT_EQ(shot->positionFix[1], 1);
+    EXPECT_EQ(shot->launchFlags, 1);
     EXPECT_EQ(shot->targetMask, 16u);
 
     wallLaunchAnswer = false;

@@ -52,6 +52,8 @@
 #include "level/dynamic_object_tree.h"
 #include "level/building.h"
 #include "level/path_buffer.h"
+#include "magic/hit_handler_table.h"
+#include "magic/missile.h"
 #include "magic/spell_description.h"
 #include "models/model_effect_library.h"
 #include "models/skeletal/edge_mesh.h"
@@ -222,7 +224,9 @@ void StartGameServices() {
     RegisterCharacterKinds();
     RegisterEventObjectKinds();
     RegisterItemKinds();
+    RegisterMagicKinds();
     RegisterActorMessages();
+    BuildHitHandlerTables();
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");
@@ -279,6 +283,7 @@ void StopGameServices() {
     PrototypeCache::ClearAll();
     ClearStunEffects();
     ReleaseActorMessages();
+    DestroyHitHandlerTables();
     effectLibrary.Clear();
     globalFlags.Destroy();
     // The quests point into the flags just destroyed: they go too, and the next start reads the

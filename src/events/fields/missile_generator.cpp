@@ -122,7 +122,7 @@ bool MissileGenerator::Spawn(float /*elapsedSeconds*/) {
     if (!shot) return false;
     shot->SetLocation(owner);
     if (missileScale != 0.0f) shot->fxScale = missileScale;
-    if (angle != 0.0f) shot->angle = angle;
+    if (angle != 0.0f) shot->launchAngle = angle;
     Vec3 aim = point2;
     if (spread != 0.0f) {
         aim.x += RandomWhole(-spread, spread);
@@ -133,14 +133,14 @@ bool MissileGenerator::Spawn(float /*elapsedSeconds*/) {
         if (!FindTarget(aim, failed)) return !failed;
     }
     if (missileLife != 0.0f) shot->maxLife = missileLife;
-    if (speed != 0.0f) shot->speed = shot->currentSpeed = speed;
-    if (!owner || !owner->dynamicObjects || !shot->Launch(point1, aim, 0, 0)) return true;
-    shot->origin = point1;
+    if (speed != 0.0f) shot->speedMin = shot->speedMax = speed;
+    if (!owner || !owner->dynamicObjects || !shot->Launch(point1, aim, nullptr, nullptr)) return true;
+    shot->segmentStart = point1;
     shot->SetLocation(nullptr);
     Missile* missile = shot.release();
     owner->dynamicObjects->Add(missile, true);
     missile->updateFlags |= 0x1 | 0x2;
-    missile->weaponType = 0;
+    missile->damageKind = 0;
     missile->targetMask = static_cast<uint32_t>(targetMask);
     missile->damage = damage;
     return true;

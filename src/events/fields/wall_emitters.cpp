@@ -40,9 +40,6 @@ DynamicObject* WallOwnerOf(DynamicObjectManager& objects, int32_t ownerId) {
     return ownerId != 0 ? objects.FindById(ownerId, DynamicObject::kKindActor) : nullptr;
 }
 
-// The stand-in missile takes its shooter by id.
-int32_t WallShooterId(const DynamicObject* attacker) { return attacker ? attacker->id : 0; }
-
 // A factor in thousandths between the bounds: whole-number draws there would mostly be 0.
 float WallRandomFraction(int32_t lowThousandths, int32_t highThousandths) {
     return static_cast<float>(RandomInt(lowThousandths, highThousandths)) * 0.001f;
@@ -154,15 +151,15 @@ void WallMissileEmitter::Fire() {
             std::unique_ptr<Missile> shot(AsMissile(prototype->Clone()));
             if (shot) {
                 shot->SetLocation(location);
-                if (shot->Launch(origin, aim, 0, WallShooterId(attacker))) {
-                    shot->origin = origin;
+                if (shot->Launch(origin, aim, nullptr, AsActor(attacker))) {
+                    shot->segmentStart = origin;
                     shot->SetLocation(nullptr);
                     Missile* missile = shot.release();
                     objects.Add(missile, true);
                     missile->updateFlags |= 0x1 | 0x2;
-                    missile->weaponType = static_cast<int32_t>(TargetKindBit(damageKind));
+                    missile->damageKind = static_cast<uint32_t>(TargetKindBit(damageKind));
                     missile->targetMask = static_cast<uint32_t>(targetMask);
-                    missile->positionFix[1] = 1;
+                    missile->launchFlags = 1;
                     return;
                 }
             }
@@ -176,22 +173,23 @@ void WallMissileEmitter::FireAtGround(DynamicObject* attacker) {
     std::unique_ptr<Missile> shot(AsMissile(prototype->Clone()));
     if (!shot) return;
     shot->SetLocation(location);
-    shot->positionFix[0] = 1;
+    shot->launchFlags = 1;
     Vec3 aim = position;
     aim.x = position.x + RandomWhole(-radius, radius);
     aim.z = position.z + RandomWhole(-radius, radius);
     aim.y = FieldFloorHeight(*location, aim);
-    shot->angle = RandomInt(1, 5) == 5 ? 10.0f : 60.0f;
+    shot->launchAngle = RandomInt(1, 5) == 5 ? 10.0f : 60.0f;
     Vec3 origin = position;
     origin.y += RandomWhole(0.0f, radius);
-    if (!shot->Launch(origin, aim, 0, WallShooterId(attacker))) return;
-    shot->origin = position;
+    if (!shot->Launch(origin, aim, nullptr, AsActor(attacker))) return;
+    shot->segmentStart = position;
     shot->updateFlags |= 0x1 | 0x2;
-    shot->weaponType = static_cast<int32_t>(TargetKindBit(damageKind));
-    shot->angle *= WallRandomFraction(100, 900);
+    shot->damageKind = static_cast<uint32_t>(TargetKindBit(damageKind));
+    shot->launchAngle *= WallRandomFraction(100, 900);
     shot->targetMask = static_cast<uint32_t>(targetMask);
-    shot->speed *= WallRandomFraction(600, 1200);
+    const float speedFactor = WallRandomFraction(600, 1200);
+    shot->speedMin *= speedFactor;
+    shot->speedMax *= speedFactor;
     shot->SetLocation(nullptr);
-    shot->positionFix[1] = 1;
     location->dynamicObjects->Add(shot.release(), true);
 }

@@ -1,3 +1,3 @@
-#include "magic/mana_shield_magic.h"
+#include "magic/hit_effects.h"
 
 void ManaShieldHit(Actor* /*shielded*/, Actor* /*attacker*/, void* /*record*/) {}

@@ -1,0 +1,22 @@
+#include "magic/hit_handler_table.h"
+
+#include "magic/ground_missile_hit.h"
+#include "magic/hit_effects.h"
+#include "magic/missile_magic.h"
+
+HitHandlerTable<ManaShieldHitHandler> ManaShieldHitHandlers;
+HitHandlerTable<GroundMissileHitHandler> GroundMissileHitHandlers;
+HitHandlerTable<MissileHitHandler> MissileHitRoutines;
+
+void BuildHitHandlerTables() {
+    DestroyHitHandlerTables();
+    ManaShieldHitHandlers.Build({{"OnManaShieldHit", &ManaShieldHit}});
+    GroundMissileHitHandlers.Build({{"OnMagicGroundMissileHit", &GroundMissileHitEffects}});
+    MissileHitRoutines.Build({{"OnMagicMissileHit", &OnMagicMissileHit}});
+}
+
+void DestroyHitHandlerTables() {
+    MissileHitRoutines.Destroy();
+    GroundMissileHitHandlers.Destroy();
+    ManaShieldHitHandlers.Destroy();
+}
