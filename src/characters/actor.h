@@ -808,7 +808,6 @@ public:
     virtual bool CallHelper(int32_t /*slot*/) { return false; }  // stand-in: calls or sends away the helper
     virtual void ReturnToBase() {}  // stand-in: the portal to the base location and back
     uint8_t helperUsed = 0;  // stand-in: the helper was called or sent away once
-    bool UseItem(Item* /*item*/) { return false; }  // stand-in until the hero's magic items land: nothing is used
 
     // --- Spell book, casting, active skills and potions (actor_spells.cpp) ---
     // Appended; selected when no spell is active.
@@ -841,6 +840,17 @@ public:
     static constexpr uint32_t kCastWaitingStates = 0x2070608u;
     static constexpr int32_t kOrderCastAtPoint = 0x2000, kOrderCastAtActor = 0x4000, kOrderCastAtObject = 0x8000;
 
+    // --- Saved state (actor_save.cpp) ---
+    // The destructible object's chunks, then the actor's, each under its condition.
+    void SaveState(ChunkWriter& writer) override;
+    // Clears gold, items, spells, hand sets and the active controller, then reads every chunk.
+    void LoadState(ChunkReader& reader) override;
+    bool LoadStateChunk(ChunkReader& reader) override;
+    // "help", "demo" and "holo": objects found by id once the whole location exists.
+    bool LoadDeferredChunk(ChunkReader& reader) override;
+    // Magic stacks, stats (hit points kept), hit events, dialogues and the helpers' own after-load.
+    void AfterLoad() override;
+
 private:
     // The chances that refuse a hit before its damage is reckoned (actor_damage.cpp).
     bool AbsorbedByExtraArmour();
@@ -850,6 +860,10 @@ private:
     void ReadResistances(ParconCursor& cursor);
     void GiveDefaultItem(const char* path);
     void DeleteOwnedItems();
+    void LoadWalk(Chunk* list);
+    // True when the helper stands in the location and is linked by id later.
+    bool LoadHelper(Chunk* list);
+    void LoadShieldCallback(Chunk* list);
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.
