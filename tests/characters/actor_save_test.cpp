@@ -204,6 +204,25 @@ TEST_F(ActorSaveTest, ShortOrUnknownChunksLeaveTheFieldsAlone) {
     EXPECT_EQ(loaded.maxBelief, 7.0f);
 }
 
+TEST_F(ActorSaveTest, AHandSlotValueWieldsTheItemOfThatSlot) {
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    writer.AddString("file", "data\\actors\\imp.actor");
+    writer.BeginList("iAtt", 0);
+    writer.AddString("file", "data\\items\\sword.item");
+    writer.AddShorts(2, "wher", 1, Actor::kCodeRight);  // the right hand of set 0
+    writer.EndList(false);
+    writer.AddInt("wpn", static_cast<int32_t>(0xFFFFFF01u));
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    Actor loaded;
+    LoadInto(loaded, saved.get());
+    ASSERT_EQ(loaded.equippedItems.count, 1);
+    EXPECT_EQ(loaded.handSets[0][1], loaded.equippedItems[0]);
+    EXPECT_EQ(loaded.wieldedWeapon, loaded.equippedItems[0]);
+    EXPECT_EQ(loaded.equippedItems[0]->owner, &loaded);
+}
+
 TEST_F(ActorSaveTest, SummonedCreaturesOwnedObjectsAndAPlacedHelperAreLinkedAgainById) {
     Actor* master = Place();
     Actor* demons[2] = {Place(), Place()};
@@ -283,6 +302,11 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
     Actor* placedHelper = Place();
     hero->helpers[0] = placedHelper;
     placedHelper->master = hero;
+    auto* keptHelper = new Actor;  // off the map: saved inside the hero's list
+    keptHelper->SetDefinitionPath("data\\actors\\imp.actor");
+    keptHelper->level = 6;
+    hero->helpers[1] = keptHelper;
+    keptHelper->master = hero;
     Actor* demon = Place();
     hero->summoned.Append(demon);
     demon->master = hero;
@@ -292,19 +316,25 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
                             "ms", "mscb", "ptsb", "!"})
         EXPECT_TRUE(Has(tags, tag)) << tag;
 
-    hero->helpers[0] = nullptr;
+    hero->helpers[0] = hero->helpers[1] = nullptr;
+    delete keptHelper;
     hero->summoned.Clear();
     auto* loaded = Place<Hero>("data\\heroes\\a.hero");
     LoadInto(*loaded, first.get());
     loaded->AfterLoad();
     EXPECT_EQ(loaded->carriedItems.count + loaded->equippedItems.count, 2);
     EXPECT_EQ(loaded->helpers[0], placedHelper);
+    ASSERT_NE(loaded->helpers[1], nullptr);
+    EXPECT_EQ(loaded->helpers[1]->level, 6);
+    EXPECT_EQ(loaded->helpers[1]->master, loaded);
     ChunkTree second = destructible_test::Save(*loaded);
     ClearUniqueIds(first.get());
     ClearUniqueIds(second.get());
     EXPECT_EQ(Tags(second.get()), tags);
     EXPECT_EQ(destructible_test::Bytes(second.get()), destructible_test::Bytes(first.get()));
     loaded->helpers[0] = nullptr;  // the location deletes both in its own order
+    delete loaded->helpers[1];     // a kept helper belongs to its master
+    loaded->helpers[1] = nullptr;
 }
 
 }  // namespace
