@@ -908,6 +908,17 @@ public:
     static constexpr uint32_t kCastWaitingStates = 0x2070608u;
     static constexpr int32_t kOrderCastAtPoint = 0x2000, kOrderCastAtActor = 0x4000, kOrderCastAtObject = 0x8000;
 
+    // --- Saved state (actor_save.cpp) ---
+    // The destructible object's chunks, then the actor's, each under its condition.
+    void SaveState(ChunkWriter& writer) override;
+    // Clears gold, items, spells, hand sets and the active controller, then reads every chunk.
+    void LoadState(ChunkReader& reader) override;
+    bool LoadStateChunk(ChunkReader& reader) override;
+    // "help", "demo" and "holo": objects found by id once the whole location exists.
+    bool LoadDeferredChunk(ChunkReader& reader) override;
+    // Magic stacks, stats (hit points kept), hit events, dialogues and the helpers' own after-load.
+    void AfterLoad() override;
+
 private:
     // The chances that refuse a hit before its damage is reckoned (actor_damage.cpp).
     bool AbsorbedByExtraArmour();
@@ -917,6 +928,10 @@ private:
     void ReadResistances(ParconCursor& cursor);
     void GiveDefaultItem(const char* path);
     void DeleteOwnedItems();
+    void LoadWalk(Chunk* list);
+    // True when the helper stands in the location and is linked by id later.
+    bool LoadHelper(Chunk* list);
+    void LoadShieldCallback(Chunk* list);
 };
 
 // The object as an actor when its kind mask has the actor bit, else null.

@@ -281,7 +281,7 @@ TEST_F(HeroTest, SaveChunksRoundTripAndUnknownSkillIdsKeepThePairsAligned) {
     EXPECT_EQ(loaded.rememberedManaShield, 12);
     loaded.AfterLoad();
     EXPECT_EQ(loaded.level, 1) << "the level follows the experience";
-    EXPECT_EQ(loaded.statsChanged, 1);
+    EXPECT_EQ(loaded.statsChanged, 0) << "the stats are recomputed for the new level";
 
     Hero plain;
     plain.SetDefinitionPath("data\\heroes\\a.hero");
