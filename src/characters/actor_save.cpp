@@ -15,6 +15,7 @@
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "items/magic_item_stacks.h"
+#include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/path_buffer.h"
 #include "magic/hit_handler_table.h"
@@ -148,9 +149,11 @@ void Actor::SaveState(ChunkWriter& writer) {
         writer.EndList(false);
     }
     for (int32_t i = 0; i < naturalWeapons.count; ++i) {
-        const Item* weapon = naturalWeapons[i];
-        writer.AddInts(6, "stdW", i, FloatBits(weapon->valueRange.low), FloatBits(weapon->valueRange.high),
-                       FloatBits(weapon->closeRange), FloatBits(weapon->attackDistance), FloatBits(weapon->reach));
+        const Item* item = naturalWeapons[i];
+        const Weapon* weapon = AsWeapon(naturalWeapons[i]);
+        writer.AddInts(6, "stdW", i, FloatBits(item->valueRange.low), FloatBits(item->valueRange.high),
+                       FloatBits(weapon ? weapon->attackDistance : 0.0f), FloatBits(weapon ? weapon->reach : 0.0f),
+                       FloatBits(weapon ? weapon->hitRange : 0.0f));
     }
     // The hand slot of the active set that holds the item; -1 when it sits in none.
     const auto handSlotOf = [this](const Item* item) {
@@ -352,12 +355,16 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
             }
         }
     } else if (tag == MakeTag("stdW")) {
-        if (Item* weapon = NaturalWeapon(reader.IntAt(0, -1))) {
-            weapon->valueRange.low = BitsFloat(reader.IntAt(1, FloatBits(weapon->valueRange.low)));
-            weapon->valueRange.high = BitsFloat(reader.IntAt(2, FloatBits(weapon->valueRange.high)));
-            weapon->closeRange = BitsFloat(reader.IntAt(3, FloatBits(weapon->closeRange)));
-            weapon->attackDistance = BitsFloat(reader.IntAt(4, FloatBits(weapon->attackDistance)));
-            weapon->reach = BitsFloat(reader.IntAt(5, FloatBits(weapon->reach)));
+        if (Item* item = NaturalWeapon(reader.IntAt(0, -1))) {
+            item->valueRange.low = BitsFloat(reader.IntAt(1, FloatBits(item->valueRange.low)));
+            item->valueRange.high = BitsFloat(reader.IntAt(2, FloatBits(item->valueRange.high)));
+            if (Weapon* weapon = AsWeapon(item)) {
+                weapon->attackDistance = BitsFloat(reader.IntAt(3, FloatBits(weapon->attackDistance)));
+                weapon->reach = BitsFloat(reader.IntAt(4, FloatBits(weapon->reach)));
+                weapon->hitRange = BitsFloat(reader.IntAt(5, FloatBits(weapon->hitRange)));
+                // The restored damage reaches the weapon's own spell too.
+                weapon->ApplyDamageToSpell();
+            }
         }
     } else if (tag == MakeTag("wpnS")) {
         const int32_t slot = reader.IntAt(0, -1);
@@ -373,7 +380,8 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
             if (weapon) selectedNaturalWeapon = weapon;
         }
         wieldedWeapon = weapon;
-        weaponTag = weapon ? weapon->weaponTag : 0;
+        const Weapon* wielded = AsWeapon(weapon);
+        weaponTag = wielded ? wielded->animCode : 0;
     } else if (tag == MakeTag("wpc")) {
         preferredWeaponTag = static_cast<uint32_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("ai2")) {
