@@ -19,6 +19,7 @@
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
+#include "items/magic_item_stacks.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/mana_shield_magic.h"
 #include "magic/spell.h"
@@ -73,6 +74,9 @@ Actor::~Actor() {
     if (walker && walker->path == path) walker->Reset();
     PathBuffer::Free(path);
     path = nullptr;
+    // The stacks go first: a scroll leaves its stack as it is deleted.
+    delete magicItems;
+    magicItems = nullptr;
     DeleteOwnedItems();
     for (Spell* spell : spellBook) delete spell;
     spellBook.Clear();

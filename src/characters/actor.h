@@ -42,6 +42,7 @@ class Spell;
 struct AreaTriangle;
 struct WeaponShots;
 struct NavQuad;
+using SpellPath = DynArray<NavQuad*>;  // a path spell's route (magic/magic_effect.h)
 struct PathBuffer;
 struct WeaponGlow;
 
@@ -139,13 +140,15 @@ public:
     // The level-dependent maxima; the hero and helper fill it.
     virtual void RecomputeLevelStats() {}
     virtual Skill* FindSkill(int32_t /*id*/) { return nullptr; }  // the hero's skills
-    // The hero's skill bonus query the actor and AI code forward through the location.
-    virtual int32_t CollectSkills(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) { return 0; }
+    // The hero's active skills whose hook kinds share a bit with the mask (0: any) and that apply to
+    // the target, into out (null: SkillScratch); the count.
+    virtual int32_t CollectSkills(Skill** /*out*/, uint32_t /*mask*/, DynamicObject* /*target*/) { return 0; }
     virtual int32_t FreeSkillPoints() { return 0; }
     virtual int32_t SkillRaiseLimit(Skill* /*skill*/) { return 0; }
     virtual void RaiseSkill(Skill* /*skill*/, int32_t /*levels*/) {}
     virtual void CopySkills(std::vector<Skill*>& /*out*/) {}
-    virtual void ActivateSkill(Skill* /*skill*/) {}  // stand-in until active skills land
+    // Into the active slot of the skill's group, unless passive or already there (actor_spells.cpp).
+    virtual void ActivateSkill(Skill* skill);
     virtual void ApplyRequirementBonusSkill() {}
     virtual const int16_t* RequirementBonuses() { return nullptr; }
     virtual void RecomputeFightValues() {}
@@ -227,9 +230,6 @@ public:
     virtual void UseObject(GameObject* /*object*/) {}
     // Stand-in until the walk to a box lands: the actor uses the box at once, where it stands.
     void UseActiveBox(ActiveBox* box);
-    // Any of target, ground point, navigation point and route may be none.
-    virtual void CastSpellAt(GameObject* /*target*/, const Vec3* /*groundPoint*/, const Vec3* /*navigationPoint*/,
-                             const std::vector<Vec3>* /*route*/) {}
     // Walks to the point on the walkable area or on the navigation cell (one of them is given); step is
     // the path search step.
     virtual void WalkToPoint(const Vec3& point, Area* area, NavQuad* cell, int32_t step, int32_t flags);
@@ -265,9 +265,8 @@ public:
     virtual void ReturnToOwnController();
     // Ends a raised shield (its effects and hit callback); false when none was up (actor_status.cpp).
     virtual bool EndManaShield();
-    // Stand-in until the spell book lands: selects the spell of that id, kind 1 from the book, 2 from
-    // the magic items; none found.
-    virtual bool SelectSpellBy(int32_t /*kind*/, int32_t /*id*/) { return false; }
+    // Selects the spell of that kind and id when the actor has it (actor_spells.cpp); kind 0: false.
+    virtual bool SelectSpellBy(int32_t kind, int32_t id);
     // Whether the spell is the wielded weapon's own (actor_combat.cpp).
     virtual bool IsWeaponSpell(const Spell* spell);
     // Stand-in until the demon skills land: the factor on a spell's belief cost (1).
@@ -275,17 +274,21 @@ public:
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // Stand-in until the actor's dialogues land: sorts its topics into the available and finished lists.
     virtual void SplitDialogues() {}
-    // Stand-ins until the run switch, potions and the spell book land (the HUD asks them).
+    // Stand-in until the run switch lands (the HUD asks it).
     virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
-    virtual bool DrinkHealthPotion() { return false; }
-    virtual bool UseManaKit() { return false; }
-    virtual int32_t CountItemsOfType(uint32_t /*typeMask*/, bool /*exact*/) { return 0; }
-    virtual bool HasDemonSpell() { return false; }
+    // Alive, at least 0.4 missing and a potion carried: the reserve is filled and the potion used up
+    // (actor_spells.cpp).
+    virtual bool DrinkHealthPotion();
+    virtual bool DrinkManaPotion();
+    // Carried items whose kind shares a bit with the mask (or equals it when exact).
+    virtual int32_t CountCarriedOfKind(uint32_t mask, bool exact);
+    // A kind-3 spell in the spell book.
+    virtual bool HasDemonSpell();
     // The weapon of hand set 0 or 1: its left item when that is a weapon, else its right one.
     Item* HandSetWeapon(int32_t set) const;
-    // Stand-in until the inventory lands: the carried and the worn item of that name; none yet.
-    virtual Item* FindInventoryItem(const char* /*name*/) { return nullptr; }
-    virtual Item* FindWornItem(const char* /*name*/) { return nullptr; }
+    // The carried and the equipped item of exactly that name, searched from the last.
+    virtual Item* FindCarriedItemByName(const char* name);
+    virtual Item* FindEquippedItemByName(const char* name);
     // Hands the list to the active AI controller as its behaviour (replacing the old one), or destroys
     // it when the actor is busy (kBehaviourRefusingStates) or has no active controller.
     void DeleteBehaviourCommand(BehaviourCommandList* list);
@@ -337,10 +340,29 @@ public:
     static bool ItemListRemove(DynArray<Item*>& list, Item* item);
     static int32_t ItemListFind(const DynArray<Item*>& list, int32_t id, bool byUniqueId);
     static Item* ItemListFindKind(const DynArray<Item*>& list, int32_t id, uint32_t kindMask, bool byUniqueId);
-    // Stand-ins until gold, demons and the magic item stacks land: nothing is consumed or stacked.
-    bool ConsumeOnPickup(Item* /*item*/) { return false; }
-    void AddToMagicStacks(Item* /*item*/) {}
-    void RemoveFromMagicStacks(Item* /*item*/) {}
+    // --- Gold, demon items, books, scrolls and the scroll stacks (actor_magic_items.cpp) ---
+    // Gold and demon items are used up as they are picked up; not when dead.
+    bool ConsumeOnPickup(Item* item);
+    bool PickUpGold(Item* item);
+    bool TryDemonItem(Item* item);
+    bool UseDemonItem(Item* item);
+    bool UseBook(Item* item);
+    bool UseScroll(Item* item);
+    // A potion, else a magic item; not when dead.
+    bool UseItem(Item* item);
+    bool UseMagicItem(Item* item);
+    void AddToMagicStacks(Item* item);
+    // The next scroll of the stack takes the active spell's place when the scroll held it.
+    bool RemoveFromMagicStacks(Item* item);
+    void RebuildMagicStacks();
+    // The spell of each stack's first scroll, the last stack first; with onlyUsable only those the
+    // actor knows enough for.
+    void CollectScrollSpells(std::vector<Spell*>& out, bool onlyUsable);
+    // The item leaves the world: switched off where it lies, else deleted at the manager's next step.
+    void DiscardUsedItem(Item* item);
+    // A potion or scroll used up: deleted at the manager's next step (the spell of a scroll may still
+    // be running), at once when there is no manager.
+    void DeleteUsedItem(Item* item);
 
     // --- Weapons (actor_weapons.cpp) ---
     void AddNaturalWeapon(Item* weapon);
@@ -669,9 +691,6 @@ public:
     MoveRecord move;
     // The actor's dialogues the actor view lists; null: the actor has no view.
     const DynArray<Dialogue*>* viewRecord = nullptr;
-    Spell* selectedSpell = nullptr;       // not owned; the spell a right click casts
-    int32_t skillPoints = 0;
-    DynArray<uint8_t> skillsLearned;      // one byte per skill
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
     const char* heroCodeName = nullptr;   // the hero definition's code name; not owned
@@ -761,9 +780,6 @@ public:
     float speechTimeLeft = 0.0f;
     int32_t speechVoice = 0;
     std::string speechKey;
-    bool CastSelectedSpell(DynamicObject* /*target*/, const Vec3& /*point*/) { return false; }  // stand-in
-    bool ResumeCast() { return false; }          // stand-in: nothing is resumed
-    bool ContinueCast() { return false; }        // stand-in: the cast event does nothing
     void TalkNow(DynamicObject* /*partner*/) { PlayIdle(0.2f, true); }       // stand-in: idle only
     void TakeItemNow(DynamicObject* object);     // stand-in: TakeItem of an item, else nothing
     bool FollowIfFar(DynamicObject* /*target*/, float /*distance*/, int32_t /*kind*/, int32_t /*parameter*/) {
@@ -785,14 +801,45 @@ public:
     void ReleaseSummon(Actor* demon);         // stand-in: drops it from summoned and clears its master
     // Stand-ins until the active skills, the spell choice, the helpers and the portal land (the skill
     // window, the magic book and the HUD ask them); each is the least form of its later behaviour.
-    virtual void DeactivateSkillSlot(int32_t slot) { if (slot >= 0 && slot < 3) activeSkills[slot] = nullptr; }  // stand-in
-    virtual void SelectSpell(Spell* spell) { activeSpell = spell; }  // stand-in
+    virtual void DeactivateSkillSlot(int32_t slot);
+    virtual void SelectSpell(Spell* spell);
     virtual void CollectMagicSpells(std::vector<Spell*>& out) { out.assign(spellBook.data, spellBook.data + spellBook.count); }  // stand-in
     virtual int32_t HelperState(int32_t slot) { return slot >= 0 && slot < 2 && helpers[slot] ? 1 : 0; }  // stand-in: 0 none, 1 here, 2 away
     virtual bool CallHelper(int32_t /*slot*/) { return false; }  // stand-in: calls or sends away the helper
     virtual void ReturnToBase() {}  // stand-in: the portal to the base location and back
     uint8_t helperUsed = 0;  // stand-in: the helper was called or sent away once
     bool UseItem(Item* /*item*/) { return false; }  // stand-in until the hero's magic items land: nothing is used
+
+    // --- Spell book, casting, active skills and potions (actor_spells.cpp) ---
+    // Appended; selected when no spell is active.
+    void AddSpell(Spell* spell);
+    void ChooseHandSetForSpell(uint32_t spellId);
+    Spell* FindSpellById(uint32_t id);
+    // Kinds 1 and 3 from the book, 2 from the scroll stacks.
+    Spell* FindSpell(int32_t kind, uint32_t id);
+    Spell* FindSameSpell(const Spell* spell);
+    Spell* FindStackSpell(uint32_t id);
+    int32_t SpellLevel(uint32_t id);
+    // Casts the active spell now, walks up first when out of range, or remembers it while busy
+    // (false then). Any of the target, points and path may be none.
+    virtual bool CastSelectedSpell(GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path);
+    bool CastSpell(Spell* spell, GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path);
+    bool ContinueCast();
+    bool ResumeCast();
+    void RememberCast(GameObject* target, const Vec3* point, const Vec3* point2);
+    // Called by the spell as it is cast: a scroll pays with itself, the wielded weapon's own spell
+    // costs nothing, any other mana and belief.
+    void PaySpellCost(Spell* spell);
+    Skill* FindActiveSkill(uint32_t mask);
+    int32_t CountHealthPotions();
+    int32_t CountManaPotions();
+    Item* FindCarriedOfKind(uint32_t mask, bool exact);
+    // 1 when dead or when less than 0.4 is missing, 0 for no such potion, 2 when used.
+    int32_t UseHealthPotion(Item* item);
+    int32_t UseManaPotion(Item* item);
+    // Busy states that make a cast wait.
+    static constexpr uint32_t kCastWaitingStates = 0x2070608u;
+    static constexpr int32_t kOrderCastAtPoint = 0x2000, kOrderCastAtActor = 0x4000, kOrderCastAtObject = 0x8000;
 
 private:
     // The chances that refuse a hit before its damage is reckoned (actor_damage.cpp).

@@ -197,7 +197,7 @@ void Actor::UpdateBehaviour() {
                 aiController->OnChaseStep(distance);
             }
         } else if (order.kind & (0x2000 | 0x4000 | 0x8000)) {
-            CastSelectedSpell(target, order.point);
+            CastSelectedSpell(target, &order.point, nullptr, nullptr);
         } else if (order.kind & kOrderTalk) {
             if (!target) return;
             if (PointDistanceSquared(order.point, target->position) > kMovedFar) {

@@ -20,7 +20,7 @@ namespace {
 
 // The wear after the wearer's skills of the wear hook kind have scaled it.
 float ScaledBySkills(Actor& actor, float wear) {
-    const int32_t count = std::min(actor.CollectSkills(0, Skill::kWearHookKind, 0), kSkillScratchSize);
+    const int32_t count = std::min(actor.CollectSkills(nullptr, Skill::kWearHookKind, nullptr), kSkillScratchSize);
     for (int32_t i = 0; i < count; ++i) Skill::CallWearHook(SkillScratch[i], &wear);
     return wear;
 }

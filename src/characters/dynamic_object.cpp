@@ -7,6 +7,7 @@
 #include "characters/actor.h"
 #include "characters/destructible_object.h"
 #include "characters/flight_path.h"
+#include "characters/hero.h"
 #include "foundation/localisation.h"
 #include "fx/fx_attachment.h"
 #include "level/dynamic_object_factory.h"
@@ -334,4 +335,5 @@ void RegisterCharacterKinds() {
     DynamicObjectManager::RegisterKind("DYNAMIC", [] { return new DynamicObject; });
     DynamicObjectManager::RegisterKind("TODESTROY", []() -> DynamicObject* { return new DestructibleObject; });
     DynamicObjectManager::RegisterKind("ACTOR", []() -> DynamicObject* { return new Actor; });
+    DynamicObjectManager::RegisterKind("HERO", []() -> DynamicObject* { return new Hero; });
 }

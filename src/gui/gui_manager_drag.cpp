@@ -179,6 +179,6 @@ void GUIManager::CastHeroSpell() {
     Location* location = gameSession.GetLocation();
     if (!location || !location->entered || !location->viewActive) return;
     Actor* hero = AsActor(location->hero);
-    if (!hero || !hero->selectedSpell) return;
-    hero->selectedSpell->Cast(hero, nullptr, nullptr, nullptr, nullptr, 0);
+    if (!hero || !hero->activeSpell) return;
+    hero->activeSpell->Cast(hero, nullptr, nullptr, nullptr, nullptr, 0);
 }

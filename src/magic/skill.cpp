@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "characters/actor.h"
 #include "foundation/stand_in_trace.h"
 #include "gui/gui_image.h"
 
@@ -15,7 +16,9 @@ bool Skill::CallWearHook(Skill* skill, float* /*wear*/) {
     return false;
 }
 
-int32_t Skill::Collect(Actor* /*owner*/, int32_t /*hookKind*/, Actor* /*actor*/, Skill** /*out*/) { return 0; }
+int32_t Skill::Collect(Actor* owner, int32_t hookKind, Actor* actor, Skill** out) {
+    return owner && out ? owner->CollectSkills(out, static_cast<uint32_t>(hookKind), actor) : 0;
+}
 
 void Skill::CallActorUpdateHook(Skill* skill, Actor* /*actor*/) {
     if (skill) TraceStandIn("Skill::CallActorUpdateHook");
@@ -88,3 +91,35 @@ bool Skill::CallDamageTakenHook(Skill* skill, Actor* /*actor*/, DynamicObject* /
     if (skill) TraceStandIn("Skill::CallDamageTakenHook");
     return true;
 }
+
+bool Skill::LoadFile(const char* /*path*/) {
+    TraceStandIn("Skill::LoadFile");
+    return false;
+}
+
+Skill* Skill::Clone() const {
+    auto* copy = new Skill;
+    copy->id = id;
+    copy->name = name;
+    copy->description = description;
+    copy->group = group;
+    copy->level = level;
+    copy->maxLevel = maxLevel;
+    copy->flags = flags;
+    copy->requiredSkill = requiredSkill;
+    copy->requiredSkillLevel = requiredSkillLevel;
+    copy->heroLevelBase = heroLevelBase;
+    copy->heroLevelStep = heroLevelStep;
+    return copy;
+}
+
+void Skill::SetLevel(int32_t newLevel) {
+    if (newLevel <= 0) return;
+    level = static_cast<int8_t>(newLevel > maxLevel ? maxLevel : newLevel);
+}
+
+bool Skill::CallRegenerationHookA(Skill* /*skill*/, float* /*value*/) { return false; }
+bool Skill::CallRegenerationHookB(Skill* /*skill*/, float* /*delta*/) { return false; }
+bool Skill::CallRegenerationHookC(Skill* /*skill*/, float* /*value*/) { return false; }
+bool Skill::CallFactorHook(Skill* /*skill*/, float* /*factor*/) { return false; }
+void Skill::CallHeroFieldHook(Skill* /*skill*/, int16_t* /*bonuses*/) {}

@@ -65,6 +65,28 @@ public:
     Actor* owner = nullptr;
     std::unique_ptr<GUIImage> images[3];  // learned, unlearned and selected pictures
     GUIImage* shownIcon = nullptr;
+
+    // --- Stand-ins until the skills land: what the hero asks of its skills ---
+    // Reads a skill definition. Stand-in: no skill definition loads yet; false.
+    bool LoadFile(const char* path);
+    // A copy of the skill's values, owned by nobody.
+    Skill* Clone() const;
+    // 0 or less changes nothing; above the maximum sets the maximum.
+    void SetLevel(int32_t newLevel);
+    // The hero level the skill level needs; 0 or less: none.
+    int32_t ValueAtLevel(int32_t atLevel) const { return RequiredHeroLevel(atLevel); }
+    // The skill's effects on its owner while it sits in an active slot. Stand-ins: nothing.
+    void Activate() {}
+    void Deactivate() {}
+    // Whether the skill's hooks apply to the target on the owner's behalf. Stand-in: always.
+    bool MatchesTarget(Actor* /*owner*/, DynamicObject* /*target*/) const { return true; }
+    // The hero's hooks (stand-ins: none answers, nothing changes): belief (A), stamina drain (B) and
+    // mana (C) recovery, the movement speed factor, the requirement bonuses.
+    static bool CallRegenerationHookA(Skill* skill, float* value);
+    static bool CallRegenerationHookB(Skill* skill, float* delta);
+    static bool CallRegenerationHookC(Skill* skill, float* value);
+    static bool CallFactorHook(Skill* skill, float* factor);
+    static void CallHeroFieldHook(Skill* skill, int16_t* bonuses);
 };
 
 // Skill groups by name: "OFFENSIVE" 0, "DEFENSIVE" 2, any other word 1 (letter case counts).

@@ -208,13 +208,7 @@ void Spell::CancelPendingCast() {
 void Spell::ChargeCost(Actor* caster) {
     Actor* payer = caster;
     if (ownerItem && ownerItem->owner) payer = AsActor(ownerItem->owner);
-    if (!payer) return;
-    // Stand-in until the actor's own cost rule lands: a spell on an item or the payer's weapon costs
-    // the payer nothing; any other pays mana (spells) and belief at its level.
-    if (ownerItem || payer->IsWeaponSpell(this)) return;
-    if (form == kSpellForm) payer->mana = std::max(0.0f, payer->mana - requireMana.ValueAt(level));
-    const float belief = requireBelief.ValueAt(level) * (form == kDemonForm ? payer->DemonCallCostFactor() : 1.0f);
-    payer->belief = std::max(0.0f, payer->belief - belief);
+    if (payer) payer->PaySpellCost(this);
 }
 
 void Spell::StartCastFx(Actor* caster, GameObject* target, const Vec3* point) {

@@ -26,8 +26,8 @@ class TestActor : public Actor {
 public:
     float GetRadius() override { return radius; }
     bool IsDead() override { return dead; }
-    Item* FindInventoryItem(const char* name) override { return Holds(carried, name); }
-    Item* FindWornItem(const char* name) override { return Holds(worn, name); }
+    Item* FindCarriedItemByName(const char* name) override { return Holds(carried, name); }
+    Item* FindEquippedItemByName(const char* name) override { return Holds(worn, name); }
 
     float radius = 0.0f;
     bool dead = false;

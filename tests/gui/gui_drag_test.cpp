@@ -331,7 +331,7 @@ TEST_F(GuiDragTest, ARightClickThatAWindowTookButNothingUsedCastsTheHerosSpell) 
     gameSession.currentLocation = &location;
     Actor hero;
     NotedSpell spell;
-    hero.selectedSpell = &spell;
+    hero.activeSpell = &spell;
     location.hero = &hero;
     location.entered = 1;
     const struct {
@@ -350,7 +350,7 @@ TEST_F(GuiDragTest, ARightClickThatAWindowTookButNothingUsedCastsTheHerosSpell) 
         guiManager.mouseFree = c.mouseFree;
         location.entered = c.entered;
         location.viewActive = c.viewActive;
-        hero.selectedSpell = c.withSpell ? &spell : nullptr;
+        hero.activeSpell = c.withSpell ? &spell : nullptr;
         if (c.holding) Held("sword");
         Click(MouseRight);
         EXPECT_EQ(Drag(), c.heard);

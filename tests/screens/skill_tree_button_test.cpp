@@ -27,6 +27,7 @@ public:
     }
     int32_t SkillRaiseLimit(Skill* /*skill*/) override { return skillPoints; }
     std::vector<std::unique_ptr<Skill>> skills;
+    int32_t skillPoints = 0;  // the levels any skill may be raised by
 };
 
 class SkillTreeButtonTest : public HudTest {

@@ -35,13 +35,14 @@ public:
     }
     void AttackObject(Actor* actor) override { Note("approach " + Name(actor)); }
     void UseObject(GameObject* object) override { Note("use " + Name(object)); }
-    void CastSpellAt(GameObject* target, const Vec3* ground, const Vec3* navigation,
-                     const std::vector<Vec3>* route) override {
+    bool CastSelectedSpell(GameObject* target, const Vec3* ground, const Vec3* navigation,
+                           const SpellPath* route) override {
         std::string line = "cast " + Name(target);
         if (ground) line += " ground";
         if (navigation) line += " nav";
-        if (route) line += " route " + std::to_string(route->size());
+        if (route) line += " route " + std::to_string(route->count);
         Note(line);
+        return true;
     }
     void WalkToPoint(const Vec3& point, Area* area, NavQuad* cell, int32_t speed, int32_t) override {
         char text[96];

@@ -74,12 +74,12 @@ TEST(HeroControl, MouseCases) {
         {"a usable object is used", [](auto& t, auto&) { t.AddTarget("lever", false, 1); }, {"L+"}, "use lever", ""},
         {"an actor to deal with is approached", [](auto& t, auto&) { t.AddTarget("guard", true, 0)->ranged = true; },
          {"L+"}, "approach guard", ""},
-        {"right without an indicator casts at once", [](auto&, auto& h) { h.selectedSpell = &instantSpell; }, {"R+", "R-"},
+        {"right without an indicator casts at once", [](auto&, auto& h) { h.activeSpell = &instantSpell; }, {"R+", "R-"},
          "cast - ground nav", ""},
-        {"releasing right casts along the route", [](auto&, auto& h) { h.selectedSpell = &pathSpell; }, {"R+", ".", "R-"},
+        {"releasing right casts along the route", [](auto&, auto& h) { h.activeSpell = &pathSpell; }, {"R+", ".", "R-"},
          "cast - ground nav route 5", ""},
         {"an indicator off the network casts nothing", [](auto&, auto& h) {
-             h.selectedSpell = &pathSpell;
+             h.activeSpell = &pathSpell;
              h.currentCell = nullptr;
          },
          {"R+", "R-"}, "", ""},
@@ -114,7 +114,7 @@ TEST(HeroControl, CtrlRunsAndTheRouteIsShownWhileRightIsHeld) {
     HeroScene scene;
     Location& location = scene.location;
     RecordingHero* hero = scene.hero;
-    hero->selectedSpell = &pathSpell;
+    hero->activeSpell = &pathSpell;
     scene.CursorAt({50.0f, 0.0f, 50.0f});
     Play(location, {"C+ R+"});
     EXPECT_TRUE(hero->runMode);
@@ -127,7 +127,7 @@ TEST(HeroControl, CtrlRunsAndTheRouteIsShownWhileRightIsHeld) {
         ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
         SharedVertexBuffers buffers{*nd.device, SharedVertexBuffers::kShared};
         nd.backend->trace.clear();
-        hero->selectedSpell->DrawIndicator(location.routePoints, location.routeStart, location.routeEnd, 0, &location);
+        hero->activeSpell->DrawIndicator(location.routePoints, location.routeStart, location.routeEnd, 0, &location);
         int segments = 0;
         for (const std::string& line : nd.backend->trace)
             segments += line.rfind("draw type=4 ", 0) == 0 && line.find("vertices=8 indices=12") != std::string::npos;

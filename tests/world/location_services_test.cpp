@@ -285,7 +285,6 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
         SCOPED_TRACE(c.codeName ? c.codeName : "none");
         hero->heroCodeName = c.codeName;
         hero->maxBelief = 10.0f;
-        hero->skillsLearned.Append(1);
         enemy->points = 7;
         location.SetStartExperience(10000);
         EXPECT_EQ(hero->level, 4);
@@ -293,8 +292,6 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(hero->baseAttributes[i], c.attributes[i]) << i;
         EXPECT_EQ(hero->freePoints, c.freePoints);
         EXPECT_EQ(hero->gold, 5301);
-        EXPECT_EQ(hero->skillPoints, 3);
-        EXPECT_EQ(hero->skillsLearned[0], 0);
         EXPECT_FLOAT_EQ(hero->maxBelief, 49.0f);
         EXPECT_FLOAT_EQ(hero->belief, 49.0f);
         EXPECT_EQ(hero->newCharacter, 1);

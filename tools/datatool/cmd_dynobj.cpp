@@ -4,7 +4,9 @@
 //    "mirror":N,"model":B,"fx":N,"fxCall":[S...],"layerCall":[S...]}
 // and for a destructible object ,"hp":[F,F],"character":N,"removeTime":[F,F]|null,"drops":[S...]
 // before the closing brace; an actor adds ,"speed":[F,F,F],"points":[N,N,N,N],"resist":[N,N,N],"tag":S
-// (walk, run and back speeds; base attributes; fire, water and ether resistances; the type tag).
+// (walk, run and back speeds; base attributes; fire, water and ether resistances; the type tag); a
+// hero then adds ,"hpPlus":[F,F,F],"manaPlus":[F,F,F],"staminaPlus":[F,F,F],"skills":[[N,N]...] (the
+// growth per level, per attribute point and constant; each owned skill's id and level).
 // "class" is the kind word the file's extension names; "name" the definition's base name, "display"
 // the localised name; "fx" counts the permanent effects; "fxCall" and "layerCall" list the names in
 // the order the object searches them. Classes with keys of their own append them after these. Exit 2
@@ -13,8 +15,10 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "characters/actor.h"
+#include "characters/hero.h"
 #include "characters/destructible_object.h"
 #include "characters/hero_tag.h"
 #include "characters/dynamic_object.h"
@@ -27,6 +31,7 @@
 #include "fx/effect_library.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/skill.h"
 #include "models/model_effect_definition.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
@@ -67,12 +72,25 @@ void AppendActorKeys(std::string& json, Actor& actor) {
     json += "],\"tag\":" + JsonQuoted(TagToString(tag, actor.actorType));
 }
 
+void AppendHeroKeys(std::string& json, const Hero& hero) {
+    for (const auto& [key, growth] : {std::pair{"hpPlus", hero.hpPlus}, std::pair{"manaPlus", hero.manaPlus},
+                                      std::pair{"staminaPlus", hero.staminaPlus}}) {
+        json += ",\"" + std::string(key) + "\":";
+        AppendJsonFloats(json, {growth.perLevel, growth.perAttribute, growth.base});
+    }
+    json += ",\"skills\":[";
+    for (int32_t i = 0; i < hero.skills.count; ++i)
+        json += (i ? ",[" : "[") + std::to_string(hero.skills[i]->id) + "," + std::to_string(hero.skills[i]->level) + "]";
+    json += "]";
+}
+
 // The object's keys: the dynamic object's, then those of its class.
 std::string ObjectJson(const std::string& kindWord, DynamicObject& object) {
     std::string json = "{\"class\":" + JsonQuoted(kindWord);
     AppendDynamicObjectKeys(json, object);
     if (auto* destructible = dynamic_cast<DestructibleObject*>(&object)) DescribeDestructibleJson(*destructible, json);
     if (Actor* actor = AsActor(&object)) AppendActorKeys(json, *actor);
+    if (Hero* hero = AsHeroClass(&object)) AppendHeroKeys(json, *hero);
     return json + "}";
 }
 

@@ -448,6 +448,15 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         fighter->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
         location.dynamicObjects->Add(fighter, true);
     }
+    // The player's hero stands at the entry point, made the location's hero so the list file names it.
+    DynamicObject* hero = DynamicObjectManager::CreateByName("data\\heroes\\veltor.hero", 0, nullptr);
+    if (!hero) {
+        error = "data\\heroes\\veltor.hero cannot be read";
+        return false;
+    }
+    hero->SetPosition(Vec3{kEntryX, location.TerrainHeightAt(kEntryX, kEntryZ), kEntryZ});
+    location.dynamicObjects->Add(hero, true);
+    location.SetHero(hero);
     // The water darkens from its surface down to the lake's deepest point.
     location.waterLevel = kWaterLevel;
     location.waterTintOffset = 0.0f;

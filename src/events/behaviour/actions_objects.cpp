@@ -226,8 +226,8 @@ int RemoveItem(ActionParamList* in, ActionParamList*, Location* location, EventP
     Actor* actor = AsActor(object);
     const char* itemName = GetParamString(in, 1);
     if (!actor || Empty(itemName)) return 0;
-    Item* item = GetParamInt(in, 2) != 0 ? actor->FindInventoryItem(itemName) : nullptr;
-    if (!item && GetParamInt(in, 3) != 0) item = actor->FindWornItem(itemName);
+    Item* item = GetParamInt(in, 2) != 0 ? actor->FindCarriedItemByName(itemName) : nullptr;
+    if (!item && GetParamInt(in, 3) != 0) item = actor->FindEquippedItemByName(itemName);
     if (!item) return 0;
     actor->RemoveItem(item, true);
     item->ReleaseGuiObject();

@@ -39,7 +39,7 @@ int ActorNearPoint(ActionParamList* in, ActionParamList*, Location* location, Ev
 // Whether the hero carries an item of that name where the flags say to look.
 bool HeroHasItem(Actor* hero, const char* item, bool inInventory, bool onActor) {
     if (!hero) return false;
-    return (inInventory && hero->FindInventoryItem(item)) || (onActor && hero->FindWornItem(item));
+    return (inInventory && hero->FindCarriedItemByName(item)) || (onActor && hero->FindEquippedItemByName(item));
 }
 
 int HeroNearPoint(ActionParamList* in, ActionParamList*, Location* location, EventPointList* points,

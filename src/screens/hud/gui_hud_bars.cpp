@@ -75,12 +75,12 @@ void GUIManaBar::Update() {
 void GUIManaBar::Apply() { images.SetHeightFactor("full", fraction); }
 
 void GUIManaBar::OnDown() {
-    if (Actor* hero = HudHero()) hero->UseManaKit();
+    if (Actor* hero = HudHero()) hero->DrinkManaPotion();
     GUIButtonEx::OnDown();
 }
 
 void GUIManaBar::OnShortcutKey() {
-    if (Actor* hero = HudHero()) hero->UseManaKit();
+    if (Actor* hero = HudHero()) hero->DrinkManaPotion();
     GUIButtonEx::OnShortcutKey();
 }
 

@@ -50,12 +50,12 @@ void GUILabelNumber::Render() {
 
 int32_t GUILabelMedKit::Value() const {
     Actor* hero = HudHero();
-    return hero ? hero->CountItemsOfType(kItemTypeMedKit, false) : 0;
+    return hero ? hero->CountCarriedOfKind(kItemTypeMedKit, false) : 0;
 }
 
 int32_t GUILabelManaKit::Value() const {
     Actor* hero = HudHero();
-    return hero ? hero->CountItemsOfType(kItemTypeManaKit, false) : 0;
+    return hero ? hero->CountCarriedOfKind(kItemTypeManaKit, false) : 0;
 }
 
 int32_t GUILabelGold::Value() const {

@@ -96,8 +96,8 @@ int32_t GUILabelStat::Value(int32_t* second) const {
     if (!hero) return 0;
     Actor* target = HudTarget(helper);
     switch (stat) {
-        case kMedKit: return hero->CountItemsOfType(kItemTypeMedKit, false);
-        case kManaKit: return hero->CountItemsOfType(kItemTypeManaKit, false);
+        case kMedKit: return hero->CountCarriedOfKind(kItemTypeMedKit, false);
+        case kManaKit: return hero->CountCarriedOfKind(kItemTypeManaKit, false);
         case kGold: return hero->gold;
         case kExperience: return hero->experience;
         case kExpNext: return hero->nextLevelExperience;

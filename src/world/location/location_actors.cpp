@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "characters/actor.h"
+#include "characters/hero.h"
 #include "characters/level_scaling.h"
 #include "game/game_config.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/skill.h"
 #include "world/location/location.h"
 
 namespace {
@@ -102,9 +104,9 @@ void Location::SetStartExperience(int32_t experience) {
         heroActor->RecomputeStats();
         heroActor->RecomputeLevelStats();
         heroActor->gold = static_cast<int32_t>((level - 1.0f) * 1000.0f + 1500.0f);
-        if (heroActor->kindMask & DynamicObject::kKindHeroClass) {
-            heroActor->skillPoints = static_cast<int32_t>(level - 1.0f);
-            for (int32_t i = 0; i < heroActor->skillsLearned.count; ++i) heroActor->skillsLearned[i] = 0;
+        if (Hero* hero = AsHeroClass(heroActor)) {
+            hero->freeSkillPoints = static_cast<int32_t>(level - 1.0f);
+            for (Skill* skill : hero->skills) skill->level = 0;
         }
         if (heroActor->maxBelief != 0.0f) {
             heroActor->maxBelief = std::round(level * 5.0f + 25.0f);

@@ -69,9 +69,10 @@ bool Location::StartHeroFade(GameObject* actor, bool fadeOut) {
     return true;
 }
 
-int32_t Location::ForwardToHero(int32_t a, int32_t b, int32_t c) {
+// The callers pass 0 for the list and the target: the skills go to SkillScratch.
+int32_t Location::ForwardToHero(int32_t /*a*/, int32_t b, int32_t /*c*/) {
     Actor* heroActor = HeroActor();
-    return heroActor ? heroActor->CollectSkills(a, b, c) : 0;
+    return heroActor ? heroActor->CollectSkills(nullptr, static_cast<uint32_t>(b), nullptr) : 0;
 }
 
 int32_t Location::HeroItemValue(int32_t id) {

@@ -254,9 +254,9 @@ void Location::UpdateHeroControl() {
         const Vec3* groundPoint = cursorPatch ? &cursorGroundPoint : nullptr;
         const Vec3* navigationPoint = mapQuad ? &mapPoint : nullptr;
         if (right.isNew) {
-            if (self.selectedSpell) spellRange = self.selectedSpell->IndicatorValue(0);
+            if (self.activeSpell) spellRange = self.activeSpell->IndicatorValue(0);
             if (spellRange == 0)
-                self.CastSpellAt(cursorObject, groundPoint, navigationPoint, nullptr);
+                self.CastSelectedSpell(cursorObject, groundPoint, navigationPoint, nullptr);
             else if (!mapQuad || !self.currentCell)
                 spellRange = 0;
         }
@@ -269,7 +269,7 @@ void Location::UpdateHeroControl() {
                                                static_cast<int32_t>(self.kindMask));
             for (NavQuad* quad : routeQuads) routePoints.push_back(quad->centre);
         }
-        if (right.released && spellRange != 0) self.CastSpellAt(nullptr, groundPoint, navigationPoint, &routePoints);
+        if (right.released && spellRange != 0) self.CastSelectedSpell(nullptr, groundPoint, navigationPoint, &routeQuads);
     }
     if (heroActor) heroActor->SetRunMode(keyboard.IsDown(KeyCtrl));
     if (!right.held) spellRange = 0;

@@ -272,8 +272,8 @@ void Location::Render(int passWord) {
         }
         // 8.7 The route of the spell the hero holds ready.
         if (spellRange != 0)
-            if (Actor* actor = AsActor(hero); actor && actor->selectedSpell)
-                actor->selectedSpell->DrawIndicator(routePoints, routeStart, routeEnd, 0, this);
+            if (Actor* actor = AsActor(hero); actor && actor->activeSpell)
+                actor->activeSpell->DrawIndicator(routePoints, routeStart, routeEnd, 0, this);
         // 8.8 Simple shadows without stencil.
         if (!reflection && !stencilShadows) {
             SetObjectLighting(nullptr);
