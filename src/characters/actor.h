@@ -808,7 +808,6 @@ public:
     virtual bool CallHelper(int32_t /*slot*/) { return false; }  // stand-in: calls or sends away the helper
     virtual void ReturnToBase() {}  // stand-in: the portal to the base location and back
     uint8_t helperUsed = 0;  // stand-in: the helper was called or sent away once
-    bool UseItem(Item* /*item*/) { return false; }  // stand-in until the hero's magic items land: nothing is used
 
     // --- Spell book, casting, active skills and potions (actor_spells.cpp) ---
     // Appended; selected when no spell is active.
