@@ -693,7 +693,6 @@ public:
     const DynArray<Dialogue*>* viewRecord = nullptr;
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
-    const char* heroCodeName = nullptr;   // the hero definition's code name; not owned
     uint32_t busyState = 0;               // state bits of the action it is busy with
     int32_t actionCode = 0;
 

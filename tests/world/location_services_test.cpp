@@ -283,7 +283,7 @@ TEST_F(LocationServicesTest, StartExperienceSetsTheHeroByItsCodeName) {
     RecordingActor* enemy = AddActor(kEnemySide, {0, 0, 0});
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.codeName ? c.codeName : "none");
-        hero->heroCodeName = c.codeName;
+        hero->baseName = c.codeName ? c.codeName : "";
         hero->maxBelief = 10.0f;
         enemy->points = 7;
         location.SetStartExperience(10000);

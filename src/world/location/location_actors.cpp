@@ -91,7 +91,7 @@ void Location::SetStartExperience(int32_t experience) {
         heroActor->freePoints = earned - spent;
         const HeroStart* start = nullptr;
         for (const HeroStart& candidate : kHeroStarts)
-            if (heroActor->heroCodeName && strcasecmp(heroActor->heroCodeName, candidate.codeName) == 0)
+            if (strcasecmp(heroActor->baseName.c_str(), candidate.codeName) == 0)  // the definition's name
                 start = &candidate;
         if (start) {
             for (int i = 0; i < 4; ++i) heroActor->baseAttributes[i] = start->attributes[i];
