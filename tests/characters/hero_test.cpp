@@ -215,7 +215,8 @@ TEST_F(HeroTest, SkillsStaySortedBySignedIdAndRaiseWithinTheLimits) {
 
     Skill* skill = hero->FindSkill(5);
     skill->maxLevel = 3;
-    skill->heroLevelStep = 2;  // skill level n needs hero level 2n
+    skill->requireLevel.base = 2;
+    skill->requireLevel.step = 2;  // skill level n needs hero level 2n
     EXPECT_EQ(hero->SkillRaiseLimit(skill), 0) << "no free points";
     hero->freeSkillPoints = 5;
     EXPECT_EQ(hero->SkillRaiseLimit(skill), 0) << "skill level 1 needs hero level 2";

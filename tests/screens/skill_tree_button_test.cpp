@@ -47,8 +47,8 @@ protected:
         skill->id = 7;
         skill->name = "Whirl";
         skill->level = 2;
-        skill->heroLevelBase = 4;
-        skill->heroLevelStep = 2;  // level 3 needs hero level 10
+        skill->requireLevel.base = 6;
+        skill->requireLevel.step = 2;  // level 3 needs hero level 10
         skill->owner = &treeHero;
         treeHero.skills.push_back(std::move(skill));
         button.skillVelt = 7;

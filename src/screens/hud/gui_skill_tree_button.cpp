@@ -39,8 +39,6 @@ std::string FormatLevel(const char* format, int value) { return CheckedFormat(kM
 
 }  // namespace
 
-uint8_t SkillIdFromName(const char* /*name*/) { return 0; }
-
 bool GUISkillTreeButton::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();
     if (IsKey(key, "skill")) {

@@ -17,9 +17,6 @@ class GUIButtonEx;
 class GUILabel;
 class Skill;
 
-// Stand-in until the skill table lands: the id of the skill of that name; 0, none.
-uint8_t SkillIdFromName(const char* name);
-
 class GUISkillTreeButton : public GUIHudButton {
 public:
     bool LoadKeyword(ParconCursor& cursor) override;

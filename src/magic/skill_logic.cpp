@@ -1,0 +1,116 @@
+#include "magic/skill_logic.h"
+
+#include "foundation/localisation.h"
+#include "foundation/parcon.h"
+#include "foundation/text_helpers.h"
+#include "foundation/utf8_text.h"
+#include "game/game_session.h"
+#include "gui/gui_memo.h"
+#include "magic/skill.h"
+
+namespace {
+
+struct LogicTraits {
+    uint32_t hookMask;
+    uint8_t target;  // 0 anyone, 1 the owner, 2 a follower, 3 an enemy
+};
+
+// By skill id - 1. Ids 24 to 26 share one class, so one row each with the same values.
+constexpr LogicTraits kTraits[31] = {
+    {0x400, 3},   {0x110, 2},  {0x110, 1},  {0x20, 1},     {0x20, 1},    {0x10, 1},   {0x10, 3},
+    {0x10, 1},    {0x1, 1},    {0x4000, 1}, {0x1000, 1},   {0x80, 1},    {0x110, 2},  {0x800, 3},
+    {0x4000, 3},  {0x2, 3},    {0x4, 3},    {0x100, 1},    {0x200, 2},   {0x20, 1},   {0x100, 1},
+    {0x100, 1},   {0x40, 0},   {0x80100, 3}, {0x80100, 3}, {0x80100, 3}, {0x2000, 1}, {0x20000, 1},
+    {0x10000, 1}, {0x8, 1},    {0x48000, 1},
+};
+
+// Stand-in until the skills' own classes land: writes its class's hook mask and target, reads no
+// key of its own and changes nothing at any hook.
+class TableSkillLogic : public SkillLogic {
+public:
+    explicit TableSkillLogic(int32_t id_) : id(id_) {}
+    std::unique_ptr<SkillLogic> Clone() const override { return std::make_unique<TableSkillLogic>(id); }
+    void ReadKeys(ParconCursor& typeList) override {
+        if (skill) SkillLogicTraits(id, &skill->flags, &skill->target);
+        SkillLogic::ReadKeys(typeList);
+    }
+
+private:
+    int32_t id;
+};
+
+}  // namespace
+
+std::unique_ptr<SkillLogic> SkillLogic::Clone() const {
+    auto copy = std::make_unique<SkillLogic>();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void SkillLogic::CopyFrom(const SkillLogic& /*other*/) {}
+
+void SkillLogic::ReadKeys(ParconCursor& typeList) {
+    while (typeList.Next()) {
+        ParconList* key = typeList.CurrentList();
+        if (!key || key->Count() == 0) continue;
+        ParconCursor keyList(key);
+        ReadKey(keyList);
+    }
+}
+
+bool SkillLogic::ReadKey(ParconCursor& /*keyList*/) { return false; }
+void SkillLogic::Describe(GUIMemo* /*memo*/, int32_t /*level*/, uint32_t /*colour*/) {}
+bool SkillLogic::OnAttackStart(Actor*, Actor*, bool*, bool*) { return false; }
+bool SkillLogic::ModifyAttackSpeed(Actor*, float*) { return false; }
+bool SkillLogic::HoldsInPlace(Actor*, int32_t) { return false; }
+bool SkillLogic::BeliefRecovery(float*) { return false; }
+bool SkillLogic::ModifyAttackDamage(Actor*, Actor*, float*, float, float*) { return false; }
+void SkillLogic::OnHitLanded(Actor*, DynamicObject*, int32_t) {}
+void SkillLogic::OnItemDropped(Item*) {}
+bool SkillLogic::ModifyStaminaDrain(float*) { return false; }
+bool SkillLogic::OnDamageTaken(Actor*, DynamicObject*, uint32_t, float*, float*) { return true; }
+bool SkillLogic::ModifyResistance(Actor*, int32_t, int32_t*) { return false; }
+bool SkillLogic::OnFriendUpdate(Actor*) { return false; }
+bool SkillLogic::ModifyPursuitTime(float*) { return false; }
+bool SkillLogic::ModifyLookRange(float*) { return false; }
+void SkillLogic::OnMagicMissile(Missile*, Spell*) {}
+bool SkillLogic::ManaRecovery(float*) { return false; }
+void SkillLogic::OnMissileCreated(Missile*) {}
+void SkillLogic::RequirementReduction(int16_t*) {}
+bool SkillLogic::ModifyWear(float*) { return false; }
+bool SkillLogic::ModifySpeed(float*) { return false; }
+bool SkillLogic::AcceptsEnemy(Actor*, Actor*) { return true; }
+
+bool SkillLogicTraits(int32_t id, uint32_t* hookMask, uint8_t* target) {
+    if (id < 1 || id > 31) return false;
+    if (hookMask) *hookMask = kTraits[id - 1].hookMask;
+    if (target) *target = kTraits[id - 1].target;
+    return true;
+}
+
+std::unique_ptr<SkillLogic> CreateSkillLogic(int32_t id) {
+    if (id < 1 || id > 31) return nullptr;
+    return std::make_unique<TableSkillLogic>(id);
+}
+
+std::string SkillDescribeText(const char* key, float value, int32_t decimals, int32_t unit) {
+    const char* text = key ? localStrings.Get(key, true) : nullptr;
+    if (!text) return {};
+    const char* suffix = "";
+    switch (unit) {
+        case kUnitPercent: suffix = utf8Text == 1 ? "%" : "%%"; break;
+        case kUnitSeconds: suffix = " s"; break;
+        case kUnitPerSecond: suffix = " / s"; break;
+        case kUnitDistance:
+            suffix = " m";
+            if (gameSession.scaleLength != 0.0f) value *= gameSession.scaleLength;
+            break;
+        default: break;
+    }
+    return std::string(text) + " " + FormatFixed(value, decimals, false) + suffix;
+}
+
+void SkillDescribeLine(GUIMemo* memo, uint32_t colour, const char* key, float value, int32_t decimals, int32_t unit) {
+    const std::string line = SkillDescribeText(key, value, decimals, unit);
+    if (memo && !line.empty()) memo->AddText(line.c_str(), colour, true, false, nullptr, 0.0f);
+}
