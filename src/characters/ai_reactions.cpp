@@ -42,7 +42,7 @@ bool HeldByHeroSkill(Actor* actor, int32_t eventBit) {
     Actor* hero = actor->location ? AsActor(actor->location->hero) : nullptr;
     if (!hero) return false;
     Skill* skills[Skill::kScratchSize] = {};
-    const int32_t count = Skill::Collect(hero, Skill::kAiHoldHookKind, actor, skills);
+    const int32_t count = Skill::Collect(hero, static_cast<int32_t>(Skill::kHookHold), actor, skills);
     for (int32_t i = 0; i < count; ++i)
         if (Skill::CallHoldHook(skills[i], actor, eventBit)) return true;
     return false;
@@ -166,8 +166,8 @@ void AiController::OnApproachStarted(GameObject* target) {
     Actor* chased = AsActor(target);
     if (!chased || !actor) return;
     Skill* skills[Skill::kScratchSize] = {};
-    if (Skill::Collect(chased, Skill::kAiEventHookKind, actor, skills) > 0)
-        Skill::CallAiEventHook(skills[0], actor, &chaseLimit);
+    if (Skill::Collect(chased, static_cast<int32_t>(Skill::kHookPursuit), actor, skills) > 0)
+        Skill::CallAiEventHook(skills[0], &chaseLimit);
 }
 
 void AiController::OnChaseStep(float distance) {
