@@ -258,6 +258,8 @@ public:
     // leave it (leaving the location).
     virtual void RegisterGuiWindows();
     virtual void UnregisterGuiWindows();
+    // Death hides the inventory window when it shows.
+    void CloseGuiWindows();
     // The active AI controller becomes the actor's own again, switched off and mortal.
     virtual void ReturnToOwnController();
     // Ends a raised shield (its effects and hit callback); false when none was up (actor_status.cpp).
@@ -842,8 +844,6 @@ public:
     bool OpenTrade(Actor* partner);
 
     // --- Helpers, summoned creatures and owned objects (actor_helpers.cpp) ---
-    // Stand-in until the equipment window lands: death hides the inventory window when shown.
-    void CloseGuiWindows() {}
     // The HELPER class's own slot; -1 for other actors.
     virtual int32_t HelperId() { return -1; }
     // The slot taken, -1 for a helper that fits none.

@@ -51,8 +51,6 @@ float Actor::DrawNameLabel() {
         fade = LabelFade(dx * dx + dy * dy + dz * dz, pointedAt);
         if (fade <= 0.0f) return 0.0f;
     }
-    // Untextured, whatever the scene left bound.
-    if (renderDevice) renderDevice->SetTexture(0, 0);
     if (showNameLabel && !speechText) {
         if (const char* name = GetName(); name && guiFont) {
             ScreenText label;
@@ -73,6 +71,8 @@ float Actor::DrawNameLabel() {
     } else if (DayTimeFactor(location->dayTime) > 1.0f) {
         colour = kStrongBarColour;
     }
+    // Untextured: the name's letters leave the font bound, and the bar sampled through it shows faintly.
+    if (renderDevice) renderDevice->SetTexture(0, 0);
     DrawHealthBar(colour, location->showLabels && pointedAt ? 0.7f : 0.45f * fade);
     return 11.0f;
 }

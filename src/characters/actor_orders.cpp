@@ -11,6 +11,9 @@
 #include "events/active_box.h"
 #include "foundation/random.h"
 #include "game/game_session.h"
+#include "gui/gui_manager.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
 #include "items/item.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
@@ -173,9 +176,20 @@ void Actor::RestoreAiControl() {
     SetRunMode(false);
 }
 
-// The inventory and shop windows are not GUI windows yet: nothing joins or leaves the manager.
-void Actor::RegisterGuiWindows() {}
-void Actor::UnregisterGuiWindows() {}
+// The actor keeps owning both windows; the manager only lists them while the actor is in play.
+void Actor::RegisterGuiWindows() {
+    for (GUIWindow* window : {static_cast<GUIWindow*>(equipment), static_cast<GUIWindow*>(shop)})
+        if (window && window->manager != &guiManager) guiManager.AddWindow(window, false);
+}
+
+void Actor::UnregisterGuiWindows() {
+    for (GUIWindow* window : {static_cast<GUIWindow*>(equipment), static_cast<GUIWindow*>(shop)})
+        if (window && window->manager == &guiManager) guiManager.RemoveWindow(window);
+}
+
+void Actor::CloseGuiWindows() {
+    if (equipment && equipment->visible) guiManager.ShowWindow(equipment, false, 0, true);
+}
 
 void Actor::SetRunWish(bool on) {
     const uint8_t wish = on ? 1 : 0;

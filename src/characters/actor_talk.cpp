@@ -3,11 +3,13 @@
 
 #include "characters/actor.h"
 #include "events/dialogue/dialogue.h"
-#include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
 #include "level/dynamic_object_manager.h"
+#include "screens/windows/views.h"
 #include "world/location/location.h"
 
 namespace {
@@ -77,6 +79,8 @@ bool Actor::OpenTalk(Actor* partner) {
         SetMoodFirst(true, kMoodBlend);
         if (partner) {
             partner->SetMoodFirst(true, kMoodBlend);
+            // The one who spoke gets what the dialogue gives when the view closes.
+            if (auto* dialView = dynamic_cast<GUIDialView*>(view)) dialView->giftReceiver = partner;
             view->SetOnClose(ReopenTalk, OwnedCloseObject(new TalkReopen{id, partner->id}));
         }
         return true;
@@ -93,7 +97,15 @@ bool Actor::OpenTalk(Actor* partner) {
 
 bool Actor::OpenTrade(Actor* partner) {
     if (!equipment || !partner || !partner->shop) return false;
-    // The shop window is not a GUI window yet: nothing can be shown.
-    TraceStandIn("Actor::OpenTrade");
-    return false;
+    GUIShop* partnerShop = partner->shop;
+    // The trade takes the middle of the screen: the free-standing windows give way.
+    guiManager.HideWindowsAtEdge(0, true);
+    guiManager.AddWindow(partnerShop, false);
+    if (!partnerShop->visible && !guiManager.ShowWindow(partnerShop, true, 0, true)) return false;
+    partnerShop->customer = this;
+    guiManager.AddWindow(equipment, false);
+    if (!equipment->visible) guiManager.ShowWindow(equipment, true, 0, true);
+    equipment->tradeShop = partnerShop;
+    equipment->AddNeighbour(partnerShop, true);
+    return true;
 }

@@ -156,7 +156,8 @@ TEST_F(ActorLabelGl, ThePointedAtGoblinShowsItsNameAndHealthBar) {
     }
     EXPECT_GT(changed, 40) << "the bar and the name were drawn";
     EXPECT_EQ(outside, 0) << "nothing else changed";
-    EXPECT_GT(bar, 5) << "the enemy's bar colour";
+    // The bar is 27 x 5 here: its frame and fill in full, not seen through the font's mostly clear letters.
+    EXPECT_GT(bar, 60) << "the enemy's bar colour";
     EXPECT_GT(name, 5) << "the name in the label colour above the bar";
 
     gameSession.currentLocation = nullptr;

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "app/camera/camera.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
+#include "events/dialogue/notes_manager.h"
 #include "characters/dynamic_object.h"
 #include "foundation/parcon.h"
 #include "level/dynamic_object_manager.h"
@@ -457,6 +459,25 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     hero->SetPosition(Vec3{kEntryX, location.TerrainHeightAt(kEntryX, kEntryZ), kEntryZ});
     location.dynamicObjects->Add(hero, true);
     location.SetHero(hero);
+    // The smith by the road, who trades from the trader's shop: his own dialogue comes with his name,
+    // the gate greeting is listed with him in the location.
+    if (!notesManager.FindAnyDialogue("welcome") &&
+        !(notesManager.LoadNotes("data\\config\\dialogs\\demo.txt") &&
+          notesManager.LoadDialogues("data\\config\\dialogs\\dialogs.def"))) {
+        error = "data\\config\\dialogs\\dialogs.def cannot be read";
+        return false;
+    }
+    notesManager.BuildIndexes();
+    auto* smith = dynamic_cast<Actor*>(DynamicObjectManager::CreateByName("data\\actors\\trader.actor", 0, nullptr));
+    if (!smith) {
+        error = "data\\actors\\trader.actor cannot be read";
+        return false;
+    }
+    smith->SetOwnName("smith");
+    smith->AddDialogue(notesManager.FindAnyDialogue("welcome"));
+    const float smithX = kEntryX + 45.0f, smithZ = kEntryZ + 70.0f;
+    smith->SetPosition(Vec3{smithX, location.TerrainHeightAt(smithX, smithZ), smithZ});
+    location.dynamicObjects->Add(smith, true);
     // The water darkens from its surface down to the lake's deepest point.
     location.waterLevel = kWaterLevel;
     location.waterTintOffset = 0.0f;

@@ -12,7 +12,6 @@
 #include "foundation/file_names.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
-#include "foundation/stand_in_trace.h"
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
@@ -189,7 +188,7 @@ void ActorTopicList::OnItemActivated(int32_t index) {
     if (row->topic == 1) {
         guiManager.ShowActorView("quest_view", actor, true);
     } else if (row->topic == 2 && customer) {
-        TraceStandIn("Actor::OpenTradeWith");  // stand-in until actors trade
+        customer->OpenTrade(actor);
     }
 }
 
