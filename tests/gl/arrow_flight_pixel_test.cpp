@@ -76,7 +76,8 @@ protected:
     void SetUp() override {
         GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        const std::filesystem::path repository =
+            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data/models/demo/arrow/arrow_mesh.raw"))
             GTEST_SKIP() << "the arrow's model is made by the build's demo_models target";
         previousRoot = DataRoot();

@@ -32,15 +32,18 @@ std::string MakeArrowSkeleton() {
     std::string out = "# The arrow's skeleton: one bone along z.\n(Skeleton\n";
     out += "  SkeletonName arrow\n  SkeletonId 0\n  BonesCount 1\n";
     for (int v = 0; v < kArrowVertexCount; ++v)
-        out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) + " bone 0 weight 1 extra 0\n";
+        out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) +
+               " bone 0 weight 1 extra 0\n";
     out += "  (Bones\n    origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 QUATERNION 0 0 0 1 len " + TextNumber(kArrowLength) +
            " end\n  )\n)\n";
     return out;
 }
 
 std::string MakeArrowMesh() {
-    std::string out = "# The arrow: a square shaft with a head at its point, closed at both ends.\nSubMeshCount 1\n(SubMesh\n";
-    out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(kArrowVertexCount) + "\n  FacesCount " +
+    std::string out =
+        "# The arrow: a square shaft with a head at its point, closed at both ends.\nSubMeshCount 1\n(SubMesh\n";
+    out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(kArrowVertexCount) +
+           "\n  FacesCount " +
            std::to_string((kArrowRingCount - 1) * kArrowSides * 2 + 2 * kArrowSides) +
            "\n  TextureCoordinateCount 1\n  Material TextureName arrow_paint.tga []\n";
     // Laid out along x like the club, then turned a quarter round y so that x becomes z.
@@ -54,8 +57,8 @@ std::string MakeArrowMesh() {
             const float a = kPi / 4 + kPi / 2 * static_cast<float>(side);
             const float ny = std::cos(a), nz = std::sin(a);
             const float r = kArrowRings[ring][1] * std::sqrt(2.0f);
-            vertex(ArrowRingVertex(ring, side), kArrowRings[ring][0], r * ny, r * nz, 0, ny, nz, kArrowRings[ring][0] / kArrowLength,
-                   static_cast<float>(side) / kArrowSides);
+            vertex(ArrowRingVertex(ring, side), kArrowRings[ring][0], r * ny, r * nz, 0, ny, nz,
+                   kArrowRings[ring][0] / kArrowLength, static_cast<float>(side) / kArrowSides);
         }
     }
     const int nock = kArrowRingCount * kArrowSides, point = nock + 1;
