@@ -44,6 +44,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), TerrainModelFiles().begin(), TerrainModelFiles().end());
         all.insert(all.end(), LayerDemoTextures().begin(), LayerDemoTextures().end());
         all.insert(all.end(), ClubDemoModels().begin(), ClubDemoModels().end());
+        all.insert(all.end(), ArrowDemoModels().begin(), ArrowDemoModels().end());
         return all;
     }();
     return models;

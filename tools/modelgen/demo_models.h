@@ -90,6 +90,14 @@ std::string MakeClubMesh();
 std::string MakeClubBox();
 std::string MakeClubWood();
 const std::vector<DemoModel>& ClubDemoModels();
+// models/demo/arrow/ (demo_arrow.cpp): the bow's arrow in the same text files (arrow_skeleton.raw,
+// arrow_mesh.raw, arrow.box, texture arrow_paint.tga of one colour); arrow.mdl is kept in the repository.
+constexpr uint32_t kArrowPaint = 0xFFF0D020u;
+std::string MakeArrowSkeleton();
+std::string MakeArrowMesh();
+std::string MakeArrowBox();
+std::string MakeArrowPaint();
+const std::vector<DemoModel>& ArrowDemoModels();
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
 std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.

@@ -1,0 +1,208 @@
+// The demo bow's arrow drawn on headless GL: a hero shoots at an enemy through the actor's attack,
+// and the objects of the location drawn from just above the arrow mid-flight show its yellow shaft
+// where the missile is; once it has hit and left the location, the same view shows none.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame_loop.h"
+#include "app/textures/texture_manager.h"
+#include "app/textures/tga_file_writer.h"
+#include "characters/object_side.h"
+#include "demo_models.h"
+#include "foundation/image_desc.h"
+#include "foundation/texture_ref.h"
+#include "fx/effect_library.h"
+#include "game/game_session.h"
+#include "gl_test_util.h"
+#include "items/weapon.h"
+#include "level/dynamic_object_factory.h"
+#include "magic/hit_handler_table.h"
+#include "magic/missile.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
+#include "support/game_world.h"
+#include "support/scoped_value.h"
+
+namespace {
+
+constexpr uint32_t kArrowSky = 0xFF203040u;
+
+// An enemy whose body the arrow's stretch meets within 10 units of its position.
+class Target : public game_world::WorldActor {
+public:
+    using WorldActor::WorldActor;
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
+        const float dx = to.x - from.x, dz = to.z - from.z;
+        const float length2 = dx * dx + dz * dz;
+        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
+        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 100.0f) return 0;
+        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
+        if (squaredDistance && d2 >= *squaredDistance) return 0;
+        if (squaredDistance) *squaredDistance = d2;
+        hit = at;
+        return 1;
+    }
+    float SegmentDistance(const Segment& segment) override {
+        const Vec3& o = segment.origin;
+        const Vec3& d = segment.direction;
+        const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        float t = length2 > 0.0f
+                      ? ((position.x - o.x) * d.x + (position.y - o.y) * d.y + (position.z - o.z) * d.z) / length2
+                      : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float x = o.x + d.x * t - position.x, y = o.y + d.y * t - position.y, z = o.z + d.z * t - position.z;
+        return std::sqrt(x * x + y * y + z * z);
+    }
+};
+
+// Unlit, the shaft shows its texture's one colour as it stands.
+bool IsArrowPaint(uint32_t argb) { return (argb | 0xFF000000u) == kArrowPaint; }
+
+class GlArrowFlight : public GlDrawTest {
+protected:
+    void SetUp() override {
+        GlDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path repository =
+            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data/models/demo/arrow/arrow_mesh.raw"))
+            GTEST_SKIP() << "the arrow's model is made by the build's demo_models target";
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+        rootSet = true;
+        textureManager.device = device.get();
+        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
+        RegisterItemKinds();
+        RegisterMagicKinds();
+        BuildHitHandlerTables();
+        location.dynamicObjects->SetGrid(4, 4);
+    }
+    void TearDown() override {
+        world.reset();
+        PrototypeCache::ClearAll();
+        DestroyHitHandlerTables();
+        effectLibrary.Clear();  // its effects hold textures
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (rootSet) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        GlDrawTest::TearDown();
+    }
+
+    // The location's objects seen from above and in front of the point, looking down at it.
+    // VELTOR_ARROW_FRAME names a folder to write the picture to, as name.tga.
+    std::vector<uint32_t> Draw(const Vec3& at, const char* name) {
+        RenderDevice& d = *device;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kArrowSky, 1.0f, 0);
+        ApplyPerspective(d, Vec3{at.x, at.y + 40, at.z + 20}, Vec3{0, -40, -20}, 60, 1, 1, 1000, 0, 0, kWidth,
+                         kHeight, kWidth, kHeight);
+        d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+        SetCulling(false);
+        for (DynamicObject* object : location.dynamicObjects->objects) object->Render(63, 0, 0, 0);
+        std::vector<uint32_t> pixels = Colours(d);
+        if (const char* folder = std::getenv("VELTOR_ARROW_FRAME")) {
+            ImageDesc picture;
+            if (d.LockBackBuffer(picture, 0)) {
+                const std::filesystem::path file = std::filesystem::path(folder) / (std::string(name) + ".tga");
+                EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+                d.UnlockBackBuffer();
+            }
+        }
+        return pixels;
+    }
+
+    // The thin shaft may fall a pixel beside the point's own.
+    bool PaintNear(const std::vector<uint32_t>& pixels, const Vec3& point) {
+        device->SetWorldMatrix(nullptr);
+        float x = 0, y = 0;
+        ToScreen(*device, point, &x, &y);
+        for (int py = static_cast<int>(y) - 1; py <= static_cast<int>(y) + 1; ++py)
+            for (int px = static_cast<int>(x) - 1; px <= static_cast<int>(x) + 1; ++px)
+                if (px >= 0 && px < kWidth && py >= 0 && py < kHeight && IsArrowPaint(pixels[py * kWidth + px]))
+                    return true;
+        return false;
+    }
+
+    SkeletalModelManager models;
+    ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    game_world::WorldActor* hero = nullptr;
+    Target* enemy = nullptr;
+    std::unique_ptr<Location> world = std::make_unique<Location>();  // its effects go before the textures
+    Location& location = *world;
+    std::string previousRoot;
+    bool rootSet = false;
+    ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    ScopedValue<double> frameStep{frameTime, 0.02};
+};
+
+TEST_F(GlArrowFlight, TheBowsArrowShowsWhereItFliesAndNotOnceItIsGone) {
+    Weapon* bow = AsWeapon(DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr));
+    ASSERT_NE(bow, nullptr);
+    ASSERT_NE(bow->missile, nullptr);
+    ASSERT_NE(bow->missile->model, nullptr) << "the arrow names its model";
+
+    hero = new game_world::WorldActor("hero");
+    hero->SetSide(kSideHero);
+    location.dynamicObjects->Add(hero, true);
+    hero->PlayIdle(0.0f, false);
+    hero->AddNaturalWeapon(bow);
+    enemy = new Target("enemy");
+    enemy->position = {250.0f, 0.0f, 0.0f};
+    enemy->SetSide(kSideEnemy0);
+    enemy->hitPoints = enemy->maxHitPoints = 100.0f;
+    location.dynamicObjects->Add(enemy, true);
+    location.hero = hero;
+
+    ASSERT_TRUE(hero->Attack(enemy, false, false));
+    ASSERT_TRUE(hero->StrikeHit(0, 0.0f, 0));
+    Missile* arrow = nullptr;
+    for (DynamicObject* object : location.dynamicObjects->objects)
+        if (Missile* missile = AsMissile(object)) arrow = missile;
+    ASSERT_NE(arrow, nullptr);
+    for (int step = 0; step < 5; ++step) arrow->StepFlight();
+    ASSERT_NE(arrow->state, 3) << "still in flight";
+    const Vec3 at = arrow->position;
+    ASSERT_GT(at.x, 40.0f);
+    ASSERT_LT(at.x, 200.0f);
+
+    // The shaft runs along the missile's z axis, the way it flies (the model drawn 50 times larger):
+    // its middle shows the paint; behind the nock and beside the shaft there is only sky.
+    const Mat34& placed = *arrow->GetWorldMatrix();
+    Vec3 middle{0, 0, 0.3f}, behind{0, 0, -0.2f}, beside{0.2f, 0, 0.3f};
+    placed.Transform(&middle);
+    placed.Transform(&behind);
+    placed.Transform(&beside);
+    std::vector<uint32_t> pixels = Draw(middle, "flight");
+    EXPECT_TRUE(PaintNear(pixels, middle));
+    const auto painted = std::count_if(pixels.begin(), pixels.end(), IsArrowPaint);
+    EXPECT_GT(painted, 20);
+    EXPECT_EQ(WorldPixel(pixels, behind), kArrowSky);
+    EXPECT_EQ(WorldPixel(pixels, beside), kArrowSky);
+
+    const float before = enemy->hitPoints;
+    for (int step = 0; step < 100 && arrow->state != 3; ++step) arrow->StepFlight();
+    EXPECT_LT(enemy->hitPoints, before) << "the arrow hit";
+    location.dynamicObjects->UpdatePaused();  // the switched-off arrow leaves the location
+    for (DynamicObject* object : location.dynamicObjects->objects) EXPECT_EQ(AsMissile(object), nullptr);
+    pixels = Draw(middle, "gone");
+    EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), IsArrowPaint), 0);
+}
+
+}  // namespace
