@@ -179,7 +179,11 @@ void Actor::RestoreAiControl() {
 // The actor keeps owning both windows; the manager only lists them while the actor is in play.
 void Actor::RegisterGuiWindows() {
     for (GUIWindow* window : {static_cast<GUIWindow*>(equipment), static_cast<GUIWindow*>(shop)})
-        if (window && window->manager != &guiManager) guiManager.AddWindow(window, false);
+        if (window && window->manager != &guiManager) {
+            // The actor deletes its own windows; clearing the GUI only lets them go.
+            window->ownerKeeps = true;
+            guiManager.AddWindow(window, false);
+        }
 }
 
 void Actor::UnregisterGuiWindows() {

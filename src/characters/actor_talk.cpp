@@ -100,9 +100,11 @@ bool Actor::OpenTrade(Actor* partner) {
     GUIShop* partnerShop = partner->shop;
     // The trade takes the middle of the screen: the free-standing windows give way.
     guiManager.HideWindowsAtEdge(0, true);
+    partnerShop->ownerKeeps = true;
     guiManager.AddWindow(partnerShop, false);
     if (!partnerShop->visible && !guiManager.ShowWindow(partnerShop, true, 0, true)) return false;
     partnerShop->customer = this;
+    equipment->ownerKeeps = true;
     guiManager.AddWindow(equipment, false);
     if (!equipment->visible) guiManager.ShowWindow(equipment, true, 0, true);
     equipment->tradeShop = partnerShop;

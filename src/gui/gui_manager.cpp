@@ -55,6 +55,11 @@ bool GUIManager::Init(const char* path) {
 void GUIManager::Clear() {
     std::vector<GUIWindow*> doomed;
     const auto take = [&doomed](GUIWindow* window) {
+        if (window && window->ownerKeeps) {
+            window->visible = false;
+            window->manager = nullptr;
+            return;
+        }
         if (window && std::find(doomed.begin(), doomed.end(), window) == doomed.end()) doomed.push_back(window);
     };
     for (GUIWindow* window : windows) window->PrepareDestroy(false);

@@ -252,6 +252,8 @@ public:
     std::vector<std::string> neighbourNames;  // sorted byte-wise, each once
     DynArray<GUIWindow*> linkedWindows;       // linked by AddNeighbour
     uint8_t destroyFlags = 0;  // used by the manager
+    // Owned outside the GUI (an actor's inventory or shop): the manager's Clear lets it go undeleted.
+    bool ownerKeeps = false;
     bool clearImgsOnClose = false;
     DynArray<GUIObject*> visibilityWatchWidgets;  // widgets that toggle another window
     bool alwaysVisible = false;

@@ -88,6 +88,19 @@ TEST_F(TradeTest, WindowsJoinTheManagerWhileTheActorIsInPlay) {
         EXPECT_TRUE(Listed("passing"));
     }
     EXPECT_FALSE(Listed("passing"));
+
+    // Clearing the GUI lets the actor's listed windows go without deleting them: the actor does.
+    {
+        Actor leaving;
+        leaving.equipment = new HeroEquipment;
+        leaving.equipment->name = "leaving";
+        leaving.RegisterGuiWindows();
+        guiManager.RemoveWindow(&notes);
+        guiManager.Clear();
+        EXPECT_FALSE(Listed("leaving"));
+        EXPECT_EQ(leaving.equipment->manager, nullptr);
+        guiManager.AddWindow(&notes, false);
+    }
 }
 
 TEST_F(TradeTest, DeathHidesTheInventory) {

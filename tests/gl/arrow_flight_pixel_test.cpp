@@ -150,6 +150,8 @@ protected:
     bool rootSet = false;
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
     ScopedValue<double> frameStep{frameTime, 0.02};
+    // An even frame: an object nobody has drawn yet still moves on it.
+    ScopedValue<int> evenFrame{frameCounter, 0};
 };
 
 TEST_F(GlArrowFlight, TheBowsArrowShowsWhereItFliesAndNotOnceItIsGone) {
