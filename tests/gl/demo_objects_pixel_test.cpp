@@ -21,6 +21,7 @@
 #include "foundation/image_files.h"
 #include "foundation/view_tests.h"
 #include "game/game_session.h"
+#include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "models/placed_model.h"
@@ -128,6 +129,8 @@ protected:
 TEST_F(DemoObjectsGl, TheTowerAndATreeStandWhereTheirBoxesProject) {
     Location location;
     ASSERT_NO_FATAL_FAILURE(LoadDemo(location));
+    // The level's own pictures: the demo's hero and actors, who walk and follow, stay out of them.
+    location.dynamicObjects->Clear();
     gameSession.currentLocation = &location;
     LevelObject* tower = location.levelObjects->FindByName("tower", 0x800);
     ASSERT_NE(tower, nullptr);

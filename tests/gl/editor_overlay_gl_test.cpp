@@ -24,6 +24,7 @@
 #include "foundation/texture_ref.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
+#include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 #include "world/hero_control_fixture.h"
@@ -111,6 +112,8 @@ TEST_F(EditorOverlayGl, TheRaiseBrushShowsOnTheDemoGround) {
     {
         Location location;
         ASSERT_NO_FATAL_FAILURE(LoadDemo(location));
+        // The level's own pictures: the demo's hero and actors, who walk and follow, stay out of them.
+        location.dynamicObjects->Clear();
         gameSession.currentLocation = &location;
         // Looking down on the valley floor west of the plateau.
         location.camera.ResetAngles();
