@@ -211,4 +211,14 @@ struct BehaviourParamDecl {
 // captions only the types (what the stored forms need); with them also captions, defaults, ranges
 // and filters for the editor. JUMP_TO_LABEL's second parameter is a bool only without captions: the
 // editor does not show it.
+class Location;
+
+// The camera commands both interpreters run alike (an actor's list and the global slots).
+// WAIT_FOR_CAM_ANIM: true while the named path's start or stop flag still holds the list back.
+bool CameraAnimationPending(const BehaviourCommandList& list, const char* path);
+// CLEAR_CAM_ANIM_FLAGS: both flags of the path back to 0.
+void ClearCameraAnimationFlags(BehaviourCommandList& list, const char* path);
+// SET_USER_CAM: the camera turns to the yaw of the path's first key.
+void SetUserCameraFromPath(Location* location, const char* name);
+
 bool DeclareBehaviourCommandParams(int code, BehaviourParamDecl* declarations, bool withCaptions);

@@ -377,32 +377,13 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
             case kCmdWaitForCamAnim: {
                 const char* path = ScriptNameArg(command, 0);
                 if (!path) break;
-                CameraStartHookName(path, derived);
-                bool blocked = list->GetFlag(derived.c_str(), 0) == 0;
-                if (!blocked) {
-                    CameraStopHookName(path, derived);
-                    blocked = list->GetFlag(derived.c_str(), 1) == 0;
-                }
-                if (blocked) return wait();
+                if (CameraAnimationPending(*list, path)) return wait();
                 break;
             }
             case kCmdClearCamAnimFlags:
-                if (const char* path = ScriptNameArg(command, 0)) {
-                    CameraStartHookName(path, derived);
-                    list->SetFlag(derived.c_str(), 0);
-                    CameraStopHookName(path, derived);
-                    list->SetFlag(derived.c_str(), 0);
-                }
+                if (const char* path = ScriptNameArg(command, 0)) ClearCameraAnimationFlags(*list, path);
                 break;
-            case kCmdSetUserCam:
-                if (const char* name = ScriptNameArg(command, 0); name && location) {
-                    const CameraPath* path = location->camera.FindPath(name);
-                    Vec3 position;
-                    float rx = 0.0f, ry = 0.0f;
-                    if (path && path->keys.count > 0 && path->keys[0]->GetPose(&position, &rx, &ry))
-                        location->camera.yaw = location->camera.targetYaw = ry;
-                }
-                break;
+            case kCmdSetUserCam: SetUserCameraFromPath(location, ScriptNameArg(command, 0)); break;
             case kCmdVillageAnims: actor->SetMoodSecond(ScriptBoolArg(command, 0), 0.2f); break;
             case kCmdWeapon:
                 if (const char* code = ScriptNameArg(command, 0)) actor->SetPreferredWeaponName(code);

@@ -178,35 +178,16 @@ bool GlobalBehaviourSlot::Step() {
             case kCmdWaitForCamAnim: {
                 const char* path = GlobalCommandName(command, 0);
                 if (!path) break;
-                CameraStartHookName(path, derived);
-                bool blocked = running->GetFlag(derived.c_str(), 0) == 0;
-                if (!blocked) {
-                    CameraStopHookName(path, derived);
-                    blocked = running->GetFlag(derived.c_str(), 1) == 0;
-                }
-                if (blocked) {
+                if (CameraAnimationPending(*running, path)) {
                     running->waiting = 1;
                     return false;
                 }
                 break;
             }
             case kCmdClearCamAnimFlags:
-                if (const char* path = GlobalCommandName(command, 0)) {
-                    CameraStartHookName(path, derived);
-                    running->SetFlag(derived.c_str(), 0);
-                    CameraStopHookName(path, derived);
-                    running->SetFlag(derived.c_str(), 0);
-                }
+                if (const char* path = GlobalCommandName(command, 0)) ClearCameraAnimationFlags(*running, path);
                 break;
-            case kCmdSetUserCam:
-                if (const char* name = GlobalCommandName(command, 0); name && location) {
-                    const CameraPath* path = location->camera.FindPath(name);
-                    Vec3 position;
-                    float rx = 0.0f, ry = 0.0f;
-                    if (path && path->keys.count > 0 && path->keys[0]->GetPose(&position, &rx, &ry))
-                        location->camera.yaw = location->camera.targetYaw = ry;
-                }
-                break;
+            case kCmdSetUserCam: SetUserCameraFromPath(location, GlobalCommandName(command, 0)); break;
             case kCmdMotion: gameSpeed = static_cast<double>(command.Arg(0)) / 100.0; break;
             case kCmdRandomBegin: {
                 ++running->step;
