@@ -9,6 +9,7 @@
 #include "characters/ai_profile_table.h"
 #include "characters/balance.h"
 #include "characters/hero_tag.h"
+#include "foundation/float_to_int.h"
 #include "foundation/localisation.h"
 #include "gui/gui_memo.h"
 #include "world/location/location.h"
@@ -20,7 +21,8 @@ double CurveRatio() { return static_cast<double>(static_cast<float>(gameBalance.
 
 int32_t ExperienceOnCurve(double base, float level) {
     const double q = CurveRatio();
-    return static_cast<int32_t>(base * (std::pow(q, static_cast<double>(level)) - 1.0) / (q - 1.0));
+    // A level or base from data can put this beyond an int.
+    return DoubleToInt32(base * (std::pow(q, static_cast<double>(level)) - 1.0) / (q - 1.0));
 }
 
 // In double: 4400 is level 2.99999996, which a float would round up to 3.

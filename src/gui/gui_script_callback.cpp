@@ -1,9 +1,8 @@
 #include "gui/gui_script_callback.h"
 
-#include <cmath>
-#include <limits>
 #include <string>
 
+#include "foundation/float_to_int.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
@@ -28,13 +27,6 @@ private:
     lua_State* L;
     int top;
 };
-
-int32_t TruncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 void PushNameOrNil(lua_State* L, const std::string& name) {
     if (name.empty()) {
@@ -76,7 +68,7 @@ bool GUIScriptCallback::Call(GUIArgumentBuilder builder, GUIObject* argument, in
     }
     const int count = builder ? builder(argument) : 0;
     const int status = ProtectedCall(L, count, result ? 1 : 0);
-    if (result && status == 0) *result = TruncateToInt(lua_tonumber(L, -1));
+    if (result && status == 0) *result = DoubleToInt32(lua_tonumber(L, -1));
     return true;
 }
 
