@@ -90,6 +90,10 @@ bool SkillLogicTraits(int32_t id, uint32_t* hookMask, uint8_t* target) {
 
 std::unique_ptr<SkillLogic> CreateSkillLogic(int32_t id) {
     if (id < 1 || id > 31) return nullptr;
+    switch (id) {
+        // One line per id whose own class has landed; the rest keep the table logic.
+        default: break;
+    }
     return std::make_unique<TableSkillLogic>(id);
 }
 
