@@ -11,6 +11,12 @@
 #include "models/model_node.h"
 #include "world/location/location.h"
 
+namespace {
+
+constexpr int kWholeTree = 0x3F;  // the model tree's pass value for models and layers together
+
+}  // namespace
+
 Hologram::Hologram() {
     kindMask |= kKindHologramBit;
     contentFlags = 0;
@@ -78,7 +84,7 @@ void Hologram::Update() {
     DynamicObject::Update();
 }
 
-void Hologram::Render(int passBits, int /*arg1*/, int /*arg2*/, int /*arg3*/) {
+void Hologram::Render(int /*passBits*/, int /*arg1*/, int /*arg2*/, int /*arg3*/) {
     Actor* owner = Owner();
     ModelNode* look = owner ? owner->model : nullptr;
     if (!look) return;
@@ -89,7 +95,8 @@ void Hologram::Render(int passBits, int /*arg1*/, int /*arg2*/, int /*arg3*/) {
     // The owner's own running effect would win over the hologram's for the root node.
     ModelEffectInstance* ownEffect = look->currentEffect;
     look->currentEffect = nullptr;
-    look->Render(world, passBits & 0x3F, 0, 1.0f, modelEffect.get(), 1.0f, false, owner->UsesRealTimeLights());
+    // Drawn only in the translucent pass, the hologram shows the whole tree there: model and layers.
+    look->Render(world, kWholeTree, 0, 1.0f, modelEffect.get(), 1.0f, false, owner->UsesRealTimeLights());
     look->currentEffect = ownEffect;
 }
 
