@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/shell/frame_loop.h"
+#include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "fx/effect_list.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_zone.h"
 
@@ -116,6 +119,28 @@ TEST(NavigationZoneTest, PriorityItemChunks) {
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->Priority(), 42);
     EXPECT_NE(zone->item, &item) << "a clone";
+}
+
+// Loading a saved game clears the zones before the location's loose effects go: a zone stops its
+// effects when it ends, so the other order would stop effects already freed (ASan).
+TEST(NavigationZoneTest, LoadingASaveEndsZonesBeforeTheirEffectsGo) {
+    Location location;
+    RouteMap m(location, {"a...."});
+    const PriorityItem item = Item(1);
+    ASSERT_NE(m.map.ClaimZone(4, m['a'], nullptr, &item, 1), nullptr);
+    auto* effects = new std::vector<EffectInstance*>{location.effects->Add(std::make_unique<EffectInstance>())};
+    m.map.SetZoneEffects(4, 5.0f, effects);
+    ChunkWriter writer;
+    writer.BeginList("trn", 0);
+    writer.EndList(false);
+    Chunk* root = writer.Detach();
+    {
+        ChunkReader reader(root);
+        location.ReadSaveState(reader);
+    }
+    root->Free();
+    delete root;
+    EXPECT_EQ(m.map.FindZone(4), nullptr);
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ void Location::ReadSaveState(ChunkReader& reader) {
     behaviours->ResetQueues();
     damageFields->DestroyWrapper();
     missileGenerators->DestroyWrapper();
+    // Zones stop their effects as they end, so they go before the loose effects are freed.
+    navigationMap->ClearZones();
     effects->RemoveUnowned();
     UnlockPathControls(true);
-    navigationMap->ClearZones();
 
     for (; !reader.AtEnd(); reader.Next()) {
         const uint32_t tag = reader.tag;
