@@ -4,8 +4,10 @@
 
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
+#include "magic/healing_magic.h"
 #include "magic/spell.h"
 #include "magic/thunder_magic.h"
+#include "magic/wall_magic.h"
 
 namespace {
 
@@ -42,8 +44,8 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 
 // First equal word wins. Each kind's own class replaces its row's stand-in.
 constexpr KindRow kKinds[] = {
-    {"MISSILE", kTargetEnemyOrPoint, true},  {"WALL", kTargetPathPoint, false},
-    {"HEALING", kKeep, false},               {"STONE", kTargetEnemy, false},
+    {"MISSILE", kTargetEnemyOrPoint, true},
+    {"STONE", kTargetEnemy, false},
     {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
     {"DUMMY", kTargetEnemyOrPoint, false},
@@ -65,6 +67,8 @@ struct BuiltKind {
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
+    {"WALL", Make<WallMagic>},
+    {"HEALING", Make<HealingMagic>},
 };
 
 }  // namespace
