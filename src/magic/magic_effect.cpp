@@ -5,6 +5,7 @@
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
 #include "magic/healing_magic.h"
+#include "magic/mana_shield_magic.h"
 #include "magic/spell.h"
 #include "magic/thunder_magic.h"
 #include "magic/wall_magic.h"
@@ -46,7 +47,7 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 constexpr KindRow kKinds[] = {
     {"MISSILE", kTargetEnemyOrPoint, true},
     {"STONE", kTargetEnemy, false},
-    {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
+    {"POSSESSION", kTargetEnemy, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
     {"DUMMY", kTargetEnemyOrPoint, false},
     {"GROUND_MISSILE", kTargetPath, true},
@@ -69,6 +70,7 @@ constexpr BuiltKind kBuiltKinds[] = {
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
     {"WALL", Make<WallMagic>},
     {"HEALING", Make<HealingMagic>},
+    {"MANA_SHIELD", Make<ManaShieldMagic>},
 };
 
 }  // namespace

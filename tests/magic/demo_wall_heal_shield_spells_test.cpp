@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "magic/healing_magic.h"
+#include "magic/mana_shield_magic.h"
 #include "magic/spell.h"
 #include "magic/wall_magic.h"
 #include "platform/path_resolver.h"
@@ -49,6 +50,17 @@ TEST_F(DemoWallHealShieldSpells, TheHealingHealsTheCasterWithoutATarget) {
     EXPECT_EQ(healing->helper, 0);
     EXPECT_EQ(spell->targetKind, 0) << "the target is not used";
     EXPECT_EQ(spell->effectLists[kFxObject].size(), 1u) << "the glint on the healed";
+}
+
+TEST_F(DemoWallHealShieldSpells, TheManaShieldGlowsAndStrikesBackAndSlows) {
+    std::unique_ptr<Spell> spell(Spell::CreateFromFile("data\\magic\\spell_manashield.spell"));
+    ASSERT_NE(spell, nullptr);
+    auto* shield = dynamic_cast<ManaShieldMagic*>(spell->effect.get());
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->parts, ManaShieldMagic::kPartDamage | ManaShieldMagic::kPartMotion | ManaShieldMagic::kPartEffects);
+    EXPECT_EQ(shield->fxManaShield.size(), 1u) << "the glow";
+    EXPECT_GT(shield->consumption.ValueAt(1), shield->consumption.ValueAt(10)) << "cheaper at higher levels";
+    EXPECT_GT(shield->consumption.ValueAt(10), 0.0f);
 }
 
 }  // namespace
