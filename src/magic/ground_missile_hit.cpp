@@ -7,7 +7,7 @@
 
 GroundMissileHit::GroundMissileHit() { type = TagFromString("phgm"); }
 
-PriorityItem* GroundMissileHit::Clone() const {
+GroundMissileHit* GroundMissileHit::Clone() const {
     auto* copy = new GroundMissileHit;
     copy->CopyFrom(*this);
     return copy;

@@ -22,7 +22,7 @@ public:
     // "cb": the handler by name (an unknown one skips the rest of the list) and the record from
     // each "par"; "ownI"; others to the base.
     void ReadChunk(ChunkReader& reader) override;
-    PriorityItem* Clone() const override;
+    GroundMissileHit* Clone() const override;
     // The base, a clone of the record, the handler and the owner.
     void CopyFrom(const PriorityItem& other) override;
 
@@ -30,6 +30,10 @@ public:
     // id in the object's location; nothing without the object, and no damage without a record,
     // a location or the owner.
     void Apply(DynamicObject* object, float factor);
+    // The ground missile's hit area: its ring count (the record's damage range) and the seconds it
+    // outlives the missile (the record's life); 0 without a record.
+    float AreaRings() const { return record ? record->damageRange : 0.0f; }
+    float AreaLifetime() const { return record ? record->life : 0.0f; }
 
     GroundMissileHitHandler handler = nullptr;  // normally GroundMissileHitEffects
     std::unique_ptr<MagicHitRecord> record;
