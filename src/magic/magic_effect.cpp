@@ -4,6 +4,7 @@
 
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
+#include "magic/ground_missile_magic.h"
 #include "magic/spell.h"
 #include "magic/thunder_magic.h"
 
@@ -47,7 +48,6 @@ constexpr KindRow kKinds[] = {
     {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
     {"DUMMY", kTargetEnemyOrPoint, false},
-    {"GROUND_MISSILE", kTargetPath, true},
     {"TELEPORT", kTargetPath, true},         {"HOLOGRAM", kTargetPathPoint, false},
 };
 
@@ -65,6 +65,7 @@ struct BuiltKind {
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
+    {"GROUND_MISSILE", Make<GroundMissileMagic>},
 };
 
 }  // namespace
