@@ -1,5 +1,6 @@
 #include "magic/magic_callback.h"
 
+#include "magic/ground_missile_hit.h"
 #include "magic/magic_hit_record.h"
 
 void MagicCallback::ReadState(ChunkReader& reader) {
@@ -21,6 +22,7 @@ MagicCallback* MagicCallback::CreateByType(uint32_t tag) {
     // The hit record and the ground-missile hit are the only classes; any other tag restores to
     // none and the holder goes on without a callback.
     if (tag == TagFromString("ump")) return new MagicHitRecord;
+    if (tag == TagFromString("phgm")) return new GroundMissileHit;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
+#include "magic/ground_missile_magic.h"
 #include "magic/healing_magic.h"
 #include "magic/mana_shield_magic.h"
 #include "magic/spell.h"
@@ -50,7 +51,6 @@ constexpr KindRow kKinds[] = {
     {"POSSESSION", kTargetEnemy, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
     {"DUMMY", kTargetEnemyOrPoint, false},
-    {"GROUND_MISSILE", kTargetPath, true},
     {"TELEPORT", kTargetPath, true},         {"HOLOGRAM", kTargetPathPoint, false},
 };
 
@@ -68,6 +68,7 @@ struct BuiltKind {
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
+    {"GROUND_MISSILE", Make<GroundMissileMagic>},
     {"WALL", Make<WallMagic>},
     {"HEALING", Make<HealingMagic>},
     {"MANA_SHIELD", Make<ManaShieldMagic>},
