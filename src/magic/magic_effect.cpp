@@ -4,8 +4,12 @@
 
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
+#include "magic/ground_missile_magic.h"
+#include "magic/healing_magic.h"
+#include "magic/mana_shield_magic.h"
 #include "magic/spell.h"
 #include "magic/thunder_magic.h"
+#include "magic/wall_magic.h"
 
 namespace {
 
@@ -42,12 +46,11 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 
 // First equal word wins. Each kind's own class replaces its row's stand-in.
 constexpr KindRow kKinds[] = {
-    {"MISSILE", kTargetEnemyOrPoint, true},  {"WALL", kTargetPathPoint, false},
-    {"HEALING", kKeep, false},               {"STONE", kTargetEnemy, false},
-    {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
+    {"MISSILE", kTargetEnemyOrPoint, true},
+    {"STONE", kTargetEnemy, false},
+    {"POSSESSION", kTargetEnemy, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
     {"DUMMY", kTargetEnemyOrPoint, false},
-    {"GROUND_MISSILE", kTargetPath, true},
     {"TELEPORT", kTargetPath, true},         {"HOLOGRAM", kTargetPathPoint, false},
 };
 
@@ -65,6 +68,10 @@ struct BuiltKind {
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
+    {"GROUND_MISSILE", Make<GroundMissileMagic>},
+    {"WALL", Make<WallMagic>},
+    {"HEALING", Make<HealingMagic>},
+    {"MANA_SHIELD", Make<ManaShieldMagic>},
 };
 
 }  // namespace
