@@ -1,5 +1,8 @@
 #include "magic/magic_callback.h"
 
+#include "magic/ground_missile_hit.h"
+#include "magic/magic_hit_record.h"
+
 void MagicCallback::ReadState(ChunkReader& reader) {
     for (; !reader.AtEnd(); reader.Next()) ReadChunk(reader);
 }
@@ -15,9 +18,11 @@ void MagicCallback::ReadState(Chunk* list) {
 
 uint32_t MagicCallback::TagFromString(const char* text) { return MakeTag(text); }
 
-MagicCallback* MagicCallback::CreateByType(uint32_t /*tag*/) {
-    // The hit record ("ump") and the ground-missile hit ("phgm") are the only classes; until their
-    // kinds exist every tag restores to none and the holder goes on without a callback.
+MagicCallback* MagicCallback::CreateByType(uint32_t tag) {
+    // The hit record and the ground-missile hit are the only classes; any other tag restores to
+    // none and the holder goes on without a callback.
+    if (tag == TagFromString("ump")) return new MagicHitRecord;
+    if (tag == TagFromString("phgm")) return new GroundMissileHit;
     return nullptr;
 }
 
