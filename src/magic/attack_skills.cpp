@@ -10,6 +10,8 @@
 #include "fx/effect_list.h"
 #include "foundation/parcon.h"
 #include "items/weapon.h"
+#include "magic/magic_hit_record.h"
+#include "magic/missile.h"
 #include "magic/skill.h"
 #include "magic/skill_values.h"
 #include "world/location/location.h"
@@ -36,6 +38,16 @@ void SpawnCriticalHitFx(const FxAttachmentList& list, DynamicObject* object) {
     object->location->effects->SpawnAttachments(list, point, nullptr, nullptr, nullptr, 0, nullptr);
 }
 
+}  // namespace
+
+// The prototype is never saved, so the routine has no name in the missiles' table.
+void CriticalMissileHit(Actor* /*owner*/, Actor* hit, const Vec3& /*point*/, MagicCallback* record) {
+    auto* critical = dynamic_cast<MagicHitRecord*>(record);
+    if (hit && critical) SpawnCriticalHitFx(critical->effects, hit);
+}
+
+namespace {
+
 // A critical blow: the ACTOR effects on the attacker, the glow on its weapon and the ENEMY effects
 // where the target is hit.
 void StartCriticalHitEffects(const Skill& skill, Actor* attacker, Actor* target) {
@@ -43,6 +55,15 @@ void StartCriticalHitEffects(const Skill& skill, Actor* attacker, Actor* target)
     Item* weapon = attacker->wieldedWeapon;
     if (weapon) weapon->StartModelEffect(kCriticalHitLayer, kCriticalHitLayerTime);
     if (!target || !target->location || target->IsDead()) return;
+    Weapon* shooter = weapon && (weapon->typeMask & Weapon::kTypeShooting) ? AsWeapon(weapon) : nullptr;
+    if (shooter && shooter->missile) {
+        // The effects wait for whatever the next shot hits.
+        auto record = std::make_unique<MagicHitRecord>();
+        record->SetFx(skill.fx[Skill::kFxEnemy]);
+        record->SetLayer(kCriticalHitLayerTime, kCriticalHitLayer);
+        shooter->missile->SetHitCallback(CriticalMissileHit, record.release(), true);
+        return;
+    }
     SpawnCriticalHitFx(skill.fx[Skill::kFxEnemy], target);
 }
 

@@ -19,6 +19,9 @@
 #include "magic/level_scaled_value.h"
 #include "magic/skill_logic.h"
 
+class MagicCallback;
+struct Vec3;
+
 class StrongHitLogic : public SkillLogic {
 public:
     std::unique_ptr<SkillLogic> Clone() const override;
@@ -127,6 +130,10 @@ public:
 
     LevelScaledValue range, speed;
 };
+
+// The hit routine a critical hit with a shooting weapon sets on the weapon's missile prototype: the
+// record's effects at the aim point of the actor hit, in its location.
+void CriticalMissileHit(Actor* owner, Actor* hit, const Vec3& point, MagicCallback* record);
 
 // The name of the model effect a critical hit shows on the weapon, and for how long.
 inline constexpr const char* kCriticalHitLayer = "blue";

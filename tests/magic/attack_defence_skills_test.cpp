@@ -20,6 +20,8 @@
 #include "items/weapon.h"
 #include "magic/attack_skills.h"
 #include "magic/defence_skills.h"
+#include "magic/magic_hit_record.h"
+#include "magic/missile.h"
 #include "magic/skill.h"
 #include "models/model_effect_library.h"
 #include "platform/path_resolver.h"
@@ -199,6 +201,37 @@ TEST_F(AttackDefenceSkillsTest, ModifyAttackDamage) {
         EXPECT_EQ(attacker->ownedFx.size(), c.critical ? 1u : 0u) << "the ACTOR effects";
         EXPECT_EQ(RunningEffects() - running, c.critical && !c.targetDead ? 1u : 0u) << "the ENEMY effects";
     }
+}
+
+TEST_F(AttackDefenceSkillsTest, ACriticalShotLeavesItsEffectsToTheMissilePrototype) {
+    auto skill = MakeSkill(std::string("(type STRONG_HIT (probablity 1))") + kAttackDefenceCriticalFx);
+    ASSERT_NE(skill, nullptr);
+    strike_world::Creature* archer = AddCreature("archer", {0.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
+    strike_world::Creature* target = AddCreature("target", {50.0f, 0.0f, 0.0f});
+    Weapon* bow = Arm(archer, Weapon::kRanged, Weapon::kTypeWeapon | Weapon::kTypeShooting);
+    bow->missile = std::make_unique<Missile>();
+    DrawAlways(0.0f);
+    const size_t running = RunningEffects();
+    float damage = 4.0f, condition = 1.0f;
+    for (int shot = 0; shot < 2; ++shot)
+        EXPECT_TRUE(Skill::CallAttackDamageHook(skill.get(), archer, target, &damage, 0.5f, &condition));
+    EXPECT_EQ(RunningEffects(), running) << "nothing is spawned at the target yet";
+    ASSERT_EQ(bow->missile->hitCallback, &CriticalMissileHit);
+    EXPECT_EQ(bow->missile->ownsHitParameter, 1);
+    auto* record = dynamic_cast<MagicHitRecord*>(bow->missile->hitParameter);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->effects.size(), 1u);
+    EXPECT_EQ(record->layerName, kCriticalHitLayer);
+    EXPECT_EQ(record->layerTime, 2.0f);
+
+    bow->missile->hitCallback(archer, nullptr, target->position, record);
+    EXPECT_EQ(RunningEffects(), running) << "a missile that hits no actor shows nothing";
+    bow->missile->hitCallback(archer, target, target->position, record);
+    EXPECT_EQ(RunningEffects(), running + 1) << "the ENEMY effects where the shot hit";
+
+    bow->missile.reset();
+    EXPECT_TRUE(Skill::CallAttackDamageHook(skill.get(), archer, target, &damage, 0.5f, &condition));
+    EXPECT_EQ(RunningEffects(), running + 2) << "without a prototype the effects start at the target at once";
 }
 
 TEST_F(AttackDefenceSkillsTest, SwirlOfDeadStartsASwirlOfAPureMeleeAttacker) {
