@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "characters/actor.h"
+#include "foundation/parcon.h"
 #include "fx/attached_fx.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_list.h"
-#include "foundation/parcon.h"
 #include "items/weapon.h"
 #include "magic/magic_hit_record.h"
 #include "magic/missile.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int32_t kStrongHitSkillId = 6, kFinishHitSkillId = 8, kSwirlOfDeadSkillId = 9, kDaringCommandSkillId = 2, kSacrificeSkillId = 3,
-                  kPrudentCommandSkillId = 13, kFaithLightSkillId = 7, kIntimidateSkillId = 16;
+constexpr int32_t kStrongHitSkillId = 6, kFinishHitSkillId = 8, kSwirlOfDeadSkillId = 9, kDaringCommandSkillId = 2,
+                  kSacrificeSkillId = 3, kPrudentCommandSkillId = 13, kFaithLightSkillId = 7, kIntimidateSkillId = 16;
 // Each commander level the target stands above the attacker makes a finishing blow this much harder.
 constexpr float kFinishHitLevelBase = 1.075f;
 // Day-time factors are kept as bytes in steps of this size.
@@ -138,8 +138,8 @@ bool FinishHitLogic::ModifyAttackDamage(Actor* attacker, Actor* target, float* d
     if (*damageDealt >= target->hitPoints) return true;
     // The hook point only asks for armed attacks.
     if (!attacker || !attacker->wieldedWeapon) return false;
-    float value = shareFactor * attacker->wieldedWeapon->valueRange.high * *conditionFactor *
-                  damage.ValueAt(SkillLevelOf(*this));
+    float value =
+        shareFactor * attacker->wieldedWeapon->valueRange.high * *conditionFactor * damage.ValueAt(SkillLevelOf(*this));
     if (const int32_t targetLevel = target->CommanderLevel(); targetLevel != 0)
         value *= std::pow(kFinishHitLevelBase, static_cast<float>(targetLevel - attacker->CommanderLevel()));
     if (value < target->hitPoints) return false;
@@ -299,16 +299,18 @@ bool FaithLightLogic::ReadKey(ParconCursor& keyList) {
 
 void FaithLightLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
     SkillLogic::Describe(memo, level, colour);
-    SkillDescribeLine(memo, colour, "skillProp.range", range.ValueAt(level) / kAttackSkillUnitsPerMetre, 1, kUnitDistance);
+    SkillDescribeLine(memo, colour, "skillProp.range", range.ValueAt(level) / kAttackSkillUnitsPerMetre, 1,
+                      kUnitDistance);
     SkillDescribeLine(memo, colour, "skillProp.lessNocturnal", (1.0f - damage.ValueAt(level)) * 100.0f, 0,
                       kUnitPercent);
 }
 
-bool FaithLightLogic::ModifyAttackDamage(Actor* attacker, Actor* /*target*/, float* /*damage*/,
-                                         float /*shareFactor*/, float* conditionFactor) {
+bool FaithLightLogic::ModifyAttackDamage(Actor* attacker, Actor* /*target*/, float* /*damage*/, float /*shareFactor*/,
+                                         float* conditionFactor) {
     if (!attacker || !(attacker->dayTimeMask & Actor::kStrongerAtNight) || attacker->lowestDayTimeFactor == 0)
         return false;
-    const float weakest = static_cast<float>(attacker->lowestDayTimeFactor) * kFaithLightFactorStep * kFaithLightWeakening;
+    const float weakest =
+        static_cast<float>(attacker->lowestDayTimeFactor) * kFaithLightFactorStep * kFaithLightWeakening;
     *conditionFactor = weakest + damage.ValueAt(SkillLevelOf(*this)) * (*conditionFactor - weakest);
     return true;
 }
@@ -320,8 +322,8 @@ void FaithLightLogic::Activate() {
     if (owner) {
         const float reach = range.ValueAt(SkillLevelOf(*this));
         for (size_t i = fxLight.size(); i-- > 0;) {
-            AttachedFx* record = owner->StartFx(fxLight[i].get(), kFaithLightFxName, 0, nullptr, nullptr, 0, 0,
-                                                nullptr, nullptr);
+            AttachedFx* record =
+                owner->StartFx(fxLight[i].get(), kFaithLightFxName, 0, nullptr, nullptr, 0, 0, nullptr, nullptr);
             if (record && record->instance && record->instance->effect)
                 record->instance->effect->SetModifier(kFaithLightRangeModifier, reach);
         }
@@ -362,7 +364,8 @@ bool IntimidateLogic::ReadKey(ParconCursor& keyList) {
 
 void IntimidateLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
     SkillLogic::Describe(memo, level, colour);
-    SkillDescribeLine(memo, colour, "skillProp.range", range.ValueAt(level) / kAttackSkillUnitsPerMetre, 1, kUnitDistance);
+    SkillDescribeLine(memo, colour, "skillProp.range", range.ValueAt(level) / kAttackSkillUnitsPerMetre, 1,
+                      kUnitDistance);
     SkillDescribeLine(memo, colour, "skillProp.slowEnemy", (1.0f - speed.ValueAt(level)) * 100.0f, 0, kUnitPercent);
 }
 

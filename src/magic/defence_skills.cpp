@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int32_t kResistMagicSkillId = 18, kDodgeSkillId = 21, kDivinePunishmentSkillId = 22, kReduceResistSkillId = 24;
+constexpr int32_t kResistMagicSkillId = 18, kDodgeSkillId = 21, kDivinePunishmentSkillId = 22,
+                  kReduceResistSkillId = 24;
 // Fire, water and ether damage.
 constexpr uint32_t kResistMagicDamageBits = 0x380;
 // Absorption at or above this is left alone.
@@ -45,8 +46,7 @@ bool ResistMagicLogic::ReadKey(ParconCursor& keyList) {
 
 void ResistMagicLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
     SkillLogic::Describe(memo, level, colour);
-    SkillDescribeLine(memo, colour, "skillProp.resistMagic", (1.0f - damage.ValueAt(level)) * 100.0f, 0,
-                      kUnitPercent);
+    SkillDescribeLine(memo, colour, "skillProp.resistMagic", (1.0f - damage.ValueAt(level)) * 100.0f, 0, kUnitPercent);
 }
 
 bool ResistMagicLogic::OnDamageTaken(Actor* /*victim*/, DynamicObject* /*attacker*/, uint32_t typeBits,
@@ -172,13 +172,13 @@ bool ReduceResistLogic::ReadKey(ParconCursor& keyList) {
 
 void ReduceResistLogic::Describe(GUIMemo* memo, int32_t level, uint32_t colour) {
     SkillLogic::Describe(memo, level, colour);
-    SkillDescribeLine(memo, colour, "skillProp.lessResist", (1.0f - resist.ValueAt(level)) * 100.0f, 0,
-                      kUnitPercent);
+    SkillDescribeLine(memo, colour, "skillProp.lessResist", (1.0f - resist.ValueAt(level)) * 100.0f, 0, kUnitPercent);
 }
 
 bool ReduceResistLogic::OnDamageTaken(Actor* /*victim*/, DynamicObject* /*attacker*/, uint32_t typeBits,
                                       float* /*damage*/, float* absorption) {
-    if ((typeBits & damageBit) && *absorption < kReduceResistFullAbsorption) *absorption *= resist.ValueAt(SkillLevelOf(*this));
+    if ((typeBits & damageBit) && *absorption < kReduceResistFullAbsorption)
+        *absorption *= resist.ValueAt(SkillLevelOf(*this));
     return true;
 }
 
