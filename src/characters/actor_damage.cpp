@@ -195,7 +195,9 @@ float Actor::ResistanceFactor(int32_t index, DynamicObject* attacker, float* out
         if (owner) {
             Skill* skills[Skill::kScratchSize] = {};
             const int32_t count = Skill::Collect(this, kHookResistance, owner, skills);
-            for (int32_t i = 0; i < count; ++i) Skill::CallResistanceHook(skills[i], this, index, &resist);
+            // The skills are asked by school (FIRE 1, WATER 2, ETHER 4), not by slot.
+            const int32_t school = index >= 0 && index < 3 ? 1 << index : 0;
+            for (int32_t i = 0; i < count; ++i) Skill::CallResistanceHook(skills[i], this, school, &resist);
         }
     }
     const float factor = resist == 0 ? 1.0f : static_cast<float>(100 - resist) * 0.01f;

@@ -6,6 +6,8 @@
 #include "foundation/utf8_text.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
+#include "magic/attack_skills.h"
+#include "magic/defence_skills.h"
 #include "magic/skill.h"
 
 namespace {
@@ -92,6 +94,20 @@ std::unique_ptr<SkillLogic> CreateSkillLogic(int32_t id) {
     if (id < 1 || id > 31) return nullptr;
     switch (id) {
         // One line per id whose own class has landed; the rest keep the table logic.
+        case 2: return std::make_unique<DaringCommandLogic>();
+        case 3: return std::make_unique<SacrificeLogic>();
+        case 6: return std::make_unique<StrongHitLogic>();
+        case 7: return std::make_unique<FaithLightLogic>();
+        case 8: return std::make_unique<FinishHitLogic>();
+        case 9: return std::make_unique<SwirlOfDeadLogic>();
+        case 13: return std::make_unique<PrudentCommandLogic>();
+        case 16: return std::make_unique<IntimidateLogic>();
+        case 18: return std::make_unique<ResistMagicLogic>();
+        case 21: return std::make_unique<DodgeLogic>();
+        case 22: return std::make_unique<DivinePunishmentLogic>();
+        case 24: return std::make_unique<ReduceResistLogic>();
+        case 25: return std::make_unique<ReduceResistLogic>();
+        case 26: return std::make_unique<ReduceResistLogic>();
         default: break;
     }
     return std::make_unique<TableSkillLogic>(id);
@@ -116,5 +132,5 @@ std::string SkillDescribeText(const char* key, float value, int32_t decimals, in
 
 void SkillDescribeLine(GUIMemo* memo, uint32_t colour, const char* key, float value, int32_t decimals, int32_t unit) {
     const std::string line = SkillDescribeText(key, value, decimals, unit);
-    if (memo && !line.empty()) memo->AddText(line.c_str(), colour, true, false, nullptr, 0.0f);
+    if (memo && !line.empty()) memo->AddText(line.c_str(), colour, true, true, nullptr, 0.0f);
 }
