@@ -6,7 +6,9 @@
 #include "foundation/utf8_text.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
+#include "magic/hit_skills.h"
 #include "magic/skill.h"
+#include "magic/support_skills.h"
 
 namespace {
 
@@ -92,6 +94,23 @@ std::unique_ptr<SkillLogic> CreateSkillLogic(int32_t id) {
     if (id < 1 || id > 31) return nullptr;
     switch (id) {
         // One line per id whose own class has landed; the rest keep the table logic.
+        case 1: return std::make_unique<BraveLookLogic>();
+        case 4: return std::make_unique<PoisonKnowledgeLogic>();
+        case 5: return std::make_unique<RebukeHitLogic>();
+        case 10: return std::make_unique<PunctureLogic>();
+        case 11: return std::make_unique<EnergyConcentrationLogic>();
+        case 12: return std::make_unique<StaminaLogic>();
+        case 14: return std::make_unique<CamouflageLogic>();
+        case 15: return std::make_unique<ThickAirLogic>();
+        case 17: return std::make_unique<ImprisonLogic>();
+        case 19: return std::make_unique<HealFriendLogic>();
+        case 20: return std::make_unique<ShakeLogic>();
+        case 23: return std::make_unique<HappinessLogic>();
+        case 27: return std::make_unique<ManaRegenerationLogic>();
+        case 28: return std::make_unique<SpeedLogic>();
+        case 29: return std::make_unique<CareVirtueLogic>();
+        case 30: return std::make_unique<SteadfastFaithLogic>();
+        case 31: return std::make_unique<GiftLogic>();
         default: break;
     }
     return std::make_unique<TableSkillLogic>(id);
