@@ -135,5 +135,5 @@ std::string SkillDescribeText(const char* key, float value, int32_t decimals, in
 
 void SkillDescribeLine(GUIMemo* memo, uint32_t colour, const char* key, float value, int32_t decimals, int32_t unit) {
     const std::string line = SkillDescribeText(key, value, decimals, unit);
-    if (memo && !line.empty()) memo->AddText(line.c_str(), colour, true, false, nullptr, 0.0f);
+    if (memo && !line.empty()) memo->AddText(line.c_str(), colour, true, true, nullptr, 0.0f);
 }
