@@ -78,7 +78,8 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         return !nameOut.empty() && model && model->instance ? model->instance->FindBone(nameOut.c_str()) : nullptr;
     };
     if (name == "hp") {
-        baseMaxHitPoints = maxHitPoints = hitPoints = cursor.NextFloat(true, 100.0f);
+        // Below 0 has no meaning and would leave the actor's hit points above its maximum.
+        baseMaxHitPoints = maxHitPoints = hitPoints = std::max(0.0f, cursor.NextFloat(true, 100.0f));
     } else if (name == "damage") {
         damageBonus = cursor.NextFloat(true, 0.0f);
     } else if (name == "speed") {

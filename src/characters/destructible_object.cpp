@@ -107,7 +107,7 @@ bool DestructibleObject::ReadDefinition(ParconCursor& cursor) {
         while (cursor.Next())
             if (const char* side = cursor.CurrentText()) kindMask |= ObjectSideFromName(side) & kSideBits;
     } else if (name == "hp") {
-        hitPoints = maxHitPoints = cursor.NextFloat(true, 100.0f);
+        hitPoints = maxHitPoints = std::max(0.0f, cursor.NextFloat(true, 100.0f));
     } else if (name == "toDestroyType") {
         dropClass = static_cast<uint8_t>(DropClassFromName(cursor.NextString(true, "")));
     } else if (name == "extraItemOnDie") {

@@ -21,6 +21,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_place.h"
 #include "gui_gl_fixture.h"
+#include "sheet_item.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "items/item_types.h"
@@ -50,57 +51,12 @@ protected:
         localStrings.Clear();
     }
 
-    // A new item of the type whose cell shows the quarter (or half) of a demo sheet.
+    // A new item whose cell shows a part of a demo sheet, held in the given hand.
     static Item* Make(uint32_t typeMask, uint8_t hand, const char* sheet, int u0, int v0, int u1, int v1, int width,
                       int height) {
-        auto* item = new Item;
-        item->typeMask = typeMask;
+        Item* item = MakeSheetItem(typeMask, sheet, u0, v0, u1, v1, width, height);
         item->hand = hand;
-        if (typeMask & kItemWeapon) item->kindMask |= kKindWeaponBit;
-        char text[320];
-        std::snprintf(text, sizeof text,
-                      "guiObject (size %d %d) (img (name face) (alpha 255) (def (screenSize 1024 768) (coords %d %d %d %d)"
-                      " (fileName data\\gui\\demo\\%s)))",
-                      width, height, u0, v0, u1, v1, sheet);
-        std::string tokens;
-        size_t position = 0;
-        ParconList* list = ParconParseString(true, text, &position, tokens);
-        ParconCursor cursor(list);
-        item->ReadDefinition(cursor);
-        ParconFreeNodeList(list);
         return item;
-    }
-
-    // The frame's pixels, top row first.
-    std::vector<uint32_t> Frame(const char* tgaName) {
-        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        Begin2D();
-        ApplyBlendString("sa 1-sa");
-        guiManager.Render();
-        End2D();
-        std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-        ImageDesc picture;
-        if (!device->LockBackBuffer(picture, 0)) return {};
-        for (int y = 0; y < kScreenHeight; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * kScreenWidth],
-                        picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch, kScreenWidth * 4);
-        if (tgaName) {
-            const std::filesystem::path file = std::filesystem::absolute(tgaName);
-            EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
-            std::printf("frame written to %s\n", file.string().c_str());
-        }
-        device->UnlockBackBuffer();
-        return pixels;
-    }
-    // Pixels of the widget's rectangle that differ between the frames.
-    static int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const GUIObject* widget) {
-        int count = 0;
-        for (int y = std::max(widget->top, 0); y <= std::min(widget->bottom, kScreenHeight - 1); ++y)
-            for (int x = std::max(widget->left, 0); x <= std::min(widget->right, kScreenWidth - 1); ++x) {
-                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
-                if ((before[at] & 0xFFFFFFu) != (after[at] & 0xFFFFFFu)) ++count;
-            }
-        return count;
     }
 
     Location location;
@@ -114,7 +70,7 @@ TEST_F(EquipmentWindowGl, TheDemoInventoryShowsTheEquippedItems) {
     guiManager.AddWindow(window, false);
     window->actor = &hero;
     ASSERT_TRUE(guiManager.ShowWindow(window, true, 0, true));
-    const std::vector<uint32_t> empty = Frame(nullptr);
+    const std::vector<uint32_t> empty = GuiFrame(nullptr);
     ASSERT_FALSE(empty.empty());
     hero.gold = 1234;
 
@@ -144,15 +100,15 @@ TEST_F(EquipmentWindowGl, TheDemoInventoryShowsTheEquippedItems) {
     EXPECT_EQ(hero.rings[1], worn[4].item);
     EXPECT_TRUE(hero.carriedItems.Contains(worn[5].item));
 
-    const std::vector<uint32_t> dressed = Frame("equipment_window_gl.tga");
+    const std::vector<uint32_t> dressed = GuiFrame("equipment_window_gl.tga");
     ASSERT_FALSE(dressed.empty());
     for (const Worn& w : worn) {
         const GUIObject* cell = w.item->guiObject;
         const int area = (cell->right - cell->left + 1) * (cell->bottom - cell->top + 1);
-        EXPECT_GT(Changed(empty, dressed, cell), area / 5) << w.what << " shows in its place";
+        EXPECT_GT(ChangedPixels(empty, dressed, cell), area / 5) << w.what << " shows in its place";
     }
     EXPECT_EQ(window->lGold->text.ShownText(), "1234");
-    EXPECT_GT(Changed(empty, dressed, window->lGold), 30) << "the gold shows";
+    EXPECT_GT(ChangedPixels(empty, dressed, window->lGold), 30) << "the gold shows";
 }
 
 }  // namespace

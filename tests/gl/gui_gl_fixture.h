@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -15,9 +17,13 @@
 #include <vector>
 
 #include "app/draw/font.h"
+#include "app/draw/immediate_draw.h"
+#include "app/draw/render_state_string.h"
+#include "app/textures/tga_file_writer.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/image_desc.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_object.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/gl/hidden_gl_window.h"
@@ -91,6 +97,43 @@ protected:
                 if (((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) > 160 && (c & 0xFF) > 160) ++count;
             }
         return count;
+    }
+
+    // The GUI drawn on a cleared frame; its pixels, top row first. With a name the frame is also
+    // written as a TGA for a person to look at.
+    std::vector<uint32_t> GuiFrame(const char* tgaName) {
+        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        Begin2D();
+        ApplyBlendString("sa 1-sa");
+        guiManager.Render();
+        End2D();
+        std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+        ImageDesc picture;
+        if (!device->LockBackBuffer(picture, 0)) return {};
+        for (int y = 0; y < kScreenHeight; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * kScreenWidth],
+                        picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch, kScreenWidth * 4);
+        if (tgaName) {
+            const std::filesystem::path file = std::filesystem::absolute(tgaName);
+            EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+            std::printf("frame written to %s\n", file.string().c_str());
+        }
+        device->UnlockBackBuffer();
+        return pixels;
+    }
+    // Pixels of the widget's rectangle that differ between two frames of GuiFrame.
+    static int ChangedPixels(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                             const GUIObject* widget) {
+        int count = 0;
+        for (int y = std::max(widget->top, 0); y <= std::min(widget->bottom, kScreenHeight - 1); ++y)
+            for (int x = std::max(widget->left, 0); x <= std::min(widget->right, kScreenWidth - 1); ++x) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
+                if ((before[at] & 0xFFFFFFu) != (after[at] & 0xFFFFFFu)) ++count;
+            }
+        return count;
+    }
+    static int WidgetArea(const GUIObject* widget) {
+        return (widget->right - widget->left + 1) * (widget->bottom - widget->top + 1);
     }
 
     HiddenGlWindow gl;

@@ -22,6 +22,7 @@
 #include "gui/gui_place.h"
 #include "gui/gui_window_factory.h"
 #include "gui_gl_fixture.h"
+#include "sheet_item.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
@@ -43,59 +44,13 @@ protected:
     }
     void ReleaseMore() override { localStrings.Clear(); }
 
-    // A new item of the type whose cell shows a part of a demo sheet.
+    // A new item whose cell shows a part of a demo sheet, at the given price.
     static Item* Make(uint32_t typeMask, int32_t basePrice, const char* sheet, int u0, int v0, int u1, int v1,
                       int width, int height) {
-        auto* item = new Item;
-        item->typeMask = typeMask;
+        Item* item = MakeSheetItem(typeMask, sheet, u0, v0, u1, v1, width, height);
         item->basePrice = basePrice;
-        if (typeMask & kItemWeapon) item->kindMask |= kKindWeaponBit;
-        char text[320];
-        std::snprintf(text, sizeof text,
-                      "guiObject (size %d %d) (img (name face) (alpha 255) (def (screenSize 1024 768) (coords %d %d %d %d)"
-                      " (fileName data\\gui\\demo\\%s)))",
-                      width, height, u0, v0, u1, v1, sheet);
-        std::string tokens;
-        size_t position = 0;
-        ParconList* list = ParconParseString(true, text, &position, tokens);
-        ParconCursor cursor(list);
-        item->ReadDefinition(cursor);
-        ParconFreeNodeList(list);
         return item;
     }
-
-    // The frame's pixels, top row first.
-    std::vector<uint32_t> Frame(const char* tgaName) {
-        device->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        Begin2D();
-        ApplyBlendString("sa 1-sa");
-        guiManager.Render();
-        End2D();
-        std::vector<uint32_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-        ImageDesc picture;
-        if (!device->LockBackBuffer(picture, 0)) return {};
-        for (int y = 0; y < kScreenHeight; ++y)
-            std::memcpy(&pixels[static_cast<size_t>(y) * kScreenWidth],
-                        picture.levels[0].data + static_cast<size_t>(y) * picture.levels[0].pitch, kScreenWidth * 4);
-        if (tgaName) {
-            const std::filesystem::path file = std::filesystem::absolute(tgaName);
-            EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
-            std::printf("frame written to %s\n", file.string().c_str());
-        }
-        device->UnlockBackBuffer();
-        return pixels;
-    }
-    // Pixels of the widget's rectangle that differ between the frames.
-    static int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, const GUIObject* widget) {
-        int count = 0;
-        for (int y = std::max(widget->top, 0); y <= std::min(widget->bottom, kScreenHeight - 1); ++y)
-            for (int x = std::max(widget->left, 0); x <= std::min(widget->right, kScreenWidth - 1); ++x) {
-                const size_t at = static_cast<size_t>(y) * kScreenWidth + x;
-                if ((before[at] & 0xFFFFFFu) != (after[at] & 0xFFFFFFu)) ++count;
-            }
-        return count;
-    }
-    static int Area(const GUIObject* widget) { return (widget->right - widget->left + 1) * (widget->bottom - widget->top + 1); }
 
     Actor trader;
     Actor hero;
@@ -120,7 +75,7 @@ TEST_F(ShopWindowGl, TheTradersShopShowsBesideTheInventory) {
     shop->customer = &hero;
     equipment->tradeShop = shop;
     hero.gold = 750;
-    const std::vector<uint32_t> empty = Frame(nullptr);
+    const std::vector<uint32_t> empty = GuiFrame(nullptr);
     ASSERT_FALSE(empty.empty());
 
     ASSERT_GE(shop->places.count, 2);
@@ -138,20 +93,20 @@ TEST_F(ShopWindowGl, TheTradersShopShowsBesideTheInventory) {
     ASSERT_TRUE(equipment->pMain->PlaceItem(potion->guiObject, nullptr, true));
     GUIShop::ShowPlace(arms);
 
-    const std::vector<uint32_t> stocked = Frame("shop_window_gl.tga");
+    const std::vector<uint32_t> stocked = GuiFrame("shop_window_gl.tga");
     ASSERT_FALSE(stocked.empty());
     for (const Item* item : {sword, shield, potion}) {
         const GUIObject* cell = item->guiObject;
-        EXPECT_GT(Changed(empty, stocked, cell), Area(cell) / 5) << "an item of type " << std::hex << item->typeMask;
+        EXPECT_GT(ChangedPixels(empty, stocked, cell), WidgetArea(cell) / 5) << "an item of type " << std::hex << item->typeMask;
     }
 
     // The pages share one spot: with the goods in front the ring takes the sword's corner and the
     // shield is gone.
     GUIShop::ShowPlace(goods);
     EXPECT_EQ(shop->VisiblePlace(), goods);
-    const std::vector<uint32_t> goodsPage = Frame(nullptr);
-    EXPECT_GT(Changed(stocked, goodsPage, ring->guiObject), Area(ring->guiObject) / 5) << "the ring shows on its page";
-    EXPECT_LE(Changed(empty, goodsPage, shield->guiObject), Area(shield->guiObject) / 20) << "the arms page is behind";
+    const std::vector<uint32_t> goodsPage = GuiFrame(nullptr);
+    EXPECT_GT(ChangedPixels(stocked, goodsPage, ring->guiObject), WidgetArea(ring->guiObject) / 5) << "the ring shows on its page";
+    EXPECT_LE(ChangedPixels(empty, goodsPage, shield->guiObject), WidgetArea(shield->guiObject) / 20) << "the arms page is behind";
     hero.equipment = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "game_options.h"
 #include "gui/gui_memo.h"
 #include "magic/skill.h"
+#include "magic_levels.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -25,38 +26,11 @@ namespace {
 namespace skill_command {
 
 constexpr const char* kUsage = "usage: datatool skill [--lang LANG] [--levels A-B] [--describe] PATH\n";
-// Skill levels are signed bytes.
-constexpr int kLowestLevel = -128, kHighestLevel = 127;
-
-// "A-B" or "A" with A <= B inside the levels a skill holds.
-bool ParseLevels(const std::string& text, int& first, int& last) {
-    const size_t dash = text.find('-', 1);
-    try {
-        size_t used = 0;
-        first = std::stoi(text.substr(0, dash), &used);
-        if (used != (dash == std::string::npos ? text.size() : dash)) return false;
-        last = first;
-        if (dash != std::string::npos) {
-            const std::string rest = text.substr(dash + 1);
-            last = std::stoi(rest, &used);
-            if (used != rest.size()) return false;
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return first <= last && first >= kLowestLevel && last <= kHighestLevel;
-}
 
 std::string DescriptionJson(const Skill& skill, int level) {
     GUIMemo memo;
     skill.Describe(&memo, level, 0xFFFFFFFFu);
-    std::string json = "[";
-    char colour[16];
-    for (size_t i = 0; i < memo.keptTexts.size(); ++i) {
-        std::snprintf(colour, sizeof colour, "%08X", memo.keptTexts[i].colour);
-        json += (i ? ",[\"" : "[\"") + std::string(colour) + "\"," + JsonQuoted(memo.keptTexts[i].text) + "]";
-    }
-    return json + "]";
+    return MemoLinesJson(memo);
 }
 
 std::string SkillJson(const Skill& skill, int first, int last, bool describe) {
@@ -92,7 +66,7 @@ int SkillCommand(DatatoolContext& context) {
     std::string path;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--levels") {
-            if (i + 1 >= args.size() || !ParseLevels(args[++i], first, last)) {
+            if (i + 1 >= args.size() || !ParseLevelRange(args[++i], first, last)) {
                 context.err << "datatool skill: --levels needs A-B with A <= B, each within -128..127\n";
                 return kDatatoolUsageError;
             }

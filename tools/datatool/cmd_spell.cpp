@@ -21,45 +21,19 @@
 #include "game_options.h"
 #include "gui/gui_memo.h"
 #include "magic/spell.h"
+#include "magic_levels.h"
 #include "null_render_scope.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: datatool spell [--config PATH] [--lang LANG] [--levels A-B] [--describe MASK] PATH\n";
-// Levels are the spell's signed bytes; a wider range asks for nothing the game can hold.
-constexpr int kLowestLevel = -128, kHighestLevel = 127;
-
-// "A-B" or "A" with A <= B inside the levels a spell holds.
-bool ParseLevels(const std::string& text, int& first, int& last) {
-    const size_t dash = text.find('-', 1);
-    try {
-        size_t used = 0;
-        first = std::stoi(text.substr(0, dash), &used);
-        if (used != (dash == std::string::npos ? text.size() : dash)) return false;
-        last = first;
-        if (dash != std::string::npos) {
-            const std::string rest = text.substr(dash + 1);
-            last = std::stoi(rest, &used);
-            if (used != rest.size()) return false;
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return first <= last && first >= kLowestLevel && last <= kHighestLevel;
-}
 
 // The description lines of the mask's parts at the spell's own level.
 std::string DescriptionJson(const Spell& spell, uint32_t mask) {
     GUIMemo memo;
     spell.DescribeProperties(&memo, mask, 0);
-    std::string json = "[";
-    char colour[16];
-    for (size_t i = 0; i < memo.keptTexts.size(); ++i) {
-        std::snprintf(colour, sizeof colour, "%08X", memo.keptTexts[i].colour);
-        json += (i ? ",[\"" : "[\"") + std::string(colour) + "\"," + JsonQuoted(memo.keptTexts[i].text) + "]";
-    }
-    return json + "]";
+    return MemoLinesJson(memo);
 }
 
 // describe: with a mask, each level entry gets its lines (the spell's level is set to the entry's).
@@ -112,7 +86,7 @@ int SpellCommand(DatatoolContext& context) {
     std::string path;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--levels") {
-            if (i + 1 >= args.size() || !ParseLevels(args[++i], first, last)) {
+            if (i + 1 >= args.size() || !ParseLevelRange(args[++i], first, last)) {
                 context.err << "datatool spell: --levels needs A-B with A <= B, each within -128..127\n";
                 return kDatatoolUsageError;
             }
