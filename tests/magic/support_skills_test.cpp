@@ -2,6 +2,8 @@
 // class of the hit, missile and support skills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "items/weapon.h"
 #include "magic/skill.h"
 #include "magic/support_skills.h"
+#include "platform/path_resolver.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
 #include "support/random_table_aside.h"
@@ -294,6 +297,44 @@ TEST_F(SupportSkillsTest, GiftReducesRequirementsFromItsLevelOn) {
     EXPECT_EQ(hero.requirementBonuses[1], 1);
     EXPECT_EQ(hero.requirementBonuses[2], 1);
     EXPECT_EQ(hero.requirementBonuses[3], 0) << "the spare field";
+}
+
+TEST_F(SupportSkillsTest, TheDemoDefinitionsOfEachClassLoadWithTheirTextsAndLines) {
+    const std::string previous = DataRoot();
+    SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
+    ClearPathCache();
+    localStrings.Clear();
+    localStrings.LoadAll();
+    const struct {
+        const char* file;
+        const char* type;
+        size_t lines;
+    } cases[] = {
+        {"poison_knowledge", "POISON_KNOWLEDGE", 3}, {"rebuke_hit", "REBUKE_HIT", 2},
+        {"shake", "SHAKE", 3},                       {"puncture", "PUNCTURE", 1},
+        {"thick_air", "THICK_AIR", 1},               {"energy_concentration", "ENERGY_CONCENTRATION", 2},
+        {"steadfast_faith", "STEADFAST_FAITH", 1},   {"mana_regeneration", "MANA_REGENERATION", 1},
+        {"stamina", "STAMINA", 1},                   {"speed", "SPEED", 1},
+        {"care_virtue", "CARE_VIRTUE", 1},           {"happiness", "HAPPINESS", 1},
+        {"heal_friend", "HEAL_FRIEND", 2},           {"brave_look", "BRAVE_LOOK", 2},
+        {"camouflage", "CAMOUFLAGE", 1},             {"imprison", "IMPRISON", 1},
+        {"gift", "GIFT", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Skill skill;
+        ASSERT_TRUE(skill.LoadFile((std::string("data\\skills\\") + c.file + ".skill").c_str()));
+        EXPECT_EQ(skill.id, SkillIdFromName(c.type));
+        EXPECT_FALSE(skill.name.empty());
+        EXPECT_NE(skill.description, nullptr);
+        for (int32_t level = 1; level <= 3; ++level) {
+            const std::string text = skill.Describe(level);
+            EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1, c.lines) << text;
+            EXPECT_NE(text, skill.Describe(level + 1)) << "the values grow with the level";
+        }
+    }
+    SetDataRoot(previous);
+    ClearPathCache();
 }
 
 }  // namespace
