@@ -17,6 +17,7 @@
 #include "items/weapon.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/skill.h"
 #include "magic/spell.h"
 #include "world/location/location.h"
 
@@ -265,7 +266,12 @@ DynamicObject* AiController::FindEnemy(bool reduced) {
     if (!actor || !actor->location || !actor->location->dynamicObjects || enemySides == 0) return nullptr;
     DynamicObjectManager& manager = *actor->location->dynamicObjects;
     float radius = (actor->actionState & kStateLurking) && lurkRadius != 0.0f ? lurkRadius : hearRadius;
-    // Skill::CallAiThinkHook would change the radius here; no hero skill has that hook yet.
+    // The hero's skills may shorten how far it is seen.
+    if (Actor* hero = AsActor(actor->location->hero)) {
+        Skill* skills[Skill::kScratchSize] = {};
+        const int32_t count = Skill::Collect(hero, static_cast<int32_t>(Skill::kHookLookRange), actor, skills);
+        for (int32_t i = count - 1; i >= 0; --i) Skill::CallAiThinkHook(skills[i], &radius);
+    }
     AiSearchContext context{this, ObjectBuildingPlace(actor), reduced};
     const float defence =
         defenceDistance != 0.0f ? defenceDistance : (commanderId != 0 ? defenceOnCommandDistance : 0.0f);

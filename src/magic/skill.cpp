@@ -10,6 +10,7 @@
 #include "foundation/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
 
 namespace {
 
@@ -319,8 +320,13 @@ void Skill::Describe(GUIMemo* memo, int32_t atLevel, uint32_t colour) const {
     if (logic) logic->Describe(memo, atLevel, colour);
 }
 
-// Stand-in until the logic classes land: the base logic describes nothing, so no text.
-std::string Skill::Describe(int32_t /*atLevel*/) const { return {}; }
+std::string Skill::Describe(int32_t atLevel) const {
+    GUIMemo memo;
+    Describe(&memo, atLevel, 0);
+    std::string text;
+    for (const MemoKeptText& line : memo.keptTexts) text += (text.empty() ? "" : "\n") + line.text;
+    return text;
+}
 
 void Skill::ResetIcon() { shownIcon = images[0].get(); }
 

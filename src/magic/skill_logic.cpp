@@ -8,7 +8,9 @@
 #include "gui/gui_memo.h"
 #include "magic/attack_skills.h"
 #include "magic/defence_skills.h"
+#include "magic/hit_skills.h"
 #include "magic/skill.h"
+#include "magic/support_skills.h"
 
 namespace {
 
@@ -24,21 +26,6 @@ constexpr LogicTraits kTraits[31] = {
     {0x4000, 3},  {0x2, 3},    {0x4, 3},    {0x100, 1},    {0x200, 2},   {0x20, 1},   {0x100, 1},
     {0x100, 1},   {0x40, 0},   {0x80100, 3}, {0x80100, 3}, {0x80100, 3}, {0x2000, 1}, {0x20000, 1},
     {0x10000, 1}, {0x8, 1},    {0x48000, 1},
-};
-
-// Stand-in until the skills' own classes land: writes its class's hook mask and target, reads no
-// key of its own and changes nothing at any hook.
-class TableSkillLogic : public SkillLogic {
-public:
-    explicit TableSkillLogic(int32_t id_) : id(id_) {}
-    std::unique_ptr<SkillLogic> Clone() const override { return std::make_unique<TableSkillLogic>(id); }
-    void ReadKeys(ParconCursor& typeList) override {
-        if (skill) SkillLogicTraits(id, &skill->flags, &skill->target);
-        SkillLogic::ReadKeys(typeList);
-    }
-
-private:
-    int32_t id;
 };
 
 }  // namespace
@@ -93,24 +80,39 @@ bool SkillLogicTraits(int32_t id, uint32_t* hookMask, uint8_t* target) {
 std::unique_ptr<SkillLogic> CreateSkillLogic(int32_t id) {
     if (id < 1 || id > 31) return nullptr;
     switch (id) {
-        // One line per id whose own class has landed; the rest keep the table logic.
+        case 1: return std::make_unique<BraveLookLogic>();
         case 2: return std::make_unique<DaringCommandLogic>();
         case 3: return std::make_unique<SacrificeLogic>();
+        case 4: return std::make_unique<PoisonKnowledgeLogic>();
+        case 5: return std::make_unique<RebukeHitLogic>();
         case 6: return std::make_unique<StrongHitLogic>();
         case 7: return std::make_unique<FaithLightLogic>();
         case 8: return std::make_unique<FinishHitLogic>();
         case 9: return std::make_unique<SwirlOfDeadLogic>();
+        case 10: return std::make_unique<PunctureLogic>();
+        case 11: return std::make_unique<EnergyConcentrationLogic>();
+        case 12: return std::make_unique<StaminaLogic>();
         case 13: return std::make_unique<PrudentCommandLogic>();
+        case 14: return std::make_unique<CamouflageLogic>();
+        case 15: return std::make_unique<ThickAirLogic>();
         case 16: return std::make_unique<IntimidateLogic>();
+        case 17: return std::make_unique<ImprisonLogic>();
         case 18: return std::make_unique<ResistMagicLogic>();
+        case 19: return std::make_unique<HealFriendLogic>();
+        case 20: return std::make_unique<ShakeLogic>();
         case 21: return std::make_unique<DodgeLogic>();
         case 22: return std::make_unique<DivinePunishmentLogic>();
+        case 23: return std::make_unique<HappinessLogic>();
         case 24: return std::make_unique<ReduceResistLogic>();
         case 25: return std::make_unique<ReduceResistLogic>();
         case 26: return std::make_unique<ReduceResistLogic>();
-        default: break;
+        case 27: return std::make_unique<ManaRegenerationLogic>();
+        case 28: return std::make_unique<SpeedLogic>();
+        case 29: return std::make_unique<CareVirtueLogic>();
+        case 30: return std::make_unique<SteadfastFaithLogic>();
+        case 31: return std::make_unique<GiftLogic>();
+        default: return nullptr;
     }
-    return std::make_unique<TableSkillLogic>(id);
 }
 
 std::string SkillDescribeText(const char* key, float value, int32_t decimals, int32_t unit) {
