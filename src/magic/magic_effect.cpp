@@ -4,6 +4,7 @@
 
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
+#include "magic/missile_magic.h"
 #include "magic/spell.h"
 #include "magic/thunder_magic.h"
 
@@ -42,7 +43,7 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 
 // First equal word wins. Each kind's own class replaces its row's stand-in.
 constexpr KindRow kKinds[] = {
-    {"MISSILE", kTargetEnemyOrPoint, true},  {"WALL", kTargetPathPoint, false},
+    {"WALL", kTargetPathPoint, false},
     {"HEALING", kKeep, false},               {"STONE", kTargetEnemy, false},
     {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
@@ -65,6 +66,7 @@ struct BuiltKind {
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
+    {"MISSILE", Make<MissileMagic>},
 };
 
 }  // namespace
