@@ -136,6 +136,8 @@ TEST_F(MissileMagicTest, LayoutsOfRingFanAndSingle) {
         {"ring of 8", "(damage 5) (shotAround 8) (MissGen (quantity 1))", 0.5f,
          {{r, 0}, {half, half}, {0, r}, {-half, half}, {-r, 0}, {-half, -half}, {0, -r}, {half, -half}}, {{200, 0}}},
     };
+    // Only the ring missiles are handed the creature aimed at.
+    Creature* target = AddCreature("target", aim);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         missileLaunches.clear();
@@ -143,7 +145,7 @@ TEST_F(MissileMagicTest, LayoutsOfRingFanAndSingle) {
         randomTable.cursor = 0;
         MissileMagic* kind = Load(c.keys);
         ASSERT_NE(kind, nullptr);
-        EXPECT_TRUE(kind->Execute(hero, nullptr, &aim));
+        EXPECT_TRUE(kind->Execute(hero, target, &aim));
         ASSERT_EQ(CountLaunches(true), c.ring.size());
         ASSERT_EQ(CountLaunches(false), c.aimed.size());
         size_t ring = 0, aimed = 0;
@@ -156,6 +158,7 @@ TEST_F(MissileMagicTest, LayoutsOfRingFanAndSingle) {
             EXPECT_EQ(note.launchAngle, note.generator ? (c.draw == 1.0f ? 10.0f : 30.0f) : 0.0f);
             EXPECT_EQ(note.fxScale, note.generator ? 2.0f * 0.6f : 2.0f);
             EXPECT_EQ(note.targetMask, hero->EnemyMask());
+            EXPECT_EQ(note.targetId, note.generator ? target->id : 0);
             ASSERT_NE(note.record, nullptr);
             EXPECT_EQ(note.record->damage, 5.0f);
         }
