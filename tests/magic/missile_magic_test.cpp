@@ -13,6 +13,8 @@
 #include "magic/magic_sweep.h"
 #include "magic/missile.h"
 #include "magic/missile_magic.h"
+#include "magic/skill.h"
+#include "magic/skill_logic.h"
 #include "magic/strike_world.h"
 #include "support/log_capture.h"
 
@@ -339,6 +341,48 @@ TEST_F(MissileMagicTest, ACopiedSpellLaunchesTheSameRecords) {
         EXPECT_EQ(a.record->motionValue, b.record->motionValue);
         EXPECT_EQ(a.record->motionTime, b.record->motionTime);
     }
+}
+
+// A missile hook that notes its turn and what it saw of the copy.
+class MissileHookNote : public SkillLogic {
+public:
+    MissileHookNote(int tag_, std::vector<std::string>* calls_) : tag(tag_), calls(calls_) {}
+    void OnMagicMissile(Missile* missile, Spell* spell) override {
+        calls->push_back(std::to_string(tag) + (missile && missile->hitParameter ? " record" : " none") +
+                         (spell ? " spell" : ""));
+        missile->speedMin = static_cast<float>(tag);
+    }
+    int tag;
+    std::vector<std::string>* calls;
+};
+
+// A caster whose hero skills of the missile hook are the two given, in collection order.
+class HookedCaster : public Creature {
+public:
+    using Creature::Creature;
+    int32_t CollectSkills(Skill** out, uint32_t mask, DynamicObject*) override {
+        if (!(mask & Skill::kHookMagicMissile)) return 0;
+        out[0] = &first;
+        out[1] = &second;
+        return 2;
+    }
+    Skill first, second;
+};
+
+TEST_F(MissileMagicTest, TheMissileHooksRunFromTheLastCollectedToTheFirst) {
+    MissileMagic* kind = Load("(damage 2)");
+    ASSERT_NE(kind, nullptr);
+    auto* caster = new HookedCaster("caster");
+    caster->SetSide(strike_world::kHeroSide);
+    location.dynamicObjects->Add(caster, true);
+    std::vector<std::string> calls;
+    caster->first.logic = std::make_unique<MissileHookNote>(1, &calls);
+    caster->second.logic = std::make_unique<MissileHookNote>(2, &calls);
+    caster->first.level = caster->second.level = 1;
+    EXPECT_TRUE(kind->Execute(caster, nullptr, &aim));
+    EXPECT_EQ(calls, (std::vector<std::string>{"2 record spell", "1 record spell"}));
+    ASSERT_EQ(missileLaunches.size(), 1u);
+    EXPECT_EQ(missileLaunches[0].speedMin, 1.0f) << "the first collected has the last word";
 }
 
 // --- The hit routine ---
