@@ -7,6 +7,7 @@
 #include "magic/ground_missile_magic.h"
 #include "magic/healing_magic.h"
 #include "magic/mana_shield_magic.h"
+#include "magic/missile_magic.h"
 #include "magic/spell.h"
 #include "magic/thunder_magic.h"
 #include "magic/wall_magic.h"
@@ -46,7 +47,6 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 
 // First equal word wins. Each kind's own class replaces its row's stand-in.
 constexpr KindRow kKinds[] = {
-    {"MISSILE", kTargetEnemyOrPoint, true},
     {"STONE", kTargetEnemy, false},
     {"POSSESSION", kTargetEnemy, false},
     {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
@@ -72,6 +72,7 @@ constexpr BuiltKind kBuiltKinds[] = {
     {"WALL", Make<WallMagic>},
     {"HEALING", Make<HealingMagic>},
     {"MANA_SHIELD", Make<ManaShieldMagic>},
+    {"MISSILE", Make<MissileMagic>},
 };
 
 }  // namespace

@@ -1,0 +1,191 @@
+// The demo fireball on headless GL: cast by a hero at the demo goblin, the ball flies, hits and
+// leaves the goblin wearing the warm "glow" layer; the goblin drawn in that same pose with and
+// without its layer differs only where its body is, and there the glow is warmer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame_loop.h"
+#include "app/textures/texture_manager.h"
+#include "app/textures/tga_file_writer.h"
+#include "characters/object_side.h"
+#include "foundation/image_desc.h"
+#include "fx/effect_library.h"
+#include "game/game_session.h"
+#include "gl_test_util.h"
+#include "level/dynamic_object_factory.h"
+#include "magic/hit_handler_table.h"
+#include "magic/missile.h"
+#include "magic/spell.h"
+#include "models/model_effect_library.h"
+#include "models/model_node.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_types.h"
+#include "platform/render_test_util.h"
+#include "support/game_world.h"
+#include "support/random_table_aside.h"
+#include "support/scoped_value.h"
+
+namespace {
+
+constexpr uint32_t kGlowSky = 0xFF102030u;
+
+// The goblin as the ball's stretch meets it: within 12 units of its position.
+class GlowTarget : public game_world::WorldActor {
+public:
+    using WorldActor::WorldActor;
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
+        const float dx = to.x - from.x, dz = to.z - from.z;
+        const float length2 = dx * dx + dz * dz;
+        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
+        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 144.0f) return 0;
+        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
+        if (squaredDistance && d2 >= *squaredDistance) return 0;
+        if (squaredDistance) *squaredDistance = d2;
+        hit = at;
+        return 1;
+    }
+};
+
+int GlowRed(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+int GlowBlue(uint32_t argb) { return static_cast<int>(argb & 0xFF); }
+
+class GlFireballGlow : public GlDrawTest {
+protected:
+    void SetUp() override {
+        GlDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path repository =
+            std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data/models/layers/glow.tga") ||
+            !std::filesystem::exists(repository / "data/models/demo/worm/worm_mesh.raw"))
+            GTEST_SKIP() << "the goblin and the glow layer are made by the build's demo_models target";
+        previousRoot = DataRoot();
+        SetDataRoot(repository.string());
+        ClearPathCache();
+        rootSet = true;
+        textureManager.device = device.get();
+        identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
+        RegisterMagicKinds();
+        BuildHitHandlerTables();
+        modelEffectLibrary.LoadList("data\\models\\layers\\layers.txt");
+        location.dynamicObjects->SetGrid(4, 4);
+        randomTable.values = {0.5f};
+        randomTable.count = 1;
+        randomTable.cursor = 0;
+    }
+    void TearDown() override {
+        world.reset();
+        DestroyHitHandlerTables();
+        modelEffectLibrary.Clear();
+        effectLibrary.Clear();  // its effects hold textures
+        textureManager.Clear();
+        textureManager.device = nullptr;
+        if (rootSet) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        GlDrawTest::TearDown();
+    }
+
+    // The goblin seen from in front and a little above. VELTOR_GLOW_FRAME names a folder to write the
+    // picture to, as name.tga.
+    std::vector<uint32_t> Draw(const char* name) {
+        RenderDevice& d = *device;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGlowSky, 1.0f, 0);
+        const Vec3 at = goblin->model->boundCenter;
+        ApplyPerspective(d, Vec3{at.x, at.y + 25, at.z + 50}, Vec3{0, -25, -50}, 60, 1, 1, 1000, 0, 0, kWidth,
+                         kHeight, kWidth, kHeight);
+        d.SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+        SetCulling(false);
+        goblin->Render(63, 0, 0, 0);
+        std::vector<uint32_t> pixels = Colours(d);
+        if (const char* folder = std::getenv("VELTOR_GLOW_FRAME")) {
+            ImageDesc picture;
+            if (d.LockBackBuffer(picture, 0)) {
+                const std::filesystem::path file = std::filesystem::path(folder) / (std::string(name) + ".tga");
+                EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+                d.UnlockBackBuffer();
+            }
+        }
+        return pixels;
+    }
+
+    SkeletalModelManager models;
+    ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    RandomTableAside randomAside;
+    GlowTarget* goblin = nullptr;
+    std::unique_ptr<Location> world = std::make_unique<Location>();  // its effects go before the textures
+    Location& location = *world;
+    std::string previousRoot;
+    bool rootSet = false;
+    ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    ScopedValue<double> frameStep{frameTime, 0.02};
+    ScopedValue<int> evenFrame{frameCounter, 0};
+};
+
+TEST_F(GlFireballGlow, TheHitGoblinWearsTheWarmGlow) {
+    auto* hero = new game_world::WorldActor("hero");
+    hero->SetSide(kSideHero);
+    location.dynamicObjects->Add(hero, true);
+    hero->PlayIdle(0.0f, false);
+    location.hero = hero;
+    goblin = new GlowTarget("goblin");
+    ASSERT_TRUE(goblin->LoadDefinitionFile("data\\actors\\goblin.actor"));
+    ASSERT_NE(goblin->model, nullptr);
+    goblin->position = {150.0f, 0.0f, 0.0f};
+    goblin->SetSide(kSideEnemy0);
+    location.dynamicObjects->Add(goblin, true);
+    goblin->PlayIdle(0.0f, false);
+    // The spell aims at the middle of the goblin's placed model.
+    goblin->model->UpdateBoundingCylinder(*goblin->GetWorldMatrix());
+
+    std::unique_ptr<Spell> spell(Spell::CreateFromFile("data\\magic\\spell_fireball.spell"));
+    ASSERT_NE(spell, nullptr);
+    ASSERT_TRUE(spell->Cast(hero, goblin, nullptr, nullptr, nullptr, 5));
+    ASSERT_TRUE(spell->ContinueCast(hero));
+    Missile* ball = nullptr;
+    for (DynamicObject* object : location.dynamicObjects->objects)
+        if (Missile* missile = AsMissile(object)) ball = missile;
+    ASSERT_NE(ball, nullptr);
+    for (int step = 0; step < 200 && ball->flight && ball->state != 3; ++step) ball->StepFlight();
+    ASSERT_EQ(ball->state, 3) << "the ball stopped at the goblin";
+    EXPECT_LT(goblin->hitPoints, goblin->maxHitPoints);
+    ASSERT_GT(goblin->model->modelEffects.count, 0) << "the layer started";
+
+    // Half a second on the glow has faded in.
+    for (int frame = 0; frame < 25; ++frame) goblin->model->UpdateModelEffects(true);
+    ASSERT_NE(goblin->model->currentEffect, nullptr);
+    goblin->model->Update(0.0f, nullptr);
+    const std::vector<uint32_t> glowing = Draw("glowing");
+    ModelEffectInstance* layer = goblin->model->currentEffect;
+    goblin->model->currentEffect = nullptr;
+    const std::vector<uint32_t> plain = Draw("plain");
+    goblin->model->currentEffect = layer;
+    ASSERT_EQ(glowing.size(), plain.size());
+
+    int changed = 0, warmer = 0, sky = 0;
+    for (size_t i = 0; i < glowing.size(); ++i) {
+        if (glowing[i] == plain[i]) continue;
+        ++changed;
+        if (GlowRed(glowing[i]) - GlowBlue(glowing[i]) > GlowRed(plain[i]) - GlowBlue(plain[i])) ++warmer;
+        if ((plain[i] | 0xFF000000u) == kGlowSky) ++sky;
+    }
+    EXPECT_GT(changed, 40) << "the glow covers the goblin's body";
+    EXPECT_GT(warmer, changed * 3 / 4) << "and warms it";
+    EXPECT_LT(sky, changed / 2) << "it hugs the body rather than the sky around it";
+}
+
+}  // namespace
