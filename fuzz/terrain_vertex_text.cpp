@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -29,8 +30,8 @@ const std::filesystem::path& Folder() {
     return folder;
 }
 
-// The vertex's text and colour as its writer puts them.
-std::string Written(const TerrainVertex& vertex) {
+// The vertex's text and colour bytes as its writer puts them.
+std::pair<std::string, std::string> Written(const TerrainVertex& vertex) {
     const std::string path = (Folder() / "v.txt").string(), colourPath = (Folder() / "v.col").string();
     {
         FileStream text, colours;
@@ -38,8 +39,7 @@ std::string Written(const TerrainVertex& vertex) {
         vertex.WriteText(text, &colours);
     }
     std::ifstream in(path, std::ios::binary), colourIn(colourPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {}) + "|" +
-           std::string(std::istreambuf_iterator<char>(colourIn), {});
+    return {std::string(std::istreambuf_iterator<char>(in), {}), std::string(std::istreambuf_iterator<char>(colourIn), {})};
 }
 
 // Reads the first bracketed list of line into the vertex, colour bytes from colours; false when the
@@ -69,9 +69,8 @@ bool ReadLine(const std::string& line, const std::string& colours, TerrainVertex
 // come back exactly as written.
 void CheckRoundTrip(TerrainVertex& vertex, TerrainVertex& again) {
     if (!std::isfinite(vertex.baseHeight)) return;
-    const std::string first = Written(vertex);
-    const size_t bar = first.rfind('|');
-    if (!ReadLine(first.substr(0, bar), first.substr(bar + 1), again)) std::abort();
+    const auto first = Written(vertex);
+    if (!ReadLine(first.first, first.second, again)) std::abort();
     if (Written(again) != first) std::abort();
 }
 
