@@ -5,6 +5,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
+#include "characters/demon.h"
 #include "characters/destructible_object.h"
 #include "characters/flight_path.h"
 #include "characters/helper.h"
@@ -338,4 +339,5 @@ void RegisterCharacterKinds() {
     DynamicObjectManager::RegisterKind("ACTOR", []() -> DynamicObject* { return new Actor; });
     DynamicObjectManager::RegisterKind("HERO", []() -> DynamicObject* { return new Hero; });
     DynamicObjectManager::RegisterKind("HELPER", []() -> DynamicObject* { return new Helper; });
+    DynamicObjectManager::RegisterKind("DEMON", []() -> DynamicObject* { return new Demon; });
 }
