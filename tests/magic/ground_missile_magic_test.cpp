@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "magic/ground_missile_magic.h"
 #include "magic/magic_sweep.h"
 #include "magic/strike_world.h"
+#include "platform/path_resolver.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -242,6 +244,31 @@ TEST_F(GroundMissileMagicTest, ItemMagicReplacesItsValuesAndTooltipsReadThem) {
     EXPECT_EQ(kind->GetParameter(kParamSlowTime, 3), 7.0f);
     EXPECT_EQ(kind->GetParameter(kParamDamage, 3), 0.0f);
     EXPECT_EQ(kind->GetParameter(kParamRange, 3), 0.0f);
+}
+
+// The demo earth crack aims at a path, repeats, and runs its own ground missile.
+TEST(DemoEarthCrack, LoadsAsAGroundMissileSpell) {
+    const std::string previous = DataRoot();
+    SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
+    ClearPathCache();
+    RegisterCharacterKinds();
+    {
+        ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+        std::unique_ptr<Spell> spell(Spell::CreateFromFile("data\\magic\\spell_earthcrack.spell"));
+        ASSERT_NE(spell, nullptr);
+        auto* kind = dynamic_cast<GroundMissileMagic*>(spell->effect.get());
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(spell->targetKind, 16);
+        EXPECT_EQ(spell->repeatFlag, 1);
+        ASSERT_NE(kind->prototype, nullptr);
+        EXPECT_EQ(kind->prototype->speed, 250.0f);
+        EXPECT_EQ(kind->prototype->fxs.size(), 1u) << "the glint left at each node";
+        EXPECT_EQ(kind->paramFlags, kGroundDamage | kGroundMotion | kGroundEffects | kGroundLife | kGroundDamageRange);
+        spell.reset();
+        PrototypeCache::ClearAll();
+    }
+    SetDataRoot(previous);
+    ClearPathCache();
 }
 
 }  // namespace
