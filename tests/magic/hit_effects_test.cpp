@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "magic/ground_missile_hit.h"
 #include "magic/hit_effects.h"
@@ -87,6 +88,35 @@ TEST_F(HitEffectsTest, ManaShieldAnswersTheAttackerWithDamageDriveAndEffects) {
     ManaShieldHit(caster, attacker, nullptr);
     EXPECT_TRUE(caster->hits.empty());
     EXPECT_EQ(attacker->hits.size(), 1u);
+}
+
+// Two shielded actors whose hits cost no mana (their AI is off): the answer's hit is not answered
+// again, so the exchange ends after one answer instead of running until the stack gives out.
+TEST_F(HitEffectsTest, AShieldsAnswerIsNotAnsweredByTheAttackersShield) {
+    Creature* other = AddCreature("other", {50.0f, 0.0f, 0.0f});
+    auto* first = Add("first", {0.0f, 0.0f, 100.0f}, strike_world::kHeroSide);
+    auto* second = Add("second", {50.0f, 0.0f, 100.0f}, strike_world::kEnemySide);
+    auto firstRecord = Record(kHitDamage), secondRecord = Record(kHitDamage);
+    AiController idleFirst, idleSecond;
+    for (auto [actor, record, ai] : {std::tuple{first, firstRecord.get(), &idleFirst},
+                                     std::tuple{second, secondRecord.get(), &idleSecond}}) {
+        ai->actor = actor;
+        ai->off = 1;
+        actor->aiController = ai;
+        actor->mana = 100.0f;
+        actor->manaShieldRatio = 1.0f;
+        actor->SetShieldHitCallback(&ManaShieldHit, record, nullptr);
+    }
+    first->TakeDamage(10.0f, second->position, second, 0, 0, 0);
+    EXPECT_EQ(first->mana, 100.0f);
+    EXPECT_EQ(second->mana, 100.0f);
+    // Any later hit is answered again.
+    first->TakeDamage(10.0f, other->position, other, 0, 0, 0);
+    EXPECT_EQ(other->hits.size(), 1u);
+    for (auto* actor : {first, second}) {
+        actor->ClearShieldHitCallback();
+        actor->aiController = nullptr;
+    }
 }
 
 TEST_F(HitEffectsTest, ASlowerAttackerTakesTheDamageOnly) {
