@@ -29,7 +29,7 @@ public:
     GameObject* Clone() override { return nullptr; }
 };
 
-constexpr char kFullDefinition[] =
+constexpr char kGroundSpellDefinition[] =
     "(type SPELL GROUND_MISSILE (missile data\\magic\\t.groundmissile) (damage 10 1) (damageRange 1 0.1)"
     " (motion (speed 0.5 0.01) (motion 0.4 0.01) (time 2 0.1)) (layer (layer cracked) (time 1 0.1))"
     " (recoil 3 0.1) (life 4 0.1) (fxs [data\\fx\\t\\mark.glow]) (away yes))\n(magic_energy FIRE)\n";
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(GroundMissileMagicTest, DefinitionAimsAtAPathAndReadsItsKeys) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(spell->targetKind, kTargetPath);
     EXPECT_EQ(spell->repeatFlag, 1);
@@ -91,7 +91,7 @@ TEST_F(GroundMissileMagicTest, DefinitionAimsAtAPathAndReadsItsKeys) {
     EXPECT_EQ(kind->prototype, nullptr);
 
     // A copy owns its own missile and effects.
-    kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     auto copy = kind->Clone();
     auto* same = dynamic_cast<GroundMissileMagic*>(copy.get());
     ASSERT_NE(same, nullptr);
@@ -103,7 +103,7 @@ TEST_F(GroundMissileMagicTest, DefinitionAimsAtAPathAndReadsItsKeys) {
 }
 
 TEST_F(GroundMissileMagicTest, ACastTurnsTowardTheSecondNodeUnlessAttacking) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     auto path = Path("aaf");
     caster->wantedYaw = 123.0f;
@@ -123,7 +123,7 @@ TEST_F(GroundMissileMagicTest, ACastTurnsTowardTheSecondNodeUnlessAttacking) {
 // The bonus (k = 1.5 here) raises the motion time, the life, the damage and the layer time, at the
 // spell's level; the rest is taken at the cast level without it.
 TEST_F(GroundMissileMagicTest, ExecutionSendsTheMissileWithTheCastsRecord) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     const LevelScaledValue away = LevelScaledValue::Constant(40.0f);
     kind->SetParameter(ParameterTag("ADIS"), &away);
@@ -194,7 +194,7 @@ TEST_F(GroundMissileMagicTest, OnlyAMissileSendsItWithoutRecordOrHandler) {
 // Nothing is sent and the path stays with the spell: no missile, a path too short to follow, or a
 // missile that cannot be copied.
 TEST_F(GroundMissileMagicTest, AFailedExecutionSendsNothingAndKeepsThePath) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     const size_t before = location.dynamicObjects->objects.size();
 
