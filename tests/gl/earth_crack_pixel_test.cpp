@@ -28,6 +28,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/random_table_aside.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
 
@@ -51,6 +52,10 @@ protected:
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         BuildHitHandlerTables();
         RegisterCharacterKinds();
+        // Every random draw gives the middle of its range: the glints stand on the nodes themselves.
+        randomTable.values = {0.5f};
+        randomTable.count = 1;
+        randomTable.cursor = 0;
     }
     void TearDown() override {
         PrototypeCache::ClearAll();
@@ -89,7 +94,8 @@ protected:
         if (!runner) return {};
         {
             ScopedValue<double> frame(frameTime, 0.05);
-            for (int step = 0; step < 30 && runner->path; ++step) runner->Update();
+            for (int step = 0; step < 30 && runner->state != 3; ++step) runner->Update();
+            EXPECT_EQ(runner->state, 3) << "switched off at the path's end";
         }
 
         RenderDevice& d = *device;
@@ -131,6 +137,7 @@ protected:
     std::string previousRoot;
     bool rootSet = false;
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    RandomTableAside randomAside;
 };
 
 // The path "acegh": a glint at each node passed (c, e, g), none at the start, none at the last node
