@@ -113,7 +113,8 @@ bool GroundMissileMagic::ReadKey(ParconCursor& keyList) {
         ReadGroundSubValues(keyList, {{"time", &layerTime}}, &layerName);
     } else if (IsKey(key, "motion")) {
         paramFlags |= kGroundMotion;
-        ReadGroundSubValues(keyList, {{"speed", &motionSpeed}, {"motion", &motionValue}, {"time", &motionTime}}, nullptr);
+        ReadGroundSubValues(keyList, {{"speed", &motionSpeed}, {"motion", &motionValue}, {"time", &motionTime}},
+                            nullptr);
     } else if (IsKey(key, "fxs")) {
         paramFlags |= kGroundEffects;
         FxAttachment::ParseList(keyList, effects, nullptr, kGroundMissileFxState);

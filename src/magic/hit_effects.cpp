@@ -12,6 +12,11 @@ namespace {
 // Hit effects restart on an object in contact at most this often.
 constexpr float kContactEffectPause = 2.0f;
 
+// True while a shield's answer is being dealt. The answer is a hit of its own: were the attacker
+// shielded too, its shield would answer back, and so on without end (a hit that costs no mana never
+// ends the exchange), while a shield that runs dry in between frees the record still in use.
+bool answeringShieldHit = false;
+
 // Slows the victim to the record's motion value for scale × its motion time. False (stop) when the
 // victim is slower already, or held at that very value for longer than the new time.
 bool MotionStep(DynamicObject* victim, const MagicHitRecord& record, float scale) {
@@ -34,7 +39,11 @@ Actor* FindOwner(DynamicObject* object, const MagicHitRecord& record) {
 
 void ManaShieldHit(Actor* shielded, Actor* attacker, void* parameter) {
     auto* record = dynamic_cast<MagicHitRecord*>(static_cast<MagicCallback*>(parameter));
-    if (!shielded || !attacker || !record || attacker->id == shielded->id) return;
+    if (!shielded || !attacker || !record || attacker->id == shielded->id || answeringShieldHit) return;
+    answeringShieldHit = true;
+    struct Done {
+        ~Done() { answeringShieldHit = false; }
+    } done;
     float scale = 1.0f;
     const float factor = attacker->DamageTypeFactor(record->element, shielded, &scale);
     if ((record->flags & kHitDamage) && !attacker->IsDead())

@@ -10,7 +10,8 @@ class MagicHitRecord;
 
 // The shield's hit handler ("OnManaShieldHit"): the shielded actor answers the attacker with the
 // record's damage, then (unless the attacker is immune or resists fully) its motion, effects, drive
-// and layer. The record is the shield's MagicHitRecord; anything else does nothing.
+// and layer. The record is the shield's MagicHitRecord; anything else does nothing. The answer's own
+// hit provokes no answer from a shield of the attacker.
 void ManaShieldHit(Actor* shielded, Actor* attacker, void* record);
 
 // "OnMagicGroundMissileHit": motion, effects (at most once per two seconds), drive, layer and

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "magic/ground_missile_magic.h"
 #include "magic/magic_sweep.h"
 #include "magic/strike_world.h"
+#include "platform/path_resolver.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -27,7 +29,7 @@ public:
     GameObject* Clone() override { return nullptr; }
 };
 
-constexpr char kFullDefinition[] =
+constexpr char kGroundSpellDefinition[] =
     "(type SPELL GROUND_MISSILE (missile data\\magic\\t.groundmissile) (damage 10 1) (damageRange 1 0.1)"
     " (motion (speed 0.5 0.01) (motion 0.4 0.01) (time 2 0.1)) (layer (layer cracked) (time 1 0.1))"
     " (recoil 3 0.1) (life 4 0.1) (fxs [data\\fx\\t\\mark.glow]) (away yes))\n(magic_energy FIRE)\n";
@@ -65,7 +67,7 @@ protected:
 };
 
 TEST_F(GroundMissileMagicTest, DefinitionAimsAtAPathAndReadsItsKeys) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(spell->targetKind, kTargetPath);
     EXPECT_EQ(spell->repeatFlag, 1);
@@ -89,7 +91,7 @@ TEST_F(GroundMissileMagicTest, DefinitionAimsAtAPathAndReadsItsKeys) {
     EXPECT_EQ(kind->prototype, nullptr);
 
     // A copy owns its own missile and effects.
-    kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     auto copy = kind->Clone();
     auto* same = dynamic_cast<GroundMissileMagic*>(copy.get());
     ASSERT_NE(same, nullptr);
@@ -101,7 +103,7 @@ TEST_F(GroundMissileMagicTest, DefinitionAimsAtAPathAndReadsItsKeys) {
 }
 
 TEST_F(GroundMissileMagicTest, ACastTurnsTowardTheSecondNodeUnlessAttacking) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     auto path = Path("aaf");
     caster->wantedYaw = 123.0f;
@@ -121,7 +123,7 @@ TEST_F(GroundMissileMagicTest, ACastTurnsTowardTheSecondNodeUnlessAttacking) {
 // The bonus (k = 1.5 here) raises the motion time, the life, the damage and the layer time, at the
 // spell's level; the rest is taken at the cast level without it.
 TEST_F(GroundMissileMagicTest, ExecutionSendsTheMissileWithTheCastsRecord) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     const LevelScaledValue away = LevelScaledValue::Constant(40.0f);
     kind->SetParameter(ParameterTag("ADIS"), &away);
@@ -192,7 +194,7 @@ TEST_F(GroundMissileMagicTest, OnlyAMissileSendsItWithoutRecordOrHandler) {
 // Nothing is sent and the path stays with the spell: no missile, a path too short to follow, or a
 // missile that cannot be copied.
 TEST_F(GroundMissileMagicTest, AFailedExecutionSendsNothingAndKeepsThePath) {
-    auto* kind = LoadSpell<GroundMissileMagic>(kFullDefinition);
+    auto* kind = LoadSpell<GroundMissileMagic>(kGroundSpellDefinition);
     ASSERT_NE(kind, nullptr);
     const size_t before = location.dynamicObjects->objects.size();
 
@@ -242,6 +244,31 @@ TEST_F(GroundMissileMagicTest, ItemMagicReplacesItsValuesAndTooltipsReadThem) {
     EXPECT_EQ(kind->GetParameter(kParamSlowTime, 3), 7.0f);
     EXPECT_EQ(kind->GetParameter(kParamDamage, 3), 0.0f);
     EXPECT_EQ(kind->GetParameter(kParamRange, 3), 0.0f);
+}
+
+// The demo earth crack aims at a path, repeats, and runs its own ground missile.
+TEST(DemoEarthCrack, LoadsAsAGroundMissileSpell) {
+    const std::string previous = DataRoot();
+    SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
+    ClearPathCache();
+    RegisterCharacterKinds();
+    {
+        ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+        std::unique_ptr<Spell> spell(Spell::CreateFromFile("data\\magic\\spell_earthcrack.spell"));
+        ASSERT_NE(spell, nullptr);
+        auto* kind = dynamic_cast<GroundMissileMagic*>(spell->effect.get());
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(spell->targetKind, 16);
+        EXPECT_EQ(spell->repeatFlag, 1);
+        ASSERT_NE(kind->prototype, nullptr);
+        EXPECT_EQ(kind->prototype->speed, 250.0f);
+        EXPECT_EQ(kind->prototype->fxs.size(), 1u) << "the glint left at each node";
+        EXPECT_EQ(kind->paramFlags, kGroundDamage | kGroundMotion | kGroundEffects | kGroundLife | kGroundDamageRange);
+        spell.reset();
+        PrototypeCache::ClearAll();
+    }
+    SetDataRoot(previous);
+    ClearPathCache();
 }
 
 }  // namespace

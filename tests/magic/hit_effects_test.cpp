@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "magic/ground_missile_hit.h"
 #include "magic/hit_effects.h"
@@ -16,10 +17,10 @@ namespace {
 using strike_world::Creature;
 using strike_world::StrikeWorld;
 
-constexpr uint32_t kFireDamageBit = 128;
+constexpr uint32_t kShieldFireDamageBit = 128;
 
 // A creature that counts the status countdowns started on it.
-class CountingCreature : public Creature {
+class StatusCountingCreature : public Creature {
 public:
     using Creature::Creature;
     void StartStatusEffect(float seconds) override {
@@ -36,8 +37,8 @@ protected:
         BuildHitHandlerTables();
         caster = AddCreature("caster", {0.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
     }
-    CountingCreature* AddCounting(const char* name, const Vec3& at) {
-        auto* creature = new CountingCreature(name);
+    StatusCountingCreature* AddCounting(const char* name, const Vec3& at) {
+        auto* creature = new StatusCountingCreature(name);
         creature->position = at;
         creature->SetSide(strike_world::kEnemySide);
         location.dynamicObjects->Add(creature, true);
@@ -71,7 +72,7 @@ TEST_F(HitEffectsTest, ManaShieldAnswersTheAttackerWithDamageDriveAndEffects) {
     ManaShieldHit(caster, attacker, record.get());
     ASSERT_EQ(attacker->hits.size(), 1u);
     EXPECT_EQ(attacker->hits[0].amount, 10.0f);
-    EXPECT_EQ(attacker->hits[0].kindBits, kFireDamageBit);
+    EXPECT_EQ(attacker->hits[0].kindBits, kShieldFireDamageBit);
     EXPECT_TRUE(strike_world::SamePoint(attacker->hits[0].from, attacker->position)) << "from its own position";
     EXPECT_EQ(attacker->timeScale, 0.5f);
     EXPECT_EQ(attacker->timeScaleHold, 3.0f);
@@ -87,6 +88,35 @@ TEST_F(HitEffectsTest, ManaShieldAnswersTheAttackerWithDamageDriveAndEffects) {
     ManaShieldHit(caster, attacker, nullptr);
     EXPECT_TRUE(caster->hits.empty());
     EXPECT_EQ(attacker->hits.size(), 1u);
+}
+
+// Two shielded actors whose hits cost no mana (their AI is off): the answer's hit is not answered
+// again, so the exchange ends after one answer instead of running until the stack gives out.
+TEST_F(HitEffectsTest, AShieldsAnswerIsNotAnsweredByTheAttackersShield) {
+    Creature* other = AddCreature("other", {50.0f, 0.0f, 0.0f});
+    auto* first = Add("first", {0.0f, 0.0f, 100.0f}, strike_world::kHeroSide);
+    auto* second = Add("second", {50.0f, 0.0f, 100.0f}, strike_world::kEnemySide);
+    auto firstRecord = Record(kHitDamage), secondRecord = Record(kHitDamage);
+    AiController idleFirst, idleSecond;
+    for (auto [actor, record, ai] : {std::tuple{first, firstRecord.get(), &idleFirst},
+                                     std::tuple{second, secondRecord.get(), &idleSecond}}) {
+        ai->actor = actor;
+        ai->off = 1;
+        actor->aiController = ai;
+        actor->mana = 100.0f;
+        actor->manaShieldRatio = 1.0f;
+        actor->SetShieldHitCallback(&ManaShieldHit, record, nullptr);
+    }
+    first->TakeDamage(10.0f, second->position, second, 0, 0, 0);
+    EXPECT_EQ(first->mana, 100.0f);
+    EXPECT_EQ(second->mana, 100.0f);
+    // Any later hit is answered again.
+    first->TakeDamage(10.0f, other->position, other, 0, 0, 0);
+    EXPECT_EQ(other->hits.size(), 1u);
+    for (auto* actor : {first, second}) {
+        actor->ClearShieldHitCallback();
+        actor->aiController = nullptr;
+    }
 }
 
 TEST_F(HitEffectsTest, ASlowerAttackerTakesTheDamageOnly) {
@@ -108,7 +138,7 @@ TEST_F(HitEffectsTest, AnEqualMotionValueRenewsOnlyALongerOrEqualHold) {
         size_t walks;
     } cases[] = {{4.0f, 4.0f, 0}, {3.0f, 3.0f, 1}, {1.0f, 3.0f, 1}};
     for (const auto& c : cases) {
-        CountingCreature* victim = AddCounting("victim", {30.0f, 0.0f, 0.0f});
+        StatusCountingCreature* victim = AddCounting("victim", {30.0f, 0.0f, 0.0f});
         victim->timeScale = 0.5f;
         victim->timeScaleHold = c.holdLeft;
         auto record = Record(kHitMotion | kHitAway);
@@ -122,25 +152,25 @@ TEST_F(HitEffectsTest, AnEqualMotionValueRenewsOnlyALongerOrEqualHold) {
 // A ground missile crossing two enemies for three seconds: each takes damage per second × frame
 // time every frame, and its effects start again every two seconds while the contact lasts.
 TEST_F(HitEffectsTest, GroundMissileContactDamagesEveryFrameAndRestartsEffectsEveryTwoSeconds) {
-    CountingCreature* first = AddCounting("first", {30.0f, 0.0f, 0.0f});
-    CountingCreature* second = AddCounting("second", {60.0f, 0.0f, 0.0f});
+    StatusCountingCreature* first = AddCounting("first", {30.0f, 0.0f, 0.0f});
+    StatusCountingCreature* second = AddCounting("second", {60.0f, 0.0f, 0.0f});
     GroundMissileHit hit;
     hit.handler = &GroundMissileHitEffects;
     hit.record = Record(kHitDamage | kHitEffects);
     hit.ownerId = caster->id;
     constexpr float kFrame = 0.05f;
     for (int frame = 0; frame < 60; ++frame) {
-        for (CountingCreature* victim : {first, second}) {
+        for (StatusCountingCreature* victim : {first, second}) {
             hit.Apply(victim, kFrame);
             victim->UpdateStatusTimer(kFrame);
         }
     }
-    for (CountingCreature* victim : {first, second}) {
+    for (StatusCountingCreature* victim : {first, second}) {
         float total = 0.0f;
         for (const auto& h : victim->hits) {
             total += h.amount;
             EXPECT_TRUE(strike_world::SamePoint(h.from, caster->position)) << "from the owner";
-            EXPECT_EQ(h.kindBits, kFireDamageBit);
+            EXPECT_EQ(h.kindBits, kShieldFireDamageBit);
         }
         EXPECT_EQ(victim->hits.size(), 60u);
         EXPECT_NEAR(total, 10.0f * 3.0f, 1e-3f);
@@ -149,7 +179,7 @@ TEST_F(HitEffectsTest, GroundMissileContactDamagesEveryFrameAndRestartsEffectsEv
 }
 
 TEST_F(HitEffectsTest, AMissingOwnerOrSideHarmsNobody) {
-    CountingCreature* victim = AddCounting("victim", {30.0f, 0.0f, 0.0f});
+    StatusCountingCreature* victim = AddCounting("victim", {30.0f, 0.0f, 0.0f});
     GroundMissileHit hit;
     hit.handler = &GroundMissileHitEffects;
     hit.record = Record(kHitDamage | kHitEffects | kHitMotion);
@@ -215,7 +245,7 @@ TEST_F(HitEffectsTest, GroundMissileHitSavesItsHandlerRecordAndOwner) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->handler, nullptr);
     EXPECT_EQ(bare->record, nullptr);
-    CountingCreature* victim = AddCounting("victim", {30.0f, 0.0f, 0.0f});
+    StatusCountingCreature* victim = AddCounting("victim", {30.0f, 0.0f, 0.0f});
     bare->Apply(victim, 1.0f);
     EXPECT_TRUE(victim->hits.empty());
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kSparkPath[] = "data\\magic\\spark.missile";
+constexpr char kHitRecordSparkPath[] = "data\\magic\\spark.missile";
 
 class HitRecordTest : public testing::Test {
 protected:
@@ -41,7 +41,8 @@ protected:
         return list;
     }
     std::unique_ptr<Missile> Spark() {
-        return std::unique_ptr<Missile>(AsMissile(DynamicObjectManager::CreateByName(kSparkPath, 4, "MISSILE")));
+        DynamicObject* made = DynamicObjectManager::CreateByName(kHitRecordSparkPath, 4, "MISSILE");
+        return std::unique_ptr<Missile>(AsMissile(made));
     }
     // The record saved as the list "par" of a BIN file; the file's bytes.
     std::string SaveBytes(MagicCallback& record, const char* name) {
