@@ -4,7 +4,9 @@
 
 #include "foundation/parcon.h"
 #include "magic/flash_magic.h"
+#include "magic/single_target_magic.h"
 #include "magic/spell.h"
+#include "magic/teleport_magic.h"
 #include "magic/thunder_magic.h"
 
 namespace {
@@ -43,12 +45,12 @@ constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
 // First equal word wins. Each kind's own class replaces its row's stand-in.
 constexpr KindRow kKinds[] = {
     {"MISSILE", kTargetEnemyOrPoint, true},  {"WALL", kTargetPathPoint, false},
-    {"HEALING", kKeep, false},               {"STONE", kTargetEnemy, false},
-    {"POSSESSION", kTargetEnemy, false},     {"MANA_SHIELD", kKeep, false},
-    {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
+    {"HEALING", kKeep, false},
+    {"MANA_SHIELD", kKeep, false},
+    {"DEMON", kTargetEnemyOrPoint, false},
     {"DUMMY", kTargetEnemyOrPoint, false},
     {"GROUND_MISSILE", kTargetPath, true},
-    {"TELEPORT", kTargetPath, true},         {"HOLOGRAM", kTargetPathPoint, false},
+    {"HOLOGRAM", kTargetPathPoint, false},
 };
 
 template <class Kind>
@@ -65,6 +67,10 @@ struct BuiltKind {
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
+    {"STONE", Make<StoneMagic>},
+    {"POSSESSION", Make<PossessionMagic>},
+    {"RESURRECT_OTHER", Make<ResurrectOtherMagic>},
+    {"TELEPORT", Make<TeleportMagic>},
 };
 
 }  // namespace
