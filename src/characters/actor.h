@@ -712,7 +712,7 @@ public:
                      int32_t recoilStrength, int32_t recoilKind) override;
     // from may be null; outCancelled (may be null) is set when a skill cancels the hit. The damage
     // applied; 0 when refused or when the hit killed the actor.
-    float TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
+    virtual float TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
                      int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
                      float attackValue, float falloff);
     bool OnHit(float amount, const Vec3& from, uint32_t kindBits, int32_t recoilStrength, int32_t recoilKind) override;

@@ -12,6 +12,7 @@
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "characters/ai_profile_table.h"
+#include "characters/demon.h"
 #include "characters/level_scaling.h"
 #include "characters/object_side.h"
 #include "foundation/localisation.h"
@@ -212,8 +213,13 @@ void Actor::ReleaseSummoned(Actor* creature, bool /*byId*/) {
 }
 
 void Actor::UpdateSummoned(bool releaseAll) {
-    // The demons' own times come with the demon class; a plain update has nothing to raise yet.
-    if (!releaseAll) return;
+    if (!releaseAll) {
+        // A demon that serves has at least a whole life time left.
+        for (Actor* creature : summoned)
+            if (Demon* demon = AsDemon(creature); demon && IsPlaced(demon))
+                demon->remainingLife = std::max(demon->remainingLife, demon->demonLifeTime);
+        return;
+    }
     // Taken out first: each creature's own removal step asks its master's list.
     DynArray<Actor*> released;
     std::swap(released, summoned);

@@ -5,8 +5,10 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
+#include "characters/demon.h"
 #include "characters/destructible_object.h"
 #include "characters/flight_path.h"
+#include "characters/helper.h"
 #include "characters/hero.h"
 #include "foundation/localisation.h"
 #include "fx/fx_attachment.h"
@@ -336,4 +338,6 @@ void RegisterCharacterKinds() {
     DynamicObjectManager::RegisterKind("TODESTROY", []() -> DynamicObject* { return new DestructibleObject; });
     DynamicObjectManager::RegisterKind("ACTOR", []() -> DynamicObject* { return new Actor; });
     DynamicObjectManager::RegisterKind("HERO", []() -> DynamicObject* { return new Hero; });
+    DynamicObjectManager::RegisterKind("HELPER", []() -> DynamicObject* { return new Helper; });
+    DynamicObjectManager::RegisterKind("DEMON", []() -> DynamicObject* { return new Demon; });
 }

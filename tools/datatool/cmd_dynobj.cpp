@@ -6,7 +6,10 @@
 // before the closing brace; an actor adds ,"speed":[F,F,F],"points":[N,N,N,N],"resist":[N,N,N],"tag":S
 // (walk, run and back speeds; base attributes; fire, water and ether resistances; the type tag); a
 // hero then adds ,"hpPlus":[F,F,F],"manaPlus":[F,F,F],"staminaPlus":[F,F,F],"skills":[[N,N]...] (the
-// growth per level, per attribute point and constant; each owned skill's id and level).
+// growth per level, per attribute point and constant; each owned skill's id and level); a helper
+// adds ,"helper":{"helperId":N,"fight":F,"hp":F,"damage":F,"fightPowFactor":F,"fightEnFactor":F,
+// "damPowFactor":F,"hpEnFactor":F,"hpLevFactor":F}; a demon ,"demon":{"flySpeed":F,"demonLifeTime":F,
+// "demonHideTime":F,"beliefReq":F,"fxFly":N,"fxStop":N} (the effect counts of both lists).
 // "class" is the kind word the file's extension names; "name" the definition's base name, "display"
 // the localised name; "fx" counts the permanent effects; "fxCall" and "layerCall" list the names in
 // the order the object searches them. Classes with keys of their own append them after these. Exit 2
@@ -18,6 +21,8 @@
 #include <utility>
 
 #include "characters/actor.h"
+#include "characters/demon.h"
+#include "characters/helper.h"
 #include "characters/hero.h"
 #include "characters/destructible_object.h"
 #include "characters/hero_tag.h"
@@ -84,6 +89,30 @@ void AppendHeroKeys(std::string& json, const Hero& hero) {
     json += "]";
 }
 
+void AppendHelperKeys(std::string& json, const Helper& helper) {
+    json += ",\"helper\":{\"helperId\":" + std::to_string(helper.helperId);
+    for (const auto& [key, value] :
+         {std::pair{"fight", helper.fight}, std::pair{"hp", helper.hp}, std::pair{"damage", helper.damage},
+          std::pair{"fightPowFactor", helper.fightPowFactor}, std::pair{"fightEnFactor", helper.fightEnFactor},
+          std::pair{"damPowFactor", helper.damPowFactor}, std::pair{"hpEnFactor", helper.hpEnFactor},
+          std::pair{"hpLevFactor", helper.hpLevFactor}}) {
+        json += ",\"" + std::string(key) + "\":";
+        AppendJsonFloat(json, value);
+    }
+    json += "}";
+}
+
+void AppendDemonKeys(std::string& json, const Demon& demon) {
+    json += ",\"demon\":{";
+    for (const auto& [key, value] :
+         {std::pair{"flySpeed", demon.flySpeed}, std::pair{"demonLifeTime", demon.demonLifeTime},
+          std::pair{"demonHideTime", demon.demonHideTime}, std::pair{"beliefReq", demon.beliefReq}}) {
+        json += (json.back() == '{' ? "\"" : ",\"") + std::string(key) + "\":";
+        AppendJsonFloat(json, value);
+    }
+    json += ",\"fxFly\":" + std::to_string(demon.fxFly.size()) + ",\"fxStop\":" + std::to_string(demon.fxStop.size()) + "}";
+}
+
 // The object's keys: the dynamic object's, then those of its class.
 std::string ObjectJson(const std::string& kindWord, DynamicObject& object) {
     std::string json = "{\"class\":" + JsonQuoted(kindWord);
@@ -91,6 +120,8 @@ std::string ObjectJson(const std::string& kindWord, DynamicObject& object) {
     if (auto* destructible = dynamic_cast<DestructibleObject*>(&object)) DescribeDestructibleJson(*destructible, json);
     if (Actor* actor = AsActor(&object)) AppendActorKeys(json, *actor);
     if (Hero* hero = AsHeroClass(&object)) AppendHeroKeys(json, *hero);
+    if (Helper* helper = AsHelper(&object)) AppendHelperKeys(json, *helper);
+    if (Demon* demon = AsDemon(&object)) AppendDemonKeys(json, *demon);
     return json + "}";
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "characters/demon_placeholder.h"
+#include "characters/demon.h"
 #include "characters/object_side.h"
 #include "events/active_box.h"
 #include "events/behaviour/action_declarations.h"
