@@ -8,6 +8,7 @@
 #include "characters/demon.h"
 #include "characters/destructible_object.h"
 #include "characters/flight_path.h"
+#include "characters/ground_missile.h"
 #include "characters/helper.h"
 #include "characters/hero.h"
 #include "foundation/localisation.h"
@@ -340,4 +341,5 @@ void RegisterCharacterKinds() {
     DynamicObjectManager::RegisterKind("HERO", []() -> DynamicObject* { return new Hero; });
     DynamicObjectManager::RegisterKind("HELPER", []() -> DynamicObject* { return new Helper; });
     DynamicObjectManager::RegisterKind("DEMON", []() -> DynamicObject* { return new Demon; });
+    DynamicObjectManager::RegisterKind("GROUNDMISSILE", []() -> DynamicObject* { return new GroundMissile; });
 }

@@ -1,0 +1,91 @@
+// A ground missile's saved chunk list from arbitrary BIN bytes: the list is loaded into a missile of
+// a small location with two rows of navigation quads (so saved paths and hit areas can resolve) and a
+// trail effect file, repaired as after the location's load and saved again; once read a second time,
+// saving gives the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "characters/ground_missile.h"
+#include "foundation/bin_file.h"
+#include "foundation/chunk.h"
+#include "foundation/chunk_reader.h"
+#include "foundation/chunk_writer.h"
+#include "fuzz_data_root.h"
+#include "fx/effect_list.h"
+#include "level/nav_route_fixture.h"
+#include "level/navigation_map.h"
+#include "support/chunk_tree.h"
+#include "world/location/location.h"
+
+namespace {
+
+struct World {
+    World() : root(MakeFuzzDataRoot("veltor_fuzz_ground_missile_state")) {
+        std::filesystem::create_directories(root / "data" / "fx");
+        const char effect[] = "(size 4)\n";
+        PutFuzzFile(root / "data" / "fx" / "crack.glow", reinterpret_cast<const uint8_t*>(effect), sizeof effect - 1);
+    }
+    std::filesystem::path root;
+    Location location;
+    route_test::RouteMap map{location, {"....", "...."}};
+};
+
+// The missile's saved list as BIN bytes.
+std::string SavedBytes(GroundMissile& missile) {
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    missile.SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    struct Out : Stream {
+        Out() { status = kUsable; }
+        void Close() override {}
+        void Read(void*, int32_t) override {}
+        void Write(const void* b, int32_t n) override { bytes.append(static_cast<const char*>(b), n); }
+        void Flush() override {}
+        void Truncate() override {}
+        void Seek(int32_t) override {}
+        int32_t Tell() override { return 0; }
+        int32_t Size() override { return 0; }
+        std::string bytes;
+    } out;
+    WriteChunk(saved.get(), out);
+    return std::string("BIN\0", 4) + out.bytes;
+}
+
+// Loads the BIN bytes into a new missile of the location, repairs it and saves it again; empty when
+// the bytes hold no list. The areas and trail effects it restored go with it.
+std::string Cycle(World& world, const std::filesystem::path& path, const std::string& bytes) {
+    PutFuzzFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ChunkTree root(new Chunk);
+    if (!BinFile::Load(root.get(), path.string().c_str()) || root->type != 'L') return std::string();
+    DynamicObject::lastUniqueId = 0;
+    std::string saved;
+    {
+        GroundMissile missile;
+        missile.location = &world.location;
+        ChunkReader reader(root.get());
+        missile.LoadState(reader);
+        missile.AfterLoad();
+        saved = SavedBytes(missile);
+        missile.location = nullptr;
+    }
+    world.location.navigationMap->ClearZones();
+    world.location.effects->Clear();
+    return saved;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    const std::filesystem::path path = world.root / "data" / "ground_missile.bin";
+    const std::string once = Cycle(world, path, std::string(reinterpret_cast<const char*>(data), size));
+    if (once.empty()) return 0;
+    // The first reading settles converted values; from then on the bytes stay.
+    const std::string twice = Cycle(world, path, once);
+    if (twice.empty() || Cycle(world, path, twice) != twice) std::abort();
+    return 0;
+}
