@@ -6,6 +6,7 @@
 #include "magic/flash_magic.h"
 #include "magic/single_target_magic.h"
 #include "magic/spell.h"
+#include "magic/summon_magic.h"
 #include "magic/teleport_magic.h"
 #include "magic/thunder_magic.h"
 
@@ -47,10 +48,7 @@ constexpr KindRow kKinds[] = {
     {"MISSILE", kTargetEnemyOrPoint, true},  {"WALL", kTargetPathPoint, false},
     {"HEALING", kKeep, false},
     {"MANA_SHIELD", kKeep, false},
-    {"DEMON", kTargetEnemyOrPoint, false},
-    {"DUMMY", kTargetEnemyOrPoint, false},
     {"GROUND_MISSILE", kTargetPath, true},
-    {"HOLOGRAM", kTargetPathPoint, false},
 };
 
 template <class Kind>
@@ -71,6 +69,9 @@ constexpr BuiltKind kBuiltKinds[] = {
     {"POSSESSION", Make<PossessionMagic>},
     {"RESURRECT_OTHER", Make<ResurrectOtherMagic>},
     {"TELEPORT", Make<TeleportMagic>},
+    {"DEMON", Make<DemonMagic>},
+    {"DUMMY", Make<DummyMagic>},
+    {"HOLOGRAM", Make<HologramMagic>},
 };
 
 }  // namespace

@@ -24,3 +24,25 @@ public:
     // The caster goes idle and stands at the last node; the path is taken over and freed.
     bool ExecuteOnPath(Actor* caster, std::unique_ptr<SpellPath>& path) override;
 };
+
+class HologramMagic : public MagicEffect {
+public:
+    std::unique_ptr<MagicEffect> Clone() const override;
+    void CopyFrom(const MagicEffect& other) override;
+    // The spell is aimed at a point on the walk network.
+    bool ReadKeys(ParconCursor& list) override;
+    bool ReadKey(ParconCursor& keyList) override;
+    // Turns the caster toward the point.
+    uint8_t Cast(Actor* caster, GameObject* target, const Vec3* point) override;
+    // Removes the caster's earlier holograms and stands a new one at the point: its life and damage
+    // factor (level-scaled) take the bonus, its mana cost per point of damage does not.
+    bool Execute(Actor* caster, GameObject* target, const Vec3* point) override;
+    void SetParameter(uint32_t tag, const LevelScaledValue* value) override;
+    // The damage factor and the life.
+    float GetParameter(int kind, int level) override;
+
+    LevelScaledValue life;          // seconds
+    LevelScaledValue damageFactor;  // dealt back to each attacker
+    LevelScaledValue consumption;   // the caster's mana per point of damage the hologram takes
+    std::string layerName;          // the model effect of the hologram's look
+};

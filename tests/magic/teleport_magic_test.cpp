@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/hologram.h"
+#include "characters/level_scaling.h"
+#include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"
 #include "magic/strike_world.h"
+#include "magic/magic_sweep.h"
 #include "magic/teleport_magic.h"
 #include "models/library_layer.h"
 #include "models/model_effect_instance.h"
 #include "models/model_node.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -80,6 +85,79 @@ TEST_F(TeleportMagicTest, AOneNodePathPlacesWithoutATurnAndAttackingOrNoPathRefu
     hero->actionState = Actor::kActionAttacking;
     EXPECT_EQ(kind->CastOnPath(hero, path.get()), kCastRefused);
     EXPECT_EQ(kind->GetParameter(kParamTime, 1), 0.0f);
+}
+
+class HologramMagicTest : public StrikeWorld {
+protected:
+    void SetUp() override {
+        StrikeWorld::SetUp();
+        AddLibraryLayer("ghost");
+        hero = AddCreature("hero", {0.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
+    }
+    void TearDown() override { modelEffectLibrary.Clear(); }
+
+    // The caster's holograms in the location.
+    std::vector<Hologram*> Holograms() {
+        std::vector<Hologram*> found;
+        for (DynamicObject* object : location.dynamicObjects->objects)
+            if (Hologram* hologram = AsHologram(object)) found.push_back(hologram);
+        return found;
+    }
+
+    Creature* hero = nullptr;
+    ScopedValue<float> scaledDamage{levelScaling.damageFactor, 2.0f};
+};
+
+TEST_F(HologramMagicTest, ANewHologramReplacesTheOldWithTheBonusOnItsLifeAndDamage) {
+    auto* kind = LoadSpell<HologramMagic>(
+        "(type SPELL HOLOGRAM (life 10) (damageFactor 4) (consumption 0.5 0.1) (layer ghost))\n(magic_energy FIRE)\n"
+        "(fxPos [data\\fx\\t\\mark.glow])\n");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(spell->targetKind, kTargetPathPoint);
+    GiveFireBonus(hero, 50);
+    spell->castLevel = 3;
+    const Vec3 point{80.0f, 0.0f, 40.0f};
+    const float yaw = hero->GetYaw();
+    EXPECT_EQ(kind->Cast(hero, nullptr, &point), kCastAnimFire);
+    EXPECT_NE(hero->GetYaw(), yaw);
+
+    ASSERT_TRUE(kind->Execute(hero, nullptr, &point));
+    ASSERT_EQ(Holograms().size(), 1u);
+    Hologram* first = Holograms()[0];
+    EXPECT_FLOAT_EQ(first->lifetime, 15.0f) << "10 x 1.5";
+    EXPECT_FLOAT_EQ(first->reflectDamage, 12.0f) << "4 x 1.5, scaled by the game's level scaling";
+    EXPECT_FLOAT_EQ(first->manaPerDamage, 0.7f) << "at the cast level, without the bonus";
+    EXPECT_EQ(first->damageKind, kSchoolFire);
+    EXPECT_EQ(first->vanishFx.size(), 1u) << "the spell's effects at the point";
+    EXPECT_EQ(first->Owner(), hero);
+    EXPECT_NEAR(first->position.x, point.x, 0.01f);
+    EXPECT_NE(first->modelEffect, nullptr) << "the ghost look";
+    first->elapsed = 1.0f;  // marks the first
+
+    ASSERT_TRUE(kind->Execute(hero, nullptr, &point));
+    ASSERT_EQ(Holograms().size(), 1u) << "the earlier one is gone";
+    EXPECT_EQ(Holograms()[0]->elapsed, 0.0f) << "a new one";
+    EXPECT_EQ(hero->ownedObjects.count, 1);
+    EXPECT_FALSE(kind->Execute(nullptr, nullptr, &point));
+}
+
+TEST_F(HologramMagicTest, ParametersAndCopies) {
+    auto* kind = LoadSpell<HologramMagic>("(type SPELL HOLOGRAM (life 10 1) (damageFactor 4) (consumption 0.5) (layer ghost))\n");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->GetParameter(kParamDamage, 2), 4.0f);
+    EXPECT_EQ(kind->GetParameter(kParamTime, 2), 11.0f);
+    EXPECT_EQ(kind->GetParameter(kParamRange, 2), 0.0f);
+    const LevelScaledValue two = LevelScaledValue::Constant(2.0f);
+    kind->SetParameter(ParameterTag("DAMA"), &two);
+    kind->SetParameter(ParameterTag("LIFE"), &two);
+    kind->SetParameter(ParameterTag("CONS"), &two);
+    kind->SetParameter(ParameterTag("RANG"), nullptr);
+    std::unique_ptr<MagicEffect> copy = kind->Clone();
+    auto* copied = static_cast<HologramMagic*>(copy.get());
+    EXPECT_EQ(copied->layerName, "ghost");
+    EXPECT_EQ(copied->damageFactor.ValueAt(1), 2.0f);
+    EXPECT_EQ(copied->life.ValueAt(1), 2.0f);
+    EXPECT_EQ(copied->consumption.ValueAt(1), 2.0f);
 }
 
 }  // namespace
