@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "magic/single_target_magic.h"
+#include "characters/demon.h"
 #include "magic/spell.h"
+#include "magic/summon_magic.h"
 #include "magic/teleport_magic.h"
 #include "models/model_effect_library.h"
 #include "platform/path_resolver.h"
@@ -19,6 +21,7 @@ protected:
     void SetUp() override {
         SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
         ClearPathCache();
+        RegisterCharacterKinds();  // "DEMON"
         modelEffectLibrary.LoadList("data\\models\\layers\\layers.txt");
     }
     void TearDown() override {
@@ -54,6 +57,22 @@ TEST_F(DemoTargetSpells, LoadAsTheirKindsWithTheirLayers) {
     EXPECT_EQ(teleport->IndicatorValue(1), 10);
     EXPECT_EQ(teleport->pathTextures.frames.Count(), 4) << "path0 .. path3";
     EXPECT_NE(modelEffectLibrary.Find("blank"), nullptr) << "the teleport's look as it goes";
+
+    auto demon = Load("data\\magic\\spell_demon.spell");
+    ASSERT_NE(demon, nullptr);
+    auto* demonKind = dynamic_cast<DemonMagic*>(demon->effect.get());
+    ASSERT_NE(demonKind, nullptr);
+    ASSERT_NE(demonKind->demon, nullptr) << "the imp";
+    EXPECT_EQ(demonKind->demon->demonLifeTime, 20.0f);
+    EXPECT_TRUE(demonKind->CanCast());
+
+    auto hologram = Load("data\\magic\\spell_hologram.spell");
+    ASSERT_NE(hologram, nullptr);
+    auto* hologramKind = dynamic_cast<HologramMagic*>(hologram->effect.get());
+    ASSERT_NE(hologramKind, nullptr);
+    EXPECT_NE(modelEffectLibrary.Find(hologramKind->layerName.c_str()), nullptr) << hologramKind->layerName;
+    EXPECT_EQ(hologramKind->consumption.ValueAt(20), 0.2f) << "never below its floor";
+    EXPECT_EQ(hologram->effectLists[kFxPos].size(), 1u) << "its vanish effects";
 }
 
 }  // namespace
