@@ -1,5 +1,7 @@
 #include "magic/single_target_magic.h"
 
+#include <vector>
+
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "foundation/parcon.h"

@@ -1,5 +1,7 @@
 #include "magic/summon_magic.h"
 
+#include <string>
+
 #include "characters/actor.h"
 #include "characters/demon.h"
 #include "foundation/parcon.h"
