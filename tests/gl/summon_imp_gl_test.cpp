@@ -90,6 +90,8 @@ protected:
     SkeletalModelManager models;
     ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    // An even frame: the imp, not drawn yet, flies on every step.
+    ScopedValue<int> evenFrame{frameCounter, 0};
 };
 
 TEST_F(SummonImpGl, TheImpStandsBesideTheHeroAfterTheCast) {
