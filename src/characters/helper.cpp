@@ -115,12 +115,12 @@ void Helper::OnDamageDealt(float dealt, DynamicObject* victim, uint32_t damageFl
 
 void Helper::SaveState(ChunkWriter& writer) {
     Actor::SaveState(writer);
-    if (used) writer.AddInt("used", 1);
+    if (helperUsed) writer.AddInt("used", 1);
 }
 
 bool Helper::LoadStateChunk(ChunkReader& reader) {
     if (reader.tag != MakeTag("used")) return Actor::LoadStateChunk(reader);
-    used = reader.IntAt(0, 0) != 0 ? 1 : 0;
+    helperUsed = reader.IntAt(0, 0) != 0 ? 1 : 0;
     return true;
 }
 

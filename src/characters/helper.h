@@ -21,7 +21,7 @@ public:
     // --- Overrides of the bases ---
     GameObject* Clone() override;
     const char* GetTypeName(char* /*buffer*/) override { return "HELPER"; }
-    // The actor's copy, then helperId, fight, hp, damage and the five factors (not the used flag).
+    // The actor's copy, then helperId, fight, hp, damage and the five factors (not helperUsed).
     void CopyFrom(const DynamicObject& other) override;
     bool ReadDefinition(ParconCursor& cursor) override;
     int32_t HelperId() override { return helperId; }
@@ -34,7 +34,7 @@ public:
     void OnLevelUp(int32_t levels) override;
     // The actor's handling, then experience for the share of the target's hit points dealt.
     void OnDamageDealt(float damage, DynamicObject* victim, uint32_t damageFlags) override;
-    // "used" after the actor's chunks, only while set.
+    // "used" (the HUD's helperUsed: the player has called it) after the actor's chunks, only while set.
     void SaveState(ChunkWriter& writer) override;
     bool LoadStateChunk(ChunkReader& reader) override;
     // The level follows the experience, as the hero's does.
@@ -49,7 +49,6 @@ public:
     float damPowFactor = 1.0f;     // damage bonus per STRENGTH point
     float hpEnFactor = 15.0f;      // maximum hit points per VITALITY point
     float hpLevFactor = 5.0f;      // maximum hit points per master level above 1
-    uint8_t used = 0;              // the player has called it through the HUD's helper face
 };
 
 // The object as a helper (class bit 0x40), else null.

@@ -116,7 +116,9 @@ TEST_F(DemonTest, WithNoWayToFlyItLandsAtOnce) {
         const Vec3 from = c.flySpeed > 0.0f ? map.Centre('b') : map.Centre('a');
         ASSERT_TRUE(Summon(from, map.Centre('b'), 1.0f));
         EXPECT_EQ(demon->flight != nullptr, c.frames > 0);
-        if (c.frames > 0) EXPECT_EQ(FlyUntilLanded(5), c.frames);
+        if (c.frames > 0) {
+            EXPECT_EQ(FlyUntilLanded(5), c.frames);
+        }
         EXPECT_NEAR(Distance(demon->position, map.Centre('b')), 0.0f, 0.1f);
         EXPECT_EQ(demon->aiController, demon->ownAiController);
         master->ReleaseSummoned(demon, false);

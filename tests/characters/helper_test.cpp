@@ -50,7 +50,7 @@ TEST_F(HelperClassTest, DefinitionKeysAndTheCopy) {
     EXPECT_FLOAT_EQ(helper.hitPoints, 20.0f);
     EXPECT_FLOAT_EQ(helper.damageBonus, 3.0f);
 
-    helper.used = 1;
+    helper.helperUsed = 1;
     std::unique_ptr<GameObject> copy(helper.Clone());
     auto* clone = AsHelper(copy.get());
     ASSERT_NE(clone, nullptr);
@@ -58,7 +58,7 @@ TEST_F(HelperClassTest, DefinitionKeysAndTheCopy) {
     EXPECT_EQ((std::vector<float>{clone->fight, clone->hp, clone->damage, clone->fightPowFactor, clone->fightEnFactor,
                                   clone->damPowFactor, clone->hpEnFactor, clone->hpLevFactor}),
               (std::vector<float>{30.0f, 20.0f, 3.0f, 1.5f, 2.5f, 0.5f, 12.0f, 4.0f}));
-    EXPECT_EQ(clone->used, 0) << "the call through the HUD is the original's";
+    EXPECT_EQ(clone->helperUsed, 0) << "the call through the HUD is the original's";
 }
 
 TEST_F(HelperClassTest, LevelStatsFollowTheFactorsAndTheMastersLevel) {
@@ -150,7 +150,7 @@ TEST_F(HelperClassTest, TheUsedFlagIsSavedOnlyWhenSet) {
     const std::vector<std::string> plainTags = destructible_test::Tags(destructible_test::Save(helper).get());
     EXPECT_EQ(std::count(plainTags.begin(), plainTags.end(), "used"), 0);
 
-    helper.used = 1;
+    helper.helperUsed = 1;
     helper.experience = 0;
     ChunkTree saved = destructible_test::Save(helper);
     EXPECT_EQ(destructible_test::Tags(saved.get()).back(), "used");
@@ -159,7 +159,7 @@ TEST_F(HelperClassTest, TheUsedFlagIsSavedOnlyWhenSet) {
     ChunkReader reader(saved.get());
     reader.Next();
     loaded.LoadState(reader);
-    EXPECT_EQ(loaded.used, 1);
+    EXPECT_EQ(loaded.helperUsed, 1);
     loaded.AfterLoad();
     EXPECT_EQ(loaded.level, 1) << "the level follows the experience";
 }
