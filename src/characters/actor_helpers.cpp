@@ -193,7 +193,8 @@ void Actor::ForgetHelper(Actor* helper) {
 void Actor::AdoptSummoned(Actor* creature, DynamicObject* target) {
     if (!creature) return;
     creature->master = this;
-    if (AiController* ai = creature->aiController) {
+    // A demon flies in without its AI active: its own controller takes the orders all the same.
+    if (AiController* ai = creature->aiController ? creature->aiController : creature->ownAiController) {
         ai->enemySides = EnemyMask() & kSummonedEnemyMask;
         ai->targetId = target ? target->id : 0;
         ai->SetCommander(this, kSummonedCommandDistance);

@@ -169,7 +169,7 @@ public:
 struct ResurrectReach {
     float chance = 0.0f, castRange = 0.0f, approachDistance = 0.0f, searchRadius = 0.0f;
 };
-// False when the spell tells none (stand-in until the resurrect magic lands: none does).
+// False when the spell is no RESURRECT_OTHER spell.
 bool ResurrectSpellReach(const Spell* spell, ResurrectReach* out);
 
 // Runs the controller's behaviour list until a command takes time or waits; false without a list,

@@ -12,6 +12,7 @@
 #include "foundation/random.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
+#include "magic/single_target_magic.h"
 #include "magic/spell.h"
 #include "world/location/location.h"
 
@@ -56,7 +57,15 @@ bool AcceptDeadAlly(DynamicObject* object, void* user) {
 
 }  // namespace
 
-bool ResurrectSpellReach(const Spell* /*spell*/, ResurrectReach* /*out*/) { return false; }  // stand-in
+bool ResurrectSpellReach(const Spell* spell, ResurrectReach* out) {
+    const auto* magic = spell ? dynamic_cast<const ResurrectOtherMagic*>(spell->effect.get()) : nullptr;
+    if (!magic || !out) return false;
+    out->chance = magic->resProb;
+    out->approachDistance = magic->resRange[0];
+    out->castRange = magic->resRange[1];
+    out->searchRadius = magic->resRange[2];
+    return true;
+}
 
 // --- Stay point ---
 

@@ -159,7 +159,7 @@ bool DynamicObjectManager::RemoveById(int32_t id, bool destroy) {
     Erase(nearList, object);
     Erase(pendingRemoval, object);
     if (location && location->hero == object) location->hero = nullptr;
-    if (destroy) {
+    if (destroy && !object->keptByOwner) {
         Erase(pendingDelete, object);
         const bool newest = object->id == idCounter;
         delete object;
@@ -217,6 +217,17 @@ bool DynamicObjectManager::Detach(DynamicObject* object) {
 void DynamicObjectManager::Clear() {
     const std::vector<DynamicObject*> registered = objects;
     for (DynamicObject* object : registered) object->StopAllFx();
+    // What an owner keeps only leaves, first: deleting the others may delete the owner, which then
+    // deletes its object itself.
+    for (DynamicObject* object : registered) {
+        if (!object->keptByOwner) continue;
+        Erase(pendingDelete, object);
+        objects.erase(IdPlace(objects, object->id));
+        object->gridCellLink = nullptr;
+        object->location = nullptr;
+        object->state = 0;
+        object->id = 0;
+    }
     if (location && location->hero &&
         std::find(objects.begin(), objects.end(), location->hero) != objects.end())
         location->hero = nullptr;
@@ -227,7 +238,7 @@ void DynamicObjectManager::Clear() {
     }
     for (DynamicObject* object : pendingDelete) {
         if (object->gridCellLink) object->gridCellLink->RemoveObject(object);
-        delete object;
+        if (!object->keptByOwner) delete object;
     }
     objects.clear();
     pendingDelete.clear();
@@ -358,6 +369,7 @@ void DynamicObjectManager::RunQueues() {
             RemoveById(object->id, true);
             continue;
         }
+        if (object->keptByOwner) continue;
         if (object->gridCellLink) object->gridCellLink->RemoveObject(object);
         delete object;
     }

@@ -8,51 +8,14 @@
 #include "magic/healing_magic.h"
 #include "magic/mana_shield_magic.h"
 #include "magic/missile_magic.h"
+#include "magic/single_target_magic.h"
 #include "magic/spell.h"
+#include "magic/summon_magic.h"
+#include "magic/teleport_magic.h"
 #include "magic/thunder_magic.h"
 #include "magic/wall_magic.h"
 
 namespace {
-
-// Stand-in for the kinds until each kind's own class lands: it sets its row's target kind and
-// repeat flag on the spell and reads the base keys, so the spell loads but every cast is refused.
-class PendingKindMagic : public MagicEffect {
-public:
-    PendingKindMagic(uint8_t targetKind_, bool repeat_) : targetKind(targetKind_), repeat(repeat_) {}
-    std::unique_ptr<MagicEffect> Clone() const override {
-        auto copy = std::make_unique<PendingKindMagic>(targetKind, repeat);
-        copy->CopyFrom(*this);
-        return copy;
-    }
-    bool ReadKeys(ParconCursor& list) override {
-        if (spell) {
-            if (targetKind != kKeepTarget) spell->targetKind = targetKind;
-            if (repeat) spell->repeatFlag = 1;
-        }
-        return MagicEffect::ReadKeys(list);
-    }
-
-    static constexpr uint8_t kKeepTarget = 0xFF;
-    uint8_t targetKind;
-    bool repeat;
-};
-
-struct KindRow {
-    const char* word;
-    uint8_t targetKind;  // PendingKindMagic::kKeepTarget: the spell's "require" stays
-    bool repeat;
-};
-
-constexpr uint8_t kKeep = PendingKindMagic::kKeepTarget;
-
-// First equal word wins. Each kind's own class replaces its row's stand-in.
-constexpr KindRow kKinds[] = {
-    {"STONE", kTargetEnemy, false},
-    {"POSSESSION", kTargetEnemy, false},
-    {"RESURRECT_OTHER", kKeep, false},       {"DEMON", kTargetEnemyOrPoint, false},
-    {"DUMMY", kTargetEnemyOrPoint, false},
-    {"TELEPORT", kTargetPath, true},         {"HOLOGRAM", kTargetPathPoint, false},
-};
 
 template <class Kind>
 std::unique_ptr<MagicEffect> Make() {
@@ -64,7 +27,7 @@ struct BuiltKind {
     std::unique_ptr<MagicEffect> (*make)();
 };
 
-// The kinds whose own classes have landed.
+// Every kind word and the class that casts it.
 constexpr BuiltKind kBuiltKinds[] = {
     {"FLASH", Make<FlashMagic>},       {"ICEFLASH", Make<IceFlashMagic>}, {"DAM_FLASH", Make<DamFlashMagic>},
     {"CALL", Make<CallMagic>},         {"THUNDER", Make<ThunderMagic>},
@@ -73,6 +36,13 @@ constexpr BuiltKind kBuiltKinds[] = {
     {"HEALING", Make<HealingMagic>},
     {"MANA_SHIELD", Make<ManaShieldMagic>},
     {"MISSILE", Make<MissileMagic>},
+    {"STONE", Make<StoneMagic>},
+    {"POSSESSION", Make<PossessionMagic>},
+    {"RESURRECT_OTHER", Make<ResurrectOtherMagic>},
+    {"TELEPORT", Make<TeleportMagic>},
+    {"DEMON", Make<DemonMagic>},
+    {"DUMMY", Make<DummyMagic>},
+    {"HOLOGRAM", Make<HologramMagic>},
 };
 
 }  // namespace
@@ -125,7 +95,5 @@ std::unique_ptr<MagicEffect> CreateMagicEffect(const char* kindWord) {
     if (!kindWord) return nullptr;
     for (const BuiltKind& row : kBuiltKinds)
         if (std::strcmp(row.word, kindWord) == 0) return row.make();
-    for (const KindRow& row : kKinds)
-        if (std::strcmp(row.word, kindWord) == 0) return std::make_unique<PendingKindMagic>(row.targetKind, row.repeat);
     return nullptr;
 }

@@ -138,7 +138,7 @@ TEST_F(SpellTest, IconsGoToTheSlotTheirNameChooses) {
     EXPECT_EQ(spell->currentIcon, nullptr);
 
     auto both = Load("(img (name on) (def (fileName data\\gui\\a)))\n(img (name off) (def (fileName data\\gui\\b)))\n"
-                     "(img (name other) (def (fileName data\\gui\\c)))\n(type SPELL DUMMY)\n");
+                     "(img (name other) (def (fileName data\\gui\\c)))\n(type SPELL THUNDER)\n");
     both->UpdateIcon();
     EXPECT_EQ(both->currentIcon, both->iconOn.get());
 
