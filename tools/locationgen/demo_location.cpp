@@ -458,13 +458,14 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         error = "data\\actors\\goblin.actor cannot be read";
         return false;
     }
-    // The three demo fighters, melee, ranged and caster, beyond the goblin.
+    // The three demo fighters beyond the goblin: the brawler hears the hero at the entry, the archer
+    // and the caster further up the road notice it only as it comes near.
     static const struct {
         const char* path;
         float dx, dz;
     } kFighters[] = {{"data\\actors\\brawler.actor", -110.0f, 120.0f},
                      {"data\\actors\\archer.actor", -30.0f, 150.0f},
-                     {"data\\actors\\shaman.actor", -70.0f, 190.0f}};
+                     {"data\\actors\\shaman.actor", -20.0f, 300.0f}};
     for (const auto& place : kFighters) {
         DynamicObject* fighter = DynamicObjectManager::CreateByName(place.path, 0, nullptr);
         if (!fighter) {
