@@ -90,23 +90,25 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
          {"data\\items\\ring.item"}},
         {"KESH", "kesh", {"data\\magic\\spell_call.spell"}, {"data\\items\\weapons\\bow.weapon"}},
     };
+    // Each earlier hero stays, as the hero of the location behind the menu stays while the player
+    // chooses: the next reading must still follow the tag.
+    std::vector<std::unique_ptr<DynamicObject>> read;
     for (const DemoHeroCase& c : cases) {
-            SCOPED_TRACE(c.tag);
-            SetHeroTagFromString(c.tag, 4);
-            // One after another, as a game reads its hero: the chooser's prototype goes with each.
-            std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName("data\\heroes\\player.hero", 0, nullptr));
-            Hero* hero = AsHeroClass(object.get());
-            ASSERT_NE(hero, nullptr);
-            EXPECT_EQ(hero->baseName, c.name);
-            EXPECT_EQ(hero->actorType, MakeTag(c.tag, 4));
-            ASSERT_NE(hero->model, nullptr) << "its model is read";
-            std::vector<std::string> spells;
-            for (int32_t i = 0; i < hero->spellBook.count; ++i) spells.push_back(hero->spellBook[i]->fileName);
-            EXPECT_EQ(spells, c.spells);
-            std::vector<std::string> items = c.items;
-            std::sort(items.begin(), items.end());
-            EXPECT_EQ(DemoHeroItems(*hero), items);
-        }
+        SCOPED_TRACE(c.tag);
+        SetHeroTagFromString(c.tag, 4);
+        read.emplace_back(DynamicObjectManager::CreateByName("data\\heroes\\player.hero", 0, nullptr));
+        Hero* hero = AsHeroClass(read.back().get());
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->baseName, c.name);
+        EXPECT_EQ(hero->actorType, MakeTag(c.tag, 4));
+        ASSERT_NE(hero->model, nullptr) << "its model is read";
+        std::vector<std::string> spells;
+        for (int32_t i = 0; i < hero->spellBook.count; ++i) spells.push_back(hero->spellBook[i]->fileName);
+        EXPECT_EQ(spells, c.spells);
+        std::vector<std::string> items = c.items;
+        std::sort(items.begin(), items.end());
+        EXPECT_EQ(DemoHeroItems(*hero), items);
+    }
 }
 
 // Melee, ranged and caster: each is listed in the demo location, hunts the hero and fights with its
