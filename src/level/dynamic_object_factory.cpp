@@ -143,7 +143,10 @@ DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kin
         return nullptr;
     }
     const std::string lower = LowerCaseAscii(name);
-    const bool templates = gameSession.useDynTemplates != 0;
+    // A hero definition may include files by the hero tag (the location's hero reads as the chosen
+    // hero), so it is read afresh each time: a clone would keep the hero of the first reading.
+    const bool heroFile = (kindWord && std::strcmp(kindWord, "HERO") == 0) || lower.ends_with(".hero");
+    const bool templates = gameSession.useDynTemplates != 0 && !heroFile;
     DynamicObject* object = templates ? PrototypeCache::CloneByName(lower) : nullptr;
     const bool cloned = object != nullptr;
     if (!object) {

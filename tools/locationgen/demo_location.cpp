@@ -9,10 +9,12 @@
 #include "app/camera/camera.h"
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
+#include "characters/hero_tag.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
 #include "events/dialogue/notes_manager.h"
+#include "items/item.h"
 #include "characters/dynamic_object.h"
 #include "foundation/parcon.h"
 #include "level/dynamic_object_manager.h"
@@ -398,6 +400,27 @@ bool PlaceTorch(Location& location, std::string& error) {
     return true;
 }
 
+// Things to pick up on the grass beside the road ahead of the entry: gold, a sword and a copper ring.
+bool PlaceGroundItems(Location& location, std::string& error) {
+    static const struct {
+        const char* path;
+        float dx, dz;
+    } kItems[] = {{"data\\items\\gold.item", -25.0f, 40.0f},
+                  {"data\\items\\weapons\\sword.weapon", 30.0f, 45.0f},
+                  {"data\\items\\ring.item", -40.0f, 75.0f}};
+    RegisterItemKinds();
+    for (const auto& place : kItems) {
+        DynamicObject* item = location.dynamicObjects->CreateAndAdd(place.path, true);
+        if (!item) {
+            error = std::string(place.path) + " cannot be read";
+            return false;
+        }
+        const float x = kEntryX + place.dx, z = kEntryZ + place.dz;
+        item->PlaceAt(nullptr, nullptr, Vec3{x, location.TerrainHeightAt(x, z), z});
+    }
+    return true;
+}
+
 }  // namespace
 
 float DemoRoadX(float z) { return 90.0f * std::sin(z / 260.0f); }
@@ -435,11 +458,14 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         error = "data\\actors\\goblin.actor cannot be read";
         return false;
     }
-    // The two demo fighters, melee and ranged, beyond the goblin.
+    // The three demo fighters beyond the goblin: the brawler hears the hero at the entry, the archer
+    // and the caster further up the road notice it only as it comes near.
     static const struct {
         const char* path;
         float dx, dz;
-    } kFighters[] = {{"data\\actors\\brawler.actor", -110.0f, 120.0f}, {"data\\actors\\archer.actor", -30.0f, 150.0f}};
+    } kFighters[] = {{"data\\actors\\brawler.actor", -110.0f, 120.0f},
+                     {"data\\actors\\archer.actor", -30.0f, 150.0f},
+                     {"data\\actors\\shaman.actor", -20.0f, 300.0f}};
     for (const auto& place : kFighters) {
         DynamicObject* fighter = DynamicObjectManager::CreateByName(place.path, 0, nullptr);
         if (!fighter) {
@@ -451,9 +477,13 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         location.dynamicObjects->Add(fighter, true);
     }
     // The player's hero stands at the entry point, made the location's hero so the list file names it.
-    DynamicObject* hero = DynamicObjectManager::CreateByName("data\\heroes\\veltor.hero", 0, nullptr);
+    // The list names the chooser, which reads as the chosen hero; here it is read as Velt.
+    const uint32_t previousHeroTag = currentHeroTag;
+    SetHeroTagFromString("VELT", 4);
+    DynamicObject* hero = DynamicObjectManager::CreateByName("data\\heroes\\player.hero", 0, nullptr);
+    SetHeroTag(previousHeroTag);
     if (!hero) {
-        error = "data\\heroes\\veltor.hero cannot be read";
+        error = "data\\heroes\\player.hero cannot be read";
         return false;
     }
     hero->SetPosition(Vec3{kEntryX, location.TerrainHeightAt(kEntryX, kEntryZ), kEntryZ});
@@ -499,6 +529,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
     if (!PlaceTorch(location, error)) return false;
+    if (!PlaceGroundItems(location, error)) return false;
     location.RebuildPaths();
     // The shore on the lake's east side, where the road's travellers come down to the water.
     return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);

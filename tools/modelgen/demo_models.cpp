@@ -45,6 +45,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), LayerDemoTextures().begin(), LayerDemoTextures().end());
         all.insert(all.end(), ClubDemoModels().begin(), ClubDemoModels().end());
         all.insert(all.end(), ArrowDemoModels().begin(), ArrowDemoModels().end());
+        all.insert(all.end(), HeroSkinDemoModels().begin(), HeroSkinDemoModels().end());
         return all;
     }();
     return models;

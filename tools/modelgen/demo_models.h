@@ -98,6 +98,9 @@ std::string MakeArrowMesh();
 std::string MakeArrowBox();
 std::string MakeArrowPaint();
 const std::vector<DemoModel>& ArrowDemoModels();
+// models/demo/worm/ (demo_hero_skins.cpp): the heroes Mire's and Kesh's meshes and skins (mire_mesh.raw,
+// mire_skin.tga, kesh_mesh.raw, kesh_skin.tga); mirel.mdl and kesh.mdl, kept in the repository, use them.
+const std::vector<DemoModel>& HeroSkinDemoModels();
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
 std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.
