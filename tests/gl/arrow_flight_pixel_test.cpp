@@ -38,36 +38,6 @@ namespace {
 
 constexpr uint32_t kArrowSky = 0xFF203040u;
 
-// An enemy whose body the arrow's stretch meets within 10 units of its position.
-class Target : public game_world::WorldActor {
-public:
-    using WorldActor::WorldActor;
-    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
-        const float dx = to.x - from.x, dz = to.z - from.z;
-        const float length2 = dx * dx + dz * dz;
-        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
-        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 100.0f) return 0;
-        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
-        if (squaredDistance && d2 >= *squaredDistance) return 0;
-        if (squaredDistance) *squaredDistance = d2;
-        hit = at;
-        return 1;
-    }
-    float SegmentDistance(const Segment& segment) override {
-        const Vec3& o = segment.origin;
-        const Vec3& d = segment.direction;
-        const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
-        float t = length2 > 0.0f
-                      ? ((position.x - o.x) * d.x + (position.y - o.y) * d.y + (position.z - o.z) * d.z) / length2
-                      : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const float x = o.x + d.x * t - position.x, y = o.y + d.y * t - position.y, z = o.z + d.z * t - position.z;
-        return std::sqrt(x * x + y * y + z * z);
-    }
-};
-
 // Unlit, the shaft shows its texture's one colour as it stands.
 bool IsArrowPaint(uint32_t argb) { return (argb | 0xFF000000u) == kArrowPaint; }
 
@@ -143,7 +113,7 @@ protected:
     SkeletalModelManager models;
     ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
     game_world::WorldActor* hero = nullptr;
-    Target* enemy = nullptr;
+    game_world::UprightSegmentTarget* enemy = nullptr;
     std::unique_ptr<Location> world = std::make_unique<Location>();  // its effects go before the textures
     Location& location = *world;
     std::string previousRoot;
@@ -165,7 +135,7 @@ TEST_F(GlArrowFlight, TheBowsArrowShowsWhereItFliesAndNotOnceItIsGone) {
     location.dynamicObjects->Add(hero, true);
     hero->PlayIdle(0.0f, false);
     hero->AddNaturalWeapon(bow);
-    enemy = new Target("enemy");
+    enemy = new game_world::UprightSegmentTarget("enemy");
     enemy->position = {250.0f, 0.0f, 0.0f};
     enemy->SetSide(kSideEnemy0);
     enemy->hitPoints = enemy->maxHitPoints = 100.0f;

@@ -39,25 +39,6 @@ namespace {
 
 constexpr uint32_t kGlowSky = 0xFF102030u;
 
-// The goblin as the ball's stretch meets it: within 12 units of its position.
-class GlowTarget : public game_world::WorldActor {
-public:
-    using WorldActor::WorldActor;
-    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
-        const float dx = to.x - from.x, dz = to.z - from.z;
-        const float length2 = dx * dx + dz * dz;
-        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
-        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 144.0f) return 0;
-        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
-        if (squaredDistance && d2 >= *squaredDistance) return 0;
-        if (squaredDistance) *squaredDistance = d2;
-        hit = at;
-        return 1;
-    }
-};
-
 int GlowRed(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
 int GlowBlue(uint32_t argb) { return static_cast<int>(argb & 0xFF); }
 
@@ -126,7 +107,7 @@ protected:
     SkeletalModelManager models;
     ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
     RandomTableAside randomAside;
-    GlowTarget* goblin = nullptr;
+    game_world::UprightTarget* goblin = nullptr;
     std::unique_ptr<Location> world = std::make_unique<Location>();  // its effects go before the textures
     Location& location = *world;
     std::string previousRoot;
@@ -142,7 +123,7 @@ TEST_F(GlFireballGlow, TheHitGoblinWearsTheWarmGlow) {
     location.dynamicObjects->Add(hero, true);
     hero->PlayIdle(0.0f, false);
     location.hero = hero;
-    goblin = new GlowTarget("goblin");
+    goblin = new game_world::UprightTarget("goblin", 12.0f);
     ASSERT_TRUE(goblin->LoadDefinitionFile("data\\actors\\goblin.actor"));
     ASSERT_NE(goblin->model, nullptr);
     goblin->position = {150.0f, 0.0f, 0.0f};

@@ -22,36 +22,6 @@
 
 namespace {
 
-// An enemy that the arrow's segment test finds within 10 units of its position.
-class Enemy : public game_world::WorldActor {
-public:
-    using WorldActor::WorldActor;
-    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
-        const float dx = to.x - from.x, dz = to.z - from.z;
-        const float length2 = dx * dx + dz * dz;
-        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
-        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 100.0f) return 0;
-        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
-        if (squaredDistance && d2 >= *squaredDistance) return 0;
-        if (squaredDistance) *squaredDistance = d2;
-        hit = at;
-        return 1;
-    }
-    float SegmentDistance(const Segment& segment) override {
-        const Vec3& o = segment.origin;
-        const Vec3& d = segment.direction;
-        const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
-        float t = length2 > 0.0f ? ((position.x - o.x) * d.x + (position.y - o.y) * d.y + (position.z - o.z) * d.z) /
-                                       length2
-                                 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const float x = o.x + d.x * t - position.x, y = o.y + d.y * t - position.y, z = o.z + d.z * t - position.z;
-        return std::sqrt(x * x + y * y + z * z);
-    }
-};
-
 class ShootingWorld : public game_world::GameWorld {
 protected:
     static void SetUpTestSuite() {
@@ -93,7 +63,7 @@ TEST_F(ShootingWorld, TheHerosBowShootsArrowsThatHitTheEnemy) {
 
     auto* hero = Add("hero", {0.0f, 0.0f, 0.0f}, kSideHero);
     hero->AddNaturalWeapon(bow);
-    auto* enemy = new Enemy("enemy");
+    auto* enemy = new game_world::UprightSegmentTarget("enemy");
     enemy->position = {200.0f, 0.0f, 0.0f};
     enemy->SetSide(kSideEnemy0);
     enemy->hitPoints = enemy->maxHitPoints = 100.0f;

@@ -72,25 +72,6 @@ TEST(DemoMissileSpells, LoadAsMissileKinds) {
     }
 }
 
-// An enemy the missile's segment meets: an upright cylinder of radius 10 around its position.
-class FireballTarget : public game_world::WorldActor {
-public:
-    using WorldActor::WorldActor;
-    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
-        const float dx = to.x - from.x, dz = to.z - from.z;
-        const float length2 = dx * dx + dz * dz;
-        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
-        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > 100.0f) return 0;
-        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
-        if (squaredDistance && d2 >= *squaredDistance) return 0;
-        if (squaredDistance) *squaredDistance = d2;
-        hit = at;
-        return 1;
-    }
-};
-
 class DemoFireballWorld : public game_world::GameWorld {
 protected:
     void SetUp() override {
@@ -121,7 +102,7 @@ TEST_F(DemoFireballWorld, TheFireballBurnsItsTargetAndBurstsIntoEmbers) {
     hero->SetSide(kSideHero);
     hero->mana = 100.0f;
     location.dynamicObjects->Add(hero, true);
-    auto* enemy = new FireballTarget("enemy");
+    auto* enemy = new game_world::UprightTarget("enemy");
     enemy->position = {200.0f, 0.0f, 0.0f};
     enemy->SetSide(kSideEnemy0);
     enemy->maxHitPoints = enemy->hitPoints = 100.0f;

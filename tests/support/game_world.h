@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,47 @@ public:
     std::vector<std::string> played;
     std::set<std::string> missing;  // animations the model lacks
     float playSpeed = 0.0f;
+};
+
+// An actor whose body is an upright cylinder around its position: a missile's or a swing's stretch
+// meets it where it passes within radius (measured across the ground).
+class UprightTarget : public WorldActor {
+public:
+    explicit UprightTarget(const char* name, float radius_ = 10.0f) : WorldActor(name), radius(radius_) {}
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool, int) override {
+        const float dx = to.x - from.x, dz = to.z - from.z;
+        const float length2 = dx * dx + dz * dz;
+        float t = length2 > 0.0f ? ((position.x - from.x) * dx + (position.z - from.z) * dz) / length2 : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Vec3 at{from.x + dx * t, from.y + (to.y - from.y) * t, from.z + dz * t};
+        if ((at.x - position.x) * (at.x - position.x) + (at.z - position.z) * (at.z - position.z) > radius * radius)
+            return 0;
+        const float d2 = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
+        if (squaredDistance && d2 >= *squaredDistance) return 0;
+        if (squaredDistance) *squaredDistance = d2;
+        hit = at;
+        return 1;
+    }
+
+    float radius;
+};
+
+// The same body, also measured by the segment tests of missiles in flight (their distance to the
+// actor's position).
+class UprightSegmentTarget : public UprightTarget {
+public:
+    using UprightTarget::UprightTarget;
+    float SegmentDistance(const Segment& segment) override {
+        const Vec3& o = segment.origin;
+        const Vec3& d = segment.direction;
+        const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        float t = length2 > 0.0f
+                      ? ((position.x - o.x) * d.x + (position.y - o.y) * d.y + (position.z - o.z) * d.z) / length2
+                      : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float x = o.x + d.x * t - position.x, y = o.y + d.y * t - position.y, z = o.z + d.z * t - position.z;
+        return std::sqrt(x * x + y * y + z * z);
+    }
 };
 
 // Answers the set results and notes each call as "cast", "castPath", "execute", "executePath".
