@@ -16,6 +16,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
+#include "support/string_stream.h"
 
 namespace {
 
@@ -43,20 +44,7 @@ std::string SavedBytes(DestructibleObject& object) {
     object.SaveState(writer);
     writer.EndList(false);
     ChunkTree saved = writer.Take();
-    struct Out : Stream {
-        Out() { status = kUsable; }
-        void Close() override {}
-        void Read(void*, int32_t) override {}
-        void Write(const void* b, int32_t n) override { bytes.append(static_cast<const char*>(b), n); }
-        void Flush() override {}
-        void Truncate() override {}
-        void Seek(int32_t) override {}
-        int32_t Tell() override { return 0; }
-        int32_t Size() override { return 0; }
-        std::string bytes;
-    } out;
-    WriteChunk(saved.get(), out);
-    return std::string("BIN\0", 4) + out.bytes;
+    return std::string("BIN\0", 4) + ChunkBytes(saved.get());
 }
 
 // Loads the BIN bytes into a new object (unique ids counted from a fixed start), repairs it as

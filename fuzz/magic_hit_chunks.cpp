@@ -16,6 +16,7 @@
 #include "foundation/chunk_writer.h"
 #include "foundation/stream.h"
 #include "fuzz_data_root.h"
+#include "support/string_stream.h"
 #include "fuzzed_chunk_list.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/ground_missile_hit.h"
@@ -44,19 +45,6 @@ struct World {
     Location location;
 };
 
-struct ByteSink : Stream {
-    ByteSink() { status = kUsable; }
-    void Close() override {}
-    void Read(void*, int32_t) override {}
-    void Write(const void* b, int32_t n) override { bytes.append(static_cast<const char*>(b), n); }
-    void Flush() override {}
-    void Truncate() override {}
-    void Seek(int32_t) override {}
-    int32_t Tell() override { return 0; }
-    int32_t Size() override { return 0; }
-    std::string bytes;
-};
-
 // The callback restored from the list, as the holder does it; none for a list it refuses.
 std::unique_ptr<MagicCallback> Restore(Chunk* list, uint32_t tag) {
     return std::unique_ptr<MagicCallback>(MagicCallback::RestoreFromSave(list, tag));
@@ -71,9 +59,7 @@ std::string Save(MagicCallback& callback, ChunkWriter& writer) {
     writer.BeginList("par", 0);
     callback.WriteState(writer);
     writer.EndList(false);
-    ByteSink out;
-    WriteChunk(writer.openLists[0], out);
-    return out.bytes;
+    return ChunkBytes(writer.openLists[0]);
 }
 
 }  // namespace

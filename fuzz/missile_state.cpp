@@ -16,6 +16,7 @@
 #include "magic/hit_handler_table.h"
 #include "magic/missile.h"
 #include "support/chunk_tree.h"
+#include "support/string_stream.h"
 #include "world/location/location.h"
 
 namespace {
@@ -41,20 +42,7 @@ std::string SavedBytes(Missile& missile) {
     missile.SaveState(writer);
     writer.EndList(false);
     ChunkTree saved = writer.Take();
-    struct Out : Stream {
-        Out() { status = kUsable; }
-        void Close() override {}
-        void Read(void*, int32_t) override {}
-        void Write(const void* b, int32_t n) override { bytes.append(static_cast<const char*>(b), n); }
-        void Flush() override {}
-        void Truncate() override {}
-        void Seek(int32_t) override {}
-        int32_t Tell() override { return 0; }
-        int32_t Size() override { return 0; }
-        std::string bytes;
-    } out;
-    WriteChunk(saved.get(), out);
-    return std::string("BIN\0", 4) + out.bytes;
+    return std::string("BIN\0", 4) + ChunkBytes(saved.get());
 }
 
 // Loads the BIN bytes into a new missile of the location, repairs it and saves it again; empty when

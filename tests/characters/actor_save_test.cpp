@@ -331,7 +331,7 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
     ClearUniqueIds(first.get());
     ClearUniqueIds(second.get());
     EXPECT_EQ(Tags(second.get()), tags);
-    EXPECT_EQ(destructible_test::Bytes(second.get()), destructible_test::Bytes(first.get()));
+    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
     loaded->helpers[0] = nullptr;  // the location deletes both in its own order
     delete loaded->helpers[1];     // a kept helper belongs to its master
     loaded->helpers[1] = nullptr;

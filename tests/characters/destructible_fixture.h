@@ -20,26 +20,14 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/dynamic_object_factory.h"
+#include "support/string_stream.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "world/location/location.h"
 
 namespace destructible_test {
 
-// Keeps the bytes written to it.
-class StringStream : public Stream {
-public:
-    StringStream() { status = kUsable; }
-    void Close() override {}
-    void Read(void*, int32_t) override { SetError(kReadError); }
-    void Write(const void* buffer, int32_t count) override { bytes.append(static_cast<const char*>(buffer), count); }
-    void Flush() override {}
-    void Truncate() override {}
-    void Seek(int32_t) override {}
-    int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
-    int32_t Size() override { return static_cast<int32_t>(bytes.size()); }
-    std::string bytes;
-};
+using ::StringStream;
 
 // Records the animations it is asked to play (the model tree is not needed for that).
 class Barrel : public DestructibleObject {
@@ -50,13 +38,6 @@ public:
     }
     std::vector<std::string> plays;
 };
-
-// The bytes of a chunk tree as a BIN file would hold them.
-inline std::string Bytes(const Chunk* chunk) {
-    StringStream out;
-    WriteChunk(chunk, out);
-    return out.bytes;
-}
 
 // The tags of a list's children, in order.
 inline std::vector<std::string> Tags(const Chunk* list) {

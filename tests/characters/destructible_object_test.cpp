@@ -279,7 +279,7 @@ TEST_F(DestructibleTest, ASavedObjectWithDropsLoadsAndSavesTheSameBytes) {
     EXPECT_EQ(back->attributeRules[0]->attrFineMax, 60);
     EXPECT_EQ(back->hitPoints, 12.5f);
     ChunkTree second = destructible_test::Save(*loaded);
-    EXPECT_EQ(destructible_test::Bytes(second.get()), destructible_test::Bytes(first.get()));
+    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
 }
 
 class HealthBarTest : public DrawTest {

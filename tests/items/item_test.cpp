@@ -25,6 +25,7 @@
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
+#include "support/string_stream.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 #include "support/scoped_value.h"
@@ -197,26 +198,6 @@ TEST_F(ItemDescriptionTest, LinesFollowTheItem) {
 // --- Save chunks ---
 
 // Keeps the bytes written to it.
-class StringStream : public Stream {
-public:
-    StringStream() { status = kUsable; }
-    void Close() override {}
-    void Read(void*, int32_t) override { SetError(kReadError); }
-    void Write(const void* buffer, int32_t count) override { bytes.append(static_cast<const char*>(buffer), count); }
-    void Flush() override {}
-    void Truncate() override {}
-    void Seek(int32_t) override {}
-    int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
-    int32_t Size() override { return static_cast<int32_t>(bytes.size()); }
-    std::string bytes;
-};
-
-std::string Bytes(const Chunk* chunk) {
-    StringStream out;
-    WriteChunk(chunk, out);
-    return out.bytes;
-}
-
 ChunkTree Save(Item& item) {
     TestChunkWriter writer;
     writer.BeginList("obj", 0);
@@ -259,7 +240,7 @@ TEST(ItemSave, ChunksRoundTripByteForByte) {
     loaded.baseRecord = &record;
     loaded.uniqueId = item.uniqueId;
     ChunkTree second = Save(loaded);
-    EXPECT_EQ(Bytes(second.get()), Bytes(first.get()));
+    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
 }
 
 TEST(ItemSave, WhatIsWrittenDependsOnOwnerAndRecord) {
