@@ -115,6 +115,31 @@ protected:
         GlDeviceTest::TearDown();
     }
 
+    // A cleared frame seen from eye along direction, set up as the effects draw: the texture's alpha
+    // times the colour's, no depth test, no culling.
+    void BeginEffectsFrame(const Vec3& eye, const Vec3& direction, float fieldOfView) {
+        RenderDevice& d = *device;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        ApplyPerspective(d, eye, direction, fieldOfView, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
+        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+        d.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    }
+    // The colours of the frame's pixels within reach of where the world point lands.
+    std::vector<uint32_t> ColoursNear(const std::vector<uint32_t>& pixels, const Vec3& point, int reach) {
+        device->SetWorldMatrix(nullptr);
+        float x = 0, y = 0;
+        ToScreen(*device, point, &x, &y);
+        std::vector<uint32_t> near;
+        for (int py = static_cast<int>(y) - reach; py <= static_cast<int>(y) + reach; ++py)
+            for (int px = static_cast<int>(x) - reach; px <= static_cast<int>(x) + reach; ++px)
+                if (px >= 0 && px < kWidth && py >= 0 && py < kHeight)
+                    near.push_back(pixels[static_cast<size_t>(py) * kWidth + px]);
+        return near;
+    }
+
     // Made once the window has opened, gone before it closes.
     std::optional<ScopedValue<RenderDevice*>> deviceInUse;
     std::optional<SharedVertexBuffers> buffers;

@@ -55,14 +55,7 @@ protected:
 
     // The caster's effects, wherever they are kept, as a view from (0, 40, 150) toward -z shows them.
     std::vector<uint32_t> DrawCaster(Location& location, Actor* caster) {
-        RenderDevice& d = *device;
-        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        ApplyPerspective(d, Vec3{0, 40, 150}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
-        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-        d.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        BeginEffectsFrame(Vec3{0, 40, 150}, Vec3{0, 0, -1}, 60);
         frameTime = 0.05;
         std::vector<EffectInstance*> shown;
         for (const auto& instance : location.effects->instances) shown.push_back(instance.get());
@@ -73,22 +66,16 @@ protected:
             instance->effect->Update();
             instance->effect->Render(0xFF, 0);
         }
-        return Colours(d);
+        return Colours(*device);
     }
 
     // The blue and red of the brightest blue within four pixels of where the world point lands.
     std::pair<int, int> BlueAndRedNear(const std::vector<uint32_t>& pixels, const Vec3& point) {
-        device->SetWorldMatrix(nullptr);
-        float x = 0, y = 0;
-        ToScreen(*device, point, &x, &y);
         std::pair<int, int> best{0, 0};
-        for (int py = static_cast<int>(y) - 4; py <= static_cast<int>(y) + 4; ++py)
-            for (int px = static_cast<int>(x) - 4; px <= static_cast<int>(x) + 4; ++px) {
-                if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) continue;
-                const uint32_t c = pixels[static_cast<size_t>(py) * kWidth + px];
-                const int blue = static_cast<int>(c & 0xFF), red = static_cast<int>((c >> 16) & 0xFF);
-                if (blue > best.first) best = {blue, red};
-            }
+        for (uint32_t c : ColoursNear(pixels, point, 4)) {
+            const int blue = static_cast<int>(c & 0xFF), red = static_cast<int>((c >> 16) & 0xFF);
+            if (blue > best.first) best = {blue, red};
+        }
         return best;
     }
 

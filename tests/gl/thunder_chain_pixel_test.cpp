@@ -77,34 +77,21 @@ protected:
         if (!spell) return {};
         EXPECT_TRUE(spell->effect->Execute(caster, target, nullptr));
 
-        RenderDevice& d = *device;
-        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        ApplyPerspective(d, Vec3{0, 20, 100}, Vec3{0, 0, -1}, 60, 1, 1, 1000, 0, 0, kWidth, kHeight, kWidth, kHeight);
-        d.SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-        d.SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        BeginEffectsFrame(Vec3{0, 20, 100}, Vec3{0, 0, -1}, 60);
         frameTime = 0.05;
         for (const auto& instance : location.effects->instances) {
             instance->effect->Update();
             instance->effect->Render(0xFF, 0);
         }
-        std::vector<uint32_t> pixels = Colours(d);
+        std::vector<uint32_t> pixels = Colours(*device);
         EXPECT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
         return pixels;
     }
 
     // The brightest blue within two pixels of where the world point lands.
     int BlueNear(const std::vector<uint32_t>& pixels, const Vec3& point) {
-        device->SetWorldMatrix(nullptr);
-        float x = 0, y = 0;
-        ToScreen(*device, point, &x, &y);
         int best = 0;
-        for (int py = static_cast<int>(y) - 2; py <= static_cast<int>(y) + 2; ++py)
-            for (int px = static_cast<int>(x) - 2; px <= static_cast<int>(x) + 2; ++px)
-                if (px >= 0 && px < kWidth && py >= 0 && py < kHeight)
-                    best = std::max(best, static_cast<int>(pixels[static_cast<size_t>(py) * kWidth + px] & 0xFF));
+        for (uint32_t c : ColoursNear(pixels, point, 2)) best = std::max(best, static_cast<int>(c & 0xFF));
         return best;
     }
 
