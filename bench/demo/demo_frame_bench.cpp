@@ -217,5 +217,5 @@ void BM_DemoFrame_ref(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DemoFrame_ours)->Name("DemoFrame/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DemoFrame_ref)->Name("DemoFrame/ref")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrame_ours)->Name("DemoFrame/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrame_ref)->Name("DemoFrame/ref")->Unit(benchmark::kMicrosecond);
