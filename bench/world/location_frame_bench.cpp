@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +27,7 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "common/null_recording.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -39,76 +38,9 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
-NullBackendConfig QuietConfig() {
-    NullBackendConfig config = DefaultNullBackendConfig();
-    config.trace = false;
-    return config;
-}
-
-// A device call as the backend received it, with copies of everything it points at.
-struct RecordedCall {
-    bool clear = false;
-    uint32_t flags = 0, argb = 0, stencil = 0;
-    float z = 0.0f;
-    PixelRect rect = {0, 0, 0, 0};
-    DrawCall call;
-    std::vector<uint8_t> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<uint32_t> renderStates;
-    std::vector<std::array<uint32_t, kStageStateCount>> stageStates;
-    std::vector<LightSlot> lights;
-    std::vector<Plane> clipPlanes;
-    DrawState state;
-
-    // Points the copies' call and state at the copies.
-    void Bind() {
-        call.vertices = vertices.data();
-        call.indices = indices.empty() ? nullptr : indices.data();
-        state.renderStates = renderStates.data();
-        state.stageStates = reinterpret_cast<const uint32_t(*)[kStageStateCount]>(stageStates.data());
-        state.lights = lights.data();
-        state.clipPlanes = clipPlanes.empty() ? nullptr : clipPlanes.data();
-    }
-};
-
-// The Null backend, recording the clears and draws while asked to.
-class RecordingBackend : public NullBackend {
-public:
-    RecordingBackend() : NullBackend(QuietConfig()) {}
-
-    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil, const PixelRect& rect) override {
-        NullBackend::Clear(flags, argb, z, stencil, rect);
-        if (!recording) return;
-        RecordedCall& r = calls.emplace_back();
-        r.clear = true;
-        r.flags = flags;
-        r.argb = argb;
-        r.z = z;
-        r.stencil = stencil;
-        r.rect = rect;
-    }
-    void Draw(const DrawCall& call, const DrawState& state) override {
-        NullBackend::Draw(call, state);
-        if (!recording) return;
-        RecordedCall& r = calls.emplace_back();
-        r.call = call;
-        r.vertices.assign(call.vertices, call.vertices + static_cast<size_t>(call.vertexCount) * call.stride);
-        if (call.indices) r.indices.assign(call.indices, call.indices + call.indexCount);
-        r.renderStates.assign(state.renderStates, state.renderStates + kRenderStateCount);
-        for (int s = 0; s < kTextureStages; ++s) {
-            std::array<uint32_t, kStageStateCount> row;
-            std::copy(state.stageStates[s], state.stageStates[s] + kStageStateCount, row.begin());
-            r.stageStates.push_back(row);
-        }
-        r.lights.assign(state.lights, state.lights + state.lightCount);
-        if (state.clipPlanes) r.clipPlanes.assign(state.clipPlanes, state.clipPlanes + kClipPlanes);
-        r.state = state;
-        r.Bind();
-    }
-
-    bool recording = false;
-    std::vector<RecordedCall> calls;
-};
+using bench_support::QuietConfig;
+using bench_support::RecordedCall;
+using bench_support::RecordingBackend;
 
 // The program's device on the recording Null backend in 1024 x 768 x 32, its shared buffers, the
 // terrain libraries and the demo location loaded as the current one.
@@ -240,27 +172,11 @@ void BM_LocationFrame_ref(benchmark::State& state) {
     }
     for (RecordedCall& call : calls) call.Bind();
     NullBackend replay(QuietConfig());
-    BackendCaps caps;
-    BackendMode mode;
-    BackendModeRequest request;
-    request.modeIndex = 0;
-    request.width = kWidth;
-    request.height = kHeight;
-    request.bits = 32;
-    request.stencil = true;
-    if (!replay.Init(caps) || replay.SetVideoMode(request, mode) != 0) {
+    if (!bench_support::StartReplayBackend(replay, kWidth, kHeight)) {
         state.SkipWithError("the Null backend did not start");
         return;
     }
-    for (auto _ : state) {
-        for (const RecordedCall& call : calls) {
-            if (call.clear)
-                replay.Clear(call.flags, call.argb, call.z, call.stencil, call.rect);
-            else
-                replay.Draw(call.call, call.state);
-        }
-        replay.Present(true);
-    }
+    for (auto _ : state) bench_support::ReplayFrame(calls, replay);
     state.counters["draws/frame"] = static_cast<double>(replay.drawCalls) / static_cast<double>(state.iterations());
 }
 

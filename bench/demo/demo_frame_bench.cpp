@@ -1,0 +1,221 @@
+// One frame of the demo game mid-fight on the Null device at 1024 x 768 (ours): the program started
+// as ./run starts it, a new game begun in the configured first location (the demo location), the
+// brawler, the archer and the shaman put around the hero so that they fight it, then per
+// iteration one FrameTick (input, scripts, the session's step with the location's update and the AI)
+// and one FrameRender (the world, the water reflection, the HUD, present). The ref replays the device
+// calls of one such frame, recorded in setup, into another Null backend. ours / ref is the engine's
+// own cost over the device's. The demo location is made by the build's demo_location target; without
+// it both are skipped.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/startup.h"
+#include "characters/actor.h"
+#include "characters/ai_controller.h"
+#include "common/null_recording.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "foundation/clock.h"
+#include "foundation/command_line.h"
+#include "game/game_session.h"
+#include "gui/gui_manager.h"
+#include "level/dynamic_object_manager.h"
+#include "platform/path_resolver.h"
+#include "platform/render/null_backend.h"
+#include "world/location/location.h"
+
+namespace {
+
+using bench_support::RecordedCall;
+using bench_support::RecordingBackend;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr double kFrameSeconds = 1.0 / 30.0;
+// Frames the fighters get to close in and start their blows before anything is measured.
+constexpr int kWarmUpFrames = 90;
+
+double benchClock = 100.0;
+double BenchClock() { return benchClock; }
+
+RecordingBackend* recordingBackend = nullptr;
+
+std::unique_ptr<RenderBackend> MakeRecordingBackend() {
+    NullBackendConfig config = bench_support::QuietConfig();
+    config.windowWidth = kWidth;
+    config.windowHeight = kHeight;
+    auto backend = std::make_unique<RecordingBackend>(config);
+    recordingBackend = backend.get();
+    return backend;
+}
+
+// The demo content, private settings and user folders, a 1024 x 768 window on the recording Null
+// backend and the manual clock; once per process.
+void PrepareProgram() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    std::string folder = (std::filesystem::temp_directory_path() / "veltor_demo_bench_XXXXXX").string();
+    if (mkdtemp(folder.data())) {
+        setenv("VELTOR_CONFIG_DIR", folder.c_str(), 1);
+        setenv("VELTOR_DATA_DIR", folder.c_str(), 1);
+    }
+    SetDataRoot(VELTOR_SOURCE_DIR);
+    SetTimeSource(BenchClock);
+    const char* args[] = {"veltor", "-window"};
+    InitCommandLine(2, args);
+    renderBackendFactory = MakeRecordingBackend;
+}
+
+// Where each demo enemy stands around the hero, as a distance and an angle: the melee fighter
+// within reach, the archer and the caster a few steps back. (The goblin walks its round and is
+// nobody's enemy.)
+struct Place {
+    const char* fileName;
+    float distance, angle;
+};
+constexpr Place kPlaces[] = {{"brawler.actor", 45.0f, 0.0f},
+                             {"archer.actor", 160.0f, 2.1f},
+                             {"shaman.actor", 180.0f, 4.2f}};
+
+// The demo game started, mid-fight; failure says why when it is not.
+class DemoFight {
+public:
+    DemoFight() {
+        if (!std::filesystem::exists(std::filesystem::path(VELTOR_SOURCE_DIR) / "data" / "levels" / "demo" /
+                                     "demo.trn")) {
+            failure = "no demo location (made by the build's demo_location target)";
+            return;
+        }
+        PrepareProgram();
+        InitApplication(nullptr, false);
+        started_ = true;
+        // A new game in the configured first location, as the menu's new game ends, without the
+        // menus and the opening slides in between.
+        guiManager.CloseMenu(nullptr);
+        gameSession.BeginNow();
+        Location* location = gameSession.currentLocation;
+        if (!location || !gameSession.GetHero()) {
+            failure = "the new game has no location or no hero";
+            return;
+        }
+        Step();
+        // The opening scene and its windows would hold the fighters' AI.
+        if (location->behaviours) location->behaviours->BreakCutscenes();
+        guiManager.CloseAll();
+        gameSession.autosaveCountdown = 0;
+        const Vec3 at = gameSession.GetHero()->position;
+        for (const Place& place : kPlaces) {
+            for (DynamicObject* object : location->dynamicObjects->objects) {
+                Actor* actor = AsActor(object);
+                if (!actor || actor->fileName != place.fileName) continue;
+                const float x = at.x + place.distance * std::cos(place.angle);
+                const float z = at.z + place.distance * std::sin(place.angle);
+                actor->PlaceAt(nullptr, nullptr, Vec3{x, location->TerrainHeightAt(x, z), z});
+                enemies.push_back(actor);
+                break;
+            }
+        }
+        hero_ = AsActor(gameSession.GetHero());
+        if (!hero_ || enemies.size() != std::size(kPlaces)) {
+            failure = "the demo location lacks the hero or one of its three enemies";
+            return;
+        }
+        for (int i = 0; i < kWarmUpFrames; ++i) Frame();
+        if (Engaged() == 0) failure = "nobody fights";
+    }
+    ~DemoFight() {
+        if (started_) ShutdownApplication();
+        recordingBackend = nullptr;
+    }
+
+    // The frame as the main loop runs it, everyone kept alive so that the fight goes on and the
+    // hero striking at the brawler as a player clicking it would.
+    void Frame() {
+        for (Actor* enemy : enemies) KeepAlive(*enemy);
+        KeepAlive(*hero_);
+        if (!hero_->IsTargeting(enemies[0]->id)) hero_->Attack(enemies[0], false, false);
+        Step();
+    }
+
+    // The enemies with the hero as their target.
+    int Engaged() const {
+        int count = 0;
+        for (const Actor* enemy : enemies)
+            if (enemy->aiController && enemy->aiController->targetId == hero_->id) ++count;
+        return count;
+    }
+    bool HeroStrikes() const { return hero_->order.kind == Actor::kOrderAttack; }
+
+    const char* failure = nullptr;  // null when the fight runs
+    std::vector<Actor*> enemies;  // in the order of kPlaces
+
+private:
+    static void KeepAlive(Actor& actor) {
+        actor.hitPoints = actor.maxHitPoints;
+        actor.mana = actor.maxMana;
+    }
+    static void Step() {
+        benchClock += kFrameSeconds;
+        FrameTick();
+        FrameRender(true);
+    }
+
+    Actor* hero_ = nullptr;
+    bool started_ = false;
+};
+
+void BM_DemoFrame_ours(benchmark::State& state) {
+    DemoFight fight;
+    if (fight.failure) {
+        state.SkipWithError(fight.failure);
+        return;
+    }
+    const uint64_t drawsBefore = recordingBackend->drawCalls;
+    int engaged = 0, heroStrikes = 0;
+    for (auto _ : state) {
+        fight.Frame();
+        engaged += fight.Engaged();
+        heroStrikes += fight.HeroStrikes() ? 1 : 0;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(recordingBackend->drawCalls - drawsBefore) / frames;
+    state.counters["enemies engaged"] = static_cast<double>(engaged) / frames;
+    state.counters["hero strikes"] = static_cast<double>(heroStrikes) / frames;
+}
+
+void BM_DemoFrame_ref(benchmark::State& state) {
+    std::vector<RecordedCall> calls;
+    {
+        DemoFight fight;
+        if (fight.failure) {
+            state.SkipWithError(fight.failure);
+            return;
+        }
+        recordingBackend->recording = true;
+        fight.Frame();
+        calls = std::move(recordingBackend->calls);
+    }
+    for (RecordedCall& call : calls) call.Bind();
+    NullBackend replay(bench_support::QuietConfig());
+    if (!bench_support::StartReplayBackend(replay, kWidth, kHeight)) {
+        state.SkipWithError("the Null backend did not start");
+        return;
+    }
+    for (auto _ : state) bench_support::ReplayFrame(calls, replay);
+    state.counters["draws/frame"] = static_cast<double>(replay.drawCalls) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_DemoFrame_ours)->Name("DemoFrame/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrame_ref)->Name("DemoFrame/ref")->Unit(benchmark::kMicrosecond);
