@@ -172,6 +172,8 @@ void DestructibleObject::SetHitPoints(float value) {
 void DestructibleObject::AddHitPoints(float delta) { SetHitPoints(hitPoints + delta); }
 
 void DestructibleObject::SetMaxHitPoints(float maximum) {
+    // Factors from data can sum below 0, where hit points have no meaning.
+    maximum = std::max(0.0f, maximum);
     const bool full = std::fabs(hitPoints - maxHitPoints) <= 0.5f;
     maxHitPoints = maximum;
     if (full || hitPoints > maximum) SetHitPoints(maximum);

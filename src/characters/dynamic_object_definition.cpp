@@ -51,6 +51,12 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
     if (!key) return false;
     if (IsKey(key, "model")) {
         // The old tree goes first: a list the tree cannot read leaves the object without a model.
+        // Effects defined on its bones keep the bones' names, to be found again on the new one.
+        if (model) {
+            if (permanentFx)
+                for (auto& attachment : *permanentFx) attachment->KeepBoneNames();
+            for (auto& attachment : calledFx) attachment->KeepBoneNames();
+        }
         delete model;
         model = nullptr;
         worldMatrixValid = 0;

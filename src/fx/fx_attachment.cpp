@@ -140,6 +140,15 @@ bool FxAttachment::ResolveBones(SkeletalModelInstance* model, CalBone** first, C
     return true;
 }
 
+void FxAttachment::KeepBoneNames() {
+    if (!bone1 && !bone2) return;
+    BoneNames names;
+    if (bone1) names.first = BoneName(bone1);
+    if (bone2) names.second = BoneName(bone2);
+    boneNames = std::move(names);
+    bone1 = bone2 = nullptr;
+}
+
 std::unique_ptr<FxAttachment> FxAttachment::Clone(SkeletalModelInstance* model) const {
     auto copy = std::make_unique<FxAttachment>();
     copy->libraryEntry = libraryEntry;

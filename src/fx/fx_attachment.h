@@ -72,6 +72,8 @@ public:
     // count the second bone is left as the caller set it.
     bool ResolveBones(SkeletalModelInstance* model, CalBone** first, CalBone** second, CalBone* defaultFirst,
                       CalBone* defaultSecond) const;
+    // Turns resolved bones back into their names, for a model about to go: its bones go with it.
+    void KeepBoneNames();
     // The same entry (one more use), count, state, name and rotation; bones found again by name on
     // the model, or kept names copied when there is none.
     std::unique_ptr<FxAttachment> Clone(SkeletalModelInstance* model) const;
