@@ -214,6 +214,7 @@ TEST_F(DemoContentTest, TheGuardianFollowsTheHeroAndTheKitsCanBeCarried) {
     EXPECT_NE(guardian->aiController->commanderSides & ObjectSideFromName("HERO"), 0u);
     EXPECT_GT(guardian->aiController->commanderDistance, 0.0f);
     EXPECT_NE(guardian->aiController->enemySides & ObjectSideFromName("ENEMY0"), 0u);
+    EXPECT_EQ(guardian->aiController->enemySides & ObjectSideFromName("HERO"), 0u) << "it never turns on the hero";
     for (const char* path : {"data\\items\\medkit.item", "data\\items\\manakit.item"}) {
         SCOPED_TRACE(path);
         std::unique_ptr<DynamicObject> kit(DynamicObjectManager::CreateByName(path, 0, nullptr));
