@@ -129,7 +129,11 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
         EXPECT_EQ(hero->actorType, MakeTag(c.tag, 4));
         ASSERT_NE(hero->model, nullptr) << "its model is read";
         std::vector<std::string> spells;
-        for (int32_t i = 0; i < hero->spellBook.count; ++i) spells.push_back(hero->spellBook[i]->fileName);
+        for (int32_t i = 0; i < hero->spellBook.count; ++i) {
+            spells.push_back(hero->spellBook[i]->fileName);
+            // The magic book shows only spells with icons: without one the player could never choose it.
+            EXPECT_TRUE(hero->spellBook[i]->iconOn && hero->spellBook[i]->iconOff) << hero->spellBook[i]->fileName;
+        }
         EXPECT_EQ(spells, c.spells);
         std::vector<std::string> items = c.items;
         std::sort(items.begin(), items.end());
