@@ -1,4 +1,4 @@
-# The icons of the demo spells (magic/spell_fireball.spell, magic/spell_heal.spell), drawn by their
+# The icons of the demo spells (magic/spell_*.spell name their cells), drawn by their
 # own small generator.
 add_executable(demogen_spells ${CMAKE_CURRENT_LIST_DIR}/spell_icons.cpp ${CMAKE_CURRENT_LIST_DIR}/demo_image.cpp)
 target_link_libraries(demogen_spells PRIVATE veltor_engine)

@@ -1,17 +1,20 @@
-// demogen_spells ICONS.tga: the demo spells' icons on one 128 x 128 32-bit sheet, each 64 x 64: the
-// fireball (top left), the healing cross (top right) and the same two dimmed for "cannot be cast now"
-// (bottom left, bottom right). Each icon sits on a dark round plate.
+// demogen_spells ICONS.tga: the demo spells' icons on one 512 x 512 32-bit sheet, each 64 x 64. Rows 0
+// and 2 hold the icons, rows 1 and 3 the same dimmed for "cannot be cast now". Row 0: the fireball, the
+// healing cross, then multishot, fire wall, mana shield, demon, earth crack, ice ring; row 2: teleport,
+// thunder, flash, ice flash, call. Each icon sits on a dark round plate; the later ones are a sign in
+// the colour of their school.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "demo_image.h"
 
 namespace {
 
-constexpr int kSheetSize = 128;
+constexpr int kSheetSize = 512;
 constexpr int kIcon = 64;
 
 uint32_t Rgb(float r, float g, float b) {
@@ -41,6 +44,57 @@ uint32_t HealPixel(float cx, float cy) {
     return 0;
 }
 
+// The signs of the later spells, in cell order after the healing cross.
+enum class Sign { kArrows, kWall, kRing, kHorns, kCrack, kDots, kChevrons, kBolt, kStar, kFlake, kCircles };
+
+bool SignCovers(Sign sign, float cx, float cy) {
+    const float r = std::hypot(cx, cy);
+    const float angle = std::atan2(cy, cx);
+    switch (sign) {
+        case Sign::kArrows:  // three arrows side by side, points up
+            for (float x : {-12.0f, 0.0f, 12.0f})
+                if ((std::fabs(cx - x) < 2.0f && cy > -14.0f && cy < 18.0f) ||
+                    (cy < -10.0f && cy > -20.0f && std::fabs(cx - x) < (cy + 20.0f) * 0.5f))
+                    return true;
+            return false;
+        case Sign::kWall:  // a row of flames over a band
+            return (cy > 6.0f && cy < 14.0f && std::fabs(cx) < 22.0f) ||
+                   (cy <= 6.0f && cy > -16.0f && std::fabs(cx) < 22.0f &&
+                    std::fabs(std::fmod(cx + 22.0f, 11.0f) - 5.5f) < (cy + 16.0f) * 0.25f);
+        case Sign::kRing: return r > 15.0f && r < 21.0f;
+        case Sign::kHorns:  // two horns over a head
+            return r < 10.0f || (std::fabs(std::fabs(cx) - 12.0f + 0.5f * (cy + 8.0f)) < 3.0f && cy < -4.0f && cy > -22.0f);
+        case Sign::kCrack: return std::fabs(cx - 8.0f * std::sin(cy * 0.35f)) < 2.5f && std::fabs(cy) < 22.0f;
+        case Sign::kDots:
+            for (int i = 0; i < 6; ++i) {
+                const float a = static_cast<float>(i) * 1.0472f;
+                if (std::hypot(cx - 17.0f * std::cos(a), cy - 17.0f * std::sin(a)) < 4.5f) return true;
+            }
+            return r < 5.0f;
+        case Sign::kChevrons:
+            for (float y : {-12.0f, 0.0f, 12.0f})
+                if (std::fabs(cy - y + 0.6f * std::fabs(cx)) < 2.5f && std::fabs(cx) < 16.0f) return true;
+            return false;
+        case Sign::kBolt:
+            return std::fabs(cx - (cy < 0.0f ? -0.5f * cy - 6.0f : 6.0f - 0.5f * cy) * (std::fabs(cy) < 2.0f ? 0.0f : 1.0f)) < 3.0f &&
+                   std::fabs(cy) < 22.0f;
+        case Sign::kStar: return r < 22.0f * (0.45f + 0.55f * std::fabs(std::cos(4.0f * angle)));
+        case Sign::kFlake: return r < 21.0f && std::fabs(std::sin(3.0f * angle)) * r < 2.5f;
+        case Sign::kCircles: return (r > 5.0f && r < 8.0f) || (r > 13.0f && r < 16.0f) || (r > 20.0f && r < 23.0f);
+    }
+    return false;
+}
+
+// A sign in its school's colour (fire red-orange, water pale blue, ether violet) on its plate.
+uint32_t SignPixel(Sign sign, float cx, float cy) {
+    float red = 0.75f, green = 0.55f, blue = 1.0f;  // ether
+    if (sign == Sign::kWall || sign == Sign::kCrack || sign == Sign::kStar) red = 1.0f, green = 0.5f, blue = 0.15f;
+    if (sign == Sign::kDots || sign == Sign::kFlake) red = 0.6f, green = 0.85f, blue = 1.0f;
+    if (SignCovers(sign, cx, cy)) return WithAlpha(1.0f, Rgb(red, green, blue));
+    if (std::hypot(cx, cy) < 30.0f) return WithAlpha(1.0f, Rgb(0.2f * red, 0.2f * green, 0.2f * blue));
+    return 0;
+}
+
 uint32_t Dimmed(uint32_t pixel) {
     const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
     const uint32_t grey = (r + g + b) / 6;
@@ -50,8 +104,14 @@ uint32_t Dimmed(uint32_t pixel) {
 uint32_t SheetPixel(int x, int y) {
     const float cx = static_cast<float>(x % kIcon) + 0.5f - kIcon / 2.0f;
     const float cy = static_cast<float>(y % kIcon) + 0.5f - kIcon / 2.0f;
-    const uint32_t pixel = x < kIcon ? FireballPixel(cx, cy) : HealPixel(cx, cy);
-    return y < kIcon ? pixel : Dimmed(pixel);
+    const int column = x / kIcon, row = y / kIcon;
+    if (row > 3) return 0;
+    const int cell = column + (row / 2) * 8;  // in drawing order: fireball, heal, then the signs
+    uint32_t pixel = 0;
+    if (cell == 0) pixel = FireballPixel(cx, cy);
+    else if (cell == 1) pixel = HealPixel(cx, cy);
+    else if (cell <= 12) pixel = SignPixel(static_cast<Sign>(cell - 2), cx, cy);
+    return row % 2 == 0 ? pixel : Dimmed(pixel);
 }
 
 }  // namespace

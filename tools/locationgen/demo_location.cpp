@@ -421,6 +421,30 @@ bool PlaceGroundItems(Location& location, std::string& error) {
     return true;
 }
 
+// A med kit in the grass between the goblin and the road, and the guardian beside the entry, who follows
+// the hero (its commander) and goes for the enemies it hears. They come after the walk network, so the
+// kit is laid down where it is meant to lie.
+bool PlaceKitAndGuardian(Location& location, std::string& error) {
+    static const char kKit[] = "data\\items\\medkit.item";
+    DynamicObject* kit = location.dynamicObjects->CreateAndAdd(kKit, true);
+    if (!kit) {
+        error = std::string(kKit) + " cannot be read";
+        return false;
+    }
+    const float kitX = kEntryX - 5.0f, kitZ = kEntryZ + 105.0f;
+    kit->PlaceAt(nullptr, nullptr, Vec3{kitX, location.TerrainHeightAt(kitX, kitZ), kitZ});
+    static const char kGuardian[] = "data\\actors\\guardian.helper";
+    DynamicObject* guardian = DynamicObjectManager::CreateByName(kGuardian, 0, nullptr);
+    if (!guardian) {
+        error = std::string(kGuardian) + " cannot be read";
+        return false;
+    }
+    const float x = kEntryX + 20.0f, z = kEntryZ + 15.0f;
+    guardian->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
+    location.dynamicObjects->Add(guardian, true);
+    return true;
+}
+
 }  // namespace
 
 float DemoRoadX(float z) { return 90.0f * std::sin(z / 260.0f); }
@@ -531,6 +555,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!PlaceTorch(location, error)) return false;
     if (!PlaceGroundItems(location, error)) return false;
     location.RebuildPaths();
+    if (!PlaceKitAndGuardian(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
     return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
 }
