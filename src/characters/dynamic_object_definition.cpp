@@ -100,10 +100,12 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
         return true;
     }
     if (IsKey(key, "fxCall")) {
-        FxAttachment::ParseList(cursor, calledFx, model ? model->instance : nullptr, 0);
-        calledFx.erase(std::remove_if(calledFx.begin(), calledFx.end(),
-                                      [](const std::unique_ptr<FxAttachment>& entry) { return entry->name.empty(); }),
-                       calledFx.end());
+        // Read apart first: a list that throws half-way leaves the object's list as it was, sorted
+        // and named.
+        FxAttachmentList parsed;
+        FxAttachment::ParseList(cursor, parsed, model ? model->instance : nullptr, 0);
+        for (auto& entry : parsed)
+            if (!entry->name.empty()) calledFx.push_back(std::move(entry));
         std::stable_sort(calledFx.begin(), calledFx.end(),
                          [](const std::unique_ptr<FxAttachment>& a, const std::unique_ptr<FxAttachment>& b) {
                              return FxAttachment::CompareByName(a.get(), b.get()) < 0;
