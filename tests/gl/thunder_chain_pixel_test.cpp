@@ -14,6 +14,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/basic_draw.h"
+#include "foundation/random.h"
 #include "fx/effect.h"
 #include "fx/effect_list.h"
 #include "gl_test_util.h"
@@ -23,6 +24,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/random_table_aside.h"
 #include "world/location/location.h"
 
 namespace {
@@ -34,6 +36,7 @@ protected:
     void SetUp() override {
         GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
+        CrtSeed(1);  // the bolts jag at random: the same draws whatever ran before
         repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "bolt.tga"))
             GTEST_SKIP() << "data/fx/demo/bolt.tga is made by the build's demo_content target";
@@ -98,6 +101,8 @@ protected:
     std::filesystem::path repository;
     std::string previousRoot;
     bool rootSet = false;
+    // The bolts' jags are random: a table left by an earlier test would make them differ by order.
+    RandomTableAside randomAside;
 };
 
 TEST_F(GlThunderChainTest, TheBoltLeapsFromTheTargetToTheEnemyBesideIt) {
