@@ -422,8 +422,7 @@ bool PlaceGroundItems(Location& location, std::string& error) {
 }
 
 // A med kit in the grass between the goblin and the road, and the guardian beside the entry, who follows
-// the hero (its commander) and goes for the enemies it hears. They come after the walk network, so the
-// kit is laid down where it is meant to lie.
+// the hero (its commander) and goes for the enemies it hears.
 bool PlaceKitAndGuardian(Location& location, std::string& error) {
     static const char kKit[] = "data\\items\\medkit.item";
     DynamicObject* kit = location.dynamicObjects->CreateAndAdd(kKit, true);
@@ -553,8 +552,9 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     if (!AddFlightEvent(location, error)) return false;
     AddCameraFlight(location);
     if (!PlaceTorch(location, error)) return false;
-    if (!PlaceGroundItems(location, error)) return false;
+    // Things laid on the ground come after the walk network, which places them where they are meant to lie.
     location.RebuildPaths();
+    if (!PlaceGroundItems(location, error)) return false;
     if (!PlaceKitAndGuardian(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
     return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
