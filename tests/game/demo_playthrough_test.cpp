@@ -25,7 +25,11 @@
 #include "app/shell/main_window.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
+#include "characters/actor.h"
 #include "characters/dynamic_object.h"
+#include "events/active_box.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
@@ -196,6 +200,12 @@ private:
 
 Location* Here() { return gameSession.currentLocation; }
 DynamicObject* TheHero() { return gameSession.GetHero(); }
+Actor* HeroActor() { return AsActor(TheHero()); }
+
+ActiveBox* Box(const char* name) {
+    return Here() ? dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName(name, ActiveBox::kKindBit)) : nullptr;
+}
+
 std::string LocationName() { return Here() && Here()->baseName ? Here()->baseName : ""; }
 
 class DemoPlaythroughTest : public testing::Test {
@@ -245,6 +255,29 @@ protected:
             << "no hero in a location after the hero choice";
         EXPECT_EQ(LocationName(), "demo");
         EXPECT_FALSE(TheHero()->IsDead());
+
+        // The steps past the menu are driven by the hero's own orders, the ones a click of the mouse
+        // gives (here: use a box): aiming the mouse at a spot on the screen would tie the test to
+        // the camera and the screen layout.
+        Actor* hero = HeroActor();
+        ASSERT_NE(hero, nullptr);
+
+        // The portal leads to the ridge, and the ridge's entry back.
+        ActiveBox* portal = Box("portal");
+        ASSERT_NE(portal, nullptr);
+        hero->UseActiveBox(portal);
+        ASSERT_TRUE(run.FramesUntil([] { return LocationName() == "ridge"; }, 900)) << "the portal did not lead to the ridge";
+        hero = HeroActor();
+        ASSERT_NE(hero, nullptr);
+        run.Frames(60);  // the hero fades in
+        ActiveBox* back = Box("ridge_entry");
+        ASSERT_NE(back, nullptr);
+        hero->UseActiveBox(back);
+        ASSERT_TRUE(run.FramesUntil([] { return LocationName() == "demo"; }, 900)) << "the ridge's entry did not lead back";
+        hero = HeroActor();
+        ASSERT_NE(hero, nullptr);
+        run.Frames(60);
+        EXPECT_FALSE(hero->IsDead());
 
         // F5 saves quickly into the player's folder.
         run.Strike("f5");
