@@ -35,6 +35,7 @@
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"
 #include "game/game_session.h"
+#include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
@@ -82,6 +83,14 @@ fs::path FindFile(const fs::path& folder, const std::string& name) {
     for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error))
         if (it->path().filename() == name) return it->path();
     return {};
+}
+
+int FindFiles(const fs::path& folder, const std::string& extension) {
+    int count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error))
+        count += it->path().extension() == extension;
+    return count;
 }
 
 // What one run leaves to compare with the next.
@@ -285,6 +294,13 @@ protected:
         ASSERT_FALSE(save.empty()) << "F5 wrote no quick save";
         result.save = ReadBytes(save);
         EXPECT_FALSE(result.save.empty());
+
+        // F8 saves into the next free slot and ends the game: the player is let go and the menu
+        // comes back.
+        run.Strike("f8");
+        EXPECT_TRUE(run.FramesUntil([] { return guiManager.activeMenu && gameSession.userName.empty(); }, 120))
+            << "F8 did not end the game";
+        EXPECT_EQ(FindFiles(run.UserFolder(), ".sav"), 2) << "the quick save and the one F8 wrote";
     }
 
     // A run in a process of its own, as the program runs once a process: the game's globals start
