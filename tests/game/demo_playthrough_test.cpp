@@ -2,9 +2,9 @@
 // render backend with a manual clock (the sound on the driver the environment names, the dummy one
 // in the tests), fed keys through the window procedure as the window layer would, one fixed frame
 // step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
-// location, takes the portal to the ridge and back, saves with F5, loads that save and writes it
-// again, and ends with F8. Two runs, each in a process of its own, must draw the same calls and
-// write the same save bytes.
+// location, casts the fireball, takes the portal to the ridge and back, saves with F5, loads that
+// save and writes it again, and ends with F8. Two runs, each in a process of its own, must draw the
+// same calls and write the same save bytes.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -267,11 +267,18 @@ protected:
         EXPECT_EQ(LocationName(), "demo");
         EXPECT_FALSE(TheHero()->IsDead());
 
-        // The steps past the menu are driven by the hero's own orders, the ones a click of the mouse
-        // gives (here: use a box): aiming the mouse at a spot on the screen would tie the test to
-        // the camera and the screen layout.
+        // The steps past the menu are driven by the hero's own orders, the ones a click of the
+        // mouse gives (here: cast, use a box): aiming the mouse at a spot on the screen would tie
+        // the test to the camera and the screen layout.
         Actor* hero = HeroActor();
         ASSERT_NE(hero, nullptr);
+
+        // Velt's fireball, cast at a point up the road, costs mana.
+        ASSERT_GT(hero->spellBook.count, 0) << "Velt knows no spell";
+        const float manaBefore = hero->mana;
+        const Vec3 aim = {hero->position.x, hero->position.y, hero->position.z + 120.0f};
+        EXPECT_TRUE(hero->CastSpell(hero->spellBook[0], nullptr, &aim, nullptr, nullptr));
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->mana < manaBefore; }, 90)) << "the spell cost no mana";
 
         // The portal leads to the ridge, and the ridge's entry back.
         ActiveBox* portal = Box("portal");
