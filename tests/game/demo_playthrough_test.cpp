@@ -131,9 +131,6 @@ public:
         SetTimeSource(ManualClock);
         displayWidth = 640;
         displayHeight = 480;
-        // The session object outlives a run; a fresh process starts with this request pending, and
-        // start-up makes a new display all the same.
-        gameSession.NotifyDisplayModeChanged();
         InitApplication(nullptr, false);
         started_ = true;
         Hash();
