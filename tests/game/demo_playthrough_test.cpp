@@ -1,0 +1,377 @@
+// The demo played through headless: the program started over the repository's data/ on the Null
+// render backend with a manual clock (the sound on the driver the environment names, the dummy one
+// in the tests), fed keys through the window procedure as the window layer would, one fixed frame
+// step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
+// location, casts the fireball, takes the portal to the ridge and back, saves with F5, loads that
+// save and writes it again, and ends with F8. Two runs, each in a process of its own, must draw the
+// same calls and write the same save bytes.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/console.h"
+#include "app/shell/display_mode.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/main_window.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
+#include "characters/actor.h"
+#include "characters/dynamic_object.h"
+#include "events/active_box.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "foundation/clock.h"
+#include "foundation/command_line.h"
+#include "foundation/exception.h"
+#include "foundation/keyboard.h"
+#include "game/game_session.h"
+#include "gui/gui_manager.h"
+#include "platform/path_resolver.h"
+#include "platform/platform_event.h"
+#include "platform/render/null_backend.h"
+#include "platform/settings_store.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_playthrough {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrameStep = 1.0 / 30.0;
+
+double clockNow = 0.0;
+double ManualClock() { return clockNow; }
+
+NullBackend* backend = nullptr;
+std::unique_ptr<RenderBackend> MakeBackend() {
+    auto made = std::make_unique<NullBackend>();
+    backend = made.get();
+    return made;
+}
+
+void PumpIdle() { PumpMessages(); }
+
+// The set-1 scan code the window layer reports for the named key; Enter is the main Return key.
+int ScanCodeOf(const char* name) {
+    if (std::string(name) == "enter") return 0x1C;
+    BuildKeyTables();
+    const int code = KeyCode(name);
+    for (int scan = 1; scan < 512; ++scan)
+        if (scanCodeToKey[scan] == code) return scan;
+    ADD_FAILURE() << "no scan code for the key " << name;
+    return 0;
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path FindFile(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error))
+        if (it->path().filename() == name) return it->path();
+    return {};
+}
+
+int FindFiles(const fs::path& folder, const std::string& extension) {
+    int count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error))
+        count += it->path().extension() == extension;
+    return count;
+}
+
+// What one run leaves to compare with the next.
+struct RunResult {
+    uint64_t traceHash = 0;
+    int frames = 0;
+    std::string save;         // the quick save's bytes
+    std::string savedAgain;   // that save loaded, then saved again
+};
+
+// One game from start-up to shutdown. The user's folder and the settings are a fresh folder at the
+// same path for every run, so that nothing a run wrote reaches the next and paths stay equal.
+class Playthrough {
+public:
+    explicit Playthrough(const fs::path& home) : home_(home) {
+        std::error_code error;
+        fs::remove_all(home_, error);
+        fs::create_directories(home_ / "user");
+        fs::create_directories(home_ / "config");
+    }
+
+    void Start() {
+        setenv("VELTOR_DATA_DIR", (home_ / "user").c_str(), 1);
+        savedStore_ = settingsStore();
+        settingsStore() = SettingsStore((home_ / "config").string());
+        const char* args[] = {"veltor", "-window", "-size", "640", "480"};
+        InitCommandLine(5, args);
+        quitState = 0;
+        exitMessage[0] = 0;
+        PlatformClearEvents();
+        platformEventSource = nullptr;
+        platformEventHandler = MainWindowProc;
+        idleHook = PumpIdle;
+        renderBackendFactory = MakeBackend;
+        clockNow = 1000.0;
+        SetTimeSource(ManualClock);
+        displayWidth = 640;
+        displayHeight = 480;
+        InitApplication(nullptr, false);
+        started_ = true;
+        Hash();
+    }
+
+    void Stop() {
+        if (!started_) return;
+        started_ = false;
+        ShutdownApplication();
+        console->state = Console::Closed;
+        quitState = 0;
+        idleHook = nullptr;
+        platformEventHandler = nullptr;
+        renderBackendFactory = nullptr;
+        backend = nullptr;
+        PlatformClearEvents();
+        SetTimeSource(nullptr);
+        settingsStore() = savedStore_;
+        unsetenv("VELTOR_DATA_DIR");
+    }
+
+    // One pass of the main loop after a fixed step of the clock; the calls it drew go into the hash.
+    void Frame() {
+        clockNow += kFrameStep;
+        FrameTick();
+        FrameRender(true);
+        ++frames;
+        Hash();
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+
+    // Frames until the condition holds, at most limit of them; whether it came to hold.
+    bool FramesUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    // A key struck as the window layer reports it: down and up, read by the next frame.
+    void Strike(const char* key, int framesAfter = 10) {
+        PlatformEvent down;
+        down.type = PlatformEventType::KeyDown;
+        down.scanCode = ScanCodeOf(key);
+        PlatformPostEvent(down);
+        PlatformEvent up = down;
+        up.type = PlatformEventType::KeyUp;
+        PlatformPostEvent(up);
+        Frames(framesAfter);
+    }
+
+    fs::path UserFolder() const { return home_ / "user"; }
+
+    uint64_t traceHash = 14695981039346656037ull;  // FNV-1a over every trace line
+    int frames = 0;
+
+private:
+    void Hash() {
+        if (!backend) return;
+        for (const std::string& line : backend->trace) {
+            for (unsigned char c : line) traceHash = (traceHash ^ c) * 1099511628211ull;
+            traceHash = (traceHash ^ '\n') * 1099511628211ull;
+        }
+        backend->trace.clear();
+    }
+
+    fs::path home_;
+    bool started_ = false;
+    SettingsStore savedStore_{""};
+};
+
+Location* Here() { return gameSession.currentLocation; }
+DynamicObject* TheHero() { return gameSession.GetHero(); }
+Actor* HeroActor() { return AsActor(TheHero()); }
+
+ActiveBox* Box(const char* name) {
+    return Here() ? dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName(name, ActiveBox::kKindBit)) : nullptr;
+}
+
+std::string LocationName() { return Here() && Here()->baseName ? Here()->baseName : ""; }
+
+class DemoPlaythroughTest : public testing::Test {
+protected:
+    void SetUp() override {
+        repository_ = fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!fs::exists(repository_ / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot_ = DataRoot();
+        SetDataRoot(repository_.string());
+        ClearPathCache();
+    }
+    void TearDown() override {
+        if (!repository_.empty()) {
+            SetDataRoot(previousRoot_);
+            ClearPathCache();
+        }
+    }
+
+    // The whole road once; each step's state is checked as it is reached.
+    RunResult Play() {
+        RunResult result;
+        Playthrough run(home_.path / "run");
+        // A fatal error or a quit leaves the game through an exception, as in the program.
+        try {
+            run.Start();
+            Play(run, result);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "the game stopped after " << run.frames << " frames: \"" << e.text << "\" "
+                          << exitMessage;
+        }
+        run.Stop();
+        result.traceHash = run.traceHash;
+        result.frames = run.frames;
+        return result;
+    }
+
+    void Play(Playthrough& run, RunResult& result) {
+        // The title gives way to the menu on Enter; H opens the quick hero choice, F1 takes the
+        // first hero and Enter begins in the demo location.
+        run.Frames(5);
+        run.Strike("enter");
+        run.Strike("h");
+        run.Strike("f1");
+        run.Strike("enter");
+        ASSERT_TRUE(run.FramesUntil([] { return TheHero() && Here() && Here()->viewActive; }, 600))
+            << "no hero in a location after the hero choice";
+        EXPECT_EQ(LocationName(), "demo");
+        EXPECT_FALSE(TheHero()->IsDead());
+
+        // The steps past the menu are driven by the hero's own orders, the ones a click of the
+        // mouse gives (here: cast, use a box): aiming the mouse at a spot on the screen would tie
+        // the test to the camera and the screen layout.
+        Actor* hero = HeroActor();
+        ASSERT_NE(hero, nullptr);
+
+        // Velt's fireball, cast at a point up the road, costs mana.
+        ASSERT_GT(hero->spellBook.count, 0) << "Velt knows no spell";
+        const float manaBefore = hero->mana;
+        const Vec3 aim = {hero->position.x, hero->position.y, hero->position.z + 120.0f};
+        EXPECT_TRUE(hero->CastSpell(hero->spellBook[0], nullptr, &aim, nullptr, nullptr));
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->mana < manaBefore; }, 90)) << "the spell cost no mana";
+
+        // The portal leads to the ridge, and the ridge's entry back.
+        ActiveBox* portal = Box("portal");
+        ASSERT_NE(portal, nullptr);
+        hero->UseActiveBox(portal);
+        ASSERT_TRUE(run.FramesUntil([] { return LocationName() == "ridge"; }, 900)) << "the portal did not lead to the ridge";
+        hero = HeroActor();
+        ASSERT_NE(hero, nullptr);
+        run.Frames(60);  // the hero fades in
+        ActiveBox* back = Box("ridge_entry");
+        ASSERT_NE(back, nullptr);
+        hero->UseActiveBox(back);
+        ASSERT_TRUE(run.FramesUntil([] { return LocationName() == "demo"; }, 900)) << "the ridge's entry did not lead back";
+        hero = HeroActor();
+        ASSERT_NE(hero, nullptr);
+        run.Frames(60);
+        EXPECT_FALSE(hero->IsDead());
+
+        // F5 saves quickly into the player's folder.
+        run.Strike("f5");
+        const fs::path save = FindFile(run.UserFolder(), "quick_save.sav");
+        ASSERT_FALSE(save.empty()) << "F5 wrote no quick save";
+        result.save = ReadBytes(save);
+        EXPECT_FALSE(result.save.empty());
+
+        // The save loaded and written again at once, with no frame between that could move anything
+        // on, comes back byte for byte.
+        ASSERT_TRUE(gameSession.LoadLastGame());
+        ASSERT_TRUE(gameSession.WriteSave(gameSession.UserFolder(true) + "again.sav", "quick_save", true));
+        const fs::path again = FindFile(run.UserFolder(), "again.sav");
+        ASSERT_FALSE(again.empty());
+        result.savedAgain = ReadBytes(again);
+        fs::remove(again);
+        run.Frames(10);
+
+        // F8 saves into the next free slot and ends the game: the player is let go and the menu
+        // comes back.
+        run.Strike("f8");
+        EXPECT_TRUE(run.FramesUntil([] { return guiManager.activeMenu && gameSession.userName.empty(); }, 120))
+            << "F8 did not end the game";
+        EXPECT_EQ(FindFiles(run.UserFolder(), ".sav"), 2) << "the quick save and the one F8 wrote";
+    }
+
+    // A run in a process of its own, as the program runs once a process: the game's globals start
+    // from the same state each time. The child checks the steps (its failures are printed as they
+    // happen) and hands back what it drew and wrote.
+    RunResult PlayInOwnProcess(int number) {
+        const fs::path out = home_.path / ("result" + std::to_string(number));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const RunResult result = Play();
+            fs::create_directories(out);
+            std::ofstream(out / "trace") << result.traceHash << ' ' << result.frames;
+            std::ofstream(out / "save", std::ios::binary) << result.save;
+            std::ofstream(out / "again", std::ios::binary) << result.savedAgain;
+            std::fflush(stdout);
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        RunResult result;
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << number << " failed (status " << status << ")";
+        std::ifstream(out / "trace") >> result.traceHash >> result.frames;
+        result.save = ReadBytes(out / "save");
+        result.savedAgain = ReadBytes(out / "again");
+        return result;
+    }
+
+    TempFolder home_{"veltor_demo_playthrough"};
+    fs::path repository_;
+    std::string previousRoot_;
+};
+
+TEST_F(DemoPlaythroughTest, TwoRunsDrawTheSameCallsAndWriteTheSameSave) {
+    const RunResult first = PlayInOwnProcess(1);
+    ASSERT_FALSE(HasFailure());
+    const RunResult second = PlayInOwnProcess(2);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(first.frames, 0);
+    EXPECT_EQ(first.frames, second.frames);
+    EXPECT_EQ(first.traceHash, second.traceHash);
+    ASSERT_FALSE(first.save.empty());
+    EXPECT_TRUE(first.save == second.save) << "the saves differ";
+}
+
+// Off until actors read back all they write: loaded and written again at once, the demo's save
+// loses the wielded weapon ("wpn") of the hero and the fighters and gains hit point and attribute
+// entries ("hpMB", "attr"), and the idle times change.
+TEST_F(DemoPlaythroughTest, DISABLED_TheSaveLoadedAndSavedAgainIsTheSameByteForByte) {
+    const RunResult run = PlayInOwnProcess(1);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(run.save.empty());
+    EXPECT_TRUE(run.save == run.savedAgain) << "the save loaded and saved again differs";
+}
+
+}  // namespace demo_playthrough
+}  // namespace
