@@ -278,6 +278,7 @@ void DestructibleObject::GenerateDropItems() {
     if (location) location->FillDropItems(dropItems, dropClass, 1);
     for (int32_t i = dropItems.count - 1; i >= 0; --i) {
         Item* item = dropItems[i];
+        item->keptByOwner = 1;  // this object deletes it
         const float maximum = item->durability.high;
         if (maximum > 0.0f && item->BaseRecordFlag() == 0)
             item->durability.low = RandomWhole(0.2f * maximum, 0.7f * maximum);
@@ -401,6 +402,7 @@ bool DestructibleObject::LoadStateChunk(ChunkReader& reader) {
                     continue;
                 }
                 item->AfterLoad();
+                item->keptByOwner = 1;
                 dropItems.Append(item);
             }
         }

@@ -400,8 +400,9 @@ public:
     int32_t nearFrame = 0;        // frame in which it was last near the view without being drawn
     uint8_t showOverlay = 0;      // draws its overlay (label, bars) after the scene
     uint32_t objectFlags = 0;     // kObject* bits
-    // An owner outside the location keeps the object (a summoning spell's creature): the registry
-    // takes it out but never deletes it.
+    // An owner outside the location keeps the object (a summoning spell's creature, the definitions'
+    // cache's prototype, a destructible's drop item): the registry takes it out but never deletes
+    // it, nor does the GUI's reset free its item cell.
     uint8_t keptByOwner = 0;
 
     // The last uniqueId given out, process-wide (tests set it to check the wrap).

@@ -19,7 +19,9 @@ Item* ItemOf(GUIObject* widget) {
 }
 
 // An item that nothing else keeps: no actor carries it and no location has it.
-bool IsUnkept(const Item* item) { return item && !item->owner && !item->location; }
+// Items that the definitions' cache or a destructible's drop list keep have cells too, but are not
+// the GUI's to free.
+bool IsUnkept(const Item* item) { return item && !item->owner && !item->location && !item->keptByOwner; }
 
 }  // namespace
 

@@ -434,6 +434,7 @@ void ItemGenerator::CreatePrototypes() {
         std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(record->path.c_str(), 1, nullptr));
         if (auto* item = dynamic_cast<Item*>(object.get())) {
             object.release();
+            item->keptByOwner = 1;  // the generator deletes it
             prototype.slot->reset(item);
         }
     }

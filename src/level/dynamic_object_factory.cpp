@@ -98,6 +98,7 @@ void PrototypeCache::Add(DynamicObject* object) {
     Release(prototype->prototype);
     prototype->prototype = nullptr;
     prototype->prototypeUsers = 1;
+    prototype->keptByOwner = 1;  // the cache deletes it
     std::vector<DynamicObject*>& list = List();
     list.insert(std::upper_bound(list.begin(), list.end(), prototype, ByName), prototype);
     object->prototype = prototype;

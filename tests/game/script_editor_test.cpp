@@ -12,6 +12,7 @@
 
 #include "app/textures/texture_manager.h"
 #include "events/dev_light.h"
+#include "events/event_object_kinds.h"
 #include "foundation/fast_math.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
@@ -40,6 +41,8 @@ protected:
         data.Write(kEditorRoad, "(size 4 4)\n");
         Start();
         RegisterScriptFunctions();
+        // The start-up registers the events' kinds; this test must not depend on a test before it.
+        RegisterEventObjectKinds();
     }
     void TearDown() override {
         gameSession.ReleaseLocations();
