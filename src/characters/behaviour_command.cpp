@@ -37,6 +37,11 @@ const char* BehaviourCommand::StringArg(int index) const {
     return CommandArgIndexValid(index) && (flags & (kStringBit << index)) ? strings[index].c_str() : nullptr;
 }
 
+const char* BehaviourCommand::NameArg(int index) const {
+    const char* text = StringArg(index);
+    return text && *text ? text : nullptr;
+}
+
 void BehaviourCommand::SetStringArg(int index, const char* text) {
     if (!CommandArgIndexValid(index)) return;
     flags = (flags & ~(kVectorBit << index)) | (kStringBit << index);
@@ -127,6 +132,22 @@ int BehaviourCommandList::FindCode(int from, int code) const {
     for (int i = from < 0 ? 0 : from; i < static_cast<int>(commands.size()); ++i)
         if (commands[static_cast<size_t>(i)].flags == static_cast<uint32_t>(code)) return i;
     return -1;
+}
+
+int BehaviourCommandList::FindLabel(int32_t label) const {
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (commands[i].flags == static_cast<uint32_t>(kCmdLabel) && commands[i].Arg(0) == label)
+            return static_cast<int>(i);
+    return -1;
+}
+
+FlagSet* BehaviourCommandList::OwnerFlags() {
+    if (!ownerEvent) return nullptr;
+    if (!ownerEvent->flags) {
+        ownerEvent->flags = new FlagSet;
+        ownerEvent->flags->owner = ownerEvent;
+    }
+    return ownerEvent->flags;
 }
 
 int BehaviourCommandList::GetFlag(const char* flagName, int expected) const {

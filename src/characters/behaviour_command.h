@@ -13,6 +13,7 @@
 class BehaviourEvent;
 class BehaviourManager;
 class ChunkWriter;
+class FlagSet;
 class ParconCursor;
 struct Chunk;
 
@@ -114,6 +115,8 @@ public:
     float FloatArg(int index) const;
     // The text of argument index, or null.
     const char* StringArg(int index) const;
+    // The string argument when it names something; empty and missing texts name nothing.
+    const char* NameArg(int index) const;
     void SetStringArg(int index, const char* text);
     // The point of argument index, or null.
     const Vec3* VectorArg(int index) const;
@@ -152,6 +155,11 @@ public:
     void MarkBlock(int code);
     // The first command at or after from whose whole flags word equals code; -1 when none.
     int FindCode(int from, int code) const;
+    // The LABEL command carrying label; -1 when none.
+    int FindLabel(int32_t label) const;
+    // The owner event's flags, made when it has none yet (dialogue lines and camera paths raise
+    // their flags there); null without an owner.
+    FlagSet* OwnerFlags();
     // The owner event's flag (0 when it has none of that name); expected without an owner.
     int GetFlag(const char* flagName, int expected) const;
     // Sets the owner event's flag; nothing without an owner.

@@ -34,12 +34,6 @@ constexpr uint32_t kScriptFrozenState = 0x400000u;
 constexpr int kScriptNameWalk = 0, kScriptNameRun = 1, kScriptNameWalkStart = 2, kScriptNameRunStart = 3,
               kScriptNameIdle = 4;
 
-// A name argument that names something; empty and missing texts name nothing.
-const char* ScriptNameArg(const BehaviourCommand& command, int index) {
-    const char* text = command.StringArg(index);
-    return text && *text ? text : nullptr;
-}
-
 bool ScriptBoolArg(const BehaviourCommand& command, int index) { return (command.Arg(index) & 0xFF) != 0; }
 
 // File names come from event files and saves: only paths inside the data folders are opened. Each
@@ -51,26 +45,6 @@ bool ScriptSafeFile(const char* file, const Actor* actor) {
         debugLog->Printf("behaviour of \"%s\": file \"%s\" lies outside the data folders; ignored\n",
                          actor->ownName.c_str(), file);
     return false;
-}
-
-// The flags of the list's owner event, made when the event has none yet: dialogue lines and camera
-// paths raise their flags in them.
-FlagSet* ScriptOwnerFlags(BehaviourCommandList& list) {
-    BehaviourEvent* owner = list.ownerEvent;
-    if (!owner) return nullptr;
-    if (!owner->flags) {
-        owner->flags = new FlagSet;
-        owner->flags->owner = owner;
-    }
-    return owner->flags;
-}
-
-int ScriptFindLabel(const BehaviourCommandList& list, int32_t label) {
-    for (size_t i = 0; i < list.commands.size(); ++i) {
-        const BehaviourCommand& command = list.commands[i];
-        if (command.flags == static_cast<uint32_t>(kCmdLabel) && command.Arg(0) == label) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 // Walks, turns and looks: id below 1 is the hero.
@@ -253,7 +227,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 break;
             case kCmdJumpToLabel: {
                 if (RandomInt(1, 100) > command.Arg(2)) break;
-                const int label = ScriptFindLabel(*list, command.Arg(0));
+                const int label = list->FindLabel(command.Arg(0));
                 if (label < 0) break;
                 list->step = static_cast<int16_t>(label);
                 list->pendingJump = 0;
@@ -264,10 +238,10 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 advance = 1;
                 break;
             case kCmdSetFlag:
-                if (const char* flag = ScriptNameArg(command, 0)) list->SetFlag(flag, command.Arg(1) & 0xFF);
+                if (const char* flag = command.NameArg(0)) list->SetFlag(flag, command.Arg(1) & 0xFF);
                 break;
             case kCmdWaitForFlag: {
-                const char* flag = ScriptNameArg(command, 0);
+                const char* flag = command.NameArg(0);
                 if (!flag) break;
                 const int expected = command.Arg(1) & 0xFF;
                 if (list->GetFlag(flag, expected) != expected) return wait();
@@ -334,15 +308,15 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 return true;
             case kCmdVisible: actor->disabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
             case kCmdPlaySound:
-                if (const char* file = ScriptNameArg(command, 0); file && ScriptSafeFile(file, actor))
+                if (const char* file = command.NameArg(0); file && ScriptSafeFile(file, actor))
                     actor->PlaySound3D(file, false, static_cast<float>(command.Arg(2)), 1.0f, 1, command.Arg(1), true);
                 break;
             case kCmdShowDialog:
-                if (const char* dialog = ScriptNameArg(command, 0))
-                    guiManager.ShowDialogLine(dialog, ScriptSpeakerName(actor), ScriptOwnerFlags(*list));
+                if (const char* dialog = command.NameArg(0))
+                    guiManager.ShowDialogLine(dialog, ScriptSpeakerName(actor), list->OwnerFlags());
                 break;
             case kCmdShowHeadDialog:
-                if (const char* line = ScriptNameArg(command, 0)) actor->Say(line);
+                if (const char* line = command.NameArg(0)) actor->Say(line);
                 break;
             case kCmdShowName: actor->showNameLabel = ScriptBoolArg(command, 0) ? 1 : 0; break;
             case kCmdShowInterjection: actor->questGiver = ScriptBoolArg(command, 0) ? 1 : 0; break;
@@ -353,7 +327,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
             }
             case kCmdWaitForDialog: {
                 bool blocked;
-                if (const char* dialog = ScriptNameArg(command, 0)) {
+                if (const char* dialog = command.NameArg(0)) {
                     DialogFlagName(dialog, derived);
                     blocked = list->GetFlag(derived.c_str(), 1) == 0;
                 } else {
@@ -363,33 +337,33 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 break;
             }
             case kCmdPlayCamAnim:
-                if (const char* path = ScriptNameArg(command, 0); path && location)
-                    location->camera.StartPathByName(path, ScriptOwnerFlags(*list), 1);
+                if (const char* path = command.NameArg(0); path && location)
+                    location->camera.StartPathByName(path, list->OwnerFlags(), 1);
                 break;
             case kCmdLookAtObject:
                 if (location)
-                    location->FocusCameraOnObject(command.Arg(0), ScriptNameArg(command, 1),
+                    location->FocusCameraOnObject(command.Arg(0), command.NameArg(1),
                                                   static_cast<float>(command.Arg(2)) * 0.01f);
                 break;
             case kCmdShakeCam:
                 if (location) location->camera.Shake(command.FloatArg(0), command.FloatArg(1), command.FloatArg(2));
                 break;
             case kCmdWaitForCamAnim: {
-                const char* path = ScriptNameArg(command, 0);
+                const char* path = command.NameArg(0);
                 if (!path) break;
                 if (CameraAnimationPending(*list, path)) return wait();
                 break;
             }
             case kCmdClearCamAnimFlags:
-                if (const char* path = ScriptNameArg(command, 0)) ClearCameraAnimationFlags(*list, path);
+                if (const char* path = command.NameArg(0)) ClearCameraAnimationFlags(*list, path);
                 break;
-            case kCmdSetUserCam: SetUserCameraFromPath(location, ScriptNameArg(command, 0)); break;
+            case kCmdSetUserCam: SetUserCameraFromPath(location, command.NameArg(0)); break;
             case kCmdVillageAnims: actor->SetMoodSecond(ScriptBoolArg(command, 0), 0.2f); break;
             case kCmdWeapon:
-                if (const char* code = ScriptNameArg(command, 0)) actor->SetPreferredWeaponName(code);
+                if (const char* code = command.NameArg(0)) actor->SetPreferredWeaponName(code);
                 break;
             case kCmdAddWeapon:
-                if (const char* file = ScriptNameArg(command, 0); file && ScriptSafeFile(file, actor))
+                if (const char* file = command.NameArg(0); file && ScriptSafeFile(file, actor))
                     actor->TakeItemByName(file, true);
                 break;
             case kCmdRemoveActiveWeapon: actor->DropWielded(); break;
@@ -406,7 +380,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 continue;
             }
             case kCmdFx:
-                if (const char* file = ScriptNameArg(command, 0); file && ScriptSafeFile(file, actor))
+                if (const char* file = command.NameArg(0); file && ScriptSafeFile(file, actor))
                     ScriptPlaceEffect(actor, file, command.FloatArg(1), command.VectorArg(2));
                 break;
             default: break;  // labels, random ends, event calls and unknown codes

@@ -25,32 +25,6 @@
 
 namespace {
 
-// A name argument that names something; empty and missing texts name nothing.
-const char* GlobalCommandName(const BehaviourCommand& command, int index) {
-    const char* text = command.StringArg(index);
-    return text && *text ? text : nullptr;
-}
-
-// The flags of the list's owner event, made when the event has none yet: camera paths raise their
-// hook flags in them.
-FlagSet* ListOwnerFlags(BehaviourCommandList& list) {
-    BehaviourEvent* owner = list.ownerEvent;
-    if (!owner) return nullptr;
-    if (!owner->flags) {
-        owner->flags = new FlagSet;
-        owner->flags->owner = owner;
-    }
-    return owner->flags;
-}
-
-int FindLabelCommand(const BehaviourCommandList& list, int32_t label) {
-    for (size_t i = 0; i < list.commands.size(); ++i) {
-        const BehaviourCommand& command = list.commands[i];
-        if (command.flags == static_cast<uint32_t>(kCmdLabel) && command.Arg(0) == label) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 void PlaceCommandEffect(Location* location, const char* file, float lifeTime, const Vec3& point) {
     if (!location || !location->effects) return;
     EffectInstance* instance = location->effects->Add(effectLibrary.Instantiate(file));
@@ -119,7 +93,7 @@ bool GlobalBehaviourSlot::Step() {
                 break;
             case kCmdJumpToLabel: {
                 if (RandomInt(1, 100) > command.Arg(2)) break;
-                const int label = FindLabelCommand(*running, command.Arg(0));
+                const int label = running->FindLabel(command.Arg(0));
                 if (label < 0) break;
                 running->step = static_cast<int16_t>(label);
                 running->pendingJump = 0;
@@ -130,10 +104,10 @@ bool GlobalBehaviourSlot::Step() {
                 yield = true;
                 break;
             case kCmdSetFlag:
-                if (const char* flag = GlobalCommandName(command, 0)) running->SetFlag(flag, command.Arg(1) & 0xFF);
+                if (const char* flag = command.NameArg(0)) running->SetFlag(flag, command.Arg(1) & 0xFF);
                 break;
             case kCmdWaitForFlag: {
-                const char* flag = GlobalCommandName(command, 0);
+                const char* flag = command.NameArg(0);
                 if (!flag) break;
                 const int expected = command.Arg(1) & 0xFF;
                 if (running->GetFlag(flag, expected) != expected) return false;
@@ -146,12 +120,12 @@ bool GlobalBehaviourSlot::Step() {
                 return true;
             case kCmdShowDialog:
                 // The line's flag goes to the owner event, where WAIT_FOR_DIALOG looks for it.
-                if (const char* dialog = GlobalCommandName(command, 0))
-                    guiManager.ShowDialogLine(dialog, nullptr, ListOwnerFlags(*running));
+                if (const char* dialog = command.NameArg(0))
+                    guiManager.ShowDialogLine(dialog, nullptr, running->OwnerFlags());
                 break;
             case kCmdWaitForDialog: {
                 bool blocked;
-                if (const char* dialog = GlobalCommandName(command, 0)) {
+                if (const char* dialog = command.NameArg(0)) {
                     DialogFlagName(dialog, derived);
                     blocked = running->GetFlag(derived.c_str(), 1) == 0;
                 } else {
@@ -164,19 +138,19 @@ bool GlobalBehaviourSlot::Step() {
                 break;
             }
             case kCmdPlayCamAnim:
-                if (const char* path = GlobalCommandName(command, 0); path && location)
-                    location->camera.StartPathByName(path, ListOwnerFlags(*running), 1);
+                if (const char* path = command.NameArg(0); path && location)
+                    location->camera.StartPathByName(path, running->OwnerFlags(), 1);
                 break;
             case kCmdLookAtObject:
                 if (location)
-                    location->FocusCameraOnObject(command.Arg(0), GlobalCommandName(command, 1),
+                    location->FocusCameraOnObject(command.Arg(0), command.NameArg(1),
                                                   static_cast<float>(command.Arg(2)) / 100.0f);
                 break;
             case kCmdShakeCam:
                 if (location) location->camera.Shake(command.FloatArg(0), command.FloatArg(1), command.FloatArg(2));
                 break;
             case kCmdWaitForCamAnim: {
-                const char* path = GlobalCommandName(command, 0);
+                const char* path = command.NameArg(0);
                 if (!path) break;
                 if (CameraAnimationPending(*running, path)) {
                     running->waiting = 1;
@@ -185,9 +159,9 @@ bool GlobalBehaviourSlot::Step() {
                 break;
             }
             case kCmdClearCamAnimFlags:
-                if (const char* path = GlobalCommandName(command, 0)) ClearCameraAnimationFlags(*running, path);
+                if (const char* path = command.NameArg(0)) ClearCameraAnimationFlags(*running, path);
                 break;
-            case kCmdSetUserCam: SetUserCameraFromPath(location, GlobalCommandName(command, 0)); break;
+            case kCmdSetUserCam: SetUserCameraFromPath(location, command.NameArg(0)); break;
             case kCmdMotion: gameSpeed = static_cast<double>(command.Arg(0)) / 100.0; break;
             case kCmdRandomBegin: {
                 ++running->step;
@@ -198,7 +172,7 @@ bool GlobalBehaviourSlot::Step() {
                 continue;
             }
             case kCmdFx:
-                if (const char* file = GlobalCommandName(command, 0)) {
+                if (const char* file = command.NameArg(0)) {
                     if (const Vec3* point = command.VectorArg(2))
                         PlaceCommandEffect(location, file, command.FloatArg(1), *point);
                 }
