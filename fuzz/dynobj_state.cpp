@@ -37,16 +37,6 @@ struct Setup {
     std::filesystem::path root;
 };
 
-// The object's saved list as BIN bytes.
-std::string SavedBytes(DestructibleObject& object) {
-    TestChunkWriter writer;
-    writer.BeginList("obj", 0);
-    object.SaveState(writer);
-    writer.EndList(false);
-    ChunkTree saved = writer.Take();
-    return std::string("BIN\0", 4) + ChunkBytes(saved.get());
-}
-
 // Loads the BIN bytes into a new object (unique ids counted from a fixed start), repairs it as
 // after a location's load and saves it again; empty when the bytes hold no list.
 std::string Cycle(const std::filesystem::path& path, const std::string& bytes) {
@@ -58,7 +48,7 @@ std::string Cycle(const std::filesystem::path& path, const std::string& bytes) {
     ChunkReader reader(root.get());
     object.LoadState(reader);  // the "file" chunk is not the object's: it is skipped
     object.AfterLoad();
-    return SavedBytes(object);
+    return SavedStateFileBytes(object);
 }
 
 }  // namespace

@@ -33,16 +33,6 @@ struct World {
     route_test::RouteMap map{location, {"....", "...."}};
 };
 
-// The missile's saved list as BIN bytes.
-std::string SavedBytes(GroundMissile& missile) {
-    TestChunkWriter writer;
-    writer.BeginList("obj", 0);
-    missile.SaveState(writer);
-    writer.EndList(false);
-    ChunkTree saved = writer.Take();
-    return std::string("BIN\0", 4) + ChunkBytes(saved.get());
-}
-
 // Loads the BIN bytes into a new missile of the location, repairs it and saves it again; empty when
 // the bytes hold no list. The areas and trail effects it restored go with it.
 std::string Cycle(World& world, const std::filesystem::path& path, const std::string& bytes) {
@@ -57,7 +47,7 @@ std::string Cycle(World& world, const std::filesystem::path& path, const std::st
         ChunkReader reader(root.get());
         missile.LoadState(reader);
         missile.AfterLoad();
-        saved = SavedBytes(missile);
+        saved = SavedStateFileBytes(missile);
         missile.location = nullptr;
     }
     world.location.navigationMap->ClearZones();

@@ -35,16 +35,6 @@ struct World {
     Location location;
 };
 
-// The missile's saved list as BIN bytes.
-std::string SavedBytes(Missile& missile) {
-    TestChunkWriter writer;
-    writer.BeginList("obj", 0);
-    missile.SaveState(writer);
-    writer.EndList(false);
-    ChunkTree saved = writer.Take();
-    return std::string("BIN\0", 4) + ChunkBytes(saved.get());
-}
-
 // Loads the BIN bytes into a new missile of the location, repairs it and saves it again; empty when
 // the bytes hold no list.
 std::string Cycle(World& world, const std::filesystem::path& path, const std::string& bytes) {
@@ -57,7 +47,7 @@ std::string Cycle(World& world, const std::filesystem::path& path, const std::st
     ChunkReader reader(root.get());
     missile.LoadState(reader);
     missile.AfterLoad();
-    std::string saved = SavedBytes(missile);
+    std::string saved = SavedStateFileBytes(missile);
     missile.location = nullptr;
     return saved;
 }

@@ -8,6 +8,7 @@
 #include "foundation/bin_file.h"
 #include "foundation/chunk.h"
 #include "foundation/stream.h"
+#include "support/chunk_tree.h"
 
 class StringStream : public Stream {
 public:
@@ -27,4 +28,15 @@ inline std::string ChunkBytes(const Chunk* chunk) {
     StringStream out;
     WriteChunk(chunk, out);
     return out.bytes;
+}
+
+// An object's saved list ("obj") as a BIN file holds it, mark included.
+template <class Object>
+std::string SavedStateFileBytes(Object& object) {
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    object.SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    return std::string("BIN\0", 4) + ChunkBytes(saved.get());
 }
