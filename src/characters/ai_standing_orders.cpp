@@ -149,7 +149,7 @@ bool AiController::FindCommander() {
     Actor* commander = AsActor(nearest);
     if (!commander) return false;
     commanderId = commander->id;
-    // Adopting this actor as the commander's helper waits for the helpers.
+    if (constantHelper) commander->AdoptHelper(actor);
     return true;
 }
 

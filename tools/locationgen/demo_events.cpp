@@ -1,26 +1,32 @@
-// The demo location's events: on the lake shore, a short scene that greets the hero, sets its own
-// flag and waits for it, has a global behaviour speak the gate guard's two lines in the cut-scene
-// dialogue window and waits for the last, marks the shore as seen for the whole game, and starts
-// the theme again. The lever's event closes the road, burns and blasts, and turns the portal into a
-// gateway.
+// The demo location's events: on the lake shore, a short scene that greets the hero, flies the
+// camera round the shore, sets its own flag and waits for it, has a global behaviour speak the gate
+// guard's two lines in the cut-scene dialogue window and waits for the last and for the flight,
+// marks the shore as seen for the whole game, and starts the theme again. The lever's event closes
+// the road, burns and blasts, and turns the portal into a gateway. The smith mends a sword the hero
+// brings him after their talk, which finishes his quest.
 // Nothing happens without a hero there, so the location's other users see no difference.
 
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
+#include "app/camera/camera.h"
 #include "characters/behaviour_command.h"
 #include "characters/dynamic_object.h"
 #include "demo_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "events/camera/camera_path.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 
 namespace {
 
 constexpr int kDemoGuardBehaviour = -3;  // below -2: a global behaviour of the location
+constexpr const char* kShoreFlight = "shore";
+// The point at the smith, and how near to it the hero must come with the sword.
+constexpr int kSmithPoint = 8, kSmithReach = 120;
 
 // A number for the numeric types, a text for STRING, FLAG and FILENAME.
 struct DemoValue {
@@ -66,10 +72,76 @@ bool Declare(BehaviourElement& element, const ActionGroup* group, const char* fu
     return true;
 }
 
+// The shore scene's camera flight: a slow arc from the north-east of the shore point round to its
+// south-east, always looking past it across the lake (which lies to the west), resting at the end.
+void AddShoreFlight(Location& location, const Vec3& shore) {
+    auto* path = new CameraPath;
+    path->SetName(kShoreFlight);
+    path->speed = 70.0f;
+    const Vec3 lake{shore.x - 200.0f, shore.y, shore.z};
+    const float offsets[][3] = {{110.0f, 90.0f, -130.0f}, {140.0f, 70.0f, 0.0f}, {110.0f, 90.0f, 130.0f}};
+    for (const auto& offset : offsets) {
+        const Vec3 eye{shore.x + offset[0], shore.y + offset[1], shore.z + offset[2]};
+        float pitch = 0.0f, yaw = 0.0f;
+        Camera::AnglesFromDirection({lake.x - eye.x, lake.y - eye.y, lake.z - eye.z}, &pitch, &yaw);
+        path->AddKey(eye, pitch, yaw, false);
+    }
+    path->PointAt(path->KeyCount() - 1)->wait = 1.0f;
+    path->Compile();
+    location.camera.paths.Append(path);
+}
+
+// The smith's errand: once the hero has met him (the dialogue sets the global "smith_met"), coming
+// back to him with a sword in the pack or in hand mends it: a line says so and the global
+// "blade_mended" completes the quest "mend_blade". A location without the smith has no errand.
+bool AddSmithEvent(Location& location, BehaviourManager& manager) {
+    const DynamicObject* smith = nullptr;
+    for (const DynamicObject* object : location.dynamicObjects->objects)
+        if (object->ownName == "smith") smith = object;
+    if (!smith) return true;
+    auto* met = new BehaviourEvent;
+    manager.events.push_back(met);
+    met->name = "Smith met";
+    met->identifiers = &manager.identifiers;
+    bool declared = Declare(*met, actionRegistry.conditions, "WaitForGlobalFlag", {"smith_met"});
+    auto* mended = new BehaviourEvent;
+    met->events.push_back(mended);
+    mended->parent = met;
+    mended->name = "Blade mended";
+    mended->identifiers = &manager.identifiers;
+    EventPoint at;
+    at.id = kSmithPoint;
+    at.SetBase(smith->position);
+    mended->points.points.push_back(at);
+    declared = Declare(*mended, actionRegistry.conditions, "HeroNearPoint",
+                       {kSmithPoint, kSmithReach, "sword", 1, 1, 0, 0}) &&
+               declared;
+    const struct {
+        const char* name;
+        const char* function;
+        std::initializer_list<DemoValue> values;
+    } steps[] = {
+        {"Mend", "ShowText", {"smith.bladeMended", 1}},
+        {"Mended", "SetGlobalFlag", {"blade_mended", 1}},
+    };
+    for (const auto& step : steps) {
+        auto* action = new BehaviourAction;
+        mended->actions.push_back(action);
+        action->parent = mended;
+        action->name = step.name;
+        action->identifiers = &manager.identifiers;
+        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
+    }
+    mended->AfterLoad();
+    met->AfterLoad();
+    return declared;
+}
+
 }  // namespace
 
 bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ, std::string& error) {
     if (!actionRegistry.conditions) ActionRegistry::Build();
+    AddShoreFlight(location, {shoreX, shoreY, shoreZ});
     BehaviourManager& manager = *location.behaviours;
     auto* shore = new BehaviourEvent;
     manager.events.push_back(shore);
@@ -87,10 +159,12 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         std::initializer_list<DemoValue> values;
     } steps[] = {
         {"Greeting", "ShowText", {"The lake lies still under the mist.", 0}},
+        {"Fly", "PlayCamAnim", {kShoreFlight, 1}},
         {"Greeted", "SetFlag", {"greeted", 1}},
         {"Wait", "WaitForFlag", {"greeted", 1}},
         {"Guard", "SetBehaviour", {kDemoGuardBehaviour, SpeakLines({"welcome_@01", "welcome_@02"})}},
         {"Heard", "WaitForFlag", {"__DIAL_WELCOME_@02", 1}},
+        {"Landed", "WaitForCamAnim", {kShoreFlight}},
         {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
         {"Theme", "PlayMusic", {kDemoMusic}},
     };
@@ -182,6 +256,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         declared = Declare(*action, actionRegistry.actions, "SetBehaviour", {goblin->id, walks}) && declared;
         round->AfterLoad();
     }
+    declared = AddSmithEvent(location, manager) && declared;
     if (!declared) {
         error = "an event function of the demo is not registered";
         return false;
