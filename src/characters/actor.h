@@ -887,6 +887,8 @@ public:
     Spell* FindSameSpell(const Spell* spell);
     Spell* FindStackSpell(uint32_t id);
     int32_t SpellLevel(uint32_t id);
+    // What casting adds to a learnt spell's level: the spell-level attribute and the cheat bonus.
+    int32_t SpellLevelBonus();
     // Casts the active spell now, walks up first when out of range, or remembers it while busy
     // (false then). Any of the target, points and path may be none.
     virtual bool CastSelectedSpell(GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path);
