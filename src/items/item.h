@@ -109,7 +109,8 @@ public:
     void ReleaseGuiObject();
     // Forgets the widget when widget is null or is the item's widget.
     void DetachGuiObject(GUIDynamic* widget);
-    // Asks the widget to show the item's state again (stand-in until the widget refresh lands: nothing).
+    // Asks the widget to show the item's state again: nothing to do here, since the cell takes its
+    // tint from the item's state each time it is drawn (GUIDynamic::Render).
     void RefreshGuiObject() {}
 
     // --- Generator links ---
