@@ -276,8 +276,9 @@ public:
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // The talk dialogues (available) and the finished ones read again (actor_dialogues.cpp).
     virtual void SplitDialogues();
-    // Stand-in until the run switch lands (the HUD asks it).
-    virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
+    // The HUD's run switch (the run toggle); a walk under way changes to running or walking at once
+    // (actor_movement.cpp).
+    virtual void SetRunSwitch(bool on);
     // Alive, at least 0.4 missing and a potion carried: the reserve is filled and the potion used up
     // (actor_spells.cpp).
     virtual bool DrinkHealthPotion();
