@@ -699,11 +699,11 @@ public:
     uint32_t busyState = 0;               // state bits of the action it is busy with
     int32_t actionCode = 0;
 
-    // Stand-ins until the talk window's pose lands.
-    virtual void SetAltAnimations(bool /*on*/, float /*blendSeconds*/) {}
+    // Leaves the conversation state when the talk window closes. Stand-in until the time it takes
+    // is specified: nothing (PlayIdle already ends the talking state).
     virtual void EndInteraction(float /*seconds*/) {}
 
-    // --- Stand-ins until damage, status effects, casting, orders and helpers land ---
+    // --- The current order and the cast waiting for its target (actor_orders.cpp, actor_spells.cpp) ---
     Order order;
     int32_t pendingCastFlags = 0;
     int32_t pendingCastTargetId = 0;
