@@ -214,9 +214,9 @@ public:
     };
     // Stops moving (idle state) and plays the idle animation when asked.
     virtual void PlayIdle(float blendSeconds, bool playAnimation);
-    // Drops the pending action, target and movement, and restarts its own command list. Stand-in
-    // until the AI controller can restart its command list: nothing.
-    void ClearOrders() {}
+    // Drops the pending action, target, cast and movement, and restarts its own command list from
+    // its first command (actor_orders.cpp).
+    void ClearOrders();
     // Takes the item out of the bag or its equipment place; with clearOwner it no longer names the
     // actor as its owner. Wields the selected natural weapon when nothing is wielded any more.
     Actor* RemoveItem(Item* item, bool clearOwner);
