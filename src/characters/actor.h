@@ -696,8 +696,6 @@ public:
     const DynArray<Dialogue*>* viewRecord = nullptr;
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
-    uint32_t busyState = 0;               // state bits of the action it is busy with
-    int32_t actionCode = 0;
 
     // Leaves the conversation state when the talk window closes. Stand-in until the time it takes
     // is specified: nothing (PlayIdle already ends the talking state).
