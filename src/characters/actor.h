@@ -200,8 +200,7 @@ public:
     void SetMaxStamina(float value);
     void AddBelief(float seconds);
 
-    // --- Hero orders of the mouse control and the frame update (stand-ins until the actor's
-    // orders land: each order is accepted and does nothing) ---
+    // --- Orders of the mouse control and the frame update (actor_orders.cpp, actor_movement.cpp) ---
     // Where a walk goes on after its first leg.
     struct MoveRecord {
         static constexpr uint32_t kSecondLegFollows = 0x20;  // stateFlags
@@ -215,8 +214,9 @@ public:
     };
     // Stops moving (idle state) and plays the idle animation when asked.
     virtual void PlayIdle(float blendSeconds, bool playAnimation);
-    // Drops the pending action, target and movement, and restarts its own command list.
-    void ClearOrders() {}
+    // Drops the pending action, target, cast and movement, and restarts its own command list from
+    // its first command (actor_orders.cpp).
+    void ClearOrders();
     // Takes the item out of the bag or its equipment place; with clearOwner it no longer names the
     // actor as its owner. Wields the selected natural weapon when nothing is wielded any more.
     Actor* RemoveItem(Item* item, bool clearOwner);
@@ -230,8 +230,9 @@ public:
     virtual void WalkToPoint(const Vec3& point, Area* area, NavQuad* cell, int32_t step, int32_t flags);
     // Makes the walk just ordered go on to the point on the area or the cell.
     void SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell);
-    // Finds the item of the shortcut (kind 1 or 3 by item id, 2 by the second lookup) and uses it.
-    virtual void UseShortcutItem(int32_t /*kind*/, int32_t /*id*/) {}
+    // The magic of a shortcut slot: kinds 1 and 3 from the spell book, 2 from the scroll stacks,
+    // becomes the active spell when the actor has it.
+    virtual void UseShortcutItem(int32_t kind, int32_t id) { SelectSpellBy(kind, id); }
     // A shop window, talk dialogues or (unless ignoreKind2) finished ones to read again (actor_talk.cpp).
     virtual bool CanTalk(bool ignoreKind2);
     // The attack mode bits of the weapon in hand (melee 1, ranged 2, magic 4, far 0x400, energy
@@ -242,14 +243,16 @@ public:
     virtual void SetRunMode(bool on);
     // An attackable object without sides, or one on a side of EnemyMask (actor_orders.cpp).
     virtual bool IsHostileTo(Actor* other);
-    // Empties both hand slots.
+    // Resets both hand slots when the hero leaves through a portal. Stand-in until the hand slots'
+    // reset is specified: nothing.
     virtual void ResetHands() {}
     // Walks distance away from the point, with detours allowed within detour; false when no route
     // leads away.
     virtual bool WalkAwayFrom(const Vec3& from, float distance, float detour, int backwards, int keepAnimation);
     // Another actor died in sight: the active AI controller reacts while the actor lives.
     virtual void NotifyActorDied(GameObject* dead);
-    // How much of the item of that id the actor carries.
+    // How much of the item of that id the actor carries. Stand-in until the actor's item count by
+    // id is specified: 0.
     virtual int32_t ItemValue(int32_t /*id*/) { return 0; }
     // The dialogues with the notes manager: with unregisterFirst handed back and rebuilt first; then
     // registered and split (actor_dialogues.cpp).
@@ -273,8 +276,9 @@ public:
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // The talk dialogues (available) and the finished ones read again (actor_dialogues.cpp).
     virtual void SplitDialogues();
-    // Stand-in until the run switch lands (the HUD asks it).
-    virtual void SetRunSwitch(bool on) { runToggle = on ? 1 : 0; }
+    // The HUD's run switch (the run toggle); a walk under way changes to running or walking at once
+    // (actor_movement.cpp).
+    virtual void SetRunSwitch(bool on);
     // Alive, at least 0.4 missing and a potion carried: the reserve is filled and the potion used up
     // (actor_spells.cpp).
     virtual bool DrinkHealthPotion();
@@ -692,14 +696,12 @@ public:
     const DynArray<Dialogue*>* viewRecord = nullptr;
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
-    uint32_t busyState = 0;               // state bits of the action it is busy with
-    int32_t actionCode = 0;
 
-    // Stand-ins until the talk window's pose lands.
-    virtual void SetAltAnimations(bool /*on*/, float /*blendSeconds*/) {}
+    // Leaves the conversation state when the talk window closes. Stand-in until the time it takes
+    // is specified: nothing (PlayIdle already ends the talking state).
     virtual void EndInteraction(float /*seconds*/) {}
 
-    // --- Stand-ins until damage, status effects, casting, orders and helpers land ---
+    // --- The current order and the cast waiting for its target (actor_orders.cpp, actor_spells.cpp) ---
     Order order;
     int32_t pendingCastFlags = 0;
     int32_t pendingCastTargetId = 0;
@@ -778,11 +780,15 @@ public:
     bool RunBehaviourScript();                     // the AI's list with behaviourScriptOut (behaviour_interpreter.cpp)
     // The low-life floor and its event, then the base setter; the hero's hit-point alert (actor_damage.cpp).
     void SetHitPoints(float value) override;
-    // Stand-ins until the active skills, the spell choice, the helpers and the portal land (the skill
-    // window, the magic book and the HUD ask them); each is the least form of its later behaviour.
+    // What the skill window, the magic book and the HUD ask (actor_spells.cpp): a skill slot
+    // deactivated and emptied, the active spell chosen, and the magics the book lists: the spell book
+    // followed by the carried scrolls whose knowledge the actor has.
     virtual void DeactivateSkillSlot(int32_t slot);
     virtual void SelectSpell(Spell* spell);
-    virtual void CollectMagicSpells(std::vector<Spell*>& out) { out.assign(spellBook.data, spellBook.data + spellBook.count); }  // stand-in
+    virtual void CollectMagicSpells(std::vector<Spell*>& out) {
+        out.assign(spellBook.data, spellBook.data + spellBook.count);
+        CollectScrollSpells(out, true);
+    }
     uint8_t helperUsed = 0;  // the HUD's: the helper was called or sent away once
 
     // --- Dialogues, talk marker and name label (actor_dialogues.cpp, actor_label.cpp) ---
@@ -887,6 +893,8 @@ public:
     Spell* FindSameSpell(const Spell* spell);
     Spell* FindStackSpell(uint32_t id);
     int32_t SpellLevel(uint32_t id);
+    // What casting adds to a learnt spell's level: the spell-level attribute and the cheat bonus.
+    int32_t SpellLevelBonus();
     // Casts the active spell now, walks up first when out of range, or remembers it while busy
     // (false then). Any of the target, points and path may be none.
     virtual bool CastSelectedSpell(GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path);

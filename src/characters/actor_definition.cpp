@@ -204,7 +204,9 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
 
 void Actor::OnDefinitionLoaded() {
     DestructibleObject::OnDefinitionLoaded();
-    // Stand-in until actor animation lands: the lurk pose (TryLurk) is not tried here.
+    // Before the availability bits below: only an actor that already knew its lurk (a definition
+    // read again) starts lurking here.
+    TryLurk(0.0f);
     if (model) {
         static const struct {
             const char* name;

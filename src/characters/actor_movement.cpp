@@ -193,6 +193,11 @@ void Actor::SetRunMode(bool on) {
     if (actionState & kActionWalking) UpdateRunMode();
 }
 
+void Actor::SetRunSwitch(bool on) {
+    runToggle = on ? 1 : 0;
+    if (actionState & kActionWalking) UpdateRunMode();
+}
+
 void Actor::FollowPath() {
     if (!(actionState & kActionWalking) || !walker || !location || !location->navigationMap) return;
     // Nobody sees the actor: the hidden corners of its path are skipped.

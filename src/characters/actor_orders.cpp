@@ -7,6 +7,7 @@
 
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
+#include "characters/behaviour_command.h"
 #include "characters/object_side.h"
 #include "events/active_box.h"
 #include "foundation/random.h"
@@ -62,6 +63,13 @@ bool Actor::IsAllyOf(DynamicObject* other) {
 }
 
 // --- Orders ---
+
+void Actor::ClearOrders() {
+    order = Order{};
+    move = MoveRecord{};
+    pendingCastFlags = 0;
+    if (ownAiController && ownAiController->behaviour) ownAiController->behaviour->ResetPosition();
+}
 
 void Actor::PickUp(DynamicObject* object) {
     auto* item = dynamic_cast<Item*>(object);

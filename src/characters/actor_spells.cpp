@@ -122,9 +122,7 @@ bool Actor::CastSelectedSpell(GameObject* target, const Vec3* point, const Vec3*
         pendingCastTargetId = target ? target->id : -1;
         castingSpell = activeSpell;
         int32_t level = 0;
-        if (activeSpell->level > 0)
-            level = SpellLevel(IdOf(activeSpell)) + static_cast<int32_t>(Attribute(kAttrSpellLevel, 0.0f)) +
-                    gameSession.cheatSpellLevelBonus;
+        if (activeSpell->level > 0) level = SpellLevel(IdOf(activeSpell)) + SpellLevelBonus();
         return activeSpell->Cast(this, target, point, point2, path, level);
     }
     // Out of range: walk up to the object or the point first; the order casts on arrival.
@@ -151,15 +149,17 @@ bool Actor::CastSelectedSpell(GameObject* target, const Vec3* point, const Vec3*
     return true;
 }
 
+int32_t Actor::SpellLevelBonus() {
+    return static_cast<int32_t>(Attribute(kAttrSpellLevel, 0.0f)) + gameSession.cheatSpellLevelBonus;
+}
+
 bool Actor::CastSpell(Spell* spell, GameObject* target, const Vec3* point, const Vec3* point2, const SpellPath* path) {
     if (!spell || IsDead() || (actionState & (kActionDying | kActionCasting))) return false;
     pendingCastFlags = 0;
     pendingCastTargetId = target ? target->id : -1;
     castingSpell = spell;
     int32_t level = 0;
-    if (spell->level > 0)
-        level = SpellLevel(IdOf(spell)) + static_cast<int32_t>(Attribute(kAttrSpellLevel, 0.0f)) +
-                gameSession.cheatSpellLevelBonus;
+    if (spell->level > 0) level = SpellLevel(IdOf(spell)) + SpellLevelBonus();
     return spell->Cast(this, target, point, point2, path, level);
 }
 

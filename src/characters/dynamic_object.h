@@ -183,17 +183,17 @@ public:
     // The editor placed the object (a clone dropped by the designer).
     virtual void OnPlaced() {}
 
-    // --- What fields, generators and missiles ask of any object (stand-ins until their owners land) ---
+    // --- What fields, generators and missiles ask of any object ---
     // Damage: amount, source point, attacker, damage-kind bits, hit value, sixth value; the damage
-    // taken. Stand-in: takes none.
+    // taken. A plain object has no hit points and takes none (destructibles and actors override it).
     virtual float TakeDamage(float /*amount*/, const Vec3& /*from*/, DynamicObject* /*attacker*/,
                              uint32_t /*kindBits*/, int32_t /*hitParam*/, int32_t /*sixth*/) {
         return 0.0f;
     }
-    // Adds the fraction of the maximum hit points. Stand-in: nothing.
+    // Adds the fraction of the maximum hit points; nothing for a plain object (DestructibleObject).
     virtual void HealFraction(float /*fraction*/) {}
-    // A named query with a value for the object's model. Stand-in: nothing.
-    virtual void ModelQueryByName(const char* /*name*/, float /*value*/) {}
+    // The model effect of that name for the seconds (renewed when it runs); nothing without a model.
+    virtual void ModelQueryByName(const char* name, float seconds) { StartModelEffect(name, seconds); }
 
     // --- Names ---
     // The run-time override; equal to displayName it is dropped.

@@ -109,7 +109,8 @@ public:
     void ReleaseGuiObject();
     // Forgets the widget when widget is null or is the item's widget.
     void DetachGuiObject(GUIDynamic* widget);
-    // Asks the widget to show the item's state again (stand-in until the widget refresh lands: nothing).
+    // Asks the widget to show the item's state again: nothing to do here, since the cell takes its
+    // tint from the item's state each time it is drawn (GUIDynamic::Render).
     void RefreshGuiObject() {}
 
     // --- Generator links ---
@@ -212,7 +213,7 @@ public:
     // Not an item field of the rules: the object the item was taken from (a container dropped on
     // the ground gets it back). 0 none.
     int32_t containerId = 0;
-    // Stand-in until the generator lands: above 0 the item drops unidentified.
+    // Stand-in: above 0 the item drops unidentified; no item rule sets it yet, so drops stay identified.
     int32_t identifyValue = 0;
     std::shared_ptr<WeaponGlow> glow;  // items/weapon.h; none when the item does not glow
     bool IsWeapon() const { return (kindMask & kKindWeaponBit) != 0; }

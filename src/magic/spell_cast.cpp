@@ -37,9 +37,6 @@ float DistanceTo(Actor* caster, GameObject* object) {
 
 float DistanceToPoint(Actor* caster, const Vec3& point) { return std::sqrt(SquaredDistance(point, caster->position)) - caster->radius; }
 
-// Stand-in until the actors' alliances land: a friend is anybody the caster is not hostile to.
-bool IsFriendOf(Actor* caster, Actor* other) { return !caster->IsHostileTo(other); }
-
 // An object of a non-actor class that can be attacked is fair game; actors by their sides.
 bool IsHostile(Actor* caster, GameObject* target) {
     Actor* actor = AsActor(target);
@@ -83,7 +80,7 @@ bool Spell::CheckTarget(Actor* caster, GameObject* target, const Vec3* point1, c
             } else {
                 Actor* actor = (kind & kKindActorBit) ? AsActor(target) : nullptr;
                 if (!actor) return false;
-                const bool fits = targetKind == kTargetEnemy ? caster->IsHostileTo(actor) : IsFriendOf(caster, actor);
+                const bool fits = targetKind == kTargetEnemy ? caster->IsHostileTo(actor) : caster->IsAllyOf(actor);
                 if (!fits) return false;
             }
             outTarget = target;

@@ -17,7 +17,7 @@
 namespace {
 constexpr uint32_t kAreaColours[3] = {0x509696FFu, 0x5096FF96u, 0x9664FF64u};
 
-// Area::Build takes triangle 0 as the stand-in for every unsound triangle and refuses an unsound
+// Area::Build takes triangle 0 in place of every unsound triangle and refuses an unsound
 // triangle 0; a model whose paths start with one (or that is turned upside down) keeps its area
 // unbuilt rather than stopping the level.
 bool FirstTriangleSound(const Area& area) {

@@ -177,4 +177,16 @@ TEST(ActorAnimation, LurkIsIdleWithItsOwnState) {
     EXPECT_EQ(a.plays.back(), "lurk@1.00") << "no idle animation after it";
 }
 
+// A definition read again starts the lurk the actor already knew; a first one finds nothing to try.
+TEST(ActorAnimation, ALoadedDefinitionTriesTheLurkItAlreadyKnew) {
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known ? "known" : "first load");
+        AnimatedActor a;
+        a.has.insert("lurk");
+        a.animationBits = known ? Actor::kHasLurk : 0;
+        a.OnDefinitionLoaded();
+        EXPECT_EQ(a.actionState == Actor::kActionLurking, known);
+    }
+}
+
 }  // namespace

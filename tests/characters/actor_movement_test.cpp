@@ -141,6 +141,12 @@ TEST_F(ActorMovementTest, WalkAwayLeadsAwayAndRunsEvenWhenExhausted) {
     actor.SetRunMode(true);
     EXPECT_EQ(actor.actionState, Actor::kActionWalking | Actor::kActionRunning);
     EXPECT_EQ(actor.plays.back(), "run");
+    // The HUD's run switch inverts the way of moving of a walk under way at once.
+    actor.SetRunSwitch(true);
+    EXPECT_EQ(actor.actionState, Actor::kActionWalking);
+    EXPECT_FLOAT_EQ(actor.moveSpeed, 70.0f);
+    actor.SetRunSwitch(false);
+    EXPECT_EQ(actor.actionState, Actor::kActionWalking | Actor::kActionRunning);
 }
 
 TEST_F(ActorMovementTest, TheHeroControlsWalkMovesAlongTheMap) {

@@ -8,6 +8,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
+#include "characters/ai_controller.h"
+#include "characters/behaviour_command.h"
 #include "foundation/fast_math.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
@@ -73,6 +75,26 @@ TEST_F(OrdersTest, AnItemIsTakenWithinReachAndWalkedToBeyondIt) {
     actor->PickUp(held);
     EXPECT_EQ(actor->taken.size(), 1u) << "somebody holds it";
     held->owner = nullptr;
+}
+
+// When events take control the busy actors stand still and forget what they were about: the order,
+// a remembered cast, and the place in their own command list.
+TEST_F(OrdersTest, IdlingForEventsDropsTheOrderAndRestartsTheCommandList) {
+    Item* far = Drop("far", map.Centre('b'));
+    actor->PickUp(far);
+    ASSERT_EQ(actor->order.kind, Actor::kOrderPickUp);
+    actor->pendingCastFlags = 1;
+    auto* ai = new AiController;
+    ai->actor = actor;
+    ai->behaviour = std::make_unique<BehaviourCommandList>();
+    ai->behaviour->step = 2;
+    actor->ownAiController = ai;
+    location.dynamicObjects->IdleActors();
+    EXPECT_EQ(actor->actionState, Actor::kActionIdle);
+    EXPECT_EQ(actor->order.kind, 0);
+    EXPECT_EQ(actor->order.targetId, 0);
+    EXPECT_EQ(actor->pendingCastFlags, 0);
+    EXPECT_EQ(ai->behaviour->step, 0);
 }
 
 TEST_F(OrdersTest, TheWalkOrderNeedsAWalk) {

@@ -253,6 +253,28 @@ TEST_F(ActorSpellsTest, ScrollsStackAndTheActiveSpellFollowsTheStack) {
     EXPECT_TRUE(spells.empty());
 }
 
+// The magic book lists the spell book and then the carried scrolls the actor may read; a shortcut
+// key selects its magic from either.
+TEST_F(ActorSpellsTest, TheBookListsScrollsItCanReadAndShortcutsSelectTheirMagic) {
+    Spell* heal = CodedSpell("HEAL", kSpellForm).release();
+    actor->AddSpell(heal);
+    MagicItem* readable = MagicItemOf(MagicItem::kScrollBit, "FIRE");
+    MagicItem* tooHard = MagicItemOf(MagicItem::kScrollBit, "ICE_");
+    tooHard->spell->scrollKnowledge = 500;
+    actor->StashItem(readable);
+    actor->StashItem(tooHard);
+    std::vector<Spell*> magics;
+    actor->CollectMagicSpells(magics);
+    EXPECT_EQ(magics, (std::vector<Spell*>{heal, readable->spell}));
+
+    actor->UseShortcutItem(kScrollForm, static_cast<int32_t>(SpellCodeValue(*readable->spell)));
+    EXPECT_EQ(actor->activeSpell, readable->spell);
+    actor->UseShortcutItem(kSpellForm, static_cast<int32_t>(SpellCodeValue(*heal)));
+    EXPECT_EQ(actor->activeSpell, heal);
+    actor->UseShortcutItem(kDemonForm, static_cast<int32_t>(SpellCodeValue(*heal)));
+    EXPECT_EQ(actor->activeSpell, heal) << "a magic the actor lacks changes nothing";
+}
+
 TEST_F(ActorSpellsTest, ActiveSkillsTakeTheSlotOfTheirGroup) {
     Skill attack, block, other, passive;
     attack.group = kSkillGroupOffensive;

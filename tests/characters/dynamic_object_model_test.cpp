@@ -18,6 +18,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "fx/effect_library.h"
+#include "models/model_effect_instance.h"
 #include "models/model_effect_library.h"
 #include "models/model_node.h"
 #include "models/skeletal_scene.h"
@@ -129,6 +130,9 @@ TEST_F(DynamicObjectModelTest, EffectsAndLayerCallsCollect) {
     EXPECT_EQ(object.CallLayer("cold", 2.0f), nullptr);
     // A running effect is renewed, not started twice.
     EXPECT_EQ(object.StartModelEffect("warm", 3.0f), warm);
+    // Fields and sparks reach the same effects by name, for their own time.
+    object.ModelQueryByName("warm", 6.0f);
+    EXPECT_FLOAT_EQ(warm->endTime, warm->elapsed + 6.0f);
 
     EXPECT_TRUE(Define("(fxCall [data\\fx\\a.glow] [data\\fx\\b.glow])").calledFx.empty());
 }

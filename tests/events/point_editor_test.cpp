@@ -10,7 +10,9 @@
 #include "event_fixture.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/behaviour/event_point_list.h"
+#include "foundation/keyboard.h"
 #include "support/draw_test_util.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 
@@ -141,6 +143,24 @@ TEST_F(PointEditorLocation, TheFrameStepFollowsTheLocationCursorAndTheStateLineF
     EXPECT_STREQ(manager.CutsceneStateText(), "CUTSCENE IS ACTIVATED");
     manager.waiting.clear();
     manager.events.clear();  // the fixture owns the event
+}
+
+// The frame step snaps with the configured escarpment height ("skarpHeight" x 50), not a fixed 55.
+TEST_F(PointEditorLocation, TheFrameStepSnapsWithTheConfiguredHeightStep) {
+    BehaviourManager& manager = *location.behaviours;
+    BehaviourEvent* event = Condition("HeroNearPoint", {1, 100});
+    AddPoint(*event, 1, Vec3{0, 0, 0});
+    event->points.editing = 1;
+    event->points.selected = 0;
+    manager.selected = event;
+    location.cursorPoint = Vec3{0, 0, 0};
+    SetEscarpmentStep(1.6f * kTerrainCellSize);
+    keyboard.snapshot.SetPressed('r', true);
+    manager.UpdateEditorPoints();
+    keyboard.snapshot.SetPressed('r', false);
+    SetEscarpmentStep(1.1f * kTerrainCellSize);
+    EXPECT_FLOAT_EQ(event->points.points[0].height, 80.0f);
+    manager.ClearSelection();
 }
 
 class GizmoTest : public DrawTest {

@@ -88,6 +88,30 @@ TEST_F(SpellCastTest, TargetKinds) {
     }
 }
 
+// A friend is an attackable actor of the caster's own group, not merely one it does not fight.
+TEST_F(SpellCastTest, AFriendIsAnAttackableActorOfTheCastersGroup) {
+    WorldActor* neutral = Add("neutral", {0.0f, 0.0f, 50.0f}, kSideNpc);
+    WorldActor* untouchable = Add("untouchable", {0.0f, 0.0f, 60.0f}, kHeroSide);
+    untouchable->kindMask &= ~kKindToDestroyBit;
+    WorldActor* otherEnemy = Add("other enemy", {100.0f, 0.0f, 50.0f}, kSideEnemy0);
+    const struct {
+        WorldActor *caster, *target;
+        bool accepted;
+    } cases[] = {
+        {hero, friendly, true}, {hero, neutral, false},  {hero, untouchable, false},
+        {hero, enemy, false},   {enemy, otherEnemy, true}, {enemy, hero, false},
+    };
+    auto spell = TestSpell(kTargetFriend, 0.0f, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caster->RawName() << " on " << c.target->RawName());
+        Vec3 point = c.caster->position;
+        GameObject* outTarget = nullptr;
+        const SpellPath* outPath = nullptr;
+        EXPECT_EQ(spell->CheckTarget(c.caster, c.target, nullptr, nullptr, nullptr, point, outTarget, outPath, 0, nullptr),
+                  c.accepted);
+    }
+}
+
 TEST_F(SpellCastTest, AHostileTargetIsAimedAtAndMeasuredToItsHitPoint) {
     auto spell = TestSpell(kTargetEnemyOrPoint, 80.0f, nullptr);
     Vec3 point = hero->position;

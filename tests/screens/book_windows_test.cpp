@@ -9,8 +9,11 @@
 
 #include "app/shell/key_bindings.h"
 #include "foundation/keyboard.h"
+#include "foundation/localisation.h"
+#include "game/game_session.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
 #include "hud_fixture.h"
 #include "magic/level_scaled_value.h"
 #include "magic/skill.h"
@@ -228,6 +231,43 @@ TEST_F(BookWindowsTest, AShortcutKeyStruckOverAMagicMovesItIntoThatSlot) {
     EXPECT_EQ(shortcutAssignments[3], ShortcutValue(kSpellForm, SpellShortcutId(*a))) << "a replaces b";
     EXPECT_EQ(shortcutAssignments[5], 0) << "and leaves its old slot";
     EXPECT_NE(Book(), nullptr) << "a key does not close the book";
+}
+
+// The hovered magic is described at the level the hero would cast it (its spell-level bonus added);
+// the HUD button names the current magic in its title line alone.
+TEST_F(BookWindowsTest, TheHoveredAndTheCurrentMagicAreDescribed) {
+    localStrings.Set("itemProp.spellLevel", "Level");
+    Spell* spell = AddSpell("fire", kSpellForm, 0, 1);
+    spell->displayName = "Fireball";
+    spell->level = 2;
+    AddSpell("other", kSpellForm, 0, 2);
+    const uint8_t cheatBonus = gameSession.cheatSpellLevelBonus;
+    gameSession.cheatSpellLevelBonus = 3;
+    GUIMemo memo;
+    guiManager.defaultMemo = &memo;
+    auto texts = [&memo] {
+        std::vector<std::string> out;
+        for (const MemoKeptText& kept : memo.keptTexts) out.push_back(kept.text);
+        return out;
+    };
+
+    GUIMagicButton::ToggleBook();
+    GUIMagic* book = Book();
+    ASSERT_NE(book, nullptr);
+    memo.AddText("stale", 0, true, true, nullptr, 0.0f);
+    MouseAt(360, 300);  // over the first icon: the one row lies at y 287..337
+    book->HandleInput(true, true);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Fireball", "Level: 5"}));
+
+    memo.ClearText();
+    bookHero.activeSpell = spell;
+    auto magicButton = CreateHudButton("MAGIC");
+    magicButton->OnOver();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Fireball"}));
+
+    guiManager.defaultMemo = nullptr;
+    gameSession.cheatSpellLevelBonus = cheatBonus;
+    localStrings.Clear();
 }
 
 TEST_F(BookWindowsTest, TheButtonsOpenAndCloseTheWindowsAndOneClosesTheOther) {

@@ -211,6 +211,23 @@ TEST_F(DialViewTest, TheQuestViewCaptionsTheQuestAndTheChosenSpeaker) {
     localStrings.Clear();
 }
 
+constexpr uint32_t kViewTestTalkingState = 0x800000u;  // the actor's action state while it talks
+
+// Closing the talk ends the mood pose that opening it gave both the speaker and the hero.
+TEST_F(DialViewTest, ClosingTheActorViewEndsBothTalkPoses) {
+    Actor speaker, hero;
+    speaker.SetMoodFirst(true, 0.1f);
+    hero.SetMoodFirst(true, 0.1f);
+    speaker.actionState = kViewTestTalkingState;
+    GUIActorView talk;
+    talk.actor = &speaker;
+    talk.partner = &hero;
+    talk.OnVisibilityChanged(false);
+    EXPECT_EQ(speaker.OwnVariant(), 0u);
+    EXPECT_EQ(hero.OwnVariant(), 0u);
+    EXPECT_FALSE(speaker.actionState & kViewTestTalkingState);
+}
+
 TEST(ViewVoiceTest, TheMaskFormatsTheKeyAndNothingElse) {
     struct Case {
         const char* mask;

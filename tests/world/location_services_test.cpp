@@ -186,6 +186,19 @@ TEST_F(LocationServicesTest, SettingTheSameHeroAgainLeavesNone) {
     EXPECT_EQ(location.hero, nullptr);
 }
 
+// A cutscene stops the hero's walk to an active box; its other approaches go on.
+TEST_F(LocationServicesTest, ACutsceneStopsOnlyTheHerosWalkToABox) {
+    RecordingActor* hero = AddActor(0x20, {0, 0, 0});
+    location.SetHero(hero);
+    for (const int32_t kind : {Actor::kOrderUseBox, Actor::kOrderPickUp}) {
+        SCOPED_TRACE(kind);
+        hero->actionState = Actor::kActionApproaching;
+        hero->order.kind = kind;
+        location.OnCutsceneStart();
+        EXPECT_EQ(hero->actionState == Actor::kActionIdle, kind == Actor::kOrderUseBox);
+    }
+}
+
 TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostileNeighbours) {
     const struct {
         float portalTime;

@@ -29,6 +29,7 @@
 #include "platform/sdl_input.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 
@@ -48,9 +49,6 @@ constexpr int kCylinderSides = 30;
 constexpr int32_t kCutsceneEditTool = 0x20;  // the location editor's cutscene edit mode
 // Dynamic objects whose id the editor shows (their object flags).
 constexpr uint32_t kShowsIdInEditor = 0x10;
-
-// Stand-in for the game configuration's height step (55 unless the configuration sets it).
-float ConfiguredHeightStep() { return 55.0f; }
 
 uint32_t WithAlpha(uint32_t colour, uint8_t alpha) { return (colour & 0x00FFFFFFu) | (uint32_t{alpha} << 24); }
 
@@ -147,7 +145,7 @@ void EventPointList::EditStep(Location* location) {
         if (distanceSq(pick) < distanceSq(input.cursor)) input.cursor = pick;
     }
     input.frameTime = static_cast<float>(frameTime);
-    input.heightStep = ConfiguredHeightStep();
+    input.heightStep = escarpmentStep;  // config.txt "skarpHeight" x 50, 55 without it
     input.raise = keyboard.IsDown('e');
     input.lower = keyboard.IsDown('d');
     input.stepUp = keyboard.WasPressed('r');

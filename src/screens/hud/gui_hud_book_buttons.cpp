@@ -106,8 +106,8 @@ void GUIMagicButton::OnOver() {
     GUIHudButton::OnOver();
     Actor* hero = HudHero();
     Spell* spell = hero ? hero->activeSpell : nullptr;
-    // Stand-in until the spell descriptions land: the title line is the spell's shown name.
-    if (spell) guiManager.AddInfoText(spell->displayName ? spell->displayName : spell->name.c_str(), 0);
+    // The spell's title line at its current level.
+    if (spell && guiManager.defaultMemo) spell->DescribeProperties(guiManager.defaultMemo, 0x01, 0);
 }
 
 // --- Skill button ---

@@ -42,13 +42,8 @@ int GroupOfCaption(const char* word) {
     return -1;
 }
 
-// The title of the spell in the info memo. Stand-in until the spell descriptions land: the shown
-// name alone.
-void DescribeSpell(GUIMemo* memo, const Spell& spell) {
-    if (!memo) return;
-    const char* title = spell.displayName ? spell.displayName : spell.name.c_str();
-    memo->SetText(title, 0, true);
-}
+// The title, level, school, numbers and requirement lines, shown at the level the actor would cast.
+constexpr uint32_t kDescribeMask = 0x01 | 0x04 | 0x10;
 
 // The knowledge a spell asks for: a scroll's own, else the requirement at the spell's level.
 int16_t KnowledgeOf(const Spell& spell) {
@@ -166,7 +161,7 @@ bool GUIMagic::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
         AssignStruckShortcut(hovered->form, SpellShortcutId(*hovered));
         if (GUIMemo* memo = guiManager.defaultMemo) {
             memo->ClearText();
-            DescribeSpell(memo, *hovered);
+            hovered->DescribeProperties(memo, kDescribeMask, actor ? actor->SpellLevelBonus() : 0);
         }
     }
     if (guiManager.edgeBits & (GUIManager::kLeftPressed | GUIManager::kRightPressed)) {

@@ -89,11 +89,11 @@ void GUIActorView::Fill(Actor* actor_, Actor* partner_) {
 void GUIActorView::OnVisibilityChanged(bool notify) {
     GUIWindow::OnVisibilityChanged(notify);
     if (actor && (actor->actionState & kActionTalking)) {
-        actor->SetAltAnimations(false, kTalkPoseBlend);
+        actor->SetMoodFirst(false, kTalkPoseBlend);
         actor->PlayIdle(kTalkPoseBlend, true);
         actor->EndInteraction(4.0f);
     }
-    if (partner) partner->SetAltAnimations(false, kTalkPoseBlend);
+    if (partner) partner->SetMoodFirst(false, kTalkPoseBlend);
 }
 
 // --- GUIDialogueListView ---

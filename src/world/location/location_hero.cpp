@@ -86,7 +86,9 @@ void Location::OnCutsceneStart() {
     if (!heroActor) return;
     heroActor->SetRunMode(false);
     heroActor->ReturnToOwnController();
-    if ((heroActor->busyState & 0x20) && heroActor->actionCode == 4096) heroActor->PlayIdle(0.2f, true);
+    // A walk to an active box stops; other approaches go on under the cutscene.
+    if ((heroActor->actionState & Actor::kActionApproaching) && heroActor->order.kind == Actor::kOrderUseBox)
+        heroActor->PlayIdle(0.2f, true);
 }
 
 void Location::OnCutsceneEnd() {
