@@ -47,7 +47,6 @@
 #include "gui/gui_manager.h"
 #include "screens/screen_classes.h"
 #include "items/item.h"
-#include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_tree.h"
 #include "level/building.h"
@@ -277,8 +276,7 @@ void StopGameServices() {
     if (currentMovie) currentMovie->Close();
     FreeCameraMarkerModel();
     guiManager.DestroyMenu();
-    gameSession.Shutdown();
-    ItemGenerator::Destroy();
+    gameSession.Shutdown();  // the item generator goes with the configuration
     QuadTree::FreeNodePool();
     PrototypeCache::ClearAll();
     ClearStunEffects();
