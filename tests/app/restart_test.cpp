@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "app/shell/frame_loop.h"
+#include "app/shell/shell_state.h"
 #include "app/shell_fixture.h"
 #include "app/textures/texture_manager.h"
+#include "characters/dynamic_object.h"
+#include "characters/level_scaling.h"
+#include "foundation/random.h"
 #include "foundation/texture_ref.h"
 #include "game/game_session.h"
 #include "items/item.h"
@@ -21,6 +28,14 @@ std::map<std::string, int> TextureCounts() {
     std::map<std::string, int> counts;
     for (Texture* texture : textureManager.registry) counts[texture->name] = texture->refCount;
     return counts;
+}
+
+// The records the save's "item" list names: those the drops have made items of.
+std::vector<std::string> SavedItemRecords() {
+    std::vector<std::string> names;
+    for (const ItemBaseRecord* record : ItemGenerator::Instance().baseRecords)
+        if (record->generatedCount != 0) names.push_back(record->name);
+    return names;
 }
 
 using RestartTest = ShellTest;
@@ -57,6 +72,77 @@ TEST_F(RestartTest, TheKitPrototypesLetTheirPicturesGoWithTheConfiguration) {
     ASSERT_NE(ItemGenerator::Instance().medKitPrototype, nullptr);
     ShutdownApplication();  // ASan: nothing gives a freed texture back
     EXPECT_EQ(ItemGenerator::Instance().medKitPrototype, nullptr);
+}
+
+// Two starts over the demo's data in one process: the second begins as the first did, whatever
+// the first's frames, drops and kills left.
+class RestartDemoTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo content is made by the build's demo_content and demo_location targets";
+        SetDataRoot(repository.string());  // the data folder puts its own root back at the end
+        ClearPathCache();
+    }
+
+    struct State {
+        std::map<std::string, int> textures;
+        std::vector<std::string> savedItems;
+        int frameTimerResetRequest = 0;
+        int frameCounter = 0;
+        int lastUniqueId = 0;
+        int scaledExperience = 0, previousExperience = 0;
+        int randomCursor = 0, nextCrtRand = 0;
+    };
+
+    static State Now() {
+        return {TextureCounts(),
+                SavedItemRecords(),
+                gameSession.frameTimerResetRequest,
+                frameCounter,
+                DynamicObject::lastUniqueId,
+                levelScaling.scaledExperience,
+                levelScaling.previousExperience,
+                randomTable.cursor,
+                CrtRand()};
+    }
+
+    void PlayFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            Advance(0.05);
+            FrameTick();
+            FrameRender(true);
+        }
+    }
+};
+
+TEST_F(RestartDemoTest, TheSecondStartBeginsAsTheFirstDid) {
+    Start();
+    const State first = Now();
+    ASSERT_FALSE(first.textures.empty());
+    // What a played game leaves: frames, a drop of the bow, a kill.
+    PlayFrames(5);
+    ItemBaseRecord* bow = ItemGenerator::FindBaseRecord("bow.weapon");
+    ASSERT_NE(bow, nullptr);
+    ++bow->generatedCount;
+    levelScaling.previousExperience += 60;
+    ShutdownApplication();
+    EXPECT_TRUE(textureManager.registry.count == 0) << "textures outlive the shutdown";
+
+    shellClock = 100.0;  // the random table is read at the same time of the clock
+    Start();
+    const State second = Now();
+    EXPECT_EQ(second.textures, first.textures);
+    EXPECT_EQ(second.savedItems, first.savedItems);
+    EXPECT_EQ(second.frameTimerResetRequest, first.frameTimerResetRequest);
+    EXPECT_EQ(second.frameCounter, first.frameCounter);
+    EXPECT_EQ(second.lastUniqueId, first.lastUniqueId);
+    EXPECT_EQ(second.scaledExperience, first.scaledExperience);
+    EXPECT_EQ(second.previousExperience, first.previousExperience);
+    EXPECT_EQ(second.randomCursor, first.randomCursor);
+    EXPECT_EQ(second.nextCrtRand, first.nextCrtRand) << "the configuration drew from the earlier run's random table";
 }
 
 }  // namespace restart_test

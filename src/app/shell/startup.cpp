@@ -22,6 +22,7 @@
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "characters/hero_tag.h"
+#include "characters/level_scaling.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
@@ -141,6 +142,14 @@ bool VsyncFromSettings() {
     return value != 0;
 }
 
+// What an earlier start in the same process left behind that the game reads before setting it:
+// without this a second start would run and save differently from the first.
+void ForgetEarlierRun() {
+    gameSession.frameTimerResetRequest = 1;  // the earlier run's first frame cleared it
+    DynamicObject::lastUniqueId = 0;
+    levelScaling.Reset();  // the earlier game's kills would scale the new one's enemies
+}
+
 }  // namespace
 
 void InitApplication(SDL_Window* window, bool fullScreen) {
@@ -152,6 +161,12 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     programVersion[2] = static_cast<uint8_t>(version.Minor());
     programVersion[3] = static_cast<uint8_t>(version.Major());
     cursorName = "normal";
+    // An earlier start in the same process left its frame counts behind.
+    frameCounter = 0;
+    presentParity = 0;
+    realFrameTime = 0.0;
+    gameSpeed = 1.0;
+    fpsCounter = FpsCounter();
     ResetFrameTimer();
     fileSystem.ReadCdPath();
     LogSystemInformation();
@@ -226,6 +241,7 @@ void StartGameServices() {
     RegisterMagicKinds();
     RegisterActorMessages();
     BuildHitHandlerTables();
+    ForgetEarlierRun();
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");
@@ -306,4 +322,7 @@ void StopGameServices() {
     pathBuffers[2] = nullptr;
     DestroySoundManager();
     localStrings.Clear();
+    // Loaded after the configuration: left in place, the next start's configuration would draw
+    // from this run's table instead of the C runtime's sequence.
+    randomTable.Clear();
 }
