@@ -16,6 +16,7 @@
 #include "characters/level_scaling.h"
 #include "foundation/random.h"
 #include "foundation/texture_ref.h"
+#include "fx/light_effect.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"
@@ -95,6 +96,8 @@ protected:
         int lastUniqueId = 0;
         int scaledExperience = 0, previousExperience = 0;
         int randomCursor = 0, nextCrtRand = 0;
+        bool lightSwingGrowing = true;
+        float lightSwingSpeed = 0.0f, lightCycleSpeed = 0.0f;
     };
 
     static State Now() {
@@ -106,7 +109,10 @@ protected:
                 levelScaling.scaledExperience,
                 levelScaling.previousExperience,
                 randomTable.cursor,
-                CrtRand()};
+                CrtRand(),
+                LightEffect::swingGrowing,
+                LightEffect::swingSpeed,
+                LightEffect::cycleSpeed};
     }
 
     void PlayFrames(int count) {
@@ -122,12 +128,15 @@ TEST_F(RestartDemoTest, TheSecondStartBeginsAsTheFirstDid) {
     Start();
     const State first = Now();
     ASSERT_FALSE(first.textures.empty());
-    // What a played game leaves: frames, a drop of the bow, a kill.
+    // What a played game leaves: frames, a drop of the bow, a kill, the lights' flicker at the top
+    // of a swing.
     PlayFrames(5);
     ItemBaseRecord* bow = ItemGenerator::FindBaseRecord("bow.weapon");
     ASSERT_NE(bow, nullptr);
     ++bow->generatedCount;
     levelScaling.previousExperience += 60;
+    LightEffect::swingGrowing = false;
+    LightEffect::swingSpeed = LightEffect::cycleSpeed = 0.5f;
     ShutdownApplication();
     EXPECT_TRUE(textureManager.registry.count == 0) << "textures outlive the shutdown";
 
@@ -143,6 +152,9 @@ TEST_F(RestartDemoTest, TheSecondStartBeginsAsTheFirstDid) {
     EXPECT_EQ(second.previousExperience, first.previousExperience);
     EXPECT_EQ(second.randomCursor, first.randomCursor);
     EXPECT_EQ(second.nextCrtRand, first.nextCrtRand) << "the configuration drew from the earlier run's random table";
+    EXPECT_EQ(second.lightSwingGrowing, first.lightSwingGrowing);
+    EXPECT_EQ(second.lightSwingSpeed, first.lightSwingSpeed);
+    EXPECT_EQ(second.lightCycleSpeed, first.lightCycleSpeed);
 }
 
 }  // namespace restart_test

@@ -42,6 +42,7 @@
 #include "foundation/random.h"
 #include "foundation/system_info.h"
 #include "fx/effect_library.h"
+#include "fx/light_effect.h"
 #include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
@@ -148,6 +149,10 @@ void ForgetEarlierRun() {
     gameSession.frameTimerResetRequest = 1;  // the earlier run's first frame cleared it
     DynamicObject::lastUniqueId = 0;
     levelScaling.Reset();  // the earlier game's kills would scale the new one's enemies
+    // The flicker every light effect shares.
+    LightEffect::cycleSpeed = 1.0f;
+    LightEffect::swingSpeed = 1.0f;
+    LightEffect::swingGrowing = true;
 }
 
 }  // namespace
