@@ -20,6 +20,7 @@
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"
+#include "world/sky/weather.h"
 
 namespace {
 namespace restart_test {
@@ -98,6 +99,7 @@ protected:
         int randomCursor = 0, nextCrtRand = 0;
         bool lightSwingGrowing = true;
         float lightSwingSpeed = 0.0f, lightCycleSpeed = 0.0f;
+        float thunderTimer = 0.0f, flashTimer = 0.0f;
     };
 
     static State Now() {
@@ -112,7 +114,9 @@ protected:
                 CrtRand(),
                 LightEffect::swingGrowing,
                 LightEffect::swingSpeed,
-                LightEffect::cycleSpeed};
+                LightEffect::cycleSpeed,
+                ::thunderTimer,
+                ::flashTimer};
     }
 
     void PlayFrames(int count) {
@@ -129,7 +133,7 @@ TEST_F(RestartDemoTest, TheSecondStartBeginsAsTheFirstDid) {
     const State first = Now();
     ASSERT_FALSE(first.textures.empty());
     // What a played game leaves: frames, a drop of the bow, a kill, the lights' flicker at the top
-    // of a swing.
+    // of a swing, a storm's lightning half-way.
     PlayFrames(5);
     ItemBaseRecord* bow = ItemGenerator::FindBaseRecord("bow.weapon");
     ASSERT_NE(bow, nullptr);
@@ -137,6 +141,8 @@ TEST_F(RestartDemoTest, TheSecondStartBeginsAsTheFirstDid) {
     levelScaling.previousExperience += 60;
     LightEffect::swingGrowing = false;
     LightEffect::swingSpeed = LightEffect::cycleSpeed = 0.5f;
+    ::thunderTimer = -1.0f;
+    ::flashTimer = 0.3f;
     ShutdownApplication();
     EXPECT_TRUE(textureManager.registry.count == 0) << "textures outlive the shutdown";
 
@@ -155,6 +161,8 @@ TEST_F(RestartDemoTest, TheSecondStartBeginsAsTheFirstDid) {
     EXPECT_EQ(second.lightSwingGrowing, first.lightSwingGrowing);
     EXPECT_EQ(second.lightSwingSpeed, first.lightSwingSpeed);
     EXPECT_EQ(second.lightCycleSpeed, first.lightCycleSpeed);
+    EXPECT_EQ(second.thunderTimer, first.thunderTimer);
+    EXPECT_EQ(second.flashTimer, first.flashTimer);
 }
 
 }  // namespace restart_test

@@ -69,6 +69,7 @@
 #include "sound/sound_manager.h"
 #include "world/editor/property_window_config.h"
 #include "world/location/quad_index.h"
+#include "world/sky/weather.h"
 
 uint8_t programVersion[4] = {};
 std::string cursorName;
@@ -153,6 +154,10 @@ void ForgetEarlierRun() {
     LightEffect::cycleSpeed = 1.0f;
     LightEffect::swingSpeed = 1.0f;
     LightEffect::swingGrowing = true;
+    // The lightning every location's weather shares: a storm's countdown would go on where it stopped.
+    thunderTimer = 1.0f;
+    flashTimer = 0.0f;
+    lightningLight = Light{};
 }
 
 }  // namespace
