@@ -357,4 +357,8 @@ void GameSession::FreeConfig() {
     headSpeaksDir.clear();
     SetHeadSpeaksDir(nullptr);
     FreeItemPriceRules();
+    // The "items" list built the generator's tree and its gold and kit prototypes, whose item cells
+    // hold GUI pictures: they go with the configuration, before the textures can, and the next read
+    // starts from an empty generator.
+    ItemGenerator::Clear();
 }

@@ -2,7 +2,9 @@
 // The item generator: the one process-wide tree of every kind of item the game can create at random.
 // Group rows of the base item table are plain ItemTableNodes, base records derive from it and so does
 // the generator itself (the root). It also keeps the gold, med kit and mana kit prototypes that drops
-// clone, and how many items of each record the drops made (saved with the game).
+// clone, and how many items of each record the drops made (saved with the game). All of it is read
+// with the configuration and cleared with it (GameSession::FreeConfig): the prototypes' item cells
+// hold GUI pictures, whose textures must not outlive the start that loaded them.
 
 #include <cstdint>
 #include <memory>

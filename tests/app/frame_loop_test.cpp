@@ -99,6 +99,7 @@ TEST_F(FrameTest, FrameTimeIsTheMeanOfTheLastThreeClampedSteps) {
 }
 
 TEST_F(FrameTest, NoFrameIsDrawnBeforeTheFirstTick) {
+    gameSession.frameTimerResetRequest = 0;  // the ticks count from the start, not from the first frame
     const int presentsAtStart = TraceCount("present");
     Turn(0.02);
     Turn(0.02);
@@ -321,6 +322,7 @@ TEST_F(FrameTest, TheReflectionTextureIsKeptFromFrameToFrame) {
 // The rewind key struck during a cut-scene reaches the GUI as a left click: down on even ticks, up
 // on odd ones; with a dialogue choice open nothing is made up.
 TEST_F(FrameTest, RewindKeyClicksThroughACutscene) {
+    gameSession.frameTimerResetRequest = 0;  // the ticks count from the start, not from the first frame
     cutsceneActive = 1;
     rewindCutsceneKey = 14;  // esc
     mouse.liveButtons = 0;

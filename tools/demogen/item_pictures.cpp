@@ -1,6 +1,7 @@
-// demogen_items ITEMS.tga: the pictures of the demo inventory's two test items on one 128 x 128
-// 32-bit sheet: a sword standing upright in the left half (64 x 128, two cells of the inventory
-// grid) and a round red potion in the top-right quarter (64 x 64, one cell). Transparent ground.
+// demogen_items ITEMS.tga: the pictures of the demo's items on one 128 x 128 32-bit sheet: a sword
+// standing upright in the left half (64 x 128, two cells of the inventory grid), a round red potion
+// (the med kit) in the top-right quarter and a blue one (the mana kit) in the bottom-right quarter
+// (64 x 64, one cell each). Transparent ground.
 
 #include <cmath>
 #include <cstdint>
@@ -30,8 +31,8 @@ uint32_t SwordPixel(int x, int y) {
     return 0;
 }
 
-// The potion in a 64 x 64 cell: a round flask of red liquid with a neck and a cork.
-uint32_t PotionPixel(int x, int y) {
+// The potion in a 64 x 64 cell: a round flask of red (or, for mana, blue) liquid with a neck and a cork.
+uint32_t PotionPixel(int x, int y, bool mana) {
     const float cx = static_cast<float>(x) + 0.5f - 32.0f;
     const float cy = static_cast<float>(y) + 0.5f - 38.0f;
     const float r = std::sqrt(cx * cx + cy * cy);
@@ -40,9 +41,9 @@ uint32_t PotionPixel(int x, int y) {
         if (cy < -6.0f) return 0x60C8E0F0u;  // the empty glass above the liquid
         // A highlight on the upper left of the liquid.
         const float shine = std::fmax(0.0f, 1.0f - std::hypot(cx + 7.0f, cy + 1.0f) / 5.0f);
-        const auto red = static_cast<uint32_t>(170.0f + 80.0f * shine);
+        const auto main = static_cast<uint32_t>(170.0f + 80.0f * shine);
         const auto other = static_cast<uint32_t>(30.0f + 200.0f * shine);
-        return 0xFF000000u | red << 16 | other << 8 | other;
+        return mana ? 0xFF000000u | other << 16 | other << 8 | main : 0xFF000000u | main << 16 | other << 8 | other;
     }
     const int dx = std::abs(x - 32);
     if (y >= 12 && y < 20 && dx <= 5) return dx == 5 ? 0xFF202830u : 0x60C8E0F0u;
@@ -52,8 +53,7 @@ uint32_t PotionPixel(int x, int y) {
 
 uint32_t SheetPixel(int x, int y) {
     if (x < 64) return SwordPixel(x, y);
-    if (y < 64) return PotionPixel(x - 64, y);
-    return 0;
+    return PotionPixel(x - 64, y % 64, y >= 64);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "characters/hero_tag.h"
+#include "characters/level_scaling.h"
 #include "characters/dynamic_object.h"
 #include "events/behaviour/action_registry.h"
 #include "events/camera/camera_marker.h"
@@ -41,13 +42,13 @@
 #include "foundation/random.h"
 #include "foundation/system_info.h"
 #include "fx/effect_library.h"
+#include "fx/light_effect.h"
 #include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"
 #include "screens/screen_classes.h"
 #include "items/item.h"
-#include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_tree.h"
 #include "level/building.h"
@@ -68,6 +69,7 @@
 #include "sound/sound_manager.h"
 #include "world/editor/property_window_config.h"
 #include "world/location/quad_index.h"
+#include "world/sky/weather.h"
 
 uint8_t programVersion[4] = {};
 std::string cursorName;
@@ -142,6 +144,22 @@ bool VsyncFromSettings() {
     return value != 0;
 }
 
+// What an earlier start in the same process left behind that the game reads before setting it:
+// without this a second start would run and save differently from the first.
+void ForgetEarlierRun() {
+    gameSession.frameTimerResetRequest = 1;  // the earlier run's first frame cleared it
+    DynamicObject::lastUniqueId = 0;
+    levelScaling.Reset();  // the earlier game's kills would scale the new one's enemies
+    // The flicker every light effect shares.
+    LightEffect::cycleSpeed = 1.0f;
+    LightEffect::swingSpeed = 1.0f;
+    LightEffect::swingGrowing = true;
+    // The lightning every location's weather shares: a storm's countdown would go on where it stopped.
+    thunderTimer = 1.0f;
+    flashTimer = 0.0f;
+    lightningLight = Light{};
+}
+
 }  // namespace
 
 void InitApplication(SDL_Window* window, bool fullScreen) {
@@ -153,6 +171,12 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     programVersion[2] = static_cast<uint8_t>(version.Minor());
     programVersion[3] = static_cast<uint8_t>(version.Major());
     cursorName = "normal";
+    // An earlier start in the same process left its frame counts behind.
+    frameCounter = 0;
+    presentParity = 0;
+    realFrameTime = 0.0;
+    gameSpeed = 1.0;
+    fpsCounter = FpsCounter();
     ResetFrameTimer();
     fileSystem.ReadCdPath();
     LogSystemInformation();
@@ -227,6 +251,7 @@ void StartGameServices() {
     RegisterMagicKinds();
     RegisterActorMessages();
     BuildHitHandlerTables();
+    ForgetEarlierRun();
     gameSession.Init();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");
@@ -277,8 +302,7 @@ void StopGameServices() {
     if (currentMovie) currentMovie->Close();
     FreeCameraMarkerModel();
     guiManager.DestroyMenu();
-    gameSession.Shutdown();
-    ItemGenerator::Destroy();
+    gameSession.Shutdown();  // the item generator goes with the configuration
     QuadTree::FreeNodePool();
     PrototypeCache::ClearAll();
     ClearStunEffects();
@@ -308,4 +332,7 @@ void StopGameServices() {
     pathBuffers[2] = nullptr;
     DestroySoundManager();
     localStrings.Clear();
+    // Loaded after the configuration: left in place, the next start's configuration would draw
+    // from this run's table instead of the C runtime's sequence.
+    randomTable.Clear();
 }
