@@ -2,15 +2,17 @@
 // render backend with a manual clock (the sound on the driver the environment names, the dummy one
 // in the tests), fed keys through the window procedure as the window layer would, one fixed frame
 // step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
-// location, casts the fireball, takes the portal to the ridge and back, saves with F5, loads that
-// save and writes it again, and ends with F8. Two runs, each in a process of its own, must draw the
-// same calls and write the same save bytes.
+// location, walks up the road, picks up the gold and the ring lying by it, opens the smith's shop
+// through his talk, kills the nearest enemy, casts the fireball, takes the portal to the ridge and
+// back, saves with F5, loads that save and writes it again, and ends with F8. Two runs, each in a
+// process of its own, must draw the same calls and write the same save bytes.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -29,15 +31,23 @@
 #include "app/shell/startup.h"
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
+#include "characters/object_side.h"
 #include "events/active_box.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
+#include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
+#include "items/item.h"
+#include "screens/windows/game_lists.h"
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
@@ -131,6 +141,8 @@ public:
         SetTimeSource(ManualClock);
         displayWidth = 640;
         displayHeight = 480;
+        // The program's entry fills the square root and angle tables before start-up.
+        InitMathTables();
         InitApplication(nullptr, false);
         started_ = true;
         Hash();
@@ -216,6 +228,42 @@ ActiveBox* Box(const char* name) {
 
 std::string LocationName() { return Here() && Here()->baseName ? Here()->baseName : ""; }
 
+float GroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The first object of that definition name ("gold", "ring", ...) in the current location.
+DynamicObject* Named(const char* definition) {
+    if (!Here() || !Here()->dynamicObjects) return nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->definitionName == definition) return object;
+    return nullptr;
+}
+
+// The state every step checks: the hero alive, still in the demo, with the gold it should have.
+void ExpectStep(Actor* hero, int gold, const char* step) {
+    EXPECT_FALSE(hero->IsDead()) << "the hero died " << step;
+    EXPECT_EQ(LocationName(), "demo") << step;
+    EXPECT_EQ(hero->gold, gold) << step;
+}
+
+// The living enemy nearest to the hero. The guardian at its side counts as hostile too to a hero
+// without an AI of its own, so the enemies are picked by their side.
+Actor* NearestEnemy(Actor* hero) {
+    Actor* nearest = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+        if (!nearest || hero->DistanceTo(actor) < hero->DistanceTo(nearest)) nearest = actor;
+    }
+    return nearest;
+}
+
+// A click on open ground: the walk the mouse control orders, to the navigation cell at the point.
+void OrderWalk(Actor* hero, const Vec3& point) {
+    NavigationMap& map = *Here()->navigationMap;
+    ASSERT_TRUE(map.NearestQuad(point, 5, nullptr, 0)) << "no walkable cell near the point";
+    hero->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+}
+
 class DemoPlaythroughTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -270,6 +318,78 @@ protected:
         Actor* hero = HeroActor();
         ASSERT_NE(hero, nullptr);
 
+        // A walk up the road towards the things lying by it.
+        const Vec3 entry = hero->position;
+        const Vec3 walkGoal = {entry.x - 10.0f, entry.y, entry.z + 30.0f};
+        OrderWalk(hero, walkGoal);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(run.FramesUntil([&] { return GroundDistance(hero->position, walkGoal) < 10.0f; }, 150))
+            << "the hero did not walk to the point";
+        ExpectStep(hero, 0, "after the walk");
+
+        // The gold by the road, picked up with a click on it: the hero walks over and puts it in the
+        // purse.
+        auto* gold = dynamic_cast<Item*>(Named("gold"));
+        ASSERT_NE(gold, nullptr) << "no gold lies by the road";
+        hero->PickUp(gold);
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->gold > 0; }, 300)) << "the gold did not reach the purse";
+        const int purse = hero->gold;
+        ExpectStep(hero, purse, "after picking up the gold");
+
+        // The ring beyond it goes into the inventory.
+        auto* ring = dynamic_cast<Item*>(Named("ring"));
+        ASSERT_NE(ring, nullptr) << "no ring lies by the road";
+        hero->PickUp(ring);
+        EXPECT_TRUE(run.FramesUntil([&] { return ring->owner == hero; }, 300)) << "the ring is not in the inventory";
+        ExpectStep(hero, purse, "after picking up the ring");
+
+        // The smith: a click on him walks the hero over and opens his talk.
+        auto* smith = AsActor(Named("trader"));
+        ASSERT_NE(smith, nullptr) << "no smith by the road";
+        hero->Accost(smith);
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("actor_list") != nullptr; }, 150))
+            << "the smith did not open his talk";
+
+        // His topic list offers the trade; choosing it (the row's click) opens his shop beside the
+        // hero's inventory.
+        GUIWindow* talk = guiManager.FindVisibleWindow("actor_list");
+        auto* topics = dynamic_cast<ActorTopicList*>(talk->FindWidget("list", 0));
+        ASSERT_NE(topics, nullptr) << "the talk has no topic list";
+        int tradeRow = -1;
+        for (int32_t row = 0; row < topics->Count(); ++row)
+            if (topics->ItemAt(row) && topics->ItemAt(row)->topic == 2) tradeRow = row;
+        ASSERT_GE(tradeRow, 0) << "the smith offers no trade";
+        topics->OnItemActivated(tradeRow);
+        GUIShop* shop = smith->shop;
+        ASSERT_NE(shop, nullptr);
+        ASSERT_TRUE(run.FramesUntil([&] { return shop->visible && shop->customer == hero; }, 30)) << "the shop did not open";
+        EXPECT_TRUE(hero->equipment && hero->equipment->visible) << "the hero's inventory did not open beside the shop";
+        ExpectStep(hero, purse, "at the smith's shop");
+
+        // Closing the shop lets the customer go.
+        guiManager.ShowWindow(shop, false, 0, true);
+        run.Frames(10);
+        EXPECT_EQ(shop->customer, nullptr);
+
+        // The nearest enemy is fought until it dies, with a click on it whenever the hero stands
+        // idle: the mouse held down would go on swinging by itself. The goblin walks its round while
+        // it is fought, and once the opening scene is over the brawler and the archer come for the
+        // hero too: their blows (some 30 hit points each) kill the first-level hero within about 250
+        // frames, before the goblin falls. The console cheat "nodamage 0" keeps the hero and the
+        // guardian alive from here on, so that the rest of the road can be played.
+        gameSession.RunCheat("nodamage 0");
+        Actor* enemy = NearestEnemy(hero);
+        ASSERT_NE(enemy, nullptr) << "no enemy in the demo location";
+        const bool killed = run.FramesUntil(
+            [&] {
+                if (enemy->IsDead() || hero->IsDead()) return true;
+                if (hero->actionState & Actor::kActionIdle) hero->Attack(enemy, false, false);
+                return false;
+            },
+            900);
+        EXPECT_TRUE(killed && enemy->IsDead()) << "the " << enemy->definitionName << " outlived the fight";
+        ExpectStep(hero, purse, "after the fight");
+
         // Velt's fireball, cast at a point up the road, costs mana.
         ASSERT_GT(hero->spellBook.count, 0) << "Velt knows no spell";
         const float manaBefore = hero->mana;
@@ -292,7 +412,8 @@ protected:
         hero = HeroActor();
         ASSERT_NE(hero, nullptr);
         run.Frames(60);
-        EXPECT_FALSE(hero->IsDead());
+        ExpectStep(hero, purse, "after the portal and back");
+        EXPECT_EQ(ring->owner, hero) << "the ring was lost on the way";
 
         // F5 saves quickly into the player's folder.
         run.Strike("f5");
