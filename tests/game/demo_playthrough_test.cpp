@@ -228,6 +228,13 @@ ActiveBox* Box(const char* name) {
 
 std::string LocationName() { return Here() && Here()->baseName ? Here()->baseName : ""; }
 
+// Whether the location is the named one; else an idle hero is sent to the box (again), as a click on it does.
+bool UseUntilThere(Actor* hero, ActiveBox* box, const char* location) {
+    if (LocationName() == location) return true;
+    if (hero->actionState & Actor::kActionIdle) hero->UseActiveBox(box);
+    return false;
+}
+
 float GroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The first object of that definition name ("gold", "ring", ...) in the current location.
@@ -400,15 +407,16 @@ protected:
         // The portal leads to the ridge, and the ridge's entry back.
         ActiveBox* portal = Box("portal");
         ASSERT_NE(portal, nullptr);
-        hero->UseActiveBox(portal);
-        ASSERT_TRUE(run.FramesUntil([] { return LocationName() == "ridge"; }, 900)) << "the portal did not lead to the ridge";
+        // The shaman's thunder can stop the hero on its way; like a player, the test sends it on again.
+        ASSERT_TRUE(run.FramesUntil([&] { return UseUntilThere(hero, portal, "ridge"); }, 900))
+            << "the portal did not lead to the ridge";
         hero = HeroActor();
         ASSERT_NE(hero, nullptr);
         run.Frames(60);  // the hero fades in
         ActiveBox* back = Box("ridge_entry");
         ASSERT_NE(back, nullptr);
-        hero->UseActiveBox(back);
-        ASSERT_TRUE(run.FramesUntil([] { return LocationName() == "demo"; }, 900)) << "the ridge's entry did not lead back";
+        ASSERT_TRUE(run.FramesUntil([&] { return UseUntilThere(hero, back, "demo"); }, 900))
+            << "the ridge's entry did not lead back";
         hero = HeroActor();
         ASSERT_NE(hero, nullptr);
         run.Frames(60);
