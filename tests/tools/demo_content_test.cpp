@@ -100,20 +100,20 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
         {"VELT",
          "veltor",
          {"data\\magic\\spell_fireball.spell", "data\\magic\\spell_multishot.spell"},
-         {},
+         {"data\\items\\medkit.item"},
          {"STRONG_HIT", "STAMINA", "DODGE", "GIFT"}},
         {"MIRE",
          "mirel",
          {"data\\magic\\spell_thunder.spell", "data\\magic\\spell_flash.spell", "data\\magic\\spell_iceflash.spell",
           "data\\magic\\spell_firewall.spell", "data\\magic\\spell_heal.spell", "data\\magic\\spell_manashield.spell",
           "data\\magic\\spell_demon.spell"},
-         {"data\\items\\ring.item"},
+         {"data\\items\\ring.item", "data\\items\\manakit.item"},
          {"MANA_REGENERATION", "ENERGY_CONCENTRATION", "RESIST_MAGIC", "GIFT"}},
         {"KESH",
          "kesh",
          {"data\\magic\\spell_call.spell", "data\\magic\\spell_earthcrack.spell", "data\\magic\\spell_icering.spell",
           "data\\magic\\spell_teleport.spell"},
-         {"data\\items\\weapons\\bow.weapon"},
+         {"data\\items\\weapons\\bow.weapon", "data\\items\\medkit.item"},
          {"PUNCTURE", "SPEED", "CAMOUFLAGE", "DODGE"}},
     };
     // Each earlier hero stays, as the hero of the location behind the menu stays while the player
@@ -205,10 +205,12 @@ TEST_F(DemoContentTest, TheBrawlerDropsASwordWithGeneratedProperties) {
 }
 
 // The guardian stands in the demo location beside the entry, takes the nearest hero for its commander
-// and goes for the enemies.
-TEST_F(DemoContentTest, TheGuardianFollowsTheHero) {
+// and goes for the enemies; the kits have a picture for the equipment grid, so a hero can carry them,
+// and one lies in the grass.
+TEST_F(DemoContentTest, TheGuardianFollowsTheHeroAndTheKitsCanBeCarried) {
     const std::string list = ReadWholeFile(std::filesystem::path(root) / "data" / "levels" / "demo" / "demo.dyn");
     EXPECT_NE(list.find("(obj \"data\\actors\\guardian.helper\""), std::string::npos);
+    EXPECT_NE(list.find("(obj \"data\\items\\medkit.item\""), std::string::npos);
     std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName("data\\actors\\guardian.helper", 0, nullptr));
     Actor* guardian = AsActor(object.get());
     ASSERT_NE(guardian, nullptr);
@@ -217,6 +219,13 @@ TEST_F(DemoContentTest, TheGuardianFollowsTheHero) {
     EXPECT_GT(guardian->aiController->commanderDistance, 0.0f);
     EXPECT_NE(guardian->aiController->enemySides & ObjectSideFromName("ENEMY0"), 0u);
     EXPECT_EQ(guardian->aiController->enemySides & ObjectSideFromName("HERO"), 0u) << "it never turns on the hero";
+    for (const char* path : {"data\\items\\medkit.item", "data\\items\\manakit.item"}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<DynamicObject> kit(DynamicObjectManager::CreateByName(path, 0, nullptr));
+        auto* item = dynamic_cast<Item*>(kit.get());
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->guiObject, nullptr);
+    }
 }
 
 }  // namespace

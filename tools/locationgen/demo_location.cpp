@@ -421,8 +421,17 @@ bool PlaceGroundItems(Location& location, std::string& error) {
     return true;
 }
 
-// The guardian beside the entry, who follows the hero (its commander) and goes for the enemies it hears.
-bool PlaceGuardian(Location& location, std::string& error) {
+// A med kit in the grass between the goblin and the road, and the guardian beside the entry, who follows
+// the hero (its commander) and goes for the enemies it hears.
+bool PlaceKitAndGuardian(Location& location, std::string& error) {
+    static const char kKit[] = "data\\items\\medkit.item";
+    DynamicObject* kit = location.dynamicObjects->CreateAndAdd(kKit, true);
+    if (!kit) {
+        error = std::string(kKit) + " cannot be read";
+        return false;
+    }
+    const float kitX = kEntryX - 5.0f, kitZ = kEntryZ + 105.0f;
+    kit->PlaceAt(nullptr, nullptr, Vec3{kitX, location.TerrainHeightAt(kitX, kitZ), kitZ});
     static const char kGuardian[] = "data\\actors\\guardian.helper";
     DynamicObject* guardian = DynamicObjectManager::CreateByName(kGuardian, 0, nullptr);
     if (!guardian) {
@@ -546,7 +555,7 @@ bool BuildDemoLocation(Location& location, std::string& error) {
     // Things laid on the ground come after the walk network, which places them where they are meant to lie.
     location.RebuildPaths();
     if (!PlaceGroundItems(location, error)) return false;
-    if (!PlaceGuardian(location, error)) return false;
+    if (!PlaceKitAndGuardian(location, error)) return false;
     // The shore on the lake's east side, where the road's travellers come down to the water.
     return AddDemoEvents(location, kLakeX + kLakeRadius + 40.0f, kWaterLevel, kLakeZ, error);
 }
