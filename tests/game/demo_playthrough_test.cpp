@@ -381,10 +381,7 @@ protected:
         // The nearest enemy is fought until it dies, with a click on it whenever the hero stands
         // idle: the mouse held down would go on swinging by itself. The goblin walks its round while
         // it is fought, and once the opening scene is over the brawler and the archer come for the
-        // hero too: their blows (some 30 hit points each) kill the first-level hero within about 250
-        // frames, before the goblin falls. The console cheat "nodamage 0" keeps the hero and the
-        // guardian alive from here on, so that the rest of the road can be played.
-        gameSession.RunCheat("nodamage 0");
+        // hero too: the first-level hero, with the guardian beside it, fells the goblin and lives.
         Actor* enemy = NearestEnemy(hero);
         ASSERT_NE(enemy, nullptr) << "no enemy in the demo location";
         const bool killed = run.FramesUntil(

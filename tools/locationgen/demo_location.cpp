@@ -482,13 +482,14 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         return false;
     }
     // The three demo fighters beyond the goblin: the brawler hears the hero at the entry, the archer
-    // and the caster further up the road notice it only as it comes near.
+    // further up the road notices it only as it comes near. The caster stands out of hearing of the
+    // fight at the goblin: a first-level hero meets its thunder on its own, not on top of that fight.
     static const struct {
         const char* path;
         float dx, dz;
     } kFighters[] = {{"data\\actors\\brawler.actor", -110.0f, 120.0f},
                      {"data\\actors\\archer.actor", -30.0f, 150.0f},
-                     {"data\\actors\\shaman.actor", -20.0f, 300.0f}};
+                     {"data\\actors\\shaman.actor", -20.0f, 420.0f}};
     for (const auto& place : kFighters) {
         DynamicObject* fighter = DynamicObjectManager::CreateByName(place.path, 0, nullptr);
         if (!fighter) {
