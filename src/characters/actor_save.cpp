@@ -105,6 +105,20 @@ Item* CreateSavedItem(Chunk* list) {
     return item;
 }
 
+// The natural weapon a saved "wpn" id names when no equipped item carries it. Natural weapons come
+// with the actor's definition, not from the save, so their ids are new: the one that already
+// carries the id, else the selected one (else the first) takes the saved id as its own.
+Item* WieldedNaturalWeapon(Actor& actor, int32_t savedId) {
+    for (Item* weapon : actor.naturalWeapons)
+        if (weapon && weapon->savedUniqueId == savedId) return weapon;
+    Item* weapon = actor.selectedNaturalWeapon;
+    if (!weapon || actor.NaturalWeaponIndex(weapon) < 0) weapon = actor.NaturalWeapon(0);
+    if (!weapon) return nullptr;
+    weapon->savedUniqueId = savedId;
+    actor.selectedNaturalWeapon = weapon;
+    return weapon;
+}
+
 }  // namespace
 
 // --- Save ---
@@ -167,7 +181,7 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (selectedNaturalWeapon && wieldedSlot >= 0) writer.AddInt("wpnS", wieldedSlot);
     if (wieldedWeapon)
         writer.AddInt("wpn", wieldedSlot >= 0 ? static_cast<int32_t>(kHandSlotBase + static_cast<uint32_t>(wieldedSlot))
-                                              : wieldedWeapon->uniqueId);
+                                              : wieldedWeapon->savedUniqueId);
     if (preferredWeaponTag != 0) writer.AddInt("wpc", static_cast<int32_t>(preferredWeaponTag));
     if (animationVariants[0] != 0) writer.AddInt("ai2", static_cast<int32_t>(animationVariants[0]));
     if (animationVariants[1] != 0) writer.AddInt("ai2F", static_cast<int32_t>(animationVariants[1]));
@@ -309,8 +323,17 @@ void Actor::LoadState(ChunkReader& reader) {
 
     aiController = nullptr;
     statsChanged = 0;
+    // "rot" is written only when the turn speed differs from the rotation speed.
+    turnSpeed = rotationSpeed;
 
+    Chunk* list = reader.List();
     DestructibleObject::LoadState(reader);
+    // "hpMB" is written only when the base maximum differs from the maximum: without it they are
+    // equal, not what the profile applied above rolled.
+    bool baseMaximumSaved = false;
+    for (ChunkReader scan(list); !scan.AtEnd() && !baseMaximumSaved; scan.Next())
+        baseMaximumSaved = scan.tag == MakeTag("hpMB");
+    if (!baseMaximumSaved) baseMaxHitPoints = maxHitPoints;
 }
 
 bool Actor::LoadStateChunk(ChunkReader& reader) {
@@ -374,7 +397,7 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
         Item* weapon = nullptr;
         if (value < kHandSlotBase) {
             const int32_t at = ItemListFind(equippedItems, static_cast<int32_t>(value), true);
-            weapon = at >= 0 ? equippedItems[at] : nullptr;
+            weapon = at >= 0 ? equippedItems[at] : WieldedNaturalWeapon(*this, static_cast<int32_t>(value));
         } else if (ActiveHandSet() >= 0 && value - kHandSlotBase <= 1) {
             weapon = handSets[activeHandSet][value - kHandSlotBase];
             if (weapon) selectedNaturalWeapon = weapon;
