@@ -2,6 +2,7 @@
 // first, how each chunk is read back, the second pass that links objects by id once the whole location
 // exists, and the repairs after loading.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -601,7 +602,11 @@ bool Actor::LoadDeferredChunk(ChunkReader& reader) {
         if (slot < 0 || slot > 1) return true;
         for (fields.Next(); !fields.AtEnd(); fields.Next()) {
             if (fields.tag != MakeTag("id")) continue;
-            if (Actor* helper = AsActor(find(fields.IntAt(0, 0)))) {
+            Actor* helper = AsActor(find(fields.IntAt(0, 0)));
+            if (helper && helper != this) {
+                // As on reading: a later chunk for the slot replaces a helper kept off the map.
+                Actor* previous = helpers[slot];
+                if (previous && previous != helper && !previous->location && previous->master == this) delete previous;
                 helpers[slot] = helper;
                 helper->master = this;
             }
@@ -644,6 +649,10 @@ void Actor::AfterLoad() {
         }
     }
     SplitDialogues();
+    // A damaged save can link helpers in a ring: each actor of the chain is repaired once.
+    static std::vector<const Actor*> repairing;
+    repairing.push_back(this);
     for (Actor* helper : helpers)
-        if (helper) helper->AfterLoad();
+        if (helper && std::find(repairing.begin(), repairing.end(), helper) == repairing.end()) helper->AfterLoad();
+    repairing.pop_back();
 }

@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "characters/actor.h"
 #include "characters/destructible_fixture.h"
+#include "characters/hero_tag.h"
 #include "items/weapon.h"
 #include "level/area.h"
 #include "level/nav_fixture.h"
@@ -148,6 +150,41 @@ TEST_F(ActorSaveRoundTripTest, AnObjectOnTheWalkableGroundKeepsTheExactPointItWa
         EXPECT_EQ(ChunkBytes(second.get()) == ChunkBytes(first.get()), k.kept);
         object->walker = nullptr;
     }
+}
+
+// A damaged save: an actor named as its own helper, and two actors each other's helper.
+TEST_F(ActorSaveRoundTripTest, HelpersLinkedInARingAreRepairedOnce) {
+    auto place = [this]() {
+        auto* actor = new Actor;
+        actor->SetDefinitionPath("data\\actors\\imp.actor");
+        location.dynamicObjects->Add(actor, true);
+        return actor;
+    };
+    Actor* self = place();
+    self->helpers[0] = self;
+    ChunkTree selfSaved = destructible_test::Save(*self);
+    self->helpers[0] = nullptr;
+    LoadAndRepair(*self, selfSaved.get());
+    EXPECT_EQ(self->helpers[0], nullptr) << "no actor helps itself";
+
+    Actor* a = place();
+    Actor* b = place();
+    a->helpers[0] = b;
+    b->helpers[1] = a;
+    ChunkTree savedA = destructible_test::Save(*a);
+    ChunkTree savedB = destructible_test::Save(*b);
+    a->helpers[0] = b->helpers[1] = nullptr;
+    for (auto [actor, list] : {std::pair{a, savedA.get()}, std::pair{b, savedB.get()}}) {
+        ChunkReader reader(list);
+        reader.Next();
+        actor->LoadState(reader);
+    }
+    a->AfterLoad();  // returns: b's repair does not go back to a
+    b->AfterLoad();
+    EXPECT_EQ(a->helpers[0], b);
+    EXPECT_EQ(b->helpers[1], a);
+    a->helpers[0] = b->helpers[1] = nullptr;  // the location deletes both
+    a->master = b->master = nullptr;
 }
 
 }  // namespace
