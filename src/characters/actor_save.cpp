@@ -147,13 +147,8 @@ void Actor::SaveState(ChunkWriter& writer) {
         writer.EndList(false);
     }
     if (activeHandSet != 0) writer.AddChar("aHan", activeHandSet);
-    const auto inHandSlot = [this](const Item* item) {
-        for (const auto& set : handSets)
-            if (set[0] == item || set[1] == item) return true;
-        return false;
-    };
+    // Items in the hand sets too: nothing else keeps them, and "wpn" names their slot.
     for (Item* item : equippedItems) {
-        if (inHandSlot(item)) continue;
         writer.BeginList("iAtt", 0);
         item->SaveState(writer);
         writer.EndList(false);
@@ -400,8 +395,8 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
             const int32_t at = ItemListFind(equippedItems, static_cast<int32_t>(value), true);
             weapon = at >= 0 ? equippedItems[at] : WieldedNaturalWeapon(*this, static_cast<int32_t>(value));
         } else if (ActiveHandSet() >= 0 && value - kHandSlotBase <= 1) {
+            // Wielded only: the item in the hand is no natural weapon ("wpnS" restores the selection).
             weapon = handSets[activeHandSet][value - kHandSlotBase];
-            if (weapon) selectedNaturalWeapon = weapon;
         }
         wieldedWeapon = weapon;
         const Weapon* wielded = AsWeapon(weapon);

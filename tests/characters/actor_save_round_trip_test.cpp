@@ -187,4 +187,30 @@ TEST_F(ActorSaveRoundTripTest, HelpersLinkedInARingAreRepairedOnce) {
     a->master = b->master = nullptr;
 }
 
+TEST_F(ActorSaveRoundTripTest, AWeaponWieldedInAHandComesBackInThatHand) {
+    const auto sword = []() {
+        auto* weapon = new Weapon;
+        weapon->typeMask = kItemWeapon | kItemMelee;
+        weapon->hand = Actor::kCodeRight;
+        weapon->animCode = MakeTag("swrd", 4);
+        weapon->SetDefinitionPath("data\\items\\sword.item");
+        return weapon;
+    };
+    Actor saved;
+    saved.SetDefinitionPath("data\\actors\\imp.actor");
+    ASSERT_TRUE(saved.TakeItem(sword(), false));
+    ASSERT_NE(saved.handSets[0][1], nullptr);
+    ASSERT_EQ(saved.wieldedWeapon, saved.handSets[0][1]);
+    ChunkTree first = destructible_test::Save(saved);
+
+    Actor loaded;
+    loaded.SetDefinitionPath("data\\actors\\imp.actor");
+    LoadAndRepair(loaded, first.get());
+    ASSERT_EQ(loaded.equippedItems.count, 1);
+    EXPECT_EQ(loaded.handSets[0][1], loaded.equippedItems[0]);
+    EXPECT_EQ(loaded.wieldedWeapon, loaded.equippedItems[0]);
+    ChunkTree second = destructible_test::Save(loaded);
+    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
+}
+
 }  // namespace
