@@ -2,15 +2,17 @@
 // render backend with a manual clock (the sound on the driver the environment names, the dummy one
 // in the tests), fed keys through the window procedure as the window layer would, one fixed frame
 // step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
-// location, casts the fireball, takes the portal to the ridge and back, saves with F5, loads that
-// save and writes it again, and ends with F8. Two runs, each in a process of its own, must draw the
-// same calls and write the same save bytes.
+// location, walks up the road, picks up the gold and the ring lying by it, casts the fireball,
+// takes the portal to the ridge and back, saves with F5, loads that save and writes it again, and
+// ends with F8. Two runs, each in a process of its own, must draw the same calls and write the same
+// save bytes.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,12 +34,14 @@
 #include "events/active_box.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
 #include "foundation/keyboard.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
+#include "items/item.h"
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
@@ -216,6 +220,30 @@ ActiveBox* Box(const char* name) {
 
 std::string LocationName() { return Here() && Here()->baseName ? Here()->baseName : ""; }
 
+float GroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The first object of that definition name ("gold", "ring", ...) in the current location.
+DynamicObject* Named(const char* definition) {
+    if (!Here() || !Here()->dynamicObjects) return nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->definitionName == definition) return object;
+    return nullptr;
+}
+
+// The state every step checks: the hero alive, still in the demo, with the gold it should have.
+void ExpectStep(Actor* hero, int gold, const char* step) {
+    EXPECT_FALSE(hero->IsDead()) << "the hero died " << step;
+    EXPECT_EQ(LocationName(), "demo") << step;
+    EXPECT_EQ(hero->gold, gold) << step;
+}
+
+// A click on open ground: the walk the mouse control orders, to the navigation cell at the point.
+void OrderWalk(Actor* hero, const Vec3& point) {
+    NavigationMap& map = *Here()->navigationMap;
+    ASSERT_TRUE(map.NearestQuad(point, 5, nullptr, 0)) << "no walkable cell near the point";
+    hero->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+}
+
 class DemoPlaythroughTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -270,6 +298,31 @@ protected:
         Actor* hero = HeroActor();
         ASSERT_NE(hero, nullptr);
 
+        // A walk up the road towards the things lying by it.
+        const Vec3 entry = hero->position;
+        const Vec3 walkGoal = {entry.x - 10.0f, entry.y, entry.z + 30.0f};
+        OrderWalk(hero, walkGoal);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(run.FramesUntil([&] { return GroundDistance(hero->position, walkGoal) < 10.0f; }, 150))
+            << "the hero did not walk to the point";
+        ExpectStep(hero, 0, "after the walk");
+
+        // The gold by the road, picked up with a click on it: the hero walks over and puts it in the
+        // purse.
+        auto* gold = dynamic_cast<Item*>(Named("gold"));
+        ASSERT_NE(gold, nullptr) << "no gold lies by the road";
+        hero->PickUp(gold);
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->gold > 0; }, 300)) << "the gold did not reach the purse";
+        const int purse = hero->gold;
+        ExpectStep(hero, purse, "after picking up the gold");
+
+        // The ring beyond it goes into the inventory.
+        auto* ring = dynamic_cast<Item*>(Named("ring"));
+        ASSERT_NE(ring, nullptr) << "no ring lies by the road";
+        hero->PickUp(ring);
+        EXPECT_TRUE(run.FramesUntil([&] { return ring->owner == hero; }, 300)) << "the ring is not in the inventory";
+        ExpectStep(hero, purse, "after picking up the ring");
+
         // Velt's fireball, cast at a point up the road, costs mana.
         ASSERT_GT(hero->spellBook.count, 0) << "Velt knows no spell";
         const float manaBefore = hero->mana;
@@ -292,7 +345,8 @@ protected:
         hero = HeroActor();
         ASSERT_NE(hero, nullptr);
         run.Frames(60);
-        EXPECT_FALSE(hero->IsDead());
+        ExpectStep(hero, purse, "after the portal and back");
+        EXPECT_EQ(ring->owner, hero) << "the ring was lost on the way";
 
         // F5 saves quickly into the player's folder.
         run.Strike("f5");
