@@ -38,6 +38,7 @@
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
+#include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
@@ -135,6 +136,8 @@ public:
         SetTimeSource(ManualClock);
         displayWidth = 640;
         displayHeight = 480;
+        // The program's entry fills the square root and angle tables before start-up.
+        InitMathTables();
         InitApplication(nullptr, false);
         started_ = true;
         Hash();
