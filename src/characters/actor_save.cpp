@@ -629,11 +629,19 @@ void Actor::AfterLoad() {
     DestructibleObject::AfterLoad();
     RebuildMagicStacks();
     const float keptHitPoints = hitPoints, keptMaxHitPoints = maxHitPoints;
+    // The saved mana and stamina maxima stand too: recomputed from the items they can differ from
+    // what the game had (its level stats are brought up to date only when it updates them).
+    const float keptMana[3] = {mana, maxMana, baseMaxMana}, keptStamina[2] = {stamina, maxStamina};
     statsChanged = 1;
     RecomputeStats();
     RecomputeLevelStats();
     maxHitPoints = keptMaxHitPoints;
     hitPoints = keptHitPoints;
+    mana = keptMana[0];
+    maxMana = keptMana[1];
+    baseMaxMana = keptMana[2];
+    stamina = keptStamina[0];
+    maxStamina = keptStamina[1];
     if (actionState & kActionAttacking) {
         SkeletalModelInstance* instance = model ? model->instance : nullptr;
         ModelAnimation* animation = instance ? instance->currentAnimation : nullptr;

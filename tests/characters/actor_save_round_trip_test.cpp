@@ -11,6 +11,7 @@
 
 #include "characters/actor.h"
 #include "characters/destructible_fixture.h"
+#include "characters/hero.h"
 #include "characters/hero_tag.h"
 #include "items/weapon.h"
 #include "level/area.h"
@@ -209,6 +210,32 @@ TEST_F(ActorSaveRoundTripTest, AWeaponWieldedInAHandComesBackInThatHand) {
     ASSERT_EQ(loaded.equippedItems.count, 1);
     EXPECT_EQ(loaded.handSets[0][1], loaded.equippedItems[0]);
     EXPECT_EQ(loaded.wieldedWeapon, loaded.equippedItems[0]);
+    ChunkTree second = destructible_test::Save(loaded);
+    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
+}
+
+// A hero whose level stats were not yet brought up to date when the game was saved (a ring's
+// knowledge counted, the mana it gives not): the saved maxima stand after loading.
+TEST_F(ActorSaveRoundTripTest, TheSavedManaAndStaminaMaximaStand) {
+    Hero saved;
+    saved.SetDefinitionPath("data\\heroes\\a.hero");
+    saved.statsChanged = 1;
+    saved.RecomputeStats();
+    saved.RecomputeLevelStats();
+    saved.maxMana = saved.baseMaxMana = saved.maxMana + 4.0f;
+    saved.mana = 3.0f;
+    saved.maxStamina += 6.0f;
+    saved.stamina = 5.0f;
+    ChunkTree first = destructible_test::Save(saved);
+
+    Hero loaded;
+    loaded.SetDefinitionPath("data\\heroes\\a.hero");
+    LoadAndRepair(loaded, first.get());
+    EXPECT_EQ(loaded.maxMana, saved.maxMana);
+    EXPECT_EQ(loaded.baseMaxMana, saved.baseMaxMana);
+    EXPECT_EQ(loaded.mana, 3.0f);
+    EXPECT_EQ(loaded.maxStamina, saved.maxStamina);
+    EXPECT_EQ(loaded.stamina, 5.0f);
     ChunkTree second = destructible_test::Save(loaded);
     EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
 }
