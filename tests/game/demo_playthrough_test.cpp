@@ -2,10 +2,10 @@
 // render backend with a manual clock (the sound on the driver the environment names, the dummy one
 // in the tests), fed keys through the window procedure as the window layer would, one fixed frame
 // step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
-// location, walks up the road, picks up the gold and the ring lying by it, casts the fireball,
-// takes the portal to the ridge and back, saves with F5, loads that save and writes it again, and
-// ends with F8. Two runs, each in a process of its own, must draw the same calls and write the same
-// save bytes.
+// location, walks up the road, picks up the gold and the ring lying by it, opens the smith's shop
+// through his talk, casts the fireball, takes the portal to the ridge and back, saves with F5, loads
+// that save and writes it again, and ends with F8. Two runs, each in a process of its own, must draw
+// the same calls and write the same save bytes.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -42,7 +42,11 @@
 #include "foundation/keyboard.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
 #include "items/item.h"
+#include "screens/windows/game_lists.h"
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
@@ -325,6 +329,34 @@ protected:
         hero->PickUp(ring);
         EXPECT_TRUE(run.FramesUntil([&] { return ring->owner == hero; }, 300)) << "the ring is not in the inventory";
         ExpectStep(hero, purse, "after picking up the ring");
+
+        // The smith: a click on him walks the hero over and opens his talk.
+        auto* smith = AsActor(Named("trader"));
+        ASSERT_NE(smith, nullptr) << "no smith by the road";
+        hero->Accost(smith);
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("actor_list") != nullptr; }, 150))
+            << "the smith did not open his talk";
+
+        // His topic list offers the trade; choosing it (the row's click) opens his shop beside the
+        // hero's inventory.
+        GUIWindow* talk = guiManager.FindVisibleWindow("actor_list");
+        auto* topics = dynamic_cast<ActorTopicList*>(talk->FindWidget("list", 0));
+        ASSERT_NE(topics, nullptr) << "the talk has no topic list";
+        int tradeRow = -1;
+        for (int32_t row = 0; row < topics->Count(); ++row)
+            if (topics->ItemAt(row) && topics->ItemAt(row)->topic == 2) tradeRow = row;
+        ASSERT_GE(tradeRow, 0) << "the smith offers no trade";
+        topics->OnItemActivated(tradeRow);
+        GUIShop* shop = smith->shop;
+        ASSERT_NE(shop, nullptr);
+        ASSERT_TRUE(run.FramesUntil([&] { return shop->visible && shop->customer == hero; }, 30)) << "the shop did not open";
+        EXPECT_TRUE(hero->equipment && hero->equipment->visible) << "the hero's inventory did not open beside the shop";
+        ExpectStep(hero, purse, "at the smith's shop");
+
+        // Closing the shop lets the customer go.
+        guiManager.ShowWindow(shop, false, 0, true);
+        run.Frames(10);
+        EXPECT_EQ(shop->customer, nullptr);
 
         // Velt's fireball, cast at a point up the road, costs mana.
         ASSERT_GT(hero->spellBook.count, 0) << "Velt knows no spell";
