@@ -3,9 +3,9 @@
 // in the tests), fed keys through the window procedure as the window layer would, one fixed frame
 // step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
 // location, walks up the road, picks up the gold and the ring lying by it, opens the smith's shop
-// through his talk, casts the fireball, takes the portal to the ridge and back, saves with F5, loads
-// that save and writes it again, and ends with F8. Two runs, each in a process of its own, must draw
-// the same calls and write the same save bytes.
+// through his talk, kills the nearest enemy, casts the fireball, takes the portal to the ridge and
+// back, saves with F5, loads that save and writes it again, and ends with F8. Two runs, each in a
+// process of its own, must draw the same calls and write the same save bytes.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -31,6 +31,7 @@
 #include "app/shell/startup.h"
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
+#include "characters/object_side.h"
 #include "events/active_box.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -244,6 +245,18 @@ void ExpectStep(Actor* hero, int gold, const char* step) {
     EXPECT_EQ(hero->gold, gold) << step;
 }
 
+// The living enemy nearest to the hero. The guardian at its side counts as hostile too to a hero
+// without an AI of its own, so the enemies are picked by their side.
+Actor* NearestEnemy(Actor* hero) {
+    Actor* nearest = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+        if (!nearest || hero->DistanceTo(actor) < hero->DistanceTo(nearest)) nearest = actor;
+    }
+    return nearest;
+}
+
 // A click on open ground: the walk the mouse control orders, to the navigation cell at the point.
 void OrderWalk(Actor* hero, const Vec3& point) {
     NavigationMap& map = *Here()->navigationMap;
@@ -357,6 +370,25 @@ protected:
         guiManager.ShowWindow(shop, false, 0, true);
         run.Frames(10);
         EXPECT_EQ(shop->customer, nullptr);
+
+        // The nearest enemy is fought until it dies, with a click on it whenever the hero stands
+        // idle: the mouse held down would go on swinging by itself. The goblin walks its round while
+        // it is fought, and once the opening scene is over the brawler and the archer come for the
+        // hero too: their blows (some 30 hit points each) kill the first-level hero within about 250
+        // frames, before the goblin falls. The console cheat "nodamage 0" keeps the hero and the
+        // guardian alive from here on, so that the rest of the road can be played.
+        gameSession.RunCheat("nodamage 0");
+        Actor* enemy = NearestEnemy(hero);
+        ASSERT_NE(enemy, nullptr) << "no enemy in the demo location";
+        const bool killed = run.FramesUntil(
+            [&] {
+                if (enemy->IsDead() || hero->IsDead()) return true;
+                if (hero->actionState & Actor::kActionIdle) hero->Attack(enemy, false, false);
+                return false;
+            },
+            900);
+        EXPECT_TRUE(killed && enemy->IsDead()) << "the " << enemy->definitionName << " outlived the fight";
+        ExpectStep(hero, purse, "after the fight");
 
         // Velt's fireball, cast at a point up the road, costs mana.
         ASSERT_GT(hero->spellBook.count, 0) << "Velt knows no spell";
