@@ -2,6 +2,7 @@
 // first, how each chunk is read back, the second pass that links objects by id once the whole location
 // exists, and the repairs after loading.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,20 @@ Item* CreateSavedItem(Chunk* list) {
     return item;
 }
 
+// The natural weapon a saved "wpn" id names when no equipped item carries it. Natural weapons come
+// with the actor's definition, not from the save, so their ids are new: the one that already
+// carries the id, else the selected one (else the first) takes the saved id as its own.
+Item* WieldedNaturalWeapon(Actor& actor, int32_t savedId) {
+    for (Item* weapon : actor.naturalWeapons)
+        if (weapon && weapon->savedUniqueId == savedId) return weapon;
+    Item* weapon = actor.selectedNaturalWeapon;
+    if (!weapon || actor.NaturalWeaponIndex(weapon) < 0) weapon = actor.NaturalWeapon(0);
+    if (!weapon) return nullptr;
+    weapon->savedUniqueId = savedId;
+    actor.selectedNaturalWeapon = weapon;
+    return weapon;
+}
+
 }  // namespace
 
 // --- Save ---
@@ -132,13 +147,8 @@ void Actor::SaveState(ChunkWriter& writer) {
         writer.EndList(false);
     }
     if (activeHandSet != 0) writer.AddChar("aHan", activeHandSet);
-    const auto inHandSlot = [this](const Item* item) {
-        for (const auto& set : handSets)
-            if (set[0] == item || set[1] == item) return true;
-        return false;
-    };
+    // Items in the hand sets too: nothing else keeps them, and "wpn" names their slot.
     for (Item* item : equippedItems) {
-        if (inHandSlot(item)) continue;
         writer.BeginList("iAtt", 0);
         item->SaveState(writer);
         writer.EndList(false);
@@ -167,7 +177,7 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (selectedNaturalWeapon && wieldedSlot >= 0) writer.AddInt("wpnS", wieldedSlot);
     if (wieldedWeapon)
         writer.AddInt("wpn", wieldedSlot >= 0 ? static_cast<int32_t>(kHandSlotBase + static_cast<uint32_t>(wieldedSlot))
-                                              : wieldedWeapon->uniqueId);
+                                              : wieldedWeapon->savedUniqueId);
     if (preferredWeaponTag != 0) writer.AddInt("wpc", static_cast<int32_t>(preferredWeaponTag));
     if (animationVariants[0] != 0) writer.AddInt("ai2", static_cast<int32_t>(animationVariants[0]));
     if (animationVariants[1] != 0) writer.AddInt("ai2F", static_cast<int32_t>(animationVariants[1]));
@@ -309,8 +319,17 @@ void Actor::LoadState(ChunkReader& reader) {
 
     aiController = nullptr;
     statsChanged = 0;
+    // "rot" is written only when the turn speed differs from the rotation speed.
+    turnSpeed = rotationSpeed;
 
+    Chunk* list = reader.List();
     DestructibleObject::LoadState(reader);
+    // "hpMB" is written only when the base maximum differs from the maximum: without it they are
+    // equal, not what the profile applied above rolled.
+    bool baseMaximumSaved = false;
+    for (ChunkReader scan(list); !scan.AtEnd() && !baseMaximumSaved; scan.Next())
+        baseMaximumSaved = scan.tag == MakeTag("hpMB");
+    if (!baseMaximumSaved) baseMaxHitPoints = maxHitPoints;
 }
 
 bool Actor::LoadStateChunk(ChunkReader& reader) {
@@ -374,10 +393,10 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
         Item* weapon = nullptr;
         if (value < kHandSlotBase) {
             const int32_t at = ItemListFind(equippedItems, static_cast<int32_t>(value), true);
-            weapon = at >= 0 ? equippedItems[at] : nullptr;
+            weapon = at >= 0 ? equippedItems[at] : WieldedNaturalWeapon(*this, static_cast<int32_t>(value));
         } else if (ActiveHandSet() >= 0 && value - kHandSlotBase <= 1) {
+            // Wielded only: the item in the hand is no natural weapon ("wpnS" restores the selection).
             weapon = handSets[activeHandSet][value - kHandSlotBase];
-            if (weapon) selectedNaturalWeapon = weapon;
         }
         wieldedWeapon = weapon;
         const Weapon* wielded = AsWeapon(weapon);
@@ -578,7 +597,11 @@ bool Actor::LoadDeferredChunk(ChunkReader& reader) {
         if (slot < 0 || slot > 1) return true;
         for (fields.Next(); !fields.AtEnd(); fields.Next()) {
             if (fields.tag != MakeTag("id")) continue;
-            if (Actor* helper = AsActor(find(fields.IntAt(0, 0)))) {
+            Actor* helper = AsActor(find(fields.IntAt(0, 0)));
+            if (helper && helper != this) {
+                // As on reading: a later chunk for the slot replaces a helper kept off the map.
+                Actor* previous = helpers[slot];
+                if (previous && previous != helper && !previous->location && previous->master == this) delete previous;
                 helpers[slot] = helper;
                 helper->master = this;
             }
@@ -606,11 +629,19 @@ void Actor::AfterLoad() {
     DestructibleObject::AfterLoad();
     RebuildMagicStacks();
     const float keptHitPoints = hitPoints, keptMaxHitPoints = maxHitPoints;
+    // The saved mana and stamina maxima stand too: recomputed from the items they can differ from
+    // what the game had (its level stats are brought up to date only when it updates them).
+    const float keptMana[3] = {mana, maxMana, baseMaxMana}, keptStamina[2] = {stamina, maxStamina};
     statsChanged = 1;
     RecomputeStats();
     RecomputeLevelStats();
     maxHitPoints = keptMaxHitPoints;
     hitPoints = keptHitPoints;
+    mana = keptMana[0];
+    maxMana = keptMana[1];
+    baseMaxMana = keptMana[2];
+    stamina = keptStamina[0];
+    maxStamina = keptStamina[1];
     if (actionState & kActionAttacking) {
         SkeletalModelInstance* instance = model ? model->instance : nullptr;
         ModelAnimation* animation = instance ? instance->currentAnimation : nullptr;
@@ -621,6 +652,10 @@ void Actor::AfterLoad() {
         }
     }
     SplitDialogues();
+    // A damaged save can link helpers in a ring: each actor of the chain is repaired once.
+    static std::vector<const Actor*> repairing;
+    repairing.push_back(this);
     for (Actor* helper : helpers)
-        if (helper) helper->AfterLoad();
+        if (helper && std::find(repairing.begin(), repairing.end(), helper) == repairing.end()) helper->AfterLoad();
+    repairing.pop_back();
 }

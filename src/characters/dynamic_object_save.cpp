@@ -27,6 +27,8 @@ namespace {
 
 // An object loaded this close to the walkable network is put back onto it.
 constexpr float kSnapDistance = 10.0f;
+// A saved position this close to the walkable point found for it is where the object stood.
+constexpr float kSamePointDistance = 0.01f;
 
 // Effects started with caller tag 1 belong to a running action and are not kept.
 bool IsSaved(const AttachedFx* record) {
@@ -50,7 +52,9 @@ void WriteFxList(ChunkWriter& writer, const List& records, size_t count) {
 
 void DynamicObject::SaveState(ChunkWriter& writer) {
     writer.AddString("file", definitionPath.c_str());
-    writer.AddInts(2, "id", id, uniqueId);
+    // The id it was saved as (its own for an object made in this run): a save loaded and written
+    // again keeps the ids that references like the wielded weapon's name.
+    writer.AddInts(2, "id", id, savedUniqueId);
     if (location) {
         writer.AddVec3("pos", &position.x);
         writer.AddFloat("ang", yaw);
@@ -110,11 +114,21 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("id")) {
         fileId = id = reader.IntAt(0, 0);
         savedUniqueId = reader.IntAt(1, 0);
+        // Objects made from now on get ids above every loaded one, so the ids written stay unique.
+        if (savedUniqueId > lastUniqueId && savedUniqueId < kLastUniqueId) lastUniqueId = savedUniqueId;
     } else if (tag == MakeTag("off")) {
         disabled = reader.GetInt(0, false) != 0 ? 1 : 0;
     } else if (tag == MakeTag("pos")) {
         const float* p = reader.GetVec3(false);
-        PlaceAt(nullptr, nullptr, Vec3{p[0], p[1], p[2]});
+        const Vec3 saved{p[0], p[1], p[2]};
+        PlaceAt(nullptr, nullptr, saved);
+        // The walkable point found differs from where the object stood by rounding only: it keeps
+        // the point it was saved at.
+        const float dx = position.x - saved.x, dy = position.y - saved.y, dz = position.z - saved.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) <= kSamePointDistance) {
+            if (walker) walker->point = saved;
+            SetPosition(saved);
+        }
     } else if (tag == MakeTag("fxs")) {
         LoadFxList(chunk);
     } else if (tag == MakeTag("shtY")) {

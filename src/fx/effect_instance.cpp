@@ -180,6 +180,10 @@ void EffectInstance::WriteSave(ChunkWriter& writer) const {
 }
 
 void EffectInstance::ReadSave(Chunk* record, Location* where) {
+    // "life" and "att" are written only when not 0: without them the effect file's values no longer
+    // hold (a timed effect that ran out was saved with no life left).
+    life = 0.0f;
+    free = rot = 0;
     for (ChunkReader reader(record); !reader.AtEnd(); reader.Next()) {
         Chunk* child = reader.Current();
         if (reader.tag == MakeTag("fx")) {

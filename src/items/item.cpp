@@ -527,6 +527,9 @@ void Item::SaveState(ChunkWriter& writer) {
 
 void Item::LoadState(ChunkReader& reader) {
     if (!baseRecord) ResolveBaseRecord();
+    // With a base record "attr" holds every property that is not 0: the definition's own values
+    // (a rolled item may have lost them) do not come back.
+    if (baseRecord) std::memset(properties, 0, sizeof properties);
     DynamicObject::LoadState(reader);
 }
 

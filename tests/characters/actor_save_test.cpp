@@ -263,18 +263,6 @@ TEST_F(ActorSaveTest, SummonedCreaturesOwnedObjectsAndAPlacedHelperAreLinkedAgai
     loaded->helpers[1] = nullptr;  // the location deletes both in its own order
 }
 
-// Zeroes each "id" chunk's unique id, which every new object draws afresh.
-void ClearUniqueIds(Chunk* list) {
-    for (uint32_t i = 0; i < list->Count(); ++i) {
-        Chunk* child = list->Child(i);
-        if (child->type == 'L') {
-            ClearUniqueIds(child);
-        } else if (std::string(child->NameString()) == "id" && child->Count() == 2) {
-            if (int32_t* unique = child->Ints(1)) *unique = 0;
-        }
-    }
-}
-
 TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
     auto* hero = Place<Hero>("data\\heroes\\a.hero");
     hero->freePoints = 3;
@@ -328,8 +316,6 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
     EXPECT_EQ(loaded->helpers[1]->level, 6);
     EXPECT_EQ(loaded->helpers[1]->master, loaded);
     ChunkTree second = destructible_test::Save(*loaded);
-    ClearUniqueIds(first.get());
-    ClearUniqueIds(second.get());
     EXPECT_EQ(Tags(second.get()), tags);
     EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
     loaded->helpers[0] = nullptr;  // the location deletes both in its own order

@@ -489,10 +489,7 @@ TEST_F(DemoPlaythroughTest, TwoRunsDrawTheSameCallsAndWriteTheSameSave) {
     EXPECT_TRUE(first.save == second.save) << "the saves differ";
 }
 
-// Off until actors read back all they write: loaded and written again at once, the demo's save
-// loses the wielded weapon ("wpn") of the hero and the fighters and gains hit point and attribute
-// entries ("hpMB", "attr"), and the idle times change.
-TEST_F(DemoPlaythroughTest, DISABLED_TheSaveLoadedAndSavedAgainIsTheSameByteForByte) {
+TEST_F(DemoPlaythroughTest, TheSaveLoadedAndSavedAgainIsTheSameByteForByte) {
     const RunResult run = PlayInOwnProcess(1);
     ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(run.save.empty());

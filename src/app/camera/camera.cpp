@@ -385,9 +385,12 @@ void Camera::ApplyFixedView(Vec3& out, bool raiseFlag) {
 }
 
 void Camera::ApplyToView() {
-    direction.Normalize();
+    // The view takes the unit direction; the camera keeps its own, which its next step computes
+    // from the angles again (a game loaded and saved at once writes back what it read).
+    Vec3 unit = direction;
+    unit.Normalize();
     background.view.eye = eye;
-    background.view.direction = direction;
+    background.view.direction = unit;
     background.FitViewToViewport();
     ApplyBackgroundView();
 }
