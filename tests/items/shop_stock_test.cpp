@@ -100,14 +100,15 @@ TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
             ++madeBy[group];
         }
     }
-    // Life and mana kits come every time in their numbers, on the goods page. Of the weapons and rings
-    // drawn none has an item cell yet, so none stays.
-    for (int32_t group : {2, 3}) {
+    // Life and mana kits come every time in their numbers; rings four times in five (this seed's draw
+    // passes), within their quality window. The weapons drawn have no item cell yet, so none stays.
+    for (int32_t group : {1, 2, 3}) {
         const RandomItemDef& definition = *shop.stockList->definitions[static_cast<size_t>(group)];
-        EXPECT_GE(madeBy[group], definition.countLow) << "definition " << group;
+        EXPECT_GE(madeBy[group], group == 1 ? 1 : definition.countLow) << "definition " << group;
         EXPECT_LE(madeBy[group], definition.countHigh) << "definition " << group;
     }
-    EXPECT_EQ(shop.places[1]->placedWidgets.count, madeBy[2] + madeBy[3]) << "the kits lie on the goods page";
+    EXPECT_EQ(shop.places[1]->placedWidgets.count, madeBy[1] + madeBy[2] + madeBy[3])
+        << "the rings and kits lie on the goods page";
 }
 
 // The trader stocks his shop when he comes into the game, keeps a stocked shop through a trade, and
