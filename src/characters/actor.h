@@ -838,11 +838,16 @@ public:
     void SetWalkStartAnimName(const char* name);
     void SetRunStartAnimName(const char* name);
     void SetIdleAnimName(const char* name);
-    void OnLocationEntered() override;  // the shop is reset, the first variant cleared
+    void OnLocationEntered() override;  // the first variant cleared
+    // A trader coming into the game (its location's first visit, or placed by the editor) stocks his
+    // shop; a loaded game keeps the saved stock, since a load does not prepare the location again.
+    void OnLocationPrepare() override { RestockShop(); }
 
     // --- Talk and trade (actor_talk.cpp) ---
     // The player's or the behaviour's approach to talk; false when refused or out of reach.
     virtual bool Accost(DynamicObject* partner);
+    // The shop window, when the actor keeps one, restocks at the actor's level.
+    void RestockShop() override;
     // The actor goes idle and the partner opens the talk with it.
     void TalkNow(DynamicObject* partner);
     // On the actor spoken to: its first talk dialogue, else its topic list.

@@ -245,6 +245,6 @@ void Actor::SetIdleAnimName(const char* name) {
 }
 
 void Actor::OnLocationEntered() {
-    // The shop's reset waits for the shop window; the first variant goes without a replay.
+    // The first variant goes without a replay.
     animationVariants[0] = 0;
 }

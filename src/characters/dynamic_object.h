@@ -162,6 +162,8 @@ public:
     // The run-time override, else the localised name; null when neither is set.
     virtual const char* GetName();
     virtual void OnLocationEntered() {}
+    // Restocks the object's shop window; only actors keep shops.
+    virtual void RestockShop() {}
     // Property 1 adds the name line to the memo.
     virtual void DescribeProperties(GUIMemo* memo, uint32_t property);
     virtual int32_t GetKindValue() { return 0; }

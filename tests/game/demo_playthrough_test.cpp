@@ -3,9 +3,10 @@
 // in the tests), fed keys through the window procedure as the window layer would, one fixed frame
 // step at a time. A run leaves the title, chooses Velt on the quick hero choice, begins in the demo
 // location, walks up the road, picks up the gold and the ring lying by it, opens the smith's shop
-// through his talk, kills the nearest enemy, casts the fireball, takes the portal to the ridge and
-// back, saves with F5, loads that save and writes it again, and ends with F8. Two runs, each in a
-// process of its own, must draw the same calls and write the same save bytes.
+// through his talk, sells him the ring and buys his cheapest good, kills the nearest enemy, casts the
+// fireball, takes the portal to the ridge and back, saves with F5, loads that save and writes it
+// again, and ends with F8. Two runs, each in a process of its own, must draw the same calls and write
+// the same save bytes.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -44,9 +45,11 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
+#include "gui/gui_place.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/game_lists.h"
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
@@ -340,7 +343,7 @@ protected:
         ASSERT_NE(gold, nullptr) << "no gold lies by the road";
         hero->PickUp(gold);
         EXPECT_TRUE(run.FramesUntil([&] { return hero->gold > 0; }, 300)) << "the gold did not reach the purse";
-        const int purse = hero->gold;
+        int purse = hero->gold;  // the trade changes it
         ExpectStep(hero, purse, "after picking up the gold");
 
         // The ring beyond it goes into the inventory.
@@ -372,6 +375,36 @@ protected:
         ASSERT_TRUE(run.FramesUntil([&] { return shop->visible && shop->customer == hero; }, 30)) << "the shop did not open";
         EXPECT_TRUE(hero->equipment && hero->equipment->visible) << "the hero's inventory did not open beside the shop";
         ExpectStep(hero, purse, "at the smith's shop");
+
+        // Ten gold buys nothing: the hero sells the ring first, taking it out of the inventory and
+        // dropping it on the shop, which pays its sell price.
+        ASSERT_NE(ring->guiObject, nullptr) << "the ring has no item cell";
+        const int ringValue = ring->SellPrice();
+        ASSERT_GT(ringValue, 0);
+        hero->equipment->PickUp(ring->guiObject, false);
+        EXPECT_TRUE(shop->DropItem(nullptr, ring->guiObject, nullptr)) << "the shop refused the ring";
+        purse += ringValue;
+        EXPECT_EQ(hero->gold, purse) << "the ring was not paid for";
+        EXPECT_NE(ring->owner, hero) << "the sold ring is still the hero's";
+
+        // The cheapest good is bought with a right click on it, the shop's quick buy.
+        GUIDynamic* cheapest = nullptr;
+        for (GUIPlace* place : shop->places)
+            for (GUIDynamic* cell : place->placedWidgets)
+                if (cell->item && cell->item != ring && (!cheapest || cell->item->Price() < cheapest->item->Price()))
+                    cheapest = cell;
+        ASSERT_NE(cheapest, nullptr) << "the smith has nothing for sale";
+        Item* bought = cheapest->item;
+        const int price = bought->Price();
+        ASSERT_LE(price, purse) << "the hero cannot afford the cheapest " << bought->definitionName;
+        shop->PickUp(cheapest, true);
+        purse -= price;
+        ExpectStep(hero, purse, "after buying");
+        EXPECT_EQ(bought->owner, hero) << "the " << bought->definitionName << " is not the hero's";
+        bool stillInShop = false;
+        for (GUIPlace* place : shop->places)
+            for (GUIDynamic* cell : place->placedWidgets) stillInShop |= cell->item == bought;
+        EXPECT_FALSE(stillInShop) << "the shop still holds the " << bought->definitionName;
 
         // Closing the shop lets the customer go.
         guiManager.ShowWindow(shop, false, 0, true);
@@ -418,7 +451,7 @@ protected:
         ASSERT_NE(hero, nullptr);
         run.Frames(60);
         ExpectStep(hero, purse, "after the portal and back");
-        EXPECT_EQ(ring->owner, hero) << "the ring was lost on the way";
+        EXPECT_EQ(bought->owner, hero) << "the " << bought->definitionName << " was lost on the way";
 
         // F5 saves quickly into the player's folder.
         run.Strike("f5");

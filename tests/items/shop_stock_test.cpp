@@ -1,0 +1,134 @@
+// The demo trader's shop stocked from the repository's own item table: the goods are of the kinds its
+// stock list names, made at the owner's level, each in a place that takes it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "foundation/random.h"
+#include "game/game_session.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
+#include "items/item.h"
+#include "items/item_generator.h"
+#include "items/item_types.h"
+#include "level/dynamic_object_factory.h"
+#include "screens/item_window_fixture.h"
+
+namespace {
+namespace shop_stock_tests {
+
+const std::filesystem::path kRepositoryData =
+    std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data";
+
+class ShopStockTest : public ItemWindowTest {
+protected:
+    void SetUp() override {
+        ItemWindowTest::SetUp();
+        RegisterItemKinds();
+        InitMathTables();
+        gameSession.useDynTemplates = 0;
+        // The demo's item definitions, item table and shop, as the game reads them.
+        std::filesystem::copy(kRepositoryData / "items", data.dir / "data" / "items",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(data.dir / "data" / "gui");
+        std::filesystem::copy(kRepositoryData / "gui" / "shop.GUIShop", data.dir / "data" / "gui" / "shop.GUIShop");
+        std::filesystem::create_directories(data.dir / "data" / "config");
+        std::filesystem::copy(kRepositoryData / "config" / "config.txt", data.dir / "data" / "config" / "config.txt");
+        ASSERT_TRUE(config.Load("data\\config\\config.txt", true));
+        for (int32_t i = 1; i < config.root->count; ++i) {
+            ParconList* list = (*config.root)[i].AsList();
+            if (!list || !list->Name() || std::strcmp(list->Name(), "items") != 0) continue;
+            ParconCursor cursor(list);
+            ItemGenerator::ReadConfig(cursor);
+        }
+        ASSERT_FALSE(ItemGenerator::Instance().baseRecords.empty()) << "the item table did not load";
+        ASSERT_TRUE(shop.LoadFile("data\\gui\\shop.GUIShop"));
+        shop.name = "shop";
+        shop.actor = &trader;
+        customer.equipment = new HeroEquipment;
+        customer.equipment->name = "inventory";
+        customer.equipment->actor = &customer;
+    }
+    void TearDown() override {
+        customer.UnregisterGuiWindows();
+        trader.UnregisterGuiWindows();
+        shop.Clear();
+        ItemGenerator::Clear();
+        PrototypeCache::ClearAll();
+        gameSession.useDynTemplates = 1;
+        ItemWindowTest::TearDown();
+    }
+
+    std::vector<GUIDynamic*> Cells() const {
+        std::vector<GUIDynamic*> cells;
+        for (GUIPlace* place : shop.places)
+            for (GUIDynamic* cell : place->placedWidgets) cells.push_back(cell);
+        return cells;
+    }
+
+    Parcon config;
+    Actor trader, customer;  // own their windows
+    GUIShop& shop = *(trader.shop = new GUIShop);  // the trader's
+};
+
+TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
+    CrtSeed(7);
+    ASSERT_TRUE(shop.IsEmpty());
+    shop.Restock();
+    ASSERT_FALSE(shop.IsEmpty()) << "the restock made no goods";
+
+    // The trader has no actor-type record: his goods are of the lowest level.
+    EXPECT_EQ(RandomItemDefList::OwnerLevel(&trader), 1.0f);
+    std::map<int32_t, int32_t> madeBy;  // generator group -> items
+    for (GUIPlace* place : shop.places) {
+        for (GUIDynamic* cell : place->placedWidgets) {
+            Item* item = cell->item;
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(place->AcceptsItem(cell)) << item->definitionName << " lies in a place that refuses it";
+            EXPECT_GT(item->Price(), 0) << item->definitionName;
+            const int32_t group = item->generatorGroup;
+            ASSERT_GE(group, 0);
+            ASSERT_LT(group, shop.stockList->Count());
+            const uint32_t wanted = shop.stockList->definitions[static_cast<size_t>(group)]->itemType;
+            EXPECT_EQ(item->typeMask & wanted, wanted) << item->definitionName << " made by definition " << group;
+            ++madeBy[group];
+        }
+    }
+    // Life and mana kits come every time in their numbers; rings four times in five (this seed's draw
+    // passes), within their quality window. The weapons drawn have no item cell yet, so none stays.
+    for (int32_t group : {1, 2, 3}) {
+        const RandomItemDef& definition = *shop.stockList->definitions[static_cast<size_t>(group)];
+        EXPECT_GE(madeBy[group], group == 1 ? 1 : definition.countLow) << "definition " << group;
+        EXPECT_LE(madeBy[group], definition.countHigh) << "definition " << group;
+    }
+    EXPECT_EQ(shop.places[1]->placedWidgets.count, madeBy[1] + madeBy[2] + madeBy[3])
+        << "the rings and kits lie on the goods page";
+}
+
+// The trader stocks his shop when he comes into the game, keeps a stocked shop through a trade, and
+// restocks an emptied one when the next trade opens.
+TEST_F(ShopStockTest, TheTraderStocksHisShopOnArrivalAndWhenTradingWithAnEmptyOne) {
+    CrtSeed(7);
+    trader.OnLocationPrepare();
+    const std::vector<GUIDynamic*> stocked = Cells();
+    ASSERT_FALSE(stocked.empty());
+
+    ASSERT_TRUE(customer.OpenTrade(&trader));
+    EXPECT_EQ(Cells(), stocked) << "a stocked shop keeps its goods";
+    guiManager.ShowWindow(&shop, false, 0, true);
+
+    shop.ClearPlaces();
+    ASSERT_TRUE(shop.IsEmpty());
+    ASSERT_TRUE(customer.OpenTrade(&trader));
+    EXPECT_FALSE(shop.IsEmpty()) << "the emptied shop was not restocked";
+    guiManager.ShowWindow(&shop, false, 0, true);
+}
+
+}  // namespace shop_stock_tests
+}  // namespace
