@@ -35,10 +35,12 @@
 
 namespace demo_npc_talk_tests {
 
-// The hero of the conversation: keeps what it is given.
+// The hero of the conversation: keeps what it is given, and says so, so that the GUI's reset leaves
+// the item (the ring has a cell) to it.
 class TakingHero : public Actor {
 public:
     bool TakeItem(Item* item, bool /*allowDrop*/) override {
+        item->keptByOwner = true;
         taken.emplace_back(item);
         return true;
     }

@@ -72,6 +72,27 @@ bool Declare(BehaviourElement& element, const ActionGroup* group, const char* fu
     return true;
 }
 
+// One step of an event: its action's name, function and values.
+struct DemoStep {
+    const char* name;
+    const char* function;
+    std::initializer_list<DemoValue> values;
+};
+
+// Appends the steps to the event as its actions, in order; false when a function is unknown.
+bool AddActions(BehaviourEvent& event, BehaviourManager& manager, std::initializer_list<DemoStep> steps) {
+    bool declared = true;
+    for (const DemoStep& step : steps) {
+        auto* action = new BehaviourAction;
+        event.actions.push_back(action);
+        action->parent = &event;
+        action->name = step.name;
+        action->identifiers = &manager.identifiers;
+        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
+    }
+    return declared;
+}
+
 // The shore scene's camera flight: a slow arc from the north-east of the shore point round to its
 // south-east, always looking past it across the lake (which lies to the west), resting at the end.
 void AddShoreFlight(Location& location, const Vec3& shore) {
@@ -116,22 +137,10 @@ bool AddSmithEvent(Location& location, BehaviourManager& manager) {
     declared = Declare(*mended, actionRegistry.conditions, "HeroNearPoint",
                        {kSmithPoint, kSmithReach, "sword", 1, 1, 0, 0}) &&
                declared;
-    const struct {
-        const char* name;
-        const char* function;
-        std::initializer_list<DemoValue> values;
-    } steps[] = {
+    declared = AddActions(*mended, manager, {
         {"Mend", "ShowText", {"smith.bladeMended", 1}},
         {"Mended", "SetGlobalFlag", {"blade_mended", 1}},
-    };
-    for (const auto& step : steps) {
-        auto* action = new BehaviourAction;
-        mended->actions.push_back(action);
-        action->parent = mended;
-        action->name = step.name;
-        action->identifiers = &manager.identifiers;
-        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
-    }
+    }) && declared;
     mended->AfterLoad();
     met->AfterLoad();
     return declared;
@@ -153,11 +162,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
     point.SetBase({shoreX, shoreY, shoreZ});
     shore->points.points.push_back(point);
     bool declared = Declare(*shore, actionRegistry.conditions, "HeroNearPoint", {1, 250, "", 0, 0, 0, 400});
-    const struct {
-        const char* name;
-        const char* function;
-        std::initializer_list<DemoValue> values;
-    } steps[] = {
+    declared = AddActions(*shore, manager, {
         {"Greeting", "ShowText", {"The lake lies still under the mist.", 0}},
         {"Fly", "PlayCamAnim", {kShoreFlight, 1}},
         {"Greeted", "SetFlag", {"greeted", 1}},
@@ -167,15 +172,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         {"Landed", "WaitForCamAnim", {kShoreFlight}},
         {"Seen", "SetGlobalFlag", {"demo.lakeSeen", 1}},
         {"Theme", "PlayMusic", {kDemoMusic}},
-    };
-    for (const auto& step : steps) {
-        auto* action = new BehaviourAction;
-        shore->actions.push_back(action);
-        action->parent = shore;
-        action->name = step.name;
-        action->identifiers = &manager.identifiers;
-        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
-    }
+    }) && declared;
     // The lever's event, called when the hero uses the EVENT box "lever": the path-control box
     // closes the road, sparks burn on the road for a while, a blast west of the road shakes the
     // camera (harming only enemies), and the portal becomes a gateway that asks before it leads to
@@ -195,24 +192,12 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         lever->points.points.push_back(at);
     }
     declared = Declare(*lever, actionRegistry.conditions, "OnCall", {}) && declared;
-    const struct {
-        const char* name;
-        const char* function;
-        std::initializer_list<DemoValue> values;
-    } leverSteps[] = {
+    declared = AddActions(*lever, manager, {
         {"Close the road", "PathControl", {"road_block", 1}},
         {"Sparks", "SetDamageField", {kParentPoint + 2, 0, 40, 8, 5, "data\\fx\\demo\\spark.glow", 0, "lever_sparks", 0}},
         {"Blast", "Explode", {kParentPoint + 3, 60, 10, 0, "data\\fx\\demo\\boom.fx", 1}},
         {"Gateway", "SetGateway", {"portal", "data\\levels\\demo\\ridge.trn", "ridge_entry", 0}},
-    };
-    for (const auto& step : leverSteps) {
-        auto* action = new BehaviourAction;
-        lever->actions.push_back(action);
-        action->parent = lever;
-        action->name = step.name;
-        action->identifiers = &manager.identifiers;
-        declared = Declare(*action, actionRegistry.actions, step.function, step.values) && declared;
-    }
+    }) && declared;
     lever->AfterLoad();
     // The goblin's round: on loading, a looping walk over three points near where it stands and
     // back, with a short rest at each.
@@ -248,12 +233,7 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
             }
         }
         declared = Declare(*round, actionRegistry.conditions, "OnLoad", {}) && declared;
-        auto* action = new BehaviourAction;
-        round->actions.push_back(action);
-        action->parent = round;
-        action->name = "Walk the round";
-        action->identifiers = &manager.identifiers;
-        declared = Declare(*action, actionRegistry.actions, "SetBehaviour", {goblin->id, walks}) && declared;
+        declared = AddActions(*round, manager, {{"Walk the round", "SetBehaviour", {goblin->id, walks}}}) && declared;
         round->AfterLoad();
     }
     declared = AddSmithEvent(location, manager) && declared;
