@@ -7,18 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
-#include "app/textures/tga_file_writer.h"
 #include "characters/object_side.h"
 #include "demo_models.h"
-#include "foundation/image_desc.h"
 #include "foundation/texture_ref.h"
 #include "fx/effect_library.h"
 #include "game/game_session.h"
@@ -32,6 +30,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/game_world.h"
+#include "support/repository_data_root.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -50,10 +49,7 @@ protected:
             std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data/models/demo/arrow/arrow_mesh.raw"))
             GTEST_SKIP() << "the arrow's model is made by the build's demo_models target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
+        dataRoot.emplace();
         textureManager.device = device.get();
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         RegisterItemKinds();
@@ -68,10 +64,7 @@ protected:
         effectLibrary.Clear();  // its effects hold textures
         textureManager.Clear();
         textureManager.device = nullptr;
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
+        dataRoot.reset();
         GlDrawTest::TearDown();
     }
 
@@ -87,14 +80,7 @@ protected:
         SetCulling(false);
         for (DynamicObject* object : location.dynamicObjects->objects) object->Render(63, 0, 0, 0);
         std::vector<uint32_t> pixels = Colours(d);
-        if (const char* folder = std::getenv("VELTOR_ARROW_FRAME")) {
-            ImageDesc picture;
-            if (d.LockBackBuffer(picture, 0)) {
-                const std::filesystem::path file = std::filesystem::path(folder) / (std::string(name) + ".tga");
-                EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
-                d.UnlockBackBuffer();
-            }
-        }
+        WriteFrameIfAsked(d, "VELTOR_ARROW_FRAME", name);
         return pixels;
     }
 
@@ -116,8 +102,7 @@ protected:
     game_world::UprightSegmentTarget* enemy = nullptr;
     std::unique_ptr<Location> world = std::make_unique<Location>();  // its effects go before the textures
     Location& location = *world;
-    std::string previousRoot;
-    bool rootSet = false;
+    std::optional<RepositoryDataRoot> dataRoot;
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
     ScopedValue<double> frameStep{frameTime, 0.02};
     // An even frame: an object nobody has drawn yet still moves on it.

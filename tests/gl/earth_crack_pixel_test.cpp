@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/random_table_aside.h"
+#include "support/repository_data_root.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
 
@@ -44,10 +46,7 @@ protected:
         repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "blink0.tga"))
             GTEST_SKIP() << "data/fx/demo/blink0.tga is made by the build's demo_content target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
+        dataRoot.emplace();
         textureManager.device = device.get();
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         BuildHitHandlerTables();
@@ -62,10 +61,7 @@ protected:
         textureManager.Clear();
         textureManager.device = nullptr;
         frameTime = 0.0;
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
+        dataRoot.reset();
         GlDrawTest::TearDown();
     }
 
@@ -119,8 +115,7 @@ protected:
     }
 
     std::filesystem::path repository;
-    std::string previousRoot;
-    bool rootSet = false;
+    std::optional<RepositoryDataRoot> dataRoot;
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
     RandomTableAside randomAside;
 };

@@ -7,17 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
-#include "app/textures/tga_file_writer.h"
 #include "characters/object_side.h"
-#include "foundation/image_desc.h"
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
@@ -33,6 +31,7 @@
 #include "platform/render_test_util.h"
 #include "support/game_world.h"
 #include "support/random_table_aside.h"
+#include "support/repository_data_root.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -52,10 +51,7 @@ protected:
         if (!std::filesystem::exists(repository / "data/models/layers/glow.tga") ||
             !std::filesystem::exists(repository / "data/models/demo/worm/worm_mesh.raw"))
             GTEST_SKIP() << "the goblin and the glow layer are made by the build's demo_models target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
+        dataRoot.emplace();
         textureManager.device = device.get();
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
         RegisterMagicKinds();
@@ -73,10 +69,7 @@ protected:
         effectLibrary.Clear();  // its effects hold textures
         textureManager.Clear();
         textureManager.device = nullptr;
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
+        dataRoot.reset();
         GlDrawTest::TearDown();
     }
 
@@ -93,14 +86,7 @@ protected:
         SetCulling(false);
         goblin->Render(63, 0, 0, 0);
         std::vector<uint32_t> pixels = Colours(d);
-        if (const char* folder = std::getenv("VELTOR_GLOW_FRAME")) {
-            ImageDesc picture;
-            if (d.LockBackBuffer(picture, 0)) {
-                const std::filesystem::path file = std::filesystem::path(folder) / (std::string(name) + ".tga");
-                EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
-                d.UnlockBackBuffer();
-            }
-        }
+        WriteFrameIfAsked(d, "VELTOR_GLOW_FRAME", name);
         return pixels;
     }
 
@@ -110,8 +96,7 @@ protected:
     game_world::UprightTarget* goblin = nullptr;
     std::unique_ptr<Location> world = std::make_unique<Location>();  // its effects go before the textures
     Location& location = *world;
-    std::string previousRoot;
-    bool rootSet = false;
+    std::optional<RepositoryDataRoot> dataRoot;
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
     ScopedValue<double> frameStep{frameTime, 0.02};
     ScopedValue<int> evenFrame{frameCounter, 0};

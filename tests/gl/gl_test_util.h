@@ -5,11 +5,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "app/textures/tga_file_writer.h"
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/texture_ref.h"
@@ -42,6 +46,17 @@ protected:
         device.reset();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // The back buffer written as name.tga into the folder the environment variable names, when it is
+    // set: a way to look at what a pixel test saw.
+    static void WriteFrameIfAsked(RenderDevice& d, const char* variable, const char* name) {
+        const char* folder = std::getenv(variable);
+        ImageDesc picture;
+        if (!folder || !d.LockBackBuffer(picture, 0)) return;
+        const std::filesystem::path file = std::filesystem::path(folder) / (std::string(name) + ".tga");
+        EXPECT_TRUE(WriteTgaFile(file.string().c_str(), picture));
+        d.UnlockBackBuffer();
     }
 
     // The back buffer as ARGB, top row first.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/repository_data_root.h"
 #include "world/location/location.h"
 
 namespace {
@@ -36,20 +38,14 @@ protected:
         repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "halo.tga"))
             GTEST_SKIP() << "data/fx/demo/halo.tga is made by the build's demo_content target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
+        dataRoot.emplace();
         textureManager.device = device.get();
     }
     void TearDown() override {
         textureManager.Clear();
         textureManager.device = nullptr;
         frameTime = 0.0;
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
+        dataRoot.reset();
         GlDrawTest::TearDown();
     }
 
@@ -80,8 +76,7 @@ protected:
     }
 
     std::filesystem::path repository;
-    std::string previousRoot;
-    bool rootSet = false;
+    std::optional<RepositoryDataRoot> dataRoot;
 };
 
 TEST_F(GlManaShieldTest, TheCastersShieldGlowsBlueUntilTheShieldEnds) {

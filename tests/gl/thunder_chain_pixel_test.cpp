@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/random_table_aside.h"
+#include "support/repository_data_root.h"
 #include "world/location/location.h"
 
 namespace {
@@ -40,10 +42,7 @@ protected:
         repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         if (!std::filesystem::exists(repository / "data" / "fx" / "demo" / "bolt.tga"))
             GTEST_SKIP() << "data/fx/demo/bolt.tga is made by the build's demo_content target";
-        previousRoot = DataRoot();
-        SetDataRoot(repository.string());
-        ClearPathCache();
-        rootSet = true;
+        dataRoot.emplace();
         textureManager.device = device.get();
         identityMatrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
     }
@@ -51,10 +50,7 @@ protected:
         textureManager.Clear();
         textureManager.device = nullptr;
         frameTime = 0.0;
-        if (rootSet) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
+        dataRoot.reset();
         GlDrawTest::TearDown();
     }
 
@@ -99,8 +95,7 @@ protected:
     }
 
     std::filesystem::path repository;
-    std::string previousRoot;
-    bool rootSet = false;
+    std::optional<RepositoryDataRoot> dataRoot;
     // The bolts' jags are random: a table left by an earlier test would make them differ by order.
     RandomTableAside randomAside;
 };

@@ -17,25 +17,10 @@
 #include "platform/path_resolver.h"
 #include "support/game_world.h"
 #include "support/random_table_aside.h"
+#include "support/repository_data_root.h"
 #include "support/scoped_value.h"
 
 namespace {
-
-// The demo data folder as the data root while the object lives.
-class RepositoryDataRoot {
-public:
-    RepositoryDataRoot() : previous(DataRoot()) {
-        SetDataRoot(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string());
-        ClearPathCache();
-    }
-    ~RepositoryDataRoot() {
-        SetDataRoot(previous);
-        ClearPathCache();
-    }
-
-private:
-    std::string previous;
-};
 
 std::unique_ptr<Spell> LoadDemoSpell(const char* path) { return std::unique_ptr<Spell>(Spell::CreateFromFile(path)); }
 
