@@ -6,6 +6,7 @@
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
 #include "foundation/mouse.h"
+#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
@@ -63,6 +64,13 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
     } else if (std::strcmp(key, "kindModal") == 0) {
         const char* word = c.NextString(true, "");
         modalKind = std::strcmp(word, "cancel") == 0 ? kModalCancel : std::strcmp(word, "ok") == 0 ? kModalOk : 0;
+        // Any other word closes nothing: say so, or a button that was meant to close goes unseen.
+        if (modalKind == 0 && debugLog) {
+            const ParconNode* node = c.Current();
+            const char* file = node && node->sourceFile ? node->sourceFile : c.list->sourceFile;
+            debugLog->Warning(file ? file : "", node ? node->line : c.list->line,
+                              "kindModal \"%s\" is neither \"ok\" nor \"cancel\": the button closes no window", word);
+        }
     } else if (std::strcmp(key, "inactiveOnMoving") == 0) {
         inactiveWhileDragging = c.NextInt(true, 0) != 0;
     } else if (std::strcmp(key, "clearInfo") == 0) {

@@ -15,6 +15,7 @@
 #include "gui/gui_manager.h"
 #include "gui_window_fixture.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -269,6 +270,39 @@ TEST_F(GuiButtonTest, ACopyKeepsTheKeysButNotThePlayersBinding) {
     Strike('x');
     keys->HandleInput(false, true);
     EXPECT_EQ(Trail(), "");
+}
+
+// "ok" and "cancel" set the modal kind; any other word leaves 0 and is reported with its file and line.
+TEST_F(GuiButtonTest, AnUnknownModalKindWarnsNamingTheFileAndLine) {
+    const struct {
+        const char* word;
+        int kind;
+        bool warned;
+    } cases[] = {
+        {"ok", GUIButton::kModalOk, false},
+        {"cancel", GUIButton::kModalCancel, false},
+        {"Cancel", 0, true},  // words are compared exactly
+        {"close", 0, true},
+        {"\"\"", 0, true},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        LogCapture log;
+        const std::string name = "modal" + std::to_string(++file) + ".win";
+        GUIWindow& w = LoadWindow(std::string("(screenSize 800 600) (size 800 600)\n\n") +
+                                      "(field BUTTON (name b)\n (kindModal " + c.word + "))",
+                                  name);
+        auto* b = dynamic_cast<GUIButton*>(w.FindWidget("b", 0));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->modalKind, c.kind);
+        if (c.warned) {
+            EXPECT_NE(LogCapture::Text().find("warning: "), std::string::npos) << LogCapture::Text();
+            EXPECT_NE(LogCapture::Text().find(name + ", line 4: kindModal"), std::string::npos) << LogCapture::Text();
+        } else {
+            EXPECT_EQ(LogCapture::Text().find("kindModal"), std::string::npos) << LogCapture::Text();
+        }
+    }
 }
 
 TEST_F(GuiButtonTest, OwnedDataGoesWhenReplacedOrCleared) {

@@ -1,10 +1,11 @@
-// The game lists: the factory words, the quest log's started quests and the profiles without the
-// current player.
+// The game lists: the factory words, the quest log's started quests, an actor's topics and the
+// profiles without the current player.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "characters/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "game/game_session.h"
@@ -12,6 +13,8 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_widget_fixture.h"
 #include "gui/gui_widget_factory.h"
+#include "items/gui_shop.h"
+#include "foundation/localisation.h"
 #include "screens/screen_classes.h"
 #include "screens/windows/game_lists.h"
 
@@ -60,6 +63,40 @@ TEST_F(GameListsTest, OnlyStartedQuestsGetRows) {
     list->memoTmp.reset();
     list->Fill(log);
     EXPECT_EQ(list->Count(), 0);
+}
+
+// The trade row's text comes from the shop window's key, else from the list window's key, else
+// the row is empty.
+TEST_F(GameListsTest, TheTradeTopicTakesTheShopWindowsTextFirst) {
+    struct Case {
+        const char* shopText;    // "gui.smithy.trade"
+        const char* windowText;  // "gui.win.trade"
+        const char* row;
+    };
+    const Case cases[] = {
+        {"Buy from the smith", "Trade", "Buy from the smith"},
+        {nullptr, "Trade", "Trade"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        localStrings.Clear();
+        if (c.shopText) localStrings.Set("gui.smithy.trade", c.shopText);
+        if (c.windowText) localStrings.Set("gui.win.trade", c.windowText);
+        Actor trader, hero;
+        trader.shop = new GUIShop;
+        trader.shop->name = "smithy";
+        auto* list = AddList<ActorTopicList>();
+        list->SetActor(&trader, &hero);
+        ASSERT_EQ(list->Count(), 1);
+        const GameListItem* row = list->ItemAt(0);
+        EXPECT_EQ(row->topic, 2);
+        const auto* memo = dynamic_cast<const GUIMemo*>(row->widget);
+        ASSERT_NE(memo, nullptr);
+        std::string shown;
+        for (const MemoKeptText& kept : memo->keptTexts) shown += kept.text;
+        EXPECT_EQ(shown, c.row) << "shop text " << (c.shopText ? c.shopText : "(none)");
+        list->ClearItems();
+    }
 }
 
 TEST_F(GameListsTest, TheCurrentPlayerIsNotListed) {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/shell/key_bindings.h"
 #include "foundation/localisation.h"
 #include "foundation/mouse.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
 #include "hud_fixture.h"
 #include "items/hero_equipment.h"
 #include "items/hero_equipment_widgets.h"
+#include "items/item.h"
 #include "screens/hud/gui_hud_bars.h"
 #include "screens/hud/gui_hud_buttons.h"
 #include "screens/hud/gui_hud_switches.h"
@@ -169,6 +173,53 @@ TEST_F(HudButtonsTest, SwitchesFollowAndChangeTheHero) {
     weapons->OnShortcutKey();
     EXPECT_EQ(hero.ActiveHandSet(), 0);
     hero.equipment = nullptr;
+}
+
+// The mouse moved over the switch's drawn place shows its hint and then the set's weapon: the first
+// hand's when it is a weapon, else the second hand's.
+TEST_F(HudButtonsTest, HoveringAWeaponSwitchDescribesTheSetsWeapon) {
+    localStrings.Set("hint.weapons", "Second set");
+    auto* weapons = Element<GUIWeaponSwitch>("WEAPON_SWITCH", Picture("img", "_empty"), " (hands 1) (hint hint.weapons)");
+    GUIMemo info;
+    guiManager.defaultMemo = &info;
+    Item sword, shield, axe;
+    sword.SetName("Sword");
+    axe.SetName("Axe");
+    shield.SetName("Shield");
+    sword.kindMask |= kKindWeaponBit;
+    axe.kindMask |= kKindWeaponBit;
+    struct Case {
+        Item* hands[2][2];
+        int mouseX, mouseY;
+        std::vector<std::string> shown;
+    };
+    // The switch is drawn at x 100 .. 139, y 101 .. 200 (its place counts up from the bottom).
+    const Case cases[] = {
+        {{{nullptr, nullptr}, {&sword, &axe}}, 120, 150, {"Second set", "Sword"}},
+        {{{nullptr, nullptr}, {&shield, &axe}}, 139, 101, {"Second set", "Axe"}},
+        {{{&sword, nullptr}, {&shield, nullptr}}, 100, 200, {"Second set"}},  // the other set's weapon is not shown
+        {{{nullptr, nullptr}, {&sword, nullptr}}, 140, 150, {}},              // beside the switch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mouseX << ", " << c.mouseY);
+        for (int set = 0; set < 2; ++set)
+            for (int hand = 0; hand < 2; ++hand) hero.handSets[set][hand] = c.hands[set][hand];
+        info.ClearText();
+        mouse.x = c.mouseX;
+        mouse.y = c.mouseY;
+        guiManager.mouseFree = guiManager.keysFree = true;
+        guiManager.HandleInput();
+        ASSERT_EQ(weapons->over, !c.shown.empty());
+        std::vector<std::string> shown;
+        for (const MemoKeptText& kept : info.keptTexts) shown.push_back(kept.text);
+        ASSERT_GE(shown.size(), c.shown.size());
+        shown.resize(c.shown.size());  // the lines of the weapon's other parts follow its name
+        EXPECT_EQ(shown, c.shown);
+    }
+    for (auto& set : hero.handSets) set[0] = set[1] = nullptr;
+    mouse.x = mouse.y = -1000;
+    guiManager.HandleInput();
+    guiManager.defaultMemo = nullptr;
 }
 
 TEST_F(HudButtonsTest, PressesActOnTheHero) {

@@ -11,6 +11,7 @@
 #include "foundation/localisation.h"
 #include "foundation/text_helpers.h"
 #include "game/game_session.h"
+#include "game/script_settings.h"
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_text_fixture.h"
@@ -138,12 +139,31 @@ TEST_F(NewGameScreenTest, PlayStartsTheNewPlayersGameOnlyWithAHero) {
 TEST(UsersScreenTest, TheStateCountsTheProfilesAndADeveloper) {
     UsersScreen screen;
     ScopedValue<uint8_t> developer(developerMode, 0);
+    ScopedValue<uint8_t> fullStart(gcFullStart, 0);
+    ScopedValue<uint8_t> fullBalance(gcFullBalance, 0);
     gameSession.users.clear();
     EXPECT_EQ(screen.GetState(), 0);
     for (int i = 0; i < 2; ++i) gameSession.users.push_back(std::make_unique<UserProfile>());
-    EXPECT_EQ(screen.GetState(), 2);
+    // The developer's extra entry goes when either full flag is set.
+    struct Case {
+        uint8_t developer, fullStart, fullBalance;
+        int state;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 2}, {1, 0, 1, 2}, {1, 1, 1, 2}, {0, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        developerMode = c.developer;
+        gcFullStart = c.fullStart;
+        gcFullBalance = c.fullBalance;
+        EXPECT_EQ(screen.GetState(), c.state)
+            << "developer " << int(c.developer) << " fullStart " << int(c.fullStart) << " fullBalance " << int(c.fullBalance);
+    }
+    // The count is one byte: 255 profiles and a developer wrap round to 0.
     developerMode = 1;
-    EXPECT_EQ(screen.GetState(), 3);
+    gcFullStart = gcFullBalance = 0;
+    while (gameSession.users.size() < 255) gameSession.users.push_back(std::make_unique<UserProfile>());
+    EXPECT_EQ(screen.GetState(), 0);
     gameSession.users.clear();
 }
 

@@ -1,12 +1,33 @@
 // The editor's markers on the Null backend: rectangle outlines one line per edge (skipping what lies
 // off the grid, one side highlighted), and what each tool shows under the cursor: the brush's lines
-// and its weighted dots, the sample keys' dots, the quarters of a zone stroke.
+// and its weighted dots, the sample keys' dots, the quarters of a zone stroke. Then the 2D overlay:
+// the hero's health bar, the texts of the tool in use, the list of the dynamic objects, and the
+// cutscene timelines with their rows chosen by a click. Texts are read back from the glyph quads:
+// the test font places character c at column 8c of its page, so each glyph's u tells its character.
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "app/draw/font.h"
+#include "app/view/background.h"
+#include "characters/destructible_object.h"
+#include "characters/dynamic_object.h"
+#include "characters/object_side.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "level/area.h"
+#include "level/dynamic_object_manager.h"
+#include "level/navigation_map.h"
+#include "support/scoped_value.h"
+#include "world/hero_control_fixture.h"
+#include "world/terrain/terrain_texture_library.h"
 
 #include "foundation/basic_draw.h"
 #include "foundation/fast_math.h"
@@ -231,6 +252,279 @@ TEST_F(EditorOverlayTest, SampleKeysRecolourEveryCornerDotAndZonesOutlineTheirQu
     backend->shapes.clear();
     location.DrawEditorOverlay(true);
     EXPECT_EQ(Lines().size(), 12u) << "no zone of that number: the quarters alone";
+}
+
+constexpr float kOverlayFontPageWidth = 4096.0f;
+
+// A flat 4 x 4 cell terrain from (-100, -100) to (100, 100) in the editor.
+class EditorOverlayTextsTest : public NullSceneTest<ShapeBackend> {
+protected:
+    void SetUp() override {
+        NullSceneTest::SetUp();
+        ASSERT_TRUE(ShapeTerrain(location, 4, 4, [](float, float) { return 0.0f; }));
+        location.editMode = 1;
+        font.pages.Append(FontPage{0, 1.0f / kOverlayFontPageWidth, 1.0f / 16.0f});
+        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, static_cast<int16_t>(c * 8), 0, 6};
+        font.cellHeight = 10;
+        hero_test::ResetInput();
+    }
+    void TearDown() override {
+        hero_test::ResetInput();
+        location.hero = nullptr;
+        if (location.navigationMap) {
+            location.navigationMap->area.triangles.Clear();
+            location.navigationMap->area.vertices.Clear();
+            location.navigationMap->area.walkableCount = 0;
+        }
+    }
+
+    // Holds the key down from the next frame on, as the window reports it.
+    static void Hold(SDL_Scancode code) {
+        hero_test::Key(true, code);
+        hero_test::NextInputFrame();
+    }
+
+    // Every text drawn since the shapes were cleared, in drawing order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Shape& s : backend->shapes) {
+            if (s.primitive != D3DPT_TRIANGLESTRIP || s.vertices.size() % 6 != 0) continue;
+            std::string text;
+            for (size_t g = 0; g < s.vertices.size(); g += 6)
+                text += static_cast<char>(static_cast<int>(s.vertices[g].u * kOverlayFontPageWidth) / 8);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    bool Shows(const std::string& text) const {
+        const auto texts = Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::vector<std::string> Drawn() {
+        backend->shapes.clear();
+        location.DrawOverlay();
+        return Texts();
+    }
+    // The texts that follow the drawn-geometry counts ("f: ", then "v: ").
+    std::vector<std::string> ToolTexts() {
+        std::vector<std::string> texts = Drawn();
+        auto counts = std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("v: ", 0) == 0; });
+        EXPECT_NE(counts, texts.end()) << "the vertex count is always drawn";
+        if (counts == texts.end()) return {};
+        return std::vector<std::string>(counts + 1, texts.end());
+    }
+
+    Font font;
+    ScopedValue<Font*> fontInUse{guiFont, &font};
+    ScopedValue<uint8_t> viewShown{background.viewVisible, 1};
+};
+
+// A named dynamic object of the kind bits, owned by the location's manager once added.
+DynamicObject* OverlayObject(const char* name, uint32_t kind) {
+    auto* object = new DynamicObject;
+    object->ownName = name;
+    object->kindMask = kind;
+    return object;
+}
+
+TEST_F(EditorOverlayTextsTest, ToolTextsTellWhatLiesUnderTheCursor) {
+    TileTexture grass;
+    grass.name = "grass\\meadow1.tga";
+    location.RectAt(1, 2)->layers[0] = &grass;
+    location.enviroPresets.presets[2].SetName("swamp");
+    location.RectAt(1, 2)->SetQuarterZone(3, 3);
+
+    const struct {
+        int tool;
+        SDL_Scancode held;  // SDL_SCANCODE_UNKNOWN: none
+        bool patch;         // a patch lies under the cursor
+        uint8_t corner;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {1, SDL_SCANCODE_UNKNOWN, true, 0, {"[x=2, z=5], (-50, 0, 25)"}},
+        {2, SDL_SCANCODE_UNKNOWN, true, 0, {"[x=2, z=5], (-50, 0, 25)"}},
+        {1, SDL_SCANCODE_UNKNOWN, false, 0, {}},
+        {4, SDL_SCANCODE_T, true, 0, {"[x=1, z=2],    grass\\meadow1.tga"}},
+        {4, SDL_SCANCODE_UNKNOWN, true, 0, {}},  // the paint tool's key is not held
+        {4, SDL_SCANCODE_E, true, 0, {}},
+        {64, SDL_SCANCODE_E, true, 3, {"<3> [swamp]"}},
+        {64, SDL_SCANCODE_E, true, 0, {"<0> []"}},
+        {64, SDL_SCANCODE_T, true, 3, {}},
+        {8, SDL_SCANCODE_T, true, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tool " << c.tool << " key " << SDL_GetScancodeName(c.held) << " patch " << c.patch);
+        hero_test::ResetInput();
+        if (c.held != SDL_SCANCODE_UNKNOWN) Hold(c.held);
+        location.editorTool = c.tool;
+        location.cursorPatch = c.patch ? location.RectAt(1, 2) : nullptr;
+        location.cursorCorner = c.corner;
+        location.cursorVertex = location.VertexAt(2, 5);
+        EXPECT_EQ(ToolTexts(), c.texts);
+    }
+}
+
+TEST_F(EditorOverlayTextsTest, TheMarksToolShowsTheWalkableAreaAndItsShareForEachEnemy) {
+    ASSERT_NE(location.navigationMap, nullptr);
+    Area& area = location.navigationMap->area;
+    // Two walkable triangles of 100 and 50 square units (one of them tilted: its ground counts),
+    // and one past the walkable ones.
+    for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{0, 0, 20}, Vec3{10, 40, 10}, Vec3{50, 0, 50}})
+        area.vertices.Append(p);
+    AreaTriangle triangle{};
+    for (const auto& corners : {std::vector<int>{0, 1, 2}, {1, 3, 2}, {0, 4, 1}}) {
+        triangle.Init(corners[0], corners[1], corners[2], 0, 0, &area);
+        area.triangles.Append(triangle);
+    }
+    area.walkableCount = 2;
+    location.editorTool = 16;
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 150"})) << "no enemy: no share";
+
+    location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
+    location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
+    location.dynamicObjects->Add(OverlayObject("orb", kKindActorBit | kKindHelperBit), true);
+    location.dynamicObjects->Add(OverlayObject("crate", kKindToDestroyBit), true);
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 150", "Area / Enemy: 75.0"}));
+    location.editorTool = 1;
+    EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "another tool";
+}
+
+TEST_F(EditorOverlayTextsTest, TheListKeyShowsTheObjectsByNameEnemiesFirst) {
+    DynamicObject* hero = OverlayObject("Velt", kKindActorBit | kKindHeroBit);
+    for (DynamicObject* object : {OverlayObject("wolf", kKindActorBit), OverlayObject("barrel", kKindToDestroyBit),
+                                  OverlayObject("bandit", kKindActorBit), OverlayObject("wolf", kKindActorBit),
+                                  OverlayObject("barrel", kKindToDestroyBit), OverlayObject("apple", kKindItemBit), hero})
+        location.dynamicObjects->Add(object, true);
+    location.hero = hero;
+    EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "the list key is not held";
+    Hold(SDL_SCANCODE_L);
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"1 (33%): bandit", "2 (67%): wolf", "1 Velt", "1 apple",
+                                                     "2 barrel"}));
+}
+
+TEST_F(EditorOverlayTextsTest, TheHerosHealthBarTakesItsColourFromTheShareOfFullHealth) {
+    DestructibleObject hero;
+    hero.maxHitPoints = 200.0f;
+    location.hero = &hero;
+    // 70 x 14 on 1024 x 768 is 54 x 10 on the 800 x 600 screen.
+    const struct {
+        float hitPoints;
+        uint32_t colour;
+        int filled;
+    } cases[] = {
+        {200, 0xFF00FF00u, 54}, {92, 0xFF00FF00u, 25}, {90, 0xFFFFFF00u, 24},
+        {46, 0xFFFFFF00u, 12},  {44, 0xFFFF0000u, 12}, {0, 0xFFFF0000u, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hitPoints);
+        hero.hitPoints = c.hitPoints;
+        Drawn();
+        std::vector<const Shape*> fans, outline;
+        for (const Shape& s : backend->shapes) {
+            if (s.primitive == D3DPT_TRIANGLEFAN) fans.push_back(&s);
+            if (s.primitive == D3DPT_LINELIST && s.vertices[0].colour == c.colour) outline.push_back(&s);
+        }
+        EXPECT_EQ(outline.size(), 4u) << "the frame in the bar's colour";
+        ASSERT_EQ(fans.size(), c.filled ? 2u : 1u) << "the background, then the filled part";
+        const auto extent = [](const Shape& s, float SharedVertex::*axis) {
+            float low = 1e9f, high = -1e9f;
+            for (const SharedVertex& v : s.vertices) low = std::min(low, v.*axis), high = std::max(high, v.*axis);
+            return std::pair<float, float>{low, high};
+        };
+        const auto [left, right] = extent(*fans[0], &SharedVertex::x);
+        EXPECT_FLOAT_EQ(right - left, 54.0f);
+        EXPECT_FLOAT_EQ(right, 790.0f) << "10 pixels clear of the right edge";
+        EXPECT_EQ(fans[0]->vertices[0].colour, 0x80000000u);
+        if (!c.filled) continue;
+        const auto [fillLeft, fillRight] = extent(*fans[1], &SharedVertex::x);
+        EXPECT_FLOAT_EQ(fillLeft, left);
+        EXPECT_FLOAT_EQ(fillRight - fillLeft, static_cast<float>(c.filled));
+        EXPECT_EQ(fans[1]->vertices[0].colour, c.colour);
+    }
+    location.editMode = 0;
+    Drawn();
+    EXPECT_TRUE(std::none_of(backend->shapes.begin(), backend->shapes.end(),
+                             [](const Shape& s) { return s.primitive == D3DPT_TRIANGLEFAN; }))
+        << "outside the editor";
+}
+
+// A cutscene event of the location's events with its actions; the manager owns it.
+BehaviourEvent* OverlayCutscene(std::vector<BehaviourEvent*>& into, const char* name, int actions, int position) {
+    auto* event = new BehaviourEvent;
+    event->name = name;
+    event->cutScene = 1;
+    for (int i = 0; i < actions; ++i) {
+        auto* action = new BehaviourAction;
+        action->parent = event;
+        event->actions.push_back(action);
+    }
+    event->cutscenePosition = position;
+    into.push_back(event);
+    return event;
+}
+
+TEST_F(EditorOverlayTextsTest, TimelinesListTheCutscenesAndAClickOnARowChoosesIt) {
+    BehaviourManager& manager = *location.behaviours;
+    BehaviourEvent* intro = OverlayCutscene(manager.events, "intro", 3, 1);
+    auto* plain = new BehaviourEvent;  // no cutscene: no timeline
+    plain->name = "trap";
+    manager.events.push_back(plain);
+    BehaviourEvent* outro = OverlayCutscene(plain->events, "outro", 2, 7);  // nested, past its end
+    location.editorTool = 32;
+
+    std::vector<std::string> texts = Drawn();
+    EXPECT_EQ(texts.size() >= 2 ? std::vector<std::string>(texts.begin(), texts.begin() + 2) : texts,
+              (std::vector<std::string>{"intro: 1/3", "outro: 2/2"}));
+    EXPECT_TRUE(Shows("CUTSCENE EDIT MODE"));
+    location.editorTool = 0;
+    Drawn();
+    EXPECT_TRUE(Shows("intro: 1/3")) << "no tool shows them too";
+    location.editorTool = 4;
+    Drawn();
+    EXPECT_FALSE(Shows("intro: 1/3")) << "another tool hides them";
+
+    // The rows stand 20 pixels apart from y 70 (y downwards), at x 10; the click on the second row's
+    // text chooses it, with its points open for editing, and adds no point in the same frame.
+    location.editorTool = 32;
+    hero_test::Button(true, SDL_BUTTON_LEFT, 14, 95);
+    hero_test::NextInputFrame();
+    location.UpdateEditor();
+    EXPECT_EQ(manager.selected, outro);
+    EXPECT_EQ(outro->points.editing, 1);
+    EXPECT_TRUE(outro->points.points.empty()) << "the row took the click";
+    Drawn();
+    EXPECT_TRUE(Shows("> outro: 2/2"));
+
+    // A click beside the rows is the point editor's: a point is added where the cursor points.
+    hero_test::Button(false, SDL_BUTTON_LEFT, 14, 95);
+    hero_test::Button(true, SDL_BUTTON_LEFT, 400, 300);
+    hero_test::NextInputFrame();
+    location.UpdateEditor();
+    EXPECT_EQ(manager.selected, outro);
+    EXPECT_EQ(outro->points.points.size(), 1u);
+
+    // The first row chooses the other cutscene; a click on the chosen row lets it go.
+    hero_test::Button(false, SDL_BUTTON_LEFT, 400, 300);
+    hero_test::Button(true, SDL_BUTTON_LEFT, 12, 72);
+    hero_test::NextInputFrame();
+    location.UpdateEditor();
+    EXPECT_EQ(manager.selected, intro);
+    EXPECT_EQ(outro->points.editing, 0);
+    EXPECT_EQ(intro->points.editing, 1);
+    hero_test::Button(false, SDL_BUTTON_LEFT, 12, 72);
+    hero_test::Button(true, SDL_BUTTON_LEFT, 12, 72);
+    hero_test::NextInputFrame();
+    location.UpdateEditor();
+    EXPECT_EQ(manager.selected, nullptr);
+    EXPECT_EQ(intro->points.editing, 0);
+
+    // The editor display's timeline switch puts every cutscene back to its first action.
+    manager.ResetTimelines(manager.events);
+    EXPECT_EQ(intro->cutscenePosition, 0);
+    EXPECT_EQ(outro->cutscenePosition, 0);
+    Drawn();
+    EXPECT_TRUE(Shows("intro: 0/3"));
+    EXPECT_TRUE(Shows("outro: 0/2"));
 }
 
 }  // namespace

@@ -508,8 +508,3 @@ void BehaviourManager::ReadSave(Chunk* list) {
         }
     }
 }
-
-// The cutscene timeline editor has no form yet: these stand in for it.
-void BehaviourManager::UpdateEditorTimeline() {}
-void BehaviourManager::ResetTimelines() {}
-void BehaviourManager::DrawTimelines() {}

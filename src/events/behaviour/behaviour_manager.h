@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "events/behaviour/behaviour_identifier_table.h"
@@ -63,11 +64,18 @@ public:
     void DrawAllPointIds();
     // The second line of the cutscene edit mode's state.
     const char* CutsceneStateText() const;
-    // Editor: the timeline tool's frame step, the timelines put back to their start when the editor
-    // display asks for it, and the behaviour editor's selection cleared when its tool closes.
+    // Editor (point_editor.cpp): a timeline is a cutscene event's actions with the cutscene's place
+    // in them. The overlay lists them, one row each (TimelineRows, depth first); the timeline tool's
+    // frame step selects the cutscene whose row is clicked, with its points open for editing, and
+    // a click on the selected one's row clears the selection. ResetTimelines puts every cutscene of
+    // the list back to its first action; ClearSelection clears the behaviour editor's selection.
     void UpdateEditorTimeline();
-    void ResetTimelines();
+    void ResetTimelines(const std::vector<BehaviourEvent*>& list);
     void ClearSelection();
+    std::vector<BehaviourEvent*> TimelineRows() const;
+    // The screen rectangle of a timeline row (y downwards) and its text.
+    static void TimelineRowRect(int32_t row, float width, float* left, float* top, float* right, float* bottom);
+    std::string TimelineRowText(BehaviourEvent& event) const;
 
     // The location's events file: the counters of behaviour-list ids, the events and the camera
     // paths (through the location's camera, or pathCamera without a location). Load numbers the
@@ -120,6 +128,8 @@ public:
     Location* location = nullptr;
     Camera* pathCamera = nullptr;  // the camera paths' owner when there is no location
     BehaviourElement* selected = nullptr;
+    // Set by the timeline step when a row took this frame's click: the point editor leaves it alone.
+    uint8_t timelineTookClick = 0;
     BehaviourIdentifierTable identifiers;
     // The location's own behaviour lists; their owner is the location (Start and ReadSave set it).
     GlobalBehaviours globalBehaviours;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/draw/font.h"
 #include "app/draw/immediate_draw.h"
@@ -47,6 +50,10 @@ constexpr float kAltHeightStep = 50.0f;
 constexpr float kIdScale = 0.55f;
 constexpr int kCylinderSides = 30;
 constexpr int32_t kCutsceneEditTool = 0x20;  // the location editor's cutscene edit mode
+// The timeline rows: the first one's top-left corner below the state texts (y downwards), the
+// distance between rows, the text scale and colours (a running cutscene stands out).
+constexpr float kTimelineLeft = 10.0f, kTimelineTop = 70.0f, kTimelineRowStep = 20.0f, kTimelineScale = 0.7f;
+constexpr uint32_t kTimelineColour = 0xFFB0C8D8, kRunningTimelineColour = 0xFFFFDD55;
 // Dynamic objects whose id the editor shows (their object flags).
 constexpr uint32_t kShowsIdInEditor = 0x10;
 
@@ -259,8 +266,10 @@ void ActionRegistry::DrawGizmo(const char* function, const ActionParamList* in, 
 // BehaviourManager: the editor's calls.
 
 void BehaviourManager::UpdateEditorPoints() {
+    const bool clickTaken = timelineTookClick != 0;
+    timelineTookClick = 0;
     if (!selected) return;
-    if (selected->points.editing)
+    if (selected->points.editing && !clickTaken)
         selected->points.EditStep(location);
     else
         selected->points.UpdateScreenPositions();
@@ -349,3 +358,70 @@ const char* BehaviourManager::CutsceneStateText() const {
 }
 
 void BehaviourManager::ClearSelection() { selected = nullptr; }
+
+// --- Cutscene timelines ---
+
+std::vector<BehaviourEvent*> BehaviourManager::TimelineRows() const {
+    std::vector<BehaviourEvent*> rows;
+    ForEachEventDeep(events, [&rows](BehaviourEvent& event) {
+        if (event.cutScene & 1) rows.push_back(&event);
+    });
+    return rows;
+}
+
+void BehaviourManager::TimelineRowRect(int32_t row, float width, float* left, float* top, float* right, float* bottom) {
+    *left = kTimelineLeft;
+    *top = kTimelineTop + static_cast<float>(row) * kTimelineRowStep;
+    *right = kTimelineLeft + width;
+    *bottom = *top + kTimelineRowStep;
+}
+
+std::string BehaviourManager::TimelineRowText(BehaviourEvent& event) const {
+    const int32_t count = static_cast<int32_t>(std::min<size_t>(event.actions.size(), INT32_MAX));
+    const int32_t at = std::clamp(event.cutscenePosition, 0, count);
+    const bool chosen = selected && (selected == &event || selected->OwningEvent() == &event);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s%s: %d/%d", chosen ? "> " : "", event.DisplayText(), at, count);
+    return text;
+}
+
+void BehaviourManager::UpdateEditorTimeline() {
+    timelineTookClick = 0;
+    if (!mouse.WasPressed(MouseLeft)) return;
+    const std::vector<BehaviourEvent*> rows = TimelineRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string text = TimelineRowText(*rows[i]);
+        const float width = guiFont ? guiFont->GetTextWidth(0.0f, "%s", text.c_str()) * kTimelineScale : kTimelineRowStep;
+        float left, top, right, bottom;
+        TimelineRowRect(static_cast<int32_t>(i), width, &left, &top, &right, &bottom);
+        const auto x = static_cast<float>(mouse.x), y = static_cast<float>(mouse.y);
+        if (x < left || x >= right || y < top || y >= bottom) continue;
+        timelineTookClick = 1;
+        if (selected) selected->points.editing = 0;
+        if (selected == rows[i]) {
+            selected = nullptr;
+        } else {
+            selected = rows[i];
+            selected->points.editing = 1;
+        }
+        return;
+    }
+}
+
+void BehaviourManager::ResetTimelines(const std::vector<BehaviourEvent*>& list) {
+    ForEachEventDeep(list, [](BehaviourEvent& event) {
+        if (event.cutScene & 1) event.cutscenePosition = 0;
+    });
+}
+
+void BehaviourManager::DrawTimelines() {
+    if (!location) return;
+    const std::vector<BehaviourEvent*> rows = TimelineRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool running = std::find(runningCutscenes.begin(), runningCutscenes.end(), rows[i]) != runningCutscenes.end();
+        float left, top, right, bottom;
+        TimelineRowRect(static_cast<int32_t>(i), 0.0f, &left, &top, &right, &bottom);
+        DrawText(left, top, kTimelineScale, running ? kRunningTimelineColour : kTimelineColour,
+                 TimelineRowText(*rows[i]).c_str());
+    }
+}

@@ -8,7 +8,10 @@
 #include "characters/actor.h"
 #include "foundation/parcon.h"
 #include "gui/gui_filter_state.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_memo.h"
 #include "gui/gui_place.h"
+#include "gui/gui_window.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "screens/widgets/gui_dynamic.h"
@@ -94,6 +97,17 @@ void GUIWeaponSwitch::Render() {
         atY -= (screenHeight - cellH) * 0.5f;
     }
     cell->images.DrawAt(atX, atY, static_cast<int32_t>(cellW), static_cast<int32_t>(cellH), 1.0f);
+}
+
+void GUIWeaponSwitch::OnOver() {
+    GUIHudButton::OnOver();
+    Actor* hero = HudHero();
+    Item* weapon = hero ? hero->HandSetWeapon(hands) : nullptr;
+    if (!weapon || !guiManager.defaultMemo) return;
+    if (ownerWindow)
+        ownerWindow->DescribeItem(guiManager.defaultMemo, weapon, ownerWindow->itemDescriptionFlags);
+    else
+        weapon->DescribeAllProperties(guiManager.defaultMemo, 31);  // the windows' default description parts
 }
 
 void GUIWeaponSwitch::SelectSet() {

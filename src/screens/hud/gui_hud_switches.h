@@ -28,6 +28,8 @@ public:
     bool LoadKeyword(ParconCursor& cursor) override;
     // Only the frame, the set's state picture and the set's weapon are drawn.
     void Render() override;
+    // The hint, then the set's weapon described into the info memo.
+    void OnOver() override;
     void OnDown() override;
     void OnShortcutKey() override;
 

@@ -17,6 +17,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_window.h"
+#include "items/gui_shop.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/gui_screen.h"
 #include "foundation/text_helpers.h"
@@ -176,8 +177,11 @@ void ActorTopicList::SetActor(Actor* newActor, Actor* newCustomer) {
         if (GameListItem* row = AddMemoRow(TopicText("gui.%s.dialogs", windowName).c_str())) row->topic = 1;
     }
     if (actor && actor->shop) {
-        // The shop window has no name of its own yet: the key is made with the list's window name.
-        if (GameListItem* row = AddMemoRow(TopicText("gui.%s.trade", windowName).c_str())) row->topic = 2;
+        // The shop window's own text first; the list's window gives the text shops share.
+        bool found = false;
+        std::string text = TopicText("gui.%s.trade", actor->shop->name, &found);
+        if (!found) text = TopicText("gui.%s.trade", windowName);
+        if (GameListItem* row = AddMemoRow(text.c_str())) row->topic = 2;
     }
     selected = 0;
 }

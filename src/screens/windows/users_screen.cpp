@@ -2,14 +2,15 @@
 
 #include "app/shell/developer_mode.h"
 #include "game/game_session.h"
+#include "game/script_settings.h"
 
 void UsersScreen::OnShow(bool visible) {
     if (visible) gameSession.RefreshUsers();
 }
 
 uint8_t UsersScreen::GetState() {
-    // The full-start and full-balance flags are not kept yet: a developer always counts one more.
+    // A developer gets one more entry, unless a full start or full balance is asked for.
     size_t count = gameSession.users.size();
-    if (developerMode) ++count;
+    if (developerMode && !gcFullStart && !gcFullBalance) ++count;
     return static_cast<uint8_t>(count);
 }

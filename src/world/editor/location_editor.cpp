@@ -145,6 +145,6 @@ void Location::UpdateEditor() {
 
     // The cutscene edit mode places the selected element's points, whatever the keys did above.
     if (editorTool == 32 && behaviours) behaviours->UpdateEditorPoints();
-    if ((propertyWindowSections & kSkySection) && behaviours) behaviours->ResetTimelines();
+    if ((propertyWindowSections & kSkySection) && behaviours) behaviours->ResetTimelines(behaviours->events);
     if (selectionBox.built && boxRelease) selectionBox.Reset();
 }

@@ -29,6 +29,7 @@ class DynamicObject;
 class DynamicObjectManager;
 class EffectList;
 class FieldEffectManager;
+class Font;
 class Actor;
 class ActorGroupList;
 class GameObject;
@@ -206,6 +207,15 @@ public:
     void DrawStencilShadowMask();
     // Editor only: the selection's axes and the editor's markers, with or without depth test.
     void DrawEditorOverlay(bool depthTested);
+    // Editor overlay (2D): the hero's health bar, coloured by its share of full health, and the
+    // texts of the tool in use from y downwards, one line apart.
+    void DrawEditorHealthBar();
+    static uint32_t EditorHealthColour(float part);
+    void DrawEditorToolTexts(Font* font, float y, float line);
+    // The walkable triangles' ground (seen from above), and the actors that count as enemies for it.
+    float WalkableArea() const;
+    bool IsEditorEnemy(const DynamicObject& object) const;
+    int32_t CountEditorEnemies() const;
     // Marks the weather sounds and the environment for refresh.
     void ResetEnvironment() {}
     // Light, fog and environment zones (location_lighting.cpp, location_fog.cpp,

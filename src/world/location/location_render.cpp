@@ -2,6 +2,7 @@
 // (sky, fog, objects by pass, terrain, shadows, water, blended and overlay objects, rain), the
 // stencil shadow darkening and the 2D overlay after the margin bars.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,9 +22,13 @@
 #include "app/shell/startup.h"
 #include "app/draw/text_draw.h"
 #include "characters/actor.h"
+#include "characters/destructible_object.h"
 #include "characters/dynamic_object.h"
+#include "characters/object_side.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/basic_draw.h"
+#include "foundation/checked_format.h"
+#include "foundation/debug_draw.h"
 #include "foundation/fast_math.h"
 #include "foundation/keyboard.h"
 #include "foundation/localisation.h"
@@ -33,6 +38,7 @@
 #include "gui/screen_text.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "magic/spell.h"
 #include "models/level_object.h"
 #include "platform/render/direct_draw.h"
@@ -41,6 +47,9 @@
 #include "world/location/location.h"
 #include "world/editor/property_window_config.h"
 #include "world/sky/sky_dome.h"
+#include "world/terrain/terrain_node.h"
+#include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_vertex.h"
 
 namespace {
 
@@ -50,6 +59,16 @@ constexpr uint32_t kContainerGridColour = 0x4488FF88u;
 constexpr int kEditorGridCells = 60;
 // Editor tools whose overlay shows the cutscene timelines (besides no tool at all).
 constexpr int32_t kTimelineTool = 32;
+// The tools with texts of their own, and the keys held to show them: a tool's own letter (the one
+// chosen with Alt), and 'l' for the list of the dynamic objects.
+constexpr int32_t kRaiseTool = 1, kFlattenTool = 2, kPaintTool = 4, kMarksTool = 16, kZoneTool = 64;
+constexpr int kPaintToolKey = 't', kZoneToolKey = 'e', kObjectListKey = 'l';
+constexpr uint32_t kEditorTextColour = 0xFFFFFFFFu;
+constexpr uint32_t kEditorEnemyColour = 0xFFFF9B9Bu;
+// The hero's health bar in the editor: its size on a 1024 x 768 screen, its distance from the corner.
+constexpr int32_t kEditorHealthBarWidth = 70, kEditorHealthBarHeight = 14, kEditorHealthBarMargin = 10;
+constexpr uint32_t kEditorHealthBarBack = 0x80000000u;
+constexpr uint32_t kEditorHealthGreen = 0xFF00FF00u, kEditorHealthYellow = 0xFFFFFF00u, kEditorHealthRed = 0xFFFF0000u;
 // The editor panel's switch for the dynamic objects' quadtree boxes.
 constexpr uint32_t kDynamicTreeSwitch = 0x400;
 
@@ -373,6 +392,7 @@ void Location::DrawOverlay() {
         return;
     }
 
+    DrawEditorHealthBar();
     // The editor's texts.
     if (behaviours && (editorTool == kTimelineTool || editorTool == 0)) {
         behaviours->DrawTimelines();
@@ -402,4 +422,117 @@ void Location::DrawOverlay() {
     DrawTextF(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu, "f: %d", faces);
     y -= line;
     DrawTextF(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu, "v: %d", vertices);
+    DrawEditorToolTexts(font, y - line, line);
+}
+
+void Location::DrawEditorHealthBar() {
+    auto* heroObject = dynamic_cast<DestructibleObject*>(hero);
+    if (!heroObject || !renderDevice) return;
+    const int32_t screenWidth = renderDevice->width, screenHeight = renderDevice->height;
+    // 70 x 14 on a 1024 x 768 screen, in the top right corner.
+    const int32_t width = std::max(screenWidth * kEditorHealthBarWidth / 1024, 3);
+    const int32_t height = std::max(screenHeight * kEditorHealthBarHeight / 768, 3);
+    // Columns left .. right and rows bottom .. top - 1 (the 2D pass counts y upwards), with the margin
+    // clear beyond them.
+    const int32_t right = screenWidth - kEditorHealthBarMargin - 1, left = right - width + 1;
+    const int32_t top = screenHeight - kEditorHealthBarMargin, bottom = top - height;
+    const float full = heroObject->maxHitPoints;
+    const float part = full > 0.0f ? std::clamp(heroObject->hitPoints / full, 0.0f, 1.0f) : 0.0f;
+    const uint32_t colour = EditorHealthColour(part);
+    renderDevice->SetTexture(0, 0);
+    renderDevice->SetWorldMatrix(identityMatrix);
+    DrawScreenRect({left, bottom, right, top}, kEditorHealthBarBack, nullptr, 0.0f);
+    const int32_t filled = static_cast<int32_t>(std::lround(part * static_cast<float>(width)));
+    if (filled > 0) DrawScreenRect({left, bottom, left + filled - 1, top}, colour, nullptr, 0.0f);
+    DrawRectOutline({left, bottom, right + 1, top}, colour, false);
+}
+
+uint32_t Location::EditorHealthColour(float part) {
+    if (part > 0.45f) return kEditorHealthGreen;
+    if (part > 0.22f) return kEditorHealthYellow;
+    return kEditorHealthRed;
+}
+
+void Location::DrawEditorToolTexts(Font* font, float y, float line) {
+    const auto text = [&](uint32_t colour, const std::string& content) {
+        DrawTextLine(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, colour, content.c_str());
+        y -= line;
+    };
+    if (editorTool == kMarksTool) {
+        const float area = WalkableArea();
+        const int32_t enemies = CountEditorEnemies();
+        text(kEditorTextColour, CheckedFormat(64, "Area: %.0f", area));
+        if (enemies > 0) text(kEditorTextColour, CheckedFormat(64, "Area / Enemy: %.1f", area / static_cast<float>(enemies)));
+    }
+    if (cursorPatch) {
+        if (editorTool == kPaintTool && keyboard.IsDown(kPaintToolKey)) {
+            const TileTexture* base = cursorPatch->layers[0];
+            text(kEditorTextColour, CheckedFormat(64, "[x=%d, z=%d],    ", static_cast<int>(cursorPatch->column), static_cast<int>(cursorPatch->row)) +
+                                        (base ? base->name : std::string()));
+        }
+        if (editorTool == kZoneTool && keyboard.IsDown(kZoneToolKey)) {
+            const int zone = cursorPatch->QuarterZone(cursorCorner);
+            const char* presetName = zone > 0 && zone <= EnviroPresetTable::kPresets ? enviroPresets.presets[zone - 1].Name() : nullptr;
+            text(kEditorTextColour, CheckedFormat(128, "<%d> [%s]", zone, presetName ? presetName : ""));
+        }
+        if ((editorTool == kRaiseTool || editorTool == kFlattenTool) && cursorVertex) {
+            const Vec3& p = cursorVertex->position;
+            text(kEditorTextColour, CheckedFormat(128, "[x=%d, z=%d], (%.0f, %.0f, %.0f)", static_cast<int>(cursorVertex->column),
+                                                  static_cast<int>(cursorVertex->row), p.x, p.y, p.z));
+        }
+    }
+    if (!keyboard.IsDown(kObjectListKey) || !dynamicObjects) return;
+    // Name order within each group: the listing does not depend on where the objects lie in memory.
+    std::map<std::string, int32_t> enemies, others;
+    int32_t enemyTotal = 0;
+    for (DynamicObject* object : dynamicObjects->objects) {
+        if (!object) continue;
+        const char* objectName = object->GetName();
+        if (!objectName) objectName = object->RawName();
+        const std::string key = objectName ? objectName : "";
+        if (IsEditorEnemy(*object)) {
+            ++enemies[key];
+            ++enemyTotal;
+        } else {
+            ++others[key];
+        }
+    }
+    for (const auto& [objectName, count] : enemies)
+        text(kEditorEnemyColour, CheckedFormat(160, "%d (%.0f%%): %s", count,
+                                               100.0f * static_cast<float>(count) / static_cast<float>(enemyTotal),
+                                               objectName.c_str()));
+    for (const auto& [objectName, count] : others)
+        text(kEditorTextColour, CheckedFormat(160, "%d %s", count, objectName.c_str()));
+}
+
+bool Location::IsEditorEnemy(const DynamicObject& object) const {
+    return (object.kindMask & kKindActorBit) && !(object.kindMask & (kKindHeroBit | kKindHelperBit)) &&
+           &object != hero;
+}
+
+int32_t Location::CountEditorEnemies() const {
+    int32_t count = 0;
+    if (dynamicObjects)
+        for (DynamicObject* object : dynamicObjects->objects)
+            if (object && IsEditorEnemy(*object)) ++count;
+    return count;
+}
+
+float Location::WalkableArea() const {
+    if (!navigationMap) return 0.0f;
+    const Area& area = navigationMap->area;
+    double total = 0.0;
+    const int32_t count = std::min(area.walkableCount, area.triangles.count);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t* c = area.triangles[i].corners;
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] >= area.vertices.count || c[1] >= area.vertices.count ||
+            c[2] >= area.vertices.count)
+            continue;
+        const Vec3& a = area.vertices[c[0]];
+        const Vec3& b = area.vertices[c[1]];
+        const Vec3& d = area.vertices[c[2]];
+        // The ground a triangle covers, seen from above.
+        total += 0.5 * std::fabs(static_cast<double>(b.x - a.x) * (d.z - a.z) - static_cast<double>(d.x - a.x) * (b.z - a.z));
+    }
+    return static_cast<float>(total);
 }
