@@ -1,0 +1,103 @@
+// Storeys of a building as the characters meet them: the storey the hero stands on opens, what stands
+// on the storey above a shown one is hidden, and an enemy outside loses sight of a hero upstairs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "characters/ai_controller.h"
+#include "characters/duel_fixture.h"
+#include "level/building.h"
+#include "level/group_member_link.h"
+#include "models/placed_model.h"
+
+namespace {
+
+using duel_test::DuelTest;
+using duel_test::Fighter;
+
+// A tower of two storeys, one floor piece each; the walkable quads b (ground storey) and c, d (upper
+// storey) lie on those pieces, a on open ground.
+class BuildingStoreyTest : public DuelTest {
+protected:
+    void SetUp() override {
+        DuelTest::SetUp();
+        Ground({"abcd"});
+        for (int i = 0; i < 2; ++i) {
+            auto* level = new BuildingLevel(&tower);
+            tower.levels.push_back(level);
+            auto* link = new GroupMemberLink;
+            link->Bind(&floors[i], &tower, level);
+            level->links.push_back(link);
+        }
+        tower.RenumberLevels();
+        (*ground)['b']->carrier = &floors[0];
+        (*ground)['c']->carrier = (*ground)['d']->carrier = &floors[1];
+    }
+    void TearDown() override {
+        location.heroBuilding = nullptr;
+        location.hero = nullptr;
+        DuelTest::TearDown();
+    }
+    Fighter* AddAi(const Vec3& at, uint32_t enemies) {
+        Fighter* fighter = Add("ai", at, duel_test::MakeWeapon(1, 20, 30, 40, 1, 2), ObjectSideFromName("ENEMY0"));
+        auto* ai = new AiController();
+        ai->actor = fighter;
+        ai->enemySides = enemies;
+        fighter->aiController = fighter->ownAiController = ai;
+        return fighter;
+    }
+
+    PlacedModel floors[2];
+    Building tower;  // after its members: its links let go of them first
+};
+
+TEST_F(BuildingStoreyTest, TheHerosStoreyOpensHidesWhatStandsAboveAndSeparatesItFromAnEnemyOutside) {
+    const uint32_t heroSide = ObjectSideFromName("HERO");
+    Fighter* hero = Add("hero", {}, nullptr, heroSide);
+    location.hero = hero;
+    Fighter* goblin = AddAi({}, heroSide);
+    Fighter* lodger = Add("lodger", {}, nullptr, ObjectSideFromName("NPC"));
+    Stand(goblin, 'a');
+    Stand(lodger, 'd');
+    const struct {
+        char heroQuad;
+        int openLevel;
+        bool goblinSeesHero, lodgerShown;
+    } cases[] = {
+        {'a', 0, true, false},  // outside: nothing opens; only the ground storey shows its objects
+        {'b', 1, true, false},  // ground storey: the upper storey and its lodger are hidden
+        {'c', 2, false, true},  // upper storey: shown, and closed to the enemy outside
+    };
+    for (const auto& c : cases) {
+        Stand(hero, c.heroQuad);
+        location.UpdateHeroBuilding();
+        EXPECT_EQ(tower.openLevel, c.openLevel) << c.heroQuad;
+        EXPECT_EQ(location.heroBuilding, c.openLevel ? &tower : nullptr) << c.heroQuad;
+        EXPECT_EQ(goblin->aiController->FindEnemy(false), c.goblinSeesHero ? hero : nullptr) << c.heroQuad;
+        EXPECT_EQ(lodger->IsShown(), c.lodgerShown) << c.heroQuad;
+        EXPECT_TRUE(hero->IsShown()) << "the hero always shows";
+        EXPECT_TRUE(goblin->IsShown()) << "outside every building";
+    }
+}
+
+// A piece tagged for the floor of the storey above carries that storey: the hero on it opens the
+// storey above, and an object standing there shows with it.
+TEST_F(BuildingStoreyTest, APieceOfTheFloorAboveOpensTheStoreyAboveIt) {
+    floors[0].groupLink->memberTag = GroupMemberLink::kFloorsLevelAbove;
+    Fighter* hero = Add("hero", {}, nullptr, ObjectSideFromName("HERO"));
+    location.hero = hero;
+    Fighter* lodger = Add("lodger", {}, nullptr, ObjectSideFromName("NPC"));
+    Stand(lodger, 'b');
+    Stand(hero, 'b');
+    location.UpdateHeroBuilding();
+    EXPECT_EQ(tower.openLevel, 2);
+    EXPECT_EQ(location.heroBuildingFlags, GroupMemberLink::kFloorsLevelAbove);
+    EXPECT_TRUE(lodger->IsShown()) << "it stands on the floor of the hero's storey";
+    floors[0].groupLink->memberTag = 0;
+    location.UpdateHeroBuilding();
+    EXPECT_EQ(tower.openLevel, 1);
+    EXPECT_TRUE(lodger->IsShown());
+}
+
+}  // namespace
