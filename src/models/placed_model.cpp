@@ -67,7 +67,9 @@ PlacedModel::PlacedModel() {
 }
 
 PlacedModel::~PlacedModel() {
-    SetFloorLayer(nullptr);
+    // The floor piece goes with the instance: only the reference is given back.
+    if (floorLayer && textureReleaseFunction) textureReleaseFunction(floorLayer);
+    floorLayer = nullptr;
     ReleaseInstance();
     ReleaseDefinition();
 }
