@@ -1,5 +1,6 @@
-// Storeys of a building as the characters meet them: the storey the hero stands on opens, what stands
-// on the storey above a shown one is hidden, and an enemy outside loses sight of a hero upstairs.
+// The ground under characters: storeys of a building (the storey the hero stands on opens, what stands
+// on the storey above a shown one is hidden, an enemy outside loses sight of a hero upstairs) and the
+// kind of the walkable sub-area a flight would leave.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "characters/duel_fixture.h"
 #include "level/building.h"
 #include "level/group_member_link.h"
+#include "level/level_object_manager.h"
+#include "models/model_definition.h"
 #include "models/placed_model.h"
 
 namespace {
@@ -98,6 +101,46 @@ TEST_F(BuildingStoreyTest, APieceOfTheFloorAboveOpensTheStoreyAboveIt) {
     location.UpdateHeroBuilding();
     EXPECT_EQ(tower.openLevel, 1);
     EXPECT_TRUE(lodger->IsShown());
+}
+
+// The order to fly ends idle when the actor stands on a sub-area of kind 1 (its model's ground type)
+// or the order names a model whose sub-area is of kind 1; otherwise the actor takes off.
+TEST_F(BuildingStoreyTest, AFlightDoesNotLeaveASubAreaOfKindOne) {
+    ModelDefinition kinds[2];
+    kinds[1].groundType = 1;
+    auto* ledge = new PlacedModel;  // registered: the location's objects own it
+    ledge->pathArea = std::make_unique<Area>(0u, 0u, 0u);
+    ledge->pathArea->carrier = ledge;
+    location.levelObjects->Register(ledge);
+    Fighter* flyer = Add("flyer", {}, nullptr, ObjectSideFromName("NPC"));
+    Stand(flyer, 'a');
+    const struct {
+        const char* what;
+        bool onLedge;
+        int ledgeKind;
+        bool named;
+        bool flies;
+    } cases[] = {
+        {"on open ground", false, 1, false, true},
+        {"on a ledge of kind 0", true, 0, false, true},
+        {"on a ledge of kind 1", true, 1, false, false},
+        {"naming a ledge of kind 1", false, 1, true, false},
+        {"naming a ledge of kind 0", false, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        ledge->definition = &kinds[c.ledgeKind];
+        Stand(flyer, 'a');
+        if (c.onLedge) ledge->pathArea->AttachPos(flyer->walker);
+        flyer->actionState = Actor::kActionApproaching;
+        flyer->order = {};
+        flyer->order.kind = Actor::kOrderFly;
+        flyer->order.point = {40, 0, 10};
+        flyer->order.last = c.named ? ledge->id : 0;
+        EXPECT_TRUE(flyer->OnPathEnd()) << c.what;
+        EXPECT_EQ(flyer->actionState, c.flies ? Actor::kStateFlying : Actor::kActionIdle) << c.what;
+        if (c.onLedge) ledge->pathArea->DetachPos(flyer->walker);
+    }
+    ledge->definition = nullptr;
 }
 
 }  // namespace
