@@ -11,6 +11,8 @@
 #include "level/building.h"
 #include "level/group_member_link.h"
 #include "level/level_object_manager.h"
+#include "magic/single_target_magic.h"
+#include "magic/spell.h"
 #include "models/model_definition.h"
 #include "models/placed_model.h"
 
@@ -101,6 +103,29 @@ TEST_F(BuildingStoreyTest, APieceOfTheFloorAboveOpensTheStoreyAboveIt) {
     location.UpdateHeroBuilding();
     EXPECT_EQ(tower.openLevel, 1);
     EXPECT_TRUE(lodger->IsShown());
+}
+
+// A raiser outside the tower raises a dead ally on the ground storey, but not one on the closed upper
+// storey: the storeys separate them as they separate enemies.
+TEST_F(BuildingStoreyTest, TheRaiserOutsideLooksOnlyAtDeadAlliesItIsNotSeparatedFrom) {
+    const uint32_t side = ObjectSideFromName("ENEMY0");
+    for (const char storey : {'b', 'c'}) {
+        Fighter* shaman = AddAi({}, ObjectSideFromName("HERO"));
+        auto spell = std::make_unique<Spell>();
+        auto magic = std::make_unique<ResurrectOtherMagic>();
+        magic->resRange[0] = magic->resRange[1] = 1.0f;  // always walks up first
+        spell->effect = std::move(magic);
+        shaman->aiController->resurrectSpell = std::move(spell);
+        Fighter* fallen = Add("fallen", {}, nullptr, side);
+        Stand(shaman, 'a');
+        Stand(fallen, storey);
+        fallen->actionState = Actor::kActionDead;
+        const bool raised = shaman->aiController->TryResurrect();
+        EXPECT_EQ(raised, storey == 'b') << storey;
+        EXPECT_EQ(shaman->order.targetId, raised ? fallen->id : 0) << storey;
+        location.dynamicObjects->Remove(shaman, true);
+        location.dynamicObjects->Remove(fallen, true);
+    }
 }
 
 // The order to fly ends idle when the actor stands on a sub-area of kind 1 (its model's ground type)
