@@ -512,6 +512,8 @@ public:
     bool PlayWalkAnimation(bool start);
     // The current animation again with the current weapon tag and variant.
     void Replay(float blend);
+    // The location's walking style changed: the current animation again in the matching set.
+    void OnVillageChanged() override;
     void SetFirstVariant(uint32_t tag, float blend);
     void SetSecondVariant(uint32_t tag, float blend);
     // The mood variant ("vil") or none.

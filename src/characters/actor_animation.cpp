@@ -7,6 +7,7 @@
 #include "characters/actor.h"
 #include "foundation/random.h"
 #include "models/model_node.h"
+#include "models/skeletal/animation_index.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
@@ -39,7 +40,8 @@ bool Actor::PlayAction(const char* name, float blend, float loops, float speed, 
 
 uint32_t Actor::OwnVariant() const {
     if (animationVariants[1]) return animationVariants[1];
-    if (location && location->animationVariant) return location->animationVariant;
+    // The location's walking style: its village word ("vil", the mood tag) or 0.
+    if (location && location->village) return static_cast<uint32_t>(location->village);
     if (animationVariants[0]) return animationVariants[0];
     return aimVariant;
 }
@@ -138,10 +140,15 @@ void Actor::Replay(float blend) {
     if (!instance || !instance->currentAnimation) return;
     idleChangeLock = 0;
     ChooseNextBoreTime();
-    const std::string name = instance->currentAnimation->name;
+    // By its base name: tags written into the animation's own name would override the new choice.
+    const std::string name(SplitAnimationName(instance->currentAnimation->name).baseName);
     const float loops = instance->track.playTime, speed = instance->track.speed;
     if (actionState & kActionBoring) PlayIdle(0.2f, true);
     DynamicObject::PlayAnimation(name.c_str(), blend, loops, speed, weaponTag, OwnVariant(), -1, -1, true);
+}
+
+void Actor::OnVillageChanged() {
+    if (!IsDead()) Replay(0.1f);
 }
 
 void Actor::SetFirstVariant(uint32_t tag, float blend) {

@@ -25,6 +25,7 @@
 #include "magic/skill.h"
 #include "magic/spell.h"
 #include "models/model_node.h"
+#include "models/placed_model.h"
 #include "models/skeletal/model_animation.h"
 #include "events/active_box.h"
 #include "events/dialogue/note_list.h"
@@ -69,6 +70,18 @@ float PointDistanceSquared(const Vec3& a, const Vec3& b) {
 constexpr float kMovedFar = 200.0f;
 // Within this distance a talk partner is spoken to and an item is picked up.
 constexpr float kReachByHand = 20.0f;
+
+// The walkable sub-area the walker stands in: a placed model's own area, not the one that made it.
+const Area* CurrentSubArea(const AreaPos* walker) {
+    return walker && walker->attachedTo && walker->attachedTo != walker->owner ? walker->attachedTo : nullptr;
+}
+
+// A sub-area's kind is the ground type of the model that carries it; -1 for none.
+int SubAreaKind(const Area* area) {
+    if (!area) return -1;
+    const auto* model = dynamic_cast<const PlacedModel*>(area->carrier);
+    return model ? model->GetGroundType() : 0;
+}
 
 }  // namespace
 
@@ -403,11 +416,17 @@ bool Actor::OnPathEnd() {
         case kOrderKeepDistance:
             if (aiController && aiController->ResumeHostileTarget()) return true;
             break;
-        case kOrderFly:
-            // Walkable sub-areas carry no kind yet, so none of them stops the flight.
+        case kOrderFly: {
+            // The order's last field names the level object whose walkable area the flight leaves from.
+            auto* named = dynamic_cast<PlacedModel*>(
+                order.last && location && location->levelObjects ? location->levelObjects->FindById(order.last)
+                                                                 : nullptr);
+            if (SubAreaKind(CurrentSubArea(walker)) == 1 || SubAreaKind(named ? named->pathArea.get() : nullptr) == 1)
+                break;
             ThrowTo(order.point, 25.0f, 500.0f);
             SetActionState(kStateFlying);
             return true;
+        }
         default:
             break;
         }

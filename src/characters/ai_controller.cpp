@@ -24,7 +24,7 @@
 namespace {
 
 constexpr float kAiHeightBand = 200.0f;
-constexpr uint32_t kAiStairBits = 0x6;
+constexpr uint32_t kAiStairBits = 0x3;
 
 float AiClamped(int32_t value, int32_t low, int32_t high) { return static_cast<float>(std::clamp(value, low, high)); }
 
@@ -63,13 +63,21 @@ bool AiIsSeparated(const BuildingPlace& searcher, const BuildingPlace& candidate
     return !(candidate.levelData && candidate.levelData->IsJoinedTo(searcher.building, searcher.level));
 }
 
-Building* HeroBuildingQuery(GameObject* /*hero*/, int32_t* level, int32_t* flags) {
-    if (level) *level = 0;
-    if (flags) *flags = 0;
-    return nullptr;
+Building* HeroBuildingQuery(GameObject* hero, int32_t* level, int32_t* flags) {
+    BuildingPlace place;
+    if (hero && (hero->classFlags & kDynamicObjectClass)) place = static_cast<DynamicObject*>(hero)->BuildingPlace();
+    if (level) *level = place.level;
+    if (flags) *flags = static_cast<int32_t>(place.stairs);
+    return place.building;
 }
 
-BuildingPlace ObjectBuildingPlace(const DynamicObject* /*object*/) { return {}; }
+BuildingPlace ObjectBuildingPlace(const DynamicObject* object) { return object ? object->BuildingPlace() : BuildingPlace{}; }
+
+bool AiController::InActiveGroup() const {
+    if (!actor || !actor->groupList || !actor->location) return false;
+    const Actor* hero = AsActor(actor->location->hero);
+    return hero && hero->groupList == actor->groupList;
+}
 
 AiController::AiController() = default;
 AiController::~AiController() = default;

@@ -22,16 +22,8 @@ class DynamicObject;
 class GameObject;
 class ParconCursor;
 class Spell;
+struct BuildingPlace;
 struct Chunk;
-
-// Where an object stands with respect to buildings: outside (no building), or a level of one.
-struct BuildingPlace {
-    const Building* building = nullptr;
-    const BuildingLevel* levelData = nullptr;  // its joints to other buildings
-    int32_t level = 0;
-    bool open = false;
-    uint32_t stairs = 0;  // bits 1 and 2: the level has stairs
-};
 
 // True when the building levels keep the searcher from seeing the candidate.
 bool AiIsSeparated(const BuildingPlace& searcher, const BuildingPlace& candidate);
@@ -99,7 +91,9 @@ public:
     // A blocked shot: walks toward the target to see it.
     void ApproachLastTarget();
     float AttackPause();
-    bool InActiveGroup() const { return false; }
+    // The actor's group is the location's active AI group: the group the location's hero leads or
+    // follows, whose members keep pace with it while out of sight.
+    bool InActiveGroup() const;
 
     // --- Standing orders (ai_standing_orders.cpp) ---
     // A non-zero chance or distance replaces the controller's; the point is rolled again.
@@ -179,7 +173,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out);
 constexpr int kBehaviourCommandBound = 10000;
 
 // The building (a group of kind bit 0x800) whose part the hero stands on, with that part's level
-// number and flags; null for none. Stand-in until characters track their ground object: none.
+// number and flags (the member link's tag); null for none.
 Building* HeroBuildingQuery(GameObject* hero, int32_t* level, int32_t* flags);
-// Where the object stands (stand-in until characters track their ground object: outside).
+// Where the object stands: outside for none.
 BuildingPlace ObjectBuildingPlace(const DynamicObject* object);

@@ -10,6 +10,7 @@
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
 #include "foundation/random.h"
+#include "level/building.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/single_target_magic.h"

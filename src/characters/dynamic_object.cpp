@@ -13,6 +13,7 @@
 #include "characters/hero.h"
 #include "foundation/localisation.h"
 #include "fx/fx_attachment.h"
+#include "gui/gui_memo.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "models/model_node.h"
@@ -332,7 +333,16 @@ std::string DynamicObject::CopyRawName() const {
     return name ? name : "";
 }
 
-void DynamicObject::DescribeProperties(GUIMemo* /*memo*/, uint32_t /*property*/) {}
+void DynamicObject::DescribeAllProperties(GUIMemo* memo, uint32_t flags) {
+    for (uint32_t bit = 1; bit <= 4096; bit <<= 1)
+        if (flags & bit) DescribeProperties(memo, bit);
+}
+
+void DynamicObject::DescribeProperties(GUIMemo* memo, uint32_t property) {
+    if (!memo || property != 1) return;
+    // The name line in the memo's own colour (colour 0 keeps the line before's, the font's at first).
+    if (const char* name = GetName()) memo->AddText(name, 0, true, true, nullptr, 0.0f);
+}
 
 void RegisterCharacterKinds() {
     DynamicObjectManager::RegisterKind("DYNAMIC", [] { return new DynamicObject; });

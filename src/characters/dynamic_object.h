@@ -41,6 +41,7 @@ class ModelEffectInstance;
 class ModelNode;
 class Stream;
 struct AreaTriangle;
+struct BuildingPlace;
 struct LayerCallTable;
 struct Segment;
 
@@ -101,7 +102,7 @@ public:
     // Copies another object of the same class; subclasses chain to their base first.
     virtual void CopyFrom(const DynamicObject& other);
     // DescribeProperties for each set bit 1 .. 4096 of flags.
-    virtual void DescribeAllProperties(GUIMemo* /*memo*/, uint32_t /*flags*/) {}
+    virtual void DescribeAllProperties(GUIMemo* memo, uint32_t flags);
     // After the definition was read: resolves displayName.
     virtual void OnDefinitionLoaded();
     // One list of a definition file; false for a key the class does not read.
@@ -236,6 +237,8 @@ public:
     void SetAlpha(float value);
     // Opaque enough to see, and not on a storey of a building that is not shown.
     virtual bool IsShown();
+    // The building data of the walkable area under the walker: outside without a walker.
+    ::BuildingPlace BuildingPlace() const;
     // Seconds until the target is reached; 0 when nothing changes.
     float ChangeTimeScale(float target, float transition, float total);
     ModelEffectInstance* StartModelEffect(const char* name, float duration);

@@ -16,6 +16,7 @@
 #include "foundation/fast_math.h"
 #include "foundation/view_tests.h"
 #include "level/navigation_map.h"
+#include "level/building.h"
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/render/render_device.h"
@@ -174,10 +175,16 @@ void DynamicObject::SetAlpha(float value) {
 bool DynamicObject::IsShown() {
     if (alpha < 2) return false;
     if (!location || location->editMode || location->hero == this) return true;
-    // Storeys of buildings hide what stands on the storeys above the shown one; the building's
-    // storey test comes with the buildings' walkable areas, so here every object outside counts.
-    return true;
+    const ::BuildingPlace place = BuildingPlace();
+    if (!place.building) return true;
+    const int shown = place.building->openLevel;
+    if (shown == 0) return place.level == 1;
+    if (place.level == shown) return true;
+    // On the floor that carries the hero's storey, just below it.
+    return shown == place.level + 1 && place.building == location->heroBuilding && (place.stairs & 0x3u);
 }
+
+::BuildingPlace DynamicObject::BuildingPlace() const { return BuildingPlaceOf(walker ? walker->triangle : nullptr); }
 
 // --- Animations ---
 
@@ -342,7 +349,10 @@ void DynamicObject::CallByName(const char* name) {
     CallLayer(name, 0.0f);
 }
 
-// The model tree keeps no flag bytes of its own yet: the dead look is drawn by the effects.
-void DynamicObject::SetModelFlagA(uint8_t /*flag*/) {}
+void DynamicObject::SetModelFlagA(uint8_t flag) {
+    if (model) model->SetFlagA(flag);
+}
 
-void DynamicObject::SetModelFlagB(uint8_t /*flag*/) {}
+void DynamicObject::SetModelFlagB(uint8_t flag) {
+    if (model) model->SetFlagB(flag);
+}

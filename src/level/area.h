@@ -13,6 +13,7 @@
 #include "level/path_buffer.h"
 
 class Area;
+class LevelObject;
 struct AreaPos;
 struct NavQuad;
 
@@ -222,6 +223,7 @@ public:
     uint8_t dirty = 0;  // model areas: 1 copy the vertices again, 2 build again
     uint8_t spare = 0;
     AreaPos* positions = nullptr;  // made by this area, newest first
+    LevelObject* carrier = nullptr;  // the placed model whose path mesh this is; null for the map's network
 
 private:
     void FreeHeap();

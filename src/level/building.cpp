@@ -7,7 +7,9 @@
 #include "app/textures/texture_manager.h"
 #include "foundation/parcon.h"
 #include "foundation/text_helpers.h"
+#include "level/area.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "level/object_group.h"
 #include "models/animated_model.h"
 #include "models/mesh_instance.h"
@@ -134,6 +136,7 @@ void ApplyFloorTextureToModel(LevelObject* member, Texture* texture, int width, 
     SubMesh* floor = model->instance->First()->FindByName("floor", "txr\\white");
     if (!floor) return;
     if (!texture) {
+        floor->layerTexture = nullptr;
         model->SetFloorLayer(nullptr);
         return;
     }
@@ -141,6 +144,7 @@ void ApplyFloorTextureToModel(LevelObject* member, Texture* texture, int width, 
     const float along = static_cast<float>(depth ? depth : texture->height) * 0.4f;
     if (across != 0.0f && along != 0.0f) floor->ProjectTextureCoords(*member->GetLocalMatrix(), across, along);
     model->SetFloorLayer(texture);
+    floor->layerTexture = texture;
 }
 
 // --- the building ---
@@ -643,4 +647,27 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
             }
         }
     }
+}
+
+LevelObject* GroundObjectOf(const AreaTriangle* triangle) {
+    if (!triangle) return nullptr;
+    if (triangle->quad) return triangle->quad->carrier;
+    return triangle->owner ? triangle->owner->carrier : nullptr;
+}
+
+BuildingPlace BuildingPlaceOf(const AreaTriangle* triangle) {
+    BuildingPlace place;
+    LevelObject* ground = GroundObjectOf(triangle);
+    auto* model = dynamic_cast<PlacedModel*>(ground);
+    if (!model) return place;
+    int level = 0, open = 0, tag = 0;
+    ObjectContainer* container = model->GetBuildingLevel(&level, &open, &tag);
+    if (!container) return place;
+    place.building = static_cast<Building*>(container);
+    GroupMemberLink* link = model->GetGroupLink();
+    place.levelData = link ? link->frameProvider : nullptr;
+    place.level = level;
+    place.open = open != 0;
+    place.stairs = static_cast<uint32_t>(tag) & 0xFFu;
+    return place;
 }

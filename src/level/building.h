@@ -11,6 +11,8 @@
 #include "level/object_container.h"
 
 class Building;
+class LevelObject;
+struct AreaTriangle;
 struct Texture;
 
 // A joint read from the level file, resolved by name once the whole object list is read.
@@ -148,3 +150,21 @@ private:
 // textured "txr\white"), tiled every width x 0.4 by depth x 0.4 units in the model's frame; null
 // takes it off.
 void ApplyFloorTextureToModel(LevelObject* member, Texture* texture, int width, int depth);
+
+// Where an object stands with respect to buildings: outside (no building), or on a member of a level
+// of one. The level is the member's level; the link's tag comes as stair bits (bit value 1: the member
+// carries the floor of the level above, 2: stairs).
+struct BuildingPlace {
+    Building* building = nullptr;
+    BuildingLevel* levelData = nullptr;  // its joints to other buildings
+    int32_t level = 0;
+    bool open = false;
+    uint32_t stairs = 0;
+};
+
+// The level object that carries the triangle: the placed model under a quad of the navigation map, or
+// the placed model whose own walkable area the triangle belongs to; null on plain ground.
+LevelObject* GroundObjectOf(const AreaTriangle* triangle);
+// The building data of the walkable area at the triangle: the place of the member that carries it;
+// outside when no member of a building does.
+BuildingPlace BuildingPlaceOf(const AreaTriangle* triangle);

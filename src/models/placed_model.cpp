@@ -19,6 +19,7 @@
 #include "models/mesh_animation.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_instance.h"
+#include "models/sub_mesh.h"
 #include "models/model_definition.h"
 #include "models/model_definition_cache.h"
 #include "models/model_definition_file.h"
@@ -66,12 +67,17 @@ PlacedModel::PlacedModel() {
 }
 
 PlacedModel::~PlacedModel() {
-    SetFloorLayer(nullptr);
+    // The floor piece goes with the instance: only the reference is given back.
+    if (floorLayer && textureReleaseFunction) textureReleaseFunction(floorLayer);
+    floorLayer = nullptr;
     ReleaseInstance();
     ReleaseDefinition();
 }
 
 void PlacedModel::SetFloorLayer(Texture* texture) {
+    // The floor piece never draws a texture this object no longer holds.
+    if (!texture && instance && instance->First())
+        if (SubMesh* floor = instance->First()->FindByName("floor", "txr\\white")) floor->layerTexture = nullptr;
     if (texture) ++texture->refCount;
     if (floorLayer && textureReleaseFunction) textureReleaseFunction(floorLayer);
     floorLayer = texture;

@@ -203,8 +203,8 @@ public:
     // Why the last Load made no model, said of its file name ("has no extension"); null after a
     // Load that made one.
     const char* loadProblem = nullptr;
-    // Stand-in until mesh texture layers land: the texture a building lays on the floor mesh, one
-    // reference held; null takes it off. Not drawn yet.
+    // The texture a building lays on the floor mesh (drawn through that piece's layer), one reference
+    // held; null takes it off.
     void SetFloorLayer(Texture* texture);
     Texture* floorLayer = nullptr;
 

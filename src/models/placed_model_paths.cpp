@@ -56,6 +56,7 @@ bool PlacedModel::BuildPathArea() {
     if (!FirstTriangleSound(*area)) return false;
     area->Build();
     area->dirty = 3;
+    area->carrier = this;
     pathArea = std::move(area);
     pathsPart = part;
     return true;

@@ -194,6 +194,7 @@ public:
     MaterialState* materialState = nullptr;  // owned
     uint32_t renderKey = 0;                   // 0: the texture holder's own key
     uint8_t hidden = 0;                       // every vertex alpha was made 0
+    const Texture* layerTexture = nullptr;    // a texture layer drawn in place of the piece's own (not owned)
 
 protected:
     // Each piece of the chain with its place, the last piece first.

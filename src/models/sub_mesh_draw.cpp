@@ -90,9 +90,9 @@ void SubMesh::Render(int contentMask, int boxTest, const uint32_t* colourList, c
                     }
                 }
                 if (state->colour) ReplaceColours(out, n, state->colour);
-                BindTexture(&piece.material, piece.renderKey, state->currentTexture);
+                BindTexture(&piece.material, piece.renderKey, piece.layerTexture ? piece.layerTexture : state->currentTexture);
             } else {
-                BindTexture(&piece.material, piece.renderKey, nullptr);
+                BindTexture(&piece.material, piece.renderKey, piece.layerTexture);
             }
             if (contentMask & kRenderNoCulling) SetCulling(true);
             if (colourList) {
@@ -133,9 +133,9 @@ void SubMesh::RenderTopView(int contentMask, float originX, float originZ, float
         if (colour) ReplaceColours(out, n, colour);
         if (const MaterialState* state = piece.materialState) {
             if (!colour && state->colour) ReplaceColours(out, n, state->colour);
-            BindTexture(&piece.material, piece.renderKey, state->currentTexture);
+            BindTexture(&piece.material, piece.renderKey, piece.layerTexture ? piece.layerTexture : state->currentTexture);
         } else {
-            BindTexture(&piece.material, piece.renderKey, nullptr);
+            BindTexture(&piece.material, piece.renderKey, piece.layerTexture);
         }
         if (contentMask & kRenderNoCulling) SetCulling(true);
         device->UnlockVertexBuffer(screenVertexBuffer);

@@ -236,8 +236,8 @@ TEST_F(ActorFxTest, TheRunningTrailFollowsTheBladeAndIsDrawnInTheBrightenedLight
     EXPECT_FALSE(streak->IsRunning()) << "stopped with any group of the object's effects";
 }
 
-TEST_F(ActorFxTest, TheLocationsVariantComesAfterTheSecondAndBeforeTheFirst) {
-    const uint32_t second = MakeTag("sec", 4), place = MakeTag("loc", 4), first = MakeTag("fir", 4),
+TEST_F(ActorFxTest, TheLocationsVillageVariantComesAfterTheSecondAndBeforeTheFirst) {
+    const uint32_t second = MakeTag("sec", 4), place = Actor::kMoodTag, first = MakeTag("fir", 4),
                    aim = MakeTag("+25", 4);
     struct Case {
         uint32_t second, location, first, aim, expected;
@@ -251,16 +251,58 @@ TEST_F(ActorFxTest, TheLocationsVariantComesAfterTheSecondAndBeforeTheFirst) {
     };
     for (const Case& c : kCases) {
         actor->animationVariants[1] = c.second;
-        location.animationVariant = c.location;
+        location.SetVillage(c.location != 0);
         actor->animationVariants[0] = c.first;
         actor->aimVariant = c.aim;
         EXPECT_EQ(actor->OwnVariant(), c.expected) << c.second << " " << c.location << " " << c.first;
     }
-    location.animationVariant = place;
+    location.SetVillage(true);
     actor->SetLocation(nullptr);
     actor->animationVariants[0] = first;
     actor->animationVariants[1] = 0;
     EXPECT_EQ(actor->OwnVariant(), first) << "outside a location";
+}
+
+// A change of the location's walking style replays each living actor's walk in the matching set:
+// the village walk while the location is a village, the plain one again afterwards; a dead actor
+// keeps what it plays.
+TEST_F(ActorFxTest, TheVillageSwitchReplaysTheWalkOfLivingActorsInTheVillageSet) {
+    // A definition of its own: the worm's plain one is already loaded.
+    constexpr const char* kWalker = "data\\models\\demo\\worm\\walker.mdl";
+    data.Write(kWalker, "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)"
+                        "(animation worm_idle.raw [walk])(animation worm_wave.raw [walk..vil])");
+    location.dynamicObjects->SetGrid(4, 4);
+    const auto make = [this, kWalker](bool dead) {
+        auto* walker = new Actor;
+        walker->model = new ModelNode;
+        EXPECT_TRUE(walker->model->LoadModel(kWalker));
+        walker->model->owner = walker;
+        location.dynamicObjects->Add(walker, true);
+        EXPECT_TRUE(walker->PlayAction("walk", 0.0f, -1.0f, 1.0f, Actor::kOwnTag, Actor::kOwnTag));
+        if (dead) walker->actionState = Actor::kActionDead;
+        return walker;
+    };
+    Actor* living = make(false);
+    Actor* dead = make(true);
+    const auto file = [](Actor* actor) { return actor->model->instance->currentAnimation->filePath; };
+    ASSERT_NE(living->model->instance->currentAnimation, nullptr);
+    ASSERT_NE(dead->model->instance->currentAnimation, nullptr);
+    ASSERT_NE(file(living).find("worm_idle"), std::string::npos);
+    const struct {
+        bool village;
+        const char* living;
+    } cases[] = {{true, "worm_wave"}, {true, "worm_wave"}, {false, "worm_idle"}};
+    for (const auto& c : cases) {
+        location.SetVillage(c.village);
+        EXPECT_NE(file(living).find(c.living), std::string::npos)
+            << c.village << " " << file(living) << " " << living->model->instance->currentAnimation->name;
+        EXPECT_NE(file(dead).find("worm_idle"), std::string::npos) << c.village;
+    }
+    // The models go back to the test's model manager before it closes.
+    for (Actor* actor : {living, dead}) {
+        delete actor->model;
+        actor->model = nullptr;
+    }
 }
 
 }  // namespace

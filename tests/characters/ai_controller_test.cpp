@@ -146,7 +146,9 @@ TEST(AiControllerBuildings, SeparationByLevelsStairsAndJoints) {
         {"same level", {&house, &upper, 2, false, 0}, {&house, &upper, 2, false, 0}, false},
         {"stairs one level down", {&house, &upper, 2, false, 0}, {&house, &ground, 1, false, 2}, false},
         {"one level down without stairs", {&house, &upper, 2, false, 0}, {&house, &ground, 1, false, 0}, true},
-        {"searcher's stairs below", {&house, &ground, 1, false, 4}, {&house, &upper, 2, false, 0}, false},
+        {"floor of the level above, one down", {&house, &upper, 2, false, 0}, {&house, &ground, 1, false, 1}, false},
+        {"searcher's stairs below", {&house, &ground, 1, false, 1}, {&house, &upper, 2, false, 0}, false},
+        {"tag bit 4 is no stair", {&house, &ground, 1, false, 4}, {&house, &upper, 2, false, 0}, true},
         {"another building, not joined", {&house, &ground, 1, false, 0}, {&shed, &shedFloor, 1, false, 0}, true},
     };
     for (const Case& c : kCases) EXPECT_EQ(AiIsSeparated(c.searcher, c.candidate), c.separated) << c.what;
@@ -274,3 +276,50 @@ TEST(AiControllerSave, ShortElementsReadNothingPastTheirEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the frames it is animated while out of sight.
+class Watched : public Actor {
+public:
+    void AnimateOffScreen() override { ++hiddenFrames; }
+    int hiddenFrames = 0;
+};
+
+}  // namespace
+
+// An actor out of sight is animated when it belongs to the hero's group (the location's active AI
+// group) or is marked to update always; others wait until they are seen again.
+TEST(AiControllerActiveGroup, OutOfSightOnlyTheHerosGroupIsAnimated) {
+    InitMathTables();
+    Location location;
+    location.dynamicObjects->SetGrid(4, 4);
+    const auto make = [&location] {
+        auto* actor = new Watched;
+        location.dynamicObjects->Add(actor, true);
+        actor->aiController = actor->ownAiController = new AiController();
+        actor->aiController->actor = actor;
+        return actor;
+    };
+    Watched* hero = make();
+    location.hero = hero;
+    Watched* follower = make();
+    Watched* stranger = make();
+    Watched* loner = make();
+    Watched* watchman = make();
+    watchman->alwaysUpdate = 1;
+    Watched* strangerFriend = make();
+    ActorGroupList::FromArray({hero, follower});
+    ActorGroupList::FromArray({stranger, strangerFriend});
+    const struct {
+        Watched* actor;
+        int frames;
+    } cases[] = {{follower, 1}, {stranger, 0}, {loner, 0}, {watchman, 1}};
+    for (const auto& c : cases) {
+        c.actor->Update();
+        EXPECT_EQ(c.actor->hiddenFrames, c.frames) << c.actor->id;
+    }
+    location.hero = nullptr;
+    follower->Update();
+    EXPECT_EQ(follower->hiddenFrames, 1) << "no hero: no active group";
+}

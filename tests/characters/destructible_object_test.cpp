@@ -12,6 +12,7 @@
 #include "characters/destructible_fixture.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/chunk_writer.h"
+#include "models/model_node.h"
 #include "support/draw_test_util.h"
 
 namespace {
@@ -140,6 +141,42 @@ TEST_F(DestructibleTest, DropsComeOnlyOnTheFirstDeathAndOnlyForTheirHero) {
     EXPECT_EQ(ItemsOnGround(), 3);
     EXPECT_EQ(barrel.deathCount, 2);
     barrel.location = nullptr;
+}
+
+// Death marks every node of the model tree with flag A, resurrection with flag B, and a dead object
+// loaded from a save is marked again; a living one is not.
+TEST_F(DestructibleTest, DeathResurrectionAndALoadedDeathMarkTheWholeModelTree) {
+    const auto withTree = [](Barrel& barrel) {
+        barrel.model = new ModelNode;
+        auto* child = new ModelNode;
+        child->parent = barrel.model;
+        barrel.model->children.Append(child);
+    };
+    const auto flags = [](const Barrel& barrel, uint8_t ModelNode::*flag) {
+        return std::vector<int>{barrel.model->*flag, barrel.model->children[0]->*flag};
+    };
+    Barrel barrel;
+    withTree(barrel);
+    EXPECT_EQ(flags(barrel, &ModelNode::flagA), (std::vector<int>{0, 0}));
+    barrel.TakeDamage(500.0f, Vec3{0, 0, 0}, nullptr, 0, 0, 0);
+    EXPECT_EQ(flags(barrel, &ModelNode::flagA), (std::vector<int>{1, 1}));
+    EXPECT_EQ(flags(barrel, &ModelNode::flagB), (std::vector<int>{0, 0}));
+    ASSERT_TRUE(barrel.Resurrect());
+    EXPECT_EQ(flags(barrel, &ModelNode::flagB), (std::vector<int>{1, 1}));
+
+    for (const bool dead : {true, false}) {
+        Barrel saved;
+        saved.location = &location;  // the state of an object of a location
+        if (dead) saved.TakeDamage(500.0f, Vec3{0, 0, 0}, nullptr, 0, 0, 0);
+        ChunkTree tree = destructible_test::Save(saved);
+        saved.location = nullptr;
+        Barrel loaded;
+        withTree(loaded);
+        ChunkReader reader(tree.get());
+        loaded.LoadState(reader);
+        const int expected = dead ? 1 : 0;
+        EXPECT_EQ(flags(loaded, &ModelNode::flagA), (std::vector<int>{expected, expected})) << "dead " << dead;
+    }
 }
 
 TEST_F(DestructibleTest, WithoutAPlaceToLieDropsAreNotLost) {

@@ -11,6 +11,7 @@
 #include "characters/flight_path.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
+#include "gui/gui_memo.h"
 #include "level/dynamic_object_manager.h"
 
 namespace {
@@ -123,6 +124,36 @@ TEST_F(DynamicObjectTest, NamesResolveThroughTheStringTableInOrder) {
     EXPECT_STREQ(unnamed.DebugText(0, line, nullptr), ("id: " + std::to_string(unnamed.id)).c_str());
     EXPECT_EQ(unnamed.DebugText(1, line, nullptr), nullptr) << "no definition path";
     EXPECT_STREQ(object.DebugText(1, line, nullptr), "\"data\\dyn\\barrel.def\"");
+}
+
+// What a hovered object tells the info memo: its name for property 1, nothing for the other bits a
+// plain object does not describe, nothing without a name.
+TEST_F(DynamicObjectTest, DescribingWritesTheNameLineForPropertyOneOnly) {
+    localStrings.Set("obj.crate", "Skrzynia");
+    DynamicObject named;
+    named.SetDefinitionPath("data\\dyn\\crate.def");
+    named.OnDefinitionLoaded();
+    DynamicObject unnamed;
+    struct Case {
+        DynamicObject* object;
+        uint32_t mask;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {&named, 0x1001, {"Skrzynia"}},  // the hero control's mask
+        {&named, 0x1, {"Skrzynia"}},
+        {&named, 0x1FFF, {"Skrzynia"}},
+        {&named, 0x1FFE, {}},
+        {&named, 0x0, {}},
+        {&unnamed, 0x1001, {}},
+    };
+    for (const Case& c : cases) {
+        GUIMemo memo;
+        c.object->DescribeAllProperties(&memo, c.mask);
+        std::vector<std::string> texts;
+        for (const MemoKeptText& kept : memo.keptTexts) texts.push_back(kept.text);
+        EXPECT_EQ(texts, c.lines) << "mask " << c.mask;
+    }
+    named.DescribeAllProperties(nullptr, 0x1001);  // no memo: nothing to write into
 }
 
 TEST_F(DynamicObjectTest, ACloneKeepsTheDefinitionButNotTheInstance) {

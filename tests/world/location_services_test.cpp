@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,11 @@
 #include "game/game_session.h"
 #include "items/item_generator.h"
 #include "gui/timed_text_queue.h"
+#include "characters/object_side.h"
+#include "level/area.h"
+#include "level/building.h"
 #include "level/dynamic_object_manager.h"
+#include "level/group_member_link.h"
 #include "level/level_object_manager.h"
 #include "models/placed_model.h"
 #include "models/test_level_object.h"
@@ -564,6 +569,141 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         standInTrace = nullptr;
         location.Clear();
     }
+}
+
+}  // namespace
+
+// The demo's tower of two storeys with a hero on it: the storey the hero stands on opens, the storey
+// above a shown one fades with what stands on it, and an enemy outside loses sight of a hero upstairs
+// while it still sees one on the ground storey.
+namespace {
+
+class DemoTowerTest : public TerrainLibraryTest {
+protected:
+    void SetUp() override {
+        TerrainLibraryTest::SetUp();
+        const std::filesystem::path root = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+        if (!std::filesystem::exists(root / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(root.string());
+        ClearPathCache();
+        InitMathTables();
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
+        models.Load("data\\Terrain_Mdl\\default.mdls");
+        location = std::make_unique<Location>();
+        location->terrainTextureLibrary = &textures;
+        location->terrainModelLibrary = &models;
+        ASSERT_TRUE(location->Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0));
+    }
+    void TearDown() override {
+        if (location) {
+            location->hero = nullptr;
+            location->heroBuilding = nullptr;
+            location->Clear();
+            location.reset();
+        }
+        if (!previousRoot.empty()) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        TerrainLibraryTest::TearDown();
+    }
+
+    // The tower's member of that storey (1 = ground) and tag.
+    PlacedModel* Member(Building& tower, int storey, int tag) {
+        for (GroupMemberLink* link : tower.levels[static_cast<size_t>(storey - 1)]->links)
+            if (link->memberTag == tag) return dynamic_cast<PlacedModel*>(link->member);
+        return nullptr;
+    }
+    // The crate's lid as a walkable area of its own (the crates carry no path mesh): two triangles a
+    // little inside its top.
+    static AreaTriangle* WalkableTop(PlacedModel& crate) {
+        auto area = std::make_unique<Area>(0u, 0u, 0u);
+        const float y = crate.boxMax.y, x0 = crate.boxMin.x + 5, x1 = crate.boxMax.x - 5, z0 = crate.boxMin.z + 5,
+                    z1 = crate.boxMax.z - 5;
+        for (const Vec3& v : {Vec3{x0, y, z0}, Vec3{x1, y, z1}, Vec3{x1, y, z0}, Vec3{x0, y, z1}}) area->vertices.Append(v);
+        AreaTriangle first, second;
+        first.Init(0, 1, 2, 0, 0, area.get());
+        second.Init(0, 3, 1, 0, 0, area.get());
+        area->triangles.Append(first);
+        area->triangles.Append(second);
+        area->Build();
+        area->carrier = &crate;
+        crate.pathArea = std::move(area);
+        return &crate.pathArea->triangles[0];
+    }
+    // An actor of the side standing at the point of the location's walkable area.
+    Actor* Place(const char* side, const Vec3& at) {
+        auto* actor = new Actor;
+        actor->SetSide(ObjectSideFromName(side));
+        actor->hitPoints = actor->maxHitPoints = 50.0f;
+        location->dynamicObjects->Add(actor, true);
+        actor->EnsureWalker();
+        actor->PlaceAt(nullptr, nullptr, at);
+        return actor;
+    }
+    static void StandOn(Actor* actor, AreaTriangle* top) { actor->PlaceAt(nullptr, top, top->centre); }
+
+    std::string previousRoot;
+    std::unique_ptr<Location> location;
+};
+
+TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFromAnEnemyOutside) {
+    auto* tower = dynamic_cast<Building*>(location->levelObjects->FindByName("tower", 0x800));
+    ASSERT_NE(tower, nullptr);
+    ASSERT_EQ(tower->levels.size(), 2u);
+    PlacedModel* groundCrate = Member(*tower, 1, 4);  // a plain piece of the ground storey
+    PlacedModel* upperCrate = Member(*tower, 2, 8);   // and of the upper one
+    ASSERT_NE(groundCrate, nullptr);
+    ASSERT_NE(upperCrate, nullptr);
+    AreaTriangle* groundTop = WalkableTop(*groundCrate);
+    AreaTriangle* upperTop = WalkableTop(*upperCrate);
+    ASSERT_GT(upperTop->centre.y, groundTop->centre.y + 40.0f) << "the upper storey stands on the lower";
+
+    Vec3 foot;
+    tower->GetWorldPosition(foot);
+    Actor* hero = Place("HERO", foot);
+    location->hero = hero;
+    Actor* goblin = Place("ENEMY0", {foot.x, foot.y, foot.z - 150.0f});
+    auto* ai = new AiController();
+    ai->actor = goblin;
+    ai->enemySides = ObjectSideFromName("HERO");
+    goblin->aiController = goblin->ownAiController = ai;
+    Actor* lodger = Place("NPC", foot);  // keeps the upper storey's crate company
+    ASSERT_NE(hero->walker, nullptr);
+    ASSERT_EQ(goblin->BuildingPlace().building, nullptr) << "the enemy stands outside";
+
+    struct Case {
+        const char* what;
+        AreaTriangle* heroGround;
+        int openLevel;
+        bool upperFades, lodgerShown, goblinSeesHero;
+    };
+    const Case cases[] = {
+        {"ground storey", groundTop, 1, true, false, true},
+        {"upper storey", upperTop, 2, false, true, false},
+    };
+    for (const Case& c : cases) {
+        StandOn(hero, c.heroGround);
+        StandOn(lodger, upperTop);
+        location->UpdateHeroBuilding();
+        EXPECT_EQ(location->heroBuilding, tower) << c.what;
+        EXPECT_EQ(tower->openLevel, c.openLevel) << c.what;
+        // The upper crate in view fades while the storey below it is the one shown.
+        upperCrate->building = tower;
+        upperCrate->UpdateFade();
+        EXPECT_EQ(upperCrate->obstructState == PlacedModel::kAboveFloor, c.upperFades) << c.what;
+        EXPECT_EQ(lodger->IsShown(), c.lodgerShown) << c.what;
+        EXPECT_EQ(ai->FindEnemy(false), c.goblinSeesHero ? hero : nullptr) << c.what;
+    }
+    // Back on the ground outside, nothing stays open.
+    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z - 120.0f});
+    location->UpdateHeroBuilding();
+    EXPECT_EQ(tower->openLevel, 0);
+    EXPECT_EQ(location->heroBuilding, nullptr);
+    for (Actor* actor : {hero, lodger}) actor->RemoveWalker();
 }
 
 }  // namespace

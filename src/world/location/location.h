@@ -657,9 +657,6 @@ public:
     Weather weather;
     EnviroPresetTable enviroPresets;
     std::vector<Vec3> routePoints;
-    // The animation variant of the actors in it that set no second variant of their own; 0 none.
-    uint32_t animationVariant = 0;
-
     // Owned objects, in construction order
     LevelObjectManager* levelObjects = nullptr;
     DynamicObjectManager* dynamicObjects = nullptr;
