@@ -200,8 +200,9 @@ std::string LoadItem(const std::string& path) {
     return dynamic_cast<Item*>(object.get()) ? "" : "gives no item\n";
 }
 
+// A missile definition, read as a weapon or a spell reads its missile.
 std::string LoadMissile(const std::string& path) {
-    std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 1, nullptr));
+    std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 0, "MISSILE"));
     return AsMissile(object.get()) ? "" : "gives no missile\n";
 }
 
@@ -232,7 +233,7 @@ TEST_F(DemoDataFilesTest, EachEventsBehaviourDialogueAndItemFileLoadsWithoutWarn
             try {
                 problems = kind.load(path);
             } catch (const Exception& e) {
-                problems = e.text + "\n";
+                problems = std::string(e.text) + "\n";
             }
             EXPECT_EQ(problems + LogCapture::Text(), "") << path;
         }
