@@ -757,8 +757,9 @@ public:
     // argument is destroyed with the callback.
     void SetShieldHitCallback(ShieldHitFunction function, void* argument, ArgumentDeleter owned);
     void ClearShieldHitCallback();
-    // The model effect of that name on each equipped item of the kinds.
-    void ApplyEffectToArmour(const char* name, uint32_t kindMask);
+    // The model effect of that name (Item::ApplyModelEffect on the actor's model) on each equipped
+    // item whose type shares a bit with the mask.
+    void ApplyEffectToArmour(const char* name, uint32_t typeMask);
     // Inserted by name (byte order) unless a dialogue of that name is there.
     void AddDialogue(Dialogue* entry);
     // The existing dialogue of that name, when there is one.

@@ -389,7 +389,13 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
     missile->location = location;
     Vec3 from;
     weapon.GetFirePoint(from);
-    if (!missile->Launch(from, to, target, &actor)) {
+    // A critical blow found while the launch works out the shot's damage leaves its hit record on the
+    // weapon's missile: that record belongs to this shot, so it flies with it and lands where it hits.
+    // A record left there by anything else is no part of this shot.
+    weapon.missile->ClearHitCallback();
+    const bool launched = missile->Launch(from, to, target, &actor);
+    missile->TakeHitCallback(*weapon.missile);
+    if (!launched) {
         missile->location = nullptr;
         delete missile;
         return nullptr;
@@ -398,6 +404,7 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
     if (noDamage) {
         missile->ownerId = 0;
         missile->damage = 0.0f;
+        missile->ClearHitCallback();
     } else {
         Skill* skills[Skill::kScratchSize] = {};
         const int32_t count = Skill::Collect(&actor, kHookHit, &actor, skills);

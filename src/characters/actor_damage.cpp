@@ -154,7 +154,8 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
         }
     }
     if (resist > 0.0f) damage *= 1.0f - std::min(resist, 1.0f);
-    if (manaShieldRatio != 0.0f) {
+    // Only a shield value above 0 pays damage out of the mana.
+    if (manaShieldRatio > 0.0f) {
         const float cost = damage * manaShieldRatio;
         if (cost < mana) {
             mana -= cost;

@@ -111,9 +111,10 @@ bool Actor::EndManaShield() {
     return true;
 }
 
-void Actor::ApplyEffectToArmour(const char* name, uint32_t kindMask) {
+// The mask holds item type bits (the armour group): an item's kind mask carries class and side bits.
+void Actor::ApplyEffectToArmour(const char* name, uint32_t typeMask) {
     for (Item* item : equippedItems)
-        if (item && (item->kindMask & kindMask)) item->StartModelEffect(name, 0.0f);
+        if (item && (item->typeMask & typeMask)) item->ApplyModelEffect(model, name);
 }
 
 // --- Dialogues and speech ---

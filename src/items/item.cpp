@@ -23,6 +23,7 @@
 #include "items/item_prices.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
+#include "models/model_effect_library.h"
 #include "models/model_node.h"
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_dynamic.h"
@@ -429,6 +430,31 @@ bool Item::DropToGround(const Vec3& point, float height, const Vec3* reference, 
 void Item::OnPickedUp() {
     RemoveWalker();
     if (pickUpFlag) SetValueAndRefreshLocation(pickUpFlag, 1);
+}
+
+namespace {
+
+// A node of the item uses the model when it hangs in that model's tree (or is its root).
+bool HangsOn(const ModelNode* node, const ModelNode* model) {
+    for (; node; node = node->parent)
+        if (node == model) return true;
+    return false;
+}
+
+}  // namespace
+
+void Item::ApplyModelEffect(ModelNode* wearer, const char* name) {
+    if (!wearer || !name) return;
+    if (HangsOn(model, wearer)) CallLayer(name, 0.0f);
+    ApplyModelEffectToParts(wearer, name);
+}
+
+void Item::ApplyModelEffectToParts(ModelNode* wearer, const char* name) {
+    ModelEffectDefinition* definition = modelEffectLibrary.Find(name);
+    if (!definition) return;
+    if (HangsOn(model, wearer)) model->AddModelEffectDefinition(definition, 0.0f, false);
+    for (const auto& sub : subModels)
+        if (sub->node && HangsOn(sub->node, wearer)) sub->node->AddModelEffectDefinition(definition, 0.0f, false);
 }
 
 float Item::ApplyPercentReduction(float amount) const {

@@ -19,6 +19,7 @@
 #include "foundation/vector.h"
 #include "items/item_types.h"
 
+class Actor;
 class GUIDynamic;
 class GUIImage;
 class GUIMemo;
@@ -126,6 +127,11 @@ public:
     bool DropToGround(const Vec3& point, float height, const Vec3* reference, float radius);
     // The ground placement record goes; a named pick-up flag becomes 1.
     void OnPickedUp();
+    // Starts the named model effect on the item's nodes that hang on the wearer's model: the item's
+    // own layer call of that name on its model, then the library's effect of that name on its model
+    // and on every sub-model (ApplyModelEffectToParts). Nothing without a wearer model.
+    void ApplyModelEffect(ModelNode* wearer, const char* name);
+    void ApplyModelEffectToParts(ModelNode* wearer, const char* name);
     // The owner's wear of the item, less its DURABILITY percent.
     float ApplyPercentReduction(float amount) const;
 
@@ -166,6 +172,9 @@ public:
     int32_t FullRepairPrice() const;
     // Whether the trade window showing the item can pay the amount; false outside a trade window.
     bool IsAffordable(int32_t amount) const;
+    // The current trade of the trade window showing the item: the actor who pays there (the hero at
+    // its equipment, the customer at a shop); none outside a trade window or without a payer.
+    Actor* TradeInfo() const;
     // Brings the property value and base price up to date from the base record (none: nothing).
     void ComputeValues();
     // The effect and price of combining the ingredients into this item, which is left unchanged: the

@@ -85,8 +85,11 @@ void Item::DescribeProperties(GUIMemo* memo, uint32_t part) {
         case 4: DescribeDamage(memo, 0.0f, kColourRange); return;
         case 8: DescribeDurability(memo, 0.0f, 0.0f, kColourDurability); return;
         case 16: {
+            // The values the equip check compares: the hero's current attributes and its
+            // requirement reductions.
             Actor* hero = AsActor(gameSession.GetHero());
-            DescribeRequirements(memo, requirements, hero ? hero->baseAttributes : nullptr, nullptr, false);
+            DescribeRequirements(memo, requirements, hero ? hero->attributes : nullptr,
+                                 hero ? hero->RequirementBonuses() : nullptr, false);
             return;
         }
         case 32:
@@ -98,7 +101,8 @@ void Item::DescribeProperties(GUIMemo* memo, uint32_t part) {
         case 128: {
             float reached = 0.0f;
             int32_t cost = 0;
-            RepairCost(this, payer ? payer->TradeMoney() : 0, &reached, &cost, 1);
+            const Actor* trade = TradeInfo();
+            RepairCost(this, trade ? trade->gold : 0, &reached, &cost, 1);
             if (cost <= 0) return;
             std::string text;
             if (RoundToInt(reached) == RoundToInt(durability.high)) {

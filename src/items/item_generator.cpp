@@ -407,8 +407,17 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
         } else if (IsKey(key, "reqDef")) {
             while (item.IsNextString()) {
                 const char* typeName = item.NextString(true, "");
+                const ParconNode* word = item.Current();
                 const char* attribute = item.NextString(true, "");
-                self.requirementDefaults.push_back({ItemTypeMaskFromName(typeName, true), AttributeFromLetter(attribute)});
+                const uint32_t mask = ItemTypeMaskFromName(typeName, true);
+                // ALL stands for every group at once, which no item's type has: the pair is kept as
+                // written, but it never gives a requirement.
+                if (mask == kItemTypeGroupBits && debugLog) {
+                    debugLog->Warning(word && word->sourceFile ? word->sourceFile : list->sourceFile,
+                                      word ? word->line : list->line,
+                                      "reqDef %s %s does nothing: no item type has every group", typeName, attribute);
+                }
+                self.requirementDefaults.push_back({mask, AttributeFromLetter(attribute)});
             }
         } else if (IsKey(key, "durWarning")) {
             itemDurabilityWarning = item.NextFloat(true, itemDurabilityWarning);

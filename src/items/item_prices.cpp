@@ -176,6 +176,11 @@ bool Item::IsAffordable(int32_t amount) const {
     return payer && payer->CanAfford(amount);
 }
 
+Actor* Item::TradeInfo() const {
+    EquipmentWindow* window = EquipmentWindow::Of(this);
+    return window ? window->GetPayer() : nullptr;
+}
+
 void Item::ComputeValues() {
     const ItemBaseRecord* record = baseRecord;
     if (!record) return;

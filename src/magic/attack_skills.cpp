@@ -40,7 +40,8 @@ void SpawnCriticalHitFx(const FxAttachmentList& list, DynamicObject* object) {
 
 }  // namespace
 
-// The prototype is never saved, so the routine has no name in the missiles' table.
+// Left on the weapon's missile and carried by the shot launched next (LaunchMissile). The routine has
+// no name in the missiles' table: a shot saved in flight lands without these effects.
 void CriticalMissileHit(Actor* /*owner*/, Actor* hit, const Vec3& /*point*/, MagicCallback* record) {
     auto* critical = dynamic_cast<MagicHitRecord*>(record);
     if (hit && critical) SpawnCriticalHitFx(critical->effects, hit);

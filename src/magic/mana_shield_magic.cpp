@@ -1,10 +1,12 @@
 #include "magic/mana_shield_magic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "characters/actor.h"
 #include "characters/level_scaling.h"
+#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "magic/magic_hit_record.h"
 #include "magic/magic_sweep.h"
@@ -51,6 +53,7 @@ bool ManaShieldMagic::ReadKey(ParconCursor& keyList) {
     const char* key = keyList.list ? keyList.list->Name() : nullptr;
     if (IsKey(key, "consumption")) {
         consumption.Load(keyList);
+        WarnOfNegativeConsumption(*keyList.list);
     } else if (IsKey(key, "fxManaShield")) {
         FxAttachment::ParseList(keyList, fxManaShield, nullptr, kShieldFxState);
     } else if (IsKey(key, "damage")) {
@@ -71,6 +74,17 @@ bool ManaShieldMagic::ReadKey(ParconCursor& keyList) {
         return MagicEffect::ReadKey(keyList);
     }
     return true;
+}
+
+void ManaShieldMagic::WarnOfNegativeConsumption(const ParconList& key) const {
+    if (!debugLog) return;
+    const int levels = spell && spell->maxLevel > 1 ? spell->maxLevel : 1;
+    for (int level = 1; level <= levels; ++level) {
+        if (consumption.Evaluate(level) >= 0.0f) continue;
+        const char* file = key.sourceFile ? key.sourceFile : spell ? spell->fileName.c_str() : nullptr;
+        debugLog->Warning(file, key.line, "consumption below 0 at level %d: the mana shield is not raised", level);
+        return;
+    }
 }
 
 void ManaShieldMagic::ReadLayer(ParconCursor& keyList) {
@@ -101,7 +115,8 @@ uint8_t ManaShieldMagic::Cast(Actor* caster, GameObject* /*target*/, const Vec3*
     if (caster->manaShieldRatio > 0.0f && caster->manaShieldSpellId == code) return kCastRefused;
     caster->EndManaShield();
     const int level = CastLevel(*this);
-    caster->manaShieldRatio = consumption.ValueAt(level);
+    // A value not above 0 raises no shield; a negative one would pay mana to the caster for each hit.
+    caster->manaShieldRatio = std::max(0.0f, consumption.ValueAt(level));
     caster->manaShieldSpellId = code;
     if (!fxManaShield.empty()) {
         std::vector<FxAttachment*> definitions;

@@ -20,6 +20,8 @@
 #include "magic/level_scaled_value.h"
 #include "magic/magic_effect.h"
 
+struct ParconList;
+
 class ManaShieldMagic : public MagicEffect {
 public:
     // parts: the answers given to an attacker.
@@ -42,6 +44,8 @@ public:
     std::optional<std::string> layer;
 
 private:
+    // Warns, naming the key's file and line, when the consumption is below 0 at a level of the spell.
+    void WarnOfNegativeConsumption(const ParconList& key) const;
     void ReadLayer(ParconCursor& keyList);
     void ReadMotion(ParconCursor& keyList);
 };

@@ -423,6 +423,15 @@ void Missile::SetHitCallback(MissileHitRoutine routine, MagicCallback* parameter
     ownsHitParameter = owned ? 1 : 0;
 }
 
+void Missile::TakeHitCallback(Missile& from) {
+    if (&from == this || !from.hitCallback) return;
+    SetHitCallback(from.hitCallback, from.hitParameter, from.ownsHitParameter != 0);
+    // The parameter now belongs here: the source forgets it without freeing it.
+    from.hitCallback = nullptr;
+    from.hitParameter = nullptr;
+    from.ownsHitParameter = 0;
+}
+
 void Missile::ClearHitCallback() {
     if (!hitCallback) return;
     hitCallback = nullptr;

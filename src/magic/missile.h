@@ -64,6 +64,9 @@ public:
     // Clears the previous routine first; the parameter and the flag are kept only with a routine.
     void SetHitCallback(MissileHitRoutine routine, MagicCallback* parameter, bool owned);
     void ClearHitCallback();
+    // Takes over the other missile's hit routine and parameter (a launched shot takes the record a
+    // critical blow left on its prototype); the other is left without them. Nothing when it has none.
+    void TakeHitCallback(Missile& from);
     // A miss nearer to the owner than its target makes the owner's AI move closer.
     void ReportShortMiss(const Vec3& point);
     // The attack value handed to a victim after the missile flew the distance; never below 20.

@@ -4,6 +4,7 @@
 
 #include "magic/spell_description.h"
 
+#include <algorithm>
 #include <string>
 
 #include "characters/actor.h"
@@ -134,9 +135,13 @@ bool Spell::DescribeProperty(GUIMemo* memo, uint32_t bit, int atLevel, int shown
             const char* attribute = Text("actorAttrib.KNOWLEDGE");
             if (!heading || !attribute) return true;
             std::string line = std::string(heading) + ": " + attribute + " " + std::to_string(required);
-            // No hero: shown as met. The hero's requirement reductions are not kept yet, so no
-            // reduced value follows the line.
+            // No hero: shown as met. A hero's knowledge reduction adds what it still has to meet.
             Actor* hero = AsActor(gameSession.GetHero());
+            const int16_t* reductions = hero ? hero->RequirementBonuses() : nullptr;
+            if (reductions && reductions[kKnowledge] != 0) {
+                const int needed = std::max<int>(required - reductions[kKnowledge], itemRequirementMinimum[kKnowledge]);
+                line += " (" + std::to_string(needed) + ")";
+            }
             const bool met = !hero || hero->AttributeAtLeast(kKnowledge, required);
             AddLine(memo, line, met ? kColourMet : kColourNotMet);
             return true;

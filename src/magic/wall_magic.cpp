@@ -6,6 +6,7 @@
 #include "events/fields/damage_fields.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/wall_emitters.h"
+#include "foundation/debug_log.h"
 #include "foundation/parcon.h"
 #include "fx/effect.h"
 #include "level/dynamic_object_manager.h"
@@ -84,7 +85,35 @@ void WallMagic::CopyFrom(const MagicEffect& other) {
 
 bool WallMagic::ReadKeys(ParconCursor& list) {
     if (spell) spell->targetKind = kTargetPathPoint;
-    return MagicEffect::ReadKeys(list);
+    const ParconCursor start = list;
+    const bool read = MagicEffect::ReadKeys(list);
+    if (missileGenerator) WarnOfMissingPeriod(start);
+    return read;
+}
+
+// A missile generator whose period is not above 0 at some level would fire every frame there: the
+// emitter keeps its own short period instead (WallMissileEmitter::Setup), and the designer is told.
+void WallMagic::WarnOfMissingPeriod(ParconCursor cursor) const {
+    if (!debugLog) return;
+    const int levels = spell && spell->maxLevel > 1 ? spell->maxLevel : 1;
+    int level = 1;
+    while (level <= levels && updateTime.Evaluate(level) > 0.0f) ++level;
+    if (level > levels) return;
+    const char* file = cursor.list ? cursor.list->sourceFile : nullptr;
+    int32_t line = cursor.list ? cursor.list->line : 0;
+    while (cursor.Next()) {
+        ParconList* key = cursor.CurrentList();
+        if (key && IsKey(key->Name(), "missileGenerator")) {
+            if (key->sourceFile) file = key->sourceFile;
+            line = key->line;
+            break;
+        }
+    }
+    if (!file && spell) file = spell->fileName.c_str();
+    debugLog->Warning(file, line,
+                      "the missile generator's updateTime is not above 0 at level %d; it fires every 0.2 to 0.3 "
+                      "seconds",
+                      level);
 }
 
 bool WallMagic::ReadKey(ParconCursor& keyList) {

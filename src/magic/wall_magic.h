@@ -62,4 +62,7 @@ public:
 private:
     void ReadEffect(ParconCursor& keyList);
     void ReadMissile(ParconCursor& keyList);
+    // Warns, naming the "missileGenerator" key's file and line, when updateTime is not above 0 at a
+    // level of the spell; cursor: the spell's key lists.
+    void WarnOfMissingPeriod(ParconCursor cursor) const;
 };

@@ -27,11 +27,6 @@ std::unique_ptr<GUIWindow> EquipmentWindow::Clone() const {
     return copy;
 }
 
-int32_t EquipmentWindow::TradeMoney() {
-    const Actor* payer = GetPayer();
-    return payer ? payer->gold : 0;
-}
-
 EquipmentWindow* EquipmentWindow::Of(const Item* item) {
     if (!item || !item->guiObject) return nullptr;
     GUIWindow* window = item->guiObject->ownerWindow;

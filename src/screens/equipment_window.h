@@ -31,8 +31,6 @@ public:
     virtual bool CanAfford(int32_t /*price*/) { return true; }
     virtual Actor* GetPayer() { return nullptr; }
 
-    // The gold the payer has at hand; 0 without one.
-    int32_t TradeMoney();
     // The trade window that shows the item: its widget's window when that is an equipment window;
     // none otherwise.
     static EquipmentWindow* Of(const Item* item);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/draw/font.h"
@@ -12,7 +14,12 @@
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
 #include "events/dialogue/dialogue.h"
+#include "characters/layer_call_table.h"
 #include "game/game_session.h"
+#include "items/item.h"
+#include "models/library_layer.h"
+#include "models/model_effect_instance.h"
+#include "models/model_node.h"
 #include "support/draw_test_util.h"
 #include "support/scoped_value.h"
 #include "duel_fixture.h"
@@ -245,6 +252,96 @@ TEST_F(DamageTest, ANewShieldCallbackDestroysTheOldOwnedArgument) {
     EXPECT_TRUE(victim->EndManaShield());
     EXPECT_EQ(deletedArguments, 2);
     EXPECT_FALSE(victim->EndManaShield());
+}
+
+// The names of the model effects running on a node, in the node's order.
+std::string EffectNames(const ModelNode* node) {
+    std::string names;
+    for (const ModelEffectInstance* effect : node->modelEffects)
+        names += (names.empty() ? "" : " ") + effect->definition->name;
+    return names;
+}
+
+// A worn item: its own node and a sub-model hang on the wearer's model, a second sub-model hangs
+// nowhere (its catch entry was missing); the item's own layer calls know "glint".
+Item* WornItem(Actor& wearer, uint32_t typeMask) {
+    auto* item = new Item;
+    item->typeMask = typeMask;
+    item->model = new ModelNode;
+    item->model->parent = wearer.model;
+    for (const char* name : {"pad", "cape"}) {
+        auto sub = std::make_unique<ItemSubModel>();
+        sub->name = name;
+        sub->node = new ModelNode;
+        if (std::string(name) == "pad") sub->node->parent = wearer.model;
+        item->subModels.push_back(std::move(sub));
+    }
+    item->layerCalls = std::make_shared<LayerCallTable>();
+    auto* glint = new ModelEffectDefinition;
+    glint->name = "glint";
+    glint->fileName = "glint.txt";
+    item->layerCalls->byName.Append(glint);
+    item->layerCalls->byFile.Append(glint);
+    item->placeFlags = 1;
+    wearer.equippedItems.Append(item);
+    return item;
+}
+
+// An absorbed hit lights the worn armour: the effect reaches the armour's own model and every
+// sub-model worn with it, on the body armour and the helmet alike, but not the sword, nor a part that
+// does not hang on the wearer.
+TEST_F(DamageTest, ExtraArmourLightsTheWornArmourAndItsParts) {
+    AddLibraryLayer("EXTRA_ARMOR");
+    Fighter* victim = Victim();
+    if (!victim->model) victim->model = new ModelNode;
+    Item* armour = WornItem(*victim, kItemTypeArmour | 0x02000000u);
+    armour->properties[kAttrExtraArmour] = 100;  // every hit is absorbed
+    Item* helmet = WornItem(*victim, kItemTypeArmour | 0x04000000u);
+    Item* sword = WornItem(*victim, 0x000C0004u);
+    victim->trunkItem = armour;
+    victim->headItem = helmet;
+    victim->statsChanged = 1;
+
+    EXPECT_EQ(Hit(victim, 10.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f), 0.0f) << "absorbed";
+    for (Item* item : {armour, helmet}) {
+        EXPECT_EQ(EffectNames(item->model), "EXTRA_ARMOR");
+        EXPECT_EQ(EffectNames(item->subModels[0]->node), "EXTRA_ARMOR") << "the part worn with it";
+        EXPECT_EQ(EffectNames(item->subModels[1]->node), "") << "a part that hangs nowhere";
+    }
+    EXPECT_EQ(EffectNames(sword->model), "") << "no armour";
+    modelEffectLibrary.Clear();
+}
+
+// Item::ApplyModelEffect on its own: the item's layer call of the name and the library's effect of
+// the name, each on the nodes that hang on the given model.
+TEST_F(DamageTest, AnItemAppliesAModelEffectToTheNodesOnTheGivenModel) {
+    AddLibraryLayer("EXTRA_ARMOR");
+    Fighter* wearer = Victim();
+    if (!wearer->model) wearer->model = new ModelNode;
+    ModelNode elsewhere;
+    struct Case {
+        const char* what;
+        ModelNode* model;
+        const char* name;
+        const char* own;  // the effects on the item's model, its worn part and its loose part
+        const char* worn;
+        const char* loose;
+    } cases[] = {
+        {"a library effect", wearer->model, "EXTRA_ARMOR", "EXTRA_ARMOR", "EXTRA_ARMOR", ""},
+        {"the item's own layer call", wearer->model, "glint", "glint", "", ""},
+        {"an unknown name", wearer->model, "nothing", "", "", ""},
+        {"another model", &elsewhere, "EXTRA_ARMOR", "", "", ""},
+        {"no model", nullptr, "EXTRA_ARMOR", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Item* item = WornItem(*wearer, kItemTypeArmour);
+        item->ApplyModelEffect(c.model, c.name);
+        EXPECT_EQ(EffectNames(item->model), c.own);
+        EXPECT_EQ(EffectNames(item->subModels[0]->node), c.worn);
+        EXPECT_EQ(EffectNames(item->subModels[1]->node), c.loose);
+    }
+    modelEffectLibrary.Clear();
 }
 
 TEST_F(DamageTest, TheLowLifeFloorHoldsOnce) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,14 @@
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
 #include "foundation/chunk.h"
+#include "foundation/localisation.h"
+#include "game/game_session.h"
+#include "gui/timed_text_queue.h"
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -84,6 +90,42 @@ TEST_F(QuestLogTest, FlagChangesCompleteQuestsOnce) {
     }
     EXPECT_FALSE(log.Find("empty")->completed) << "an empty REQUIRE list never completes";
     EXPECT_EQ(log.Find("smith")->order, 0) << "a quest completes without ever starting";
+}
+
+// A completing quest shows its localised message ("questComplete." and its name) among the big
+// messages of the current location, once; a quest without a message shows nothing, and without a
+// location nothing is shown.
+TEST_F(QuestLogTest, ACompletedQuestShowsItsMessageOnce) {
+    localStrings.Set("questComplete.smith", "The smith's blade is mended");
+    Location location;
+    const struct {
+        const char* flag;
+        std::vector<std::string> shown;  // the big messages' texts afterwards
+    } steps[] = {
+        {"ore", {}},
+        {"water", {}},  // the well completes, but has no message
+        {"coal", {"The smith's blade is mended"}},
+        {"smith_done", {"The smith's blade is mended"}},  // completed quests stay quiet
+    };
+    ScopedValue<Location*> here{gameSession.currentLocation, &location};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.flag);
+        globalFlags.Find(step.flag, true)->value = 1;
+        log.Update();
+        std::vector<std::string> shown;
+        for (const auto& message : location.bigText->bigMessages) {
+            shown.push_back(message->text);
+            EXPECT_EQ(message->key, std::optional<std::string>("questComplete.smith"));
+        }
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_TRUE(location.bigText->smallMessages.empty());
+    }
+    // Without a location the completion still happens, silently.
+    log.Clear();
+    ScopedValue<Location*> nowhere{gameSession.currentLocation, nullptr};
+    log.Update();
+    EXPECT_TRUE(log.Find("smith")->completed);
+    localStrings.Clear();
 }
 
 TEST_F(QuestLogTest, FinishedNotesStartAndContinueQuests) {

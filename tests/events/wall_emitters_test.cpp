@@ -126,6 +126,25 @@ TEST_F(WallEmitterTest, NewIntervalsAreFractionsInTheirRanges) {
     }
 }
 
+// A period of 0 or less keeps the interval the emitter was made with: the emitter does not fire
+// every frame.
+TEST_F(WallEmitterTest, AMissileEmitterWithoutAPeriodKeepsItsOwn) {
+    FakeShot prototype;
+    for (const float seconds : {0.0f, -1.0f}) {
+        SCOPED_TRACE(seconds);
+        wallLaunches.clear();
+        auto* emitter = new WallMissileEmitter;
+        const float own = emitter->interval;
+        emitter->Setup({0.0f, 5.0f, 0.0f}, 60.0f, 50.0f, &prototype, seconds);
+        EXPECT_EQ(emitter->interval, own);
+        emitter->life = 10.0f;
+        missiles.Add(emitter);
+        emitter->visible = 2;
+        for (int frame = 0; frame < 5; ++frame) missiles.Update(0.02f);
+        EXPECT_TRUE(wallLaunches.empty()) << "a tenth of a second is shorter than its period";
+    }
+}
+
 // With no actor in reach every shot goes at the ground inside the radius, at the floor height of
 // its spot; four in five with angle 60, one in five with 10, each then scaled by 0.1 .. 0.9.
 TEST_F(WallEmitterTest, WithoutActorsMissilesHitTheGroundAroundTheWall) {

@@ -18,6 +18,8 @@
 #include "foundation/parcon.h"
 #include "foundation/random.h"
 #include "game/game_session.h"
+#include "foundation/localisation.h"
+#include "gui/gui_memo.h"
 #include "gui/gui_window_factory.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
@@ -263,6 +265,40 @@ TEST_F(GuiShopTest, APlainClickOpensTheBuyDialogAndNoCustomerBuysNothing) {
     EXPECT_EQ(item->guiObject->place, goods);
     EXPECT_TRUE(shop.CanAfford(1000000)) << "without a customer";
     EXPECT_EQ(shop.GetPayer(), nullptr);
+}
+
+// A shop item's trade is the customer's: the tooltip's repair line reaches as far as the customer's
+// gold, and is red when not even one point can be paid; without a customer there is no trade and
+// no gold, yet the shop pays anything.
+TEST_F(GuiShopTest, TheRepairLineReachesAsFarAsTheCustomersGold) {
+    localStrings.Set("itemRepair.value", "Repair");
+    localStrings.Set("itemRepair.valueTo", "Repair to %d");
+    ShopItem* item = Goods("sword", 0x000C0004u, 200);
+    ASSERT_TRUE(arms->PlaceItem(item->guiObject, nullptr, true));
+    item->durability = {5.0f, 20.0f};  // 15 points missing at 5 gold a point
+    const struct {
+        const char* what;
+        bool customer;
+        int32_t gold;
+        uint32_t colour;
+        const char* line;
+    } cases[] = {
+        {"gold for the whole repair", true, 1000, Item::kColourPrice, "Repair 75"},
+        {"gold for six points", true, 30, Item::kColourPrice, "Repair to 11 30"},
+        {"no gold: one point, unpaid", true, 0, Item::kColourCannotPay, "Repair to 6 5"},
+        {"no customer", false, 1000, Item::kColourPrice, "Repair to 6 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shop.customer = c.customer ? &hero : nullptr;
+        hero.gold = c.gold;
+        EXPECT_EQ(item->TradeInfo(), c.customer ? &hero : nullptr);
+        GUIMemo memo;
+        item->DescribeAllProperties(&memo, 128);
+        ASSERT_EQ(memo.keptTexts.size(), 1u);
+        EXPECT_EQ(memo.keptTexts[0].text, c.line);
+        EXPECT_EQ(memo.keptTexts[0].colour, c.colour);
+    }
 }
 
 TEST_F(GuiShopTest, ReservingPaysATenthAndUnreservingRefundsNothing) {

@@ -300,13 +300,17 @@ TEST_F(ItemGeneratorTest, ConfigSectionInFileOrder) {
     folder.Write("data/items/t.txt", Header() + Group("GOLD", "1") + Record("Gold.item", "1") + Group("MEDKIT", "1") +
                                          Record("kit.item", "1") + Group("WEAPON", "1") + Record("w", "1"));
     ScopedValue<float> warning(itemDurabilityWarning, 5.0f);
+    LogCapture log;
     ReadConfig("(reqMin STR 10 DEX 15)\n(reqDef WEAPON D)\n(reqDef ALL K)\n(dirName DATA\\Items)\n"
                "(durWarning 3.5)\n(gold 1 2)\n(properties data\\items\\t.txt)\n(unknown 1)\n");
     EXPECT_EQ(Generator().folder, "data\\items\\");
     EXPECT_EQ(itemRequirementMinimum[1], 15);
     ASSERT_EQ(Generator().requirementDefaults.size(), 2u);  // a second "reqDef" appends
+    // ALL is kept as written, but no item type has every group: the designer is told where.
     EXPECT_EQ(Generator().requirementDefaults[1].typeMask, kItemTypeGroupBits);
     EXPECT_EQ(Generator().requirementDefaults[1].attribute, 2);
+    EXPECT_EQ(LogCapture::Text(), "warning: data\\config\\c.txt, line 4: reqDef ALL K does nothing: no item type has "
+                                  "every group\n");
     EXPECT_FLOAT_EQ(itemDurabilityWarning, 3.5f);
     EXPECT_FLOAT_EQ(Generator().goldParameters[1], 2.0f);
     EXPECT_FLOAT_EQ(Generator().goldParameters[2], 20.0f);

@@ -20,6 +20,7 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
+#include "characters/hero.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"
@@ -193,6 +194,40 @@ TEST_F(ItemDescriptionTest, LinesFollowTheItem) {
         EXPECT_EQ(Describe(item, c.mask), c.lines) << c.what;
         itemRequirementMinimum[2] = 0;
     }
+}
+
+// The hero's requirement reductions (its gift) follow each shown requirement with the value the hero
+// still has to meet, never below the attribute's minimum, and the colour is that of the equip check:
+// current attributes (an item's bonus counts) with the reductions.
+TEST_F(ItemDescriptionTest, TheRequirementLineCountsTheHerosReductions) {
+    Location location;
+    Hero hero;
+    location.hero = &hero;
+    ScopedValue<Location*> here{gameSession.currentLocation, &location};
+    const struct {
+        const char* what;
+        int16_t base, current, reduction, minimum;
+        std::pair<uint32_t, std::string> line;
+    } cases[] = {
+        {"too weak", 10, 10, 0, 0, {0xFFFF4444, "Requires: Strength 14"}},
+        {"strong enough", 14, 14, 0, 0, {0xFFC8E8B9, "Requires: Strength 14"}},
+        {"strong enough with a ring", 8, 14, 0, 0, {0xFFC8E8B9, "Requires: Strength 14"}},
+        {"the gift makes up the rest", 10, 10, 4, 0, {0xFFC8E8B9, "Requires: Strength 14 (10)"}},
+        {"the gift is not enough", 9, 9, 4, 0, {0xFFFF4444, "Requires: Strength 14 (10)"}},
+        {"never below the minimum", 12, 12, 6, 12, {0xFFC8E8B9, "Requires: Strength 14 (12)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero.baseAttributes[0] = c.base;
+        hero.attributes[0] = c.current;
+        hero.requirementBonuses[0] = c.reduction;
+        itemRequirementMinimum[0] = c.minimum;
+        Item item;
+        item.requirements[0] = 14;
+        EXPECT_EQ(Describe(item, 16), Lines{c.line});
+    }
+    itemRequirementMinimum[0] = 0;
+    location.hero = nullptr;
 }
 
 // --- Save chunks ---

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
+#include "characters/hero.h"
 #include "characters/object_side.h"
+#include "fx/effect_list.h"
 #include "game/game_session.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "magic/hit_handler_table.h"
+#include "magic/attack_skills.h"
 #include "magic/missile.h"
+#include "magic/skill.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
 #include "support/scoped_value.h"
@@ -88,6 +92,63 @@ TEST_F(ShootingWorld, TheHerosBowShootsArrowsThatHitTheEnemy) {
         hero->actionState = Actor::kActionIdle;
     }
     EXPECT_TRUE(bow->IsEmpty());
+}
+
+// A hero the world can play: its animations are noted, not looked up.
+class ShootingHero : public Hero {
+public:
+    bool PlayAction(const char*, float, float, float, uint32_t, uint32_t) override { return true; }
+};
+
+// A critical blow with the bow lands where the arrow hits: the arrow launched by that blow carries
+// the critical hit record (its enemy effects start at the enemy it hits), the bow's arrow keeps
+// none for later shots, and a shot without a critical blow carries nothing.
+TEST_F(ShootingWorld, ACriticalShotsEffectsLandWhereItsArrowHits) {
+    data.Write("data/fx/t/flash.glow", "(size 4)\n");
+    data.Write("data/skills/strong.skill",
+               "(type STRONG_HIT (probablity 1))\n(group OFFENSIVE)\n(fx ENEMY [data\\fx\\t\\flash.glow])\n");
+    Weapon* bow = AsWeapon(DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr));
+    ASSERT_NE(bow, nullptr);
+    auto* hero = new ShootingHero;
+    hero->ownName = "hero";
+    hero->SetSide(kSideHero);
+    location.dynamicObjects->Add(hero, true);
+    location.hero = hero;
+    hero->AddNaturalWeapon(bow);
+    auto* skill = new Skill;
+    ASSERT_TRUE(skill->LoadFile("data\\skills\\strong.skill"));
+    skill->level = 1;
+    ASSERT_TRUE(hero->AddSkill(skill));
+    hero->ActivateSkill(skill);
+    auto* enemy = new game_world::UprightSegmentTarget("enemy");
+    enemy->position = {200.0f, 0.0f, 0.0f};
+    enemy->SetSide(kSideEnemy0);
+    enemy->hitPoints = enemy->maxHitPoints = 1000.0f;
+    location.dynamicObjects->Add(enemy, true);
+
+    const struct {
+        const char* what;
+        int8_t skillLevel;  // 0: the skill is not learnt, no blow is critical
+        bool critical;
+    } shots[] = {{"a critical shot", 1, true}, {"a plain shot", 0, false}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.what);
+        skill->level = shot.skillLevel;
+        ASSERT_TRUE(hero->Attack(enemy, false, false));
+        ASSERT_TRUE(hero->StrikeHit(0, 0.0f, 0));
+        const std::vector<Missile*> flying = Missiles();
+        ASSERT_EQ(flying.size(), 1u);
+        Missile* arrow = flying[0];
+        EXPECT_EQ(arrow->hitCallback, shot.critical ? &CriticalMissileHit : nullptr);
+        EXPECT_EQ(bow->missile->hitCallback, nullptr) << "nothing is left for a later shot";
+        const size_t before = location.effects->instances.size();
+        for (int step = 0; step < 100 && arrow->flight && arrow->state != 3; ++step) arrow->StepFlight();
+        ASSERT_EQ(arrow->state, 3) << "the arrow hit";
+        EXPECT_EQ(location.effects->instances.size() - before, shot.critical ? 1u : 0u) << "the enemy effects";
+        hero->order = {};
+        hero->actionState = Actor::kActionIdle;
+    }
+    location.hero = nullptr;
 }
 
 }  // namespace

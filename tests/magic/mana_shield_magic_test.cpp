@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "characters/level_scaling.h"
 #include "fx/attached_fx.h"
@@ -14,6 +15,7 @@
 #include "magic/magic_sweep.h"
 #include "magic/mana_shield_magic.h"
 #include "magic/strike_world.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -177,6 +179,32 @@ TEST_F(ManaShieldMagicTest, AShieldWithoutAnswersAbsorbsOnly) {
     EXPECT_EQ(caster->mana, 40.0f);
     EXPECT_EQ(caster->hitPoints, hitPoints);
     EXPECT_TRUE(attacker->hits.empty());
+}
+
+// A consumption not above 0 raises no shield: the hit goes to the hit points and the mana stays; a
+// negative one is reported at its key's line, since it would otherwise pay mana for every hit.
+TEST_F(ManaShieldMagicTest, AConsumptionNotAboveZeroRaisesNoShield) {
+    const struct {
+        const char* consumption;
+        bool warned;
+    } cases[] = {{"0", false}, {"-2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.consumption);
+        LogCapture log;
+        auto* kind = LoadSpell<ManaShieldMagic>(std::string("(type SPELL MANA_SHIELD (type MSN 1)\n (consumption ") +
+                                                c.consumption + "))\n");
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(LogCapture::Text().find("test.spell, line 2: consumption below 0") != std::string::npos, c.warned)
+            << LogCapture::Text();
+        caster->EndManaShield();
+        caster->mana = 50.0f;
+        caster->hitPoints = caster->maxHitPoints = 100.0f;
+        ASSERT_EQ(kind->Cast(caster, nullptr, nullptr), kCastDone);
+        EXPECT_EQ(caster->manaShieldRatio, 0.0f);
+        caster->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+        EXPECT_EQ(caster->mana, 50.0f);
+        EXPECT_EQ(caster->hitPoints, 90.0f);
+    }
 }
 
 }  // namespace

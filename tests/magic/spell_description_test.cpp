@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "characters/actor.h"
+#include "characters/hero.h"
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
 #include "game/game_session.h"
@@ -249,6 +250,37 @@ TEST_F(SpellDescriptionTest, RequirementLine) {
     CarriedBy(kBook);
     spell.level = 1;
     EXPECT_TRUE(Describe(0x10).empty());
+    location.hero = nullptr;
+}
+
+// A hero whose gift lowers the knowledge a spell asks sees what it still has to meet, never below the
+// knowledge minimum of items, and the colour follows the lowered value.
+TEST_F(SpellDescriptionTest, TheHerosKnowledgeReductionFollowsTheRequirement) {
+    Location location;
+    Hero hero;
+    location.hero = &hero;
+    gameSession.currentLocation = &location;
+    CarriedBy(kBook);
+    spell.level = 3;  // asks 16
+    const struct {
+        const char* what;
+        int16_t knowledge, reduction, minimum;
+        Lines expected;
+    } cases[] = {
+        {"only strength is lowered", 15, 0, 0, {{kNotMet, "Requires: Knowledge 16"}}},
+        {"a reduction that meets it", 12, 4, 0, {{kMet, "Requires: Knowledge 16 (12)"}}},
+        {"a reduction too small", 11, 4, 0, {{kNotMet, "Requires: Knowledge 16 (12)"}}},
+        {"raised to the minimum", 14, 10, 14, {{kMet, "Requires: Knowledge 16 (14)"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero.attributes[kKnowledge] = c.knowledge;
+        hero.requirementBonuses[kKnowledge] = c.reduction;
+        hero.requirementBonuses[kStrength] = 5;
+        itemRequirementMinimum[kKnowledge] = c.minimum;
+        EXPECT_EQ(Describe(0x10), c.expected);
+    }
+    itemRequirementMinimum[kKnowledge] = 0;
     location.hero = nullptr;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "events/fields/damage_fields.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/wall_emitters.h"
@@ -14,6 +16,7 @@
 #include "magic/strike_world.h"
 #include "magic/wall_magic.h"
 #include "models/dev_fx.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -125,6 +128,43 @@ TEST_F(WallMagicTest, AWallWithoutGeneratorsOrPieceStillEntersTheFieldList) {
     const Vec3 elsewhere{-300.0f, 0.0f, 0.0f};
     EXPECT_TRUE(kind->Execute(hero, nullptr, &elsewhere));
     EXPECT_EQ(location.thunderFields->items.size(), 1u) << "the emitter comes without a missile";
+}
+
+// A missile generator needs a period above 0: without one (or with 0 or less) the emitter keeps its
+// own short period instead of firing every frame, and the designer is warned at the key's line.
+TEST_F(WallMagicTest, AMissileGeneratorWithoutAPeriodKeepsItsOwnAndIsReported) {
+    const struct {
+        const char* what;
+        const char* period;  // the updateTime key, or ""
+        float interval;      // 0: the emitter's own, 0.2 .. 0.3
+    } cases[] = {
+        {"a period", "(updateTime 0.5)", 0.5f},
+        {"no period", "", 0.0f},
+        {"a period of 0", "(updateTime 0)", 0.0f},
+        {"a negative period", "(updateTime -2)", 0.0f},
+    };
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto* kind = LoadSpell<WallMagic>(std::string("(type SPELL WALL (width 50) (life 3) ") + c.period +
+                                          "\n (missileGenerator (damage 5)))\n");
+        ASSERT_NE(kind, nullptr);
+        const bool warned = LogCapture::Text().find("test.spell, line 2: the missile generator's updateTime") !=
+                            std::string::npos;
+        EXPECT_EQ(warned, c.interval == 0.0f) << LogCapture::Text();
+        x += 300.0f;
+        const Vec3 point{x, 0.0f, 0.0f};
+        ASSERT_TRUE(kind->Execute(hero, nullptr, &point));
+        WallMissileEmitter* emitter = Newest<WallMissileEmitter>(location.thunderFields);
+        ASSERT_NE(emitter, nullptr);
+        if (c.interval != 0.0f) {
+            EXPECT_EQ(emitter->interval, c.interval);
+        } else {
+            EXPECT_GE(emitter->interval, 0.2f);
+            EXPECT_LE(emitter->interval, 0.3f);
+        }
+    }
 }
 
 TEST_F(WallMagicTest, OnlyEnemiesWithinTheAwayRangeGetTheEffectsAndAreDrivenByTheirScale) {

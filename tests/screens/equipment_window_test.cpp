@@ -85,13 +85,14 @@ TEST_F(EquipmentWindowTest, ItemsFindTheTradeWindowTheirCellLiesIn) {
     PlacedItem& inBag = AddItem("in bag");
     EXPECT_EQ(EquipmentWindow::Of(&inBag), nullptr) << "a plain window is no trade window";
     EXPECT_FALSE(inBag.IsAffordable(0));
+    EXPECT_EQ(inBag.TradeInfo(), nullptr);
     PlacedItem& here = Carried("here");
     EXPECT_EQ(EquipmentWindow::Of(&here), &window);
     EXPECT_EQ(EquipmentWindow::Of(nullptr), nullptr);
-    // The base pays anything and has no payer, so no money at hand.
+    // The base pays anything and has no payer: no trade.
     EXPECT_TRUE(here.IsAffordable(1000000));
     EXPECT_EQ(window.GetPayer(), nullptr);
-    EXPECT_EQ(window.TradeMoney(), 0);
+    EXPECT_EQ(here.TradeInfo(), nullptr);
     EXPECT_TRUE(window.kindBits & kEquipmentWindowKind);
     hero.RemoveItem(&here, true);
 }

@@ -116,7 +116,8 @@ void WallMissileEmitter::Setup(const Vec3& centre, float reach, float heightBand
     radius = reach;
     height = heightBand;
     if (missile) prototype.reset(AsMissile(missile->Clone()));
-    interval = seconds;
+    // A period of 0 or less would fire every frame: the emitter keeps the one it was made with.
+    if (seconds > 0.0f) interval = seconds;
     WallBoxAround(position, radius, height, boxMin, boxMax);
 }
 

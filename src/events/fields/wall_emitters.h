@@ -59,7 +59,8 @@ public:
     WallMissileEmitter(const WallMissileEmitter&) = delete;
     WallMissileEmitter& operator=(const WallMissileEmitter&) = delete;
 
-    // Stores the values, keeps a clone of the missile (when given) and computes the view box.
+    // Stores the values, keeps a clone of the missile (when given) and computes the view box. A period
+    // of 0 or less keeps the interval drawn at construction.
     void Setup(const Vec3& centre, float reach, float heightBand, Missile* missile, float seconds);
     bool Update(float dt);
     // One launch: at a random actor of the mask near the point, else at the ground around it.

@@ -1,0 +1,163 @@
+// An item's tooltip for the demo hero Velt on headless GL: the demo sword lies in Velt's equipment
+// window and its description goes to the memo that takes item descriptions. Once Velt has learnt his
+// gift it lowers what the sword asks, so its requirement line shows the lowered values beside the sword's own. The frame
+// is written as a TGA for a person to look at.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/dynamic_object.h"
+#include "characters/hero.h"
+#include "characters/hero_tag.h"
+#include "foundation/fast_math.h"
+#include "foundation/localisation.h"
+#include "foundation/parcon.h"
+#include "fx/effect_library.h"
+#include "game/game_session.h"
+#include "game_options.h"
+#include "gui/gui_memo.h"
+#include "gui/gui_place.h"
+#include "gui_gl_fixture.h"
+#include "items/hero_equipment.h"
+#include "items/item.h"
+#include "items/item_generator.h"
+#include "items/item_magic_table.h"
+#include "level/dynamic_object_factory.h"
+#include "level/dynamic_object_manager.h"
+#include "magic/missile.h"
+#include "magic/skill.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "screens/widgets/gui_dynamic.h"
+#include "world/location/location.h"
+
+namespace {
+
+// A panel whose memo takes the item descriptions, left of the equipment window.
+constexpr const char* kTipWindow =
+    "(screenSize 1024 768) (screenPos 60 400) (size 440 150)"
+    " (img (name frame) (alpha 255) (pos 0 150) (size 440 150)"
+    "  (def (screenSize 1024 768) (coords 0 0 64 64) (fileName data\\gui\\demo\\panel)))"
+    " (field MEMO (name descr) (pos 14 136) (size 412 124) (fontShadow 1) (default 1))";
+
+class ItemTooltipGl : public GuiGlTest {
+protected:
+    std::vector<const char*> DemoFiles() const override {
+        return {"data/fonts/default.tga", "data/gui/demo/panel.tga", "data/gui/demo/items.tga",
+                "data/gui/demo/equipment.tga", "data/models/demo/worm/kesh_mesh.raw"};
+    }
+    void LoadMore() override {
+        InitMathTables();
+        RegisterCharacterKinds();
+        RegisterItemKinds();
+        RegisterMagicKinds();
+        previousModels = skeletalModelManager;
+        models = std::make_unique<SkeletalModelManager>();
+        skeletalModelManager = models.get();
+        previousTag = currentHeroTag;
+        localStrings.Add("data\\local\\strings.txt");
+        GameOptions options;
+        options.config = "data\\config\\config.txt";
+        std::string error;
+        ASSERT_TRUE(ApplyGameOptions(options, error)) << error;
+        SetHeroTagFromString("VELT", 4);
+        velt.reset(AsHeroClass(DynamicObjectManager::CreateByName("data\\heroes\\player.hero", 0, nullptr)));
+        ASSERT_NE(velt, nullptr);
+        velt->RecomputeStats();
+        location.hero = velt.get();
+        savedLocation = gameSession.currentLocation;
+        gameSession.currentLocation = &location;
+    }
+    void ReleaseMore() override {
+        gameSession.currentLocation = savedLocation;
+        location.hero = nullptr;
+        velt.reset();
+        ItemGenerator::Clear();
+        ItemMagicTable::Clear();
+        ResetGameOptions();
+        PrototypeCache::ClearAll();
+        effectLibrary.Clear();
+        skeletalModelManager = previousModels;
+        models.reset();  // its textures go before the device's
+        SetHeroTag(previousTag);
+    }
+
+    std::unique_ptr<SkeletalModelManager> models;
+    SkeletalModelManager* previousModels = nullptr;
+    uint32_t previousTag = 0;
+    std::unique_ptr<Hero> velt;
+    Location location;
+    Location* savedLocation = nullptr;
+};
+
+TEST_F(ItemTooltipGl, VeltSeesTheSwordsRequirementsLoweredByHisGift) {
+    // The gift comes unlearnt: Velt spends a skill point on it, as in the skill window.
+    Skill* gift = velt->FindSkill(SkillIdFromName("GIFT"));
+    ASSERT_NE(gift, nullptr);
+    velt->freeSkillPoints = 1;
+    velt->RaiseSkill(gift, 1);
+    ASSERT_EQ(gift->level, 1);
+    velt->statsChanged = 1;
+    velt->RecomputeStats();
+    const int16_t* reductions = velt->RequirementBonuses();
+    ASSERT_NE(reductions, nullptr);
+    ASSERT_GT(reductions[0], 0) << "Velt's gift lowers the strength an item asks";
+
+    auto* equipment = new HeroEquipment;
+    ASSERT_TRUE(equipment->LoadFile("data\\gui\\inventory.gui"));
+    guiManager.AddWindow(equipment, false);
+    equipment->actor = velt.get();
+    ASSERT_TRUE(guiManager.ShowWindow(equipment, true, 0, true));
+    auto* tip = new GUIWindow;
+    std::string tokens;
+    size_t position = 0;
+    ParconList* definition = ParconParseString(true, kTipWindow, &position, tokens);
+    ParconCursor cursor(definition);
+    tip->Load(cursor);
+    ParconFreeNodeList(definition);
+    guiManager.AddWindow(tip, false);
+    ASSERT_TRUE(guiManager.ShowWindow(tip, true, 0, true));
+    ASSERT_NE(guiManager.defaultMemo, nullptr);
+
+    Item* sword = dynamic_cast<Item*>(DynamicObjectManager::CreateByName("data\\items\\weapons\\sword.weapon", 1, nullptr));
+    ASSERT_NE(sword, nullptr);
+    ASSERT_TRUE(sword->GenerateProperties(1, -1, 0, 0, 0.0f, 100.0f)) << "the sword's base numbers";
+    if (!sword->guiObject) {
+        // The demo sword may come without an inventory picture: it gets the demo sheet's sword.
+        std::string cellTokens;
+        size_t at = 0;
+        ParconList* cell = ParconParseString(
+            true,
+            "guiObject (size 50 100) (img (name face) (alpha 255) (def (screenSize 1024 768) (coords 0 0 64 128)"
+            " (fileName data\\gui\\demo\\items)))",
+            &at, cellTokens);
+        ParconCursor cellCursor(cell);
+        sword->ReadDefinition(cellCursor);
+        ParconFreeNodeList(cell);
+    }
+    ASSERT_NE(sword->guiObject, nullptr);
+    ASSERT_TRUE(equipment->pMain->PlaceItem(sword->guiObject, nullptr, true));
+
+    const std::vector<uint32_t> before = GuiFrame(nullptr);
+    ASSERT_FALSE(before.empty());
+    // What the pointer over the sword's cell does: its description goes to the memo.
+    equipment->OnItemAction(sword->guiObject, false);
+    const std::string heading = localStrings.Get("itemProp.requirements");
+    const MemoKeptText* line = nullptr;
+    for (const MemoKeptText& kept : guiManager.defaultMemo->keptTexts)
+        if (kept.text.rfind(heading, 0) == 0) line = &kept;
+    ASSERT_NE(line, nullptr);
+    const std::string lowered = " (" + std::to_string(sword->requirements[0] - reductions[0]) + ")";
+    EXPECT_NE(line->text.find(lowered), std::string::npos) << line->text;
+    const bool met = velt->attributes[0] + reductions[0] >= sword->requirements[0] &&
+                     velt->attributes[1] + reductions[1] >= sword->requirements[1];
+    EXPECT_EQ(line->colour, met ? Item::kColourMet : Item::kColourBad) << line->text;
+    EXPECT_EQ(met, velt->MeetsRequirements(sword)) << "the colour says what the equip check says";
+
+    const std::vector<uint32_t> frame = GuiFrame("item_tooltip_gl.tga");
+    ASSERT_FALSE(frame.empty());
+    EXPECT_GT(ChangedPixels(before, frame, guiManager.defaultMemo), 50) << "the description shows";
+}
+
+}  // namespace

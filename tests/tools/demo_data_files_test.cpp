@@ -1,0 +1,250 @@
+// Every events, behaviour, dialogue and item file of the demo under data/ loads as the game loads it,
+// without a warning and without anything its reader passes over: a misspelt action, condition or
+// behaviour command, a dialogue block for a dialogue that has no text, or a key a reader warns about
+// would otherwise leave the demo short of what its designer wrote, and nobody would see it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/camera/camera.h"
+#include "characters/behaviour_command.h"
+#include "characters/dynamic_object.h"
+#include "events/behaviour/action_param.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_element.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/flag_set.h"
+#include "events/dialogue/notes_manager.h"
+#include "events/dialogue/quest_log.h"
+#include "datatool_run.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/parcon.h"
+#include "fx/effect_library.h"
+#include "game_options.h"
+#include "items/item.h"
+#include "items/item_generator.h"
+#include "items/item_magic_table.h"
+#include "level/dynamic_object_factory.h"
+#include "level/dynamic_object_manager.h"
+#include "magic/missile.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "null_render_scope.h"
+#include "platform/path_resolver.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// The game path of a file below the repository's top folder (data\items\a.item).
+std::string GamePath(const std::filesystem::path& file, const std::filesystem::path& root) {
+    std::string path = std::filesystem::relative(file, root).generic_string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// What an events file's elements name that the registry or the behaviour reader does not know.
+void CollectUnknown(const BehaviourElement& element, std::string& problems, int& lists) {
+    const std::string where = " in \"" + (element.name ? *element.name : std::string()) + "\"\n";
+    if (!element.unknownFunction.empty()) problems += "unknown function \"" + element.unknownFunction + "\"" + where;
+    for (const ActionParam& param : element.in) {
+        const BehaviourCommandList* list = param.BehaviourValue();
+        if (!list) continue;
+        ++lists;
+        for (const BehaviourCommand& command : list->commands)
+            if (command.Code() == 0) problems += "unknown behaviour command \"" + command.name + "\"" + where;
+    }
+    if (element.kind != BehaviourElement::kEvent) return;
+    const auto& event = static_cast<const BehaviourEvent&>(element);
+    for (const BehaviourAction* action : event.actions) CollectUnknown(*action, problems, lists);
+    for (const BehaviourEvent* child : event.events) CollectUnknown(*child, problems, lists);
+}
+
+// The demo data as the game reads it: its root, the object kinds, the Null device, a model manager
+// and the configuration's item tables.
+class DemoDataFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root = ProjectRoot();
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(root) / "data" / "levels" / "demo" / "demo.events"))
+            << "the demo location is made by the build's demo_location target";
+        previousRoot = DataRoot();
+        SetDataRoot(root);
+        ClearPathCache();
+        InitMathTables();
+        RegisterCharacterKinds();
+        RegisterItemKinds();
+        RegisterMagicKinds();
+        if (actionRegistry.groups.empty()) ActionRegistry::Build();
+        render = std::make_unique<NullRenderScope>();
+        previousModels = skeletalModelManager;
+        skeletalModelManager = &models;
+        globalFlags.Destroy();
+        GameOptions options;
+        options.config = "data\\config\\config.txt";
+        std::string error;
+        LogCapture log;
+        ASSERT_TRUE(ApplyGameOptions(options, error)) << error;
+        EXPECT_EQ(LogCapture::Text(), "") << "the configuration's item tables and price rules";
+    }
+    void TearDown() override {
+        if (!render) return;
+        // Item tables and prototypes hold pictures of this test's device: they go before it.
+        ItemGenerator::Clear();
+        ItemMagicTable::Clear();
+        ResetGameOptions();
+        PrototypeCache::ClearAll();
+        effectLibrary.Clear();
+        globalFlags.Destroy();
+        skeletalModelManager = previousModels;
+        render.reset();
+        SetDataRoot(previousRoot);
+        ClearPathCache();
+    }
+
+    // The game paths of the files below the folder (relative to the top, "data/...") whose names end
+    // with one of the endings, sorted.
+    std::vector<std::string> Files(const std::string& folder, const std::vector<std::string>& endings) const {
+        std::vector<std::string> found;
+        const std::filesystem::path top(root);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string name = entry.path().filename().string();
+            for (const std::string& ending : endings)
+                if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+                    found.push_back(GamePath(entry.path(), top));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    std::string root, previousRoot;
+    std::unique_ptr<NullRenderScope> render;
+    SkeletalModelManager models;
+    SkeletalModelManager* previousModels = nullptr;
+};
+
+// An events file: the registry knows every condition and action, and the behaviour reader every
+// command of the lists the actions hand to the actors (counted into lists).
+std::string ReadEvents(const std::string& path, int* lists) {
+    Camera camera;
+    BehaviourManager manager;
+    manager.pathCamera = &camera;
+    Parcon parcon;
+    if (!parcon.Load(path.c_str(), false) || !parcon.root) return "cannot be read\n";
+    ParconCursor top(parcon.root);
+    manager.Load(top);
+    std::string problems;
+    for (const BehaviourEvent* event : manager.events) CollectUnknown(*event, problems, *lists);
+    return problems;
+}
+
+std::string LoadEvents(const std::string& path) {
+    int lists = 0;
+    return ReadEvents(path, &lists);
+}
+
+// A dialogue text file.
+std::string LoadDialogueTexts(const std::string& path) {
+    NotesManager notes;
+    return notes.LoadNotes(path.c_str()) ? "" : "cannot be read\n";
+}
+
+// A dialogue definition file, after the dialogue texts of its folder: each dialogue it defines has
+// a text (a misspelt name would make an empty dialogue that never shows).
+std::string LoadDialogueDefinitions(const std::string& path) {
+    NotesManager notes;
+    std::string folder = path.substr(0, path.rfind('\\') + 1);
+    std::string hostFolder = DataRoot() + "/" + folder;
+    std::replace(hostFolder.begin(), hostFolder.end(), '\\', '/');
+    std::vector<std::string> texts;
+    for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+        if (entry.path().extension() == ".txt") texts.push_back(folder + entry.path().filename().string());
+    std::sort(texts.begin(), texts.end());
+    for (const std::string& text : texts)
+        if (!notes.LoadNotes(text.c_str())) return "the texts " + text + " cannot be read\n";
+    if (!notes.LoadDialogues(path.c_str())) return "cannot be read\n";
+    std::string problems;
+    for (const Dialogue* dialogue : notes.general)
+        if (dialogue->entries.empty()) problems += "dialogue \"" + dialogue->name + "\" has no text\n";
+    return problems;
+}
+
+std::string LoadQuests(const std::string& path) {
+    QuestLog log;
+    const bool read = log.LoadFile(path.c_str());
+    log.Destroy();
+    return read ? "" : "cannot be read\n";
+}
+
+std::string LoadItemTable(const std::string& path) {
+    return ItemGenerator::LoadTable(path.c_str()) ? "" : "cannot be read\n";
+}
+
+std::string LoadAffixes(const std::string& path) {
+    return ItemGenerator::LoadAffixes(path.c_str()) ? "" : "cannot be read\n";
+}
+
+std::string LoadMagicTable(const std::string& path) {
+    return ItemMagicTable::Load(path.c_str()) ? "" : "cannot be read\n";
+}
+
+// An item definition, made as the game makes one from its file.
+std::string LoadItem(const std::string& path) {
+    std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 1, nullptr));
+    return dynamic_cast<Item*>(object.get()) ? "" : "gives no item\n";
+}
+
+// A missile definition, read as a weapon or a spell reads its missile.
+std::string LoadMissile(const std::string& path) {
+    std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 0, "MISSILE"));
+    return AsMissile(object.get()) ? "" : "gives no missile\n";
+}
+
+TEST_F(DemoDataFilesTest, EachEventsBehaviourDialogueAndItemFileLoadsWithoutWarning) {
+    const struct {
+        const char* what;
+        const char* folder;
+        std::vector<std::string> endings;
+        std::string (*load)(const std::string& path);  // what is wrong; empty when nothing
+    } kinds[] = {
+        {"events and their behaviour lists", "data", {".events"}, LoadEvents},
+        {"dialogue texts", "data/config/dialogs", {".txt"}, LoadDialogueTexts},
+        {"dialogue definitions", "data/config/dialogs", {".def"}, LoadDialogueDefinitions},
+        {"quests", "data/config", {"quests.txt"}, LoadQuests},
+        {"the item table", "data/items", {"items.txt"}, LoadItemTable},
+        {"affixes", "data/items", {"affixes.txt"}, LoadAffixes},
+        {"item magic", "data/items", {"magic.txt"}, LoadMagicTable},
+        {"items", "data", {".item", ".weapon", ".magicitem"}, LoadItem},
+        {"missiles", "data", {".missile"}, LoadMissile},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const std::vector<std::string> files = Files(kind.folder, kind.endings);
+        EXPECT_FALSE(files.empty()) << "the demo has such files";
+        for (const std::string& path : files) {
+            LogCapture log;
+            std::string problems;
+            try {
+                problems = kind.load(path);
+            } catch (const Exception& e) {
+                problems = std::string(e.text) + "\n";
+            }
+            EXPECT_EQ(problems + LogCapture::Text(), "") << path;
+        }
+    }
+}
+
+// The demo's events hand behaviour lists to its people: the reader above has lists to check.
+TEST_F(DemoDataFilesTest, TheDemoEventsHoldBehaviourLists) {
+    int lists = 0;
+    EXPECT_EQ(ReadEvents("data\\levels\\demo\\demo.events", &lists), "");
+    EXPECT_GT(lists, 0);
+}
+
+}  // namespace
