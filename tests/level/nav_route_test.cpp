@@ -195,7 +195,9 @@ TEST(NavRouteTest, FleeDistancesFromDamagedDataStayDefined) {
         DynArray<NavQuad*> list(8);
         const bool walked = m.map.FleeQuads(m['a'], pos, threat, c.distance, c.side, list, 0);
         EXPECT_EQ(walked, c.runsAway);
-        if (walked) EXPECT_GT(list[list.count - 1]->centre.x, m.Centre('a').x + 50.0f);
+        if (walked) {
+            EXPECT_GT(list[list.count - 1]->centre.x, m.Centre('a').x + 50.0f);
+        }
         path->count = 0;
         EXPECT_EQ(m.map.FindFleeRoute(pos, threat, path, c.distance, c.side, 0), c.runsAway);
     }
