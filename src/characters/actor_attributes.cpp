@@ -93,7 +93,7 @@ double Actor::LevelForExperience(int32_t total) const { return LevelOnCurve(expe
 
 void Actor::SetExperience(int32_t total) {
     experience = total;
-    const auto reached = static_cast<int32_t>(LevelForExperience(total));
+    const int32_t reached = DoubleToInt32(LevelForExperience(total));
     if (reached == level) return;
     level = reached;
     levelStartExperience = ExperienceForLevelOwn(static_cast<float>(level - 1));
@@ -102,7 +102,7 @@ void Actor::SetExperience(int32_t total) {
 
 void Actor::AddExperience(int32_t amount) {
     const int32_t before = level;
-    SetExperience(experience + amount);
+    SetExperience(DoubleToInt32(static_cast<double>(experience) + amount));
     if (level > before) OnLevelUp(level - before);
 }
 
@@ -129,7 +129,7 @@ int32_t Actor::ExperienceValueFor(int32_t dropIndex, double level, double hitPoi
     const double value = (levelTerm * (hitPoints + gameBalance.expHpBonus) * gameBalance.expHpFactor +
                           levelTerm * (damage + gameBalance.expDamBonus) * gameBalance.expDamFactor) *
                          factor;
-    return static_cast<int32_t>(value);
+    return DoubleToInt32(value);
 }
 
 int32_t Actor::GainKillExperience(Actor* victim) {
@@ -142,7 +142,7 @@ int32_t Actor::GainKillExperience(Actor* victim) {
 int32_t Actor::GainDamageExperience(Actor* victim, float fraction) {
     if (!victim) return 0;
     const int32_t worth = victim->points != 0 ? victim->points : victim->ExperienceValue();
-    const auto amount = static_cast<int32_t>(std::round(static_cast<double>(worth) * fraction));
+    const int32_t amount = DoubleToInt32(std::round(static_cast<double>(worth) * fraction));
     AddExperience(amount);
     return amount;
 }

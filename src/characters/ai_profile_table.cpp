@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "characters/balance.h"
 #include "characters/level_scaling.h"
 #include "characters/object_side.h"
+#include "foundation/float_to_int.h"
 #include "foundation/debug_log.h"
 #include "foundation/pak_stream.h"
 #include "foundation/random.h"
@@ -36,13 +38,14 @@ std::vector<std::string> Words(const char* cell) {
     return words;
 }
 
-// A number with a comma read as the decimal point; 0 when it does not parse. percent tells whether
-// a "%" follows the number.
+// A number with a comma read as the decimal point; 0 when it does not parse, and so when it is no
+// finite float ("nan", "inf", 1e39). percent tells whether a "%" follows the number.
 float Number(std::string word, bool* percent = nullptr) {
     std::replace(word.begin(), word.end(), ',', '.');
     char* end = nullptr;
     const double value = std::strtod(word.c_str(), &end);
     if (percent) *percent = end && *end == '%';
+    if (!(std::fabs(value) <= FLT_MAX)) return 0.0f;
     return static_cast<float>(value);
 }
 
@@ -340,6 +343,6 @@ void AiProfile::Rescale(Actor* actor, int32_t experience) {
 }
 
 int32_t AiProfile::LevelFor(int32_t experience) {
-    if (cachedLevel == 0) cachedLevel = std::max(static_cast<int32_t>(levelScaling.LevelOf(experience)), 1);
+    if (cachedLevel == 0) cachedLevel = std::max(DoubleToInt32(levelScaling.LevelOf(experience)), 1);
     return cachedLevel;
 }

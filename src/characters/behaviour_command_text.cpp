@@ -29,7 +29,11 @@ void BehaviourCommand::WriteText(FILE* file, int indent) const {
     // A name the game does not know is written quoted, so that whatever it holds reads back as one
     // name.
     const char* known = BehaviourCommandName(Code());
-    const std::string written = known ? known : "\"" + ParconEscapeQuoted(name) + "\"";
+    // A backslash cannot stand before the closing quote, and dropping it could turn the name into a
+    // known one ("ANIM\\"): a '/' in its place keeps the name unknown.
+    std::string kept = name;
+    for (size_t i = kept.size(); i > 0 && kept[i - 1] == '\\'; --i) kept[i - 1] = '/';
+    const std::string written = known ? known : "\"" + ParconEscapeQuoted(kept) + "\"";
     std::fprintf(file, "%s[%s %d", std::string(static_cast<size_t>(indent > 0 ? indent : 0), '\t').c_str(),
                  written.c_str(), 0);
     BehaviourParamDecl declared[3];

@@ -8,6 +8,7 @@
 
 #include "characters/dynamic_object.h"
 #include "characters/layer_call_table.h"
+#include "foundation/exception.h"
 #include "foundation/parcon.h"
 #include "foundation/stream.h"
 #include "fx/fx_attachment.h"
@@ -39,8 +40,17 @@ bool DynamicObject::LoadDefinitionFile(const char* path) {
 
 void DynamicObject::ReadDefinitionNodes(ParconCursor& cursor) {
     while (cursor.NextList()) {
+        const ParconList* list = cursor.CurrentList();
         ParconCursor key(cursor.CurrentList());
-        ReadDefinition(key);
+        try {
+            ReadDefinition(key);
+        } catch (const Exception& e) {
+            // A file the key refers to names only itself: the definition's file and the key's line go
+            // in front, once (a key inside a key has put its own there already).
+            const std::string prefix = std::string(list->sourceFile ? list->sourceFile : "(no file)") + ", line ";
+            if (std::strncmp(e.text, prefix.c_str(), prefix.size()) == 0) throw;
+            ThrowException(e.code, "%s%d: %s", prefix.c_str(), list->line, e.text);
+        }
     }
     OnDefinitionLoaded();
 }

@@ -7,6 +7,7 @@
 #include "characters/ai_profile_table.h"
 #include "characters/balance.h"
 #include "characters/object_side.h"
+#include "foundation/float_to_int.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
 #include "foundation/text_helpers.h"
@@ -20,7 +21,9 @@ constexpr uint32_t kFriendlySides = kSideNpc | kSideHelper;
 
 // The level of a strength class at the scaling level: never below 1.
 int32_t ClassLevel(float level, int32_t strengthClass) {
-    return static_cast<int32_t>(std::max(level + static_cast<float>(LevelScaling::ClassOffset(strengthClass)), 1.0f));
+    // Not a number (a curve gone wrong) is level 1 as well.
+    const float wanted = level + static_cast<float>(LevelScaling::ClassOffset(strengthClass));
+    return wanted > 1.0f ? DoubleToInt32(wanted) : 1;
 }
 
 }  // namespace
@@ -90,14 +93,14 @@ void LevelScaling::Update(DynamicObjectManager* objects, uint32_t sideMask) {
     damageFactor = DamageFactor(growth);
     previousExperience = scaledExperience;
     const float sum = objects ? ScaleObjects(objects->objects, sideMask, level) : 0.0f;
-    scaledExperience = static_cast<int32_t>(sum + static_cast<float>(previousExperience));
+    scaledExperience = DoubleToInt32(static_cast<double>(sum) + previousExperience);
 }
 
 void LevelScaling::AddObject(DynamicObject* object) {
     if (!object) return;
     const float level = LevelForExperience(checkpointExperience);
     const float sum = ScaleObjects({object}, kSideEnemyGroup, level);
-    scaledExperience = static_cast<int32_t>(sum + static_cast<float>(scaledExperience));
+    scaledExperience = DoubleToInt32(static_cast<double>(sum) + scaledExperience);
 }
 
 void LevelScaling::AddKill(Actor* actor) {

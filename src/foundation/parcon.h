@@ -138,6 +138,8 @@ public:
     // string (a list gives the default). At the end of the list they stay; with required they raise
     // the missing-value error naming the file, the last value, the list and the value's line.
     const char* NextString(bool required, const char* def);
+    // A float that is no finite number ("nan", "inf", 1e39) gives the default, with a warning in the log
+    // naming the file and line.
     float NextFloat(bool required, float def);
     int32_t NextInt(bool required, int32_t def);
     int32_t NextIntBase(int base, bool required, int32_t def);

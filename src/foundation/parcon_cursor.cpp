@@ -6,6 +6,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "foundation/debug_log.h"
 #include "foundation/exception.h"
 #include "foundation/localisation.h"
 #include "foundation/parcon.h"
@@ -140,7 +141,15 @@ const char* ParconCursor::NextString(bool required, const char* def) {
 float ParconCursor::NextFloat(bool required, float def) {
     const char* text = nullptr;
     if (!Advance(required, &text) || !text) return def;
-    return ParconAtof(text);
+    const float value = ParconAtof(text);
+    if (std::isfinite(value)) return value;
+    // No field has a use for these; each reader's default is what it gets.
+    const ParconNode* node = Current();
+    const char* file = node->sourceFile ? node->sourceFile : (list->sourceFile ? list->sourceFile : "(no file)");
+    const char* name = list->Name();
+    debugLog->Printf("%s, line %d: %s: the value \"%s\" %s; the field keeps its value\n", file, node->line,
+                     name ? name : "(no name)", text, std::isnan(value) ? "is no number" : "is not finite");
+    return def;
 }
 
 int32_t ParconCursor::NextInt(bool required, int32_t def) {
@@ -202,10 +211,12 @@ uint32_t ParconCursor::AsColor(uint32_t def) const {
     if (node->IsString()) return static_cast<uint32_t>(ParseIntBase(node->Text(), 16));
     if (!node->IsList()) return def;
     ParconCursor c(node->AsList());
-    float red = c.NextFloat(true, 0.0f);
-    float green = c.NextFloat(true, 0.0f);
-    float blue = c.NextFloat(true, 0.0f);
-    float alpha = c.HasNext() ? c.NextFloat(false, 0.0f) : 1.0f;
+    // Read as they stand: a channel that is not a number is 1.
+    auto channel = [&c](bool required) { return ParconAtof(c.NextString(required, nullptr)); };
+    float red = channel(true);
+    float green = channel(true);
+    float blue = channel(true);
+    float alpha = c.HasNext() ? channel(false) : 1.0f;
     auto byte = [](float v) { return static_cast<uint32_t>(Channel(v) * 255.0f); };
     return (byte(alpha) << 24) | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
 }

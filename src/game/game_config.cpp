@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -309,11 +310,12 @@ void GameSession::ReadBalance(ParconList* list) {
             const float base = values.NextFloat(true, 0.0f);
             const float ratio = values.NextFloat(true, 0.0f);
             // The level curve divides by the ratio's logarithm and by the base.
-            if (base > 0.0f && ratio > 1.0f) {
+            if (base > 0.0f && ratio > 1.0f && std::isfinite(base) && std::isfinite(ratio)) {
                 gameBalance.experienceBase = base;
                 gameBalance.experienceRatio = ratio;
             } else {
-                ListProblem(sub, "balance experience %g %g refused: the base must be above 0 and the ratio above 1",
+                ListProblem(sub, "balance experience %g %g refused: the base must be above 0 and the ratio above 1, "
+                            "both finite",
                             static_cast<double>(base), static_cast<double>(ratio));
             }
         } else if (IsKey(key, "correctEnemy")) {
@@ -330,7 +332,8 @@ void GameSession::ReadBalance(ParconList* list) {
         } else {
             for (const BalanceFloat& entry : kBalanceFloats) {
                 if (!IsKey(key, entry.key)) continue;
-                gameBalance.*entry.value = values.NextFloat(true, 0.0f);
+                // A value that is no finite number leaves the balance value as it was.
+                gameBalance.*entry.value = values.NextFloat(true, gameBalance.*entry.value);
                 break;
             }
         }

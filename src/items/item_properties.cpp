@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -107,7 +108,8 @@ void ReadConstToken(const std::string& token, bool fixed, std::vector<ConstPrope
         const char* next = std::strchr(part, '-');
         const std::string weight = next ? std::string(part, next) : std::string(part);
         if (weight.empty()) break;
-        entry.tier = static_cast<uint8_t>(tier + step++);
+        // In 64 bits: a tier at the top of the int range must not overflow; the byte keeps the low bits.
+        entry.tier = static_cast<uint8_t>(static_cast<int64_t>(tier) + step++);
         entry.weight = static_cast<uint8_t>(ParconAtoi(weight.c_str()));
         out.push_back(entry);
         if (!next) break;

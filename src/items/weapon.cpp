@@ -121,11 +121,16 @@ bool Weapon::ReadDefinition(ParconCursor& cursor) {
         magic.reset(path ? Spell::CreateFromFile(path) : nullptr);
         if (cursor.IsNextString()) {
             const int32_t level = cursor.NextInt(true, 1);
-            // The cast level is a signed byte: a larger level would turn negative there.
-            if (level < 0 || level > 127) {
+            // The cast level is a signed byte: a larger level would turn negative there. A spell has
+            // no level below 1, the field's default.
+            if (level > 127) {
                 debugLog->Printf("%s, line %d: magic level %d lowered to 127\n", SourceOf(cursor, definitionPath),
                                  cursor.list->line, level);
                 spellLevel = 127;
+            } else if (level < 1) {
+                debugLog->Printf("%s, line %d: magic level %d raised to 1\n", SourceOf(cursor, definitionPath),
+                                 cursor.list->line, level);
+                spellLevel = 1;
             } else {
                 spellLevel = static_cast<uint8_t>(level);
             }

@@ -6,10 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/float_to_int.h"
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
 
 namespace {
+
+// Flee distances come from radii and ranges in data. Beyond any world they are the longest flight the
+// walk measures (its squared distances start below 1e9), so no conversion leaves the integers; not a
+// number is 0.
+float BoundedFleeDistance(float value) {
+    constexpr float kLongest = 30000.0f;
+    if (std::isnan(value)) return 0.0f;
+    return std::clamp(value, -kLongest, kLongest);
+}
 
 // Shared by every quad search; they only grow, so a search allocates nothing once warmed up.
 std::vector<NavQuad*>& Frontier(int which) {
@@ -297,7 +307,9 @@ bool NavigationMap::PlanFlee(AreaPos* pos, const Vec3& from, float distance, flo
 AreaTriangle* NavigationMap::FleeFrom(AreaTriangle* start, AreaPos* pos, const Vec3& from, float distance, float side,
                                       int32_t mask) {
     if (!start || !start->quad) return nullptr;
-    DynArray<NavQuad*> quads(std::max(1, static_cast<int32_t>(distance * 1.45f / cellSize)));
+    distance = BoundedFleeDistance(distance);
+    // Only the list's growth step: a far flight grows it a few times rather than reserving the world.
+    DynArray<NavQuad*> quads(std::clamp(DoubleToInt32(distance * 1.45 / cellSize), 1, 4096));
     if (!FleeQuads(start->quad, pos, from, distance, side, quads, mask)) return nullptr;
     AreaTriangle* end = &area.triangles[quads[quads.count - 1]->triangleA];
     QuadRouteToTriangles(start, end, quads);
@@ -306,6 +318,8 @@ AreaTriangle* NavigationMap::FleeFrom(AreaTriangle* start, AreaPos* pos, const V
 
 bool NavigationMap::FleeQuads(NavQuad* start, AreaPos* pos, const Vec3& from, float distance, float side,
                               DynArray<NavQuad*>& list, int32_t mask) {
+    distance = BoundedFleeDistance(distance);
+    side = BoundedFleeDistance(side);
     const int32_t stamp = NextSearchStamp();
     start->stamp = stamp;
     std::vector<NavQuad*>& walked = Frontier(0);

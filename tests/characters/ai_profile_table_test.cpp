@@ -2,6 +2,8 @@
 // name, and what applying a row writes into an actor.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -124,6 +126,17 @@ TEST_F(AiProfileTableTest, RowCellsFollowTheirRules) {
              EXPECT_FLOAT_EQ(p.stayDistance, 90.0f);
              EXPECT_FLOAT_EQ(p.defenceOnCommandDistance, 60.0f);
          }},
+        // A cell that does not parse is 0, and so is one that is no finite float.
+        {"cells that are no finite number are 0", "", "a\tBOSS\t\tnan inf\t1e39 -NAN\t-inf 1e30\t1e40",
+         [](const AiProfile& p) {
+             EXPECT_EQ(p.hitPoints[0], 0.0f);
+             EXPECT_EQ(p.hitPoints[1], 0.0f);
+             EXPECT_EQ(p.speeds[0], 0.0f);
+             EXPECT_EQ(p.speeds[1], 0.0f);
+             EXPECT_EQ(p.damageMin[0], 0.0f);
+             EXPECT_EQ(p.damageMax[0], 1e30f);
+             EXPECT_EQ(p.rangeA[0], 0.0f);
+         }},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -172,6 +185,26 @@ TEST_F(AiProfileTableTest, LoadReadsThroughTheFileSystemAndAMissingFileLoadsNoth
     EXPECT_NE(table.Find("gob"), nullptr);
     EXPECT_FALSE(table.Load("data\\missing.txt"));
     EXPECT_TRUE(table.Profiles().empty());
+}
+
+TEST_F(AiProfileTableTest, HugeCellsGiveAnExperienceValueInsideTheIntRange) {
+    const struct {
+        const char* hp;
+        float factor;
+        int32_t points;
+    } cases[] = {{"1e30", 1.0f, INT32_MAX}, {"-1e30", 1.0f, INT32_MIN}, {"100", std::nanf(""), 0}, {"nan", 1.0f, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hp);
+        const AiProfile* loaded = LoadRow(kHeader, std::string("gob\tBOSS\t\t") + c.hp + "\t60\t10\t50");
+        ASSERT_NE(loaded, nullptr);
+        AiProfile profile = *loaded;
+        Actor actor;
+        actor.level = 3;
+        profile.ApplyTo(&actor, c.factor, 1.0f);
+        // -1: the cell reads as 0, so the value is that of an actor with no hit points.
+        EXPECT_EQ(actor.points, c.points == -1 ? Actor::ExperienceValueFor(7, 3, 0.0, 0.0) : c.points);
+        table.Clear();
+    }
 }
 
 TEST_F(AiProfileTableTest, ApplyWritesTheRowIntoTheActorAndItsFirstThreeAttacks) {

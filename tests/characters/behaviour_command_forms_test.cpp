@@ -195,6 +195,30 @@ TEST(BehaviourForms, AHandWrittenListReadsItsHeaderPointsSidesAndUnknownNames) {
     EXPECT_EQ(bare.commands[0].Code(), kCmdIdle);
 }
 
+TEST(BehaviourForms, AnUnknownNameStaysUnknownWhenWrittenAndReadAgain) {
+    // A backslash cannot end a quoted name; dropping it would make "ANIM\\" the known ANIM.
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"ANIM\\", "\t[\"ANIM/\" 0 [\"0\"] [\"0\"] [\"0\"]]\n"},
+        {"IDLE\\\\", "\t[\"IDLE//\" 0 [\"0\"] [\"0\"] [\"0\"]]\n"},
+        {"NO\\SUCH", "\t[\"NO\\SUCH\" 0 [\"0\"] [\"0\"] [\"0\"]]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BehaviourCommand command;
+        command.name = c.name;
+        ASSERT_EQ(command.Code(), 0);
+        const std::string first = WriteText(command);
+        EXPECT_EQ(first, c.line);
+        const BehaviourCommandList again = ReadText("1 1 0 0\n" + first);
+        ASSERT_EQ(again.commands.size(), 1u);
+        EXPECT_EQ(again.commands[0].Code(), 0);
+        EXPECT_EQ(WriteText(again.commands[0]), first);
+    }
+}
+
 TEST(BehaviourForms, AResolvedPointAndAFileNameSurviveASavedGame) {
     BehaviourCommandList list;
     BehaviourCommand& fx = list.commands.emplace_back(kCmdFx);

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "characters/actor.h"
 #include "characters/ai_profile_table.h"
+#include "characters/balance.h"
 #include "characters/level_scaling.h"
 #include "characters/object_side.h"
 #include "foundation/chunk_reader.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -161,6 +165,37 @@ TEST_F(LevelScalingTest, UpdateScalesAtTheLevelOfTheScaledExperience) {
     EXPECT_FLOAT_EQ(levelScaling.ScaleHitPoints(2.0f), 2.0f * levelScaling.hitPointFactor);
     EXPECT_EQ(imp->aiProfile->scaledLevel, 2);
     EXPECT_EQ(levelScaling.scaledExperience, 2000 + imp->points);
+}
+
+TEST_F(LevelScalingTest, LevelsAndCurvesFromDamagedDataStayWholeNumbers) {
+    // A scaling level that is no number or beyond any int gives a level inside the int's range.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float level;
+        int32_t scaledLevel;
+    } cases[] = {{std::nanf(""), 1}, {-inf, 1}, {inf, INT32_MAX}, {1e30f, INT32_MAX}, {4.0f, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        levelScaling.Reset();
+        objects.clear();
+        Actor* brute = Add(kSideEnemy0, "brute");
+        levelScaling.ScaleObjects(objects, kSideEnemyGroup, c.level);
+        EXPECT_EQ(brute->aiProfile->scaledLevel, c.scaledLevel);
+        EXPECT_GE(brute->points, 0);
+    }
+
+    // A curve whose ratio is infinite (a value the configuration refuses, set here by hand): the
+    // level comes out as no number, and the actors are scaled at level 1 of their class.
+    ScopedValue ratio(gameBalance.experienceRatio, inf);
+    levelScaling.Reset();
+    objects.clear();
+    Actor* imp = Add(kSideEnemy0, "imp");
+    manager.objects = objects;
+    levelScaling.scaledExperience = 5000;
+    levelScaling.Update(&manager, kSideEnemyGroup);
+    EXPECT_EQ(imp->aiProfile->scaledLevel, 1);
+    EXPECT_EQ(levelScaling.previousExperience, 5000);
+    EXPECT_GE(levelScaling.scaledExperience, 5000);
 }
 
 TEST_F(LevelScalingTest, TheActoListRoundTrips) {

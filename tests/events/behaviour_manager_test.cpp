@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -236,6 +237,51 @@ TEST_F(BehaviourManagerTest, IdsAreAssignedAndDuplicatesMoveUp) {
     EXPECT_EQ(manager.FindAnyEvent(101105), second);
     EXPECT_EQ(manager.maxEventId, 101105);
     EXPECT_EQ(manager.maxCallableId, 3);
+}
+
+TEST_F(BehaviourManagerTest, IdsAtTheTopOfTheRangeStayInIt) {
+    constexpr int32_t kTop = INT32_MAX;
+    const struct {
+        const char* what;
+        bool callable;
+        int32_t ids[3];  // 0: none given
+        int32_t wanted[3];
+    } cases[] = {
+        // The second moves up by 100 where it can, else starts again at the bottom of its range.
+        {"callable pair at the top", true, {kTop, kTop, 48}, {kTop, 48, 148}},
+        // A new condition id after the top one is the top one again, and moves on as a duplicate.
+        {"condition pair at the top", false, {kTop, kTop, 0}, {kTop, 100048, 100148}},
+        {"condition just below the top", false, {kTop - 100, kTop - 100, 0}, {kTop - 100, kTop, kTop - 99}},
+        {"three at the top", true, {kTop, kTop, kTop}, {kTop, 48, 148}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BehaviourManager fresh;
+        std::vector<BehaviourEvent*> made;
+        for (int32_t id : c.ids) {
+            auto* event = new BehaviourEvent;
+            event->id = id;
+            event->descriptor = c.callable ? &onCall : &condition;
+            event->identifiers = &fresh.identifiers;
+            fresh.events.push_back(event);
+            made.push_back(event);
+        }
+        fresh.AssignIds();
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i]->id, c.wanted[i]) << i;
+            EXPECT_EQ(fresh.FindAnyEvent(c.wanted[i]), made[i]) << i;
+        }
+    }
+
+    // Actions without an id after one numbered at the top take the lowest free ids.
+    BehaviourEvent* event = Event("a", nullptr, false, 7);
+    Action(event, "x")->id = kTop;
+    Action(event, "y")->id = 1;
+    BehaviourAction* second = Action(event, "z");
+    BehaviourAction* third = Action(event, "w");
+    manager.AssignIds();
+    EXPECT_EQ(second->id, 2);
+    EXPECT_EQ(third->id, 3);
 }
 
 TEST_F(BehaviourManagerTest, SavedStateKeepsIdentifiersQueuesAndFlags) {

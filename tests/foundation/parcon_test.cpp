@@ -274,6 +274,37 @@ TEST_F(ParconTest, NextGetters) {
               "Plik: data\\tail.txt\nWartość: 2\nNazwa listy: pair\nLinia: 3");
 }
 
+TEST_F(ParconTest, FloatsThatAreNoFiniteNumberKeepTheDefaultWithAWarning) {
+    const struct {
+        const char* text;
+        float wanted;
+        const char* logged;  // nullptr: nothing
+    } cases[] = {
+        {"(size 2.5)", 2.5f, nullptr},
+        {"(size -1e30)", -1e30f, nullptr},
+        {"(size nan)", 7.0f, "data\\test.txt, line 1: size: the value \"nan\" is no number; the field keeps its value\n"},
+        {"(size\n -NAN)", 7.0f, "data\\test.txt, line 2: size: the value \"-NAN\" is no number"},
+        {"(size inf)", 7.0f, "data\\test.txt, line 1: size: the value \"inf\" is not finite; the field keeps its value\n"},
+        {"(size 1e39)", 7.0f, "the value \"1e39\" is not finite"},
+        {"(size -1e39)", 7.0f, "the value \"-1e39\" is not finite"},
+        {"[\n\n infinity]", 7.0f, "data\\test.txt, line 3: (no name): the value \"infinity\" is not finite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parse(c.text);
+        ParconCursor cursor(parcon->root->items[1].AsList());
+        LogCapture log;
+        EXPECT_EQ(cursor.NextFloat(true, 7.0f), c.wanted);
+        if (c.logged) EXPECT_NE(LogCapture::Text().find(c.logged), std::string::npos) << LogCapture::Text();
+        else EXPECT_EQ(LogCapture::Text(), "");
+    }
+    // A colour keeps its own rule: a channel that is no number is 1, an infinite one its nearest end.
+    Parse("[nan 1e39 -inf]");
+    LogCapture log;
+    EXPECT_EQ(Root().NextColor(true, 0), 0xFFFFFF00u);
+    EXPECT_EQ(LogCapture::Text(), "");
+}
+
 TEST_F(ParconTest, ItemTests) {
     Parse("(a 1) [b] (c) x 123 1.5 1.2.3 \"\" -1 ()");
     ParconCursor c = Root();

@@ -154,6 +154,19 @@ TEST_F(GameConfigTest, KeysSetTheirValues) {
              EXPECT_EQ(gameBalance.experienceRatio, 1.2f);
              EXPECT_NEAR(LevelForExperience(2000), 2.0f, 1e-5f) << "the curve keeps its defaults";
          }, "config.txt, line 2: balance experience 0 1.2 refused"},
+        // A value that is no finite number is warned about and leaves the curve and the balance as they were.
+        {"(balance\n (experience 2000 1e39)\n (experience nan 1.5)\n (armour inf))", [](const GameSession&) {
+             EXPECT_EQ(gameBalance.experienceBase, 2000.0f);
+             EXPECT_EQ(gameBalance.experienceRatio, 1.2f);
+             EXPECT_EQ(gameBalance.armour, Balance().armour);
+             EXPECT_NEAR(LevelForExperience(2000), 2.0f, 1e-5f);
+             EXPECT_NE(LogCapture::Text().find("config.txt, line 2: balance experience 2000 0 refused"),
+                       std::string::npos);
+             EXPECT_NE(LogCapture::Text().find("config.txt, line 3: experience: the value \"nan\" is no number"),
+                       std::string::npos);
+             EXPECT_NE(LogCapture::Text().find("config.txt, line 4: armour: the value \"inf\" is not finite"),
+                       std::string::npos);
+         }, "config.txt, line 2: experience: the value \"1e39\" is not finite; the field keeps its value\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -164,6 +164,8 @@ TEST_F(ItemPropertiesTest, ConstantPropertyCells) {
         {"UNIQUE LI-5 [MA25 DA3]", "0=-5 {1=25 7=3}/0", true, 0, 0},
         {"[ZZ1]-9 LI1", "0:1/0", false, 0, 0},
         {"LI1 [MA2", "0:1/0", false, 0, 0},
+        // Tiers counted up from the top of the int range: the byte takes the low bits, nothing overflows.
+        {"LI2147483647-1-1", "0:255/1 0:0/1", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);

@@ -26,6 +26,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
+#include "support/log_capture.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -130,9 +131,6 @@ TEST_F(WeaponTest, DefinitionKeys) {
              EXPECT_EQ(w.spellLevel, 3);
              EXPECT_EQ(w.attackFlags, Weapon::kMagic | 128u);
          }},
-        // The cast level is a signed byte: a higher level stays at 127; 0 casts at the spell's own.
-        {"(magic data\\magic\\fire.spell 200)", [](const Weapon& w) { EXPECT_EQ(w.spellLevel, 127); }},
-        {"(magic data\\magic\\fire.spell 0)", [](const Weapon& w) { EXPECT_EQ(w.spellLevel, 0); }},
         {"(magic data\\magic\\missing.spell)",
          [](const Weapon& w) {
              EXPECT_EQ(w.magic, nullptr);
@@ -154,6 +152,33 @@ TEST_F(WeaponTest, DefinitionKeys) {
         EXPECT_STREQ(weapon->GetTypeName(buffer), "WEAPON");
         EXPECT_EQ(weapon->kindMask & 3u, 3u);
         c.check(*weapon);
+    }
+}
+
+TEST_F(WeaponTest, MagicLevelsOutsideOneTo127AreWarnedAndBounded) {
+    // The cast level is a signed byte, and a spell has no level below 1 (the field's default).
+    const struct {
+        const char* keys;
+        int level;
+        const char* logged;  // nullptr: nothing
+    } cases[] = {
+        {"(magic data\\magic\\fire.spell 1)", 1, nullptr},
+        {"(magic data\\magic\\fire.spell 127)", 127, nullptr},
+        {"(magic data\\magic\\fire.spell 128)", 127, ".weapon, line 1: magic level 128 lowered to 127\n"},
+        {"(magic data\\magic\\fire.spell 200)", 127, "magic level 200 lowered to 127"},
+        {"\n(magic data\\magic\\fire.spell 0)", 1, ".weapon, line 2: magic level 0 raised to 1\n"},
+        {"(magic data\\magic\\fire.spell -1)", 1, "magic level -1 raised to 1"},
+        {"(magic data\\magic\\fire.spell -2147483648)", 1, "magic level -2147483648 raised to 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        LogCapture log;
+        auto weapon = Make(c.keys);
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_NE(weapon->magic, nullptr);
+        EXPECT_EQ(weapon->spellLevel, c.level);
+        if (c.logged) EXPECT_NE(LogCapture::Text().find(c.logged), std::string::npos) << LogCapture::Text();
+        else EXPECT_EQ(LogCapture::Text(), "");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,37 @@ TEST(NavRouteTest, FleeWalksAwayAndStopsWithoutSideRoom) {
     PathBuffer* path = PathBuffer::Create(64);
     EXPECT_TRUE(m.map.FindFleeRoute(pos, threat, path, 100.0f, 0.0f, 0));
     EXPECT_GT(path->points[path->count - 1].x, m.Centre('a').x);
+    PathBuffer::Free(path);
+}
+
+TEST(NavRouteTest, FleeDistancesFromDamagedDataStayDefined) {
+    // Radii and ranges from data reach the flight as distances: huge, infinite or not a number.
+    Location location;
+    RouteMap m(location, {"..........", "..........", "....a.....", "..........", ".........."});
+    AreaPos* pos = m.map.area.CreatePos();
+    pos->point = m.Centre('a');
+    pos->triangle = m.A('a');
+    const Vec3 threat = {m.Centre('a').x - 30.0f, 0, m.Centre('a').z};
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float distance, side;
+        bool runsAway;  // reaches the far side of the map
+    } cases[] = {
+        {1e30f, 0.0f, true}, {inf, 0.0f, true}, {inf, inf, true}, {1e30f, -1e30f, true},
+        {nan, 0.0f, false},  {nan, nan, false}, {100.0f, nan, true},
+    };
+    PathBuffer* path = PathBuffer::Create(64);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.side);
+        DynArray<NavQuad*> list(8);
+        const bool walked = m.map.FleeQuads(m['a'], pos, threat, c.distance, c.side, list, 0);
+        EXPECT_EQ(walked, c.runsAway);
+        if (walked) {
+            EXPECT_GT(list[list.count - 1]->centre.x, m.Centre('a').x + 50.0f);
+        }
+        path->count = 0;
+        EXPECT_EQ(m.map.FindFleeRoute(pos, threat, path, c.distance, c.side, 0), c.runsAway);
+    }
     PathBuffer::Free(path);
 }
 

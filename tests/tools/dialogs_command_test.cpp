@@ -42,6 +42,27 @@ TEST_F(DialogsCommand, ListsGeneralBooksAndGroups) {
     ExpectFailures({{"data\\nokey.txt", "no dialogs key"}, {"data\\none.txt", "cannot open"}});
 }
 
+TEST_F(DialogsCommand, TextFilesThatGiveNoEntrySaySoWithTheirFile) {
+    const struct {
+        const char* what;
+        const char* text;
+        bool empty;
+    } cases[] = {
+        {"empty", "", true},
+        {"garbage", "\x01\x02 no marks\n(((\n", true},
+        {"a mark without a name", "@@\n", true},
+        {"one entry", "@@ talk\nHello\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("config.txt", "(dialogs (data\\d\\a.txt))\n");
+        Write("d/a.txt", c.text);
+        std::string out, err;
+        ASSERT_EQ(Run({"data\\config.txt"}, out, err), 0) << err;
+        EXPECT_EQ(err.find("datatool dialogs: \"data\\d\\a.txt\": 0 entries\n") != std::string::npos, c.empty) << err;
+    }
+}
+
 TEST_F(DialogsCommand, TheDemoConfigurationListsTheDemoDialogues) {
     const std::string repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path().string();
     std::string out, err;

@@ -83,4 +83,30 @@ TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {
                     {"data\\dyn\\plain.txt", "names no dynamic-object class"}});
 }
 
+TEST_F(DynObjCommand, AFailureInAReferencedFileNamesTheDefinitionAndItsLine) {
+    // The referenced file's own message is kept word for word after the definition's file and line,
+    // which stand there once, for the innermost key.
+    Write("models/s.mdl", "(skeleton)\n");
+    Write("dyn/h.dynamic", "(name h)\n(model data\\models\\s.mdl)\n");
+    Write("dyn/a.actor", "(name a)\n(weapon\n (name w)\n\n (model data\\models\\s.mdl))\n");
+    const struct {
+        const char* path;
+        const char* where;
+    } cases[] = {
+        {"data\\dyn\\h.dynamic", "datatool dynobj: data\\dyn\\h.dynamic, line 2: Błąd w Parcon: "},
+        {"data\\dyn\\a.actor", "datatool dynobj: data\\dyn\\a.actor, line 5: Błąd w Parcon: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string out, err;
+        EXPECT_EQ(Run({c.path}, out, err), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind(c.where, 0), 0u) << err;
+        EXPECT_NE(err.find("\nPlik: data\\models\\s.mdl\nWartość: skeleton\nNazwa listy: skeleton\nLinia: 1"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find(", line ", err.find(", line ") + 1), std::string::npos) << err;
+    }
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
 
 #include "datatool_fixture.h"
 #include "datatool_run.h"
@@ -109,6 +113,38 @@ TEST_F(ItemCommand, UsageAndUnreadableFiles) {
     EXPECT_EQ(Run({"data/items/plain.txt"}, out, err), 2);
     EXPECT_EQ(Run({"--config", "data/none.txt", "data/items/plain.txt"}, out, err), 2);
     EXPECT_NE(err.find("none.txt"), std::string::npos) << err;
+}
+
+// The demo's items through the program itself with the demo configuration: the generator's
+// prototypes hold textures of the tool's render scope, so each run must also end cleanly (under the
+// sanitizers a use after free at exit fails the run) and print its whole line of JSON.
+TEST(ItemProgram, EveryDemoItemExitsCleanlyWithItsJson) {
+    namespace fs = std::filesystem;
+    const fs::path items = fs::path(ProjectRoot()) / "data" / "items";
+    TempFolder folder("item-program");
+    const std::string errors = (folder.path / "stderr.txt").string();
+    int runs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(items)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".item" && extension != ".weapon" && extension != ".magicitem") continue;
+        std::string path = "data\\items";
+        for (const auto& part : fs::relative(entry.path(), items)) path += "\\" + part.string();
+        SCOPED_TRACE(path);
+        const std::string command = std::string("'") + VELTOR_DATATOOL_PATH + "' --root '" + ProjectRoot() +
+                                    "' item --config 'data\\config\\config.txt' --lang . '" + path + "' 2>'" + errors + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        std::array<char, 4096> chunk;
+        for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) out.append(chunk.data(), n);
+        const int status = pclose(pipe);
+        ++runs;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(errors);
+        EXPECT_EQ(out.rfind("{\"type\":", 0), 0u) << out;
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // one line, nothing after it
+        EXPECT_EQ(out.substr(out.size() < 2 ? 0 : out.size() - 2), "}\n") << out;
+    }
+    EXPECT_GE(runs, 10);
 }
 
 }  // namespace

@@ -47,6 +47,35 @@ TEST_F(ItemTableCommand, TheDemoTable) {
         EXPECT_NE(out.find(name), std::string::npos) << name;
 }
 
+TEST_F(ItemTableCommand, TablesThatGiveNoEntrySaySoWithTheirFile) {
+    // The game loads such tables without a word; the tool names each one that gave nothing.
+    const std::string header =
+        "type\tfile\tprob\tprop\tspeed\treqStr\treqDex\treqKn\trange\tdur\tprice\tattr\twhen\tdistFact\n";
+    const struct {
+        const char* what;
+        std::string items, magic;
+        bool itemsEmpty, magicEmpty;
+    } cases[] = {
+        {"empty files", "", "", true, true},
+        {"garbage", "\x01\x02 no columns\n\n", "(((\n", true, true},
+        {"headers only", header, "name\tcode\n", true, true},
+        {"a group without records", header + "RING\t\t1\n", "name\n", true, true},
+        {"one record each", header + "RING\t\t1\n\tring.item\t1\n", "name\tcode\tprice\tMANA\nfire\tfir\t40\t10 2\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("items/t.txt", c.items);
+        Write("items/m.txt", c.magic);
+        Write("config.txt", "(spells data\\items\\m.txt)\n(items (dirName data\\items) (properties data\\items\\t.txt))\n");
+        std::string out, err;
+        ASSERT_EQ(Run({"--config", "data/config.txt"}, out, err), 0) << err;
+        EXPECT_EQ(err.find("datatool itemtable: \"data\\items\\t.txt\": 0 entries\n") != std::string::npos, c.itemsEmpty)
+            << err;
+        EXPECT_EQ(err.find("datatool itemtable: \"data\\items\\m.txt\": 0 entries\n") != std::string::npos, c.magicEmpty)
+            << err;
+    }
+}
+
 TEST_F(ItemTableCommand, UsageAndUnreadableConfigs) {
     std::string out, err;
     for (const auto& args : std::vector<std::vector<std::string>>{

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,19 @@ TEST_F(FogMapTest, RevealClearsTheDiscAndFadesTheRingWithoutRaisingAlpha) {
     WithLayer([&](ImageDesc&) { location.Reveal(Centre(kCells, 3), Centre(kCells, 20), 3); });
     EXPECT_EQ(Alpha(3, 20), 255);
     EXPECT_FALSE(location.RevealAroundNamed("nobody", 100.0f));
+
+    // A script's radius that is no number or below 0 reveals nothing; a huge one the whole map.
+    const int before = Alpha(20, 20);
+    ASSERT_EQ(before, 255);
+    for (float radius : {std::nanf(""), -1e30f, -std::numeric_limits<float>::infinity()}) {
+        location.RevealAroundObject(&marker, radius);
+        EXPECT_EQ(Alpha(20, 20), before) << radius;
+    }
+    for (float radius : {1e30f, std::numeric_limits<float>::infinity()}) {
+        location.RevealAroundObject(&marker, radius);
+        EXPECT_EQ(Alpha(20, 20), 0) << radius;
+        EXPECT_EQ(Alpha(kCells - 1, kCells - 1), 0) << radius;
+    }
 }
 
 TEST_F(FogMapTest, StatePacksNibblesAndReadsThemTimesSeventeen) {

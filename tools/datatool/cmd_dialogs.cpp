@@ -7,13 +7,15 @@
 //      "gifts":[{"tag":T,"item":S}...],
 //      "entries":[{"number":N,"note":B,"actor":S,"lines":[S...],"variants":[{"tag":T,"lines":[S...]}...]}...]}
 // A missing text is null; T is the tag's characters up to its first zero byte. A text file that
-// cannot be opened is reported and skipped. Exit 2 when PATH cannot be read or has no "dialogs" key.
+// cannot be opened is reported and skipped; one that gives no entry is reported. Exit 2 when PATH
+// cannot be read or has no "dialogs" key.
 
 #include <ostream>
 #include <string>
 
 #include "data_roots.h"
 #include "datatool.h"
+#include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/exception.h"
@@ -75,9 +77,19 @@ std::string ListJson(const std::vector<Dialogue*>& list) {
     return out + "]";
 }
 
-// Loads one text file, reporting one that cannot be opened.
+// The entries of the dialogues read so far (the texts land in the general list until the indexes are built).
+size_t EntryCount(const NotesManager& notes) {
+    size_t count = 0;
+    for (const Dialogue* dialogue : notes.general) count += dialogue->entries.size();
+    return count;
+}
+
+// Loads one text file, reporting one that cannot be opened, and one that gave no entry (the game
+// takes such a file without a word).
 void LoadText(DatatoolContext& context, NotesManager& notes, const char* file) {
+    const size_t before = EntryCount(notes);
     if (!notes.LoadNotes(file)) context.err << "datatool dialogs: cannot open \"" << file << "\"; skipped\n";
+    else if (EntryCount(notes) == before) context.err << "datatool dialogs: \"" << file << "\": 0 entries\n";
 }
 
 // The key as start-up reads it: one text file or a list of them (its name included), then the

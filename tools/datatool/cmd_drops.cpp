@@ -97,7 +97,10 @@ int DropsCommand(DatatoolContext& context) {
     RegisterItemKinds();
     NullRenderScope render;
     int code = 0;
-    if (!ApplyGameOptions(options, error)) {
+    std::string notes;
+    const bool applied = ApplyGameOptions(options, error, &notes);
+    WriteGameOptionNotes(context.err, "datatool drops: ", notes);
+    if (!applied) {
         context.err << error << "\n";
         code = kDatatoolUnreadable;
     }

@@ -145,7 +145,10 @@ int ItemCommand(DatatoolContext& context) {
     RegisterMagicKinds();  // a weapon's missile
     NullRenderScope render;
     int code = 0;
-    if (!ApplyGameOptions(options, error)) {
+    std::string notes;
+    const bool applied = ApplyGameOptions(options, error, &notes);
+    WriteGameOptionNotes(context.err, "datatool item: ", notes);
+    if (!applied) {
         context.err << error << "\n";
         code = kDatatoolUnreadable;
     } else {

@@ -99,7 +99,10 @@ int ItemRollCommand(DatatoolContext& context) {
     RegisterItemKinds();
     NullRenderScope render;
     int code = 0;
-    if (!ApplyGameOptions(options, error)) {
+    std::string notes;
+    const bool applied = ApplyGameOptions(options, error, &notes);
+    WriteGameOptionNotes(context.err, "datatool itemroll: ", notes);
+    if (!applied) {
         context.err << error << "\n";
         code = kDatatoolUnreadable;
     }

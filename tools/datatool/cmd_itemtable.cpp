@@ -90,7 +90,10 @@ int ItemTableCommand(DatatoolContext& context) {
     std::copy(std::begin(itemRequirementMinimum), std::end(itemRequirementMinimum), minimums);
     const float warning = itemDurabilityWarning;
     int code = 0;
-    if (!ApplyGameOptions(options, error)) {
+    std::string notes;
+    const bool applied = ApplyGameOptions(options, error, &notes);
+    WriteGameOptionNotes(context.err, "datatool itemtable: ", notes);
+    if (!applied) {
         context.err << error << "\n";
         code = kDatatoolUnreadable;
     } else {

@@ -89,7 +89,10 @@ int SkillCommand(DatatoolContext& context) {
     InitMathTables();
     NullRenderScope render;
     int code = 0;
-    if (!ApplyGameOptions(options, error)) {
+    std::string notes;
+    const bool applied = ApplyGameOptions(options, error, &notes);
+    WriteGameOptionNotes(context.err, "datatool skill: ", notes);
+    if (!applied) {
         context.err << error << "\n";
         code = kDatatoolUnreadable;
     } else {

@@ -113,7 +113,10 @@ int SpellCommand(DatatoolContext& context) {
     InitMathTables();
     NullRenderScope render;
     int code = 0;
-    if (!ApplyGameOptions(options, error)) {
+    std::string notes;
+    const bool applied = ApplyGameOptions(options, error, &notes);
+    WriteGameOptionNotes(context.err, "datatool spell: ", notes);
+    if (!applied) {
         context.err << error << "\n";
         code = kDatatoolUnreadable;
     } else {

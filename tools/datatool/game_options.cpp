@@ -53,14 +53,39 @@ bool TakeGameOptions(std::vector<std::string>& args, GameOptions& options, std::
 
 namespace {
 
+// The item and magic tables the config named that gave no entry: the game takes them without a
+// word, the tool says so.
+void NoteEmptyTable(std::string* notes, const char* file) {
+    if (notes) *notes += std::string("\"") + file + "\": 0 entries\n";
+}
+
+// The table file of the "items" list's "properties" key; empty when there is none.
+std::string ItemTablePath(ParconList* items) {
+    ParconCursor cursor(items);
+    std::string path;
+    while (cursor.NextList()) {
+        if (!IsKey(cursor.CurrentList()->Name(), "properties")) continue;
+        ParconCursor key(cursor.CurrentList());
+        std::string buffer;
+        const char* file = key.NextPath(&buffer, false, nullptr);
+        path = file ? file : "";
+    }
+    return path;
+}
+
 // The game-rule keys, through the calls the session's configuration reader makes.
-void ApplyConfigKey(ParconList* list, const char* key) {
+void ApplyConfigKey(ParconList* list, const char* key, std::string* notes) {
     ParconCursor cursor(list);
     std::string buffer;
     if (IsKey(key, "items")) {
         ItemGenerator::ReadConfig(cursor);
+        const std::string table = ItemTablePath(list);
+        if (!table.empty() && ItemGenerator::Instance().baseRecords.empty()) NoteEmptyTable(notes, table.c_str());
     } else if (IsKey(key, "spells")) {
-        if (const char* file = cursor.NextPath(&buffer, true, nullptr)) ItemMagicTable::Load(file);
+        if (const char* file = cursor.NextPath(&buffer, true, nullptr)) {
+            ItemMagicTable::Load(file);
+            if (ItemMagicTable::Entries().empty()) NoteEmptyTable(notes, file);
+        }
     } else if (IsKey(key, "combParams")) {
         if (const char* file = cursor.NextPath(&buffer, true, nullptr)) LoadItemPriceRules(file);
     } else if (IsKey(key, "steps")) {
@@ -85,7 +110,7 @@ namespace {
 std::string savedLanguageFolder;
 }  // namespace
 
-bool ApplyGameOptions(const GameOptions& options, std::string& error) {
+bool ApplyGameOptions(const GameOptions& options, std::string& error, std::string* notes) {
     savedLanguageFolder = languageFolder;
     CrtSeed(options.seed);
     try {
@@ -106,7 +131,7 @@ bool ApplyGameOptions(const GameOptions& options, std::string& error) {
             }
             for (int32_t i = 1; i < parcon.root->count; ++i) {
                 ParconList* list = parcon.root->items[i].AsList();
-                if (const char* key = list ? list->Name() : nullptr) ApplyConfigKey(list, key);
+                if (const char* key = list ? list->Name() : nullptr) ApplyConfigKey(list, key, notes);
             }
         }
     } catch (const Exception& e) {
@@ -116,7 +141,19 @@ bool ApplyGameOptions(const GameOptions& options, std::string& error) {
     return true;
 }
 
+void WriteGameOptionNotes(std::ostream& out, const char* prefix, const std::string& notes) {
+    for (size_t start = 0; start < notes.size();) {
+        size_t end = notes.find('\n', start);
+        if (end == std::string::npos) end = notes.size();
+        out << prefix << notes.substr(start, end - start) << "\n";
+        start = end + 1;
+    }
+}
+
 void ResetGameOptions() {
+    // The "items" key built the generator's prototypes, whose item cells hold textures of this
+    // run's render scope: they go now, before the scope frees the textures, and not at exit.
+    ItemGenerator::Clear();
     localStrings.Clear();
     LoadMagicTexts();  // the words pointed into the dropped table
     languageFolder = savedLanguageFolder;

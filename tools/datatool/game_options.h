@@ -9,6 +9,7 @@
 // Numbers are decimal or "0x" hex.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ bool ParseOptionNumber(const std::string& text, uint32_t& value);
 bool TakeGameOptions(std::vector<std::string>& args, GameOptions& options, std::string& error);
 
 // Applies the options (the data roots must be in place). False, with the reason in error, when the
-// config file cannot be opened or read. Undo with ResetGameOptions.
-bool ApplyGameOptions(const GameOptions& options, std::string& error);
-// Drops the loaded strings.
+// config file cannot be opened or read. Undo with ResetGameOptions. An item or magic table the config
+// names that gives no entry adds the line "\"FILE\": 0 entries" to notes, when given.
+bool ApplyGameOptions(const GameOptions& options, std::string& error, std::string* notes = nullptr);
+// Each line of the notes, after the prefix.
+void WriteGameOptionNotes(std::ostream& out, const char* prefix, const std::string& notes);
+// Drops the loaded strings and the item generator the config built (call it inside the render scope).
 void ResetGameOptions();

@@ -1,7 +1,9 @@
 #include "events/behaviour/behaviour_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <set>
 
 #include "app/camera/camera.h"
 #include "app/shell/frame_loop.h"
@@ -354,7 +356,8 @@ void BehaviourManager::AssignIds() {
     ForEachEvent(events, [this](BehaviourEvent* event) {
         if (HasCallback(event)) {
             if (event->id != 0 && event->id < 100000) event->id += 101000;
-            if (event->id == 0) event->id = maxEventId + 1;
+            // At the top of the range the new id collides and moves on below.
+            if (event->id == 0) event->id = maxEventId < INT32_MAX ? maxEventId + 1 : INT32_MAX;
             maxEventId = std::max(maxEventId, event->id);
         } else {
             maxCallableId = std::max(maxCallableId, event->id);
@@ -365,9 +368,24 @@ void BehaviourManager::AssignIds() {
         }
     });
     if (missingActionId) {
-        ForEachEvent(events, [this](BehaviourEvent* event) {
-            for (BehaviourAction* action : event->actions)
-                if (action->id == 0) action->id = ++maxActionId;
+        // Numbered from the highest id on; past the top of the range the lowest free ids are taken.
+        std::set<int32_t> taken;
+        ForEachEvent(events, [&taken](BehaviourEvent* event) {
+            for (const BehaviourAction* action : event->actions)
+                if (action->id != 0) taken.insert(action->id);
+        });
+        int32_t lowFree = 0;
+        ForEachEvent(events, [this, &taken, &lowFree](BehaviourEvent* event) {
+            for (BehaviourAction* action : event->actions) {
+                if (action->id != 0) continue;
+                if (maxActionId < INT32_MAX) {
+                    action->id = ++maxActionId;
+                } else {
+                    while (taken.count(++lowFree)) {}
+                    action->id = lowFree;
+                }
+                taken.insert(action->id);
+            }
         });
     }
     savedMaxCallableId = maxCallableId;
@@ -381,7 +399,10 @@ void BehaviourManager::BuildIdIndex() {
     ForEachEvent(events, [this](BehaviourEvent* event) {
         while (FindAnyEvent(event->id)) {
             const int32_t old = event->id;
-            event->id += 100;
+            // A duplicate moves up by 100; one that cannot without leaving the int range starts
+            // again at the bottom of its kind's range (callable ids from 1, the others above 100000).
+            if (old <= INT32_MAX - 100) event->id = old + 100;
+            else event->id = (HasCallback(event) ? 100000 : 0) + old % 100 + 1;
             if (developerMode && console) {
                 console->Printf("ERROR: Duplicated Event ID (%d) <%s>", old, event->name ? event->name->c_str() : "");
                 console->Printf("New Event ID (%d)", event->id);

@@ -182,7 +182,9 @@ void Location::RevealAroundObject(GameObject* object, float radius) {
     if (!object) return;
     Vec3 position;
     object->GetWorldPosition(position);
-    Reveal(position.x, position.z, static_cast<int>(std::ceil(radius / kTerrainCellSize)));
+    // A script's radius may be anything: no number is none, and no map is wider than 65536 cells.
+    const float cells = std::ceil(radius / kTerrainCellSize);
+    Reveal(position.x, position.z, std::isnan(cells) ? 0 : static_cast<int>(std::clamp(cells, -1.0f, 65536.0f)));
 }
 
 bool Location::RevealAroundNamed(const char* name, float radius) {
