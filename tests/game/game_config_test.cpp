@@ -154,6 +154,13 @@ TEST_F(GameConfigTest, KeysSetTheirValues) {
              EXPECT_EQ(gameBalance.experienceRatio, 1.2f);
              EXPECT_NEAR(LevelForExperience(2000), 2.0f, 1e-5f) << "the curve keeps its defaults";
          }, "config.txt, line 2: balance experience 0 1.2 refused"},
+        // A plain word among the sub-lists is skipped with a warning; the sub-lists after it are read.
+        {"(balance (experience 1000 1.5)\n armour 0.5 (farFactor 3)\n (fightDistFactor2 0.25))",
+         [](const GameSession&) {
+             EXPECT_EQ(gameBalance.experienceBase, 1000.0f);
+             EXPECT_EQ(gameBalance.farFactor, 3.0f);
+             EXPECT_EQ(gameBalance.fightDistFactor2, 0.25f);
+         }, "config.txt, line 2: balance \"armour\" skipped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
