@@ -177,7 +177,9 @@ TEST(NavigationZoneTest, AnEffectThatEndsOnItsOwnLeavesItsZone) {
         case kEffectsReplaced: m.map.SetZoneEffects(5, 0.5f, nullptr); break;
         }
         EXPECT_EQ(second->zone, nullptr) << "the zone's end lets the running effect go";
-        if (end != kEffectsReplaced) EXPECT_EQ(m.map.FindZone(5), nullptr);
+        if (end != kEffectsReplaced) {
+            EXPECT_EQ(m.map.FindZone(5), nullptr);
+        }
         m.map.ClearZones();
     }
 }

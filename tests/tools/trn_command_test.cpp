@@ -65,9 +65,11 @@ TEST_F(TrnCommand, CheckMakesTheObjectsOfEveryGameKindAndWarnsOfThoseItDrops) {
     EXPECT_NE(out.find("\"dynamicObjects\":5,"), std::string::npos) << out << err;
     EXPECT_NE(err.find("a.dyn\", line 21: warning: dynamic object \"data\\objects\\thing.nothing\""), std::string::npos)
         << err;
-    for (const char* object : objects)
-        if (std::string(object).find("nothing") == std::string::npos)
+    for (const char* object : objects) {
+        if (std::string(object).find("nothing") == std::string::npos) {
             EXPECT_EQ(err.find(object), std::string::npos) << object << " was dropped: " << err;
+        }
+    }
 }
 
 // The demo location's thirteen objects are all made.
