@@ -243,16 +243,15 @@ public:
     virtual void SetRunMode(bool on);
     // An attackable object without sides, or one on a side of EnemyMask (actor_orders.cpp).
     virtual bool IsHostileTo(Actor* other);
-    // Resets both hand slots when the hero leaves through a portal. Stand-in until the hand slots'
-    // reset is specified: nothing.
+    // Called as the hero fades out through a portal; no rule says what a hand slot's reset changes, so
+    // it keeps both slots as they are.
     virtual void ResetHands() {}
     // Walks distance away from the point, with detours allowed within detour; false when no route
     // leads away.
     virtual bool WalkAwayFrom(const Vec3& from, float distance, float detour, int backwards, int keepAnimation);
     // Another actor died in sight: the active AI controller reacts while the actor lives.
     virtual void NotifyActorDied(GameObject* dead);
-    // How much of the item of that id the actor carries. Stand-in until the actor's item count by
-    // id is specified: 0.
+    // The location's hero item query; no rule gives the value of an item id, so every id answers 0.
     virtual int32_t ItemValue(int32_t /*id*/) { return 0; }
     // The dialogues with the notes manager: with unregisterFirst handed back and rebuilt first; then
     // registered and split (actor_dialogues.cpp).
@@ -687,8 +686,7 @@ public:
     DynArray<Item*> carriedItems;         // owned; the bag, sorted by unique id
     CalBone* missileBone = nullptr;       // the "missile" entry of the wielded weapon's catch set
 
-    // Fields the landed location and GUI code reads (stand-ins until the hero, the AI controller and
-    // the orders land).
+    // State the location, the orders and the GUI read.
     uint32_t stateFlags = 0;              // kState* bits
     uint8_t conditionFlags = 0;           // kCondition* bits
     Area* currentArea = nullptr;          // the walkable area it stands in; null: none
@@ -699,8 +697,8 @@ public:
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
 
-    // Leaves the conversation state when the talk window closes. Stand-in until the time it takes
-    // is specified: nothing (PlayIdle already ends the talking state).
+    // Leaves the conversation state as the talk window closes: the PlayIdle called just before has
+    // already ended the talking state, and no rule gives the time a use, so nothing is left to do.
     virtual void EndInteraction(float /*seconds*/) {}
 
     // --- The current order and the cast waiting for its target (actor_orders.cpp, actor_spells.cpp) ---

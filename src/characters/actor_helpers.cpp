@@ -19,6 +19,8 @@
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
+#include "magic/spell.h"
+#include "magic/summon_magic.h"
 #include "world/location/location.h"
 
 namespace {
@@ -239,8 +241,32 @@ bool Actor::ForgetSummoned(Actor* creature) {
 }
 
 void Actor::RemoveDemonSpell(Actor* creature) {
-    // The spell bound to the creature comes with the spell book; until then only the list forgets it.
+    Spell* bound = nullptr;
+    SummonMagic* binding = nullptr;
+    for (Spell* spell : spellBook) {
+        auto* summon = spell && spell->form == kDemonForm ? dynamic_cast<SummonMagic*>(spell->effect.get()) : nullptr;
+        if (summon && creature && summon->demon == creature) {
+            bound = spell;
+            binding = summon;
+            break;
+        }
+    }
+    if (bound) {
+        // Unbound, a placed creature belongs to its location, which deletes it; one in no location
+        // goes with its spell.
+        if (creature->location) {
+            binding->demon = nullptr;
+            creature->keptByOwner = 0;
+        }
+        spellBook.RemoveAll(bound);
+        if (castingSpell == bound) castingSpell = nullptr;
+        if (activeSpell == bound) {
+            activeSpell = nullptr;
+            SelectSpell(lastSpellId ? FindSpell(kSpellForm, static_cast<uint32_t>(lastSpellId)) : nullptr);
+        }
+    }
     ForgetSummoned(creature);
+    delete bound;
 }
 
 float Actor::DemonStrengthFactor() { return 1.0f + Attribute(kAttrStrongDemon, 0.0f) * 0.01f; }

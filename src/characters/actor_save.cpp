@@ -13,6 +13,7 @@
 #include "foundation/chunk.h"
 #include "foundation/chunk_reader.h"
 #include "foundation/chunk_writer.h"
+#include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "items/magic_item_stacks.h"
@@ -201,6 +202,11 @@ void Actor::SaveState(ChunkWriter& writer) {
         equipment->WriteSave(writer);
         writer.EndList(false);
     }
+    if (shop) {
+        writer.BeginList("shop", 0);
+        shop->WriteSave(writer);
+        writer.EndList(false);
+    }
     if (hpFactor != 0) writer.AddByte("hpF", hpFactor);
     if (damFactor != 0) writer.AddByte("damF", damFactor);
     if (baseMaxHitPoints != maxHitPoints) writer.AddFloat("hpMB", baseMaxHitPoints);
@@ -306,6 +312,7 @@ void Actor::LoadState(ChunkReader& reader) {
     carriedItems.Clear();
     delete magicItems;
     magicItems = nullptr;
+    if (shop) shop->ClearPlaces();
 
     activeSpell = castingSpell = nullptr;
     for (Spell* spell : spellBook) delete spell;
@@ -429,6 +436,8 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
         }
     } else if (tag == MakeTag("inv")) {
         if (equipment && isList) equipment->ReadSave(chunk);
+    } else if (tag == MakeTag("shop")) {
+        if (shop && isList) shop->ReadSave(chunk);
     } else if (tag == MakeTag("hpF")) {
         hpFactor = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("damF")) {

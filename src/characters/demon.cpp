@@ -171,17 +171,18 @@ void Demon::OnRemovedFromLocation() {
 }
 
 void Demon::Free() {
-    if (master) {
-        master->RemoveDemonSpell(this);
-        master = nullptr;
-        SetAlpha(1.0f);
-    }
     if (AiController* own = ownAiController) {
         own->enemySides = 0;
         own->commanderSides = 0;
         own->commanderId = 0;
         own->wanderChance = 0.0f;
     }
+    Actor* summoner = master;
+    if (!summoner) return;
+    master = nullptr;
+    SetAlpha(1.0f);
+    // Last: a demon in no location is destroyed with the spell bound to it.
+    summoner->RemoveDemonSpell(this);
 }
 
 // --- Save ---

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "characters/flight_path.h"
 #include "foundation/chunk.h"
@@ -21,6 +22,9 @@
 #include "models/model_effect_definition.h"
 #include "models/model_effect_instance.h"
 #include "models/model_node.h"
+#include "models/skeletal/animation_index.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
 
 namespace {
@@ -67,7 +71,13 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
     if (nameOverrideGenerated) writer.AddChars(2, "aun", 1, nameOverride.empty() ? 0 : 1);
     if (location) {
         if (actionState != 1) writer.AddInt("stat", static_cast<int32_t>(actionState));
-        // "anim" waits for the model tree to name its current animation.
+        if (const SkeletalModelInstance* instance = model ? model->instance : nullptr;
+            instance && instance->currentAnimation) {
+            writer.BeginList("anim", 0);
+            writer.AddString("name", instance->currentAnimation->name.c_str());
+            writer.AddFloats(3, "prop", instance->track.playTime, instance->track.speed, instance->track.time);
+            writer.EndList(false);
+        }
         if (timeScale != 1.0f || timeScaleTarget >= 0.0f || timeScaleHold != 0.0f)
             writer.AddFloats(4, "moti", timeScale, timeScaleTarget, timeScaleTransition, timeScaleHold);
         if (shiftY != 0.0f || shiftYTarget != 0.0f) writer.AddFloats(3, "shtY", shiftY, shiftYTarget, shiftYRate);
@@ -151,8 +161,11 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
                 }
             }
             if (name) {
+                const AnimationNameParts parts = SplitAnimationName(name);
+                const std::string baseName(parts.baseName);
                 animationLock = 0;
-                PlayAnimation(name, 0.0f, repeat, speed, 0, 0, 0, 0, true);
+                PlayAnimation(baseName.c_str(), 0.0f, repeat, speed, parts.tag1, parts.tag2, parts.number, parts.number,
+                              true);
                 animationLock = 1;
                 model->SetAnimationTime(time, 100);
             }

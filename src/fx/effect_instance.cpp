@@ -12,6 +12,7 @@
 #include "fx/effect.h"
 #include "fx/effect_library.h"
 #include "level/navigation_map.h"
+#include "level/navigation_zone.h"
 #include "models/model_node.h"
 #include "world/location/location.h"
 
@@ -23,6 +24,9 @@ constexpr float kHiddenFloor = 0.01f;
 }  // namespace
 
 EffectInstance::~EffectInstance() {
+    // The zone showing it keeps a plain pointer, which must not outlive the instance.
+    if (zone) zone->ForgetEffect(this);
+    zone = nullptr;
     effect.reset();
     effectLibrary.Release(libraryEntry);
 }

@@ -301,8 +301,16 @@ void GameSession::ReadDayTime(ParconList* list) {
 
 void GameSession::ReadBalance(ParconList* list) {
     ParconCursor cursor(list);
-    while (cursor.NextList()) {
-        ParconList* sub = cursor.CurrentList();
+    while (cursor.Next()) {
+        const ParconNode& item = list->items[cursor.index];
+        if (!item.IsList()) {
+            // A stray word must not cut the sub-lists after it off.
+            debugLog->Printf("%s, line %d: balance \"%s\" skipped: only sub-lists are read here\n",
+                             item.sourceFile ? item.sourceFile : (list->sourceFile ? list->sourceFile : "(config)"),
+                             item.line ? item.line : list->line, item.Text() ? item.Text() : "");
+            continue;
+        }
+        ParconList* sub = item.AsList();
         const char* key = sub->Name();
         if (!key) continue;
         ParconCursor values(sub);

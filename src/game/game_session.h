@@ -138,7 +138,8 @@ public:
     void PlayManaAlertShort();
     void StopManaAlert();
 
-    // Stand-ins until the device objects of the locations are rebuilt around a change of device.
+    // Around a change of display mode every visited location releases its device objects (its fog
+    // layer, whose state StoreMapStates keeps), then rebuilds them (RestoreMapStates).
     void ReleaseDeviceObjects();
     void RestoreDeviceObjects();
 
@@ -156,6 +157,9 @@ public:
     // A visited location is restored from its stored state and changed to; another is loaded with
     // the stored state it may have. Null when nothing changed.
     Location* LoadLocation(const char* name, int mode);
+    // A change that cannot be made: its travellers are shown again where they stand, and they and
+    // the link are forgotten.
+    void AbandonLocationChange();
     // Makes the indexed visited location current: mode 0 only changes, 1 enters, 2 activates. The
     // travellers move along and arrive at the link's entry or position. Outside the list: nothing.
     void ChangeLocation(int32_t index, int mode);

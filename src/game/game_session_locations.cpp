@@ -151,14 +151,21 @@ Location* GameSession::CreateLocation(const char* name, int32_t cellsX, int32_t 
     return nullptr;
 }
 
+void GameSession::AbandonLocationChange() {
+    // A portal's fade left its traveller invisible for the arrival: it stays visible where it is.
+    for (int32_t id : travellers)
+        if (auto* object = currentLocation ? FindObjectById(id) : nullptr) object->SetAlpha(1.0f);
+    // The travellers and the link were meant for this change: a later one must not take them.
+    travellers.clear();
+    locationLink.Clear();
+}
+
 Location* GameSession::LoadNewLocation(const char* name, int32_t cellsX, int32_t cellsZ, int mode, bool useStored) {
     bool stored = useStored;
     // Created before the old location's sounds go, so that a failed load leaves the game as it was.
     Location* location = CreateLocation(name, cellsX, cellsZ, &stored);
     if (!location) {
-        // The travellers and the link were meant for this change: a later one must not take them.
-        travellers.clear();
-        locationLink.Clear();
+        AbandonLocationChange();
         return nullptr;
     }
     sound3D.DetachLocationSounds();
@@ -175,7 +182,10 @@ Location* GameSession::LoadNewLocation(const char* name, int32_t cellsX, int32_t
 }
 
 Location* GameSession::LoadLocation(const char* name, int mode) {
-    if (!AcceptLocationName(name)) return nullptr;
+    if (!AcceptLocationName(name)) {
+        AbandonLocationChange();
+        return nullptr;
+    }
     int32_t index = -1;
     if (Location* location = FindLocation(name, &index)) {
         ChunkReader reader;
@@ -455,3 +465,20 @@ void GameSession::SpawnPortalEffects(const Vec3& point) {
         currentLocation->effects->Add(std::move(effect));
     }
 }
+
+// --- Around a change of display mode ---
+
+// The fog layer is a location's one device surface: kept as a chunk while the mode changes.
+void GameSession::StoreMapStates() {
+    for (auto it = visited.rbegin(); it != visited.rend(); ++it)
+        if (*it) (*it)->StashFog();
+}
+
+void GameSession::RestoreMapStates() {
+    for (auto it = visited.rbegin(); it != visited.rend(); ++it)
+        if (*it) (*it)->RestoreFog();
+}
+
+void GameSession::ReleaseDeviceObjects() { StoreMapStates(); }
+
+void GameSession::RestoreDeviceObjects() { RestoreMapStates(); }

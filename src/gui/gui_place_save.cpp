@@ -110,7 +110,9 @@ void GUIPlace::ApplyArrangement(ChunkReader& reader, const DynArray<Item*>& item
         const int32_t id = reader.GetInt(0, true);
         const GUIPlaceArea area = UnpackArea(reader.GetInt(0, true));
         for (Item* item : items) {
-            if (!item || item->id != id) continue;
+            // Items kept outside a location (a trader's stock) share the id 0: each pair takes the
+            // first of them not yet in this place, in the order both were written.
+            if (!item || item->id != id || (item->guiObject && item->guiObject->place == this)) continue;
             if (item->guiObject) PlaceItem(item->guiObject, &area, false);
             break;
         }

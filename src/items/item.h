@@ -222,7 +222,7 @@ public:
     // Not an item field of the rules: the object the item was taken from (a container dropped on
     // the ground gets it back). 0 none.
     int32_t containerId = 0;
-    // Stand-in: above 0 the item drops unidentified; no item rule sets it yet, so drops stay identified.
+    // Above 0 the item drops unidentified; no rule gives it a source, so it stays 0 and drops are identified.
     int32_t identifyValue = 0;
     std::shared_ptr<WeaponGlow> glow;  // items/weapon.h; none when the item does not glow
     bool IsWeapon() const { return (kindMask & kKindWeaponBit) != 0; }

@@ -303,7 +303,12 @@ void DynamicObjectManager::ReadList(ParconList* root, ProgressBar* progress, flo
             if (!cursor.IsNextString())
                 FatalError("\"%s\", line %d: an \"obj\" entry without its definition name", SourceOf(entry),
                            entry->line);
-            DynamicObject* object = CreateAndAdd(cursor.NextString(true, nullptr), true);
+            const char* definition = cursor.NextString(true, nullptr);
+            DynamicObject* object = CreateAndAdd(definition, true);
+            if (!object)
+                debugLog->Printf("\"%s\", line %d: warning: dynamic object \"%s\" could not be made (unknown kind or "
+                                 "unreadable definition); it is left out\n",
+                                 SourceOf(entry), entry->line, definition ? definition : "");
             if (object) {
                 object->ReadInstanceNodes(cursor);
                 object->id = object->fileId;

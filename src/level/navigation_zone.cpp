@@ -44,6 +44,11 @@ void NavZone::SetEffects(std::vector<EffectInstance*>* list) {
         for (EffectInstance* effect : *list) effect->zone = this;
 }
 
+void NavZone::ForgetEffect(EffectInstance* effect) {
+    if (!effects) return;
+    effects->erase(std::remove(effects->begin(), effects->end(), effect), effects->end());
+}
+
 void FreeZoneEffects(std::vector<EffectInstance*>* list) {
     if (!list) return;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {

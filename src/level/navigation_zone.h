@@ -42,6 +42,8 @@ public:
     bool AddQuad(NavQuad* quad);
     // The running effects shown on the zone; each learns its zone.
     void SetEffects(std::vector<EffectInstance*>* list);
+    // An effect that ends on its own leaves the zone's list before it is destroyed.
+    void ForgetEffect(EffectInstance* effect);
     // Ends the effects and gives the quads it still owns back.
     void Release();
     void Destroy() {

@@ -15,15 +15,21 @@
 #include "app/shell/frame_loop.h"
 #include "characters/dynamic_object.h"
 #include "characters/layer_call_table.h"
+#include "foundation/chunk_reader.h"
 #include "foundation/file_stream.h"
 #include "foundation/parcon.h"
 #include "fx/effect_library.h"
 #include "models/model_effect_instance.h"
 #include "models/model_effect_library.h"
 #include "models/model_node.h"
+#include "models/skeletal/animation_index.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal_scene.h"
 #include "platform/path_resolver.h"
+#include "support/chunk_tree.h"
 #include "support/scoped_value.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -321,6 +327,58 @@ TEST_F(DynamicObjectModelTest, DrawnInTheNormalPassAndAsATranslucentModelInPassE
     club.RenderShadow(0x80000000u);
     club.RenderShadowVolume(1, 0);
     EXPECT_TRUE(Draws().empty());
+}
+
+// An object in a location saves the animation it plays (name, repeat, speed and time), and a copy
+// loaded from that save plays it on from the same point: an enemy saved mid-swing swings on.
+TEST_F(DynamicObjectModelTest, TheCurrentAnimationIsSavedAndALoadedObjectPlaysItOn) {
+    // The demo fighters' worm with its attack swing.
+    data.Write("data\\models\\demo\\worm\\fighter.mdl",
+               "(skeleton worm_skeleton.raw)\n(mesh worm_mesh.raw)\n"
+               "(animation worm_idle.raw [idle idle.WORM] (speed 1))\n"
+               "(animation worm_wave.raw [attack] (speed 1.25) (attack 0.8))\n");
+    const std::string definition = "(model data\\models\\demo\\worm\\fighter.mdl)\n";
+    struct Case {
+        const char* name;
+        uint32_t tag1;
+        float repeat, speed, time;
+    };
+    const Case cases[] = {
+        {"attack", 0, 1.0f, 1.0f, 0.5f},
+        {"idle", PackAnimationTag("WORM"), -1.0f, 0.5f, 1.25f},
+    };
+    Location place;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DynamicObject& source = Define(definition, "source.dynamic");
+        ASSERT_NE(source.model, nullptr);
+        source.location = &place;
+        ASSERT_NE(source.PlayAnimation(c.name, 0.0f, c.repeat, c.speed, c.tag1, 0, -1, -1, true), nullptr);
+        source.model->SetAnimationTime(c.time, 100);
+        const SkeletalModelInstance& played = *source.model->instance;
+        ASSERT_NE(played.currentAnimation, nullptr);
+
+        TestChunkWriter writer;
+        writer.BeginList("obj", 0);
+        source.SaveState(writer);
+        writer.EndList(false);
+        ChunkTree saved = writer.Take();
+        source.location = nullptr;
+
+        DynamicObject& loaded = Define(definition, "loaded.dynamic");
+        ChunkReader reader(saved.get());
+        reader.Next();  // past "file", as the object manager leaves it
+        loaded.LoadState(reader);
+        loaded.AfterLoad();
+        ASSERT_NE(loaded.model, nullptr);
+        const SkeletalModelInstance& resumed = *loaded.model->instance;
+        ASSERT_NE(resumed.currentAnimation, nullptr) << "the loaded object stands without an animation";
+        EXPECT_EQ(resumed.currentAnimation->name, played.currentAnimation->name);
+        EXPECT_EQ(resumed.track.playTime, c.repeat);
+        EXPECT_EQ(resumed.track.speed, c.speed);
+        EXPECT_NEAR(resumed.track.time, played.track.time, 1e-5f);
+        EXPECT_NEAR(resumed.track.time, c.time, 1e-5f);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -267,6 +268,18 @@ Actor* NearestEnemy(Actor* hero) {
     return nearest;
 }
 
+// The definition names of the smith's stock, sorted: what a look through his shop's pages shows.
+std::vector<std::string> SmithStock() {
+    std::vector<std::string> names;
+    Actor* smith = AsActor(Named("trader"));
+    if (!smith || !smith->shop) return names;
+    for (GUIPlace* place : smith->shop->places)
+        for (GUIDynamic* cell : place->placedWidgets)
+            if (cell->item) names.push_back(cell->item->definitionName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A click on open ground: the walk the mouse control orders, to the navigation cell at the point.
 void OrderWalk(Actor* hero, const Vec3& point) {
     NavigationMap& map = *Here()->navigationMap;
@@ -410,6 +423,9 @@ protected:
         guiManager.ShowWindow(shop, false, 0, true);
         run.Frames(10);
         EXPECT_EQ(shop->customer, nullptr);
+        // The smith's stock after the sale: the ring is his now, the bought good gone.
+        const std::vector<std::string> stockAfterSale = SmithStock();
+        EXPECT_NE(std::find(stockAfterSale.begin(), stockAfterSale.end(), "ring"), stockAfterSale.end());
 
         // The nearest enemy is fought until it dies, with a click on it whenever the hero stands
         // idle: the mouse held down would go on swinging by itself. The goblin walks its round while
@@ -463,6 +479,7 @@ protected:
         // The save loaded and written again at once, with no frame between that could move anything
         // on, comes back byte for byte.
         ASSERT_TRUE(gameSession.LoadLastGame());
+        EXPECT_EQ(SmithStock(), stockAfterSale) << "the loaded smith's shop is not as the sale left it";
         ASSERT_TRUE(gameSession.WriteSave(gameSession.UserFolder(true) + "again.sav", "quick_save", true));
         const fs::path again = FindFile(run.UserFolder(), "again.sav");
         ASSERT_FALSE(again.empty());

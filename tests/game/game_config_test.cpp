@@ -167,6 +167,13 @@ TEST_F(GameConfigTest, KeysSetTheirValues) {
              EXPECT_NE(LogCapture::Text().find("config.txt, line 4: armour: the value \"inf\" is not finite"),
                        std::string::npos);
          }, "config.txt, line 2: experience: the value \"1e39\" is not finite; the field keeps its value\n"},
+        // A plain word among the sub-lists is skipped with a warning; the sub-lists after it are read.
+        {"(balance (experience 1000 1.5)\n armour 0.5 (farFactor 3)\n (fightDistFactor2 0.25))",
+         [](const GameSession&) {
+             EXPECT_EQ(gameBalance.experienceBase, 1000.0f);
+             EXPECT_EQ(gameBalance.farFactor, 3.0f);
+             EXPECT_EQ(gameBalance.fightDistFactor2, 0.25f);
+         }, "config.txt, line 2: balance \"armour\" skipped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

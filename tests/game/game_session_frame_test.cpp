@@ -12,7 +12,6 @@
 #include "app/draw/screen_capture.h"
 #include "app/shell/key_bindings.h"
 #include "foundation/keyboard.h"
-#include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
@@ -27,22 +26,21 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// Where the scripts' "MenuInWork" writes what it was given.
+Calls* menuCalls = nullptr;
+
 class SessionFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The session's own actions and the editor's menu; the location's stand-ins are left out.
-        standInTrace = [this](const char* call) {
-            const std::string name = call;
-            if (name.rfind("GameSession::", 0) == 0 || name.rfind("CallMenuInWork", 0) == 0) calls.push_back(name);
-            if (onCall) onCall(call);
-        };
+        // The editor's menu says what it was given.
+        menuCalls = &calls;
         Bind("pause", "p");
         Bind("quick_save", "f5");
         Bind("quick_load", "f9");
         keyboard.Reset();
     }
     void TearDown() override {
-        standInTrace = nullptr;
+        menuCalls = nullptr;
         keyBindings.Clear();
         keyboard.Reset();
         guiManager.activeMenu = nullptr;
@@ -76,7 +74,6 @@ protected:
     }
 
     Calls calls;
-    std::function<void(const char*)> onCall;
 };
 
 // The begin-game action of these tests shows it; it counts its showings and may ask to begin again.
@@ -190,7 +187,7 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     // The editor's menu is the scripts' "MenuInWork", which says what it was given.
     InitScripting();
     RegisterScriptFunction(scriptState, "MenuInWork", [](lua_State* L) {
-        TraceStandIn(lua_isnil(L, 1) ? "CallMenuInWork nil" : "CallMenuInWork 1");
+        if (menuCalls) menuCalls->push_back(lua_isnil(L, 1) ? "CallMenuInWork nil" : "CallMenuInWork 1");
         return 0;
     });
     const Case cases[] = {

@@ -19,6 +19,7 @@
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
 #include "support/data_folder.h"
+#include "support/log_capture.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment_table.h"
 
@@ -326,6 +327,40 @@ TEST_F(LocationChangeTest, RefusedNamesAndFailedLoadsChangeNothing) {
     EXPECT_TRUE(gameSession.travellers.empty());
     EXPECT_FALSE(gameSession.locationLink.targetName);
     EXPECT_EQ(road->dynamicObjects->FindById(hero->id), hero);
+}
+
+// The portal's fade leaves the hero invisible for its arrival; when the destination cannot be loaded
+// the hero stays visible where it was, and the log names the location.
+TEST_F(LocationChangeTest, AHeroWhosePortalLeadsNowhereStaysVisibleWhereItWas) {
+    const std::string longName = "data\\" + std::string(300, 'a') + ".trn";
+    struct Case {
+        const char* destination;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"data\\levels\\t\\missing.trn", "data\\levels\\t\\missing.trn could not be loaded"},
+        {longName.c_str(), "is longer than"},
+        {"data\\..\\..\\outside.trn", "lies outside the data folders"},
+    };
+    Location* road = Visit(kRoad);
+    ASSERT_NE(road, nullptr);
+    Traveller* hero = AddHero(road, {1.0f, 0.0f, 2.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        LogCapture log;
+        hero->SetAlpha(1.0f);
+        gameSession.locationLink.Set(c.destination, nullptr, 1);
+        hero->SetAlpha(0.0f);  // as the end of the fade leaves it
+        EXPECT_EQ(Travel(hero), nullptr);
+        EXPECT_EQ(gameSession.currentLocation, road);
+        EXPECT_EQ(road->dynamicObjects->FindById(hero->id), hero);
+        EXPECT_EQ(hero->targetAlpha, 255) << "the hero is left invisible";
+        EXPECT_EQ(hero->position.x, 1.0f);
+        EXPECT_EQ(hero->position.z, 2.0f);
+        EXPECT_TRUE(gameSession.travellers.empty());
+        EXPECT_FALSE(gameSession.locationLink.targetName);
+        EXPECT_NE(LogCapture::Text().find(c.logged), std::string::npos) << LogCapture::Text();
+    }
 }
 
 TEST_F(LocationChangeTest, LinksToBaseAndBackNeedTheirData) {

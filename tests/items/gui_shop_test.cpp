@@ -427,6 +427,40 @@ TEST_F(GuiShopTest, TheStockAndThePageInFrontAreSavedWithTheOwner) {
     bare.Destroy();
 }
 
+// A trader's stock lies in no location, so its items share the id 0: every one of them comes back.
+TEST_F(GuiShopTest, StockItemsWithoutAnIdAllComeBackFromTheSave) {
+    ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+    data.Write("data\\items\\ring.item", "(itemType RING) (guiObject (size 100 100))");
+    data.Write("data\\items\\amulet.item", "(itemType RING) (guiObject (size 100 100))");
+    for (const char* file : {"data\\items\\ring.item", "data\\items\\amulet.item", "data\\items\\ring.item"}) {
+        auto* item = static_cast<Item*>(DynamicObjectManager::CreateByName(file, 1, nullptr));
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->id, 0);
+        ASSERT_TRUE(goods->PlaceItem(item->guiObject, nullptr, true));
+    }
+    ChunkWriter writer;
+    writer.BeginList("shop", 0);
+    shop.WriteSave(writer);
+    writer.EndList(false);
+    GUIShop loaded;
+    ASSERT_TRUE(loaded.LoadFile("data\\gui\\shop.GUIShop"));
+    loaded.actor = &trader;
+    loaded.ReadSave(writer.openLists[0]);
+    std::multiset<std::string> names;
+    for (GUIDynamic* cell : loaded.places[1]->placedWidgets) names.insert(cell->item->definitionName);
+    EXPECT_EQ(names, (std::multiset<std::string>{"amulet", "ring", "ring"}));
+    // Each in the cell it had.
+    for (int32_t i = 0; i < goods->placedWidgets.count; ++i) {
+        GUIPlaceArea before, after;
+        ASSERT_TRUE(goods->GetItemBounds(goods->placedWidgets[i], before));
+        ASSERT_TRUE(loaded.places[1]->GetItemBounds(loaded.places[1]->placedWidgets[i], after));
+        EXPECT_EQ(before.x0, after.x0);
+        EXPECT_EQ(before.y0, after.y0);
+    }
+    loaded.Clear();
+    writer.Destroy();
+}
+
 // A base table of rings and axes whose items have cells of one test cell.
 class ShopRestockTest : public GuiShopTest {
 protected:

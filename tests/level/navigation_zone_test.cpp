@@ -13,6 +13,7 @@
 #include "fx/effect_list.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_zone.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -141,6 +142,46 @@ TEST(NavigationZoneTest, LoadingASaveEndsZonesBeforeTheirEffectsGo) {
     root->Free();
     delete root;
     EXPECT_EQ(m.map.FindZone(4), nullptr);
+}
+
+// An effect of a zone that ends on its own (switched off, removed and destroyed by the location's
+// effect list) leaves the zone's list, so the zone's end stops only what is still running (ASan
+// reports the freed one otherwise). Each way a zone ends is a case.
+TEST(NavigationZoneTest, AnEffectThatEndsOnItsOwnLeavesItsZone) {
+    enum End { kLifetime, kCleared, kEffectsReplaced };
+    for (End end : {kLifetime, kCleared, kEffectsReplaced}) {
+        SCOPED_TRACE(end);
+        Location location;
+        RouteMap m(location, {"a...."});
+        const PriorityItem item = Item(1);
+        NavZone* zone = m.map.ClaimZone(5, m['a'], nullptr, &item, 1);
+        ASSERT_NE(zone, nullptr);
+        EffectInstance* first = location.effects->Add(std::make_unique<EffectInstance>());
+        EffectInstance* second = location.effects->Add(std::make_unique<EffectInstance>());
+        m.map.SetZoneEffects(5, 0.5f, new std::vector<EffectInstance*>{first, second});
+        ASSERT_EQ(first->zone, zone);
+
+        first->SetOff(true);
+        location.effects->UpdateAll();
+        ASSERT_EQ(location.effects->instances.size(), 1u) << "the switched-off effect is gone";
+        ASSERT_NE(zone->effects, nullptr);
+        EXPECT_EQ(*zone->effects, std::vector<EffectInstance*>{second});
+
+        switch (end) {
+        case kLifetime: {
+            ScopedValue<double> step(frameTime, 1.0);
+            m.map.UpdateZones();
+            break;
+        }
+        case kCleared: m.map.ClearZones(); break;
+        case kEffectsReplaced: m.map.SetZoneEffects(5, 0.5f, nullptr); break;
+        }
+        EXPECT_EQ(second->zone, nullptr) << "the zone's end lets the running effect go";
+        if (end != kEffectsReplaced) {
+            EXPECT_EQ(m.map.FindZone(5), nullptr);
+        }
+        m.map.ClearZones();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "characters/ai_controller.h"
@@ -179,6 +180,79 @@ TEST_F(SummonMagicTest, ACopiedSpellHasACreatureOfItsOwn) {
     EXPECT_EQ(kind->demon, nullptr);
     EXPECT_FALSE(kind->CanCast());
     EXPECT_EQ(kind->Cast(hero, nullptr, &point), kCastRefused);
+}
+
+// A freed demon takes the spell bound to it out of its master's book: the book's other spells stay,
+// the last selected plain spell (or none) becomes active again when the demon's was, and the demon
+// stays where it is as the location's own, or goes with its spell when it stands nowhere.
+TEST_F(SummonMagicTest, AFreedDemonTakesItsSpellOutOfTheBook) {
+    data.Write("data/magic/plain.spell", "(type SPELL)\n");
+    data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
+    const Vec3 point = ground.Centre('p');
+    struct Case {
+        const char* name;
+        bool boltSelected;   // the plain spell "BOLT" was selected before the demon's
+        bool demonActive;    // the demon's spell is the active one when the demon is freed
+        bool placed;         // the demon was summoned into the location
+        const char* activeAfter;  // the active spell's code afterwards; "" none
+    };
+    const Case cases[] = {
+        {"active demon spell, last plain spell comes back", true, true, true, "BOLT"},
+        {"active demon spell, no plain spell selected before", false, true, true, ""},
+        {"another spell active stays active", true, false, true, "BOLT"},
+        {"a demon in no location goes with its spell", true, true, false, "BOLT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [](const char* path, const char* code) {
+            Spell* made = Spell::CreateFromFile(path);
+            if (made) std::memcpy(made->spellCode, code, 4);
+            return made;
+        };
+        Spell* first = make("data\\magic\\plain.spell", "ZAPS");
+        Spell* bolt = make("data\\magic\\plain.spell", "BOLT");
+        Spell* call = make("data\\magic\\imp.spell", "IMPS");
+        ASSERT_TRUE(first && bolt && call);
+        hero->activeSpell = nullptr;
+        hero->lastSpellId = 0;
+        hero->AddSpell(call);
+        hero->AddSpell(first);
+        hero->AddSpell(bolt);
+        if (c.boltSelected) hero->SelectSpell(bolt);
+        hero->SelectSpell(c.demonActive ? call : bolt);
+        auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
+        ASSERT_NE(kind, nullptr);
+        Demon* demon = kind->demon;
+        ASSERT_NE(demon, nullptr);
+        if (c.placed) {
+            ASSERT_TRUE(kind->Execute(hero, nullptr, &point));
+        } else {
+            hero->AdoptSummoned(demon, nullptr);
+        }
+        ASSERT_EQ(hero->summoned.count, 1);
+
+        demon->Free();
+        ASSERT_EQ(hero->spellBook.count, 2);
+        EXPECT_EQ(hero->spellBook[0], first);
+        EXPECT_EQ(hero->spellBook[1], bolt);
+        EXPECT_EQ(hero->summoned.count, 0);
+        if (*c.activeAfter) {
+            ASSERT_NE(hero->activeSpell, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(hero->activeSpell->spellCode), 4), c.activeAfter);
+        } else {
+            EXPECT_EQ(hero->activeSpell, nullptr);
+        }
+        if (c.placed) {
+            // The location keeps the demon and deletes it when it is cleared.
+            EXPECT_TRUE(InLocation(demon));
+            EXPECT_EQ(demon->master, nullptr);
+            EXPECT_EQ(demon->keptByOwner, 0);
+            location.dynamicObjects->Remove(demon, true);
+        }
+        for (Spell* left : hero->spellBook) delete left;
+        hero->spellBook.Clear();
+        hero->activeSpell = nullptr;
+    }
 }
 
 }  // namespace

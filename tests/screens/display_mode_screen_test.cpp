@@ -1,15 +1,34 @@
-// Applying the display settings picked on an options page, on the Null device.
+// Applying the display settings picked on an options page, on the Null device. A visited location's
+// fog layer lives in a device surface: it is kept aside while the device changes and made again,
+// with what the hero had revealed, afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/display_test_util.h"
-#include "foundation/stand_in_trace.h"
+#include "foundation/fast_math.h"
+#include "game/game_session.h"
+#include "platform/render/direct_draw.h"
 #include "platform/settings_store.h"
 #include "screens/windows/display_mode_screen.h"
+#include "support/data_folder.h"
+#include "world/location/location.h"
 
 namespace {
+
+// An uncompressed 32-bit TGA of one grey.
+std::string Tga(int width, int height) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width);
+    bytes[14] = static_cast<char>(height);
+    bytes[16] = 32;
+    bytes[17] = 0x28;
+    bytes.append(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\x40');
+    return bytes;
+}
 
 using display_test::DisplayTest;
 
@@ -26,16 +45,32 @@ protected:
             if (mode.width == 1024 && mode.bits == 32) other = mode.index;
         ASSERT_GE(other, 0);
         ASSERT_NE(other, current);
-        standInTrace = [this](const char* call) {
-            if (std::string(call) == "GameSession::ReleaseDeviceObjects") ++deviceChanges;
-        };
+        // Two visited locations of 3 x 3 cells with a map picture each: a 3 x 3 fog layer each.
+        InitMathTables();
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = i == 0 ? "road" : "ridge";
+            ASSERT_TRUE(places[i].CreateTerrainGrid(3, 3, ("data\\levels\\" + name + ".trn").c_str()));
+            data.Write("data\\levels\\" + name + "_map.tga", Tga(24, 24));
+            ASSERT_TRUE(places[i].LoadFogMap(("data\\levels\\" + name + "_map").c_str()));
+            gameSession.visited.push_back(&places[i]);
+        }
+        // The hero has seen the first location's corner cell, and half its middle one.
+        SetFog(places[0], 0, 0);
+        SetFog(places[0], 4, 0x88);
+        ASSERT_EQ(FogAlpha(places[0], 0), 0);
+        ASSERT_EQ(FogAlpha(places[0], 4), 0x88);
+        Backend().trace.clear();
         // A value the save must overwrite: each save writes every group.
         Store("g_dif", 7);
         gameDifficulty = 3;
         textureManager.mipSkip = 0;
     }
     void TearDown() override {
-        standInTrace = nullptr;
+        for (Location& place : places) {
+            gameSession.visited.erase(std::remove(gameSession.visited.begin(), gameSession.visited.end(), &place),
+                                      gameSession.visited.end());
+            place.Clear();
+        }
         textureManager.mipSkip = 0;
         gameDifficulty = 2;
         DisplayTest::TearDown();
@@ -54,7 +89,38 @@ protected:
 
     int current = -1;
     int other = -1;
-    int deviceChanges = 0;
+    // The fog layers made since the set-up: each change of the device makes both again.
+    int LayersMade() {
+        int made = 0;
+        for (const std::string& line : Backend().trace)
+            made += line.rfind("createTexture", 0) == 0 && line.find(" 3x3 ") != std::string::npos;
+        return made;
+    }
+    // The fog of the location's cell (row-major) through the locked layer; -1 without a layer.
+    static int Fog(Location& place, int cell, int set) {
+        auto* surface = static_cast<DirectDrawSurface7*>(place.fogSurface);
+        if (!surface) return -1;
+        ImageDesc image;
+        if (!renderDevice->LockTexture(surface->TextureHandle(), image, 0)) return -1;
+        uint8_t* line = image.levels[0].data + static_cast<ptrdiff_t>(cell / 3) * image.levels[0].pitch;
+        if (set >= 0) line[(cell % 3) * 4 + 3] = static_cast<uint8_t>(set);
+        const int alpha = line[(cell % 3) * 4 + 3];
+        renderDevice->UnlockTexture(surface->TextureHandle());
+        return alpha;
+    }
+    static int FogAlpha(Location& place, int cell) { return Fog(place, cell, -1); }
+    static void SetFog(Location& place, int cell, int alpha) { Fog(place, cell, alpha); }
+    // Both layers are there again, the first location's corner still revealed, nothing kept aside.
+    void ExpectFogKept() {
+        for (Location& place : places) EXPECT_EQ(place.savedState, nullptr);
+        EXPECT_EQ(FogAlpha(places[0], 0), 0);
+        EXPECT_EQ(FogAlpha(places[0], 4), 0x88);
+        EXPECT_EQ(FogAlpha(places[0], 8), 255);
+        EXPECT_EQ(FogAlpha(places[1], 0), 255);
+    }
+
+    DataFolder data;
+    Location places[2];
     DisplayModeScreen screen;
 };
 
@@ -62,7 +128,8 @@ TEST_F(DisplayModeScreenTest, ANewModeChangesTheDeviceOnceAndSavesEveryGroup) {
     screen.pendingMode = static_cast<int16_t>(other);
     EXPECT_EQ(screen.GetState(), 1);
     screen.Execute();
-    EXPECT_EQ(deviceChanges, 1);
+    EXPECT_EQ(LayersMade(), 2);
+    ExpectFogKept();
     EXPECT_EQ(Device().modeIndex, other);
     EXPECT_EQ(displayWidth, 1024);
     ExpectAppliedAndSaved(screen);
@@ -75,7 +142,8 @@ TEST_F(DisplayModeScreenTest, TheCurrentModeChangesNothingButTheSettingsAreStill
     screen.pendingHardwareTL = 1;  // already on
     EXPECT_EQ(screen.GetState(), 0);
     screen.Execute();
-    EXPECT_EQ(deviceChanges, 0);
+    EXPECT_EQ(LayersMade(), 0);
+    ExpectFogKept();
     EXPECT_EQ(Device().modeIndex, current);
     ExpectAppliedAndSaved(screen);
 }
@@ -84,7 +152,8 @@ TEST_F(DisplayModeScreenTest, TextureDetailAloneReloadsOnlyTheTextures) {
     screen.pendingMipSkip = 2;
     EXPECT_EQ(screen.GetState(), 1);
     screen.Execute();
-    EXPECT_EQ(deviceChanges, 0);
+    EXPECT_EQ(LayersMade(), 0);
+    ExpectFogKept();
     EXPECT_EQ(textureManager.mipSkip, 2);
     EXPECT_EQ(Device().modeIndex, current);
     ExpectAppliedAndSaved(screen);
@@ -96,7 +165,8 @@ TEST_F(DisplayModeScreenTest, LightingWithAModeGoesThroughOneDriverSelection) {
     screen.pendingHardwareTL = 0;  // off
     EXPECT_EQ(screen.GetState(), 1);
     screen.Execute();
-    EXPECT_EQ(deviceChanges, 1);
+    EXPECT_EQ(LayersMade(), 2);
+    ExpectFogKept();
     EXPECT_TRUE(noHardwareTnL);
     EXPECT_EQ(textureManager.mipSkip, 1);
     EXPECT_EQ(displayWidth, 1024);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager_fixture.h"
@@ -57,10 +56,8 @@ protected:
         ASSERT_TRUE(guiManager.LoadConfig("data\\gui\\menu.cfg"));
         menu = dynamic_cast<GUIMenu*>(guiManager.menuWindow);
         ASSERT_NE(menu, nullptr);
-        standInTrace = [this](const char* call) { calls.push_back(call); };
     }
     void TearDown() override {
-        standInTrace = nullptr;
         guiManager.CloseMenu(nullptr);
         gameSession.SetCurrent(nullptr);
         GuiManagerTest::TearDown();

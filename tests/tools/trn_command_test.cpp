@@ -41,6 +41,48 @@ TEST_F(TrnCommand, CheckCountsWhatTheLocationHolds) {
         EXPECT_EQ(Run(args, out, err), kDatatoolUsageError);
 }
 
+// The location's objects are made by every kind the game registers: characters, items, magic and
+// event objects. An object of no known kind is left out with a warning naming the file, the line and
+// the object.
+TEST_F(TrnCommand, CheckMakesTheObjectsOfEveryGameKindAndWarnsOfThoseItDrops) {
+    Write("l\\a.trn", kLocation);
+    Write("actors\\imp.actor", "(name imp)\n");
+    Write("actors\\imp.demon", "(name imp)\n");
+    Write("items\\ring.item", "(name ring)\n(itemType RING)\n");
+    Write("items\\sword.weapon", "(name sword)\n(itemType WEAPON)\n");
+    Write("objects\\barrel.todestroy", "(name barrel)\n");
+    Write("objects\\thing.nothing", "(name thing)\n");
+    const char* const objects[] = {"data\\actors\\imp.actor", "data\\actors\\imp.demon", "data\\items\\ring.item",
+                                   "data\\items\\sword.weapon", "data\\objects\\barrel.todestroy",
+                                   "data\\objects\\thing.nothing"};
+    std::string list;
+    int id = 0;
+    for (const char* object : objects)
+        list += std::string(" (obj \"") + object + "\"\n  (id " + std::to_string(++id) + ")\n  (pos 10 0 10)\n )\n";
+    Write("l\\a.dyn", list);
+    std::string out, err;
+    ASSERT_EQ(Run({"check", "data/l/a.trn"}, out, err), 0) << err;
+    EXPECT_NE(out.find("\"dynamicObjects\":5,"), std::string::npos) << out << err;
+    EXPECT_NE(err.find("a.dyn\", line 21: warning: dynamic object \"data\\objects\\thing.nothing\""), std::string::npos)
+        << err;
+    for (const char* object : objects) {
+        if (std::string(object).find("nothing") == std::string::npos) {
+            EXPECT_EQ(err.find(object), std::string::npos) << object << " was dropped: " << err;
+        }
+    }
+}
+
+// The demo location's thirteen objects are all made.
+TEST(TrnCommandDemo, CheckMakesEveryObjectOfTheDemoLocation) {
+    const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
+    if (!std::filesystem::exists(repository / "data" / "levels" / "demo" / "demo.dyn"))
+        GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+    std::string out, err;
+    ASSERT_EQ(RunSubcommand(repository.string(), "trn", {"check", "data/levels/demo/demo.trn"}, out, err), 0) << err;
+    EXPECT_NE(out.find("\"dynamicObjects\":13,"), std::string::npos) << out;
+    EXPECT_EQ(err.find("warning: dynamic object"), std::string::npos) << err;
+}
+
 TEST_F(TrnCommand, RoundtripListsEveryFileAndCleansUp) {
     Write("l\\a.trn", kLocation);
     Write("l\\a.events", "(ev 1)\n");

@@ -1,6 +1,6 @@
 // Location services: entering, activating and leaving with the first-visit work, the hero and its
-// portal fade, deaths, the start experience, notes, and adding and removing objects. Subsystems that
-// are not built yet are stand-ins; they and the recording actors below report their calls in order.
+// portal fade, deaths, the start experience, notes, and adding and removing objects. The recording
+// actors below report their calls in order.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,6 @@
 #include "foundation/fast_math.h"
 #include "foundation/localisation.h"
 #include "foundation/random.h"
-#include "foundation/stand_in_trace.h"
 #include "game/game_session.h"
 #include "items/item_generator.h"
 #include "gui/timed_text_queue.h"
@@ -89,13 +88,11 @@ protected:
         InitMathTables();
         ASSERT_TRUE(location.CreateTerrainGrid(8, 8, "services.trn"));
         calls.clear();
-        standInTrace = [](const char* call) { calls.push_back(call); };
         levelScaling.Reset();
         gameSession.portalTime = 1.0f;
         gameSession.masterMode = 0;
     }
     void TearDown() override {
-        standInTrace = nullptr;
         if (location.entered) location.Leave();
         gameSession.currentLocation = nullptr;
     }
@@ -469,7 +466,6 @@ protected:
         levelScaling.Reset();
     }
     void TearDown() override {
-        standInTrace = nullptr;
         sound.Destroy();
         gameSession.currentLocation = nullptr;
         if (!previousRoot.empty()) {
@@ -546,7 +542,6 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         location.terrainModelLibrary = &models;
         ASSERT_TRUE(location.Load("data\\levels\\demo\\demo.trn", nullptr, 0, 0));
         location.SetMusic("data\\music\\demo_theme.ogg");
-        standInTrace = [](const char* call) { calls.push_back(call); };
 
         location.dropPools[4].countHigh = 99;
         location.Enter();
@@ -566,7 +561,6 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
         EXPECT_TRUE(SubsystemCalls().empty());
         EXPECT_EQ(location.visitCount, 2);
         location.Leave();
-        standInTrace = nullptr;
         location.Clear();
     }
 }

@@ -28,6 +28,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
+#include "app/shell/startup.h"
 #include "events/event_object_kinds.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
@@ -227,6 +228,8 @@ int TrnCommand(DatatoolContext& context) {
     }
     ApplyDataRoots(context);
     InitMathTables();
+    // The location's objects are made by the kinds the game registers.
+    RegisterGameKinds();
     NullRenderScope render;
     std::string path = context.args[1];
     std::replace(path.begin(), path.end(), '/', '\\');

@@ -162,6 +162,13 @@ void ForgetEarlierRun() {
 
 }  // namespace
 
+void RegisterGameKinds() {
+    RegisterCharacterKinds();
+    RegisterEventObjectKinds();
+    RegisterItemKinds();
+    RegisterMagicKinds();
+}
+
 void InitApplication(SDL_Window* window, bool fullScreen) {
     // The localisation table names the game in the window's title once the strings are read.
     setMainWindowTitle = SetMainWindowTitle;
@@ -245,10 +252,7 @@ void StartGameServices() {
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
     SetHeroTagFromString("VELT", 4);
-    RegisterCharacterKinds();
-    RegisterEventObjectKinds();
-    RegisterItemKinds();
-    RegisterMagicKinds();
+    RegisterGameKinds();
     RegisterActorMessages();
     BuildHitHandlerTables();
     ForgetEarlierRun();

@@ -30,6 +30,9 @@ extern DirectDrawSurface7* waterBumpTexture;
 constexpr size_t kMaxCursorName = 31;
 
 void InitApplication(SDL_Window* window, bool fullScreen);
+// Every kind word the game's objects are made by (characters, event objects, items, magic), as
+// start-up registers them; tools that read the game's files register the same.
+void RegisterGameKinds();
 void StartGameServices();
 void ShutdownApplication();
 void StopGameServices();
