@@ -50,7 +50,8 @@ uint32_t ReadMemoColour(ParconCursor& c) {
     const int32_t left = c.list ? c.list->count - c.index - 1 : 0;
     if (left < 3) return static_cast<uint32_t>(c.NextIntBase(16, true, 0));
     float channel[4] = {0, 0, 0, 1.0f};
-    for (int i = 0; i < 4 && (i < 3 || left > 3); ++i) channel[i] = c.NextFloat(true, 0.0f);
+    // Read as they stand: FloatToByte holds a channel that is no number or lies beyond the byte at its limits.
+    for (int i = 0; i < 4 && (i < 3 || left > 3); ++i) channel[i] = ParconAtof(c.NextString(true, "0"));
     uint32_t byte[4];
     for (int i = 0; i < 4; ++i) byte[i] = FloatToByte(channel[i] * 255.0f);
     return byte[3] << 24 | byte[0] << 16 | byte[1] << 8 | byte[2];
