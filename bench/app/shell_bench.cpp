@@ -123,6 +123,7 @@ void StartupToFirstFrameRef(benchmark::State& state) {
     recordFromStart = false;
     if (!started) return;
     std::vector<RecordedCall> calls = std::move(shellBackend->calls);
+    bench_support::PackVertices(calls);
     ShutdownApplication();
     // The present that ended the first frame is the replay's own.
     for (auto _ : state) {
@@ -182,7 +183,8 @@ void TitleFrameRef(benchmark::State& state) {
     FrameTick();
     FrameRender(true);
     backend.recording = false;
-    const std::vector<RecordedCall> calls = std::move(backend.calls);
+    std::vector<RecordedCall> calls = std::move(backend.calls);
+    bench_support::PackVertices(calls);
     bench_support::Replayer replayer;
     for (auto _ : state) replayer.Frame(calls, backend);
     ShutdownApplication();

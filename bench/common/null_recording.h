@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct RecordedCall {
     // where in it the draw starts.
     std::shared_ptr<std::vector<uint8_t>> keptBlock;
     ptrdiff_t keptOffset = 0;
+    // Other vertices once packed: the frame's one block holding them all, and where this draw's are.
+    std::shared_ptr<std::vector<uint8_t>> packed;
+    size_t packedOffset = 0;
     std::vector<uint16_t> indices;
     std::vector<uint32_t> renderStates;
     std::vector<std::array<uint32_t, kStageStateCount>> stageStates;
@@ -79,6 +83,8 @@ struct RecordedCall {
         if (keptBlock) {
             call.keptBase = keptBlock->data();
             call.vertices = call.keptBase + keptOffset;
+        } else if (packed) {
+            call.vertices = packed->data() + packedOffset;
         } else {
             call.vertices = vertices.data();
         }
@@ -111,12 +117,17 @@ public:
     void Draw(const DrawCall& call, const DrawState& state) override {
         Base::Draw(call, state);
         ++draws;
+        if (call.keptKey && call.keptBase && call.keptBytes > 0) {
+            auto& seen = keptSeen_[call.keptKey];
+            if (seen != std::make_pair(call.keptVersion, call.keptBytes)) ++keptUploads;
+            seen = {call.keptVersion, call.keptBytes};
+        }
         if (!recording) return;
         RecordedCall& r = calls.emplace_back();
         r.call = call;
         const size_t bytes = static_cast<size_t>(call.vertexCount) * call.stride;
         if (call.keptKey && call.keptBase && call.keptBytes > 0) {
-            auto& block = keptBlocks_[{call.keptKey, call.keptVersion}];
+            auto& block = keptBlocks_[{call.keptKey, call.keptVersion, call.keptBytes}];
             if (!block) block = std::make_shared<std::vector<uint8_t>>(call.keptBase, call.keptBase + call.keptBytes);
             r.keptBlock = block;
             r.keptOffset = call.vertices - call.keptBase;
@@ -179,13 +190,37 @@ public:
 
     bool recording = false;
     uint64_t draws = 0;  // every draw, recorded or not
+    // Draws whose kept vertices changed (version or length) since their key's last draw: those a
+    // backend keeping copies uploads again.
+    uint64_t keptUploads = 0;
     std::vector<RecordedCall> calls;
 
 private:
-    std::map<std::pair<const void*, uint64_t>, std::shared_ptr<std::vector<uint8_t>>> keptBlocks_;
+    std::map<const void*, std::pair<uint64_t, int>> keptSeen_;
+    // By key, version and length: a block may grow at the same version, and a draw reads its own length.
+    std::map<std::tuple<const void*, uint64_t, int>, std::shared_ptr<std::vector<uint8_t>>> keptBlocks_;
 };
 
 using RecordingBackend = Recording<NullBackend>;
+
+// Moves the recorded draws' own vertices into one block, in draw order, as a program that submits
+// a frame directly would keep them: the replay then reads them from one stretch of memory, not from
+// a heap block per draw.
+inline void PackVertices(std::vector<RecordedCall>& calls) {
+    size_t total = 0;
+    for (const RecordedCall& call : calls)
+        if (call.kind == RecordedCall::kDraw && !call.keptBlock) total += call.vertices.size();
+    auto block = std::make_shared<std::vector<uint8_t>>();
+    block->reserve(total);
+    for (RecordedCall& call : calls) {
+        if (call.kind != RecordedCall::kDraw || call.keptBlock) continue;
+        call.packed = block;
+        call.packedOffset = block->size();
+        block->insert(block->end(), call.vertices.begin(), call.vertices.end());
+        std::vector<uint8_t>().swap(call.vertices);
+    }
+    for (RecordedCall& call : calls) call.Bind();
+}
 
 // Starts a quiet Null backend in the given 32-bit mode for a replay; false when it does not start.
 inline bool StartReplayBackend(NullBackend& backend, int width, int height) {
@@ -201,13 +236,15 @@ inline bool StartReplayBackend(NullBackend& backend, int width, int height) {
 }
 
 // Replays recordings into a backend. Textures the recorded frame made (a copy of the screen for the
-// water) are made again, their ids in later calls standing for the new ones, and given back at the
-// frame's end, so that every replayed frame makes and frees one as the engine's frame does.
+// water) are made again, their ids in later calls standing for the new ones, and given back as the
+// next frame starts, so that every replayed frame makes and frees one as the engine's frame does.
 class Replayer {
 public:
     // One recorded frame sent to the backend again, then presented. With keepMade, the textures the
     // frame made stay (a start-up's), else they are given back at the end.
     void Frame(const std::vector<RecordedCall>& calls, RenderBackend& backend, bool keepMade = false) {
+        for (uint32_t id : made_) backend.DeleteTexture(id);
+        made_.clear();
         for (const RecordedCall& call : calls) {
             switch (call.kind) {
             case RecordedCall::kDraw: {
@@ -242,7 +279,7 @@ public:
             }
         }
         if (!keepMade)
-            for (const auto& [recorded, id] : renamed_) backend.DeleteTexture(id);
+            for (const auto& [recorded, id] : renamed_) made_.push_back(id);
         renamed_.clear();
         backend.Present(true);
     }
@@ -254,6 +291,7 @@ private:
     }
 
     std::map<uint32_t, uint32_t> renamed_;
+    std::vector<uint32_t> made_;  // by the frame before, given back as the next one starts
     std::vector<uint32_t> colour_;
 };
 

@@ -190,7 +190,7 @@ void BM_DemoFrame_ours(benchmark::State& state) {
         state.SkipWithError(fight.failure);
         return;
     }
-    const uint64_t drawsBefore = recordingBackend->draws;
+    const uint64_t drawsBefore = recordingBackend->draws, uploadsBefore = recordingBackend->keptUploads;
     int engaged = 0, heroStrikes = 0;
     for (auto _ : state) {
         fight.Frame();
@@ -199,6 +199,8 @@ void BM_DemoFrame_ours(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["draws/frame"] = static_cast<double>(recordingBackend->draws - drawsBefore) / frames;
+    state.counters["kept uploads/frame"] =
+        static_cast<double>(recordingBackend->keptUploads - uploadsBefore) / frames;
     state.counters["enemies engaged"] = static_cast<double>(engaged) / frames;
     state.counters["hero strikes"] = static_cast<double>(heroStrikes) / frames;
 }
@@ -213,12 +215,14 @@ void BM_DemoFrame_ref(benchmark::State& state) {
     backend.recording = true;
     fight.Frame();
     backend.recording = false;
-    const std::vector<RecordedCall> calls = std::move(backend.calls);
+    std::vector<RecordedCall> calls = std::move(backend.calls);
+    bench_support::PackVertices(calls);
     bench_support::Replayer replayer;
-    const uint64_t drawsBefore = backend.draws;
+    const uint64_t drawsBefore = backend.draws, uploadsBefore = backend.keptUploads;
     for (auto _ : state) replayer.Frame(calls, backend);
-    state.counters["draws/frame"] =
-        static_cast<double>(backend.draws - drawsBefore) / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(backend.draws - drawsBefore) / frames;
+    state.counters["kept uploads/frame"] = static_cast<double>(backend.keptUploads - uploadsBefore) / frames;
 }
 
 }  // namespace

@@ -151,10 +151,11 @@ void BM_LocationFrame_ours(benchmark::State& state) {
         return;
     }
     scene.Frame();  // the first frame loads what the view needs
-    const uint64_t before = scene.backend->draws;
+    const uint64_t before = scene.backend->draws, uploadsBefore = scene.backend->keptUploads;
     for (auto _ : state) scene.Frame();
-    state.counters["draws/frame"] =
-        static_cast<double>(scene.backend->draws - before) / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(scene.backend->draws - before) / frames;
+    state.counters["kept uploads/frame"] = static_cast<double>(scene.backend->keptUploads - uploadsBefore) / frames;
 }
 
 void BM_LocationFrame_ref(benchmark::State& state) {
@@ -167,12 +168,14 @@ void BM_LocationFrame_ref(benchmark::State& state) {
     scene.backend->recording = true;
     scene.Frame();
     scene.backend->recording = false;
-    const std::vector<RecordedCall> calls = std::move(scene.backend->calls);
+    std::vector<RecordedCall> calls = std::move(scene.backend->calls);
+    bench_support::PackVertices(calls);
     bench_support::Replayer replayer;
-    const uint64_t before = scene.backend->draws;
+    const uint64_t before = scene.backend->draws, uploadsBefore = scene.backend->keptUploads;
     for (auto _ : state) replayer.Frame(calls, *scene.backend);
-    state.counters["draws/frame"] =
-        static_cast<double>(scene.backend->draws - before) / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(scene.backend->draws - before) / frames;
+    state.counters["kept uploads/frame"] = static_cast<double>(scene.backend->keptUploads - uploadsBefore) / frames;
 }
 
 BENCHMARK(BM_LocationFrame_ours)->Name("LocationFrame/ours")->Unit(benchmark::kMillisecond);
