@@ -42,6 +42,7 @@ struct OwnedImage {
             desc.palette = palette.data();
         }
         for (int level = 0; level < image.levelCount && level < desc.levelCount; ++level) {
+            if (!image.levels[level].data) continue;
             const int height = image.format.IsBlockCompressed() ? 1 : std::max(1, image.height >> level);
             const int rowBytes = std::min(image.levels[level].pitch, desc.levels[level].pitch);
             for (int row = 0; row < height; ++row)
