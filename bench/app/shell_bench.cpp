@@ -1,11 +1,16 @@
-// The shell's baseline figures on the Null backend over the demo content, with a manual clock so
-// that no figure waits for the 20 Hz ticker.
+// The shell's frames over the demo content on the GL backend in a hidden 1024 x 768 window
+// (SDL_VIDEODRIVER=offscreen without a screen), with a manual clock so that no figure waits for the
+// 20 Hz ticker. Each reference is the same GL work sent straight to a GL backend: the backend calls
+// the engine made, recorded once in setup and replayed, with nothing of the engine above the backend.
 //
-// StartupToFirstFrame: ours is InitApplication and the frame loop up to the first presented frame
-// (shutdown is not timed); ref is the floor under it, the device brought up in the same mode with
-// one cleared and presented frame.
-// TitleFrame: ours is one FrameTick and FrameRender of the title screen; ref is the bare frame of
-// the same device (clear, an empty scene, present).
+// StartupToFirstFrame (a cold start, as a player meets it): ours is InitApplication and the frame
+// loop up to the first presented frame (shutdown is not timed); ref brings a fresh GL backend up on
+// the same window and replays every call the recorded start-up made up to that first present (the
+// texture uploads, clears and draws). ours / ref is what the engine's start-up (files, parsing,
+// decoding, scripts, its layers) costs over the GL work it hands down.
+// TitleFrame (warm): ours is one FrameTick and FrameRender of the title screen; ref replays one
+// recorded title frame into the same backend. ours / ref is what the engine's title frame costs
+// over its GL work.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,30 +18,42 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell/display_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
+#include "common/gl_recording.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
+#include "foundation/exception.h"
 #include "foundation/fast_math.h"
 #include "platform/path_resolver.h"
-#include "platform/render/null_backend.h"
-#include "platform/render/render_device.h"
-#include "platform/render/render_types.h"
 
 namespace {
+
+using bench_support::RecordedCall;
+using bench_support::RecordingGlBackend;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
 
 double benchClock = 0;
 double BenchClock() { return benchClock; }
 
-std::unique_ptr<RenderBackend> QuietNullBackend() {
-    NullBackendConfig config = DefaultNullBackendConfig();
-    config.trace = false;
-    return std::make_unique<NullBackend>(config);
+// The backend the shell made last, and whether it records from its start.
+RecordingGlBackend* shellBackend = nullptr;
+bool recordFromStart = false;
+
+std::unique_ptr<RenderBackend> MakeBackend() {
+    auto backend = std::make_unique<RecordingGlBackend>();
+    backend->recording = recordFromStart;
+    shellBackend = backend.get();
+    return backend;
 }
 
-// The demo content, private settings and user folders, the Null backend and the manual clock.
+// The demo content, private settings and user folders, the GL backend and the manual clock.
 void PrepareShell() {
     static bool prepared = false;
     if (prepared) return;
@@ -46,52 +63,97 @@ void PrepareShell() {
         setenv("VELTOR_CONFIG_DIR", folder.c_str(), 1);
         setenv("VELTOR_DATA_DIR", folder.c_str(), 1);
     }
-    SetDataRoot(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string());
+    SetDataRoot(VELTOR_SOURCE_DIR);
     InitMathTables();
     SetTimeSource(BenchClock);
     const char* args[] = {"veltor", "-window"};
     InitCommandLine(2, args);
-    renderBackendFactory = QuietNullBackend;
+    renderBackendFactory = MakeBackend;
 }
 
-void BareFrame() {
-    renderDevice->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
-    if (renderDevice->BeginScene()) renderDevice->EndScene();
-    renderDevice->Present(true);
+// The shell started on the window; false, with the benchmark skipped and the reason given, when
+// the start fails.
+bool Start(SDL_Window* window, benchmark::State& state) {
+    try {
+        InitApplication(window, false);
+        return true;
+    } catch (const Exception& e) {
+        state.SkipWithError(e.text);
+        return false;
+    }
+}
+
+// The shell started on the window and run up to its first presented frame.
+bool StartToFirstFrame(SDL_Window* window, benchmark::State& state) {
+    if (!Start(window, state)) return false;
+    const uint8_t parity = presentParity;
+    while (presentParity == parity) {
+        benchClock += 0.05;
+        FrameTick();
+        FrameRender(true);
+    }
+    return true;
 }
 
 void StartupToFirstFrameOurs(benchmark::State& state) {
     PrepareShell();
+    bench_support::GlWindow w(kWidth, kHeight);
+    if (!w.window) {
+        state.SkipWithError("no GL window");
+        return;
+    }
     for (auto _ : state) {
-        InitApplication(nullptr, false);
-        const uint8_t parity = presentParity;
-        while (presentParity == parity) {
-            benchClock += 0.05;
-            FrameTick();
-            FrameRender(true);
-        }
+        if (!StartToFirstFrame(w.window, state)) return;
         state.PauseTiming();
         ShutdownApplication();
         state.ResumeTiming();
     }
 }
-BENCHMARK(StartupToFirstFrameOurs)->Name("StartupToFirstFrame/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StartupToFirstFrameOurs)->Name("StartupToFirstFrame/ours")->Unit(benchmark::kMillisecond);
 
 void StartupToFirstFrameRef(benchmark::State& state) {
     PrepareShell();
+    bench_support::GlWindow w(kWidth, kHeight);
+    if (!w.window) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    recordFromStart = true;
+    const bool started = StartToFirstFrame(w.window, state);
+    recordFromStart = false;
+    if (!started) return;
+    std::vector<RecordedCall> calls = std::move(shellBackend->calls);
+    bench_support::PackVertices(calls);
+    ShutdownApplication();
+    // The present that ended the first frame is the replay's own.
     for (auto _ : state) {
-        SetDisplayMode(nullptr, false);
-        BareFrame();
+        GlBackend backend;
+        BackendCaps caps;
+        BackendModeRequest request;
+        request.window = w.window;
+        request.stencil = true;
+        BackendMode mode;
+        if (!backend.Init(caps) || backend.SetVideoMode(request, mode) != 0) {
+            state.SkipWithError("the GL backend did not start");
+            return;
+        }
+        bench_support::Replayer replayer;
+        replayer.Frame(calls, backend, true);
         state.PauseTiming();
-        ReleaseRenderDevice();
+        backend.Release();
         state.ResumeTiming();
     }
 }
-BENCHMARK(StartupToFirstFrameRef)->Name("StartupToFirstFrame/ref")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StartupToFirstFrameRef)->Name("StartupToFirstFrame/ref")->Unit(benchmark::kMillisecond);
 
 void TitleFrameOurs(benchmark::State& state) {
     PrepareShell();
-    InitApplication(nullptr, false);
+    bench_support::GlWindow w(kWidth, kHeight);
+    if (!w.window) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    if (!Start(w.window, state)) return;
     for (auto _ : state) {
         benchClock += 0.016;
         FrameTick();
@@ -103,12 +165,29 @@ BENCHMARK(TitleFrameOurs)->Name("TitleFrame/ours")->Unit(benchmark::kMicrosecond
 
 void TitleFrameRef(benchmark::State& state) {
     PrepareShell();
-    SetDisplayMode(nullptr, false);
-    for (auto _ : state) {
-        benchClock += 0.016;
-        BareFrame();
+    bench_support::GlWindow w(kWidth, kHeight);
+    if (!w.window) {
+        state.SkipWithError("no GL window");
+        return;
     }
-    ReleaseRenderDevice();
+    if (!Start(w.window, state)) return;
+    // A few frames first, so that the recorded one is a frame like those ours times.
+    for (int i = 0; i < 10; ++i) {
+        benchClock += 0.016;
+        FrameTick();
+        FrameRender(true);
+    }
+    RecordingGlBackend& backend = *shellBackend;
+    backend.recording = true;
+    benchClock += 0.016;
+    FrameTick();
+    FrameRender(true);
+    backend.recording = false;
+    std::vector<RecordedCall> calls = std::move(backend.calls);
+    bench_support::PackVertices(calls);
+    bench_support::Replayer replayer;
+    for (auto _ : state) replayer.Frame(calls, backend);
+    ShutdownApplication();
 }
 BENCHMARK(TitleFrameRef)->Name("TitleFrame/ref")->Unit(benchmark::kMicrosecond);
 

@@ -1,12 +1,13 @@
-// One frame of the demo game mid-fight on the Null device at 1024 x 768 (ours): the program started
-// as ./run starts it, a new game begun in the configured first location (the demo location), the
-// brawler, the archer and the shaman put around the hero so that they fight it, then per
-// iteration one FrameTick (input, scripts, the session's step with the location's update and the AI)
-// and one FrameRender (the world, the water reflection, the HUD, present). The ref replays the device
-// calls of one such frame, recorded in setup, into another Null backend. ours / ref is the engine's
-// own cost over the device's. The demo location is made by the build's demo_location target; without
-// it both are skipped.
-
+// One frame of the demo game mid-fight on the GL backend in a hidden 1024 x 768 window
+// (SDL_VIDEODRIVER=offscreen without a screen): the program started as ./run starts it, a new game
+// begun in the configured first location (the demo location), the brawler, the archer and the shaman
+// put around the hero so that they fight it. Ours: per iteration one FrameTick (input, scripts, the
+// session's step with the location's update and the AI) and one FrameRender (the world, the water
+// reflection, the HUD, present). Ref: the backend calls of one such frame (clears, draws with their
+// states, the reflection's copy), recorded in setup and submitted straight to the same GL backend,
+// presented: the frame's GL work with nothing of the engine above the backend. ours / ref is what
+// the engine's frame costs over the GL work it hands down. The demo location is made by the build's
+// demo_location target; without it both are skipped.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -22,21 +23,21 @@
 #include "app/shell/startup.h"
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
-#include "common/null_recording.h"
+#include "common/gl_recording.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/clock.h"
 #include "foundation/command_line.h"
+#include "foundation/exception.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
-#include "platform/render/null_backend.h"
 #include "world/location/location.h"
 
 namespace {
 
 using bench_support::RecordedCall;
-using bench_support::RecordingBackend;
+using bench_support::RecordingGlBackend;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -47,19 +48,16 @@ constexpr int kWarmUpFrames = 90;
 double benchClock = 100.0;
 double BenchClock() { return benchClock; }
 
-RecordingBackend* recordingBackend = nullptr;
+RecordingGlBackend* recordingBackend = nullptr;
 
 std::unique_ptr<RenderBackend> MakeRecordingBackend() {
-    NullBackendConfig config = bench_support::QuietConfig();
-    config.windowWidth = kWidth;
-    config.windowHeight = kHeight;
-    auto backend = std::make_unique<RecordingBackend>(config);
+    auto backend = std::make_unique<RecordingGlBackend>();
     recordingBackend = backend.get();
     return backend;
 }
 
-// The demo content, private settings and user folders, a 1024 x 768 window on the recording Null
-// backend and the manual clock; once per process.
+// The demo content, private settings and user folders, the recording GL backend and the manual
+// clock; once per process.
 void PrepareProgram() {
     static bool prepared = false;
     if (prepared) return;
@@ -96,8 +94,18 @@ public:
             failure = "no demo location (made by the build's demo_location target)";
             return;
         }
+        if (!window_.window) {
+            failure = "no GL window";
+            return;
+        }
         PrepareProgram();
-        InitApplication(nullptr, false);
+        try {
+            InitApplication(window_.window, false);
+        } catch (const Exception& e) {
+            startFailure_ = e.text;
+            failure = startFailure_.c_str();
+            return;
+        }
         started_ = true;
         // A new game in the configured first location, as the menu's new game ends, without the
         // menus and the opening slides in between.
@@ -170,6 +178,8 @@ private:
         FrameRender(true);
     }
 
+    bench_support::GlWindow window_{kWidth, kHeight};  // outlives the program's device
+    std::string startFailure_;
     Actor* hero_ = nullptr;
     bool started_ = false;
 };
@@ -180,7 +190,7 @@ void BM_DemoFrame_ours(benchmark::State& state) {
         state.SkipWithError(fight.failure);
         return;
     }
-    const uint64_t drawsBefore = recordingBackend->drawCalls;
+    const uint64_t drawsBefore = recordingBackend->draws, uploadsBefore = recordingBackend->keptUploads;
     int engaged = 0, heroStrikes = 0;
     for (auto _ : state) {
         fight.Frame();
@@ -188,31 +198,31 @@ void BM_DemoFrame_ours(benchmark::State& state) {
         heroStrikes += fight.HeroStrikes() ? 1 : 0;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["draws/frame"] = static_cast<double>(recordingBackend->drawCalls - drawsBefore) / frames;
+    state.counters["draws/frame"] = static_cast<double>(recordingBackend->draws - drawsBefore) / frames;
+    state.counters["kept uploads/frame"] =
+        static_cast<double>(recordingBackend->keptUploads - uploadsBefore) / frames;
     state.counters["enemies engaged"] = static_cast<double>(engaged) / frames;
     state.counters["hero strikes"] = static_cast<double>(heroStrikes) / frames;
 }
 
 void BM_DemoFrame_ref(benchmark::State& state) {
-    std::vector<RecordedCall> calls;
-    {
-        DemoFight fight;
-        if (fight.failure) {
-            state.SkipWithError(fight.failure);
-            return;
-        }
-        recordingBackend->recording = true;
-        fight.Frame();
-        calls = std::move(recordingBackend->calls);
-    }
-    for (RecordedCall& call : calls) call.Bind();
-    NullBackend replay(bench_support::QuietConfig());
-    if (!bench_support::StartReplayBackend(replay, kWidth, kHeight)) {
-        state.SkipWithError("the Null backend did not start");
+    DemoFight fight;
+    if (fight.failure) {
+        state.SkipWithError(fight.failure);
         return;
     }
-    for (auto _ : state) bench_support::ReplayFrame(calls, replay);
-    state.counters["draws/frame"] = static_cast<double>(replay.drawCalls) / static_cast<double>(state.iterations());
+    RecordingGlBackend& backend = *recordingBackend;
+    backend.recording = true;
+    fight.Frame();
+    backend.recording = false;
+    std::vector<RecordedCall> calls = std::move(backend.calls);
+    bench_support::PackVertices(calls);
+    bench_support::Replayer replayer;
+    const uint64_t drawsBefore = backend.draws, uploadsBefore = backend.keptUploads;
+    for (auto _ : state) replayer.Frame(calls, backend);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(backend.draws - drawsBefore) / frames;
+    state.counters["kept uploads/frame"] = static_cast<double>(backend.keptUploads - uploadsBefore) / frames;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// One frame of the demo location on the Null device at 1024 x 768: the location's frame update, the
-// water reflection when water shows, its drawing and its 2D overlay (ours), against the device calls
-// that frame made, recorded from the Null backend and replayed into another one (ref). ours / ref is
-// the engine's own cost over the device's. The demo location is made by the build's demo_location
-// target; without it both are skipped.
+// One frame of the demo location on the GL backend in a hidden 1024 x 768 window (SDL_VIDEODRIVER=
+// offscreen without a screen). Ours: the location's frame update, the water reflection when water
+// shows, its drawing and its 2D overlay, presented. Ref: the same frame's backend calls (clears,
+// draws with their states, the reflection's copy), recorded once and submitted straight to the same
+// GL backend, presented: the GL work of the frame with nothing of the engine above the backend.
+// ours / ref is what the engine's frame costs over the GL work it hands down. The demo location is
+// made by the build's demo_location target; without it both are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,7 @@
 #include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
-#include "common/null_recording.h"
+#include "common/gl_recording.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -38,11 +40,10 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 
-using bench_support::QuietConfig;
 using bench_support::RecordedCall;
-using bench_support::RecordingBackend;
+using bench_support::RecordingGlBackend;
 
-// The program's device on the recording Null backend in 1024 x 768 x 32, its shared buffers, the
+// The program's device on the recording GL backend in a 1024 x 768 window, its shared buffers, the
 // terrain libraries and the demo location loaded as the current one.
 class DemoFrame {
 public:
@@ -52,7 +53,8 @@ public:
         previousRoot_ = DataRoot();
         SetDataRoot(root.string());
         ClearPathCache();
-        auto owned = std::make_unique<RecordingBackend>();
+        if (!window_.window) return;
+        auto owned = std::make_unique<RecordingGlBackend>();
         backend = owned.get();
         device_ = std::make_unique<RenderDevice>(std::move(owned));
         if (!StartMode()) return;
@@ -128,19 +130,16 @@ public:
     }
 
     bool ready = false;
-    RecordingBackend* backend = nullptr;
+    RecordingGlBackend* backend = nullptr;
     std::unique_ptr<Location> location = std::make_unique<Location>();
 
 private:
     bool StartMode() {
-        if (!device_->Init()) return false;
-        RenderDriver* tl = device_->drivers->next;  // the T&L driver
-        for (int i = 0; i < tl->modeCount; ++i)
-            if (tl->modes[i].width == kWidth && tl->modes[i].height == kHeight && tl->modes[i].bits == 32)
-                return device_->SetVideoMode(nullptr, tl, i, 1) == 0;
-        return false;
+        return device_->Init() && device_->SetVideoMode(window_.window, device_->drivers, -1, 1) == 0 &&
+               device_->width == kWidth && device_->height == kHeight;
     }
 
+    bench_support::GlWindow window_{kWidth, kHeight};
     std::string previousRoot_;
     std::unique_ptr<RenderDevice> device_;
 };
@@ -148,36 +147,35 @@ private:
 void BM_LocationFrame_ours(benchmark::State& state) {
     DemoFrame scene;
     if (!scene.ready) {
-        state.SkipWithError("no demo location (made by the build's demo_location target)");
+        state.SkipWithError("no demo location (made by the build's demo_location target) or no GL window");
         return;
     }
     scene.Frame();  // the first frame loads what the view needs
+    const uint64_t before = scene.backend->draws, uploadsBefore = scene.backend->keptUploads;
     for (auto _ : state) scene.Frame();
-    state.counters["draws/frame"] =
-        static_cast<double>(scene.backend->drawCalls) / static_cast<double>(state.iterations() + 1);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(scene.backend->draws - before) / frames;
+    state.counters["kept uploads/frame"] = static_cast<double>(scene.backend->keptUploads - uploadsBefore) / frames;
 }
 
 void BM_LocationFrame_ref(benchmark::State& state) {
-    std::vector<RecordedCall> calls;
-    {
-        DemoFrame scene;
-        if (!scene.ready) {
-            state.SkipWithError("no demo location (made by the build's demo_location target)");
-            return;
-        }
-        scene.Frame();
-        scene.backend->recording = true;
-        scene.Frame();
-        calls = std::move(scene.backend->calls);
-    }
-    for (RecordedCall& call : calls) call.Bind();
-    NullBackend replay(QuietConfig());
-    if (!bench_support::StartReplayBackend(replay, kWidth, kHeight)) {
-        state.SkipWithError("the Null backend did not start");
+    DemoFrame scene;
+    if (!scene.ready) {
+        state.SkipWithError("no demo location (made by the build's demo_location target) or no GL window");
         return;
     }
-    for (auto _ : state) bench_support::ReplayFrame(calls, replay);
-    state.counters["draws/frame"] = static_cast<double>(replay.drawCalls) / static_cast<double>(state.iterations());
+    scene.Frame();
+    scene.backend->recording = true;
+    scene.Frame();
+    scene.backend->recording = false;
+    std::vector<RecordedCall> calls = std::move(scene.backend->calls);
+    bench_support::PackVertices(calls);
+    bench_support::Replayer replayer;
+    const uint64_t before = scene.backend->draws, uploadsBefore = scene.backend->keptUploads;
+    for (auto _ : state) replayer.Frame(calls, *scene.backend);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(scene.backend->draws - before) / frames;
+    state.counters["kept uploads/frame"] = static_cast<double>(scene.backend->keptUploads - uploadsBefore) / frames;
 }
 
 BENCHMARK(BM_LocationFrame_ours)->Name("LocationFrame/ours")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // The terrain's ground pass on the GL backend: a fully visible 128 x 128 terrain drawn rect by rect,
 // nine vertices each through the shared dynamic vertex buffer (ours), against the same mesh stored
-// once in a static vertex buffer and drawn with one glDrawElements (ref). Without a screen, set
-// SDL_VIDEODRIVER=offscreen.
+// once in a static vertex buffer and drawn with one glDrawElements (ref). ours / ref is what the
+// terrain's walk, its per-rect submission and the device's state translation cost over drawing the
+// same triangles by the most direct means. Without a screen, set SDL_VIDEODRIVER=offscreen.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
