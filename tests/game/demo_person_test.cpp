@@ -13,17 +13,22 @@
 #include "characters/object_side.h"
 #include "game/game_session.h"
 #include "gui/gui_label.h"
+#include "gui/gui_memo.h"
+#include "gui/gui_msg.h"
+#include "screens/widgets/gui_button_ex.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "screens/windows/gui_menu.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
+#include "world/sky/time_environment_table.h"
 
 namespace {
 namespace demo_person {
 
 using demo_run::DemoRun;
 using demo_run::RunApart;
+namespace fs = std::filesystem;
 
 Location* Here() { return gameSession.currentLocation; }
 Actor* Hero() { return AsActor(gameSession.GetHero()); }
@@ -156,6 +161,100 @@ TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
             },
             300))
             << "the game did not go on after the menu";
+    });
+}
+
+// The death question's text as the box shows it.
+std::string BoxText(GUIMsg* box) {
+    std::string text;
+    if (box && box->memo)
+        for (const MemoKeptText& kept : box->memo->keptTexts) text += kept.text;
+    return text;
+}
+
+// The hero dies after a quick save that it walked away from; the death question asks, in words,
+// whether to load the last save. Yes, by a click or by Enter, brings the hero back where it was
+// saved, with the life it had; No returns to the menu, and the closing screen's picture is found.
+TEST_F(DemoPersonTest, TheDeathQuestionLoadsTheLastSaveOrReturnsToTheMenu) {
+    enum Answer { kClickYes, kEnter, kClickNo };
+    for (const Answer answer : {kClickYes, kEnter, kClickNo}) {
+        SCOPED_TRACE(answer == kClickYes ? "Yes clicked" : answer == kEnter ? "Enter" : "No clicked");
+        RunApart(home_.path / "run", [answer](DemoRun& run) {
+            BeginNewGame(run);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            Actor* hero = Hero();
+            // The opening scene first: the question waits for its end as every window does.
+            ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+            const Vec3 saved = hero->position;
+            const float life = hero->hitPoints;
+            run.Strike("f5", 1);
+            // A few steps away, then death.
+            Vec3 away = saved;
+            away.z += 40.0f;
+            NavigationMap& map = *Here()->navigationMap;
+            ASSERT_TRUE(map.NearestQuad(away, 5, nullptr, 0));
+            hero->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+            run.Frames(60);
+            hero->TakeDamage(100000.0f, hero->position, nullptr, 0, 0, 0);
+            ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("msg_restart_after_die") != nullptr; }, 300))
+                << "no death question";
+            auto* box = dynamic_cast<GUIMsg*>(guiManager.FindVisibleWindow("msg_restart_after_die"));
+            ASSERT_NE(box, nullptr);
+            const std::string text = BoxText(box);
+            EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+            EXPECT_NE(text.find("saved game"), std::string::npos) << text;
+            ASSERT_EQ(box->buttons.count, 2);
+            LogCapture::Text().clear();
+            if (answer == kEnter) {
+                run.Strike("enter", 30);
+            } else {
+                GUIButtonEx* button = box->buttons[answer == kClickYes ? 0 : 1];
+                run.Click((button->left + button->right) / 2, (button->top + button->bottom) / 2, 1, 1, 30);
+            }
+            if (answer == kClickNo) {
+                EXPECT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn() && gameSession.userName.empty(); }, 120))
+                    << "No did not return to the menu";
+                auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+                ASSERT_TRUE(menu && menu->currentPage);
+                EXPECT_EQ(menu->currentPage->name, "main");
+                EXPECT_EQ(LogCapture::Text().find("close_screen"), std::string::npos) << LogCapture::Text();
+                return;
+            }
+            ASSERT_TRUE(run.FramesUntil([] { return InGame() && !Hero()->IsDead(); }, 300)) << "the last save was not loaded";
+            EXPECT_EQ(guiManager.FindVisibleWindow("msg_restart_after_die"), nullptr);
+            EXPECT_LT(std::hypot(Hero()->position.x - saved.x, Hero()->position.z - saved.z), 1.0f);
+            EXPECT_EQ(Hero()->hitPoints, life);
+        });
+    }
+}
+
+// The first minute reads well: a new game begins by day in clear weather, nothing attacks the hero
+// while the player looks about, and the guardian follows the hero when it walks.
+TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        EXPECT_EQ(dayClock.phase, 1) << "the game does not begin by day";
+        EXPECT_FALSE(Here()->weather.on) << "it rains at the start";
+        Actor* hero = Hero();
+        const float life = hero->hitPoints;
+        run.Frames(60 * 30);
+        EXPECT_EQ(hero->hitPoints, life) << "the hero was attacked before the player did anything";
+        EXPECT_EQ(dayClock.phase, 1) << "the day is over within a minute";
+        // A walk away from the road, towards the portal: the guardian comes along.
+        Actor* guardian = nullptr;
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (object->definitionName == "guardian") guardian = AsActor(object);
+        ASSERT_NE(guardian, nullptr) << "no guardian";
+        Vec3 goal = hero->position;
+        goal.x -= 100.0f;
+        NavigationMap& map = *Here()->navigationMap;
+        ASSERT_TRUE(map.NearestQuad(goal, 5, nullptr, 0));
+        hero->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+        run.Frames(10 * 30);
+        EXPECT_LT(std::hypot(hero->position.x - map.lastPoint.x, hero->position.z - map.lastPoint.z), 15.0f);
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 20 * 30))
+            << "the guardian stayed behind, " << hero->DistanceTo(guardian) << " away";
     });
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,13 @@
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
 #include "platform/settings_store.h"
+#include "platform/sound/manual_clock_backend.h"
+#include "sound/sound_globals.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_thread.h"
+#include "platform/sound/sound_event.h"
 #include "screens/windows/gui_menu.h"
+#include "support/log_capture.h"
 
 namespace demo_run {
 
@@ -50,6 +57,22 @@ inline std::unique_ptr<RenderBackend> MakeBackend() {
     return made;
 }
 inline void PumpIdle() { PumpMessages(); }
+
+// The sound device runs on the manual clock too, a frame's worth of output a frame: a voice lasts
+// as many frames in every run, whatever the machine's speed.
+inline ManualClockBackend* soundClock = nullptr;
+inline std::unique_ptr<SoundDevice> MakeSoundDevice(std::string& /*error*/) { return CreateManualClockDevice(soundClock); }
+
+// One frame of sound: the device's output moves on, and what that played (a segment to refill, a
+// voice that ended) is handled here at once rather than by the sound thread whenever it wakes.
+inline void StepSound() {
+    if (!soundClock || !soundManager) return;
+    StopSoundThread();
+    soundClock->Advance(44100 / 30);
+    const int count = 2 * std::clamp(soundManager->channelCount, 0, kMaxSoundChannels) + 4;
+    for (int r = WaitForAny(soundEvents, count, 0); r >= 0 && r < count; r = WaitForAny(soundEvents, count, 0))
+        DispatchSoundEvent(r, count);
+}
 
 // The set-1 scan code the window layer reports for the named key.
 inline int ScanCodeOf(const std::string& name) {
@@ -93,6 +116,7 @@ public:
         platformEventHandler = MainWindowProc;
         idleHook = PumpIdle;
         renderBackendFactory = MakeBackend;
+        soundDeviceMaker = MakeSoundDevice;
         clockNow = 1000.0;
         SetTimeSource(ManualClock);
         displayWidth = 640;
@@ -113,6 +137,7 @@ public:
         platformEventHandler = nullptr;
         renderBackendFactory = nullptr;
         backend = nullptr;
+        soundClock = nullptr;
         PlatformClearEvents();
         SetTimeSource(nullptr);
         unsetenv("VELTOR_DATA_DIR");
@@ -120,6 +145,7 @@ public:
 
     void Frame() {
         clockNow += 1.0 / 30.0;
+        StepSound();
         FrameTick();
         FrameRender(true);
         ++frames;
@@ -138,6 +164,7 @@ public:
     // The calls the next frame draws.
     std::vector<std::string> FrameTrace() {
         clockNow += 1.0 / 30.0;
+        StepSound();
         FrameTick();
         if (backend) backend->trace.clear();
         FrameRender(true);
@@ -230,6 +257,7 @@ inline void RunApart(const fs::path& home, const std::function<void(DemoRun&)>& 
     const pid_t child = fork();
     if (child == 0) {
         {
+            LogCapture log;  // the debug log's lines: LogCapture::Text()
             DemoRun run(home, keep);
             try {
                 run.Start();
