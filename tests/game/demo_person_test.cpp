@@ -16,6 +16,8 @@
 #include "gui/gui_memo.h"
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/widgets/gui_list.h"
+#include "screens/windows/game_lists.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "screens/windows/gui_menu.h"
@@ -43,6 +45,21 @@ void BeginNewGame(DemoRun& run) {
     run.Strike("f1");
     run.Strike("enter");
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+    run.Frames(10);
+}
+
+// As a new player does it: New game, a name typed, Velt's face clicked, Play.
+void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
+    run.Frames(5);
+    run.Strike("enter");
+    ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+    auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+    ASSERT_TRUE(menu && menu->currentPage && menu->currentPage->name == "newGame");
+    ASSERT_TRUE(run.ClickWidget("menu", "user"));
+    run.Type(name);
+    ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
+    ASSERT_TRUE(run.ClickWidget("menu", "play"));
+    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
     run.Frames(10);
 }
 
@@ -256,6 +273,77 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 20 * 30))
             << "the guardian stayed behind, " << hero->DistanceTo(guardian) << " away";
     });
+}
+
+// A saved game loads from the menu after a restart: New game, Continue (F2), and on the saved
+// games' page a click on the row, Enter, or a double click on it; the game goes on from the save.
+TEST_F(DemoPersonTest, ASavedGameLoadsFromTheMenuAfterARestart) {
+    enum How { kClick, kEnter, kDoubleClick };
+    for (const How how : {kClick, kEnter, kDoubleClick}) {
+        SCOPED_TRACE(how == kClick ? "a click" : how == kEnter ? "Enter" : "a double click");
+        const fs::path home = home_.path / ("run" + std::to_string(how));
+        RunApart(home, [](DemoRun& run) {
+            BeginNewGameAsPlayer(run, "Tester");
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+            // Saved from the game menu: Escape, Save, F1, a name, Enter to end the typing, Enter for OK.
+            for (int i = 0; i < 3 && !guiManager.IsMenuModeOn(); ++i) run.Strike("esc");
+            ASSERT_TRUE(run.ClickWidget("menu", "save"));
+            run.Strike("f1");
+            ASSERT_NE(guiManager.FindVisibleWindow("input"), nullptr) << "F1 asked for no name";
+            run.Type("by the road");
+            run.Strike("enter");
+            run.Strike("enter");
+            auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
+            ASSERT_NE(games, nullptr);
+            ASSERT_EQ(games->Count(), 1) << "the save's row is not listed";
+            run.Strike("esc");
+            ASSERT_TRUE(run.ClickWidget("menu", "return"));
+            ASSERT_FALSE(guiManager.IsMenuModeOn());
+            // The position goes to the parent through a file: the run is a process of its own.
+            std::FILE* out = std::fopen((run.UserFolder() / "saved_at").c_str(), "w");
+            ASSERT_NE(out, nullptr);
+            std::fprintf(out, "%.3f %.3f\n", Hero()->position.x, Hero()->position.z);
+            std::fclose(out);
+        });
+        RunApart(home, [how](DemoRun& run) {
+            float x = 0, z = 0;
+            std::FILE* in = std::fopen((run.UserFolder() / "saved_at").c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            ASSERT_EQ(std::fscanf(in, "%f %f", &x, &z), 2);
+            std::fclose(in);
+            run.Frames(5);
+            run.Strike("enter");
+            ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+            auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+            ASSERT_TRUE(menu && menu->currentPage);
+            ASSERT_EQ(menu->currentPage->name, "selectUser");
+            run.Strike("f2");
+            ASSERT_EQ(menu->currentPage->name, "selectGame");
+            auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
+            ASSERT_NE(games, nullptr);
+            ASSERT_GE(games->Count(), 1) << "the saved games' page lists no save";
+            GUIObject* row = games->items.front()->widget;
+            ASSERT_NE(row, nullptr);
+            const int rx = (row->left + row->right) / 2, ry = (row->top + row->bottom) / 2;
+            if (how == kClick) run.Click(rx, ry);
+            if (how == kEnter) run.Strike("enter");
+            if (how == kDoubleClick) run.DoubleClick(rx, ry);
+            ASSERT_TRUE(run.FramesUntil(InGame, 300)) << "the save did not load; the menu shows "
+                                                      << (guiManager.activeMenu && menu->currentPage ? menu->currentPage->name : "nothing");
+            EXPECT_LT(std::hypot(Hero()->position.x - x, Hero()->position.z - z), 1.0f);
+            EXPECT_EQ(gameSession.currentLocation->baseName ? std::string(gameSession.currentLocation->baseName) : "", "demo");
+            // The game goes on: the hero walks.
+            const Vec3 from = Hero()->position;
+            Vec3 goal = from;
+            goal.x -= 60.0f;
+            NavigationMap& map = *Here()->navigationMap;
+            ASSERT_TRUE(map.NearestQuad(goal, 5, nullptr, 0));
+            Hero()->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+            run.Frames(90);
+            EXPECT_GT(std::hypot(Hero()->position.x - from.x, Hero()->position.z - from.z), 20.0f) << "the game stands still";
+        }, true);
+    }
 }
 
 }  // namespace demo_person

@@ -224,6 +224,25 @@ public:
         Frames(framesAfter);
     }
 
+    // A double click at a window point: both presses and releases within one frame, as a quick hand
+    // makes them.
+    void DoubleClick(int x, int y, int framesAfter = 5) {
+        MoveTo(x, y);
+        for (int clicks : {1, 2}) {
+            PlatformEvent down;
+            down.type = PlatformEventType::MouseDown;
+            down.x = x;
+            down.y = y;
+            down.value = 1;
+            down.clicks = clicks;
+            Post(down);
+            PlatformEvent up = down;
+            up.type = PlatformEventType::MouseUp;
+            Post(up);
+        }
+        Frames(framesAfter);
+    }
+
     // A click at the centre of the widget's drawn rectangle; false when the window shows no such widget.
     bool ClickWidget(const char* window, const char* widget, int button = 1, int clicks = 1) {
         GUIObject* found = VisibleWidget(window, widget);
