@@ -17,6 +17,8 @@
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
+#include "screens/widgets/gui_slide_bar.h"
+#include "sound/sound_interface.h"
 #include "screens/windows/game_lists.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
@@ -344,6 +346,51 @@ TEST_F(DemoPersonTest, ASavedGameLoadsFromTheMenuAfterARestart) {
             EXPECT_GT(std::hypot(Hero()->position.x - from.x, Hero()->position.z - from.z), 20.0f) << "the game stands still";
         }, true);
     }
+}
+
+// The music volume set on the Options page and left with Escape is kept: after the program ends
+// and starts again, the page shows it as chosen.
+TEST_F(DemoPersonTest, OptionsLeftWithEscapeKeepTheMusicVolume) {
+    const fs::path home = home_.path / "run";
+    RunApart(home, [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "options"));
+        ASSERT_TRUE(run.ClickWidget("menu", "tabSound"));
+        auto* music = dynamic_cast<GUISlideBar*>(run.VisibleWidget("menu", "music"));
+        ASSERT_NE(music, nullptr);
+        const float before = SoundGetMusicVolume();
+        // A click a fifth of the way along the bar.
+        run.Click(music->left + (music->right - music->left) / 5, (music->top + music->bottom) / 2);
+        const float chosen = SoundGetMusicVolume();
+        ASSERT_GT(std::fabs(chosen - before), 0.1f) << "the click did not move the music volume";
+        std::FILE* out = std::fopen((run.UserFolder() / "music").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "%.4f\n", chosen);
+        std::fclose(out);
+        run.Strike("esc");
+        auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+        ASSERT_TRUE(menu && menu->currentPage);
+        EXPECT_EQ(menu->currentPage->name, "main") << "Escape did not leave the options";
+    });
+    RunApart(
+        home,
+        [](DemoRun& run) {
+            float chosen = -1.0f;
+            std::FILE* in = std::fopen((run.UserFolder() / "music").c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            ASSERT_EQ(std::fscanf(in, "%f", &chosen), 1);
+            std::fclose(in);
+            run.Frames(5);
+            run.Strike("enter");
+            ASSERT_TRUE(run.ClickWidget("menu", "options"));
+            ASSERT_TRUE(run.ClickWidget("menu", "tabSound"));
+            auto* music = dynamic_cast<GUISlideBar*>(run.VisibleWidget("menu", "music"));
+            ASSERT_NE(music, nullptr);
+            EXPECT_NEAR(SoundGetMusicVolume(), chosen, 0.01f) << "the music volume was not kept";
+            EXPECT_NEAR(music->value, chosen, 0.01f);
+        },
+        true);
 }
 
 }  // namespace demo_person
