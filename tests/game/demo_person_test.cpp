@@ -17,6 +17,8 @@
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
+#include "screens/hud/gui_hud_helper_buttons.h"
+#include "screens/hud/gui_skill_tree_button.h"
 #include "screens/widgets/gui_slide_bar.h"
 #include "sound/sound_interface.h"
 #include "screens/windows/game_lists.h"
@@ -391,6 +393,33 @@ TEST_F(DemoPersonTest, OptionsLeftWithEscapeKeepTheMusicVolume) {
             EXPECT_NEAR(music->value, chosen, 0.01f);
         },
         true);
+}
+
+// The HUD has the helper, portal and skill-tree buttons, each drawn in a place of its own, and the
+// skill tree node shows the hero's skill.
+TEST_F(DemoPersonTest, TheHudHasHelperPortalAndSkillTreeButtons) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        GUIWindow* hud = guiManager.FindVisibleWindow("main");
+        ASSERT_NE(hud, nullptr);
+        EXPECT_NE(dynamic_cast<GUIHelperButton*>(hud->FindWidget("helper0", 0)), nullptr);
+        EXPECT_NE(dynamic_cast<GUIPortalButton*>(hud->FindWidget("portal", 0)), nullptr);
+        auto* tree = dynamic_cast<GUISkillTreeButton*>(hud->FindWidget("skillTree", 0));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(tree->GetSkill(), nullptr) << "the node shows no skill of Velt's";
+        for (const char* name : {"helper0", "portal", "skillTree"}) {
+            GUIObject* button = hud->FindWidget(name, 0);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GT(button->right, button->left) << name;
+            for (GUIObject* other : hud->widgets.widgets) {
+                if (other == button || other->right <= other->left) continue;
+                const bool apart = button->right <= other->left || other->right <= button->left ||
+                                   button->bottom <= other->top || other->bottom <= button->top;
+                EXPECT_TRUE(apart) << name << " covers " << other->name;
+            }
+        }
+    });
 }
 
 }  // namespace demo_person
