@@ -17,6 +17,9 @@
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
+#include "magic/attack_skills.h"
+#include "magic/defence_skills.h"
+#include "models/model_effect_library.h"
 #include "screens/hud/gui_hud_helper_buttons.h"
 #include "screens/hud/gui_skill_tree_button.h"
 #include "screens/widgets/gui_slide_bar.h"
@@ -419,6 +422,19 @@ TEST_F(DemoPersonTest, TheHudHasHelperPortalAndSkillTreeButtons) {
                 EXPECT_TRUE(apart) << name << " covers " << other->name;
             }
         }
+    });
+}
+
+// The model effects the demo's skills start by name (a critical blow's "blue", a dodge's "invis",
+// divine punishment's "freeze") are loaded at start-up, each with its picture.
+TEST_F(DemoPersonTest, TheModelEffectsTheSkillsNameExist) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(2);
+        for (const char* name : {kCriticalHitLayer, kDodgeLayer, kFreezeDefinition}) {
+            const ModelEffectDefinition* effect = modelEffectLibrary.Find(name);
+            ASSERT_NE(effect, nullptr) << "no model effect " << name;
+        }
+        EXPECT_EQ(LogCapture::Text().find("layers"), std::string::npos) << LogCapture::Text();
     });
 }
 
