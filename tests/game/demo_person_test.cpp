@@ -4,6 +4,7 @@
 
 #include "demo_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
+#include "foundation/parcon.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
 #include "magic/attack_skills.h"
 #include "magic/defence_skills.h"
 #include "models/model_effect_library.h"
@@ -435,6 +440,37 @@ TEST_F(DemoPersonTest, TheModelEffectsTheSkillsNameExist) {
             ASSERT_NE(effect, nullptr) << "no model effect " << name;
         }
         EXPECT_EQ(LogCapture::Text().find("layers"), std::string::npos) << LogCapture::Text();
+    });
+}
+
+// Every line of the demo's dialogues, for every hero with lines of its own, has its voice file where
+// the cut-scene dialogue looks for it.
+TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(2);
+        auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_FALSE(notesManager.allDialogues.empty());
+        const uint32_t savedTag = activeHeroTag;
+        int lines = 0;
+        for (Dialogue* dialogue : notesManager.allDialogues) {
+            if (std::find(notesManager.books.begin(), notesManager.books.end(), dialogue) != notesManager.books.end())
+                continue;
+            for (const auto& entry : dialogue->entries) {
+                std::vector<uint32_t> tags = {0};
+                for (const auto& variant : entry->variants) tags.push_back(variant->tag);
+                for (uint32_t tag : tags) {
+                    activeHeroTag = tag;
+                    const std::string voice = GUICutSceneDialog::VoicePath(dialog->speaksDir, entry->BuildTextKey());
+                    std::string host;
+                    EXPECT_TRUE(!voice.empty() && ResolvePath(voice, host) && fs::is_regular_file(host))
+                        << "no voice file " << voice;
+                    ++lines;
+                }
+            }
+        }
+        activeHeroTag = savedTag;
+        EXPECT_GE(lines, 3);
     });
 }
 
