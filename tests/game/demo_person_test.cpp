@@ -167,7 +167,9 @@ TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
         } pages[] = {{"mainInGame", nullptr}, {"saveGame", "save"}};
         for (const auto& step : pages) {
             SCOPED_TRACE(step.page);
-            if (step.opener) ASSERT_TRUE(run.ClickWidget("menu", step.opener)) << "no button " << step.opener;
+            if (step.opener) {
+                ASSERT_TRUE(run.ClickWidget("menu", step.opener)) << "no button " << step.opener;
+            }
             auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
             ASSERT_TRUE(menu && menu->currentPage) << "the menu shows no page";
             ASSERT_EQ(menu->currentPage->name, step.page);
