@@ -3,7 +3,8 @@
 -- (data\gui\title.win), the emblem swung from side to side by a task, and the HUD panel, with the
 -- demo music playing. Space clicks, Esc quits. The title is a splash: it gives way to the menu
 -- (data\gui\menu.txt) after TITLE_FRAMES frames, or at once on Enter; from then on the menu has the
--- keys, and only the HUD panel stays.
+-- keys and the title draws nothing: its panel would cover the menu's pages, the game's HUD and the
+-- cut-scenes' subtitles.
 
 WAIT_FLAG("demoStarted", 1)
 updates = 0
@@ -137,11 +138,8 @@ function DrawTitle(box)
   if titleWindow then GUIRender(titleWindow) end
 end
 
-function Render()
-  local box = TitleLayout(ScreenWidth(), ScreenHeight())
-  HUDBegin()
-  SetBlending("sa 1-sa")
-  if titleShown then DrawTitle(box) end
+-- The title's own panel along the bottom edge: the sprite and the frame line.
+function DrawTitlePanel(box)
   local p = box.panel
   SprSetCurrentFrame()
   DrawRectangle({x = p.x, y = p.y, z = 0}, p.w, p.h, RGBA(0.05, 0.1, 0.3, 0.75))
@@ -151,6 +149,16 @@ function Render()
   SprSetCurrentFrame()
   if hudFont then
     DrawText(hudFont, {x = box.line.x, y = box.line.y, z = 0}, 1, 1, RGBA(1, 0.9, 0.5), "Veltor demo, frame ", updates)
+  end
+end
+
+function Render()
+  local box = TitleLayout(ScreenWidth(), ScreenHeight())
+  HUDBegin()
+  SetBlending("sa 1-sa")
+  if titleShown then
+    DrawTitle(box)
+    DrawTitlePanel(box)
   end
   HUDEnd()
   SetBlending("1 0")

@@ -24,6 +24,9 @@ void RollWear(Item& item, float low, float high) {
     if (item.identifyValue > 0) item.unidentified = 1;
 }
 
+// The rule's prototype item belongs to the rule alone. With an item cell it also sits among the
+// GUI's unplaced cells, whose reset (loading a game, clearing the GUI) deletes every item that
+// nobody keeps: keptByOwner tells it that the rule deletes this one.
 int8_t ClampSigned(int32_t value) { return static_cast<int8_t>(value < -128 ? -128 : value > 127 ? 127 : value); }
 
 }  // namespace
@@ -52,6 +55,7 @@ void AttributeRule::SetItem(const char* path) {
     DynamicObject* made = DynamicObjectManager::CreateByName(path, DynamicObject::kKindItem, nullptr);
     item = dynamic_cast<Item*>(made);
     if (!item) delete made;
+    if (item) item->keptByOwner = 1;  // the rule deletes it
 }
 
 bool AttributeRule::Read(ParconCursor& cursor) {
@@ -90,6 +94,7 @@ void AttributeRule::Apply() {
 AttributeRule* AttributeRule::Clone() const {
     auto* copy = new AttributeRule;
     copy->item = item ? static_cast<Item*>(item->Clone()) : nullptr;
+    if (copy->item) copy->item->keptByOwner = 1;
     copy->heroTag = heroTag;
     copy->attrProb = attrProb;
     copy->attrFineMin = attrFineMin;
@@ -147,6 +152,7 @@ bool AttributeRule::Load(Chunk* list) {
                 continue;
             }
             item->AfterLoad();
+            item->keptByOwner = 1;
         } else if (reader.tag == MakeTag("attr")) {
             attrProb = static_cast<uint8_t>(reader.IntAt(0, 255));
             attrFineMin = static_cast<int8_t>(reader.IntAt(1, 0));

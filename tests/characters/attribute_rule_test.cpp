@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "characters/destructible_fixture.h"
+#include "gui/gui_manager.h"
+#include "items/item.h"
 
 namespace {
 
@@ -98,6 +100,29 @@ TEST_F(AttributeRuleTest, TextAndChunksRoundTrip) {
     std::unique_ptr<Item> drop(rule.MakeDropItem());
     ASSERT_NE(drop, nullptr);
     EXPECT_NE(drop.get(), rule.item);
+}
+
+}  // namespace
+
+namespace {
+
+// A rule's prototype with an item cell sits among the GUI's unplaced cells; the GUI's reset (as a
+// game is loaded) deletes the items nobody keeps. The rule's own, and its clone's, must survive it,
+// so that a later drop is made from a live item.
+TEST_F(AttributeRuleTest, ThePrototypeWithAnItemCellOutlivesTheGuisReset) {
+    folder.Write("data/items/cell.item", "(name cell)\n(guiObject (size 50 100))\n");
+    AttributeRule rule;
+    rule.SetItem("data\\items\\cell.item");
+    ASSERT_NE(rule.item, nullptr);
+    ASSERT_NE(rule.item->guiObject, nullptr) << "the prototype has no item cell";
+    std::unique_ptr<AttributeRule> copy(rule.Clone());
+    ASSERT_NE(copy->item, nullptr);
+    guiManager.ResetState();
+    for (const AttributeRule* kept : {&rule, copy.get()}) {
+        std::unique_ptr<Item> drop(kept->MakeDropItem());
+        ASSERT_NE(drop, nullptr);
+        EXPECT_EQ(drop->definitionPath, "data\\items\\cell.item");
+    }
 }
 
 }  // namespace

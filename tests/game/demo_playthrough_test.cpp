@@ -32,6 +32,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
 #include "characters/actor.h"
+#include "demo_run.h"
 #include "characters/dynamic_object.h"
 #include "characters/object_side.h"
 #include "events/active_box.h"
@@ -141,6 +142,7 @@ public:
         platformEventHandler = MainWindowProc;
         idleHook = PumpIdle;
         renderBackendFactory = MakeBackend;
+        soundDeviceMaker = demo_run::MakeSoundDevice;  // a voiced line lasts as many frames in every run
         clockNow = 1000.0;
         SetTimeSource(ManualClock);
         displayWidth = 640;
@@ -171,6 +173,7 @@ public:
     // One pass of the main loop after a fixed step of the clock; the calls it drew go into the hash.
     void Frame() {
         clockNow += kFrameStep;
+        demo_run::StepSound();
         FrameTick();
         FrameRender(true);
         ++frames;

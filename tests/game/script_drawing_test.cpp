@@ -17,12 +17,14 @@
 #include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
 #include "foundation/fast_math.h"
+#include "foundation/keyboard.h"
 #include "foundation/texture_ref.h"
 #include "game/script_bindings.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_window.h"
+#include "platform/platform_event.h"
 #include "script_fixture.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"
@@ -475,6 +477,43 @@ TEST_F(DemoScreenTest, HudDrawsAPanelASpriteFrameAndText) {
     EXPECT_EQ(d->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE), 0u);  // blending off again
 }
 
+// The title's panel and frame line belong to the title: once it gave way to the menu (on Enter, or
+// when its frames ran out) Render draws nothing, so nothing covers the menu's pages, the HUD or a
+// cut-scene's subtitle.
+TEST_F(DemoScreenTest, TheTitlePanelGoesWithTheTitle) {
+    if (!StartDemo()) GTEST_SKIP() << kNotDrawnYet;
+    LoadPendingTextures();
+    struct Case {
+        const char* how;
+        bool enter;  // Enter struck, else the title's frames run out
+    } cases[] = {{"Enter", true}, {"the title's time ran out", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_EQ(Run("titleShown = 1 updates = 0"), 0) << ConsoleText();
+        keyboard.Reset();
+        if (c.enter) {
+            // Enter as the window layer reports it: its set-1 scan code, down and up.
+            BuildKeyTables();
+            PlatformEvent key;
+            key.type = PlatformEventType::KeyDown;
+            key.scanCode = 0x1C;
+            keyboard.OnMessage(key);
+            key.type = PlatformEventType::KeyUp;
+            keyboard.OnMessage(key);
+        }
+        keyboard.Update();
+        for (int frame = 0; frame < (c.enter ? 1 : 150); ++frame) {
+            lua_getglobal(L, "Update");
+            ASSERT_EQ(ProtectedCall(L, 0, 0), 0) << ConsoleText();
+            keyboard.Update();
+        }
+        keyboard.Reset();
+        nd.backend->trace.clear();
+        lua_getglobal(L, "Render");
+        ASSERT_EQ(ProtectedCall(L, 0, 0), 0) << ConsoleText();
+        EXPECT_EQ(Draws(), std::vector<std::string>()) << "the title still draws after it gave way";
+    }
+}
 
 // The title screen's parts never cover one another, whatever the screen's size: the emblem over its
 // whole swing, the title, the quit hint and the HUD panel (which holds the sprite and the frame line).

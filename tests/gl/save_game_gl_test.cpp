@@ -220,7 +220,9 @@ TEST(SaveGameGlTest, APlayerCreatedByKeysSavesFromTheMenuAndTheSaveIsListedWithI
     const double sx = 640.0 / 1024.0, sy = 480.0 / 768.0;
     const std::array<double, 3> shown = Mean(shot, static_cast<int>(423 * sx), static_cast<int>(455 * sy),
                                              static_cast<int>(137 * sx), static_cast<int>(98 * sy));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], thumbnailMean[c], 24.0) << "channel " << c;
+    // The game begins by day: the brighter picture, scaled into the box and drawn under the page's
+    // blending, moves its mean a little further from the file's than the night scene did.
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], thumbnailMean[c], 32.0) << "channel " << c;
 }
 }  // namespace save_game_gl
 }  // namespace

@@ -481,14 +481,15 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         error = "data\\actors\\goblin.actor cannot be read";
         return false;
     }
-    // The three demo fighters beyond the goblin: the brawler hears the hero at the entry, the archer
-    // further up the road notices it only as it comes near. The caster stands out of hearing of the
-    // fight at the goblin: a first-level hero meets its thunder on its own, not on top of that fight.
+    // The three demo fighters beyond the goblin, each just out of hearing of the entry: none comes for
+    // the hero while the player looks about, and the brawler and the archer hear it once it goes up
+    // the road for the things lying there. The caster stands out of hearing of the fight at the
+    // goblin: a first-level hero meets its thunder on its own, not on top of that fight.
     static const struct {
         const char* path;
         float dx, dz;
-    } kFighters[] = {{"data\\actors\\brawler.actor", -110.0f, 120.0f},
-                     {"data\\actors\\archer.actor", -30.0f, 150.0f},
+    } kFighters[] = {{"data\\actors\\brawler.actor", -200.0f, 260.0f},
+                     {"data\\actors\\archer.actor", -30.0f, 200.0f},
                      {"data\\actors\\shaman.actor", -20.0f, 420.0f}};
     for (const auto& place : kFighters) {
         DynamicObject* fighter = DynamicObjectManager::CreateByName(place.path, 0, nullptr);

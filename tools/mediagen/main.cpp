@@ -15,7 +15,9 @@
 //                 and chord dying away before the next, so the piece loops without a seam.
 // speech/
 // demo_line.ogg   Ogg Vorbis mono, 22050 Hz: a line of four voice-like syllables on a falling pitch.
-// welcome_@01.ogg the same syllables as the voice of the gate guard's greeting (dialogue welcome, entry 1).
+// NAME.ogg        the same syllables as the voice of every entry of the demo's dialogues
+//                 (config/dialogs/demo.txt): one per entry header "@@ NAME", so a hero's own lines
+//                 ("welcome_@01.VELT") have a voice too.
 // movies/
 // intro.avi       Motion JPEG 160 x 120 at 15 frames a second with 22050 Hz 16-bit mono PCM, two seconds:
 //                 a ring opening over a dusk gradient while a band of light sweeps across, and a swelling
@@ -23,10 +25,13 @@
 // bitmap/
 // load_screen.tga 24-bit 512 x 384: the loading screen, a dusk gradient with a ring and a bar of light,
 //                 shown stretched to the screen's width.
+// close_screen.tga the same picture for the end of a game and of the program.
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,6 +209,28 @@ bool WriteOgg(const std::string& path, int channels, int rate, int frames, const
     return WriteFile(path, EncodeOggVorbis(channels, rate, samples));
 }
 
+// The names of a dialogue file's entries: the word after each "@@ " that starts a line. A name that
+// would leave the speech folder is refused.
+bool DialogueEntryNames(const std::string& path, std::vector<std::string>& names) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char line[1024];
+    while (std::fgets(line, sizeof line, in)) {
+        if (std::strncmp(line, "@@", 2) != 0) continue;
+        const char* start = line + 2;
+        while (*start == ' ' || *start == '\t') ++start;
+        const char* end = start;
+        while (*end && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+        std::string name(start, end);
+        if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos)
+            continue;
+        names.push_back(name);
+    }
+    const bool read = !std::ferror(in);
+    std::fclose(in);
+    return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,11 +269,23 @@ int main(int argc, char** argv) {
     } streams[] = {
         {"music/demo_theme.ogg", 2, 44100, 8 * 44100, Theme},
         {"speech/demo_line.ogg", 1, 22050, 22050 * 36 / 25, Speech},
-        {"speech/welcome_@01.ogg", 1, 22050, 22050 * 36 / 25, Speech},
     };
     for (const auto& s : streams) {
         const std::string path = dir + "/" + s.path;
         if (!WriteOgg(path, s.channels, s.rate, s.frames, s.sample)) {
+            std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    const std::string dialogues = dir + "/config/dialogs/demo.txt";
+    std::vector<std::string> voices;
+    if (!DialogueEntryNames(dialogues, voices)) {
+        std::fprintf(stderr, "mediagen: cannot read %s\n", dialogues.c_str());
+        return 1;
+    }
+    for (const std::string& name : voices) {
+        const std::string path = dir + "/speech/" + name + ".ogg";
+        if (!WriteOgg(path, 1, 22050, 22050 * 36 / 25, Speech)) {
             std::fprintf(stderr, "mediagen: cannot write %s\n", path.c_str());
             return 1;
         }
@@ -257,6 +296,7 @@ int main(int argc, char** argv) {
     } files[] = {
         {"movies/intro.avi", EncodeAvi(IntroClip())},
         {"bitmap/load_screen.tga", LoadScreenTga()},
+        {"bitmap/close_screen.tga", LoadScreenTga()},
     };
     for (const auto& f : files) {
         const std::string path = dir + "/" + f.path;

@@ -21,6 +21,8 @@ const std::vector<DemoModel>& DemoModels() {
             {"models/demo/worm/worm_run.box", MakeWormRunBoxes},
             {"models/demo/worm/worm_bore.raw", MakeWormBore},
             {"models/demo/worm/worm_bore.box", MakeWormBoreBoxes},
+            {"models/demo/worm/worm_die.raw", MakeWormDie},
+            {"models/demo/worm/worm_die.box", MakeWormDieBoxes},
             {"models/demo/tree/tree.mdl", MakeDemoTree},
             {"models/demo/tree/tree_sway00.mdl", MakeTreeSway0},
             {"models/demo/tree/tree_sway01.mdl", MakeTreeSway1},

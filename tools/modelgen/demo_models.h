@@ -36,13 +36,17 @@ std::string MakeWormBox();
 std::string MakeWormIdleBoxes();
 std::string MakeWormWaveBoxes();
 // The demo goblin's walk, run and bore on the worm's skeleton (worm_walk.raw, worm_run.raw,
-// worm_bore.raw and their boxes); goblin.mdl, kept in the repository, puts them together.
+// worm_bore.raw and their boxes); goblin.mdl, kept in the repository, puts them together. Every worm
+// figure (the heroes, the goblin, the fighters) curls up once as it dies (worm_die.raw and its box):
+// without a "die" animation the idle plays on and a dying hero never comes to the death question.
 std::string MakeWormWalk();
 std::string MakeWormRun();
 std::string MakeWormBore();
+std::string MakeWormDie();
 std::string MakeWormWalkBoxes();
 std::string MakeWormRunBoxes();
 std::string MakeWormBoreBoxes();
+std::string MakeWormDieBoxes();
 // The static demo models and their textures and material files (demo_static_models.cpp).
 const std::vector<DemoModel>& StaticDemoModels();
 // models/dev/camera/camera.mdl: the editor's marker of camera path keys, and its texture camera.tga.

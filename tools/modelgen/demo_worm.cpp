@@ -114,6 +114,16 @@ constexpr Sway kWalk = {0.8f, 9, WalkAngles};
 constexpr Sway kRun = {0.5f, 9, RunAngles};
 constexpr Sway kBore = {2.4f, 13, BoreAngles};
 
+// Die: played once; the body curls up, quickly at first, and stays curled on its last frame.
+void DieAngles(float phase, float* angles) {
+    const float t = phase / (2 * kPi), eased = t * (2 - t);
+    angles[0] = 0.2f * eased;
+    angles[1] = 0.8f * eased;
+    angles[2] = 1.1f * eased;
+}
+
+constexpr Sway kDie = {1.2f, 9, DieAngles};
+
 // How far the body reaches along x (from low to high) and to either side when its bones turn by
 // these angles about y, each relative to its parent; a ring's radius is added around the chain.
 void ChainExtent(const float* angles, float* low, float* high, float* lateral) {
@@ -218,12 +228,13 @@ std::string MakeWormWave() { return SwayAnimation("wave of its head", kWave); }
 std::string MakeWormWalk() { return SwayAnimation("walking wriggle", kWalk); }
 std::string MakeWormRun() { return SwayAnimation("running wriggle", kRun); }
 std::string MakeWormBore() { return SwayAnimation("look about", kBore); }
+std::string MakeWormDie() { return SwayAnimation("curling up as it dies", kDie); }
 
 std::string MakeWormBox() {
     // Every frame of either sway lies inside the rest pose's box widened sideways.
     float low = 0, high = 0, lateral = 0;
     bool first = true;
-    for (const Sway* sway : {&kIdle, &kWave, &kWalk, &kRun, &kBore}) {
+    for (const Sway* sway : {&kIdle, &kWave, &kWalk, &kRun, &kBore, &kDie}) {
         for (int f = 0; f < sway->frames; ++f) {
             float angles[kBones];
             sway->FrameAngles(f, angles);
@@ -246,6 +257,7 @@ std::string MakeWormWaveBoxes() { return SwayBoxes(kWave); }
 std::string MakeWormWalkBoxes() { return SwayBoxes(kWalk); }
 std::string MakeWormRunBoxes() { return SwayBoxes(kRun); }
 std::string MakeWormBoreBoxes() { return SwayBoxes(kBore); }
+std::string MakeWormDieBoxes() { return SwayBoxes(kDie); }
 
 std::string MakeWormSkin() {
     // Earthy pink with darker rings along the body (u runs from the tail to the head) and two

@@ -235,6 +235,7 @@ void GUIMenu::Hide() {
         history[i]->OnVisibilityChanged(false);
     }
     history.Clear();
+    gameSession.menuLocation = nullptr;
     if (savedLocation) {
         gameSession.SetCurrent(savedLocation);
         savedLocation = nullptr;
@@ -287,8 +288,10 @@ void GUIMenu::SetPage(MenuPage* page, bool soft) {
     if (before != after) {
         if (after) after->SetEditMode(false);
         gameSession.SetCurrent(after);
-        gameSession.menuLocation = after;
     }
+    // The menu's scene: the page's background, or for a page without one (the in-game pages) the
+    // game it was opened over. A game saved from the save page is that game, with its location.
+    gameSession.menuLocation = after ? after : savedLocation;
     currentPage = page;
     if (!page) return;
     if (soft) {

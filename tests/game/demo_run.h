@@ -1,0 +1,298 @@
+#pragma once
+// The program started over the repository's data/ headless (Null render backend, manual clock,
+// 640 x 480 window), fed through its window procedure as the window layer feeds it: keys by their
+// set-1 scan codes, typed text, mouse moves and clicks at window points. A run reads back what a
+// person sees (windows shown, widgets' texts, the HUD) and what is written under its home folder.
+// Each run goes in a process of its own (RunApart), as the program runs once a process.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/shell/frame_loop.h"
+#include "app/shell/main_window.h"
+#include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
+#include "app/shell/console.h"
+#include "app/shell/display_mode.h"
+#include "foundation/clock.h"
+#include "foundation/command_line.h"
+#include "foundation/exception.h"
+#include "foundation/fast_math.h"
+#include "foundation/keyboard.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_object.h"
+#include "gui/gui_window.h"
+#include "platform/path_resolver.h"
+#include "platform/platform_event.h"
+#include "platform/render/null_backend.h"
+#include "platform/settings_store.h"
+#include "platform/sound/manual_clock_backend.h"
+#include "sound/sound_globals.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_thread.h"
+#include "platform/sound/sound_event.h"
+#include "screens/windows/gui_menu.h"
+#include "support/log_capture.h"
+
+namespace demo_run {
+
+namespace fs = std::filesystem;
+
+inline double clockNow = 0.0;
+inline double ManualClock() { return clockNow; }
+inline NullBackend* backend = nullptr;
+inline std::unique_ptr<RenderBackend> MakeBackend() {
+    auto made = std::make_unique<NullBackend>();
+    backend = made.get();
+    return made;
+}
+inline void PumpIdle() { PumpMessages(); }
+
+// The sound device runs on the manual clock too, a frame's worth of output a frame: a voice lasts
+// as many frames in every run, whatever the machine's speed.
+inline ManualClockBackend* soundClock = nullptr;
+inline std::unique_ptr<SoundDevice> MakeSoundDevice(std::string& /*error*/) { return CreateManualClockDevice(soundClock); }
+
+// One frame of sound: the device's output moves on, and what that played (a segment to refill, a
+// voice that ended) is handled here at once rather than by the sound thread whenever it wakes.
+inline void StepSound() {
+    if (!soundClock || !soundManager) return;
+    StopSoundThread();
+    soundClock->Advance(44100 / 30);
+    const int count = 2 * std::clamp(soundManager->channelCount, 0, kMaxSoundChannels) + 4;
+    for (int r = WaitForAny(soundEvents, count, 0); r >= 0 && r < count; r = WaitForAny(soundEvents, count, 0))
+        DispatchSoundEvent(r, count);
+}
+
+// The set-1 scan code the window layer reports for the named key.
+inline int ScanCodeOf(const std::string& name) {
+    if (name == "enter") return 0x1C;
+    BuildKeyTables();
+    const int code = KeyCode(name.c_str());
+    for (int scan = 1; scan < 512; ++scan)
+        if (scanCodeToKey[scan] == code) return scan;
+    ADD_FAILURE() << "no scan code for the key " << name;
+    return 0;
+}
+
+// The repository's root, where data/ lies.
+inline fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
+
+// Whether the build made the demo's content (the location and its pictures).
+inline bool DemoContentMade() { return fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"); }
+
+class DemoRun {
+public:
+    // home holds the user's folder ("user") and the settings ("config"); fresh unless keep is set.
+    explicit DemoRun(fs::path home, bool keep = false) : home_(std::move(home)) {
+        std::error_code error;
+        if (!keep) fs::remove_all(home_, error);
+        fs::create_directories(home_ / "user");
+        fs::create_directories(home_ / "config");
+    }
+    ~DemoRun() { Stop(); }
+
+    void Start() {
+        SetDataRoot(Repository().string());
+        ClearPathCache();
+        setenv("VELTOR_DATA_DIR", (home_ / "user").c_str(), 1);
+        settingsStore() = SettingsStore((home_ / "config").string());
+        const char* args[] = {"veltor", "-window", "-size", "640", "480"};
+        InitCommandLine(5, args);
+        quitState = 0;
+        exitMessage[0] = 0;
+        PlatformClearEvents();
+        platformEventSource = nullptr;
+        platformEventHandler = MainWindowProc;
+        idleHook = PumpIdle;
+        renderBackendFactory = MakeBackend;
+        soundDeviceMaker = MakeSoundDevice;
+        clockNow = 1000.0;
+        SetTimeSource(ManualClock);
+        displayWidth = 640;
+        displayHeight = 480;
+        InitMathTables();
+        InitApplication(nullptr, false);
+        started_ = true;
+    }
+
+    // Shuts the program down as its exit does; the settings are then on disk.
+    void Stop() {
+        if (!started_) return;
+        started_ = false;
+        ShutdownApplication();
+        console->state = Console::Closed;
+        quitState = 0;
+        idleHook = nullptr;
+        platformEventHandler = nullptr;
+        renderBackendFactory = nullptr;
+        backend = nullptr;
+        soundClock = nullptr;
+        PlatformClearEvents();
+        SetTimeSource(nullptr);
+        unsetenv("VELTOR_DATA_DIR");
+    }
+
+    void Frame() {
+        clockNow += 1.0 / 30.0;
+        StepSound();
+        FrameTick();
+        FrameRender(true);
+        ++frames;
+        if (backend) backend->trace.clear();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+    bool FramesUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    // The calls the next frame draws.
+    std::vector<std::string> FrameTrace() {
+        clockNow += 1.0 / 30.0;
+        StepSound();
+        FrameTick();
+        if (backend) backend->trace.clear();
+        FrameRender(true);
+        ++frames;
+        std::vector<std::string> trace = backend ? backend->trace : std::vector<std::string>();
+        if (backend) backend->trace.clear();
+        return trace;
+    }
+
+    void Post(const PlatformEvent& event) { PlatformPostEvent(event); }
+
+    // A key struck: down and up, read by the next frame.
+    void Strike(const std::string& key, int framesAfter = 5) {
+        PlatformEvent down;
+        down.type = PlatformEventType::KeyDown;
+        down.scanCode = ScanCodeOf(key);
+        Post(down);
+        PlatformEvent up = down;
+        up.type = PlatformEventType::KeyUp;
+        Post(up);
+        Frames(framesAfter);
+    }
+
+    void Type(const std::string& text, int framesAfter = 3) {
+        for (unsigned char c : text) {
+            PlatformEvent typed;
+            typed.type = PlatformEventType::Text;
+            typed.value = c;
+            Post(typed);
+        }
+        Frames(framesAfter);
+    }
+
+    void MoveTo(int x, int y, int framesAfter = 1) {
+        PlatformEvent move;
+        move.type = PlatformEventType::MouseMove;
+        move.x = x;
+        move.y = y;
+        Post(move);
+        Frames(framesAfter);
+    }
+
+    // A click at a window point: moved there, pressed and released in the next frames.
+    void Click(int x, int y, int button = 1, int clicks = 1, int framesAfter = 5) {
+        MoveTo(x, y);
+        PlatformEvent down;
+        down.type = PlatformEventType::MouseDown;
+        down.x = x;
+        down.y = y;
+        down.value = button;
+        down.clicks = clicks;
+        Post(down);
+        Frames(1);
+        PlatformEvent up = down;
+        up.type = PlatformEventType::MouseUp;
+        Post(up);
+        Frames(framesAfter);
+    }
+
+    // A double click at a window point: both presses and releases within one frame, as a quick hand
+    // makes them.
+    void DoubleClick(int x, int y, int framesAfter = 5) {
+        MoveTo(x, y);
+        for (int clicks : {1, 2}) {
+            PlatformEvent down;
+            down.type = PlatformEventType::MouseDown;
+            down.x = x;
+            down.y = y;
+            down.value = 1;
+            down.clicks = clicks;
+            Post(down);
+            PlatformEvent up = down;
+            up.type = PlatformEventType::MouseUp;
+            Post(up);
+        }
+        Frames(framesAfter);
+    }
+
+    // A click at the centre of the widget's drawn rectangle; false when the window shows no such widget.
+    bool ClickWidget(const char* window, const char* widget, int button = 1, int clicks = 1) {
+        GUIObject* found = VisibleWidget(window, widget);
+        if (!found) return false;
+        Click((found->left + found->right) / 2, (found->top + found->bottom) / 2, button, clicks);
+        return true;
+    }
+
+    // The widget of a shown window; in the menu ("menu"), of its current page.
+    static GUIObject* VisibleWidget(const char* window, const char* widget) {
+        GUIWindow* shown = std::string(window) == "menu" ? guiManager.activeMenu : guiManager.FindVisibleWindow(window);
+        if (auto* menu = dynamic_cast<GUIMenu*>(shown)) shown = menu->currentPage;
+        return shown ? shown->FindWidget(widget, 0) : nullptr;
+    }
+
+    fs::path UserFolder() const { return home_ / "user"; }
+    fs::path ConfigFolder() const { return home_ / "config"; }
+
+    int frames = 0;
+
+private:
+    fs::path home_;
+    bool started_ = false;
+};
+
+// Runs body in a child process with a fresh run at home (kept when keep is set); the child's
+// failures are printed as they happen and fail the parent's test.
+inline void RunApart(const fs::path& home, const std::function<void(DemoRun&)>& body, bool keep = false) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        {
+            LogCapture log;  // the debug log's lines: LogCapture::Text()
+            DemoRun run(home, keep);
+            try {
+                run.Start();
+                body(run);
+            } catch (const Exception& e) {
+                ADD_FAILURE() << "the game stopped after " << run.frames << " frames: \"" << e.text << "\" "
+                              << exitMessage;
+            }
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed (status " << status << ")";
+}
+
+}  // namespace demo_run
