@@ -29,9 +29,22 @@ set_tests_properties(OneDefinitionCheck PROPERTIES LABELS odr)
 add_library(odr_fixture OBJECT ${PROJECT_SOURCE_DIR}/tests/data/odr/flag_set_a.cpp
                                ${PROJECT_SOURCE_DIR}/tests/data/odr/flag_set_b.cpp)
 set_target_properties(odr_fixture PROPERTIES UNITY_BUILD OFF)
+# Full debug information whatever the build's own level: the check reads the types from it.
+target_compile_options(odr_fixture PRIVATE -g)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/odr/fixture_objects.txt CONTENT "$<JOIN:$<TARGET_OBJECTS:odr_fixture>,\n>\n")
 add_test(NAME OneDefinitionCheckFindsAClassDefinedTwoWays
          COMMAND odrcheck @${CMAKE_BINARY_DIR}/odr/fixture_objects.txt)
 set_tests_properties(OneDefinitionCheckFindsAClassDefinedTwoWays PROPERTIES LABELS odr
   PASS_REGULAR_EXPRESSION "game::FlagSet is defined 2 different ways")
 
+
+# Objects without type information (-g0) give the check nothing to compare: it must fail, never pass.
+add_library(odr_fixture_without_debug_info OBJECT ${PROJECT_SOURCE_DIR}/tests/data/odr/flag_set_a.cpp)
+set_target_properties(odr_fixture_without_debug_info PROPERTIES UNITY_BUILD OFF)
+target_compile_options(odr_fixture_without_debug_info PRIVATE -g0)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/odr/fixture_without_debug_info_objects.txt
+     CONTENT "$<JOIN:$<TARGET_OBJECTS:odr_fixture_without_debug_info>,\n>\n")
+add_test(NAME OneDefinitionCheckFailsOnObjectsWithoutDebugInformation
+         COMMAND sh -c [=[out=$("$0" "$1" 2>&1); status=$?; echo "$out"; test $status -eq 2 && echo "$out" | grep -q "no type definitions to compare"]=]
+                 $<TARGET_FILE:odrcheck> @${CMAKE_BINARY_DIR}/odr/fixture_without_debug_info_objects.txt)
+set_tests_properties(OneDefinitionCheckFailsOnObjectsWithoutDebugInformation PROPERTIES LABELS odr)

@@ -203,9 +203,12 @@ void Actor::AdoptSummoned(Actor* creature, DynamicObject* target) {
     }
     creature->SetSide(kSidePrivateHelper | kSideDemon);
     if (creature->aiProfile) creature->aiProfile->Rescale(creature, levelScaling.previousExperience);
-    // Sorted by address, each creature once.
-    auto* at = std::lower_bound(summoned.begin(), summoned.end(), creature);
-    if (at != summoned.end() && *at == creature) return;
+    // Sorted by creation order (a key that, unlike the address, is the same in every run), each
+    // creature once.
+    // A load restores the saved order, which need not be this run's creation order: each creature
+    // once is checked on the whole list.
+    if (summoned.Contains(creature)) return;
+    auto* at = std::lower_bound(summoned.begin(), summoned.end(), creature, GameObject::MadeBefore);
     summoned.Insert(static_cast<int32_t>(at - summoned.begin()), &creature, 1);
 }
 

@@ -232,7 +232,7 @@ bool ActiveBox::ReadKey(ParconCursor& key, Stream* colours) {
 
 void ActiveBox::SaveState(ChunkWriter& writer) {
     LevelObject::SaveState(writer);
-    writer.AddByte("off", state == 3 ? 1 : 0);
+    writer.AddByte("off", disabled ? 1 : 0);
     if (const char* name = ActiveBoxKindName(kind)) writer.AddString("abt", name);
     if (!parStr0.empty()) writer.AddString("str0", parStr0.c_str());
     if (!parStr1.empty()) writer.AddString("str1", parStr1.c_str());
@@ -250,7 +250,8 @@ bool ActiveBox::LoadStateElement(ChunkReader& reader) {
     } else if (reader.tag == MakeTag("str1")) {
         SetString1(reader.GetString(nullptr, false));
     } else if (reader.tag == MakeTag("off")) {
-        SetOff(reader.GetInt(0, false) != 0);
+        // The off flag; never SetOff, which takes the box out of the location.
+        disabled = reader.GetInt(0, false) != 0 ? 1 : 0;
     } else if (reader.tag == MakeTag("abt")) {
         kind = ActiveBoxKindFromName(reader.GetString(nullptr, false));
     } else {

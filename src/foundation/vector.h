@@ -8,7 +8,8 @@
 #include <cstdint>
 
 struct Vec3 {
-    float x, y, z;
+    // Zero when made: vectors reach saves and frames, which must never hold leftover memory.
+    float x = 0.0f, y = 0.0f, z = 0.0f;
 
     Vec3* Set(float nx, float ny, float nz) {
         x = nx;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "app/shell/loading_screen.h"
@@ -48,15 +48,17 @@ std::string UpperCaseAscii(std::string text) {
 
 bool ByName(const DynamicObject* a, const DynamicObject* b) { return a->definitionPath < b->definitionPath; }
 
-// The distinct group lists of the registered actors, in address order.
+// The distinct group lists of the registered actors, in the order of their first member in the
+// registry (by id), so that the written order is the same in every run.
 std::vector<ActorGroupList*> GroupLists(const std::vector<DynamicObject*>& objects, bool withDefinitionOnly) {
-    std::set<ActorGroupList*, std::less<ActorGroupList*>> lists;
+    std::vector<ActorGroupList*> lists;
+    std::unordered_set<ActorGroupList*> seen;
     for (DynamicObject* object : objects) {
         if (withDefinitionOnly && object->definitionPath.empty()) continue;
         Actor* actor = AsActor(object);
-        if (actor && actor->groupList) lists.insert(actor->groupList);
+        if (actor && actor->groupList && seen.insert(actor->groupList).second) lists.push_back(actor->groupList);
     }
-    return {lists.begin(), lists.end()};
+    return lists;
 }
 
 const char* SourceOf(const ParconList* list) { return list && list->sourceFile ? list->sourceFile : "(text)"; }

@@ -194,7 +194,8 @@ bool DynamicObjectManager::CancelRemoval(DynamicObject* object) {
 }
 
 void DynamicObjectManager::QueueDelete(DynamicObject* object) {
-    auto at = std::lower_bound(pendingDelete.begin(), pendingDelete.end(), object, std::less<DynamicObject*>());
+    // In creation order, so that deletions run in the same order in every run.
+    auto at = std::lower_bound(pendingDelete.begin(), pendingDelete.end(), object, GameObject::MadeBefore);
     if (at != pendingDelete.end() && *at == object) return;
     pendingDelete.insert(at, object);
 }

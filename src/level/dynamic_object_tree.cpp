@@ -171,14 +171,14 @@ bool DynamicQuadBranch::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hi
 // --- leaf ---
 
 void DynamicQuadLeaf::AddObject(DynamicObject* object) {
-    auto at = std::lower_bound(objects.begin(), objects.end(), object, std::less<DynamicObject*>());
+    auto at = std::lower_bound(objects.begin(), objects.end(), object, GameObject::MadeBefore);
     if (at != objects.end() && *at == object) return;
     objects.insert(at, object);
     SetDirty();
 }
 
 void DynamicQuadLeaf::RemoveObject(DynamicObject* object) {
-    auto at = std::lower_bound(objects.begin(), objects.end(), object, std::less<DynamicObject*>());
+    auto at = std::lower_bound(objects.begin(), objects.end(), object, GameObject::MadeBefore);
     if (at != objects.end() && *at == object) objects.erase(at);
     SetDirty();
 }

@@ -82,7 +82,7 @@ public:
     bool SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
                      uint32_t kindMask) override;
 
-    // Inserts the object at its place by address and marks the path dirty; nothing when present.
+    // Inserts the object at its place in creation order and marks the path dirty; nothing when present.
     void AddObject(DynamicObject* object);
     // Removes the object when present; the path is marked dirty in either case.
     void RemoveObject(DynamicObject* object);
@@ -90,7 +90,9 @@ public:
     int16_t column = 0;
     int16_t row = 0;
     int32_t stamp = 0;  // the registry's collectStamp of the last collection that saw the cell
-    std::vector<DynamicObject*> objects;  // sorted by address; not owned
+    // Sorted by creation order, not by address: every walk of a cell (the queries, the visible
+    // lists) then comes out the same in every run. Not owned.
+    std::vector<DynamicObject*> objects;
 };
 
 class QuadTree {

@@ -29,19 +29,18 @@ bool Overlaps(const float aMin[2], const float aMax[2], const float bMin[2], con
 
 }  // namespace
 
-int32_t AddressSlot(const LevelObjectList& list, const LevelObject* value) {
-    std::less<const LevelObject*> less;
+int32_t CreationSlot(const LevelObjectList& list, const LevelObject* value) {
     int32_t low = 0, high = list.count;
     while (low < high) {
         const int32_t mid = low + (high - low) / 2;
-        if (less(list[mid], value)) low = mid + 1;
+        if (GameObject::MadeBefore(list[mid], value)) low = mid + 1;
         else high = mid;
     }
     return low;
 }
 
-bool InsertByAddress(LevelObjectList& list, LevelObject* value) {
-    const int32_t at = AddressSlot(list, value);
+bool InsertByCreation(LevelObjectList& list, LevelObject* value) {
+    const int32_t at = CreationSlot(list, value);
     if (at < list.count && list[at] == value) return false;
     list.Insert(at, &value);
     return true;
@@ -227,11 +226,11 @@ void SectorBranch::CollectNavigationObjects(LevelObjectList& list1, LevelObjectL
 // ---- SectorLeaf ----
 
 void SectorLeaf::Add(LevelObject* object) {
-    if (InsertByAddress(objects, object)) MarkDirty();
+    if (InsertByCreation(objects, object)) MarkDirty();
 }
 
 void SectorLeaf::Remove(LevelObject* object) {
-    const int32_t at = AddressSlot(objects, object);
+    const int32_t at = CreationSlot(objects, object);
     if (at < objects.count && objects[at] == object) objects.RemoveAt(at);
     MarkDirty();
 }
@@ -272,7 +271,7 @@ void SectorLeaf::TestVisibility(LevelObjectList& list, bool showAll) {
         if (SkippedByRules(object, showAll,
                            !(object->kindMask & LevelObject::kKindEditorMarker) || object->IsShownInGame()))
             continue;
-        const int32_t at = AddressSlot(list, object);
+        const int32_t at = CreationSlot(list, object);
         if (at < list.count && list[at] == object) continue;
         const bool visible = object->CheckVisible();
         if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
@@ -284,7 +283,7 @@ void SectorLeaf::SetVisibility(LevelObjectList& list, int state, bool showAll) {
     SectorNode::SetVisibility(list, state, showAll);
     for (LevelObject* object : objects) {
         if (SkippedByRules(object, showAll, false)) continue;
-        const int32_t at = AddressSlot(list, object);
+        const int32_t at = CreationSlot(list, object);
         if (at < list.count && list[at] == object) continue;
         object->SetVisibleInPass(state != 0);
         list.Insert(at, &object);
@@ -314,7 +313,7 @@ void SectorLeaf::CollectShadowCasters(LevelObjectList& list, const float rectMin
     if (!FootprintOverlaps(rectMin, rectMax)) return;
     for (LevelObject* object : objects) {
         if ((object->kindMask & LevelObject::kKindEditorMarker) || !object->CastsShadow()) continue;
-        if (Overlaps(rectMin, rectMax, object->footprintMin, object->footprintMax)) InsertByAddress(list, object);
+        if (Overlaps(rectMin, rectMax, object->footprintMin, object->footprintMax)) InsertByCreation(list, object);
     }
 }
 
@@ -326,7 +325,7 @@ void SectorLeaf::CollectNavigationObjects(LevelObjectList& list1, LevelObjectLis
         if (roles == 0) continue;
         const float lo[2] = {object->boxMin.x, object->boxMin.z}, hi[2] = {object->boxMax.x, object->boxMax.z};
         if (!Overlaps(rectMin, rectMax, lo, hi)) continue;
-        if (roles & kSpecialCutPaths) InsertByAddress(list1, object);
-        if (roles & kSpecialPaths) InsertByAddress(list2, object);
+        if (roles & kSpecialCutPaths) InsertByCreation(list1, object);
+        if (roles & kSpecialPaths) InsertByCreation(list2, object);
     }
 }

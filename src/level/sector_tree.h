@@ -33,7 +33,7 @@ public:
     // The box carried along the sun onto y = 0.
     virtual void UpdateFootprint();
     virtual void RefreshFootprints() { UpdateFootprint(); }
-    // The view test of the current render pass; fills list (sorted by address, no repeats).
+    // The view test of the current render pass; fills list (in creation order, no repeats).
     virtual void TestVisibility(LevelObjectList& list, bool showAll);
     // Hands a known view state down without testing the objects.
     virtual void SetVisibility(LevelObjectList& /*list*/, int state, bool /*showAll*/);
@@ -108,14 +108,16 @@ public:
     void CollectNavigationObjects(LevelObjectList& list1, LevelObjectList& list2, const float rectMin[2],
                                   const float rectMax[2]) override;
 
-    // Lists the object once, at its place by address.
+    // Lists the object once, at its place in creation order.
     void Add(LevelObject* object);
     void Remove(LevelObject* object);
 
-    LevelObjectList objects;  // sorted by address, not owned
+    LevelObjectList objects;  // in creation order, not owned
 };
 
-// Where value sits in a list sorted by address (the first slot not below it).
-int32_t AddressSlot(const LevelObjectList& list, const LevelObject* value);
-// Inserts value at its place by address unless it is there; false when it was there.
-bool InsertByAddress(LevelObjectList& list, LevelObject* value);
+// The sector lists keep their objects in creation order rather than by address, so that the
+// visible list, and what is drawn or animated from it, comes out the same in every run.
+// Where value sits in a list in creation order (the first slot not below it).
+int32_t CreationSlot(const LevelObjectList& list, const LevelObject* value);
+// Inserts value at its place in creation order unless it is there; false when it was there.
+bool InsertByCreation(LevelObjectList& list, LevelObject* value);

@@ -196,7 +196,7 @@ public:
     Item* ownerItem = nullptr;            // the magic item carrying the spell; not owned
     GUIMagic* window = nullptr;           // the magic book listing it; not owned
     int32_t pendingTargetId = -1;
-    Vec3 pendingPoint;
+    Vec3 pendingPoint = {0.0f, 0.0f, 0.0f};  // every save writes it, pending cast or not
     std::unique_ptr<SpellPath> pendingPath;  // none, or the path of a pending path cast
     int8_t level = 1;
     int8_t maxLevel = 10;

@@ -1,5 +1,7 @@
 #include "models/game_object.h"
 
+#include <atomic>
+
 #include "app/shell/frame_loop.h"
 #include "foundation/basic_draw.h"
 #include "world/location/location.h"
@@ -7,6 +9,12 @@
 int CurrentRenderPass() { return renderState[0] ? 1 : 0; }
 
 GameObject::~GameObject() = default;
+
+uint64_t GameObject::NextCreationSequence() {
+    // Only the relative order matters, so the count simply runs on across games in one process.
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 void GameObject::SetVisibleInPass(bool v) {
     if (location) frameStamp = location->frameStamp;

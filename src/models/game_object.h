@@ -159,4 +159,16 @@ public:
     ScreenRect screenRect = {9999, 9999, -9999, -9999};  // empty until UpdateScreenRect
     uint8_t queryable = 1;  // 0: the dynamic-object queries skip it
     uint8_t disabled = 0;   // switched off in the level data ("off")
+    // The order in which objects were made, never reused or changed. Lists that would otherwise
+    // follow heap addresses (cells, draw ties, summoned creatures) use it, so that every run of the
+    // same game draws and chooses alike.
+    const uint64_t creationSequence = NextCreationSequence();
+
+    // Orders by creationSequence.
+    static bool MadeBefore(const GameObject* a, const GameObject* b) {
+        return a->creationSequence < b->creationSequence;
+    }
+
+private:
+    static uint64_t NextCreationSequence();
 };

@@ -27,8 +27,8 @@ class SubMesh;
 // A glide toward a point, started by SetMoveTarget.
 struct MoveTarget {
     Vec3 target;
-    float speed;      // units per second
-    int32_t eventId;  // started on arrival; 0 none
+    float speed = 0.0f;   // units per second
+    int32_t eventId = 0;  // started on arrival; 0 none
 };
 
 // Receives the offset and size of a located colour block before it is applied.

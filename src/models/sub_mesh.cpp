@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -97,7 +98,7 @@ void SubMesh::AllocateVertices(int32_t n) {
         // A world copy keeps one entry per vertex, so it follows the vertex count.
         if (worldCopy) {
             auto* copy = static_cast<WorldVertex*>(MemRealloc(worldCopy, std::max<size_t>(1, n) * sizeof(WorldVertex)));
-            if (n > vertexCount) std::memset(copy + vertexCount, 0, (n - vertexCount) * sizeof(WorldVertex));
+            if (n > vertexCount) std::fill_n(copy + vertexCount, n - vertexCount, WorldVertex{});
             worldCopy = copy;
             worldCopyBytes = n * static_cast<int32_t>(sizeof(WorldVertex));
         }

@@ -116,11 +116,13 @@ TEST_F(HelperTest, RefusedHelpersChangeNothing) {
 TEST_F(HelperTest, ACreatureSummonedTwiceIsListedOnce) {
     Actor* demon = Stand("demon", 'a');
     Actor* other = Stand("imp", 'b');
-    master->AdoptSummoned(demon, nullptr);
     master->AdoptSummoned(other, master);
     master->AdoptSummoned(demon, nullptr);
+    master->AdoptSummoned(demon, nullptr);
     ASSERT_EQ(master->summoned.count, 2);
-    EXPECT_LT(master->summoned[0], master->summoned[1]) << "sorted";
+    // In the order the creatures were made, which unlike their addresses is the same in every run.
+    EXPECT_EQ(master->summoned[0], demon);
+    EXPECT_EQ(master->summoned[1], other);
     EXPECT_EQ(demon->master, master);
     EXPECT_EQ(demon->GetSide(), static_cast<uint32_t>(kSidePrivateHelper | kSideDemon));
     location.dynamicObjects->Clear();

@@ -149,10 +149,10 @@ TEST_F(ActiveBoxTest, KindAndTargetsSetByActionsSurviveSavingAndTheRestComesFrom
     const char* keys = "(abType EVENT) (parInt0 9) (startObj \"stand\")";
     ActiveBox* box = Box(keys);
     ASSERT_NE(box, nullptr);
-    box->SetOff(true);
+    box->disabled = 1;
     EXPECT_EQ(Run(Action("SetGateway", {"box", "data\\levels\\b.trn", "", 0})), 1);
     EXPECT_EQ(box->kind, kBoxGateway);
-    EXPECT_EQ(box->state, 1);  // the action switched it on
+    EXPECT_EQ(box->disabled, 0);  // the action switched it on
 
     ChunkWriter writer;
     writer.BeginList("obj", 0);
@@ -165,8 +165,12 @@ TEST_F(ActiveBoxTest, KindAndTargetsSetByActionsSurviveSavingAndTheRestComesFrom
     ActiveBox* restored = Box(keys);
     ASSERT_NE(restored, nullptr);
     restored->SetString1("stale");
+    restored->disabled = 1;
     ChunkReader reader(saved.get());
     restored->LoadState(reader);
+    EXPECT_EQ(restored->disabled, 0) << "the saved off flag";
+    location.levelObjects->Update();
+    EXPECT_EQ(location.levelObjects->FindByName("box", ActiveBox::kKindBit), restored) << "a loaded box stays in the location";
     EXPECT_EQ(restored->kind, kBoxGateway);
     EXPECT_EQ(restored->parStr0, "data\\levels\\b.trn");
     EXPECT_TRUE(restored->parStr1.empty());
@@ -175,13 +179,15 @@ TEST_F(ActiveBoxTest, KindAndTargetsSetByActionsSurviveSavingAndTheRestComesFrom
 }
 
 TEST_F(ActiveBoxTest, BoxActionsSwitchOnAndSetTheirKinds) {
-    ActiveBox* box = Box("(parStr1 \"older\")");
+    ActiveBox* box = Box("(parStr1 \"older\") (off 1)");
     ASSERT_NE(box, nullptr);
-    box->SetOff(true);
-    // A portal without a destination only switches the box on.
+    ASSERT_EQ(box->disabled, 1);
+    // A portal without a destination only switches the box on, and the box stays in the location.
     EXPECT_EQ(Run(Action("SetPortal", {"box", "data\\levels\\c.trn", "", 0})), 1);
-    EXPECT_EQ(box->state, 1);
+    EXPECT_EQ(box->disabled, 0);
     EXPECT_EQ(box->kind, kBoxNone);
+    location.levelObjects->Update();
+    EXPECT_EQ(location.levelObjects->FindByName("box", ActiveBox::kKindBit), box);
     // A gateway without a destination keeps an older entry name.
     EXPECT_EQ(Run(Action("SetGateway", {"box", "data\\levels\\c.trn", "", 0})), 1);
     EXPECT_EQ(box->kind, kBoxGateway);

@@ -100,8 +100,12 @@ TEST_F(FieldShapeTest, OnASlopePiecesHighAboveTheFloorAreDroppedUnlessStraight) 
     ASSERT_TRUE(ShapeTerrain(location, 8, 8, [](float x, float) { return x; }));
     std::unique_ptr<DamageField> wall(Wall(100.0f, 10.0f, 20.0f, true));
     EXPECT_EQ(PieceXs(*wall), (std::vector<float>{-20, -10, 0, 10, 20, 30, 40, 50}));
+    for (const auto& piece : wall->pieces) {
+        Vec3 p;
+        piece->GetPosition(p);  // apart from the reads: the order of a call's arguments is open
+        EXPECT_FLOAT_EQ(p.y, p.x);
+    }
     Vec3 p;
-    for (const auto& piece : wall->pieces) EXPECT_FLOAT_EQ(piece->GetPosition(p).y, p.x);
     EXPECT_EQ(liveFieldPieces, baseline + 1 + 8);  // the wall's own prototype and its pieces
     std::unique_ptr<DamageField> straight(Wall(100.0f, 10.0f, 20.0f, true, true));
     ASSERT_EQ(straight->pieces.size(), 11u);

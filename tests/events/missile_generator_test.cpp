@@ -140,7 +140,9 @@ TEST_F(GeneratorTest, AimedShotsNeedALivingTargetInReach) {
         generator->targetId = target->id;
         generators.Update(0.1f);
         ASSERT_EQ(launches.size(), c.shot ? 1u : 0u);
-        if (c.shot) EXPECT_EQ(launches[0].x, c.at.x);
+        if (c.shot) {
+            EXPECT_EQ(launches[0].x, c.at.x);
+        }
         location.dynamicObjects->Clear();
     }
 }

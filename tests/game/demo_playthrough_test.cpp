@@ -5,11 +5,12 @@
 // location, walks up the road, picks up the gold and the ring lying by it, opens the smith's shop
 // through his talk, sells him the ring and buys his cheapest good, kills the nearest enemy, casts the
 // fireball, takes the portal to the ridge and back, saves with F5, loads that save and writes it
-// again, and ends with F8. Two runs, each in a process of its own, must draw the same calls and write
-// the same save bytes.
+// again, and ends with F8. Two runs, each in a process of its own with the heap filled differently,
+// must draw the same calls and write the same save bytes; so must two runs in one process.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,9 +310,9 @@ protected:
     }
 
     // The whole road once; each step's state is checked as it is reached.
-    RunResult Play() {
+    RunResult Play(const fs::path& home) {
         RunResult result;
-        Playthrough run(home_.path / "run");
+        Playthrough run(home);
         // A fatal error or a quit leaves the game through an exception, as in the program.
         try {
             run.Start();
@@ -498,55 +500,114 @@ protected:
         EXPECT_EQ(FindFiles(run.UserFolder(), ".sav"), 2) << "the quick save and the one F8 wrote";
     }
 
-    // A run in a process of its own, as the program runs once a process: the game's globals start
-    // from the same state each time. The child checks the steps (its failures are printed as they
-    // happen) and hands back what it drew and wrote.
-    RunResult PlayInOwnProcess(int number) {
+    // Runs in a process of their own, started afresh from this test program as the program starts
+    // once a process: the game's globals start from the same state each time, and the heap starts
+    // filled with the byte fill (under AddressSanitizer through its fill of new blocks, otherwise
+    // through the C library's), so that a saved or drawn field left uninitialised shows as a
+    // difference between two runs with different bytes. The child plays `runs` games one after the
+    // other, checks their steps (its failures are printed as they happen) and hands back what each
+    // drew and wrote.
+    std::vector<RunResult> PlayInOwnProcess(int number, int fill, int runs = 1) {
         const fs::path out = home_.path / ("result" + std::to_string(number));
+        fs::create_directories(out);
+        std::map<std::string, std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            const size_t equals = text.find('=');
+            if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+        variables.erase("GTEST_OUTPUT");  // the child writes no report over this program's
+        const std::string byte = std::to_string(fill);
+        std::string& asan = variables["ASAN_OPTIONS"];
+        asan += (asan.empty() ? "" : ":") + std::string("malloc_fill_byte=") + byte + ":max_malloc_fill_size=1048576";
+        variables["GLIBC_TUNABLES"] = "glibc.malloc.perturb=" + byte + ":glibc.malloc.tcache_count=0";
+        variables[kChildOutput] = out.string();
+        variables[kChildHome] = (home_.path / "run").string();
+        variables[kChildRuns] = std::to_string(runs);
+        std::vector<std::string> texts;
+        for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+        std::vector<char*> environment;
+        for (std::string& text : texts) environment.push_back(text.data());
+        environment.push_back(nullptr);
+        std::string program = "/proc/self/exe", filter = "--gtest_filter=DemoPlaythroughTest.PlaysWhenAnotherTestStartsIt";
+        char* arguments[] = {program.data(), filter.data(), nullptr};
         std::fflush(stdout);
         std::fflush(stderr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const RunResult result = Play();
-            fs::create_directories(out);
-            std::ofstream(out / "trace") << result.traceHash << ' ' << result.frames;
-            std::ofstream(out / "save", std::ios::binary) << result.save;
-            std::ofstream(out / "again", std::ios::binary) << result.savedAgain;
-            std::fflush(stdout);
-            _exit(testing::Test::HasFailure() ? 1 : 0);
+        pid_t child = 0;
+        std::vector<RunResult> results(static_cast<size_t>(runs));
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()) != 0) {
+            ADD_FAILURE() << "cannot start run " << number;
+            return results;
         }
-        RunResult result;
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << number << " failed (status " << status << ")";
-        std::ifstream(out / "trace") >> result.traceHash >> result.frames;
-        result.save = ReadBytes(out / "save");
-        result.savedAgain = ReadBytes(out / "again");
-        return result;
+        for (int run = 0; run < runs; ++run) {
+            const fs::path folder = out / std::to_string(run);
+            RunResult& result = results[static_cast<size_t>(run)];
+            std::ifstream(folder / "trace") >> result.traceHash >> result.frames;
+            result.save = ReadBytes(folder / "save");
+            result.savedAgain = ReadBytes(folder / "again");
+        }
+        return results;
     }
 
+public:
+    static constexpr const char* kChildOutput = "VELTOR_PLAYTHROUGH_OUTPUT";
+    static constexpr const char* kChildHome = "VELTOR_PLAYTHROUGH_HOME";
+    static constexpr const char* kChildRuns = "VELTOR_PLAYTHROUGH_RUNS";
+
+protected:
     TempFolder home_{"veltor_demo_playthrough"};
     fs::path repository_;
     std::string previousRoot_;
 };
 
+// The body of the runs the tests below start; nothing when the test program runs on its own.
+TEST_F(DemoPlaythroughTest, PlaysWhenAnotherTestStartsIt) {
+    const char* output = getenv(kChildOutput);
+    const char* home = getenv(kChildHome);
+    const char* runs = getenv(kChildRuns);
+    if (!output || !home || !runs) GTEST_SKIP() << "started by the tests below";
+    for (int run = 0; run < std::atoi(runs); ++run) {
+        const RunResult result = Play(home);
+        const fs::path folder = fs::path(output) / std::to_string(run);
+        fs::create_directories(folder);
+        std::ofstream(folder / "trace") << result.traceHash << ' ' << result.frames;
+        std::ofstream(folder / "save", std::ios::binary) << result.save;
+        std::ofstream(folder / "again", std::ios::binary) << result.savedAgain;
+    }
+}
+
 TEST_F(DemoPlaythroughTest, TwoRunsDrawTheSameCallsAndWriteTheSameSave) {
-    const RunResult first = PlayInOwnProcess(1);
+    const RunResult first = PlayInOwnProcess(1, 90).front();
     ASSERT_FALSE(HasFailure());
-    const RunResult second = PlayInOwnProcess(2);
+    const RunResult second = PlayInOwnProcess(2, 165).front();
     ASSERT_FALSE(HasFailure());
     EXPECT_GT(first.frames, 0);
     EXPECT_EQ(first.frames, second.frames);
     EXPECT_EQ(first.traceHash, second.traceHash);
     ASSERT_FALSE(first.save.empty());
     EXPECT_TRUE(first.save == second.save) << "the saves differ";
+    std::printf("trace hash %016llx over %d frames\n", static_cast<unsigned long long>(first.traceHash), first.frames);
 }
 
 TEST_F(DemoPlaythroughTest, TheSaveLoadedAndSavedAgainIsTheSameByteForByte) {
-    const RunResult run = PlayInOwnProcess(1);
+    const RunResult run = PlayInOwnProcess(1, 90).front();
     ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(run.save.empty());
     EXPECT_TRUE(run.save == run.savedAgain) << "the save loaded and saved again differs";
+}
+
+// A second game in the same process, after the first one's load and end, plays as the first did.
+TEST_F(DemoPlaythroughTest, ASecondRunInTheSameProcessPlaysAsTheFirst) {
+    const std::vector<RunResult> runs = PlayInOwnProcess(1, 90, 2);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GT(runs[0].frames, 0);
+    EXPECT_EQ(runs[0].frames, runs[1].frames);
+    EXPECT_EQ(runs[0].traceHash, runs[1].traceHash);
+    ASSERT_FALSE(runs[0].save.empty());
+    EXPECT_TRUE(runs[0].save == runs[1].save) << "the saves differ";
 }
 
 }  // namespace demo_playthrough

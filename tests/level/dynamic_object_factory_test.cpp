@@ -201,6 +201,21 @@ TEST_F(DynFactoryTest, TheListFileKeepsIdsTheHeroAndGroups) {
     EXPECT_FALSE(std::filesystem::exists(folder / "data/again.dyn"));
 }
 
+TEST_F(DynFactoryTest, GroupsAreWrittenInTheOrderOfTheirMembersIdsWhateverOrderTheyWereMadeIn) {
+    std::vector<Actor*> guards;
+    for (int i = 0; i < 4; ++i) guards.push_back(AsActor(m.CreateAndAdd("data\\dyn\\guard.testactor", true)));
+    for (Actor* guard : guards) ASSERT_NE(guard, nullptr);
+    // The later ids' group is made first, so its list usually lies at the lower address.
+    ASSERT_NE(ActorGroupList::FromArray({guards[3], guards[2]}), nullptr);
+    ASSERT_NE(ActorGroupList::FromArray({guards[1], guards[0]}), nullptr);
+    ASSERT_TRUE(m.WriteListFile("data\\groups.dyn"));
+    const std::string text = folder.Read("data/groups.dyn");
+    const size_t low = text.find("(gr 1 2 1)"), high = text.find("(gr 3 4 3)");
+    ASSERT_NE(low, std::string::npos) << text;
+    ASSERT_NE(high, std::string::npos) << text;
+    EXPECT_LT(low, high);
+}
+
 TEST_F(DynFactoryTest, DamagedIdsAreSortedAndRepeatsGetFreshOnes) {
     folder.Write("data/hand.dyn",
                  "(obj \"data\\dyn\\barrel.dynamic\" (id 7) (pos 300 0 300))\n"

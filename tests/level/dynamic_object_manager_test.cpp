@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 #include "support/draw_test_util.h"
@@ -241,6 +243,54 @@ TEST_F(DynTest, BoxQueryWidensByTheRadiusAndChecksHeight) {
     EXPECT_EQ(m.BoxQuery({-100, -20, -100}, {100, 20, 100}, out, 0, 0), 2);
     EXPECT_TRUE(Holds(out, inside));
     EXPECT_TRUE(Holds(out, touching));
+}
+
+// Things made one after the other at addresses in the opposite order, as another run's heap may
+// place them; the registry lets them go (without deleting) before they are destroyed.
+class ReversedThings {
+public:
+    ReversedThings(DynamicObjectManager& manager, int count) : manager_(manager) {
+        storage_ = static_cast<std::byte*>(::operator new(sizeof(Thing) * count, std::align_val_t(alignof(Thing))));
+        for (int i = 0; i < count; ++i) made.push_back(new (storage_ + sizeof(Thing) * (count - 1 - i)) Thing);
+    }
+    ~ReversedThings() {
+        for (Thing* thing : made) {
+            manager_.Remove(thing, false);
+            thing->~Thing();
+        }
+        ::operator delete(storage_, std::align_val_t(alignof(Thing)));
+    }
+    std::vector<Thing*> made;  // in the order they were made; each at a lower address than the last
+
+private:
+    DynamicObjectManager& manager_;
+    std::byte* storage_;
+};
+
+TEST_F(DynTest, QueriesAmongEqualsFollowTheOrderObjectsWereMadeNotTheirAddresses) {
+    // Four things 50 from the origin in one cell, placed in a shuffled order; the queries and the
+    // visible list meet them in the order they were made.
+    ReversedThings things(m, 4);
+    ASSERT_GT(things.made[0], things.made[3]);
+    const Vec3 at[4] = {{50, 0, 0}, {0, 0, 50}, {30, 0, 40}, {40, 0, 30}};
+    for (int i : {2, 0, 3, 1}) {
+        things.made[static_cast<size_t>(i)]->position = at[i];
+        m.Add(things.made[static_cast<size_t>(i)], true);
+    }
+    const std::vector<DynamicObject*> inOrder(things.made.begin(), things.made.end());
+
+    std::vector<DynamicObject*> found;
+    DynamicObject* nearest = nullptr;
+    EXPECT_EQ(m.FindInRadius({0, 0, 0}, 100, 10, 0, 0, &found, nullptr, &nearest), 4);
+    EXPECT_EQ(found, inOrder);
+    EXPECT_EQ(nearest, things.made[0]) << "with a list the first of equals";
+    EXPECT_EQ(m.FindInRadius({0, 0, 0}, 100, 10, 0, 0, nullptr, nullptr, &nearest), 4);
+    EXPECT_EQ(nearest, things.made[3]) << "without one the last of equals";
+    found.clear();
+    EXPECT_EQ(m.BoxQuery({-100, -20, -100}, {100, 20, 100}, found, 0, 0), 4);
+    EXPECT_EQ(found, inOrder);
+    ASSERT_NE(things.made[0]->gridCellLink, nullptr);
+    EXPECT_EQ(things.made[0]->gridCellLink->objects, inOrder);
 }
 
 TEST_F(DynTest, AGroupLeaderIsTheMostPointsLowestIdAmongEquals) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <random>
 #include <set>
 
@@ -158,8 +160,7 @@ TEST_F(LevelObjectTest, TheViewTestCollectsEachObjectOnceWithMarkerAndDayTimeRul
     // counts.
     View({0, 10, 600}, {0, 0, -1});
     EXPECT_EQ(objects().root.visibleState[0], 1);
-    std::vector<LevelObject*> expected = {wide, shownMarker};
-    std::sort(expected.begin(), expected.end(), std::less<>());
+    const std::vector<LevelObject*> expected = {wide, shownMarker};  // in the order they were made
     EXPECT_EQ(Pass(), expected);
     EXPECT_EQ(wide->viewTests, 1) << "tested once although four of its cells are visible";
     EXPECT_EQ(marker->viewTests, 0);
@@ -169,6 +170,36 @@ TEST_F(LevelObjectTest, TheViewTestCollectsEachObjectOnceWithMarkerAndDayTimeRul
     View({0, 10, 600}, {0, 0, 1});
     EXPECT_TRUE(Pass().empty());
     EXPECT_FALSE(wide->IsVisibleInPass());
+}
+
+TEST_F(LevelObjectTest, TheViewTestListsObjectsInTheOrderTheyWereMadeNotByAddress) {
+    // Four objects in one cell made one after the other at addresses in the opposite order, as
+    // another run's heap may place them; the manager lets them go before they are destroyed.
+    objects().InitSectors(4, 4);
+    constexpr int kCount = 4;
+    auto* storage = static_cast<std::byte*>(::operator new(sizeof(Probe) * kCount, std::align_val_t(alignof(Probe))));
+    std::vector<LevelObject*> made;
+    for (int i = 0; i < kCount; ++i) {
+        auto* probe = new (storage + sizeof(Probe) * (kCount - 1 - i)) Probe;
+        const float x = 10.0f * static_cast<float>(i);
+        probe->localMin = {x, 0, 0};
+        probe->localMax = {x + 5, 20, 5};
+        made.push_back(probe);
+    }
+    ASSERT_GT(made.front(), made.back());
+    for (int i : {2, 0, 3, 1}) {
+        objects().Register(made[static_cast<size_t>(i)]);
+        made[static_cast<size_t>(i)]->OnTransformChanged();
+    }
+    View({0, 10, 600}, {0, 0, -1});
+    EXPECT_EQ(Pass(), made) << "tested one by one";
+    View({0, 2000, 1}, {0, -1, -0.01f});
+    EXPECT_EQ(Pass(), made) << "a cell wholly in view";
+    for (LevelObject* object : made) {
+        objects().Unregister(object, false);
+        object->~LevelObject();
+    }
+    ::operator delete(storage, std::align_val_t(alignof(Probe)));
 }
 
 TEST_F(LevelObjectTest, RayTestsStopAtTheFirstHitUnlessTheNearestIsWanted) {
@@ -254,7 +285,6 @@ TEST_F(LevelObjectTest, ThousandObjectsCollectedAsATestOfEveryBoxWouldFindThem) 
         std::vector<LevelObject*> expected;
         for (Probe* p : all)
             if (renderDevice->IsBoxVisible(p->boxMin, p->boxMax, 0) != 0) expected.push_back(p);
-        std::sort(expected.begin(), expected.end(), std::less<>());
         EXPECT_EQ(Pass(), expected) << "step " << step;
         compared += static_cast<int>(expected.size());
     }

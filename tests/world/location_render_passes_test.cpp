@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +185,40 @@ TEST_F(RenderPassTest, DrawListsSortByGroundDistanceAndCollectTheLaterPasses) {
     location.BuildDrawLists();
     EXPECT_EQ(Names(location.drawList), (std::vector<std::string>{"opaque", "faded"}));
     EXPECT_EQ(Names(location.laterPassList), (std::vector<std::string>{"faded"}));
+}
+
+TEST_F(RenderPassTest, EqualDistancesDrawInTheOrderObjectsWereMadeWhateverTheirAddressesAndListOrder) {
+    // Four dynamic objects 50 from the eye's foot, made one after the other at addresses in the
+    // opposite order (as another run's heap may place them), and a level object at the same
+    // distance made last. Every order of the visible lists draws them in the order they were made.
+    location.camera.Eye() = {0, 0, 0};
+    constexpr int kCount = 4;
+    auto* storage = static_cast<std::byte*>(
+        ::operator new(sizeof(DynamicProbe) * kCount, std::align_val_t(alignof(DynamicProbe))));
+    const char* names[kCount] = {"first", "second", "third", "fourth"};
+    const Vec3 at[kCount] = {{50, 0, 0}, {0, 0, 50}, {-30, 0, 40}, {40, 0, -30}};
+    std::vector<DynamicProbe*> made;
+    for (int i = 0; i < kCount; ++i) {
+        made.push_back(new (storage + sizeof(DynamicProbe) * (kCount - 1 - i)) DynamicProbe(names[i], 1, at[i]));
+        made.back()->location = &location;
+        made.back()->SetVisibleInPass(true);
+    }
+    ASSERT_GT(made.front(), made.back());
+    LevelProbe* last = Level("last", 1, {0, 0, -50});
+
+    std::vector<DynamicProbe*> order = made;
+    std::sort(order.begin(), order.end());  // by address: the cells' old order
+    do {
+        location.dynamicObjects->passLists[0].assign(order.begin(), order.end());
+        location.BuildDrawLists();
+        EXPECT_EQ(Names(location.drawList), (std::vector<std::string>{"first", "second", "third", "fourth", "last"}))
+            << "visible list from " << order.front()->name;
+        for (GameObject* object : location.drawList) EXPECT_EQ(object->cameraDistance, last->cameraDistance);
+    } while (std::next_permutation(order.begin(), order.end()));
+
+    location.dynamicObjects->passLists[0].clear();
+    for (DynamicProbe* probe : made) probe->~DynamicProbe();
+    ::operator delete(storage, std::align_val_t(alignof(DynamicProbe)));
 }
 
 TEST_F(RenderPassTest, ObjectListDrawsThePassMirrorsAndHighlightsTheHoveredGroup) {

@@ -11,7 +11,9 @@
 // Only types with linkage are compared: those in named namespaces, declared in a file that is not
 // under a skipped prefix (system headers by default). Each definition is reduced to what decides
 // its layout and meaning: size, bases, data members with offsets and types, enumerators.
-// Exit status: 0 no conflict, 1 conflicts printed, 2 usage or unreadable input.
+// Exit status: 0 no conflict, 1 conflicts printed, 2 usage or unreadable input, or nothing to check:
+// an object without debug information, or no type definition in all the objects (a build without
+// full debug information, -g0 or -g1), would otherwise pass having compared nothing.
 #include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #include <dwarf.h>
@@ -38,6 +40,7 @@ struct Checker {
     std::map<std::string, std::vector<Definition>> conflicts;
     int objects = 0;
     int types = 0;
+    int withoutDebugInfo = 0;
 };
 
 const char* NameOf(Dwarf_Die* die) {
@@ -198,7 +201,6 @@ bool CheckObject(Checker& checker, const char* path) {
     }
     dwfl_report_end(dwfl, nullptr, nullptr);
     Dwarf_Addr bias = 0;
-    // An object without debug information has nothing to compare; it is not an error.
     if (Dwarf* dwarf = dwfl_module_getdwarf(module, &bias)) {
         Dwarf_Off offset = 0, next = 0;
         size_t headerSize = 0;
@@ -207,6 +209,9 @@ bool CheckObject(Checker& checker, const char* path) {
             if (dwarf_offdie(dwarf, offset + headerSize, &unit)) Walk(checker, &unit, "", path);
             offset = next;
         }
+    } else {
+        std::fprintf(stderr, "odrcheck: %s holds no debug information (compile it with -g)\n", path);
+        ++checker.withoutDebugInfo;
     }
     dwfl_end(dwfl);
     ++checker.objects;
@@ -274,7 +279,7 @@ int main(int argc, char** argv) {
     for (const std::string& input : inputs)
         if (!CheckObject(base, input.c_str())) return 2;
     int conflicts = Report(base, "");
-    int objects = base.objects, types = base.types;
+    int objects = base.objects, types = base.types, withoutDebugInfo = base.withoutDebugInfo;
     for (const std::vector<std::string>& program : each) {
         Checker checker = base;
         checker.conflicts.clear();
@@ -283,8 +288,19 @@ int main(int argc, char** argv) {
         conflicts += Report(checker, "with " + (program.empty() ? std::string("nothing") : program.front()) + ": ");
         objects += checker.objects - base.objects;
         types += checker.types - base.types;
+        withoutDebugInfo += checker.withoutDebugInfo - base.withoutDebugInfo;
     }
     std::fprintf(stderr, "odrcheck: %d objects, %d type definitions, %d names defined two ways\n", objects, types,
                  conflicts);
-    return conflicts == 0 ? 0 : 1;
+    if (conflicts != 0) return 1;
+    if (types == 0) {
+        std::fprintf(stderr, "odrcheck: no type definitions to compare: the objects were compiled without full debug "
+                             "information (-g)\n");
+        return 2;
+    }
+    if (withoutDebugInfo != 0) {
+        std::fprintf(stderr, "odrcheck: %d objects were not checked: they hold no debug information\n", withoutDebugInfo);
+        return 2;
+    }
+    return 0;
 }

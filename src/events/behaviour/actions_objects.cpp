@@ -137,10 +137,12 @@ int MoveTrnObject(ActionParamList* in, ActionParamList*, Location* location, Eve
     return 1;
 }
 
-// The named active box, switched on; null (the action then finishes) for none.
+// The named active box, switched on; null (the action then finishes) for none. Switching on clears
+// the box's off flag; SetOff(false) would instead queue it for removal from the location, after
+// which nobody could use it or find it by its name.
 ActiveBox* SwitchedOnBox(ActionParamList* in, Location* location) {
     auto* box = dynamic_cast<ActiveBox*>(FindNamed(location, GetParamString(in, 0), ActiveBox::kKindBit));
-    if (box) box->SetOff(false);
+    if (box) box->disabled = 0;
     return box;
 }
 

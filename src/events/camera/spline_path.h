@@ -16,11 +16,11 @@ struct SplinePoint {
     Vec3 ctrlNext;     // ... towards the next point
     Vec3 dirCtrlPrev;  // the direction curve's control points
     Vec3 dirCtrlNext;
-    float rx;  // pitch, radians, positive looks up
-    float ry;  // yaw, radians
+    float rx = 0.0f;  // pitch, radians, positive looks up
+    float ry = 0.0f;  // yaw, radians
     // Straight-line distance to the next point (the last point of an open path: to the one before
     // it); 0 until the tangents are computed.
-    float segmentLength;
+    float segmentLength = 0.0f;
 
     // The two control points of p between its neighbours (either may be null); each lies tension
     // times the distance to its neighbour away from p, along the line from the previous neighbour's

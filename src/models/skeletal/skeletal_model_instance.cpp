@@ -39,7 +39,7 @@ int32_t LoopsAt(float t, float duration) {
 }  // namespace
 
 SkeletalModelInstance::SkeletalModelInstance() {
-    std::memset(&worldMatrix, 0, sizeof worldMatrix);
+    worldMatrix = Mat34{};
     worldMatrix.rot.m[0] = worldMatrix.rot.m[4] = worldMatrix.rot.m[8] = 1;
 }
 

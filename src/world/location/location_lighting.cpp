@@ -78,7 +78,7 @@ void Location::SetBackgroundColour(uint32_t argb) {
 }
 
 void Location::UpdateSunLight() {
-    std::memset(&sunLight, 0, sizeof sunLight);
+    sunLight = {};
     sunLight.type = 3;
     sunLight.diffuse = {lightColour.r, lightColour.g, lightColour.b, 1.0f};
     sunLight.direction = sunDirection;

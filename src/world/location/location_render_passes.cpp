@@ -77,8 +77,11 @@ void Location::BuildDrawLists() {
         const float dx = ground.x - eye.x, dy = eye.y, dz = ground.z - eye.z;
         object->cameraDistance = static_cast<int32_t>(FastSqrt(dx * dx + dy * dy + dz * dz));
     }
-    std::sort(drawList.begin(), drawList.end(),
-              [](const GameObject* a, const GameObject* b) { return a->cameraDistance < b->cameraDistance; });
+    // Equal distances in creation order, never in the order of addresses.
+    std::sort(drawList.begin(), drawList.end(), [](const GameObject* a, const GameObject* b) {
+        if (a->cameraDistance != b->cameraDistance) return a->cameraDistance < b->cameraDistance;
+        return a->creationSequence < b->creationSequence;
+    });
     for (GameObject* object : drawList)
         if (object->IsTransparent()) laterPassList.push_back(object);
 }

@@ -77,7 +77,9 @@ TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclaresAndRefusesWhatItCannotHold) {
         EXPECT_EQ(path.selected, c.selected);
         EXPECT_EQ(path.segmentCount, c.segments);
         EXPECT_DOUBLE_EQ(path.duration, c.duration);
-        if (c.count > 0) EXPECT_EQ(path.positions[0][3], 0.0f);
+        if (c.count > 0) {
+            EXPECT_EQ(path.positions[0][3], 0.0f);
+        }
     }
 }
 
