@@ -72,7 +72,7 @@ TEST_F(DynObjCommand, TheDemoHeroAddsItsGrowth) {
               "\"layerCall\":[],\"hp\":[140,140],\"character\":262144,\"removeTime\":null,\"drops\":[],"
               "\"speed\":[90,170,90],\"points\":[15,20,35,20],\"resist\":[0,0,0],\"tag\":\"VELT\","
               "\"hpPlus\":[2,2,100],\"manaPlus\":[2,2,0],\"staminaPlus\":[1,1,100],"
-              "\"skills\":[[6,0],[12,0],[21,0],[31,0]]}\n");
+              "\"skills\":[[6,0],[12,0],[21,0],[31,1]]}\n");
 }
 
 TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {
