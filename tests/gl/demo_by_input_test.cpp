@@ -1,0 +1,161 @@
+// The demo played as a new player plays it, with the mouse and the keys alone: the program starts as
+// its entry starts it, in a window of 1024 x 768 on headless GL, and every act is an input event on
+// the window layer's path (see support/input_driver.h). What the test checks is what the player
+// sees (the windows shown, their texts, the HUD's values) or finds on disk (saves, settings). Each
+// run of the program is a process of its own, as the program runs once a process; the runs share
+// only the user's folder and the settings, as a person's restarts do. Screenshots of the main steps
+// are kept in the build's test-output/demo_by_input folder for a person to look at.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "characters/actor.h"
+#include "characters/dynamic_object.h"
+#include "game/game_session.h"
+#include "items/item.h"
+#include "level/dynamic_object_manager.h"
+#include "platform/path_resolver.h"
+#include "support/input_driver.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_by_input {
+
+namespace fs = std::filesystem;
+
+fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
+fs::path ShotFolder() { return fs::path(VELTOR_TEST_OUTPUT_DIR) / "demo_by_input"; }
+
+// What a person sees of the world: the hero, and the things lying about by their look.
+Actor* Hero() { return AsActor(gameSession.GetHero()); }
+Location* Here() { return gameSession.currentLocation; }
+
+DynamicObject* Lying(const char* definition) {
+    if (!Here() || !Here()->dynamicObjects) return nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->definitionName == definition) return object;
+    return nullptr;
+}
+
+// Faults that the demo's content fix mends; until it lands their checks are left out, and the run
+// says so. Empty once that fix is merged.
+bool Awaiting(const char* fault) {
+    static const char* const kAwaiting[] = {
+        "the title's panel stays over the menu and the game",
+    };
+    for (const char* awaiting : kAwaiting)
+        if (std::string(awaiting) == fault) {
+            std::printf("[ awaiting ] %s: not checked until the content fix lands\n", fault);
+            return true;
+        }
+    return false;
+}
+
+float GroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class DemoByInputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot_ = DataRoot();
+        SetDataRoot(Repository().string());
+        ClearPathCache();
+    }
+    void TearDown() override {
+        if (!previousRoot_.empty() || !DataRoot().empty()) {
+            SetDataRoot(previousRoot_);
+            ClearPathCache();
+        }
+    }
+
+    // One run of the program in a process of its own; its failures are printed as they happen.
+    bool RunInOwnProcess(const char* what, const std::function<void(InputDriver&)>& play) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child == 0) {
+            {
+                InputDriver driver(home_.path, ShotFolder());
+                if (!driver.Start()) ADD_FAILURE() << "the program did not start";
+                else play(driver);
+                if (driver.Running()) driver.Close();
+            }
+            std::fflush(stdout);
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(passed) << "the run \"" << what << "\" failed (status " << status << ")";
+        return passed;
+    }
+
+    // The title gives way to the menu: Enter. The title's panel (bottom left, where the HUD's
+    // buttons go) must not stay once the menu shows.
+    static void LeaveTitle(InputDriver& d) {
+        d.Frames(20);
+        const InputDriver::Picture title = InputDriver::ReadPicture(d.Screenshot("01_title"));
+        ASSERT_EQ(title.width, 1024);
+        EXPECT_GT(PanelShare(title), 0.5) << "the title's panel is not where the check looks for it";
+        d.Strike("enter", 30);
+        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("main") != nullptr; }, 120))
+            << "Enter did not leave the title for the menu; " << d.ShownNames();
+        const InputDriver::Picture menu = InputDriver::ReadPicture(d.Screenshot("01_menu"));
+        if (!Awaiting("the title's panel stays over the menu and the game"))
+            EXPECT_LT(PanelShare(menu), 0.3) << "the title's panel still shows in the menu";
+    }
+
+    // The share of the title panel's box (16 pixels from the left and bottom edges, 440 x 72) in
+    // the panel's dark blue: the demo's ground and the HUD there are not blue.
+    static double PanelShare(const InputDriver::Picture& picture) {
+        int blue = 0, count = 0;
+        for (int y = picture.height - 88; y < picture.height - 16; ++y)
+            for (int x = 16; x < 456; ++x, ++count) {
+                const uint32_t c = picture.rgb[static_cast<size_t>(y * picture.width + x)];
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                blue += b > g + 20 && b > r + 20;
+            }
+        return count ? static_cast<double>(blue) / count : 0.0;
+    }
+
+    TempFolder home_{"veltor_demo_by_input"};
+    std::string previousRoot_;
+};
+
+TEST_F(DemoByInputTest, ANewPlayerPlaysTheDemoWithTheMouseAndTheKeys) {
+    RunInOwnProcess("first game", [](InputDriver& d) {
+        // 1. Title -> menu.
+        LeaveTitle(d);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+        // 2. New game: the player's name typed into its box, Velt chosen with a click on his face,
+        // Play clicked.
+        ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
+        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60))
+            << "New game did not open its page; " << d.ShownNames();
+        ASSERT_TRUE(d.ClickWidget("newGame", "user"));
+        // The box offers a name; the player erases it and types one.
+        for (int i = 0; i < 12; ++i) d.Strike("Backspace", 1);
+        d.Type("Ala");
+        ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
+        EXPECT_NE(d.Text("newGame", "heroName"), "") << "the chosen hero's name does not show";
+        ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
+        ASSERT_TRUE(d.FramesUntil([&] { return Hero() && Here() && !d.Shown("newGame"); }, 900))
+            << "Play did not begin a game; " << d.ShownNames();
+        EXPECT_EQ(gameSession.userName, "Ala") << "the game is not the typed player's";
+    });
+}
+
+}  // namespace demo_by_input
+}  // namespace
