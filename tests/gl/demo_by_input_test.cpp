@@ -154,6 +154,29 @@ TEST_F(DemoByInputTest, ANewPlayerPlaysTheDemoWithTheMouseAndTheKeys) {
         ASSERT_TRUE(d.FramesUntil([&] { return Hero() && Here() && !d.Shown("newGame"); }, 900))
             << "Play did not begin a game; " << d.ShownNames();
         EXPECT_EQ(gameSession.userName, "Ala") << "the game is not the typed player's";
+
+        // 3. The intro runs: its lines show in the cut-scene's dialogue window, each as a text, not
+        // a missing string's marker, and nothing is drawn under them. The player reads each line and
+        // skips to the next with the window's skip button.
+        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("csDialog") && !d.Text("csDialog", "memo").empty(); }, 300))
+            << "the intro shows no line; " << d.ShownNames();
+        const InputDriver::Picture intro = InputDriver::ReadPicture(d.Screenshot("03_intro"));
+        if (!Awaiting("the title's panel stays over the menu and the game"))
+            EXPECT_LT(PanelShare(intro), 0.3) << "the title's panel is drawn under the intro's subtitle";
+        int lines = 0;
+        for (int i = 0; i < 40 && d.Shown("csDialog"); ++i) {
+            const std::string line = d.Text("csDialog", "memo");
+            if (!line.empty()) {
+                ++lines;
+                EXPECT_EQ(line.find("not found"), std::string::npos) << "an intro line is missing: " << line;
+                if (d.DrawnRect("csDialog", "skip")) d.ClickWidget("csDialog", "skip", 1, 10);
+            }
+            d.Frames(10);
+        }
+        EXPECT_GE(lines, 1);
+        ASSERT_TRUE(d.FramesUntil([&] { return !d.Shown("csDialog") && d.Shown("main"); }, 900))
+            << "the intro did not end; " << d.ShownNames();
+        std::printf("the intro showed %d lines and ended at frame %d\n", lines, d.frames);
     });
 }
 

@@ -249,6 +249,9 @@ GUIWindow* InputDriver::Shown(const std::string& window) const {
         GUIWindow* shown = guiManager.visibleStack[i];
         if (shown && shown->visible && shown->name == window) return shown;
     }
+    // The cut-scene's dialogue window is the manager's own, by the name of its configuration key.
+    if (window == "csDialog" && guiManager.cutSceneDialog && guiManager.cutSceneDialog->visible)
+        return guiManager.cutSceneDialog;
     return nullptr;
 }
 
@@ -259,6 +262,7 @@ std::string InputDriver::ShownNames() const {
         if (!shown || !shown->visible) continue;
         names += (names.empty() ? "" : ", ") + (shown->name.empty() ? std::string("(no name)") : shown->name);
     }
+    if (guiManager.cutSceneDialog && guiManager.cutSceneDialog->visible) names += ", csDialog";
     if (auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu))
         if (menu->currentPage) names += "; menu page " + menu->currentPage->name;
     return "shown: " + names;
@@ -356,17 +360,35 @@ bool InputDriver::ClickWorld(const Vec3& world, int button, int framesAfter) {
 }
 
 std::string InputDriver::TextOf(const GUIObject& widget) {
-    if (const auto* label = dynamic_cast<const GUILabel*>(&widget)) {
-        std::string text = label->text.ShownText();
-        if (label->secondText) text += label->secondText->ShownText();
-        return text;
-    }
+    // A memo is a label too; its text is in its lines.
     if (const auto* memo = dynamic_cast<const GUIMemo*>(&widget)) {
         std::string text;
         for (const auto& line : memo->lines) {
             if (!text.empty()) text += '\n';
-            text += line.text;
+            if (!line.wide) {
+                text += line.text;
+                continue;
+            }
+            for (const char16_t unit : line.wideText) {
+                // The memo's wide lines hold characters of the basic plane.
+                const auto c = static_cast<uint32_t>(unit);
+                if (c < 0x80) {
+                    text += static_cast<char>(c);
+                } else if (c < 0x800) {
+                    text += static_cast<char>(0xC0 | (c >> 6));
+                    text += static_cast<char>(0x80 | (c & 0x3F));
+                } else {
+                    text += static_cast<char>(0xE0 | (c >> 12));
+                    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                    text += static_cast<char>(0x80 | (c & 0x3F));
+                }
+            }
         }
+        return text;
+    }
+    if (const auto* label = dynamic_cast<const GUILabel*>(&widget)) {
+        std::string text = label->text.ShownText();
+        if (label->secondText) text += label->secondText->ShownText();
         return text;
     }
     return {};
