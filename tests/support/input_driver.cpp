@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "app/shell/display_mode.h"
+#include "app/view/background.h"
 #include "app/view/view_mapping.h"
+#include "platform/render/render_device.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/program_entry.h"
 #include "app/shell/shell_state.h"
@@ -136,6 +138,14 @@ void InputDriver::Frame() {
     clockNow += kFrameStep;
     try {
         FrameTick();
+        // The game maps the mouse to the world through the view its update set; the drawing that
+        // follows leaves other matrices on the device.
+        if (renderDevice) {
+            pickView_ = renderDevice->viewMatrix;
+            pickProjection_ = renderDevice->projMatrix;
+            pickViewport_ = renderDevice->viewportTransform;
+            havePickView_ = true;
+        }
         FrameRender(true);
     } catch (const Exception& e) {
         StopProgram(e);
@@ -344,12 +354,25 @@ bool InputDriver::DoubleClickRow(const std::string& window, const std::string& l
 }
 
 std::optional<std::pair<int, int>> InputDriver::ScreenPointOf(const Vec3& world) const {
-    if (!running_) return std::nullopt;
+    if (!running_ || !renderDevice || !havePickView_) return std::nullopt;
+    RenderDevice& device = *renderDevice;
+    const Mat34 view = device.viewMatrix, projection = device.projMatrix, worldMatrix = device.worldMatrix;
+    const ViewportTransform viewport = device.viewportTransform;
+    device.viewMatrix = pickView_;
+    device.projMatrix = pickProjection_;
+    device.viewportTransform = pickViewport_;
     Vec3 screen{};
     WorldToScreenPoint(&screen, world);
-    if (screen.z < 0 || screen.z > 1 || screen.x < 0 || screen.y < 0 || screen.x >= width_ || screen.y >= height_)
-        return std::nullopt;
-    return std::make_pair(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    device.viewMatrix = view;
+    device.projMatrix = projection;
+    device.viewportTransform = viewport;
+    device.SetWorldMatrix(worldMatrix);
+    device.UpdateViewProjection();
+    // The view maps onto the background's viewport; the mouse is in window pixels.
+    int x = 0, y = 0;
+    background.ScreenToViewport(static_cast<int>(screen.x), static_cast<int>(screen.y), &x, &y);
+    if (screen.z < 0 || screen.z > 1 || x < 0 || y < 0 || x >= width_ || y >= height_) return std::nullopt;
+    return std::make_pair(x, y);
 }
 
 bool InputDriver::ClickWorld(const Vec3& world, int button, int framesAfter) {
@@ -415,6 +438,8 @@ std::vector<std::string> InputDriver::Rows(const std::string& window, const std:
     }
     return rows;
 }
+
+bool InputDriver::CutSceneBarsShown() const { return running_ && guiManager.cutSceneBars > 0.0f; }
 
 std::optional<int> InputDriver::HudNumber(const std::string& widget) const {
     const std::string text = Text("main", widget);

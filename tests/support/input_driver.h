@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/vector.h"
+#include "platform/render/render_device.h"
 
 class GUIObject;
 class GUIWindow;
@@ -96,6 +97,8 @@ public:
     static std::string TextOf(const GUIObject& widget);
     // The texts of a list's rows, in order.
     std::vector<std::string> Rows(const std::string& window, const std::string& list) const;
+    // Whether the cut-scene's black bars show (a cut-scene has the screen).
+    bool CutSceneBarsShown() const;
     // The number a HUD label shows (the HUD window "main"); nullopt when it shows none.
     std::optional<int> HudNumber(const std::string& widget) const;
     // The files under the user's folder with that extension (".sav"), sorted.
@@ -121,5 +124,7 @@ private:
     int status_ = -1;
     int mouseX_ = 0, mouseY_ = 0;
     unsigned buttons_ = 0;
-    std::string previousRoot_;
+    Mat34 pickView_, pickProjection_;
+    ViewportTransform pickViewport_{};
+    bool havePickView_ = false;
 };
