@@ -234,6 +234,20 @@ TEST_F(DemoByInputTest, ANewPlayerPlaysTheDemoWithTheMouseAndTheKeys) {
         const InputDriver::Picture walked = InputDriver::ReadPicture(d.Screenshot("04_picked_up"));
         if (!Awaiting("the title's panel stays over the menu and the game"))
             EXPECT_LT(PanelShare(walked), 0.3) << "the title's panel is drawn over the HUD";
+
+        // 5 .. 16 are not played yet.
+
+        // 17. Quit: Esc opens the game menu, its Quit button ends the program with status 0.
+        d.Strike("esc", 10);
+        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("mainInGame") != nullptr; }, 60))
+            << "Esc did not open the game menu; " << d.ShownNames();
+        ASSERT_TRUE(d.ClickWidget("mainInGame", "quit", 1, 10));
+        // The program asks first; Yes answers.
+        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("msg_quit") != nullptr; }, 60)) << d.ShownNames();
+        EXPECT_EQ(d.Text("msg_quit", "memo").find("not found"), std::string::npos) << d.Text("msg_quit", "memo");
+        ASSERT_TRUE(d.ClickCaption("msg_quit", "Yes", 10));
+        EXPECT_TRUE(d.FramesUntil([&] { return !d.Running(); }, 300)) << "Quit did not end the program; " << d.ShownNames();
+        EXPECT_EQ(d.Status(), 0) << "the program ended with a failure";
     });
 }
 

@@ -159,11 +159,12 @@ void InputDriver::Frames(int count) {
 }
 
 bool InputDriver::FramesUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && running_; ++i) {
+    for (int i = 0; i < limit; ++i) {
         if (done()) return true;
+        if (!running_) return false;
         Frame();
     }
-    return running_ && done();
+    return done();
 }
 
 void InputDriver::KeyDown(const std::string& key) { PushKey(key, true); }
@@ -319,6 +320,19 @@ bool InputDriver::ClickWidget(const std::string& window, const std::string& widg
     }
     ClickAt(drawn->CentreX(), drawn->CentreY(), button, framesAfter);
     return true;
+}
+
+bool InputDriver::ClickCaption(const std::string& window, const std::string& caption, int framesAfter) {
+    GUIWindow* shown = Shown(window);
+    if (shown)
+        for (GUIObject* widget : shown->widgets.widgets)
+            if (widget && widget->IsVisibleInTree() && TextOf(*widget) == caption) {
+                const Rect drawn = DrawnRectOf(*widget);
+                ClickAt(drawn.CentreX(), drawn.CentreY(), 1, framesAfter);
+                return true;
+            }
+    ADD_FAILURE() << "no \"" << caption << "\" shows in \"" << window << "\"; " << ShownNames();
+    return false;
 }
 
 namespace {

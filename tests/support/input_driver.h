@@ -74,6 +74,9 @@ public:
     // The centre of the widget's drawn rectangle; false (and a test failure) when it is not shown.
     bool MoveToWidget(const std::string& window, const std::string& widget);
     bool ClickWidget(const std::string& window, const std::string& widget, int button = 1, int framesAfter = 5);
+    // The shown widget of the window whose text is caption (a message box's buttons have no names
+    // of their own).
+    bool ClickCaption(const std::string& window, const std::string& caption, int framesAfter = 5);
     // The centre of a list's row as drawn.
     bool ClickRow(const std::string& window, const std::string& list, int row, int framesAfter = 5);
     bool DoubleClickRow(const std::string& window, const std::string& list, int row, int framesAfter = 5);
