@@ -323,7 +323,8 @@ public:
     // The action states of an actor that still counts as alive for witnesses and neighbours.
     static constexpr uint32_t kLivingActionStates = 0xFEECFF3Fu;
     static constexpr uint32_t kActionDead = 0x80;
-    // objectFlags bits the hero control reads.
+    // The kind mask's bits as the hero control reads them: an item is usable, a destructible or an
+    // actor attackable, an actor an enemy to weigh, an invisible-side object has no description.
     static constexpr uint32_t kObjectUsable = 0x1, kObjectAttackable = 0x8, kObjectEnemy = 0x10;
     static constexpr uint32_t kObjectNoDescription = 0x20000;  // the cursor shows no description
     // dirtyFlags bits: what a change makes the object recompute.
@@ -404,7 +405,7 @@ public:
     uint16_t savedVisibility = 0; // both visible bytes, saved when a pass list is hidden
     int32_t nearFrame = 0;        // frame in which it was last near the view without being drawn
     uint8_t showOverlay = 0;      // draws its overlay (label, bars) after the scene
-    uint32_t objectFlags = 0;     // kObject* bits
+    uint32_t objectFlags = 0;     // other object bits (the point editor's); the hero control reads kindMask
     // An owner outside the location keeps the object (a summoning spell's creature, the definitions'
     // cache's prototype, a destructible's drop item): the registry takes it out but never deletes
     // it, nor does the GUI's reset free its item cell.

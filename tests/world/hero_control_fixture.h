@@ -97,9 +97,10 @@ class Target : public Actor {
 public:
     Target(const char* name, bool actor, uint32_t flags) {
         ownName = name;
-        objectFlags = flags;
-        // Actors are found by the interaction pick (kind 0x10), other objects by the hostile pick.
-        if (!actor) kindMask = (kindMask & ~0x10u) | 8;
+        // The hero control reads the kind mask. Actors are found by the interaction pick (kind 0x10),
+        // other objects by the hostile pick (items and destructibles).
+        if (actor) kindMask |= flags;
+        else kindMask = (kindMask & ~0xFFFFu) | (flags ? flags : 8u);
     }
     int RayPick(Vec3& hit, const Vec3&, const Vec3&, float* squaredDistance, bool, int) override {
         hit = position;

@@ -111,7 +111,7 @@ void ReportExitException(const Exception& e) {
     if (exitMessage[0]) debugLog->Printf("\n%s\n\n", exitMessage);
 }
 
-int WinMain() {
+bool StartProgram() {
     OpenProgramLog();
     InitMathTables();
     try {
@@ -135,17 +135,23 @@ int WinMain() {
         renderBackendFactory = MakeGlBackend;
         try {
             InitApplication(mainWindow, fullScreen);
-            for (;;) {
-                FrameTick();
-                FrameRender(true);
-            }
         } catch (const Exception&) {
             ShutdownApplication();
             throw;
         }
     } catch (const Exception& e) {
         ReportExitException(e);
+        return false;
     }
+    return true;
+}
+
+void StopProgram(const Exception& e) {
+    ShutdownApplication();
+    ReportExitException(e);
+}
+
+int EndProgram() {
     // Nothing may pump a destroyed window.
     idleHook = nullptr;
     scriptQuitPending = nullptr;
@@ -155,4 +161,18 @@ int WinMain() {
     CloseProgramLog();
     // A silent quit is success; an exit message says the program could not go on.
     return exitMessage[0] ? 1 : 0;
+}
+
+int WinMain() {
+    if (StartProgram()) {
+        try {
+            for (;;) {
+                FrameTick();
+                FrameRender(true);
+            }
+        } catch (const Exception& e) {
+            StopProgram(e);
+        }
+    }
+    return EndProgram();
 }

@@ -8,6 +8,14 @@ class Exception;
 // says why the program ended (a fatal error, no data folder).
 int WinMain();
 
+// The parts of WinMain, for a caller that turns the loop itself. StartProgram opens the log and the
+// window and starts the services; false when the start failed (exitMessage says why). StopProgram
+// takes the exception that ended the loop: shuts the services down and reports it. EndProgram
+// closes the window and the log and returns WinMain's status.
+bool StartProgram();
+void StopProgram(const Exception& e);
+int EndProgram();
+
 // The display mode from the saved video settings and the switches, on top of desktopWidth and
 // desktopHeight: sets displayWidth, displayHeight, displayBits, fsaaEnabled and the gamma levels.
 void ReadVideoSettings();

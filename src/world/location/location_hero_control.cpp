@@ -199,7 +199,7 @@ void Location::UpdateHeroControl() {
                     char buffer[256] = {};
                     if (const char* caption = box->Caption(buffer)) guiManager.ShowInfoText(caption, 0, 1);
                 }
-            } else if (target && !(target->objectFlags & DynamicObject::kObjectNoDescription)) {
+            } else if (target && !(target->kindMask & DynamicObject::kObjectNoDescription)) {
                 target->DescribeAllProperties(guiManager.defaultMemo, 0x1001);
             }
         }
@@ -217,13 +217,13 @@ void Location::UpdateHeroControl() {
             } else if (target) {
                 Actor* actor = AsActor(target);
                 if (!actor || !actor->CanTalk(false)) {
-                    if ((target->objectFlags & DynamicObject::kObjectAttackable) && IsHostile(self, target)) {
+                    if ((target->kindMask & DynamicObject::kObjectAttackable) && IsHostile(self, target)) {
                         if (actor)
                             RaiseCooldowns(*this, 6.0f, 1.2f);
                         else
                             RaiseCooldowns(*this, 5.0f, 0.6f);
                         self.Attack(target, shift, false);
-                    } else if (target->objectFlags & DynamicObject::kObjectUsable) {
+                    } else if (target->kindMask & DynamicObject::kObjectUsable) {
                         RaiseCooldowns(*this, 5.0f, 0.6f);
                         self.PickUp(target);
                     }
@@ -234,8 +234,8 @@ void Location::UpdateHeroControl() {
         }
 
         if (target) {
-            if (target->objectFlags & DynamicObject::kObjectUsable) attackCooldown = std::max(attackCooldown, 3.0f);
-            if (!secondPickFound && (target->objectFlags & DynamicObject::kObjectAttackable) &&
+            if (target->kindMask & DynamicObject::kObjectUsable) attackCooldown = std::max(attackCooldown, 3.0f);
+            if (!secondPickFound && (target->kindMask & DynamicObject::kObjectAttackable) &&
                 IsHostile(self, target)) {
                 const float d = self.DistanceTo(target);
                 const float r = self.AttackDistance();
@@ -245,7 +245,7 @@ void Location::UpdateHeroControl() {
                         (self.WeaponFlags() & Actor::kWeaponRanged) && d < 2.0f * r ? "target_far" : "target_tofar";
                 guiManager.SetCursor(cursor, 255);
                 attackCooldown = std::max(attackCooldown, 3.0f);
-                if (target->objectFlags & DynamicObject::kObjectEnemy) useCooldown = std::max(useCooldown, 0.6f);
+                if (target->kindMask & DynamicObject::kObjectEnemy) useCooldown = std::max(useCooldown, 0.6f);
             }
         } else if (shift) {
             guiManager.SetCursor("stop", 255);
