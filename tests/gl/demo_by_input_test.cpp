@@ -51,7 +51,6 @@ DynamicObject* Lying(const char* definition) {
 // says so. Empty once that fix is merged.
 bool Awaiting(const char* fault) {
     static const char* const kAwaiting[] = {
-        "the title's panel stays over the menu and the game",
         // Not the content fix's: a click on the gold or the ring lying by the road finds no object
         // under the cursor (the pick ray misses them), so nothing is picked up. Cause not found yet.
         "a click on a thing lying on the ground does not pick it up",

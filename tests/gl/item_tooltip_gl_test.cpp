@@ -1,7 +1,7 @@
 // An item's tooltip for the demo hero Velt on headless GL: the demo sword lies in Velt's equipment
-// window and its description goes to the memo that takes item descriptions. Once Velt has learnt his
-// gift it lowers what the sword asks, so its requirement line shows the lowered values beside the sword's own. The frame
-// is written as a TGA for a person to look at.
+// window and its description goes to the window's own description memo. Velt starts with his gift
+// learnt, and it lowers what the sword asks, so the requirement line shows the lowered values beside
+// the sword's own. The frame is written as a TGA for a person to look at.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,13 +33,6 @@
 #include "world/location/location.h"
 
 namespace {
-
-// A panel whose memo takes the item descriptions, left of the equipment window.
-constexpr const char* kTipWindow =
-    "(screenSize 1024 768) (screenPos 60 400) (size 440 150)"
-    " (img (name frame) (alpha 255) (pos 0 150) (size 440 150)"
-    "  (def (screenSize 1024 768) (coords 0 0 64 64) (fileName data\\gui\\demo\\panel)))"
-    " (field MEMO (name descr) (pos 14 136) (size 412 124) (fontShadow 1) (default 1))";
 
 class ItemTooltipGl : public GuiGlTest {
 protected:
@@ -92,14 +85,9 @@ protected:
 };
 
 TEST_F(ItemTooltipGl, VeltSeesTheSwordsRequirementsLoweredByHisGift) {
-    // The gift comes unlearnt: Velt spends a skill point on it, as in the skill window.
-    Skill* gift = velt->FindSkill(SkillIdFromName("GIFT"));
+    const Skill* gift = velt->FindSkill(SkillIdFromName("GIFT"));
     ASSERT_NE(gift, nullptr);
-    velt->freeSkillPoints = 1;
-    velt->RaiseSkill(gift, 1);
-    ASSERT_EQ(gift->level, 1);
-    velt->statsChanged = 1;
-    velt->RecomputeStats();
+    EXPECT_EQ(gift->level, 1) << "Velt starts with his gift learnt";
     const int16_t* reductions = velt->RequirementBonuses();
     ASSERT_NE(reductions, nullptr);
     ASSERT_GT(reductions[0], 0) << "Velt's gift lowers the strength an item asks";
@@ -109,33 +97,12 @@ TEST_F(ItemTooltipGl, VeltSeesTheSwordsRequirementsLoweredByHisGift) {
     guiManager.AddWindow(equipment, false);
     equipment->actor = velt.get();
     ASSERT_TRUE(guiManager.ShowWindow(equipment, true, 0, true));
-    auto* tip = new GUIWindow;
-    std::string tokens;
-    size_t position = 0;
-    ParconList* definition = ParconParseString(true, kTipWindow, &position, tokens);
-    ParconCursor cursor(definition);
-    tip->Load(cursor);
-    ParconFreeNodeList(definition);
-    guiManager.AddWindow(tip, false);
-    ASSERT_TRUE(guiManager.ShowWindow(tip, true, 0, true));
-    ASSERT_NE(guiManager.defaultMemo, nullptr);
+    ASSERT_NE(guiManager.defaultMemo, nullptr) << "the equipment window has a memo for descriptions";
+    EXPECT_EQ(guiManager.defaultMemo->ownerWindow, equipment);
 
     Item* sword = dynamic_cast<Item*>(DynamicObjectManager::CreateByName("data\\items\\weapons\\sword.weapon", 1, nullptr));
     ASSERT_NE(sword, nullptr);
     ASSERT_TRUE(sword->GenerateProperties(1, -1, 0, 0, 0.0f, 100.0f)) << "the sword's base numbers";
-    if (!sword->guiObject) {
-        // The demo sword may come without an inventory picture: it gets the demo sheet's sword.
-        std::string cellTokens;
-        size_t at = 0;
-        ParconList* cell = ParconParseString(
-            true,
-            "guiObject (size 50 100) (img (name face) (alpha 255) (def (screenSize 1024 768) (coords 0 0 64 128)"
-            " (fileName data\\gui\\demo\\items)))",
-            &at, cellTokens);
-        ParconCursor cellCursor(cell);
-        sword->ReadDefinition(cellCursor);
-        ParconFreeNodeList(cell);
-    }
     ASSERT_NE(sword->guiObject, nullptr);
     ASSERT_TRUE(equipment->pMain->PlaceItem(sword->guiObject, nullptr, true));
 
