@@ -272,7 +272,7 @@ TEST_F(ActorFxTest, TheVillageSwitchReplaysTheWalkOfLivingActorsInTheVillageSet)
     data.Write(kWalker, "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)"
                         "(animation worm_idle.raw [walk])(animation worm_wave.raw [walk..vil])");
     location.dynamicObjects->SetGrid(4, 4);
-    const auto make = [this, kWalker](bool dead) {
+    const auto make = [this](bool dead) {
         auto* walker = new Actor;
         walker->model = new ModelNode;
         EXPECT_TRUE(walker->model->LoadModel(kWalker));

@@ -100,11 +100,6 @@ Actor* EnemyAttacking(DemoRun& run) {
     return Hero()->hitPoints < life && !enemy->IsDead() ? enemy : nullptr;
 }
 
-std::string LabelText(GUIWindow* window, const char* name) {
-    auto* label = dynamic_cast<GUILabel*>(window->FindWidget(name, 0));
-    return label ? label->text.ShownText() : std::string("<no label ") + name + ">";
-}
-
 class DemoPersonTest : public testing::Test {
 protected:
     void SetUp() override {
