@@ -16,6 +16,7 @@
 #include "gui/gui_memo.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
+#include "level/dynamic_object_tree.h"
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/path_resolver.h"
@@ -39,6 +40,9 @@ DynamicObject::DynamicObject() {
 }
 
 DynamicObject::~DynamicObject() {
+    // A cell keeps its objects in creation order and reads them when it sorts: none may outlive its place there.
+    if (gridCellLink) gridCellLink->RemoveObject(this);
+    gridCellLink = nullptr;
     PrototypeCache::Release(prototype);
     RemoveWalker();
     calledFx.clear();

@@ -630,7 +630,7 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
             InvalidateMatrix();
             for (LevelObject* object : read) object->OnPositionChanged(0);
         } else if (std::strcmp(k, "floorTxr") == 0) {
-            const std::string name = key.NextString(true, nullptr);
+            const std::string name = key.NextString(true, "");
             const int width = key.NextInt(false, 0);
             const int depth = key.NextInt(false, 0);
             level->SetFloorTexture(name.c_str(), width, depth);
@@ -642,7 +642,7 @@ void Building::ReadLevel(ParconCursor& cursor, Stream* colours) {
         } else if (std::strcmp(k, "buildJoints") == 0) {
             const int pairs = (list->Count() - 1) / 2;
             for (int i = 0; i < pairs; ++i) {
-                const std::string other = key.NextString(true, nullptr);
+                const std::string other = key.NextString(true, "");
                 level->AddPendingJoint(other.c_str(), key.NextInt(true, 0));
             }
         }
