@@ -69,28 +69,10 @@ namespace fs = std::filesystem;
 
 constexpr double kFrameStep = 1.0 / 30.0;
 
-double clockNow = 0.0;
-double ManualClock() { return clockNow; }
-
-NullBackend* backend = nullptr;
-std::unique_ptr<RenderBackend> MakeBackend() {
-    auto made = std::make_unique<NullBackend>();
-    backend = made.get();
-    return made;
-}
-
-void PumpIdle() { PumpMessages(); }
-
-// The set-1 scan code the window layer reports for the named key; Enter is the main Return key.
-int ScanCodeOf(const char* name) {
-    if (std::string(name) == "enter") return 0x1C;
-    BuildKeyTables();
-    const int code = KeyCode(name);
-    for (int scan = 1; scan < 512; ++scan)
-        if (scanCodeToKey[scan] == code) return scan;
-    ADD_FAILURE() << "no scan code for the key " << name;
-    return 0;
-}
+// The headless program's clock, backend and key codes are the person tests' (demo_run.h).
+using demo_run::backend;
+using demo_run::clockNow;
+using demo_run::ScanCodeOf;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -132,26 +114,8 @@ public:
     }
 
     void Start() {
-        setenv("VELTOR_DATA_DIR", (home_ / "user").c_str(), 1);
         savedStore_ = settingsStore();
-        settingsStore() = SettingsStore((home_ / "config").string());
-        const char* args[] = {"veltor", "-window", "-size", "640", "480"};
-        InitCommandLine(5, args);
-        quitState = 0;
-        exitMessage[0] = 0;
-        PlatformClearEvents();
-        platformEventSource = nullptr;
-        platformEventHandler = MainWindowProc;
-        idleHook = PumpIdle;
-        renderBackendFactory = MakeBackend;
-        soundDeviceMaker = demo_run::MakeSoundDevice;  // a voiced line lasts as many frames in every run
-        clockNow = 1000.0;
-        SetTimeSource(ManualClock);
-        displayWidth = 640;
-        displayHeight = 480;
-        // The program's entry fills the square root and angle tables before start-up.
-        InitMathTables();
-        InitApplication(nullptr, false);
+        demo_run::StartHeadless(home_);
         started_ = true;
         Hash();
     }
@@ -159,17 +123,8 @@ public:
     void Stop() {
         if (!started_) return;
         started_ = false;
-        ShutdownApplication();
-        console->state = Console::Closed;
-        quitState = 0;
-        idleHook = nullptr;
-        platformEventHandler = nullptr;
-        renderBackendFactory = nullptr;
-        backend = nullptr;
-        PlatformClearEvents();
-        SetTimeSource(nullptr);
+        demo_run::StopHeadless();
         settingsStore() = savedStore_;
-        unsetenv("VELTOR_DATA_DIR");
     }
 
     // One pass of the main loop after a fixed step of the clock; the calls it drew go into the hash.

@@ -91,6 +91,45 @@ inline fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path
 // Whether the build made the demo's content (the location and its pictures).
 inline bool DemoContentMade() { return fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"); }
 
+// The program started as its entry starts it, at 640 x 480 on the Null backend, the manual clock
+// and the manual sound clock, with the user's folder ("user") and the settings ("config") under home.
+inline void StartHeadless(const fs::path& home) {
+    setenv("VELTOR_DATA_DIR", (home / "user").c_str(), 1);
+    settingsStore() = SettingsStore((home / "config").string());
+    const char* args[] = {"veltor", "-window", "-size", "640", "480"};
+    InitCommandLine(5, args);
+    quitState = 0;
+    exitMessage[0] = 0;
+    PlatformClearEvents();
+    platformEventSource = nullptr;
+    platformEventHandler = MainWindowProc;
+    idleHook = PumpIdle;
+    renderBackendFactory = MakeBackend;
+    soundDeviceMaker = MakeSoundDevice;  // a voiced line lasts as many frames in every run
+    clockNow = 1000.0;
+    SetTimeSource(ManualClock);
+    displayWidth = 640;
+    displayHeight = 480;
+    // The program's entry fills the square root and angle tables before start-up.
+    InitMathTables();
+    InitApplication(nullptr, false);
+}
+
+// Shuts the program down as its exit does; the settings are then on disk.
+inline void StopHeadless() {
+    ShutdownApplication();
+    console->state = Console::Closed;
+    quitState = 0;
+    idleHook = nullptr;
+    platformEventHandler = nullptr;
+    renderBackendFactory = nullptr;
+    backend = nullptr;
+    soundClock = nullptr;
+    PlatformClearEvents();
+    SetTimeSource(nullptr);
+    unsetenv("VELTOR_DATA_DIR");
+}
+
 class DemoRun {
 public:
     // home holds the user's folder ("user") and the settings ("config"); fresh unless keep is set.
@@ -105,24 +144,7 @@ public:
     void Start() {
         SetDataRoot(Repository().string());
         ClearPathCache();
-        setenv("VELTOR_DATA_DIR", (home_ / "user").c_str(), 1);
-        settingsStore() = SettingsStore((home_ / "config").string());
-        const char* args[] = {"veltor", "-window", "-size", "640", "480"};
-        InitCommandLine(5, args);
-        quitState = 0;
-        exitMessage[0] = 0;
-        PlatformClearEvents();
-        platformEventSource = nullptr;
-        platformEventHandler = MainWindowProc;
-        idleHook = PumpIdle;
-        renderBackendFactory = MakeBackend;
-        soundDeviceMaker = MakeSoundDevice;
-        clockNow = 1000.0;
-        SetTimeSource(ManualClock);
-        displayWidth = 640;
-        displayHeight = 480;
-        InitMathTables();
-        InitApplication(nullptr, false);
+        StartHeadless(home_);
         started_ = true;
     }
 
@@ -130,17 +152,7 @@ public:
     void Stop() {
         if (!started_) return;
         started_ = false;
-        ShutdownApplication();
-        console->state = Console::Closed;
-        quitState = 0;
-        idleHook = nullptr;
-        platformEventHandler = nullptr;
-        renderBackendFactory = nullptr;
-        backend = nullptr;
-        soundClock = nullptr;
-        PlatformClearEvents();
-        SetTimeSource(nullptr);
-        unsetenv("VELTOR_DATA_DIR");
+        StopHeadless();
     }
 
     void Frame() {
