@@ -446,9 +446,9 @@ TEST_F(LocationServicesTest, GenerateDropRefusesPoolsOutsideTheTable) {
     EXPECT_TRUE(items.empty());
 }
 
-// The demo location in data/levels/demo, made by tools/locationgen as the build runs, with the sound
-// manager on SDL's output when the dummy driver is chosen, so that entering and leaving drive it.
-class DemoLocationServicesTest : public TerrainLibraryTest {
+// The repository's data/ as the data root, where tools/locationgen makes the demo location as the
+// build runs, with the terrain libraries it uses; the tests skip when the build has not made it.
+class DemoLocationFixture : public TerrainLibraryTest {
 protected:
     void SetUp() override {
         TerrainLibraryTest::SetUp();
@@ -462,17 +462,34 @@ protected:
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
         ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
         models.Load("data\\Terrain_Mdl\\default.mdls");
+    }
+    void TearDown() override {
+        if (!previousRoot.empty()) {
+            SetDataRoot(previousRoot);
+            ClearPathCache();
+        }
+        TerrainLibraryTest::TearDown();
+    }
+    // Whether SetUp went through (not skipped, no failure), so that a fixture's own set-up may follow.
+    bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    std::string previousRoot;
+};
+
+// The demo location in data/levels/demo, with the sound manager on SDL's output when the dummy driver
+// is chosen, so that entering and leaving drive it.
+class DemoLocationServicesTest : public DemoLocationFixture {
+protected:
+    void SetUp() override {
+        DemoLocationFixture::SetUp();
+        if (!Ready()) return;
         calls.clear();
         levelScaling.Reset();
     }
     void TearDown() override {
         sound.Destroy();
         gameSession.currentLocation = nullptr;
-        if (!previousRoot.empty()) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
-        TerrainLibraryTest::TearDown();
+        DemoLocationFixture::TearDown();
     }
     // The calls of the subsystems that entering and leaving drive, in their order.
     static std::vector<std::string> SubsystemCalls() {
@@ -485,7 +502,6 @@ protected:
         return watched;
     }
 
-    std::string previousRoot;
     ManualSound sound;
 };
 
@@ -572,20 +588,11 @@ TEST_F(DemoLocationServicesTest, EnterLeaveAndActivateTheDemoLocation) {
 // while it still sees one on the ground storey.
 namespace {
 
-class DemoTowerTest : public TerrainLibraryTest {
+class DemoTowerTest : public DemoLocationFixture {
 protected:
     void SetUp() override {
-        TerrainLibraryTest::SetUp();
-        const std::filesystem::path root = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
-        if (!std::filesystem::exists(root / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot = DataRoot();
-        SetDataRoot(root.string());
-        ClearPathCache();
-        InitMathTables();
-        console->Init(Console::kOutputSlots, Console::kOutputBytes);
-        ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\default.txrs"));
-        models.Load("data\\Terrain_Mdl\\default.mdls");
+        DemoLocationFixture::SetUp();
+        if (!Ready()) return;
         location = std::make_unique<Location>();
         location->terrainTextureLibrary = &textures;
         location->terrainModelLibrary = &models;
@@ -598,11 +605,7 @@ protected:
             location->Clear();
             location.reset();
         }
-        if (!previousRoot.empty()) {
-            SetDataRoot(previousRoot);
-            ClearPathCache();
-        }
-        TerrainLibraryTest::TearDown();
+        DemoLocationFixture::TearDown();
     }
 
     // The tower's member of that storey (1 = ground) and tag.
@@ -640,7 +643,6 @@ protected:
     }
     static void StandOn(Actor* actor, AreaTriangle* top) { actor->PlaceAt(nullptr, top, top->centre); }
 
-    std::string previousRoot;
     std::unique_ptr<Location> location;
 };
 
