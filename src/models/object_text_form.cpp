@@ -36,7 +36,9 @@ void LevelObject::WriteText(FILE* file, int) {
         std::fprintf(file, "  (time %s)\n", TimeOfDayToName(timeMask & GameObject::kTimePeriods).c_str());
     if (mirror) std::fputs("  (mirror 1)\n", file);
     if (disabled) std::fputs("  (off 1)\n", file);
-    if (!name.empty()) std::fprintf(file, "  (name \"%s\")\n", ParconEscapeQuoted(name).c_str());
+    // A name that quoting empties (only backslashes) reads back as none, so none is written.
+    const std::string quotedName = ParconEscapeQuoted(name);
+    if (!quotedName.empty()) std::fprintf(file, "  (name \"%s\")\n", quotedName.c_str());
 }
 
 void LevelObject::ReadText(ParconCursor& entry, Stream* colours) {
