@@ -100,9 +100,11 @@ end
 
 -- A game runs from the change into its location (the menu's "New game" begins one on the demo
 -- location, config.txt's beginTrn) until F8 saves it into the next free slot and ends it: the menu
--- comes back.
+-- comes back. The location keeps the editor's wide first view; play looks from the standard angles,
+-- close enough to see the hero.
 function HudClear()
   inGame = 1
+  if TerrainLoaded() then CameraStandard() end
 end
 
 function Update()

@@ -24,11 +24,11 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
+#include "gl/demo_by_input.h"
 #include "support/input_driver.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
-namespace {
 namespace demo_by_input {
 
 namespace fs = std::filesystem;
@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
 fs::path ShotFolder() { return fs::path(VELTOR_TEST_OUTPUT_DIR) / "demo_by_input"; }
 
-// What a person sees of the world: the hero, and the things lying about by their look.
 Actor* Hero() { return AsActor(gameSession.GetHero()); }
 Location* Here() { return gameSession.currentLocation; }
 
@@ -47,26 +46,155 @@ DynamicObject* Lying(const char* definition) {
     return nullptr;
 }
 
-// Faults not mended yet (most by the demo content's fix); until then their checks are left out, and the run
-// says so. Empty once that fix is merged.
-bool Awaiting(const char* fault) {
-    static const char* const kAwaiting[] = {
-        // Not the content fix's: a click on the gold or the ring lying by the road finds no object
-        // under the cursor (the pick ray misses them), so nothing is picked up. Cause not found yet.
-        "a click on a thing lying on the ground does not pick it up",
-    };
-    for (const char* awaiting : kAwaiting)
-        if (std::string(awaiting) == fault) {
-            std::printf("[ awaiting ] %s: not checked until it is mended\n", fault);
-            return true;
-        }
-    return false;
-}
-
-// Where a thing lying on the ground shows: a little above the point it lies on.
 Vec3 Above(const Vec3& ground) { return {ground.x, ground.y + 3.0f, ground.z}; }
 
 float GroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The panel's box lies 16 pixels from the left and bottom edges, 440 x 72; the demo's ground and the
+// HUD there are not blue.
+double PanelShare(const InputDriver::Picture& picture) {
+    int blue = 0, count = 0;
+    for (int y = picture.height - 88; y < picture.height - 16; ++y)
+        for (int x = 16; x < 456; ++x, ++count) {
+            const uint32_t c = picture.rgb[static_cast<size_t>(y * picture.width + x)];
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            blue += b > g + 20 && b > r + 20;
+        }
+    return count ? static_cast<double>(blue) / count : 0.0;
+}
+
+// The title gives way to the menu: Enter. The title's panel (bottom left, where the HUD's buttons go)
+// must not stay once the menu shows.
+void LeaveTitle(InputDriver& d) {
+    d.Frames(20);
+    const InputDriver::Picture title = InputDriver::ReadPicture(d.Screenshot("01_title"));
+    ASSERT_EQ(title.width, 1024);
+    EXPECT_GT(PanelShare(title), 0.5) << "the title's panel is not where the check looks for it";
+    d.Strike("enter", 30);
+    ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120))
+        << "Enter did not leave the title for the menu; " << d.ShownNames();
+    const InputDriver::Picture menu = InputDriver::ReadPicture(d.Screenshot("01_menu"));
+    EXPECT_LT(PanelShare(menu), 0.3) << "the title's panel still shows in the menu";
+}
+
+void BeginNewGame(InputDriver& d) {
+// 2. New game: the player's name typed into its box, Velt chosen with a click on his face,
+    // Play clicked.
+    ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60))
+        << "New game did not open its page; " << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("newGame", "user"));
+    // The box offers a name; the player erases it and types one.
+    for (int i = 0; i < 12; ++i) d.Strike("Backspace", 1);
+    d.Type("Ala");
+    ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
+    EXPECT_NE(d.Text("newGame", "heroName"), "") << "the chosen hero's name does not show";
+    ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
+    ASSERT_TRUE(d.FramesUntil([&] { return Hero() && Here() && !d.Shown("newGame"); }, 900))
+        << "Play did not begin a game; " << d.ShownNames();
+    EXPECT_EQ(gameSession.userName, "Ala") << "the game is not the typed player's";
+
+    // 3. The intro runs: its lines show in the cut-scene's dialogue window, each as a text, not
+    // a missing string's marker, and nothing is drawn under them. The player reads each line and
+    // skips to the next with the window's skip button.
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("csDialog") && !d.Text("csDialog", "memo").empty(); }, 300))
+        << "the intro shows no line; " << d.ShownNames();
+    const InputDriver::Picture intro = InputDriver::ReadPicture(d.Screenshot("03_intro"));
+    EXPECT_LT(PanelShare(intro), 0.3) << "the title's panel is drawn under the intro's subtitle";
+    int lines = 0;
+    for (int i = 0; i < 40 && d.Shown("csDialog"); ++i) {
+        const std::string line = d.Text("csDialog", "memo");
+        if (!line.empty()) {
+            ++lines;
+            EXPECT_EQ(line.find("not found"), std::string::npos) << "an intro line is missing: " << line;
+            if (d.DrawnRect("csDialog", "skip")) d.ClickWidget("csDialog", "skip", 1, 10);
+        }
+        d.Frames(10);
+    }
+    EXPECT_GE(lines, 1);
+    ASSERT_TRUE(d.FramesUntil([&] { return !d.Shown("csDialog") && !d.CutSceneBarsShown() && d.Shown("main"); }, 1800))
+        << "the intro did not end; " << d.ShownNames();
+    std::printf("the intro showed %d lines and ended at frame %d\n", lines, d.frames);
+    // After the intro the camera looks at the hero from near enough to see it: it shows in the middle
+    // of the screen.
+    const auto heroOnScreen = d.ScreenPointOf(Hero()->position);
+    ASSERT_TRUE(heroOnScreen.has_value()) << "the hero is off the screen after the intro";
+    EXPECT_TRUE(heroOnScreen->first > 256 && heroOnScreen->first < 768 && heroOnScreen->second > 192 &&
+                heroOnScreen->second < 576)
+        << "the hero shows at " << heroOnScreen->first << ", " << heroOnScreen->second;
+    EXPECT_LT(std::sqrt(SquaredDistance(Here()->camera.eye, Hero()->position)), 450.0f) << "the camera looks from too far to see the hero";
+}
+
+void WalkAndPickUp(InputDriver& d) {
+    // 4. Walk and pick up: a click on the ground ahead walks the hero there; a click on the gold
+    // puts it in the purse (the HUD's gold grows), a click on the ring into the inventory.
+    Actor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    const std::optional<int> purse = d.HudNumber("gold");
+    ASSERT_TRUE(purse.has_value()) << "the HUD shows no gold: \"" << d.Text("main", "gold") << "\"";
+    auto* gold = dynamic_cast<Item*>(Lying("gold"));
+    ASSERT_NE(gold, nullptr) << "no gold lies in the demo";
+    // Open ground near the hero: a point where the cursor points at nothing (the player sees the
+    // plain cursor and no description), among eight around the hero.
+    const Vec3 from = hero->position;
+    Vec3 walkGoal = from;
+    bool open = false;
+    for (int i = 0; i < 8 && !open; ++i) {
+        const float angle = static_cast<float>(i) * 0.785398f;
+        walkGoal = {from.x + 30.0f * std::cos(angle), from.y, from.z + 30.0f * std::sin(angle)};
+        const auto point = d.ScreenPointOf(walkGoal);
+        if (!point) continue;
+        d.MoveTo(point->first, point->second, 3);
+        open = Here()->cursorObject == nullptr && Here()->areaObject == nullptr;
+    }
+    ASSERT_TRUE(open) << "no open ground around the hero on the screen";
+    ASSERT_TRUE(d.ClickWorld(walkGoal));
+    ASSERT_TRUE(d.FramesUntil([&] { return GroundDistance(hero->position, walkGoal) < 10.0f; }, 300))
+        << "the hero did not walk to the clicked point";
+    // The gold is clicked wherever it shows now, until it is picked up.
+    EXPECT_TRUE(d.FramesUntil(
+        [&] {
+            if (d.HudNumber("gold") > purse) return true;
+            if (Lying("gold") && (hero->actionState & Actor::kActionIdle)) d.ClickWorld(Above(gold->position));
+            return false;
+        },
+        600))
+        << "a click on the gold did not put it in the purse";
+    auto* ring = dynamic_cast<Item*>(Lying("ring"));
+    ASSERT_NE(ring, nullptr) << "no ring lies in the demo";
+    EXPECT_TRUE(d.FramesUntil(
+        [&] {
+            if (ring->owner == hero) return true;
+            if (hero->actionState & Actor::kActionIdle) d.ClickWorld(Above(ring->position));
+            return false;
+        },
+        600))
+        << "a click on the ring did not put it in the inventory";
+    EXPECT_EQ(Lying("ring"), nullptr) << "the ring still lies on the ground";
+    const InputDriver::Picture walked = InputDriver::ReadPicture(d.Screenshot("04_picked_up"));
+    EXPECT_LT(PanelShare(walked), 0.3) << "the title's panel is drawn over the HUD";
+}
+
+void QuitFromTheMenu(InputDriver& d) {
+    // 17. Quit: in a game, Esc opens the game menu; the menu's Quit button ends the program with
+    // status 0.
+    const char* page = "main";
+    if (!d.MenuPage("main")) {
+        d.Strike("esc", 10);
+        ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("mainInGame") != nullptr; }, 60))
+            << "Esc did not open the game menu; " << d.ShownNames();
+        page = "mainInGame";
+    }
+    ASSERT_TRUE(d.ClickWidget(page, "quit", 1, 10));
+    // The program asks first; Yes answers.
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("msg_quit") != nullptr; }, 60)) << d.ShownNames();
+    EXPECT_EQ(d.Text("msg_quit", "memo").find("not found"), std::string::npos) << d.Text("msg_quit", "memo");
+    ASSERT_TRUE(d.ClickCaption("msg_quit", "Yes", 10));
+    EXPECT_TRUE(d.FramesUntil([&] { return !d.Running(); }, 300)) << "Quit did not end the program; " << d.ShownNames();
+    EXPECT_EQ(d.Status(), 0) << "the program ended with a failure";
+}
+
+namespace {
 
 class DemoByInputTest : public testing::Test {
 protected:
@@ -85,7 +213,7 @@ protected:
     }
 
     // One run of the program in a process of its own; its failures are printed as they happen.
-    bool RunInOwnProcess(const char* what, const std::function<void(InputDriver&)>& play) {
+    bool RunInOwnProcess(const char* what, const Play& play) {
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t child = fork();
@@ -106,149 +234,43 @@ protected:
         return passed;
     }
 
-    // The title gives way to the menu: Enter. The title's panel (bottom left, where the HUD's
-    // buttons go) must not stay once the menu shows.
-    static void LeaveTitle(InputDriver& d) {
-        d.Frames(20);
-        const InputDriver::Picture title = InputDriver::ReadPicture(d.Screenshot("01_title"));
-        ASSERT_EQ(title.width, 1024);
-        EXPECT_GT(PanelShare(title), 0.5) << "the title's panel is not where the check looks for it";
-        d.Strike("enter", 30);
-        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("main") != nullptr; }, 120))
-            << "Enter did not leave the title for the menu; " << d.ShownNames();
-        const InputDriver::Picture menu = InputDriver::ReadPicture(d.Screenshot("01_menu"));
-        if (!Awaiting("the title's panel stays over the menu and the game"))
-            EXPECT_LT(PanelShare(menu), 0.3) << "the title's panel still shows in the menu";
-    }
-
-    // The share of the title panel's box (16 pixels from the left and bottom edges, 440 x 72) in
-    // the panel's dark blue: the demo's ground and the HUD there are not blue.
-    static double PanelShare(const InputDriver::Picture& picture) {
-        int blue = 0, count = 0;
-        for (int y = picture.height - 88; y < picture.height - 16; ++y)
-            for (int x = 16; x < 456; ++x, ++count) {
-                const uint32_t c = picture.rgb[static_cast<size_t>(y * picture.width + x)];
-                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-                blue += b > g + 20 && b > r + 20;
-            }
-        return count ? static_cast<double>(blue) / count : 0.0;
-    }
-
     TempFolder home_{"veltor_demo_by_input"};
     std::string previousRoot_;
 };
 
+// A step that failed fatally leaves the game where the next steps cannot go on: the run ends there.
+#define STEP(call)                                          \
+    do {                                                    \
+        call;                                               \
+        if (testing::Test::HasFatalFailure()) return;       \
+    } while (false)
+
 TEST_F(DemoByInputTest, ANewPlayerPlaysTheDemoWithTheMouseAndTheKeys) {
-    RunInOwnProcess("first game", [](InputDriver& d) {
-        // 1. Title -> menu.
-        LeaveTitle(d);
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
-
-        // 2. New game: the player's name typed into its box, Velt chosen with a click on his face,
-        // Play clicked.
-        ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
-        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60))
-            << "New game did not open its page; " << d.ShownNames();
-        ASSERT_TRUE(d.ClickWidget("newGame", "user"));
-        // The box offers a name; the player erases it and types one.
-        for (int i = 0; i < 12; ++i) d.Strike("Backspace", 1);
-        d.Type("Ala");
-        ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
-        EXPECT_NE(d.Text("newGame", "heroName"), "") << "the chosen hero's name does not show";
-        ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
-        ASSERT_TRUE(d.FramesUntil([&] { return Hero() && Here() && !d.Shown("newGame"); }, 900))
-            << "Play did not begin a game; " << d.ShownNames();
-        EXPECT_EQ(gameSession.userName, "Ala") << "the game is not the typed player's";
-
-        // 3. The intro runs: its lines show in the cut-scene's dialogue window, each as a text, not
-        // a missing string's marker, and nothing is drawn under them. The player reads each line and
-        // skips to the next with the window's skip button.
-        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("csDialog") && !d.Text("csDialog", "memo").empty(); }, 300))
-            << "the intro shows no line; " << d.ShownNames();
-        const InputDriver::Picture intro = InputDriver::ReadPicture(d.Screenshot("03_intro"));
-        if (!Awaiting("the title's panel stays over the menu and the game"))
-            EXPECT_LT(PanelShare(intro), 0.3) << "the title's panel is drawn under the intro's subtitle";
-        int lines = 0;
-        for (int i = 0; i < 40 && d.Shown("csDialog"); ++i) {
-            const std::string line = d.Text("csDialog", "memo");
-            if (!line.empty()) {
-                ++lines;
-                EXPECT_EQ(line.find("not found"), std::string::npos) << "an intro line is missing: " << line;
-                if (d.DrawnRect("csDialog", "skip")) d.ClickWidget("csDialog", "skip", 1, 10);
-            }
-            d.Frames(10);
-        }
-        EXPECT_GE(lines, 1);
-        ASSERT_TRUE(d.FramesUntil([&] { return !d.Shown("csDialog") && !d.CutSceneBarsShown() && d.Shown("main"); }, 1800))
-            << "the intro did not end; " << d.ShownNames();
-        std::printf("the intro showed %d lines and ended at frame %d\n", lines, d.frames);
-
-        // 4. Walk and pick up: a click on the ground ahead walks the hero there; a click on the gold
-        // puts it in the purse (the HUD's gold grows), a click on the ring into the inventory.
-        Actor* hero = Hero();
-        ASSERT_NE(hero, nullptr);
-        const std::optional<int> purse = d.HudNumber("gold");
-        ASSERT_TRUE(purse.has_value()) << "the HUD shows no gold: \"" << d.Text("main", "gold") << "\"";
-        auto* gold = dynamic_cast<Item*>(Lying("gold"));
-        ASSERT_NE(gold, nullptr) << "no gold lies in the demo";
-        // Open ground near the hero: a point where the cursor points at nothing (the player sees the
-        // plain cursor and no description), among eight around the hero.
-        const Vec3 from = hero->position;
-        Vec3 walkGoal = from;
-        bool open = false;
-        for (int i = 0; i < 8 && !open; ++i) {
-            const float angle = static_cast<float>(i) * 0.785398f;
-            walkGoal = {from.x + 30.0f * std::cos(angle), from.y, from.z + 30.0f * std::sin(angle)};
-            const auto point = d.ScreenPointOf(walkGoal);
-            if (!point) continue;
-            d.MoveTo(point->first, point->second, 3);
-            open = Here()->cursorObject == nullptr && Here()->areaObject == nullptr;
-        }
-        ASSERT_TRUE(open) << "no open ground around the hero on the screen";
-        ASSERT_TRUE(d.ClickWorld(walkGoal));
-        ASSERT_TRUE(d.FramesUntil([&] { return GroundDistance(hero->position, walkGoal) < 10.0f; }, 300))
-            << "the hero did not walk to the clicked point";
-        if (!Awaiting("a click on a thing lying on the ground does not pick it up")) {
-            // The gold is clicked wherever it shows now, until it is picked up.
-            EXPECT_TRUE(d.FramesUntil(
-                [&] {
-                    if (d.HudNumber("gold") > purse) return true;
-                    if (Lying("gold") && (hero->actionState & Actor::kActionIdle)) d.ClickWorld(Above(gold->position));
-                    return false;
-                },
-                600))
-                << "a click on the gold did not put it in the purse";
-            auto* ring = dynamic_cast<Item*>(Lying("ring"));
-            ASSERT_NE(ring, nullptr) << "no ring lies in the demo";
-            EXPECT_TRUE(d.FramesUntil(
-                [&] {
-                    if (ring->owner == hero) return true;
-                    if (hero->actionState & Actor::kActionIdle) d.ClickWorld(Above(ring->position));
-                    return false;
-                },
-                600))
-                << "a click on the ring did not put it in the inventory";
-            EXPECT_EQ(Lying("ring"), nullptr) << "the ring still lies on the ground";
-        }
-        const InputDriver::Picture walked = InputDriver::ReadPicture(d.Screenshot("04_picked_up"));
-        if (!Awaiting("the title's panel stays over the menu and the game"))
-            EXPECT_LT(PanelShare(walked), 0.3) << "the title's panel is drawn over the HUD";
-
-        // 5 .. 16 are not played yet.
-
-        // 17. Quit: Esc opens the game menu, its Quit button ends the program with status 0.
-        d.Strike("esc", 10);
-        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("mainInGame") != nullptr; }, 60))
-            << "Esc did not open the game menu; " << d.ShownNames();
-        ASSERT_TRUE(d.ClickWidget("mainInGame", "quit", 1, 10));
-        // The program asks first; Yes answers.
-        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("msg_quit") != nullptr; }, 60)) << d.ShownNames();
-        EXPECT_EQ(d.Text("msg_quit", "memo").find("not found"), std::string::npos) << d.Text("msg_quit", "memo");
-        ASSERT_TRUE(d.ClickCaption("msg_quit", "Yes", 10));
-        EXPECT_TRUE(d.FramesUntil([&] { return !d.Running(); }, 300)) << "Quit did not end the program; " << d.ShownNames();
-        EXPECT_EQ(d.Status(), 0) << "the program ended with a failure";
+    const Runner run = [this](const char* what, const Play& play) { return RunInOwnProcess(what, play); };
+    const bool first = run("first game", [](InputDriver& d) {
+        STEP(LeaveTitle(d));
+        STEP(BeginNewGame(d));
+        STEP(WalkAndPickUp(d));
+        STEP(TakeTheSmithsQuest(d));
+        STEP(TradeAtTheShop(d));
+        STEP(EquipAWeapon(d));
+        STEP(SendAwayAndCallTheGuardian(d));
+        STEP(CastASpell(d));
+        STEP(FightTheFirstEnemy(d));
+        STEP(SaveFromTheGameMenu(d));
+        STEP(QuickSaveAndLoad(d));
+        STEP(DieAndLoadTheLastSave(d));
+        STEP(DieAndReturnToTheMenu(d));
+        STEP(QuitFromTheMenu(d));
+    });
+    if (!first) return;
+    PlayTheRestarts(run);
+    run("last start", [](InputDriver& d) {
+        STEP(LeaveTitle(d));
+        STEP(CheckTheOptionKept(d));
+        STEP(QuitFromTheMenu(d));
     });
 }
 
-}  // namespace demo_by_input
 }  // namespace
+}  // namespace demo_by_input

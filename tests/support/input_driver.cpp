@@ -266,6 +266,13 @@ GUIWindow* InputDriver::Shown(const std::string& window) const {
     return nullptr;
 }
 
+GUIWindow* InputDriver::MenuPage(const std::string& page) const {
+    if (!running_) return nullptr;
+    auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+    if (menu && menu->visible && menu->currentPage && menu->currentPage->name == page) return menu->currentPage;
+    return nullptr;
+}
+
 std::string InputDriver::ShownNames() const {
     std::string names;
     for (int32_t i = 0; i < guiManager.visibleStack.count; ++i) {

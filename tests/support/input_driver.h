@@ -89,6 +89,9 @@ public:
     // --- Reading back ---
     // The shown window or menu page of that name; null when none shows.
     GUIWindow* Shown(const std::string& window) const;
+    // The menu's page of that name while the menu shows it; null otherwise (the HUD window and the
+    // main menu page are both called "main").
+    GUIWindow* MenuPage(const std::string& page) const;
     // The names of the shown windows (bottom first) and the menu's page, for failure messages.
     std::string ShownNames() const;
     GUIObject* Widget(const std::string& window, const std::string& widget) const;
