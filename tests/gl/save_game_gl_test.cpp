@@ -10,7 +10,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,11 +21,9 @@
 #include "app/shell/frame_loop.h"
 #include "foundation/command_line.h"
 #include "foundation/exception.h"
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
 #include "game/save_info.h"
 #include "platform/path_resolver.h"
+#include "support/input_driver.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -69,53 +66,11 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const char* ext
     return found;
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> argb;  // top row first
-};
+using Picture = InputDriver::Picture;
 
-// A TGA as 32-bit colours; empty when unreadable.
-Picture ReadPicture(const fs::path& file) {
-    Picture picture;
-    FileStream stream;
-    if (stream.Open(file.c_str(), 'r') != 0) return picture;
-    ImageDesc image;
-    const int64_t size = ReadTga(stream, image, nullptr);
-    if (size <= 0) return picture;
-    std::vector<uint8_t> pixels(static_cast<size_t>(size));
-    if (ReadTga(stream, image, pixels.data()) <= 0) return picture;
-    const PixelFormat& f = image.format;
-    const int bytes = f.BytesPerPixel();
-    if (f.kind != PixelFormat::Direct || bytes < 2) return picture;
-    // Each channel widened to 8 bits.
-    const auto channel = [](uint32_t value, uint32_t mask, int32_t bits, int32_t shift) -> uint32_t {
-        if (bits <= 0) return 0;
-        const uint32_t raw = (value & mask) >> shift;
-        return raw * 255u / ((1u << bits) - 1u);
-    };
-    picture.width = image.width;
-    picture.height = image.height;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t value = 0;
-            std::memcpy(&value, image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch + x * bytes,
-                        static_cast<size_t>(bytes));
-            picture.argb.push_back(channel(value, f.redMask, f.redBits, f.redShift) << 16 |
-                                   channel(value, f.greenMask, f.greenBits, f.greenShift) << 8 |
-                                   channel(value, f.blueMask, f.blueBits, f.blueShift));
-        }
-    return picture;
-}
-
-// The mean of each colour channel in the box (x, y from the top-left), blue first.
+// The mean of each colour channel in the box (x, y from the top-left), red first.
 std::array<double, 3> Mean(const Picture& picture, int x0, int y0, int w, int h) {
-    std::array<double, 3> sum{};
-    int count = 0;
-    for (int y = std::max(0, y0); y < std::min(picture.height, y0 + h); ++y)
-        for (int x = std::max(0, x0); x < std::min(picture.width, x0 + w); ++x, ++count)
-            for (int c = 0; c < 3; ++c) sum[c] += (picture.argb[static_cast<size_t>(y * picture.width + x)] >> (8 * c)) & 0xFF;
-    for (double& channel : sum) channel /= std::max(count, 1);
-    return sum;
+    return {picture.Mean(x0, y0, w, h, 0), picture.Mean(x0, y0, w, h, 1), picture.Mean(x0, y0, w, h, 2)};
 }
 
 TEST(SaveGameGlTest, APlayerCreatedByKeysSavesFromTheMenuAndTheSaveIsListedWithItsThumbnail) {
@@ -209,13 +164,13 @@ TEST(SaveGameGlTest, APlayerCreatedByKeysSavesFromTheMenuAndTheSaveIsListedWithI
     ASSERT_TRUE(info.Read(record.c_str()));
     EXPECT_FALSE(info.IsAuto());
     EXPECT_TRUE(info.name.has_value() && !info.name->empty());
-    const Picture thumbnailPicture = ReadPicture(thumbnail);
+    const Picture thumbnailPicture = InputDriver::ReadPicture(thumbnail);
     ASSERT_GT(thumbnailPicture.width, 0);
     const std::array<double, 3> thumbnailMean = Mean(thumbnailPicture, 0, 0, thumbnailPicture.width, thumbnailPicture.height);
 
     // The save page in the screenshot: the thumbnail box (about 413, 445 .. 570, 563 on the 1024 x
     // 768 reference screen) shows the picture: its mean colour is the thumbnail's.
-    const Picture shot = ReadPicture(user.path / "scr_00001.tga");
+    const Picture shot = InputDriver::ReadPicture(user.path / "scr_00001.tga");
     ASSERT_EQ(shot.width, 640);
     const double sx = 640.0 / 1024.0, sy = 480.0 / 768.0;
     const std::array<double, 3> shown = Mean(shot, static_cast<int>(423 * sx), static_cast<int>(455 * sy),
