@@ -41,7 +41,7 @@ bool ScriptBoolArg(const BehaviourCommand& command, int index) { return (command
 bool ScriptSafeFile(const char* file, const Actor* actor) {
     if (IsSafeGamePath(file)) return true;
     static std::set<std::string> reported;
-    if (reported.insert(file).second && debugLog)
+    if (reported.insert(file).second)
         debugLog->Printf("behaviour of \"%s\": file \"%s\" lies outside the data folders; ignored\n",
                          actor->ownName.c_str(), file);
     return false;
@@ -102,7 +102,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
     while (list->step < count) {
         if (executed == kBehaviourCommandBound) {
             // Commands that start nothing, jumping back for ever: the rest waits for the next frame.
-            if (!controller->spinReported && debugLog)
+            if (!controller->spinReported)
                 debugLog->Printf("behaviour %d of \"%s\" ran %d commands without taking time; it goes on next frame\n",
                                  list->listId, actor->ownName.c_str(), kBehaviourCommandBound);
             controller->spinReported = 1;

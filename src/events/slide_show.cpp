@@ -53,7 +53,7 @@ uint8_t AfterActionFromWord(const char* word) {
 // Paths from definition files stay inside the data folders; a refused one is reported.
 bool SafePath(const char* path, const char* what) {
     if (path && IsSafeGamePath(path)) return true;
-    if (debugLog) debugLog->Printf("Slide show: %s refused: the path leaves the data folders: %s\n", what, path ? path : "");
+    debugLog->Printf("Slide show: %s refused: the path leaves the data folders: %s\n", what, path ? path : "");
     return false;
 }
 
@@ -343,7 +343,7 @@ bool StartSlideShow(const char* path, GUICloseFunction onEnd, GUICloseObject onE
     if (!SafePath(path, "definition file")) return false;
     auto window = std::make_unique<SlideShowWindow>();
     if (!window->LoadFile(path)) {
-        if (debugLog) debugLog->Printf("Slide show: %s: the file cannot be read\n", path);
+        debugLog->Printf("Slide show: %s: the file cannot be read\n", path);
         return false;
     }
     window->SetName("_slide_show");

@@ -65,7 +65,7 @@ bool GUIButton::LoadKeyword(ParconCursor& c) {
         const char* word = c.NextString(true, "");
         modalKind = std::strcmp(word, "cancel") == 0 ? kModalCancel : std::strcmp(word, "ok") == 0 ? kModalOk : 0;
         // Any other word closes nothing: say so, or a button that was meant to close goes unseen.
-        if (modalKind == 0 && debugLog) {
+        if (modalKind == 0) {
             const ParconNode* node = c.Current();
             const char* file = node && node->sourceFile ? node->sourceFile : c.list->sourceFile;
             debugLog->Warning(file ? file : "", node ? node->line : c.list->line,

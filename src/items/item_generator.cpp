@@ -412,7 +412,7 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
                 const uint32_t mask = ItemTypeMaskFromName(typeName, true);
                 // ALL stands for every group at once, which no item's type has: the pair is kept as
                 // written, but it never gives a requirement.
-                if (mask == kItemTypeGroupBits && debugLog) {
+                if (mask == kItemTypeGroupBits) {
                     debugLog->Warning(word && word->sourceFile ? word->sourceFile : list->sourceFile,
                                       word ? word->line : list->line,
                                       "reqDef %s %s does nothing: no item type has every group", typeName, attribute);

@@ -136,7 +136,7 @@ bool Missile::ReadDefinition(ParconCursor& cursor) {
         name = cursor.NextString(true, "");
         (hand ? handChuckBone : chuckBone) = FindOwnBone(name);
         // The bone is looked up on the model an earlier "model" key made; without one it stays none.
-        if (!model && debugLog)
+        if (!model)
             debugLog->Warning(cursor.list->sourceFile ? cursor.list->sourceFile : definitionPath.c_str(),
                               cursor.list->line, "\"%s\" %s before any model: no bone", key, name.c_str());
     } else if (IsKey(key, "fxFly")) {

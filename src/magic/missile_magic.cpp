@@ -286,7 +286,7 @@ Missile* MissileMagic::Launch(std::unique_ptr<Missile> shot, const Volley& volle
 void MissileMagic::Ring(const Volley& volley, int count, GameObject* target) {
     if (!generatorPrototype) {
         // Ring missiles are copies of the generator: without one there is nothing to send round.
-        if (!ringReported && debugLog)
+        if (!ringReported)
             debugLog->Warning(spell ? spell->fileName.c_str() : nullptr, 0,
                               "\"shotAround\" without a \"MissGen\" missile: no ring is launched");
         ringReported = true;

@@ -259,7 +259,7 @@ bool MeshModel::Load(const char* path) {
     const std::string why = error;
     FinishLoad(path);
     error = why;
-    if (!error.empty() && debugLog) debugLog->Printf("MeshModel::Load() : %s\nfile \"%s\"\n", error.c_str(), path);
+    if (!error.empty()) debugLog->Printf("MeshModel::Load() : %s\nfile \"%s\"\n", error.c_str(), path);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/lua/script_compat.h"
 #include "platform/message_box.h"
 #include "support/fatal_text.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -122,11 +123,11 @@ TEST_F(StartupTest, SwitchesNameTheLanguageAndTheScripts) {
         void Write(const char* text) override { lines += text; }
         std::string lines;
     } log;
-    Log* saved = debugLog;
-    debugLog = &log;
-    SetArguments({"-luamain", "data\\lua_scripts\\gone.lua"});
-    Start();
-    debugLog = saved;
+    {
+        ScopedValue<Log*> logInUse{debugLog, &log};
+        SetArguments({"-luamain", "data\\lua_scripts\\gone.lua"});
+        Start();
+    }
     EXPECT_NE(log.lines.find("The main script \"data\\lua_scripts\\gone.lua\" cannot be opened"), std::string::npos)
         << log.lines;
 }

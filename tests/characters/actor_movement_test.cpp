@@ -14,6 +14,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "platform/render_test_util.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -163,8 +164,7 @@ TEST_F(ActorMovementTest, AHiddenActorSkipsToTheFirstCornerInView) {
                           "..................", ".................b"});
     Stand(m, 'a');
     NullDevice device;
-    RenderDevice* saved = renderDevice;
-    renderDevice = device.device.get();
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, device.device.get()};
     // Looking down on the right half only: the way round the wall's end lies outside the view.
     ApplyPerspective(*renderDevice, Vec3{400.0f, 250.0f, 60.0f}, Vec3{0.0f, -1.0f, 0.01f}, 60, 0.75f, 1, 1000);
     ASSERT_TRUE(actor.WalkToPoint(m.Centre('b'), 50));
@@ -180,7 +180,6 @@ TEST_F(ActorMovementTest, AHiddenActorSkipsToTheFirstCornerInView) {
     // It jumps over the hidden points and walks in on the leg that ends at the first point in view.
     const Vec3 lastHidden = actor.path->points[firstVisible - 1].Point();
     actor.FollowPath();
-    renderDevice = saved;
     EXPECT_EQ(actor.walker->segment, firstVisible - 1);
     EXPECT_NEAR(actor.position.x, lastHidden.x, 1.5f) << "one frame's walk (1.4 units) from there";
     EXPECT_NEAR(actor.position.z, lastHidden.z, 1.5f);

@@ -51,7 +51,7 @@ bool Empty(const char* text) { return !text || !*text; }
 // File names come from the events file: one that would leave the data folders is refused.
 bool RefusedPath(const char* action, const char* path) {
     if (IsSafeGamePath(path)) return false;
-    if (debugLog) debugLog->Printf("%s: file refused: the path leaves the data folders: %s\n", action, path);
+    debugLog->Printf("%s: file refused: the path leaves the data folders: %s\n", action, path);
     return true;
 }
 

@@ -76,7 +76,7 @@ bool GlobalBehaviourSlot::Step() {
     int executed = 0;
     while (running->step < static_cast<int>(running->commands.size())) {
         if (executed == kMaxCommandsPerStep) {
-            if (!spinReported && debugLog)
+            if (!spinReported)
                 debugLog->Warning(nullptr, 0,
                                   "global behaviour %d ran %d commands without a wait; it goes on next frame", id,
                                   kMaxCommandsPerStep);

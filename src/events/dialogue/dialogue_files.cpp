@@ -29,7 +29,7 @@ void NotesManager::AddTextLine(std::string& line, char c) {
         line += c;
         return;
     }
-    if (!cutReported && debugLog)
+    if (!cutReported)
         debugLog->Warning(path.c_str(), lineNumber, "text line longer than %zu bytes; the rest is cut", kMaxLine);
     cutReported = true;
 }
@@ -43,7 +43,7 @@ bool NotesManager::ReadTextLine(std::string& line) {
         if (!raw) return !line.empty();
         ++lineNumber;
         const size_t length = std::strlen(raw);
-        if (length == static_cast<size_t>(kMaxRawLine) && raw[length - 1] != '\n' && debugLog)
+        if (length == static_cast<size_t>(kMaxRawLine) && raw[length - 1] != '\n')
             debugLog->Warning(path.c_str(), lineNumber, "line longer than %d bytes; the rest is cut", kMaxRawLine);
         const char* at = raw;
         // A UTF-8 signature is no text; the bytes after it stay as they are.

@@ -63,7 +63,7 @@ BoxFileResult ReadBoxFile(const std::string& path, BoxFileUse use, std::vector<B
     std::string reason = "it cannot be read";
     BoxFileResult result = BoxFileResult::Damaged;
     if (stream.status == 0) result = ParseBoxBytes(bytes, use, boxes, &reason);
-    if (result == BoxFileResult::Damaged && debugLog) debugLog->Printf("%s: %s\n", path.c_str(), reason.c_str());
+    if (result == BoxFileResult::Damaged) debugLog->Printf("%s: %s\n", path.c_str(), reason.c_str());
     return result;
 }
 
