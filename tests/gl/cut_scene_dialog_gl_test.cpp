@@ -1,6 +1,6 @@
 // The demo's cut-scene dialogue window on headless GL: the gate guard's first line, read from the
-// demo dialogues, shows in the memo along the lower cut-scene bar. The frame is written as a TGA for
-// a person to look at.
+// demo dialogues, shows in the memo along the lower cut-scene bar, and the skip button beside it shows
+// its caption. The frames are written as TGAs for a person to look at.
 
 #include <gtest/gtest.h>
 

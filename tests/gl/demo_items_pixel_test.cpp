@@ -109,6 +109,7 @@ TEST_F(DemoItemsGl, EachItemOnTheGroundShowsInItsOwnColours) {
         {"data\\items\\medkit.item", kItemPaintRedPotion, 90},
         {"data\\items\\manakit.item", kItemPaintBluePotion, 90},
         {"data\\items\\stone.item", kItemPaintStone, 80},
+        {"data\\items\\weapons\\sword.weapon", kItemPaintSteel, 30},
         {"data\\items\\weapons\\bow.weapon", kItemPaintWood, 45},
         {"data\\items\\weapons\\pistol.weapon", kItemPaintMetal, 40},
         {"data\\items\\weapons\\staff.weapon", kItemPaintWood, 45},

@@ -1,6 +1,6 @@
 // The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
-// potion flask in red and in blue, a stone, the bow, the pistol and the staff, and for the magic
-// items a scroll, a book and the demon's orb. Each is a
+// potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, and for
+// the magic items a scroll, a book and the demon's orb. Each is a
 // one-bone skeletal model in the program's skeleton and mesh text files with its .box, all painted
 // from one palette texture items_paint.tga: a row of flat colour bands, each face taking the centre
 // of its colour's band, so no texel of a neighbour bleeds in. The shapes are built in the program's
@@ -49,11 +49,12 @@ enum Paint : int {
     kGem,
     kParchment,
     kDemon,
+    kSteel,
     kPaintCount
 };
 constexpr uint32_t kPalette[kPaintCount] = {
     kItemPaintGold, 0xFFB08020u, kItemPaintCopper, 0xFFC8E4EEu, kItemPaintRedPotion, kItemPaintBluePotion, 0xFF8A5A30u,
-    kItemPaintStone, 0xFF66625Cu, kItemPaintWood, 0xFFEEEEDCu, kItemPaintMetal, 0xFF50D0FFu, kItemPaintParchment, kItemPaintDemon,
+    kItemPaintStone, 0xFF66625Cu, kItemPaintWood, 0xFFEEEEDCu, kItemPaintMetal, 0xFF50D0FFu, kItemPaintParchment, kItemPaintDemon, kItemPaintSteel,
 };
 constexpr int kBand = 4;  // texels per colour band
 constexpr int kPaintWidth = kBand * 16;
@@ -120,6 +121,11 @@ public:
     }
     void Lathe(const std::vector<Outline>& outline, int sides, V3 offset = {0, 0, 0}) {
         Lathe(outline, sides, false, [offset](V3 p, int, int) { return p + offset; });
+    }
+
+    // Every point factor times as far from the origin.
+    void Scale(float factor) {
+        for (Corner& c : corners) c.p = {c.p.x * factor, c.p.y * factor, c.p.z * factor};
     }
 
     std::string Skeleton(const char* name) const {
@@ -287,6 +293,17 @@ Solid Staff() {
     return s;
 }
 
+// The sword: a grip, a cross guard and a steel blade along +x, lying flat.
+Solid Sword() {
+    Solid s;
+    s.Box({0, 0.004f, -0.012f}, {0.1f, 0.02f, 0.012f}, kWood);
+    s.Box({0.1f, 0, -0.06f}, {0.12f, 0.024f, 0.06f}, kMetal);
+    s.Box({0.12f, 0.006f, -0.025f}, {0.56f, 0.018f, 0.025f}, kSteel);
+    s.Lathe({{0, 0, kSteel}, {0, 0.025f, kSteel}, {0.06f, 0, kSteel}}, 4, false,
+            [](V3 p, int, int) { return V3{p.y + 0.56f, std::clamp(-p.x, -0.006f, 0.006f) + 0.012f, p.z}; });
+    return s;
+}
+
 // A scroll of parchment rolled along x, tied with a red band.
 Solid Scroll() {
     Solid s;
@@ -324,15 +341,20 @@ Solid Orb() {
 struct ItemModel {
     const char* name;
     Solid (*make)();
+    // A weapon hangs in a holder's hand at the holder's own scale, and the model's scale (in its .mdl)
+    // counts only on the ground: weapons are written kWeaponSize times larger, as big beside the worm
+    // figures as the club, and their .mdl files take the size back with (scale 0.04).
+    float size = 1.0f;
 };
+constexpr float kWeaponSize = 25.0f;
 
 Solid RedFlask() { return Flask(kRedPotion); }
 Solid BlueFlask() { return Flask(kBluePotion); }
 
 constexpr ItemModel kItemModels[] = {
     {"gold", GoldPile}, {"ring", Ring},   {"medkit", RedFlask}, {"manakit", BlueFlask},
-    {"stone", Stone},   {"bow", Bow},     {"pistol", Pistol},   {"staff", Staff},
-    {"scroll", Scroll}, {"book", Book},   {"orb", Orb},
+    {"stone", Stone},   {"bow", Bow, kWeaponSize}, {"pistol", Pistol, kWeaponSize}, {"staff", Staff, kWeaponSize},
+    {"scroll", Scroll}, {"book", Book},   {"orb", Orb}, {"sword", Sword, kWeaponSize},
 };
 
 std::string MakeItemsPaint() {
@@ -347,7 +369,8 @@ enum class ItemPart { kSkeleton, kMesh, kBox };
 template <int I, ItemPart part>
 std::string MakeItemFile() {
     const ItemModel& model = kItemModels[I];
-    const Solid solid = model.make();
+    Solid solid = model.make();
+    solid.Scale(model.size);
     if (part == ItemPart::kSkeleton) return solid.Skeleton(model.name);
     if (part == ItemPart::kMesh) return solid.Mesh(model.name);
     return solid.BoxFile();
@@ -355,7 +378,8 @@ std::string MakeItemFile() {
 
 constexpr bool Named(int i, std::string_view name) { return name == kItemModels[i].name; }
 static_assert(Named(0, "gold") && Named(1, "ring") && Named(2, "medkit") && Named(3, "manakit") && Named(4, "stone") &&
-              Named(5, "bow") && Named(6, "pistol") && Named(7, "staff") && Named(8, "scroll") && Named(9, "book") && Named(10, "orb"));
+              Named(5, "bow") && Named(6, "pistol") && Named(7, "staff") && Named(8, "scroll") && Named(9, "book") && Named(10, "orb") &&
+              Named(11, "sword"));
 
 #define VELTOR_ITEM_FILES(I, NAME)                                                \
     {"models/demo/items/" NAME "_skeleton.raw", MakeItemFile<I, ItemPart::kSkeleton>}, \
@@ -369,7 +393,7 @@ const std::vector<DemoModel>& ItemDemoModels() {
         VELTOR_ITEM_FILES(0, "gold"),   VELTOR_ITEM_FILES(1, "ring"),  VELTOR_ITEM_FILES(2, "medkit"),
         VELTOR_ITEM_FILES(3, "manakit"), VELTOR_ITEM_FILES(4, "stone"), VELTOR_ITEM_FILES(5, "bow"),
         VELTOR_ITEM_FILES(6, "pistol"),  VELTOR_ITEM_FILES(7, "staff"), VELTOR_ITEM_FILES(8, "scroll"),
-        VELTOR_ITEM_FILES(9, "book"),    VELTOR_ITEM_FILES(10, "orb"),
+        VELTOR_ITEM_FILES(9, "book"),    VELTOR_ITEM_FILES(10, "orb"),  VELTOR_ITEM_FILES(11, "sword"),
         {"models/demo/items/items_paint.tga", MakeItemsPaint},
     };
     return files;
