@@ -16,9 +16,9 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/tga_file_writer.h"
-#include "foundation/image_desc.h"
 #include "demo_location_gl.h"
 #include "demo_models.h"
+#include "foundation/image_desc.h"
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "items/item.h"

@@ -1,20 +1,20 @@
 // The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
 // potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, and for
-// the magic items a scroll, a book and the demon's orb. Each is a
-// one-bone skeletal model in the program's skeleton and mesh text files with its .box, all painted
-// from one palette texture items_paint.tga: a row of flat colour bands, each face taking the centre
+// the magic items a scroll, a book and the demon's orb. Each is a one-bone skeletal model in the
+// program's skeleton and mesh text files with its .box, all painted from one palette texture
+// items_paint.tga: a row of flat colour bands, each face taking the centre
 // of its colour's band, so no texel of a neighbour bleeds in. The shapes are built in the program's
 // frame (y up, the ground at y = 0); dynamic objects draw them 50 times larger, so a 0.3-unit coin
 // pile lies 15 units wide, big enough to be seen and clicked from the play camera. The .mdl files
 // that put them together are kept in the repository.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "demo_models.h"
@@ -53,11 +53,13 @@ enum Paint : int {
     kPaintCount
 };
 constexpr uint32_t kPalette[kPaintCount] = {
-    kItemPaintGold, 0xFFB08020u, kItemPaintCopper, 0xFFC8E4EEu, kItemPaintRedPotion, kItemPaintBluePotion, 0xFF8A5A30u,
-    kItemPaintStone, 0xFF66625Cu, kItemPaintWood, 0xFFEEEEDCu, kItemPaintMetal, 0xFF50D0FFu, kItemPaintParchment, kItemPaintDemon, kItemPaintSteel,
+    kItemPaintGold, 0xFFB08020u,         kItemPaintCopper, 0xFFC8E4EEu,     kItemPaintRedPotion, kItemPaintBluePotion,
+    0xFF8A5A30u,    kItemPaintStone,     0xFF66625Cu,      kItemPaintWood,  0xFFEEEEDCu,         kItemPaintMetal,
+    0xFF50D0FFu,    kItemPaintParchment, kItemPaintDemon,  kItemPaintSteel,
 };
 constexpr int kBand = 4;  // texels per colour band
 constexpr int kPaintWidth = kBand * 16;
+static_assert(kPaintCount <= kPaintWidth / kBand);
 
 float PaintU(int paint) { return (static_cast<float>(paint * kBand) + kBand / 2.0f) / kPaintWidth; }
 
@@ -97,7 +99,8 @@ public:
     // The outline, bottom to top, turned round the y axis in sides steps; place maps each point of
     // the surface (and may bend or move it). A closed outline (a torus) joins its last point to its
     // first. An outline that does not start or end on the axis is closed by a flat cap.
-    void Lathe(const std::vector<Outline>& outline, int sides, bool closed, const std::function<V3(V3, int, int)>& place) {
+    void Lathe(const std::vector<Outline>& outline, int sides, bool closed,
+               const std::function<V3(V3, int, int)>& place) {
         const int rows = static_cast<int>(outline.size());
         auto at = [&](int row, int side) {
             const Outline& o = outline[static_cast<size_t>(row % rows)];
@@ -107,16 +110,19 @@ public:
         const int segments = closed ? rows : rows - 1;
         for (int row = 0; row < segments; ++row)
             for (int side = 0; side < sides; ++side)
-                Quad(at(row, side), at(row + 1, side), at(row + 1, side + 1), at(row, side + 1), outline[static_cast<size_t>(row)].paint);
+                Quad(at(row, side), at(row + 1, side), at(row + 1, side + 1), at(row, side + 1),
+                     outline[static_cast<size_t>(row)].paint);
         if (closed) return;
         if (outline.front().r > 0) {
             const V3 centre = place({0, outline.front().y, 0}, 0, 0);
-            for (int side = 0; side < sides; ++side) Triangle(centre, at(0, side), at(0, side + 1), outline.front().paint);
+            for (int side = 0; side < sides; ++side)
+                Triangle(centre, at(0, side), at(0, side + 1), outline.front().paint);
         }
         if (outline.back().r > 0) {
             const V3 centre = place({0, outline.back().y, 0}, rows - 1, 0);
             for (int side = 0; side < sides; ++side)
-                Triangle(centre, at(rows - 1, side + 1), at(rows - 1, side), outline[static_cast<size_t>(rows - 2)].paint);
+                Triangle(centre, at(rows - 1, side + 1), at(rows - 1, side),
+                         outline[static_cast<size_t>(rows - 2)].paint);
         }
     }
     void Lathe(const std::vector<Outline>& outline, int sides, V3 offset = {0, 0, 0}) {
@@ -132,24 +138,29 @@ public:
         std::string out = std::string("# The ") + name + "'s skeleton: one bone.\n(Skeleton\n  SkeletonName " + name +
                           "\n  SkeletonId 0\n  BonesCount 1\n";
         for (size_t v = 0; v < corners.size(); ++v)
-            out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) + " bone 0 weight 1 extra 0\n";
+            out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) +
+                   " bone 0 weight 1 extra 0\n";
         const auto [lo, hi] = Bounds();
         out += "  (Bones\n    origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 QUATERNION 0 0 0 1 len " +
                TextNumber(std::max(hi.y - lo.y, 0.01f)) + " end\n  )\n)\n";
         return out;
     }
     std::string Mesh(const char* name) const {
-        std::string out = std::string("# The ") + name + ", flat shaded in the palette's colours.\nSubMeshCount 1\n(SubMesh\n";
-        out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(corners.size()) + "\n  FacesCount " +
-               std::to_string(corners.size() / 3) + "\n  TextureCoordinateCount 1\n  Material TextureName items_paint.tga []\n";
+        std::string out =
+            std::string("# The ") + name + ", flat shaded in the palette's colours.\nSubMeshCount 1\n(SubMesh\n";
+        out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(corners.size()) +
+               "\n  FacesCount " + std::to_string(corners.size() / 3) +
+               "\n  TextureCoordinateCount 1\n  Material TextureName items_paint.tga []\n";
         for (size_t v = 0; v < corners.size(); ++v) {
             const Corner& c = corners[v];
-            out += "  (vertex v " + std::to_string(v) + " OryginalId " + std::to_string(v) + " position " + TextNumber(c.p.x) +
-                   " " + TextNumber(c.p.y) + " " + TextNumber(c.p.z) + " normal " + TextNumber(c.n.x) + " " +
-                   TextNumber(c.n.y) + " " + TextNumber(c.n.z) + " uv " + TextNumber(PaintU(c.paint)) + " 0.5)\n";
+            out += "  (vertex v " + std::to_string(v) + " OryginalId " + std::to_string(v) + " position " +
+                   TextNumber(c.p.x) + " " + TextNumber(c.p.y) + " " + TextNumber(c.p.z) + " normal " +
+                   TextNumber(c.n.x) + " " + TextNumber(c.n.y) + " " + TextNumber(c.n.z) + " uv " +
+                   TextNumber(PaintU(c.paint)) + " 0.5)\n";
         }
         for (size_t f = 0; f < corners.size(); f += 3)
-            out += "  (face vertices " + std::to_string(f) + " " + std::to_string(f + 1) + " " + std::to_string(f + 2) + ")\n";
+            out += "  (face vertices " + std::to_string(f) + " " + std::to_string(f + 1) + " " + std::to_string(f + 2) +
+                   ")\n";
         return out + ")\n";
     }
     std::string BoxFile() const {
@@ -184,7 +195,8 @@ void Coin(Solid& s, V3 centre, float tilt, float turn) {
     constexpr float r = 0.07f, half = 0.009f;
     const std::vector<Outline> outline = {{-half, 0, kGold}, {-half, r, kGoldRim}, {half, r, kGold}, {half, 0, kGold}};
     s.Lathe(outline, 12, false, [=](V3 p, int, int) {
-        const V3 tilted = {p.x * std::cos(tilt) - p.y * std::sin(tilt), p.x * std::sin(tilt) + p.y * std::cos(tilt), p.z};
+        const V3 tilted = {p.x * std::cos(tilt) - p.y * std::sin(tilt), p.x * std::sin(tilt) + p.y * std::cos(tilt),
+                           p.z};
         const V3 turned = {tilted.x * std::cos(turn) + tilted.z * std::sin(turn), tilted.y,
                            -tilted.x * std::sin(turn) + tilted.z * std::cos(turn)};
         return turned + centre;
@@ -195,8 +207,10 @@ Solid GoldPile() {
     Solid s;
     // A stack of four in the middle, three lying beside it and one leaning on the stack.
     for (int i = 0; i < 4; ++i)
-        Coin(s, {0.01f * static_cast<float>(i % 2), 0.009f + 0.018f * static_cast<float>(i), 0.008f * static_cast<float>(i)}, 0,
-             0);
+        Coin(s,
+             {0.01f * static_cast<float>(i % 2), 0.009f + 0.018f * static_cast<float>(i),
+              0.008f * static_cast<float>(i)},
+             0, 0);
     Coin(s, {0.12f, 0.009f, 0.03f}, 0, 0);
     Coin(s, {-0.09f, 0.009f, 0.09f}, 0, 0);
     Coin(s, {-0.05f, 0.009f, -0.11f}, 0, 0);
@@ -299,8 +313,9 @@ Solid Sword() {
     s.Box({0, 0.004f, -0.012f}, {0.1f, 0.02f, 0.012f}, kWood);
     s.Box({0.1f, 0, -0.06f}, {0.12f, 0.024f, 0.06f}, kMetal);
     s.Box({0.12f, 0.006f, -0.025f}, {0.56f, 0.018f, 0.025f}, kSteel);
-    s.Lathe({{0, 0, kSteel}, {0, 0.025f, kSteel}, {0.06f, 0, kSteel}}, 4, false,
-            [](V3 p, int, int) { return V3{p.y + 0.56f, std::clamp(-p.x, -0.006f, 0.006f) + 0.012f, p.z}; });
+    s.Lathe({{0, 0, kSteel}, {0, 0.025f, kSteel}, {0.06f, 0, kSteel}}, 4, false, [](V3 p, int, int) {
+        return V3{p.y + 0.56f, std::clamp(-p.x, -0.006f, 0.006f) + 0.012f, p.z};
+    });
     return s;
 }
 
@@ -309,8 +324,13 @@ Solid Scroll() {
     Solid s;
     constexpr float kRadius = 0.045f;
     auto lay = [](V3 p, int, int) { return V3{p.y - 0.14f, -p.x + kRadius, p.z}; };
-    s.Lathe({{0, 0, kParchment}, {0, kRadius, kParchment}, {0.12f, kRadius, kRedPotion}, {0.16f, kRadius + 0.006f, kRedPotion},
-             {0.16f, kRadius, kParchment}, {0.28f, kRadius, kParchment}, {0.28f, 0, kParchment}},
+    s.Lathe({{0, 0, kParchment},
+             {0, kRadius, kParchment},
+             {0.12f, kRadius, kRedPotion},
+             {0.16f, kRadius + 0.006f, kRedPotion},
+             {0.16f, kRadius, kParchment},
+             {0.28f, kRadius, kParchment},
+             {0.28f, 0, kParchment}},
             8, false, lay);
     return s;
 }
@@ -352,15 +372,25 @@ Solid RedFlask() { return Flask(kRedPotion); }
 Solid BlueFlask() { return Flask(kBluePotion); }
 
 constexpr ItemModel kItemModels[] = {
-    {"gold", GoldPile}, {"ring", Ring},   {"medkit", RedFlask}, {"manakit", BlueFlask},
-    {"stone", Stone},   {"bow", Bow, kWeaponSize}, {"pistol", Pistol, kWeaponSize}, {"staff", Staff, kWeaponSize},
-    {"scroll", Scroll}, {"book", Book},   {"orb", Orb}, {"sword", Sword, kWeaponSize},
+    {"gold", GoldPile},
+    {"ring", Ring},
+    {"medkit", RedFlask},
+    {"manakit", BlueFlask},
+    {"stone", Stone},
+    {"bow", Bow, kWeaponSize},
+    {"pistol", Pistol, kWeaponSize},
+    {"staff", Staff, kWeaponSize},
+    {"scroll", Scroll},
+    {"book", Book},
+    {"orb", Orb},
+    {"sword", Sword, kWeaponSize},
 };
 
 std::string MakeItemsPaint() {
     std::vector<uint32_t> texels;
     for (int y = 0; y < kBand; ++y)
-        for (int x = 0; x < kPaintWidth; ++x) texels.push_back(x / kBand < kPaintCount ? kPalette[x / kBand] : 0xFF808080u);
+        for (int x = 0; x < kPaintWidth; ++x)
+            texels.push_back(x / kBand < kPaintCount ? kPalette[x / kBand] : 0xFF808080u);
     return WriteTga32(kPaintWidth, kBand, texels);
 }
 
@@ -378,22 +408,31 @@ std::string MakeItemFile() {
 
 constexpr bool Named(int i, std::string_view name) { return name == kItemModels[i].name; }
 static_assert(Named(0, "gold") && Named(1, "ring") && Named(2, "medkit") && Named(3, "manakit") && Named(4, "stone") &&
-              Named(5, "bow") && Named(6, "pistol") && Named(7, "staff") && Named(8, "scroll") && Named(9, "book") && Named(10, "orb") &&
-              Named(11, "sword"));
+              Named(5, "bow") && Named(6, "pistol") && Named(7, "staff") && Named(8, "scroll") && Named(9, "book") &&
+              Named(10, "orb") && Named(11, "sword"));
 
-#define VELTOR_ITEM_FILES(I, NAME)                                                \
+#define VELTOR_ITEM_FILES(I, NAME)                                                     \
     {"models/demo/items/" NAME "_skeleton.raw", MakeItemFile<I, ItemPart::kSkeleton>}, \
-        {"models/demo/items/" NAME "_mesh.raw", MakeItemFile<I, ItemPart::kMesh>},     \
-        {"models/demo/items/" NAME ".box", MakeItemFile<I, ItemPart::kBox>}
+        {"models/demo/items/" NAME "_mesh.raw", MakeItemFile<I, ItemPart::kMesh>}, {   \
+        "models/demo/items/" NAME ".box", MakeItemFile<I, ItemPart::kBox>              \
+    }
 
 }  // namespace
 
 const std::vector<DemoModel>& ItemDemoModels() {
     static const std::vector<DemoModel> files = {
-        VELTOR_ITEM_FILES(0, "gold"),   VELTOR_ITEM_FILES(1, "ring"),  VELTOR_ITEM_FILES(2, "medkit"),
-        VELTOR_ITEM_FILES(3, "manakit"), VELTOR_ITEM_FILES(4, "stone"), VELTOR_ITEM_FILES(5, "bow"),
-        VELTOR_ITEM_FILES(6, "pistol"),  VELTOR_ITEM_FILES(7, "staff"), VELTOR_ITEM_FILES(8, "scroll"),
-        VELTOR_ITEM_FILES(9, "book"),    VELTOR_ITEM_FILES(10, "orb"),  VELTOR_ITEM_FILES(11, "sword"),
+        VELTOR_ITEM_FILES(0, "gold"),
+        VELTOR_ITEM_FILES(1, "ring"),
+        VELTOR_ITEM_FILES(2, "medkit"),
+        VELTOR_ITEM_FILES(3, "manakit"),
+        VELTOR_ITEM_FILES(4, "stone"),
+        VELTOR_ITEM_FILES(5, "bow"),
+        VELTOR_ITEM_FILES(6, "pistol"),
+        VELTOR_ITEM_FILES(7, "staff"),
+        VELTOR_ITEM_FILES(8, "scroll"),
+        VELTOR_ITEM_FILES(9, "book"),
+        VELTOR_ITEM_FILES(10, "orb"),
+        VELTOR_ITEM_FILES(11, "sword"),
         {"models/demo/items/items_paint.tga", MakeItemsPaint},
     };
     return files;
