@@ -1,6 +1,6 @@
 // The demo's cut-scene dialogue window on headless GL: the gate guard's first line, read from the
-// demo dialogues, shows in the memo along the lower cut-scene bar. The frame is written as a TGA for
-// a person to look at.
+// demo dialogues, shows in the memo along the lower cut-scene bar, and the skip button beside it shows
+// its caption. The frames are written as TGAs for a person to look at.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/draw/font.h"
 #include "app/draw/immediate_draw.h"
@@ -21,6 +22,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/image_desc.h"
+#include "foundation/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui_gl_fixture.h"
 #include "gui/gui_memo.h"
@@ -40,6 +42,7 @@ constexpr uint32_t kBackdrop = 0xFF000000u;
 class CutSceneDialogGl : public GuiGlTest {
 protected:
     void LoadMore() override {
+        localStrings.Add("data\\local\\strings.txt");
         ASSERT_TRUE(notesManager.LoadNotes("data\\config\\dialogs\\demo.txt"));
         ASSERT_TRUE(notesManager.LoadDialogues("data\\config\\dialogs\\dialogs.def"));
         notesManager.BuildIndexes();
@@ -49,6 +52,7 @@ protected:
         SetHeroTag(previousTag);
         notesManager.Destroy();
         globalFlags.Destroy();
+        localStrings.Clear();
     }
 
     uint32_t previousTag = 0;
@@ -92,6 +96,23 @@ TEST_F(CutSceneDialogGl, TheGuardsLineShowsInTheMemo) {
     ASSERT_TRUE(device->LockBackBuffer(picture, 0));
     EXPECT_EQ(BrightPixels(picture, 0, 0, kScreenWidth, kScreenHeight), 0);
     device->UnlockBackBuffer();
+}
+
+// The skip button beside the line shows its caption, "Skip" from the strings: drawn, its letters
+// change the button's face where they lie.
+TEST_F(CutSceneDialogGl, TheSkipButtonShowsItsCaption) {
+    ASSERT_TRUE(guiManager.LoadConfig("data\\gui\\gui.cfg"));
+    auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->skipButton, nullptr);
+    guiManager.SetCutSceneBars(1.0f);
+    FlagSet flags;
+    ASSERT_NE(guiManager.ShowDialogLine("welcome_@01", nullptr, &flags), nullptr);
+    EXPECT_EQ(dialog->skipButton->text.ShownText(), "Skip");
+    const std::vector<uint32_t> captioned = GuiFrame("cut_scene_skip_gl.tga");
+    dialog->skipButton->SetText(nullptr);
+    const std::vector<uint32_t> bare = GuiFrame(nullptr);
+    EXPECT_GT(ChangedPixels(captioned, bare, dialog->skipButton), 20) << "no caption drawn on the skip button";
 }
 
 }  // namespace

@@ -34,6 +34,8 @@
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missile.h"
+#include "models/model_node.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
@@ -237,6 +239,20 @@ TEST_F(DemoDataFilesTest, EachEventsBehaviourDialogueAndItemFileLoadsWithoutWarn
             }
             EXPECT_EQ(problems + LogCapture::Text(), "") << path;
         }
+    }
+}
+
+// Every item of the demo can lie on the ground (dropped, sold back, left by the dead), and there it
+// is seen and clicked only through its model: each names a model that loads.
+TEST_F(DemoDataFilesTest, EachItemLiesWithAModelThatLoads) {
+    const std::vector<std::string> files = Files("data", {".item", ".weapon", ".magicitem"});
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        LogCapture log;
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 1, nullptr));
+        ASSERT_NE(dynamic_cast<Item*>(object.get()), nullptr) << path;
+        EXPECT_TRUE(object->model && object->model->instance && object->model->instance->skeletalModel)
+            << path << " lies on the ground unseen: " << LogCapture::Text();
     }
 }
 

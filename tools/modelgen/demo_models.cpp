@@ -48,6 +48,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), ClubDemoModels().begin(), ClubDemoModels().end());
         all.insert(all.end(), ArrowDemoModels().begin(), ArrowDemoModels().end());
         all.insert(all.end(), HeroSkinDemoModels().begin(), HeroSkinDemoModels().end());
+        all.insert(all.end(), ItemDemoModels().begin(), ItemDemoModels().end());
         return all;
     }();
     return models;

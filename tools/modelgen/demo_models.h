@@ -105,6 +105,22 @@ const std::vector<DemoModel>& ArrowDemoModels();
 // models/demo/worm/ (demo_hero_skins.cpp): the heroes Mire's and Kesh's meshes and skins (mire_mesh.raw,
 // mire_skin.tga, kesh_mesh.raw, kesh_skin.tga); mirel.mdl and kesh.mdl, kept in the repository, use them.
 const std::vector<DemoModel>& HeroSkinDemoModels();
+// models/demo/items/ (demo_items.cpp): the demo items' own models, each NAME_skeleton.raw, NAME_mesh.raw
+// and NAME.box for gold, ring, medkit, manakit, stone, sword, bow, pistol, staff, scroll, book and orb
+// (the magic items), painted from the shared
+// items_paint.tga; the NAME.mdl files, kept in the repository, put them together.
+const std::vector<DemoModel>& ItemDemoModels();
+// Their paint's main colours, which the pixel tests look for.
+constexpr uint32_t kItemPaintGold = 0xFFF0C030u;
+constexpr uint32_t kItemPaintCopper = 0xFFD07838u;
+constexpr uint32_t kItemPaintRedPotion = 0xFFD81C1Cu;
+constexpr uint32_t kItemPaintBluePotion = 0xFF2048E8u;
+constexpr uint32_t kItemPaintStone = 0xFF8C8882u;
+constexpr uint32_t kItemPaintWood = 0xFF8A5A2Eu;
+constexpr uint32_t kItemPaintMetal = 0xFF4A525Cu;
+constexpr uint32_t kItemPaintParchment = 0xFFE8D8A8u;
+constexpr uint32_t kItemPaintDemon = 0xFF7A1060u;
+constexpr uint32_t kItemPaintSteel = 0xFFC8D0DCu;
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
 std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.

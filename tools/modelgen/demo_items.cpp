@@ -1,0 +1,439 @@
+// The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
+// potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, and for
+// the magic items a scroll, a book and the demon's orb. Each is a one-bone skeletal model in the
+// program's skeleton and mesh text files with its .box, all painted from one palette texture
+// items_paint.tga: a row of flat colour bands, each face taking the centre
+// of its colour's band, so no texel of a neighbour bleeds in. The shapes are built in the program's
+// frame (y up, the ground at y = 0); dynamic objects draw them 50 times larger, so a 0.3-unit coin
+// pile lies 15 units wide, big enough to be seen and clicked from the play camera. The .mdl files
+// that put them together are kept in the repository.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "demo_models.h"
+#include "mdl2_writer.h"
+#include "skeletal_files.h"
+
+namespace {
+
+struct V3 {
+    float x, y, z;
+};
+
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Length(V3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+// The palette's colours, one band each.
+enum Paint : int {
+    kGold,
+    kGoldRim,
+    kCopper,
+    kGlass,
+    kRedPotion,
+    kBluePotion,
+    kCork,
+    kStone,
+    kStoneDark,
+    kWood,
+    kString,
+    kMetal,
+    kGem,
+    kParchment,
+    kDemon,
+    kSteel,
+    kPaintCount
+};
+constexpr uint32_t kPalette[kPaintCount] = {
+    kItemPaintGold, 0xFFB08020u,         kItemPaintCopper, 0xFFC8E4EEu,     kItemPaintRedPotion, kItemPaintBluePotion,
+    0xFF8A5A30u,    kItemPaintStone,     0xFF66625Cu,      kItemPaintWood,  0xFFEEEEDCu,         kItemPaintMetal,
+    0xFF50D0FFu,    kItemPaintParchment, kItemPaintDemon,  kItemPaintSteel,
+};
+constexpr int kBand = 4;  // texels per colour band
+constexpr int kPaintWidth = kBand * 16;
+static_assert(kPaintCount <= kPaintWidth / kBand);
+
+float PaintU(int paint) { return (static_cast<float>(paint * kBand) + kBand / 2.0f) / kPaintWidth; }
+
+// A point of a solid of revolution's outline: height and radius, and the paint of the band up to the
+// next point.
+struct Outline {
+    float y, r;
+    int paint;
+};
+
+// One model under construction: triangles with their own corners, flat shaded.
+class Solid {
+public:
+    // Corners counter-clockwise seen from outside.
+    void Triangle(V3 a, V3 b, V3 c, int paint) {
+        const V3 n = Cross(b - a, c - a);
+        const float length = Length(n);
+        if (length < 1e-9f) return;  // a pole's empty corner
+        const V3 unit = {n.x / length, n.y / length, n.z / length};
+        for (const V3& p : {a, b, c}) corners.push_back({p, unit, paint});
+    }
+    void Quad(V3 a, V3 b, V3 c, V3 d, int paint) {
+        Triangle(a, b, c, paint);
+        Triangle(a, c, d, paint);
+    }
+    // A box from lo to hi.
+    void Box(V3 lo, V3 hi, int paint) {
+        const V3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        Quad(p[0], p[3], p[2], p[1], paint);  // -z
+        Quad(p[4], p[5], p[6], p[7], paint);  // +z
+        Quad(p[0], p[4], p[7], p[3], paint);  // -x
+        Quad(p[1], p[2], p[6], p[5], paint);  // +x
+        Quad(p[0], p[1], p[5], p[4], paint);  // -y
+        Quad(p[3], p[7], p[6], p[2], paint);  // +y
+    }
+    // The outline, bottom to top, turned round the y axis in sides steps; place maps each point of
+    // the surface (and may bend or move it). A closed outline (a torus) joins its last point to its
+    // first. An outline that does not start or end on the axis is closed by a flat cap.
+    void Lathe(const std::vector<Outline>& outline, int sides, bool closed,
+               const std::function<V3(V3, int, int)>& place) {
+        const int rows = static_cast<int>(outline.size());
+        auto at = [&](int row, int side) {
+            const Outline& o = outline[static_cast<size_t>(row % rows)];
+            const float a = 2 * kPi * static_cast<float>(side % sides) / static_cast<float>(sides);
+            return place({o.r * std::cos(a), o.y, o.r * std::sin(a)}, row % rows, side % sides);
+        };
+        const int segments = closed ? rows : rows - 1;
+        for (int row = 0; row < segments; ++row)
+            for (int side = 0; side < sides; ++side)
+                Quad(at(row, side), at(row + 1, side), at(row + 1, side + 1), at(row, side + 1),
+                     outline[static_cast<size_t>(row)].paint);
+        if (closed) return;
+        if (outline.front().r > 0) {
+            const V3 centre = place({0, outline.front().y, 0}, 0, 0);
+            for (int side = 0; side < sides; ++side)
+                Triangle(centre, at(0, side), at(0, side + 1), outline.front().paint);
+        }
+        if (outline.back().r > 0) {
+            const V3 centre = place({0, outline.back().y, 0}, rows - 1, 0);
+            for (int side = 0; side < sides; ++side)
+                Triangle(centre, at(rows - 1, side + 1), at(rows - 1, side),
+                         outline[static_cast<size_t>(rows - 2)].paint);
+        }
+    }
+    void Lathe(const std::vector<Outline>& outline, int sides, V3 offset = {0, 0, 0}) {
+        Lathe(outline, sides, false, [offset](V3 p, int, int) { return p + offset; });
+    }
+
+    // Every point factor times as far from the origin.
+    void Scale(float factor) {
+        for (Corner& c : corners) c.p = {c.p.x * factor, c.p.y * factor, c.p.z * factor};
+    }
+
+    std::string Skeleton(const char* name) const {
+        std::string out = std::string("# The ") + name + "'s skeleton: one bone.\n(Skeleton\n  SkeletonName " + name +
+                          "\n  SkeletonId 0\n  BonesCount 1\n";
+        for (size_t v = 0; v < corners.size(); ++v)
+            out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) +
+                   " bone 0 weight 1 extra 0\n";
+        const auto [lo, hi] = Bounds();
+        out += "  (Bones\n    origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 QUATERNION 0 0 0 1 len " +
+               TextNumber(std::max(hi.y - lo.y, 0.01f)) + " end\n  )\n)\n";
+        return out;
+    }
+    std::string Mesh(const char* name) const {
+        std::string out =
+            std::string("# The ") + name + ", flat shaded in the palette's colours.\nSubMeshCount 1\n(SubMesh\n";
+        out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(corners.size()) +
+               "\n  FacesCount " + std::to_string(corners.size() / 3) +
+               "\n  TextureCoordinateCount 1\n  Material TextureName items_paint.tga []\n";
+        for (size_t v = 0; v < corners.size(); ++v) {
+            const Corner& c = corners[v];
+            out += "  (vertex v " + std::to_string(v) + " OryginalId " + std::to_string(v) + " position " +
+                   TextNumber(c.p.x) + " " + TextNumber(c.p.y) + " " + TextNumber(c.p.z) + " normal " +
+                   TextNumber(c.n.x) + " " + TextNumber(c.n.y) + " " + TextNumber(c.n.z) + " uv " +
+                   TextNumber(PaintU(c.paint)) + " 0.5)\n";
+        }
+        for (size_t f = 0; f < corners.size(); f += 3)
+            out += "  (face vertices " + std::to_string(f) + " " + std::to_string(f + 1) + " " + std::to_string(f + 2) +
+                   ")\n";
+        return out + ")\n";
+    }
+    std::string BoxFile() const {
+        std::string out;
+        AppendBoxHeader(out, 1);
+        const auto [lo, hi] = Bounds();
+        AppendBox(out, {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
+        return out;
+    }
+
+private:
+    std::pair<V3, V3> Bounds() const {
+        V3 lo = {0, 0, 0}, hi = {0, 0, 0};
+        if (!corners.empty()) lo = hi = corners.front().p;
+        for (const Corner& c : corners) {
+            lo = {std::min(lo.x, c.p.x), std::min(lo.y, c.p.y), std::min(lo.z, c.p.z)};
+            hi = {std::max(hi.x, c.p.x), std::max(hi.y, c.p.y), std::max(hi.z, c.p.z)};
+        }
+        return {lo, hi};
+    }
+
+    struct Corner {
+        V3 p, n;
+        int paint;
+    };
+    std::vector<Corner> corners;
+};
+
+// A coin: a flat disc of radius r, gold faces and a darker rim, tilted by tilt radians about the
+// z axis and then turned by turn about y, its centre at centre.
+void Coin(Solid& s, V3 centre, float tilt, float turn) {
+    constexpr float r = 0.07f, half = 0.009f;
+    const std::vector<Outline> outline = {{-half, 0, kGold}, {-half, r, kGoldRim}, {half, r, kGold}, {half, 0, kGold}};
+    s.Lathe(outline, 12, false, [=](V3 p, int, int) {
+        const V3 tilted = {p.x * std::cos(tilt) - p.y * std::sin(tilt), p.x * std::sin(tilt) + p.y * std::cos(tilt),
+                           p.z};
+        const V3 turned = {tilted.x * std::cos(turn) + tilted.z * std::sin(turn), tilted.y,
+                           -tilted.x * std::sin(turn) + tilted.z * std::cos(turn)};
+        return turned + centre;
+    });
+}
+
+Solid GoldPile() {
+    Solid s;
+    // A stack of four in the middle, three lying beside it and one leaning on the stack.
+    for (int i = 0; i < 4; ++i)
+        Coin(s,
+             {0.01f * static_cast<float>(i % 2), 0.009f + 0.018f * static_cast<float>(i),
+              0.008f * static_cast<float>(i)},
+             0, 0);
+    Coin(s, {0.12f, 0.009f, 0.03f}, 0, 0);
+    Coin(s, {-0.09f, 0.009f, 0.09f}, 0, 0);
+    Coin(s, {-0.05f, 0.009f, -0.11f}, 0, 0);
+    Coin(s, {0.05f, 0.06f, -0.07f}, 0.6f, 1.1f);
+    return s;
+}
+
+// A ring lying flat: a tube of radius 0.03 round a circle of radius 0.12.
+Solid Ring() {
+    Solid s;
+    std::vector<Outline> outline;
+    for (int i = 0; i < 8; ++i) {
+        const float t = 2 * kPi * static_cast<float>(i) / 8;
+        outline.push_back({0.03f + 0.03f * std::sin(t), 0.12f + 0.03f * std::cos(t), kCopper});
+    }
+    s.Lathe(outline, 20, true, [](V3 p, int, int) { return p; });
+    return s;
+}
+
+// A round-bellied flask of the potion's colour with a glass neck and a cork.
+Solid Flask(int potion) {
+    Solid s;
+    s.Lathe({{0, 0, potion},
+             {0, 0.08f, potion},
+             {0.05f, 0.12f, potion},
+             {0.13f, 0.12f, potion},
+             {0.2f, 0.09f, potion},
+             {0.25f, 0.045f, kGlass},
+             {0.34f, 0.04f, kGlass},
+             {0.35f, 0.05f, kGlass},
+             {0.37f, 0.05f, kGlass},
+             {0.37f, 0.03f, kCork},
+             {0.42f, 0.035f, kCork},
+             {0.42f, 0, kCork}},
+            10);
+    return s;
+}
+
+// A lumpy stone, flattened below: a sphere's outline whose points are pushed in and out by a fixed
+// pattern, darker underneath.
+Solid Stone() {
+    Solid s;
+    std::vector<Outline> outline;
+    constexpr int kRows = 7;
+    for (int i = 0; i <= kRows; ++i) {
+        const float a = kPi * static_cast<float>(i) / kRows - kPi / 2;
+        outline.push_back({0.1f + 0.1f * std::sin(a), 0.15f * std::cos(a), i < 3 ? kStoneDark : kStone});
+    }
+    s.Lathe(outline, 9, false, [](V3 p, int row, int side) {
+        const float bump = 0.85f + 0.2f * std::sin(static_cast<float>(row * 5 + side) * 2.3f) *
+                                       std::cos(static_cast<float>(side * 3 + row) * 1.7f);
+        return V3{p.x * bump * 1.2f, std::max(p.y * (0.8f + 0.2f * bump), 0.0f), p.z * bump * 0.9f};
+    });
+    return s;
+}
+
+// The weapons lie flat on the ground (y from 0 up), their grip at the origin and pointing along +x
+// as the club does.
+
+// The bow: a wooden arc bent along +x away from its string, which runs along z through the origin.
+Solid Bow() {
+    Solid s;
+    constexpr int kPieces = 8;
+    constexpr float kHalfSpan = 0.3f, kBend = 0.1f, kHalfWidth = 0.012f, kThick = 0.025f;
+    auto arc = [&](int i) {
+        const float t = -1 + 2 * static_cast<float>(i) / kPieces;
+        return V3{kBend * (1 - t * t), 0, kHalfSpan * t};
+    };
+    for (int i = 0; i < kPieces; ++i) {
+        const V3 a = arc(i), b = arc(i + 1);
+        s.Box({std::min(a.x, b.x) - kHalfWidth, 0, a.z}, {std::max(a.x, b.x) + kHalfWidth, kThick, b.z}, kWood);
+    }
+    s.Box({-0.004f, 0.008f, -kHalfSpan}, {0.004f, 0.016f, kHalfSpan}, kString);
+    return s;
+}
+
+// The pistol on its side: a barrel along +x over the body, the grip along -z.
+Solid Pistol() {
+    Solid s;
+    s.Box({-0.05f, 0, -0.13f}, {0.03f, 0.045f, 0}, kWood);
+    s.Box({-0.065f, 0, 0}, {0.09f, 0.05f, 0.065f}, kMetal);
+    s.Box({0.09f, 0.01f, 0.016f}, {0.29f, 0.04f, 0.052f}, kMetal);
+    return s;
+}
+
+// The staff: a wooden pole along +x with a blue stone at its head.
+Solid Staff() {
+    Solid s;
+    constexpr float kLift = 0.04f;  // the stone's radius: the pole lies on the ground beside it
+    // Turned round y's outline onto x: (x, y, z) becomes (y, -x, z), a quarter turn round z.
+    auto lay = [](V3 p, int, int) { return V3{p.y, -p.x + kLift, p.z}; };
+    s.Lathe({{0, 0, kWood}, {0, 0.015f, kWood}, {0.7f, 0.02f, kWood}, {0.7f, 0, kWood}}, 6, false, lay);
+    s.Lathe({{0.68f, 0, kGem}, {0.72f, 0.04f, kGem}, {0.77f, 0.03f, kGem}, {0.8f, 0, kGem}}, 6, false, lay);
+    return s;
+}
+
+// The sword: a grip, a cross guard and a steel blade along +x, lying flat.
+Solid Sword() {
+    Solid s;
+    s.Box({0, 0.004f, -0.012f}, {0.1f, 0.02f, 0.012f}, kWood);
+    s.Box({0.1f, 0, -0.06f}, {0.12f, 0.024f, 0.06f}, kMetal);
+    s.Box({0.12f, 0.006f, -0.025f}, {0.56f, 0.018f, 0.025f}, kSteel);
+    s.Lathe({{0, 0, kSteel}, {0, 0.025f, kSteel}, {0.06f, 0, kSteel}}, 4, false, [](V3 p, int, int) {
+        return V3{p.y + 0.56f, std::clamp(-p.x, -0.006f, 0.006f) + 0.012f, p.z};
+    });
+    return s;
+}
+
+// A scroll of parchment rolled along x, tied with a red band.
+Solid Scroll() {
+    Solid s;
+    constexpr float kRadius = 0.045f;
+    auto lay = [](V3 p, int, int) { return V3{p.y - 0.14f, -p.x + kRadius, p.z}; };
+    s.Lathe({{0, 0, kParchment},
+             {0, kRadius, kParchment},
+             {0.12f, kRadius, kRedPotion},
+             {0.16f, kRadius + 0.006f, kRedPotion},
+             {0.16f, kRadius, kParchment},
+             {0.28f, kRadius, kParchment},
+             {0.28f, 0, kParchment}},
+            8, false, lay);
+    return s;
+}
+
+// A closed book lying on its back: red covers round a block of pages.
+Solid Book() {
+    Solid s;
+    s.Box({-0.12f, 0, -0.09f}, {0.12f, 0.015f, 0.09f}, kRedPotion);
+    s.Box({-0.11f, 0.015f, -0.085f}, {0.115f, 0.065f, 0.085f}, kParchment);
+    s.Box({-0.12f, 0.065f, -0.09f}, {0.12f, 0.08f, 0.09f}, kRedPotion);
+    s.Box({-0.125f, 0, -0.09f}, {-0.11f, 0.08f, 0.09f}, kRedPotion);
+    return s;
+}
+
+// The imp's demon item: a dark orb on a small stone foot.
+Solid Orb() {
+    Solid s;
+    s.Lathe({{0, 0, kStoneDark}, {0, 0.07f, kStoneDark}, {0.04f, 0.05f, kStoneDark}, {0.04f, 0, kStoneDark}}, 8);
+    std::vector<Outline> outline;
+    for (int i = 0; i <= 6; ++i) {
+        const float a = kPi * static_cast<float>(i) / 6 - kPi / 2;
+        outline.push_back({0.13f + 0.1f * std::sin(a), 0.1f * std::cos(a), kDemon});
+    }
+    s.Lathe(outline, 10);
+    return s;
+}
+
+struct ItemModel {
+    const char* name;
+    Solid (*make)();
+    // A weapon hangs in a holder's hand at the holder's own scale, and the model's scale (in its .mdl)
+    // counts only on the ground: weapons are written kWeaponSize times larger, as big beside the worm
+    // figures as the club, and their .mdl files take the size back with (scale 0.04).
+    float size = 1.0f;
+};
+constexpr float kWeaponSize = 25.0f;
+
+Solid RedFlask() { return Flask(kRedPotion); }
+Solid BlueFlask() { return Flask(kBluePotion); }
+
+constexpr ItemModel kItemModels[] = {
+    {"gold", GoldPile},
+    {"ring", Ring},
+    {"medkit", RedFlask},
+    {"manakit", BlueFlask},
+    {"stone", Stone},
+    {"bow", Bow, kWeaponSize},
+    {"pistol", Pistol, kWeaponSize},
+    {"staff", Staff, kWeaponSize},
+    {"scroll", Scroll},
+    {"book", Book},
+    {"orb", Orb},
+    {"sword", Sword, kWeaponSize},
+};
+
+std::string MakeItemsPaint() {
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < kBand; ++y)
+        for (int x = 0; x < kPaintWidth; ++x)
+            texels.push_back(x / kBand < kPaintCount ? kPalette[x / kBand] : 0xFF808080u);
+    return WriteTga32(kPaintWidth, kBand, texels);
+}
+
+// One file of model I of the table: its skeleton, mesh or box.
+enum class ItemPart { kSkeleton, kMesh, kBox };
+template <int I, ItemPart part>
+std::string MakeItemFile() {
+    const ItemModel& model = kItemModels[I];
+    Solid solid = model.make();
+    solid.Scale(model.size);
+    if (part == ItemPart::kSkeleton) return solid.Skeleton(model.name);
+    if (part == ItemPart::kMesh) return solid.Mesh(model.name);
+    return solid.BoxFile();
+}
+
+constexpr bool Named(int i, std::string_view name) { return name == kItemModels[i].name; }
+static_assert(Named(0, "gold") && Named(1, "ring") && Named(2, "medkit") && Named(3, "manakit") && Named(4, "stone") &&
+              Named(5, "bow") && Named(6, "pistol") && Named(7, "staff") && Named(8, "scroll") && Named(9, "book") &&
+              Named(10, "orb") && Named(11, "sword"));
+
+#define VELTOR_ITEM_FILES(I, NAME)                                                     \
+    {"models/demo/items/" NAME "_skeleton.raw", MakeItemFile<I, ItemPart::kSkeleton>}, \
+        {"models/demo/items/" NAME "_mesh.raw", MakeItemFile<I, ItemPart::kMesh>}, {   \
+        "models/demo/items/" NAME ".box", MakeItemFile<I, ItemPart::kBox>              \
+    }
+
+}  // namespace
+
+const std::vector<DemoModel>& ItemDemoModels() {
+    static const std::vector<DemoModel> files = {
+        VELTOR_ITEM_FILES(0, "gold"),
+        VELTOR_ITEM_FILES(1, "ring"),
+        VELTOR_ITEM_FILES(2, "medkit"),
+        VELTOR_ITEM_FILES(3, "manakit"),
+        VELTOR_ITEM_FILES(4, "stone"),
+        VELTOR_ITEM_FILES(5, "bow"),
+        VELTOR_ITEM_FILES(6, "pistol"),
+        VELTOR_ITEM_FILES(7, "staff"),
+        VELTOR_ITEM_FILES(8, "scroll"),
+        VELTOR_ITEM_FILES(9, "book"),
+        VELTOR_ITEM_FILES(10, "orb"),
+        VELTOR_ITEM_FILES(11, "sword"),
+        {"models/demo/items/items_paint.tga", MakeItemsPaint},
+    };
+    return files;
+}
