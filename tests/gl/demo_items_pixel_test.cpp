@@ -128,7 +128,9 @@ TEST_F(DemoItemsGl, EachItemAndStandingObjectShowsInItsOwnColours) {
         SCOPED_TRACE(c.path);
         DynamicObject* object = world->dynamicObjects->CreateAndAdd(c.path, true);
         ASSERT_NE(object, nullptr);
-        if (std::string(c.path).starts_with("data\\items\\")) ASSERT_NE(dynamic_cast<Item*>(object), nullptr);
+        if (std::string(c.path).starts_with("data\\items\\")) {
+            ASSERT_NE(dynamic_cast<Item*>(object), nullptr);
+        }
         object->PlaceAt(nullptr, nullptr, Vec3{0, 0, 0});
         std::string name = c.path;
         name = name.substr(name.rfind('\\') + 1);
@@ -144,7 +146,9 @@ TEST_F(DemoItemsGl, EachItemAndStandingObjectShowsInItsOwnColours) {
             if (pixel != kGroundColour) ++shown, ++counts[pixel];
         EXPECT_GE(shown, c.leastPixels) << "too small to see or click from the play camera";
         EXPECT_LE(shown, c.mostPixels) << "far larger than it is";
-        if (c.also != 0) EXPECT_GE(counts[c.also], 10) << std::hex << "no " << c.also << " shows";
+        if (c.also != 0) {
+            EXPECT_GE(counts[c.also], 10) << std::hex << "no " << c.also << " shows";
+        }
         uint32_t most = 0;
         int mostCount = 0;
         for (const auto& [colour, count] : counts)
