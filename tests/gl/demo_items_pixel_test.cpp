@@ -1,7 +1,8 @@
-// The demo's items lying on the ground, drawn on headless GL one at a time from the play camera's
-// distance: each shows a patch of the screen big enough to be seen and clicked, painted in its own
-// colour (a red and a blue potion told apart), and its faces wind outward, so the game's culling
-// leaves the same picture as none.
+// The demo's items lying on the ground, and its torch and barrel standing, drawn on headless GL one at
+// a time from the play camera's distance: each shows a patch of the screen big enough to be seen and
+// clicked and no bigger than the thing is, painted in its own colour (a red and a blue potion told
+// apart, the torch's flame seen), and its faces wind outward, so the game's culling leaves the same
+// picture as none.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/tga_file_writer.h"
+#include "characters/dynamic_object.h"
 #include "demo_location_gl.h"
 #include "demo_models.h"
 #include "foundation/image_desc.h"
@@ -45,6 +47,7 @@ protected:
     void SetUp() override {
         DemoLocationGlTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        RegisterCharacterKinds();
         RegisterItemKinds();
         RegisterMagicKinds();
         world->dynamicObjects->SetGrid(4, 4);
@@ -97,11 +100,13 @@ protected:
     ScopedValue<int> evenFrame{frameCounter, 0};
 };
 
-TEST_F(DemoItemsGl, EachItemOnTheGroundShowsInItsOwnColours) {
+TEST_F(DemoItemsGl, EachItemAndStandingObjectShowsInItsOwnColours) {
     const struct {
         const char* path;
-        uint32_t paint;   // the colour most of its pixels show
-        int leastPixels;  // at 640 x 480, 1.1 pixels a unit: about half of what each shows
+        uint32_t paint;         // the colour most of its pixels show
+        int leastPixels;        // at 640 x 480, 1.1 pixels a unit: about half of what each shows
+        int mostPixels = 4000;  // not a shape of many times its size
+        uint32_t also = 0;      // a second colour that shows too
     } cases[] = {
         {"data\\items\\gold.item", kItemPaintGold, 80},
         {"data\\items\\demo\\coin.item", kItemPaintGold, 80},
@@ -116,12 +121,16 @@ TEST_F(DemoItemsGl, EachItemOnTheGroundShowsInItsOwnColours) {
         {"data\\items\\magic\\scroll_heal.magicitem", kItemPaintParchment, 40},
         {"data\\items\\magic\\book_fireball.magicitem", kItemPaintRedPotion, 65},
         {"data\\items\\magic\\demon_imp.magicitem", kItemPaintDemon, 55},
+        {"data\\dynamic\\torch.dynamic", kItemPaintWood, 40, 400, kObjectPaintFlame},
+        {"data\\objects\\barrel.todestroy", kObjectPaintStave, 80, 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         DynamicObject* object = world->dynamicObjects->CreateAndAdd(c.path, true);
         ASSERT_NE(object, nullptr);
-        ASSERT_NE(dynamic_cast<Item*>(object), nullptr);
+        if (std::string(c.path).starts_with("data\\items\\")) {
+            ASSERT_NE(dynamic_cast<Item*>(object), nullptr);
+        }
         object->PlaceAt(nullptr, nullptr, Vec3{0, 0, 0});
         std::string name = c.path;
         name = name.substr(name.rfind('\\') + 1);
@@ -136,6 +145,10 @@ TEST_F(DemoItemsGl, EachItemOnTheGroundShowsInItsOwnColours) {
         for (uint32_t pixel : culled)
             if (pixel != kGroundColour) ++shown, ++counts[pixel];
         EXPECT_GE(shown, c.leastPixels) << "too small to see or click from the play camera";
+        EXPECT_LE(shown, c.mostPixels) << "far larger than it is";
+        if (c.also != 0) {
+            EXPECT_GE(counts[c.also], 10) << std::hex << "no " << c.also << " shows";
+        }
         uint32_t most = 0;
         int mostCount = 0;
         for (const auto& [colour, count] : counts)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,8 +27,12 @@
 #include "datatool_run.h"
 #include "foundation/exception.h"
 #include "foundation/fast_math.h"
+#include "foundation/file_stream.h"
+#include "foundation/image_desc.h"
+#include "foundation/image_files.h"
 #include "foundation/parcon.h"
 #include "fx/effect_library.h"
+#include "gui/gui_image.h"
 #include "game_options.h"
 #include "items/item.h"
 #include "items/item_generator.h"
@@ -39,6 +45,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -253,6 +260,138 @@ TEST_F(DemoDataFilesTest, EachItemLiesWithAModelThatLoads) {
         ASSERT_NE(dynamic_cast<Item*>(object.get()), nullptr) << path;
         EXPECT_TRUE(object->model && object->model->instance && object->model->instance->skeletalModel)
             << path << " lies on the ground unseen: " << LogCapture::Text();
+    }
+}
+
+// The corners of the object's model box in the world, placed at the origin.
+struct WorldBox {
+    Vec3 lo, hi;
+};
+WorldBox PlacedBox(DynamicObject& object) {
+    object.PlaceAt(nullptr, nullptr, Vec3{0, 0, 0});
+    Vec3 min, max;
+    Mat34 matrix;
+    object.GetBoundingBox(min, max, matrix);
+    WorldBox box = {{1e9f, 1e9f, 1e9f}, {-1e9f, -1e9f, -1e9f}};
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 p = {corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z};
+        matrix.Transform(&p);
+        box.lo = {std::min(box.lo.x, p.x), std::min(box.lo.y, p.y), std::min(box.lo.z, p.z)};
+        box.hi = {std::max(box.hi.x, p.x), std::max(box.hi.y, p.y), std::max(box.hi.z, p.z)};
+    }
+    return box;
+}
+
+// The demo's standing objects stand on the ground at a believable size beside the worm figures
+// (about thirty units long): a model made at a holder's scale would lie hundreds of units long.
+TEST_F(DemoDataFilesTest, EachStandingObjectHasABelievableSize) {
+    const struct {
+        const char* path;
+        float leastHeight, mostHeight, mostWidth;
+    } cases[] = {
+        {"data\\dynamic\\torch.dynamic", 25, 40, 8},
+        {"data\\objects\\barrel.todestroy", 10, 20, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(c.path, 0, nullptr));
+        ASSERT_TRUE(object && object->model && object->model->instance) << LogCapture::Text();
+        const WorldBox box = PlacedBox(*object);
+        EXPECT_NEAR(box.lo.y, 0, 0.5f) << "stands on the ground";
+        EXPECT_GE(box.hi.y - box.lo.y, c.leastHeight);
+        EXPECT_LE(box.hi.y - box.lo.y, c.mostHeight);
+        EXPECT_LE(std::max(box.hi.x - box.lo.x, box.hi.z - box.lo.z), c.mostWidth);
+    }
+    // Every other placed kind of the demo, too, stays within a few figures' size.
+    for (const std::string& path : Files("data", {".dynamic", ".todestroy", ".actor", ".helper", ".demon"})) {
+        LogCapture log;
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 0, nullptr));
+        ASSERT_TRUE(object && object->model && object->model->instance) << path << ": " << LogCapture::Text();
+        const WorldBox box = PlacedBox(*object);
+        EXPECT_LE(std::max({box.hi.x - box.lo.x, box.hi.y - box.lo.y, box.hi.z - box.lo.z}), 60) << path;
+    }
+}
+
+// The torch burns at its head: the bone its effects name stands at the top of the post.
+TEST_F(DemoDataFilesTest, TheTorchBurnsAtTheTopOfItsPost) {
+    LogCapture log;
+    std::unique_ptr<DynamicObject> torch(
+        DynamicObjectManager::CreateByName("data\\dynamic\\torch.dynamic", 0, nullptr));
+    ASSERT_TRUE(torch && torch->model && torch->model->instance) << LogCapture::Text();
+    const WorldBox box = PlacedBox(*torch);
+    CalBone* flame = torch->model->instance->FindBone("torch_1");
+    ASSERT_NE(flame, nullptr) << "torch.dynamic binds its fire to torch_1";
+    Mat34 at = *torch->GetWorldMatrix();
+    torch->model->GetBoneWorldMatrix(at, flame);
+    const float height = box.hi.y - box.lo.y;
+    EXPECT_GT(at.pos.y, box.lo.y + 0.7f * height);
+    EXPECT_LT(at.pos.y, box.hi.y);
+    EXPECT_NEAR(at.pos.x, 0, 1);
+    EXPECT_NEAR(at.pos.z, 0, 1);
+}
+
+// The mean colour and the count of the opaque pixels of a rectangle of a TGA picture.
+struct PictureColour {
+    int opaque = 0;
+    int red = 0, green = 0, blue = 0;
+};
+PictureColour MeanColour(const std::string& file, int x0, int y0, int x1, int y1) {
+    PictureColour colour;
+    FileStream stream;
+    if (stream.Open(file.c_str(), 'r') != 0) return colour;
+    ImageDesc image;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(ReadTga(stream, image, nullptr), 0)));
+    stream.Close();
+    if (bytes.empty() || stream.Open(file.c_str(), 'r') != 0) return colour;
+    if (ReadTga(stream, image, bytes.data()) <= 0 || image.format.BytesPerPixel() != 4) return colour;
+    long long r = 0, g = 0, b = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
+            uint32_t c;
+            std::memcpy(&c, image.levels[0].data + static_cast<size_t>(y) * image.levels[0].pitch + x * 4, 4);
+            if ((c >> 24) < 128) continue;
+            ++colour.opaque;
+            r += (c >> 16) & 0xFF, g += (c >> 8) & 0xFF, b += c & 0xFF;
+        }
+    if (colour.opaque > 0)
+        colour = {colour.opaque, static_cast<int>(r / colour.opaque), static_cast<int>(g / colour.opaque),
+                  static_cast<int>(b / colour.opaque)};
+    return colour;
+}
+
+// A carried item shows its own picture in the inventory: the part of the demo's picture sheet its
+// cell names is drawn, and in the item's colours (the ring once showed the life kit's red flask).
+TEST_F(DemoDataFilesTest, EachKitAndTheRingShowTheirOwnPictureInTheInventory) {
+    const struct {
+        const char* path;
+        bool (*looks)(const PictureColour& c);
+        const char* what;
+    } cases[] = {
+        {"data\\items\\medkit.item", [](const PictureColour& c) { return c.red > c.green + 60 && c.red > c.blue + 60; },
+         "red"},
+        {"data\\items\\manakit.item",
+         [](const PictureColour& c) { return c.blue > c.red + 60 && c.blue > c.green + 60; }, "blue"},
+        {"data\\items\\ring.item",
+         [](const PictureColour& c) { return c.red > c.green + 40 && c.green > c.blue + 30 && c.green > 90; },
+         "copper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(c.path, 0, nullptr));
+        auto* item = dynamic_cast<Item*>(object.get());
+        ASSERT_TRUE(item && item->guiObject) << LogCapture::Text();
+        GUIImage* face = item->guiObject->images.Find("face");
+        ASSERT_TRUE(face && face->parts.count > 0);
+        const GUIImagePart& part = *face->parts[0];
+        std::string file = root + "/" + part.file + ".tga";
+        std::replace(file.begin(), file.end(), '\\', '/');
+        const PictureColour colour = MeanColour(file, static_cast<int>(part.x0), static_cast<int>(part.y0),
+                                                static_cast<int>(part.x1), static_cast<int>(part.y1));
+        EXPECT_GE(colour.opaque, 400) << file << " shows little or nothing there";
+        EXPECT_TRUE(c.looks(colour)) << "not " << c.what << ": mean colour " << colour.red << " " << colour.green << " "
+                                     << colour.blue;
     }
 }
 

@@ -44,7 +44,7 @@ TEST_F(DynObjCommand, TheDemoBarrelBreaksAndGoes) {
     ASSERT_EQ(RunSubcommand(ProjectRoot(), "dynobj", {"data\\objects\\barrel.todestroy"}, out, err), 0) << err;
     // The coin is listed: the game knows items.
     EXPECT_EQ(out,
-              "{\"class\":\"TODESTROY\",\"name\":\"barrel\",\"display\":null,\"radius\":[20,16,18],"
+              "{\"class\":\"TODESTROY\",\"name\":\"barrel\",\"display\":null,\"radius\":[8,8,9],"
               "\"shadow\":1,\"noShadowStates\":128,\"mirror\":0,\"model\":true,\"fx\":0,\"fxCall\":[],"
               "\"layerCall\":[],\"hp\":[40,40],\"character\":0,\"removeTime\":[2,5],"
               "\"drops\":[\"data\\\\items\\\\demo\\\\coin.item\"]}\n");

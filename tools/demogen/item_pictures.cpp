@@ -1,7 +1,7 @@
-// demogen_items ITEMS.tga: the pictures of the demo's items on one 128 x 128 32-bit sheet: a sword
-// standing upright in the left half (64 x 128, two cells of the inventory grid), a round red potion
-// (the med kit) in the top-right quarter and a blue one (the mana kit) in the bottom-right quarter
-// (64 x 64, one cell each). Transparent ground.
+// demogen_items ITEMS.tga: the pictures of the demo's items on one 256 x 256 32-bit sheet: a sword
+// standing upright at the left (64 x 128, two cells of the inventory grid), a round red potion (the
+// med kit) at 64, 0 and a blue one (the mana kit) at 64, 64, and a copper ring at 128, 0 (64 x 64,
+// one cell each). Transparent ground elsewhere.
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kSheetSize = 128;
+constexpr int kSheetSize = 256;
 
 // The sword, point up, in a 64 x 128 cell: blade, cross-guard, grip and pommel.
 uint32_t SwordPixel(int x, int y) {
@@ -51,9 +51,27 @@ uint32_t PotionPixel(int x, int y, bool mana) {
     return 0;
 }
 
+// The plain copper ring in a 64 x 64 cell, seen from a little above: a band round an empty middle,
+// dark at its edges and lit on its upper left.
+uint32_t RingPixel(int x, int y) {
+    const float cx = static_cast<float>(x) + 0.5f - 32.0f;
+    const float cy = (static_cast<float>(y) + 0.5f - 34.0f) * 1.4f;
+    const float r = std::sqrt(cx * cx + cy * cy);
+    if (r > 21.0f || r < 12.0f) return 0;
+    if (r > 19.8f || r < 13.2f) return 0xFF5A2A10u;
+    const float shine = std::fmax(0.0f, 1.0f - std::hypot(cx + 10.0f, cy + 12.0f) / 12.0f);
+    const auto red = static_cast<uint32_t>(std::fmin(255.0f, 208.0f + 60.0f * shine));
+    const auto green = static_cast<uint32_t>(120.0f + 110.0f * shine);
+    const auto blue = static_cast<uint32_t>(56.0f + 150.0f * shine);
+    return 0xFF000000u | red << 16 | green << 8 | blue;
+}
+
 uint32_t SheetPixel(int x, int y) {
+    if (y >= 128) return 0;
     if (x < 64) return SwordPixel(x, y);
-    return PotionPixel(x - 64, y % 64, y >= 64);
+    if (x < 128) return PotionPixel(x - 64, y % 64, y >= 64);
+    if (x < 192 && y < 64) return RingPixel(x - 128, y);
+    return 0;
 }
 
 }  // namespace

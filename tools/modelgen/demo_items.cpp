@@ -1,9 +1,10 @@
 // The demo items' own models (models/demo/items/): a little pile of gold coins, a copper ring, a
 // potion flask in red and in blue, a stone, the sword, the bow, the pistol and the staff, and for
-// the magic items a scroll, a book and the demon's orb. Each is a one-bone skeletal model in the
-// program's skeleton and mesh text files with its .box, all painted from one palette texture
-// items_paint.tga: a row of flat colour bands, each face taking the centre
-// of its colour's band, so no texel of a neighbour bleeds in. The shapes are built in the program's
+// the magic items a scroll, a book and the demon's orb; and the standing torch and barrel
+// (models/demo/objects/). Each is a one-bone skeletal model (the torch a chain of two standing up)
+// in the program's skeleton and mesh text files with its .box, all painted from one palette texture
+// (items_paint.tga, and its copy objects_paint.tga): a row of flat colour bands, each face taking
+// the centre of its colour's band, so no texel of a neighbour bleeds in. The shapes are built in the program's
 // frame (y up, the ground at y = 0); dynamic objects draw them 50 times larger, so a 0.3-unit coin
 // pile lies 15 units wide, big enough to be seen and clicked from the play camera. The .mdl files
 // that put them together are kept in the repository.
@@ -50,15 +51,20 @@ enum Paint : int {
     kParchment,
     kDemon,
     kSteel,
+    kFlame,
+    kFlameTip,
+    kIron,
+    kStave,
     kPaintCount
 };
 constexpr uint32_t kPalette[kPaintCount] = {
-    kItemPaintGold, 0xFFB08020u,         kItemPaintCopper, 0xFFC8E4EEu,     kItemPaintRedPotion, kItemPaintBluePotion,
-    0xFF8A5A30u,    kItemPaintStone,     0xFF66625Cu,      kItemPaintWood,  0xFFEEEEDCu,         kItemPaintMetal,
-    0xFF50D0FFu,    kItemPaintParchment, kItemPaintDemon,  kItemPaintSteel,
+    kItemPaintGold,       0xFFB08020u,       kItemPaintCopper, 0xFFC8E4EEu,         kItemPaintRedPotion,
+    kItemPaintBluePotion, 0xFF8A5A30u,       kItemPaintStone,  0xFF66625Cu,         kItemPaintWood,
+    0xFFEEEEDCu,          kItemPaintMetal,   0xFF50D0FFu,      kItemPaintParchment, kItemPaintDemon,
+    kItemPaintSteel,      kObjectPaintFlame, 0xFFFFE070u,      0xFF34363Cu,         kObjectPaintStave,
 };
 constexpr int kBand = 4;  // texels per colour band
-constexpr int kPaintWidth = kBand * 16;
+constexpr int kPaintWidth = kBand * 32;
 static_assert(kPaintCount <= kPaintWidth / kBand);
 
 float PaintU(int paint) { return (static_cast<float>(paint * kBand) + kBand / 2.0f) / kPaintWidth; }
@@ -134,23 +140,36 @@ public:
         for (Corner& c : corners) c.p = {c.p.x * factor, c.p.y * factor, c.p.z * factor};
     }
 
-    std::string Skeleton(const char* name) const {
-        std::string out = std::string("# The ") + name + "'s skeleton: one bone.\n(Skeleton\n  SkeletonName " + name +
-                          "\n  SkeletonId 0\n  BonesCount 1\n";
-        for (size_t v = 0; v < corners.size(); ++v)
-            out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) +
-                   " bone 0 weight 1 extra 0\n";
+    // One bone along x, or, with upright lengths, a chain of bones standing up the y axis from the
+    // ground (NAME_0 at the foot, each next one where the one below ends): a vertex belongs to the
+    // bone its height lies on, so effects bound to a bone sit where its part of the shape is.
+    std::string Skeleton(const char* name, const std::vector<float>& upright = {}) const {
         const auto [lo, hi] = Bounds();
-        out += "  (Bones\n    origin 0 0 0 QUATERNIONabsmatrix 0 0 0 1 QUATERNION 0 0 0 1 len " +
-               TextNumber(std::max(hi.y - lo.y, 0.01f)) + " end\n  )\n)\n";
-        return out;
+        const std::vector<float> lengths = upright.empty() ? std::vector<float>{std::max(hi.y - lo.y, 0.01f)} : upright;
+        std::string out = std::string("# The ") + name + "'s skeleton: " +
+                          (upright.empty() ? std::string("one bone") : "bones standing from the ground up") +
+                          ".\n(Skeleton\n  SkeletonName " + name + "\n  SkeletonId 0\n  BonesCount " +
+                          std::to_string(lengths.size()) + "\n";
+        for (size_t v = 0; v < corners.size(); ++v) {
+            size_t bone = 0;
+            for (float base = 0; bone + 1 < lengths.size() && corners[v].p.y >= base + lengths[bone] - 1e-6f;)
+                base += lengths[bone++];
+            out += "  Influence " + std::to_string(kSubmeshId) + " vertex " + std::to_string(v) + " bone " +
+                   std::to_string(bone) + " weight 1 extra 0\n";
+        }
+        // A quarter turn about z stands the chain's x axis up along y.
+        out += std::string("  (Bones\n    origin 0 0 0 QUATERNIONabsmatrix ") +
+               (upright.empty() ? "0 0 0 1" : "0 0 0.707107 0.707107") + " ";
+        for (size_t b = 0; b < lengths.size(); ++b)
+            out += std::string(b == 0 ? "" : "    ") + "QUATERNION 0 0 0 1 len " + TextNumber(lengths[b]) + " end\n";
+        return out + "  )\n)\n";
     }
-    std::string Mesh(const char* name) const {
+    std::string Mesh(const char* name, const char* paint = "items_paint.tga") const {
         std::string out =
             std::string("# The ") + name + ", flat shaded in the palette's colours.\nSubMeshCount 1\n(SubMesh\n";
         out += "  id " + std::to_string(kSubmeshId) + "\n  VertexCount " + std::to_string(corners.size()) +
                "\n  FacesCount " + std::to_string(corners.size() / 3) +
-               "\n  TextureCoordinateCount 1\n  Material TextureName items_paint.tga []\n";
+               "\n  TextureCoordinateCount 1\n  Material TextureName " + paint + " []\n";
         for (size_t v = 0; v < corners.size(); ++v) {
             const Corner& c = corners[v];
             out += "  (vertex v " + std::to_string(v) + " OryginalId " + std::to_string(v) + " position " +
@@ -358,6 +377,41 @@ Solid Orb() {
     return s;
 }
 
+// The demo's standing objects, built at their own size in the same frame.
+
+// The torch: a wooden post on a flared foot, an iron cup at its top and the flame's head in it, about
+// a man's height beside the worm figures. The post's bone ends where the cup begins: the flame's bone
+// (torch_1) carries the burning effects.
+constexpr float kTorchPost = 0.5f, kTorchHead = 0.14f;
+Solid Torch() {
+    Solid s;
+    s.Lathe({{0, 0, kWood},
+             {0, 0.06f, kWood},
+             {0.03f, 0.025f, kWood},
+             {kTorchPost - 0.02f, 0.018f, kIron},
+             {kTorchPost, 0.045f, kIron},
+             {kTorchPost + 0.03f, 0.045f, kFlame},
+             {kTorchPost + 0.07f, 0.04f, kFlame},
+             {kTorchPost + 0.1f, 0.022f, kFlameTip},
+             {kTorchPost + kTorchHead, 0, kFlameTip}},
+            8);
+    return s;
+}
+
+// The barrel: bellied wooden staves between two iron hoops at each end, about half a man's height.
+Solid Barrel() {
+    Solid s;
+    s.Lathe({{0, 0, kStave},
+             {0, 0.095f, kIron},
+             {0.035f, 0.1f, kStave},
+             {0.15f, 0.11f, kStave},
+             {0.265f, 0.1f, kIron},
+             {0.3f, 0.095f, kWood},
+             {0.3f, 0, kWood}},
+            12);
+    return s;
+}
+
 struct ItemModel {
     const char* name;
     Solid (*make)();
@@ -417,7 +471,27 @@ static_assert(Named(0, "gold") && Named(1, "ring") && Named(2, "medkit") && Name
         "models/demo/items/" NAME ".box", MakeItemFile<I, ItemPart::kBox>              \
     }
 
+std::string MakeTorchSkeleton() { return Torch().Skeleton("torch", {kTorchPost, kTorchHead}); }
+std::string MakeTorchMesh() { return Torch().Mesh("torch", "objects_paint.tga"); }
+std::string MakeTorchBox() { return Torch().BoxFile(); }
+std::string MakeBarrelSkeleton() { return Barrel().Skeleton("barrel"); }
+std::string MakeBarrelMesh() { return Barrel().Mesh("barrel", "objects_paint.tga"); }
+std::string MakeBarrelBox() { return Barrel().BoxFile(); }
+
 }  // namespace
+
+const std::vector<DemoModel>& ObjectDemoModels() {
+    static const std::vector<DemoModel> files = {
+        {"models/demo/objects/torch_skeleton.raw", MakeTorchSkeleton},
+        {"models/demo/objects/torch_mesh.raw", MakeTorchMesh},
+        {"models/demo/objects/torch.box", MakeTorchBox},
+        {"models/demo/objects/barrel_skeleton.raw", MakeBarrelSkeleton},
+        {"models/demo/objects/barrel_mesh.raw", MakeBarrelMesh},
+        {"models/demo/objects/barrel.box", MakeBarrelBox},
+        {"models/demo/objects/objects_paint.tga", MakeItemsPaint},
+    };
+    return files;
+}
 
 const std::vector<DemoModel>& ItemDemoModels() {
     static const std::vector<DemoModel> files = {

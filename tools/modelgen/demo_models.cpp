@@ -49,6 +49,7 @@ const std::vector<DemoModel>& DemoModels() {
         all.insert(all.end(), ArrowDemoModels().begin(), ArrowDemoModels().end());
         all.insert(all.end(), HeroSkinDemoModels().begin(), HeroSkinDemoModels().end());
         all.insert(all.end(), ItemDemoModels().begin(), ItemDemoModels().end());
+        all.insert(all.end(), ObjectDemoModels().begin(), ObjectDemoModels().end());
         return all;
     }();
     return models;

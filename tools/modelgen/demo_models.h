@@ -121,6 +121,12 @@ constexpr uint32_t kItemPaintMetal = 0xFF4A525Cu;
 constexpr uint32_t kItemPaintParchment = 0xFFE8D8A8u;
 constexpr uint32_t kItemPaintDemon = 0xFF7A1060u;
 constexpr uint32_t kItemPaintSteel = 0xFFC8D0DCu;
+// models/demo/objects/ (demo_items.cpp): the demo's standing objects in the same files and palette
+// (objects_paint.tga): torch (a post with a flame's head, its bones torch_0 and torch_1 standing up)
+// and barrel; torch.mdl and barrel.mdl are kept in the repository.
+const std::vector<DemoModel>& ObjectDemoModels();
+constexpr uint32_t kObjectPaintFlame = 0xFFFF8A1Cu;
+constexpr uint32_t kObjectPaintStave = 0xFFA0703Cu;
 // fx/dynamic/smuga1.tga (demo_light_shaft.cpp): the light shafts' streaked, side-faded texture.
 std::string MakeLightShaftTexture();
 // The crate's texel colours, which the pixel tests look for.
