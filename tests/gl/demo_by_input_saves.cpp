@@ -181,12 +181,15 @@ void SaveFromTheGameMenu(InputDriver& d) {
     const size_t filesBefore = d.UserFiles(".sav").size();
     d.Strike("F1", 10);
     ASSERT_NE(d.Shown("input"), nullptr) << "F1 asked for no name; " << d.ShownNames();
+    // The box offers the place's name; the player erases it and types one.
+    for (int i = 0; i < 24; ++i) d.Strike("Backspace", 1);
     d.Type("by the road");
     d.Strike("enter", 5);
     d.Strike("enter", 20);
     EXPECT_EQ(d.Shown("input"), nullptr) << "Enter, Enter left the name box open; " << d.ShownNames();
     const std::vector<std::string> rows = d.Rows("saveGame", "games");
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.find("by the road") != std::string::npos; }))
+    // A row reads the save's date, its time and its name.
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.size() > 14 && row.ends_with("] by the road"); }))
         << "the save's row is not listed: " << Joined(rows);
     EXPECT_EQ(d.UserFiles(".sav").size(), filesBefore + 1) << "no new .sav file in the user folder";
     // Back to the game: Esc leaves the save page, Return the menu.
