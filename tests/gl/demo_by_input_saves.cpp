@@ -16,11 +16,11 @@
 #include "characters/dynamic_object.h"
 #include "foundation/localisation.h"
 #include "gl/demo_by_input.h"
+#include "gui/gui_image.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_slide_bar.h"
 #include "world/location/location.h"
-#include "gui/gui_image.h"
 
 namespace demo_by_input {
 
@@ -146,8 +146,7 @@ void ExpectTheDeathQuestion(InputDriver& d, const char* shot) {
     if (shot) d.Screenshot(shot);
 }
 
-// A load ends when the game shows again with the hero standing where
-// the save had it.
+// A load ends when the game shows again, with the hero standing where the save had it.
 void ExpectTheHeroAt(InputDriver& d, const Vec3& at, const char* what) {
     EXPECT_TRUE(d.FramesUntil([&] { return Playing(d); }, 600)) << what << " did not bring the game back; " << d.ShownNames();
     ASSERT_NE(Hero(), nullptr) << what << ": no hero";
