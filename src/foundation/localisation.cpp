@@ -66,6 +66,9 @@ const char* Local::Get(const char* key, bool nullIfMissing, const char** found) 
         return entry->text.c_str();
     }
     if (nullIfMissing) return nullptr;
+    if (std::none_of(missingKeys.begin(), missingKeys.end(),
+                     [key](const std::string& missing) { return CompareLocalKey(missing.c_str(), key) == 0; }))
+        missingKeys.emplace_back(key);
     notFoundText = kNotFound;
     if (std::strlen(key) <= kMaxNotFoundKey) notFoundText += key;
     if (found) *found = nullptr;

@@ -38,9 +38,12 @@ public:
     // it was.
     void Add(const char* path);
     void LoadAll();
+    // Empties the table; the record of missing keys stays, as it tells what the run asked for.
     void Clear();
 
     size_t Count() const { return entries.size(); }
+    // The keys that got the not-found text, each once (letter case aside), in the order first asked.
+    const std::vector<std::string>& MissingKeys() const { return missingKeys; }
 
 private:
     LocalEntry* Find(const char* key) const;
@@ -51,6 +54,7 @@ private:
     // valid while other keys are added.
     std::vector<std::unique_ptr<LocalEntry>> entries;
     std::string notFoundText;
+    std::vector<std::string> missingKeys;
 };
 
 extern Local localStrings;

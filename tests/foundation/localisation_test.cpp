@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/data_folder.h"
 #include "foundation/debug_log.h"
@@ -114,6 +115,13 @@ TEST_F(LocalTest, LookupWithIdentAndMisses) {
     std::string key102(102, 'z'), key103(103, 'z');
     EXPECT_EQ(std::string(table.Get(key102.c_str(), false)), "-- not found --: " + key102);
     EXPECT_STREQ(table.Get(key103.c_str(), false), "-- not found --: ");
+
+    // Each key that got the not-found text is reported once, whatever its letter case; a key asked
+    // for with null allowed, or found, is not; emptying the table keeps the report.
+    EXPECT_STREQ(table.Get("NOPE", false), "-- not found --: NOPE");
+    EXPECT_EQ(table.Get("absent"), nullptr);
+    table.Clear();
+    EXPECT_EQ(table.MissingKeys(), (std::vector<std::string>{"nope", key102, key103}));
 
     // Texts handed out stay where they are while other keys are added.
     table.Set("m", "short");

@@ -64,4 +64,8 @@ void CheckTheOptionKept(InputDriver& d);
 // 17. Quit from the game menu or the main menu ends the program with status 0.
 void QuitFromTheMenu(InputDriver& d);
 
+// --- saves group ---
+// Fails listing the keys the run looked up without finding them in the strings.
+void ExpectNoMissingStrings(InputDriver& d);
+
 }  // namespace demo_by_input

@@ -501,6 +501,19 @@ bool BuildDemoLocation(Location& location, std::string& error) {
         fighter->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
         location.dynamicObjects->Add(fighter, true);
     }
+    // The brute at the head of the valley, up the road far beyond the caster and out of hearing of
+    // every other fight: a hero that walks up there meets a foe it cannot beat.
+    {
+        static const char kBrute[] = "data\\actors\\brute.actor";
+        DynamicObject* brute = DynamicObjectManager::CreateByName(kBrute, 0, nullptr);
+        if (!brute) {
+            error = std::string(kBrute) + " cannot be read";
+            return false;
+        }
+        const float z = kEntryZ + 750.0f, x = DemoRoadX(z);
+        brute->SetPosition(Vec3{x, location.TerrainHeightAt(x, z), z});
+        location.dynamicObjects->Add(brute, true);
+    }
     // The player's hero stands at the entry point, made the location's hero so the list file names it.
     // The list names the chooser, which reads as the chosen hero; here it is read as Velt.
     const uint32_t previousHeroTag = currentHeroTag;
