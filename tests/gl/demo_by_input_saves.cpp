@@ -307,7 +307,6 @@ void PlayTheRestarts(const Runner& run) {
         if (testing::Test::HasFatalFailure()) return;
         ExpectTheHeroWalks(d, "after a click on the newest save");
         QuitFromTheMenu(d);
-        ExpectNoMissingStrings(d);
     });
     // Enter on the saved games' page loads the newest.
     run("load by Enter", [](InputDriver& d) {
@@ -321,7 +320,6 @@ void PlayTheRestarts(const Runner& run) {
         if (testing::Test::HasFatalFailure()) return;
         ExpectTheHeroWalks(d, "after Enter on the saved games");
         QuitFromTheMenu(d);
-        ExpectNoMissingStrings(d);
     });
     // A second player: New game -> New player (F1), a name, a hero, Play; the intro is skipped.
     run("a second player", [](InputDriver& d) {
@@ -346,7 +344,6 @@ void PlayTheRestarts(const Runner& run) {
             3000))
             << "the second player's intro did not end; " << d.ShownNames();
         QuitFromTheMenu(d);
-        ExpectNoMissingStrings(d);
     });
     // The players list the first player, whose row opens her saves; then an option is changed and
     // the program quit.
@@ -380,7 +377,6 @@ void PlayTheRestarts(const Runner& run) {
         d.Strike("esc", 10);
         EXPECT_NE(d.MenuPage("main"), nullptr) << "Esc did not leave the options; " << d.ShownNames();
         QuitFromTheMenu(d);
-        ExpectNoMissingStrings(d);
     });
 }
 

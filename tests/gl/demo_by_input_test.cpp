@@ -223,6 +223,8 @@ protected:
                 if (!driver.Start()) ADD_FAILURE() << "the program did not start";
                 else play(driver);
                 if (driver.Running()) driver.Close();
+                // No text the run showed may be a missing string's marker.
+                ExpectNoMissingStrings(driver);
             }
             std::fflush(stdout);
             _exit(testing::Test::HasFailure() ? 1 : 0);
