@@ -119,7 +119,9 @@ std::optional<int> PriceShown(InputDriver& d, const Cell& cell, const std::strin
 // a second click puts it down there.
 void Carry(InputDriver& d, int fromX, int fromY, int toX, int toY) {
     d.ClickAt(fromX, fromY, 1, 5);
-    d.MoveTo((fromX + toX) / 2, (fromY + toY) / 2, 2);
+    // A person's hand takes a moment to the second point; a click within the game tick of the first
+    // does not put the item down.
+    d.MoveTo((fromX + toX) / 2, (fromY + toY) / 2, 10);
     d.ClickAt(toX, toY, 1, 5);
 }
 
@@ -233,7 +235,58 @@ void TradeAtTheShop(InputDriver& d) {
     EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
 }
 
-// 7. The inventory: a weapon is equipped from the inventory.
-void EquipAWeapon(InputDriver&) {}
+// 7. The inventory: a weapon is equipped from the inventory. I closes the trade (the inventory and
+// the shop beside it); the sword lying by the road is picked up with a click and goes into the free
+// right hand; I opens the inventory, where the player carries it to the carried items (the hero is
+// bare-handed again) and back into the right hand (the hero wields it).
+void EquipAWeapon(InputDriver& d) {
+    d.Strike("I", 10);
+    EXPECT_FALSE(d.Shown("inventory") || d.Shown("shop")) << "I did not close the trade; " << d.ShownNames();
+    auto* sword = dynamic_cast<Item*>(Lying("sword"));
+    ASSERT_NE(sword, nullptr) << "no sword lies in the demo";
+    Actor* hero = Hero();
+    ASSERT_TRUE(d.FramesUntil(
+        [&] {
+            if (!Lying("sword")) return true;
+            if (hero->actionState & Actor::kActionIdle) d.ClickWorld(Above(sword->position));
+            return false;
+        },
+        600))
+        << "clicks on the sword did not pick it up";
+
+    d.Strike("I", 10);
+    ASSERT_NE(d.Shown("inventory"), nullptr) << "I did not open the inventory; " << d.ShownNames();
+    EXPECT_EQ(d.Shown("shop"), nullptr) << "the shop opened with the inventory";
+    const auto where = [&](const std::string& item) {
+        const std::vector<Cell> cells = Cells(d, "inventory");
+        const auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.item == item; });
+        return found == cells.end() ? std::optional<Cell>() : std::optional<Cell>(*found);
+    };
+    std::optional<Cell> shown = where("sword");
+    ASSERT_TRUE(shown.has_value()) << "the picked-up sword is not in the inventory (it holds "
+                                   << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(shown->place, "pHandR_0") << "the sword did not go into the free right hand";
+    const auto carried = d.DrawnRect("inventory", "pMain");
+    const auto hand = d.DrawnRect("inventory", "pHandR_0");
+    ASSERT_TRUE(carried && hand) << "the carried items or the right hand do not show";
+
+    // Out of the hand: into the carried items' last column, free, where it lies unused.
+    Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), static_cast<int>(carried->left + carried->width - 25), static_cast<int>(carried->top + 50));
+    shown = where("sword");
+    ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(shown->place, "pMain") << "the sword did not go among the carried items";
+    EXPECT_EQ(hero->HandSetWeapon(0), nullptr) << "the hero still wields the sword";
+
+    // From the carried items into the right hand: the hero wields it.
+    Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), hand->CentreX(), hand->CentreY());
+    shown = where("sword");
+    ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(shown->place, "pHandR_0") << "the sword did not go into the right hand";
+    EXPECT_EQ(hero->HandSetWeapon(0), sword) << "the hero does not wield the sword";
+    d.MoveTo(500, 40, 3);
+    d.Screenshot("07_equipped");
+    d.Strike("I", 10);
+    EXPECT_EQ(d.Shown("inventory"), nullptr) << "I did not close the inventory; " << d.ShownNames();
+}
 
 }  // namespace demo_by_input
