@@ -12,13 +12,11 @@
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
 #include "gl/demo_by_input.h"
-#include "gui/gui_manager.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
-#include "screens/widgets/gui_tab_control.h"
 #include "world/location/location.h"
 
 namespace demo_by_input {
