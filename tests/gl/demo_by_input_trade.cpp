@@ -209,7 +209,7 @@ void TradeAtTheShop(InputDriver& d) {
     int lowest = 0;
     for (const Cell& good : goods) {
         const std::optional<int> price = PriceShown(d, good, "Price:");
-        EXPECT_TRUE(price.has_value()) << good.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"";
+        EXPECT_TRUE(price.has_value()) << good.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"; the hints read \"" << d.Text("info", "memo") << "\"; " << d.ShownNames();
         if (price && (!cheapest || *price < lowest)) {
             cheapest = good;
             lowest = *price;
