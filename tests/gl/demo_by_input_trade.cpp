@@ -2,18 +2,289 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "characters/actor.h"
+#include "characters/dynamic_object.h"
 #include "gl/demo_by_input.h"
+#include "gui/gui_place.h"
+#include "gui/gui_window.h"
+#include "items/item.h"
+#include "level/dynamic_object_manager.h"
+#include "screens/widgets/gui_dynamic.h"
+#include "world/location/location.h"
 
 namespace demo_by_input {
 
+namespace {
+
+Actor* Smith() {
+    if (!Here() || !Here()->dynamicObjects) return nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->ownName == "smith") return AsActor(object);
+    return nullptr;
+}
+
+// Where a standing actor shows: its middle, above the ground it stands on.
+Vec3 Middle(const Actor& actor) { return {actor.position.x, actor.position.y + 10.0f, actor.position.z}; }
+
+// Clicks the smith wherever he shows until his talk opens (the hero walks to him first); whether it did.
+bool ClickTheSmithUntilHeTalks(InputDriver& d) {
+    Actor* smith = Smith();
+    Actor* hero = Hero();
+    if (!smith || !hero) return false;
+    return d.FramesUntil(
+        [&] {
+            if (d.Shown("actor_list") || d.Shown("dialog_view")) return true;
+            if (hero->actionState & Actor::kActionIdle) d.ClickWorld(Middle(*smith));
+            return false;
+        },
+        600);
+}
+
+// A click on the empty screen beside the windows: a view that closes on a click outside closes.
+void ClickOutside(InputDriver& d) { d.ClickAt(960, 40, 1, 20); }
+
+bool Contains(const std::vector<std::string>& rows, const std::string& text) {
+    return std::find(rows.begin(), rows.end(), text) != rows.end();
+}
+
+int RowIndex(const std::vector<std::string>& rows, const std::string& text) {
+    const auto found = std::find(rows.begin(), rows.end(), text);
+    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+// An item cell as the player sees it in a window: the item's name and where it is drawn.
+struct Cell {
+    std::string item;
+    std::string place;
+    InputDriver::Rect rect;
+};
+
+// Whether the widget shows: it and every parent visible, and no parent hiding its children (a tab's
+// page behind another).
+bool Showing(const GUIObject* widget) {
+    for (const GUIObject* w = widget; w; w = w->parent)
+        if (!w->visible || (w != widget && !w->childrenShown)) return false;
+    return true;
+}
+
+// The item cells shown in the window's places (the shown page only), in the places' order.
+std::vector<Cell> Cells(InputDriver& d, const std::string& window) {
+    std::vector<Cell> cells;
+    GUIWindow* shown = d.Shown(window);
+    if (!shown) return cells;
+    for (GUIObject* widget : shown->widgets.widgets) {
+        auto* place = dynamic_cast<GUIPlace*>(widget);
+        if (!place || !Showing(place)) continue;
+        for (GUIDynamic* cell : place->placedWidgets)
+            if (cell->item)
+                cells.push_back({cell->item->definitionName, place->name, InputDriver::DrawnRectOf(*cell)});
+    }
+    return cells;
+}
+
+int Count(const std::vector<Cell>& cells, const std::string& item) {
+    return static_cast<int>(std::count_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.item == item; }));
+}
+
+std::string Names(const std::vector<Cell>& cells) {
+    std::string names;
+    for (const Cell& c : cells) names += (names.empty() ? "" : ", ") + c.item + " in " + c.place;
+    return names.empty() ? "nothing" : names;
+}
+
+// The pointer rests on the cell; the number after the caption in the item's description (the
+// inventory's tooltip memo) is the price a person reads.
+std::optional<int> PriceShown(InputDriver& d, const Cell& cell, const std::string& caption) {
+    d.MoveTo(cell.rect.CentreX(), cell.rect.CentreY(), 3);
+    const std::string text = d.Text("inventory", "descr");
+    const size_t at = text.find(caption);
+    if (at == std::string::npos) return std::nullopt;
+    const char* number = text.c_str() + at + caption.size();
+    char* end = nullptr;
+    const long value = std::strtol(number, &end, 10);
+    if (end == number) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// An item carried by the mouse: a click takes it up on one point, the pointer moves to the other and
+// a second click puts it down there.
+void Carry(InputDriver& d, int fromX, int fromY, int toX, int toY) {
+    d.ClickAt(fromX, fromY, 1, 5);
+    // A person's hand takes a moment to the second point; a click within the game tick of the first
+    // does not put the item down.
+    d.MoveTo((fromX + toX) / 2, (fromY + toY) / 2, 10);
+    d.ClickAt(toX, toY, 1, 5);
+}
+
+}  // namespace
+
 // 5. The smith: the hero talks to him and takes the quest; the quest log (J) lists it.
-void TakeTheSmithsQuest(InputDriver&) {}
+void TakeTheSmithsQuest(InputDriver& d) {
+    ASSERT_NE(Smith(), nullptr) << "no smith stands in the demo";
+    // Before the talk the quest log lists no quest of his.
+    d.Strike("J", 10);
+    ASSERT_NE(d.Shown("quests"), nullptr) << "J did not open the quest log; " << d.ShownNames();
+    EXPECT_FALSE(Contains(d.Rows("quests", "quests"), "The smith's blade")) << "the quest is listed before the talk";
+    d.Strike("J", 10);
+    EXPECT_EQ(d.Shown("quests"), nullptr) << "J did not close the quest log; " << d.ShownNames();
+
+    // A click on him walks the hero there and opens his words.
+    ASSERT_TRUE(ClickTheSmithUntilHeTalks(d)) << "clicks on the smith opened no talk; " << d.ShownNames();
+    ASSERT_NE(d.Shown("dialog_view"), nullptr) << "the smith does not speak first; " << d.ShownNames();
+    EXPECT_EQ(d.Text("dialog_view", "caption"), "Borin the smith");
+    EXPECT_EQ(d.Text("dialog_view", "page"), "1 / 2");
+    EXPECT_NE(d.Text("dialog_view", "memo").find("I can mend that blade"), std::string::npos)
+        << "the first page reads \"" << d.Text("dialog_view", "memo") << "\"";
+    // The player turns to his second page with the forward button, and leaves with a click outside.
+    ASSERT_TRUE(d.ClickWidget("dialog_view", "forward", 1, 10));
+    EXPECT_EQ(d.Text("dialog_view", "page"), "2 / 2");
+    EXPECT_NE(d.Text("dialog_view", "memo").find("take this ring"), std::string::npos)
+        << "the second page reads \"" << d.Text("dialog_view", "memo") << "\"";
+    ClickOutside(d);
+    // Then his topics show, each as a word.
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("actor_list") != nullptr; }, 60))
+        << "the smith's topics did not follow his words; " << d.ShownNames();
+    EXPECT_EQ(d.Rows("actor_list", "list"), (std::vector<std::string>{"Talk", "Trade"}));
+    ClickOutside(d);
+    EXPECT_EQ(d.Shown("actor_list"), nullptr) << "a click outside did not close the topics; " << d.ShownNames();
+
+    // The quest log lists the quest now, open.
+    d.Strike("J", 10);
+    ASSERT_NE(d.Shown("quests"), nullptr) << "J did not open the quest log; " << d.ShownNames();
+    const std::vector<std::string> quests = d.Rows("quests", "quests");
+    EXPECT_TRUE(Contains(quests, "The smith's blade")) << "the quest log lists " << testing::PrintToString(quests);
+    d.Strike("J", 10);
+}
 
 // 6. The shop: his trade topic opens the shop beside the inventory; one item is sold, the cheapest
 // good bought; the gold changes by the prices the tooltips show.
-void TradeAtTheShop(InputDriver&) {}
+void TradeAtTheShop(InputDriver& d) {
+    ASSERT_TRUE(ClickTheSmithUntilHeTalks(d)) << "clicks on the smith opened no talk; " << d.ShownNames();
+    // He has said his words: his topics show at once.
+    ASSERT_NE(d.Shown("actor_list"), nullptr) << "the smith's topics do not show; " << d.ShownNames();
+    const int trade = RowIndex(d.Rows("actor_list", "list"), "Trade");
+    ASSERT_GE(trade, 0) << "the smith offers no trade: " << testing::PrintToString(d.Rows("actor_list", "list"));
+    ASSERT_TRUE(d.ClickRow("actor_list", "list", trade, 20));
+    ASSERT_TRUE(d.Shown("shop") && d.Shown("inventory"))
+        << "the trade did not open the shop beside the inventory; " << d.ShownNames();
+    const auto shop = d.DrawnRect("shop", "caption");
+    const auto inventory = d.DrawnRect("inventory", "caption");
+    ASSERT_TRUE(shop && inventory);
+    EXPECT_LT(shop->left + shop->width, inventory->left) << "the shop and the inventory overlap";
 
-// 7. The inventory: a weapon is equipped from the inventory.
-void EquipAWeapon(InputDriver&) {}
+    const std::optional<int> goldBefore = d.HudNumber("gold");
+    ASSERT_TRUE(goldBefore.has_value()) << "the HUD shows no gold";
+    EXPECT_EQ(d.Text("inventory", "lGold"), std::to_string(*goldBefore)) << "the inventory shows other gold than the HUD";
+
+    // Selling: the pointer on a ring the hero wears shows its sell price; the ring is carried onto
+    // the shop's stock, and the purse grows by that price.
+    const std::vector<Cell> carried = Cells(d, "inventory");
+    const auto ring = std::find_if(carried.begin(), carried.end(), [](const Cell& c) { return c.item == "ring"; });
+    ASSERT_NE(ring, carried.end()) << "the inventory shows no ring (it holds " << Names(carried) << ")";
+    const std::optional<int> sellPrice = PriceShown(d, *ring, "Sells for:");
+    ASSERT_TRUE(sellPrice.has_value()) << "the ring's tooltip shows no sell price: \"" << d.Text("inventory", "descr") << "\"";
+    GUIObject* arms = d.Widget("shop", "pArms");
+    ASSERT_TRUE(arms && Showing(arms)) << "the shop does not open on its arms page";
+    const InputDriver::Rect stock = InputDriver::DrawnRectOf(*arms);
+    Carry(d, ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
+    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("gold") == *goldBefore + *sellPrice; }, 30))
+        << "selling the ring for " << *sellPrice << " took the gold from " << *goldBefore << " to "
+        << d.HudNumber("gold").value_or(-1);
+    EXPECT_EQ(Count(Cells(d, "inventory"), "ring") + 1, Count(carried, "ring")) << "the sold ring is still in the inventory";
+    const int goldAfterSale = d.HudNumber("gold").value_or(-1);
+
+    // Buying: the goods page; the pointer on each good shows its price; the cheapest is bought with a
+    // right click, and the purse shrinks by its price.
+    ASSERT_TRUE(d.ClickWidget("shop", "pageGoods", 1, 10));
+    const std::vector<Cell> goods = Cells(d, "shop");
+    ASSERT_FALSE(goods.empty()) << "the shop's goods page shows nothing";
+    std::optional<Cell> cheapest;
+    int lowest = 0;
+    for (const Cell& good : goods) {
+        const std::optional<int> price = PriceShown(d, good, "Price:");
+        EXPECT_TRUE(price.has_value()) << good.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"; the hints read \"" << d.Text("info", "memo") << "\"; " << d.ShownNames();
+        if (price && (!cheapest || *price < lowest)) {
+            cheapest = good;
+            lowest = *price;
+        }
+    }
+    ASSERT_TRUE(cheapest.has_value());
+    ASSERT_LE(lowest, goldAfterSale) << "the hero cannot pay for the cheapest good";
+    std::printf("sold a ring for %d, bought a %s for %d\n", *sellPrice, cheapest->item.c_str(), lowest);
+    const int ownedBefore = Count(Cells(d, "inventory"), cheapest->item);
+    d.ClickAt(cheapest->rect.CentreX(), cheapest->rect.CentreY(), 3, 10);
+    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("gold") == goldAfterSale - lowest; }, 30))
+        << "buying the " << cheapest->item << " for " << lowest << " took the gold from " << goldAfterSale << " to "
+        << d.HudNumber("gold").value_or(-1);
+    EXPECT_EQ(Count(Cells(d, "inventory"), cheapest->item), ownedBefore + 1)
+        << "the bought " << cheapest->item << " is not in the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(Count(Cells(d, "shop"), cheapest->item) + 1, Count(goods, cheapest->item))
+        << "the bought " << cheapest->item << " is still in the shop";
+    EXPECT_EQ(d.Text("inventory", "lGold"), std::to_string(goldAfterSale - lowest));
+    d.MoveTo(500, 40, 3);
+    const InputDriver::Picture shot = InputDriver::ReadPicture(d.Screenshot("06_shop"));
+    EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
+}
+
+// 7. The inventory: a weapon is equipped from the inventory. I closes the trade (the inventory and
+// the shop beside it); the sword lying by the road is picked up with a click and goes into the free
+// right hand; I opens the inventory, where the player carries it to the carried items (the hero is
+// bare-handed again) and back into the right hand (the hero wields it).
+void EquipAWeapon(InputDriver& d) {
+    d.Strike("I", 10);
+    EXPECT_FALSE(d.Shown("inventory") || d.Shown("shop")) << "I did not close the trade; " << d.ShownNames();
+    auto* sword = dynamic_cast<Item*>(Lying("sword"));
+    ASSERT_NE(sword, nullptr) << "no sword lies in the demo";
+    Actor* hero = Hero();
+    ASSERT_TRUE(d.FramesUntil(
+        [&] {
+            if (!Lying("sword")) return true;
+            if (hero->actionState & Actor::kActionIdle) d.ClickWorld(Above(sword->position));
+            return false;
+        },
+        600))
+        << "clicks on the sword did not pick it up";
+
+    d.Strike("I", 10);
+    ASSERT_NE(d.Shown("inventory"), nullptr) << "I did not open the inventory; " << d.ShownNames();
+    EXPECT_EQ(d.Shown("shop"), nullptr) << "the shop opened with the inventory";
+    const auto where = [&](const std::string& item) {
+        const std::vector<Cell> cells = Cells(d, "inventory");
+        const auto found = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.item == item; });
+        return found == cells.end() ? std::optional<Cell>() : std::optional<Cell>(*found);
+    };
+    std::optional<Cell> shown = where("sword");
+    ASSERT_TRUE(shown.has_value()) << "the picked-up sword is not in the inventory (it holds "
+                                   << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(shown->place, "pHandR_0") << "the sword did not go into the free right hand";
+    const auto carried = d.DrawnRect("inventory", "pMain");
+    const auto hand = d.DrawnRect("inventory", "pHandR_0");
+    ASSERT_TRUE(carried && hand) << "the carried items or the right hand do not show";
+
+    // Out of the hand: into the carried items' last column, free, where it lies unused.
+    Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), static_cast<int>(carried->left + carried->width - 25), static_cast<int>(carried->top + 50));
+    shown = where("sword");
+    ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(shown->place, "pMain") << "the sword did not go among the carried items";
+    EXPECT_EQ(hero->HandSetWeapon(0), nullptr) << "the hero still wields the sword";
+
+    // From the carried items into the right hand: the hero wields it.
+    Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), hand->CentreX(), hand->CentreY());
+    shown = where("sword");
+    ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
+    EXPECT_EQ(shown->place, "pHandR_0") << "the sword did not go into the right hand";
+    EXPECT_EQ(hero->HandSetWeapon(0), sword) << "the hero does not wield the sword";
+    d.MoveTo(500, 40, 3);
+    d.Screenshot("07_equipped");
+    d.Strike("I", 10);
+    EXPECT_EQ(d.Shown("inventory"), nullptr) << "I did not close the inventory; " << d.ShownNames();
+}
 
 }  // namespace demo_by_input

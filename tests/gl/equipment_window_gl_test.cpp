@@ -91,8 +91,12 @@ TEST_F(EquipmentWindowGl, TheDemoInventoryShowsTheEquippedItems) {
     for (const Worn& w : worn) {
         ASSERT_NE(w.place, nullptr) << w.what;
         ASSERT_NE(w.item->guiObject, nullptr) << w.what;
+        // A player's drop asks the place whether it takes the item's group: each goes where it is worn.
+        EXPECT_TRUE(w.place->AcceptsItem(w.item->guiObject)) << w.what << " is refused by " << w.place->name;
         EXPECT_TRUE(w.place->PlaceItem(w.item->guiObject, nullptr, true)) << w.what;
     }
+    EXPECT_FALSE(window->pHead->AcceptsItem(worn[0].item->guiObject)) << "the head takes a sword";
+    EXPECT_FALSE(window->pHand[0][HeroEquipment::kRight]->AcceptsItem(worn[2].item->guiObject)) << "a hand takes a helmet";
     EXPECT_EQ(hero.handSets[0][1], worn[0].item);
     EXPECT_EQ(hero.handSets[0][0], worn[1].item);
     EXPECT_EQ(hero.headItem, worn[2].item);

@@ -86,6 +86,21 @@ TEST_F(GameWindowsTest, InfoLinesShowOnceOneEmptyLineApartAndNothingWithoutLines
 
     EXPECT_FALSE(info->RemoveInfo("info.none"));
     EXPECT_EQ(info->lines.size(), 2u);
+
+    // The window takes the mouse only while it shows lines: an empty one lets a click through to
+    // the window beneath it (a shop's tabs lay under the demo's).
+    ASSERT_TRUE(Show(*info));
+    ASSERT_EQ(info->screenPoints.size(), 4u);
+    guiManager.mouseX = static_cast<int32_t>((info->screenPoints[0].x + info->screenPoints[2].x) / 2);
+    guiManager.mouseY = static_cast<int32_t>((info->screenPoints[0].y + info->screenPoints[2].y) / 2);
+    EXPECT_TRUE(info->HitTest()) << "lines show: the window is under the mouse";
+    const std::vector<GUIInfo::InfoLine> shown = info->lines;
+    info->ClearInfo();
+    EXPECT_FALSE(info->HitTest()) << "no lines: nothing shows under the mouse";
+    EXPECT_FALSE(info->HandleInput(true, true));
+    info->lines = shown;
+
+    EXPECT_EQ(info->lines.size(), 2u);
     EXPECT_TRUE(info->RemoveInfo("info.portal"));
     ASSERT_EQ(info->lines.size(), 1u);
     EXPECT_EQ(info->lines[0].key, "info.quest");
