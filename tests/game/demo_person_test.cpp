@@ -276,9 +276,11 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         goal.x -= 100.0f;
         NavigationMap& map = *Here()->navigationMap;
         ASSERT_TRUE(map.NearestQuad(goal, 5, nullptr, 0));
-        hero->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+        // The map's last point is the scratch of every search: the guardian's own overwrite it.
+        const Vec3 walkTo = map.lastPoint;
+        hero->WalkToPoint(walkTo, nullptr, map.lastQuad, 60, 0);
         run.Frames(10 * 30);
-        EXPECT_LT(std::hypot(hero->position.x - map.lastPoint.x, hero->position.z - map.lastPoint.z), 15.0f);
+        EXPECT_LT(std::hypot(hero->position.x - walkTo.x, hero->position.z - walkTo.z), 15.0f);
         EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 20 * 30))
             << "the guardian stayed behind, " << hero->DistanceTo(guardian) << " away";
     });
