@@ -322,8 +322,9 @@ bool Actor::Resurrect() {
 }
 
 void Actor::Arise(const Vec3& point) {
-    SetPosition(point);
-    UpdateCellIfMoved();
+    // Placed on the walkable area, not only moved: a helper called back still has the walker of the
+    // place it left, from which no route leads anywhere.
+    PlaceAt(nullptr, nullptr, point);
     if (!PlayAnimationSimple("arise", 0.0f, 1.0f, 1.0f)) {
         PlayIdle(0.1f, true);
         return;

@@ -54,7 +54,7 @@ int32_t ClampSlot(int32_t slot) { return std::clamp(slot, 0, 1); }
 
 // --- Helpers ---
 
-int32_t Actor::AdoptHelper(Actor* helper) {
+int32_t Actor::AdoptHelper(Actor* helper, bool stay) {
     if (!helper || helper->definitionName.empty()) return -1;
     int32_t slot = -1;
     if (helper->kindMask & kKindHelperBit) {
@@ -66,7 +66,7 @@ int32_t Actor::AdoptHelper(Actor* helper) {
     }
     if (slot < 0 || slot > 1) return -1;
     SetHelper(slot, helper);
-    SendHelperAway(slot);
+    if (!stay) SendHelperAway(slot);
     if (location && location->hero == this) {
         const std::string name = helper->CopyRawName();
         location->ShowTimedText(("helper." + name + ".available").c_str(), true, false, 0.0f);
@@ -78,7 +78,8 @@ int32_t Actor::AdoptHelper(Actor* helper) {
 
 void Actor::SetHelper(int32_t slot, Actor* helper) {
     slot = ClampSlot(slot);
-    ReleaseHelper(slot, false);
+    // The helper the slot already holds is kept: releasing it would destroy the one being set.
+    if (!helper || helpers[slot] != helper) ReleaseHelper(slot, false);
     if (!helper) return;
     helper->SetSide(kSidePrivateHelper);
     if (helper->aiController) {

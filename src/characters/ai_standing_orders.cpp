@@ -150,7 +150,9 @@ bool AiController::FindCommander() {
     Actor* commander = AsActor(nearest);
     if (!commander) return false;
     commanderId = commander->id;
-    if (constantHelper) commander->AdoptHelper(actor);
+    // It stands beside the commander it found: taken into its slot, it goes on following rather
+    // than leaving until called.
+    if (constantHelper) commander->AdoptHelper(actor, true);
     return true;
 }
 

@@ -97,6 +97,43 @@ TEST_F(HelperTest, CallingTheOtherSlotSendsThePlacedHelperAway) {
     location.dynamicObjects->Clear();
 }
 
+// A helper adopted again into the slot it holds (a constant helper that finds its commander anew)
+// stays that slot's helper, alive where it stands, kept or placed alike.
+TEST_F(HelperTest, AHelperAdoptedAgainIntoItsOwnSlotStays) {
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "kept");
+        Actor* guardian = Unplaced("guardian");
+        ASSERT_EQ(master->AdoptHelper(guardian), 0);
+        if (placed) ASSERT_TRUE(master->CallHelper(0, nullptr));
+        const int32_t state = master->HelperState(0);
+        ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
+        EXPECT_EQ(master->helpers[0], guardian);
+        EXPECT_EQ(guardian->master, master);
+        EXPECT_EQ(master->HelperState(0), state);
+        if (placed) EXPECT_EQ(location.dynamicObjects->FindById(guardian->id, 0), guardian);
+        master->ReleaseHelper(0, false);
+    }
+    location.dynamicObjects->Clear();
+}
+
+// A helper that walked off, was sent away and is called back stands on the walkable area where it
+// arises, so that routes (to follow its master) can start from there.
+TEST_F(HelperTest, AHelperCalledBackWalksFromWhereItArises) {
+    Actor* guardian = Stand("guardian", 'a');
+    ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperKept) << "sent away";
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced) << "called back";
+    ASSERT_NE(guardian->walker, nullptr);
+    EXPECT_NE(guardian->walker->triangle, nullptr) << "it arose off the walkable area";
+    EXPECT_LT(std::hypot(guardian->walker->point.x - guardian->position.x, guardian->walker->point.z - guardian->position.z),
+              1.0f)
+        << "its walker stayed where it was sent away";
+    location.dynamicObjects->Clear();
+}
+
 TEST_F(HelperTest, RefusedHelpersChangeNothing) {
     Actor* stranger = Unplaced("wolf");
     EXPECT_EQ(master->AdoptHelper(stranger), -1);

@@ -1,5 +1,6 @@
 // A free-standing guardian told to serve whoever of its commander's sides it finds: with "constant
-// helper" the commander it finds takes it into a helper slot; without, it only follows.
+// helper" the commander it finds takes it into a helper slot and it stays beside it; without, it only
+// follows.
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,11 @@ TEST_F(BehaviourTest, AConstantHelperIsAdoptedByTheCommanderItFinds) {
             EXPECT_EQ(guardian->master, hero);
             EXPECT_EQ(guardian->GetSide(), static_cast<uint32_t>(kSidePrivateHelper));
             EXPECT_EQ(ai->Commander(), hero) << "it keeps the hero as its commander";
-            // Taken in, it is sent away until the master calls it: here it has a collapse to play.
-            ASSERT_FALSE(guardian->plays.empty());
-            EXPECT_EQ(guardian->plays.back(), "collapse");
+            // Found beside its commander, it stays in the location and goes on following: it is not
+            // sent away to wait for a call.
+            EXPECT_EQ(hero->HelperState(0), Actor::kHelperPlaced);
+            EXPECT_TRUE(guardian->plays.empty() || guardian->plays.back() != "collapse");
+            EXPECT_EQ(guardian->actionState & Actor::kActionSentAway, 0u) << "it is being sent away";
         } else {
             EXPECT_EQ(hero->helpers[0], nullptr);
             EXPECT_TRUE(guardian->plays.empty() || guardian->plays.back() != "collapse");

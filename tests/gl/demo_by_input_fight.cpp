@@ -2,18 +2,199 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "characters/actor.h"
+#include "characters/object_side.h"
 #include "gl/demo_by_input.h"
+#include "items/item.h"
+#include "level/dynamic_object_manager.h"
+#include "world/location/location.h"
 
 namespace demo_by_input {
 
+namespace {
+
+// The guardian stands near enough to be seen beside the hero.
+constexpr float kBesideTheHero = 200.0f;
+
+// Whether the actor shows in the location, and how far from the hero.
+bool InTheLocation(const Actor* actor) {
+    if (!actor || !Here() || !Here()->dynamicObjects) return false;
+    for (const DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object == actor) return true;
+    return false;
+}
+
+// The nearest living enemy (of the enemies' sides) that shows in the location.
+Actor* NearestEnemy() {
+    Actor* hero = Hero();
+    Actor* nearest = nullptr;
+    if (!hero || !Here() || !Here()->dynamicObjects) return nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor == hero || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+        if (!nearest || GroundDistance(actor->position, hero->position) < GroundDistance(nearest->position, hero->position))
+            nearest = actor;
+    }
+    return nearest;
+}
+
+// The actor of that id while the location holds it: a dead body fades and is gone.
+Actor* Present(int32_t id) {
+    return Here() && Here()->dynamicObjects ? AsActor(Here()->dynamicObjects->FindById(id, 0)) : nullptr;
+}
+
+// The height of a HUD bar's filling as drawn, in pixels.
+float BarHeight(InputDriver& d, const char* bar) {
+    const auto full = d.DrawnPicture("main", bar, "full");
+    return full ? full->height : 0.0f;
+}
+
+}  // namespace
+
 // 8. The guardian: the HUD's helper buttons send it away and call it back; a weapon switch shows the
 // wielded weapon, and hovering it shows its description.
-void SendAwayAndCallTheGuardian(InputDriver&) {}
+void SendAwayAndCallTheGuardian(InputDriver& d) {
+    Actor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    // The guardian stands beside the entry and joins the hero as its helper: it follows the hero.
+    ASSERT_TRUE(d.FramesUntil([&] { return hero->helpers[0] != nullptr; }, 300))
+        << "the guardian did not join the hero as its helper";
+    Actor* guardian = hero->helpers[0];
+    const auto beside = [&] {
+        return InTheLocation(guardian) && GroundDistance(guardian->position, hero->position) < kBesideTheHero;
+    };
+    EXPECT_TRUE(d.FramesUntil(beside, 600)) << "the guardian does not follow the hero: it stands "
+                                            << GroundDistance(guardian->position, hero->position) << " away";
+    // Resting on the helper button tells what a click does.
+    ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
+    d.Frames(3);
+    EXPECT_EQ(d.InfoText(), "Send the guardian away") << "the helper button's hint while the guardian is here";
+    const auto button = d.DrawnRect("main", "helper0");
+    ASSERT_TRUE(button.has_value());
+    const InputDriver::Picture here = InputDriver::ReadPicture(d.Screenshot("08_guardian_here"));
+
+    // A click sends it away: it sinks and leaves the location.
+    ASSERT_TRUE(d.ClickWidget("main", "helper0", 1, 5));
+    EXPECT_TRUE(d.FramesUntil([&] { return !InTheLocation(guardian); }, 300))
+        << "the helper button did not send the guardian away; it stands "
+        << GroundDistance(guardian->position, hero->position) << " from the hero";
+    d.MoveTo(button->CentreX() + 60, button->CentreY() - 80, 3);
+    ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
+    d.Frames(3);
+    EXPECT_EQ(d.InfoText(), "Call the guardian") << "the helper button's hint while the guardian is away";
+    const InputDriver::Picture away = InputDriver::ReadPicture(d.Screenshot("08_guardian_away"));
+    const int x = static_cast<int>(button->left), y = static_cast<int>(button->top);
+    const int w = static_cast<int>(button->width), h = static_cast<int>(button->height);
+    double change = 0;
+    for (int channel = 0; channel < 3; ++channel)
+        change += std::abs(here.Mean(x, y, w, h, channel) - away.Mean(x, y, w, h, channel));
+    EXPECT_GT(change, 6.0) << "the helper button looks the same with the guardian here and away";
+
+    // A second click calls it back: it rises beside the hero and follows again.
+    ASSERT_TRUE(d.ClickWidget("main", "helper0", 1, 5));
+    EXPECT_TRUE(d.FramesUntil(beside, 300)) << "the helper button did not call the guardian back";
+    d.Frames(30);
+    EXPECT_TRUE(InTheLocation(guardian)) << "the called guardian left again";
+
+    // The weapon switch of the set in hand shows its weapon; resting on it describes the weapon.
+    int set = hero->ActiveHandSet();
+    if (set < 0 || !hero->HandSetWeapon(set)) set = hero->HandSetWeapon(0) ? 0 : 1;
+    Item* weapon = hero->HandSetWeapon(set);
+    if (!weapon) {
+        // Only the inventory step (7) puts a weapon into the hands; played without it, there is none.
+        std::printf("the hero wields no weapon: the weapon switch is not looked at\n");
+        d.Screenshot("08_guardian");
+        return;
+    }
+    const std::string switchName = set == 0 ? "hands0" : "hands1";
+    ASSERT_TRUE(d.ClickWidget("main", switchName, 1, 5));
+    EXPECT_EQ(hero->ActiveHandSet(), set) << "a click on the weapon switch did not take that set in hand";
+    ASSERT_TRUE(d.MoveToWidget("main", switchName));
+    d.Frames(3);
+    const std::string description = d.InfoText();
+    std::printf("resting on the weapon switch shows: %s\n", description.c_str());
+    EXPECT_FALSE(description.empty()) << "resting on the weapon switch shows no description";
+    EXPECT_EQ(description.find("not found"), std::string::npos) << description;
+    EXPECT_NE(weapon->guiObject, nullptr) << "the wielded weapon has no picture for the switch to show";
+    d.Screenshot("08_guardian");
+}
 
 // 9. Magic: a spell chosen in the magic book is cast with the right button on an enemy; the mana falls.
-void CastASpell(InputDriver&) {}
+void CastASpell(InputDriver& d) {
+    Actor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(d.ClickWidget("main", "magic", 1, 10));
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("magics") != nullptr; }, 30))
+        << "the magic button did not open the magic book; " << d.ShownNames();
+    const auto icon = d.MagicIcon(0);
+    ASSERT_TRUE(icon.has_value()) << "the magic book shows no spell";
+    d.ClickAt(icon->CentreX(), icon->CentreY(), 1, 10);
+    EXPECT_EQ(d.Shown("magics"), nullptr) << "a click on a spell did not close the book; " << d.ShownNames();
+    ASSERT_NE(hero->activeSpell, nullptr) << "a click on a spell in the book did not choose it";
+    const float manaBefore = BarHeight(d, "mana");
+    ASSERT_GT(manaBefore, 0.0f) << "the mana bar shows no mana";
+    const Actor* nearest = NearestEnemy();
+    ASSERT_NE(nearest, nullptr) << "no enemy in the demo";
+    const int32_t target = nearest->id;
+    // The right button casts at the enemy where it shows, until the spell has gone off.
+    EXPECT_TRUE(d.FramesUntil(
+        [&] {
+            if (BarHeight(d, "mana") < manaBefore) return true;
+            Actor* enemy = Present(target);
+            if (enemy && !enemy->IsDead() && !(hero->actionState & Actor::kActionCasting))
+                d.ClickWorld(Above(enemy->position), 3);
+            return false;
+        },
+        600))
+        << "a right click on the enemy with a spell chosen did not use mana";
+    std::printf("the mana bar fell from %.0f to %.0f pixels\n", manaBefore, BarHeight(d, "mana"));
+}
 
 // 10. A fight: the first enemy fought to its death by clicks alone; a kit drunk from the life bar.
-void FightTheFirstEnemy(InputDriver&) {}
+void FightTheFirstEnemy(InputDriver& d) {
+    Actor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    const Actor* nearest = NearestEnemy();
+    ASSERT_NE(nearest, nullptr) << "no enemy left to fight";
+    const int32_t target = nearest->id;
+    const std::optional<int> enemies = d.HudNumber("enemies");
+    ASSERT_TRUE(enemies.has_value()) << "the HUD shows no enemy count: \"" << d.Text("main", "enemies") << "\"";
+    // Left clicks on the enemy wherever it shows, until it lies dead.
+    float left = 0.0f, most = 0.0f;
+    const bool won = d.FramesUntil(
+        [&] {
+            if (Hero() != hero) return true;
+            Actor* enemy = Present(target);
+            if (!enemy || enemy->IsDead() || hero->IsDead()) return true;
+            if (d.frames % 150 == 0)
+                std::printf("frame %d: the hero has %.0f life, the enemy %.0f at %.0f\n", d.frames, hero->hitPoints,
+                            enemy->hitPoints, GroundDistance(enemy->position, hero->position));
+            left = enemy->hitPoints;
+            most = enemy->maxHitPoints;
+            if (!(hero->actionState & Actor::kActionAttacking)) d.ClickWorld(Above(enemy->position), 1);
+            return false;
+        },
+        1500);
+    ASSERT_EQ(Hero(), hero) << "the game went on without the hero; " << d.ShownNames();
+    ASSERT_FALSE(hero->IsDead()) << "the hero died in the first fight";
+    ASSERT_TRUE(won) << "left clicks did not kill the enemy; it has " << left << " of " << most << " life left";
+    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("enemies") < enemies; }, 60))
+        << "the HUD's enemy count stays " << *enemies;
+    d.Screenshot("10_fight");
+    // A wounded hero drinks a kit with a click on the life bar: the life rises, a kit is gone.
+    const std::optional<int> life = d.HudNumber("hpValue");
+    const std::optional<int> kits = d.HudNumber("potions");
+    ASSERT_TRUE(life.has_value() && kits.has_value()) << "the HUD shows no life or kit count";
+    ASSERT_GT(*kits, 0) << "the hero carries no kit";
+    ASSERT_LT(hero->hitPoints, hero->maxHitPoints) << "the fight left the hero unhurt: no kit to drink";
+    ASSERT_TRUE(d.ClickWidget("main", "life", 1, 10));
+    EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("hpValue") > life; }, 90))
+        << "a click on the life bar did not raise the life from " << *life;
+    EXPECT_EQ(d.HudNumber("potions"), *kits - 1) << "the kit count after drinking one";
+}
 
 }  // namespace demo_by_input

@@ -32,6 +32,8 @@
 #include "platform/user_folder.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/windows/gui_menu.h"
+#include "magic/spell.h"
+#include "screens/windows/gui_magic.h"
 
 namespace fs = std::filesystem;
 
@@ -527,4 +529,31 @@ InputDriver::Picture InputDriver::ReadPicture(const fs::path& file) {
                                   channel(value, f.blueMask, f.blueBits, f.blueShift));
         }
     return picture;
+}
+
+// --- The fight ---
+
+std::string InputDriver::InfoText() const { return guiManager.defaultMemo ? TextOf(*guiManager.defaultMemo) : std::string(); }
+
+std::optional<InputDriver::Rect> InputDriver::DrawnPicture(const std::string& window, const std::string& widget,
+                                                            const std::string& picture) const {
+    GUIObject* found = Widget(window, widget);
+    if (!found || !found->IsVisibleInTree()) return std::nullopt;
+    for (int32_t i = 0; i < found->images.images.count; ++i) {
+        const GUIImage* image = found->images.images[i];
+        if (!image || image->name != picture || image->alpha == 0) continue;
+        return Rect{image->screenX + image->screenMoveX, image->screenY - image->screenHeight - image->screenMoveY,
+                    image->screenWidth, image->screenHeight};
+    }
+    return std::nullopt;
+}
+
+std::optional<InputDriver::Rect> InputDriver::MagicIcon(int index) const {
+    auto* book = dynamic_cast<GUIMagic*>(Shown("magics"));
+    if (!book || index < 0 || index >= static_cast<int>(book->groups[0].size())) return std::nullopt;
+    const Spell* spell = book->groups[0][static_cast<size_t>(index)];
+    const GUIImage* icon = spell ? spell->currentIcon : nullptr;
+    if (!icon || icon->screenWidth <= 0 || icon->screenHeight <= 0) return std::nullopt;
+    return Rect{icon->screenX + icon->screenMoveX, icon->screenY - icon->screenHeight - icon->screenMoveY,
+                icon->screenWidth, icon->screenHeight};
 }

@@ -118,6 +118,15 @@ public:
 
     int frames = 0;
 
+    // --- The fight (the guardian, magic and fighting steps) ---
+    // The text of the GUI's info memo, where hints and the description of what the mouse rests on show.
+    std::string InfoText() const;
+    // Where the widget's picture of that name is drawn; nullopt when it is not shown.
+    std::optional<Rect> DrawnPicture(const std::string& window, const std::string& widget, const std::string& picture) const;
+    // Where the shown magic book ("magics") draws the icon of its index'th spell (the spells' group,
+    // in the book's order); nullopt when the book is not shown or has none there.
+    std::optional<Rect> MagicIcon(int index) const;
+
 private:
     void PushButton(int button, bool down, int clicks);
     void Ended();

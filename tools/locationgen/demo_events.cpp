@@ -13,6 +13,7 @@
 #include "app/camera/camera.h"
 #include "characters/behaviour_command.h"
 #include "characters/dynamic_object.h"
+#include "characters/object_side.h"
 #include "demo_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
@@ -235,6 +236,29 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         declared = Declare(*round, actionRegistry.conditions, "OnLoad", {}) && declared;
         declared = AddActions(*round, manager, {{"Walk the round", "SetBehaviour", {goblin->id, walks}}}) && declared;
         round->AfterLoad();
+    }
+    // The guardian serves the hero it finds: the hero takes it into its first helper place, and it
+    // goes on following, sent away and called back by the HUD's helper button.
+    const DynamicObject* guardian = nullptr;
+    for (DynamicObject* object : location.dynamicObjects->objects)
+        if (object->fileName == "guardian.helper") guardian = object;
+    if (guardian) {
+        auto* serve = new BehaviourEvent;
+        manager.events.push_back(serve);
+        serve->name = "Guardian serves";
+        serve->identifiers = &manager.identifiers;
+        auto* orders = new BehaviourCommandList;
+        BehaviourCommand& commander = orders->commands.emplace_back(kCmdSetCommander);
+        commander.name = BehaviourCommandName(kCmdSetCommander);
+        const float distance = 150.0f;
+        int32_t distanceWord;
+        std::memcpy(&distanceWord, &distance, sizeof distanceWord);
+        commander.SetArg(0, static_cast<int32_t>(kSideHero));
+        commander.SetArg(1, distanceWord);
+        commander.SetArg(2, 1);  // a constant helper: the commander it finds adopts it
+        declared = Declare(*serve, actionRegistry.conditions, "OnLoad", {}) && declared;
+        declared = AddActions(*serve, manager, {{"Serve the hero", "SetBehaviour", {guardian->id, orders}}}) && declared;
+        serve->AfterLoad();
     }
     declared = AddSmithEvent(location, manager) && declared;
     if (!declared) {
