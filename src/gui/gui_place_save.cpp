@@ -113,6 +113,10 @@ void GUIPlace::ApplyArrangement(ChunkReader& reader, const DynArray<Item*>& item
             // Items kept outside a location (a trader's stock) share the id 0: each pair takes the
             // first of them not yet in this place, in the order both were written.
             if (!item || item->id != id || (item->guiObject && item->guiObject->place == this)) continue;
+            // An item already in another place of this window stays there: with the shared id 0 the
+            // pair may name another item (a ring's pair would take the sword out of the hand).
+            if (item->guiObject && item->guiObject->place && item->guiObject->place->ownerWindow == ownerWindow)
+                continue;
             if (item->guiObject) PlaceItem(item->guiObject, &area, false);
             break;
         }

@@ -287,6 +287,36 @@ TEST_F(HeroEquipmentTest, TheCombineButtonLinksTheCombinationWindow) {
     delete combination;
 }
 
+// A hero's items share the id 0 outside a location. Loading a save puts them in their places by the
+// slots they were worn in first; the arrangement read after that moves none of them into another
+// place of the window (a ring's pair took the sword out of the hand, and the sword was lost).
+TEST_F(HeroEquipmentTest, ReadingTheArrangementLeavesEachItemInTheSlotItIsWornIn) {
+    PlacedItem& sword = Gear("sword", kItemWeapon | kItemMelee, Actor::kCodeRight);
+    PlacedItem& ring = Gear("ring", kItemRing);
+    sword.id = ring.id = 0;
+    ASSERT_TRUE(Put(window.pHand[0][HeroEquipment::kRight], sword));
+    ASSERT_TRUE(Put(window.pRing[2], ring));
+    ChunkWriter writer;
+    writer.BeginList("inv", 0);
+    window.WriteSave(writer);
+    writer.EndList(false);
+
+    // As a load has it when the arrangement comes: the ring is worn again (by its slot) but not yet
+    // in its place of the window; the sword is in the hand's.
+    window.pRing[2]->RemoveItem(ring.guiObject, bag);
+    ASSERT_EQ(hero.AddItem(&ring, true, 64, nullptr, -1), 64);
+    ASSERT_NE(ring.guiObject->place, window.pRing[2]);
+    ASSERT_LT(sword.uniqueId, ring.uniqueId) << "the sword comes first among the worn items";
+
+    window.ReadSave(writer.openLists[0]);
+    EXPECT_EQ(sword.guiObject->place, window.pHand[0][HeroEquipment::kRight]);
+    EXPECT_EQ(ring.guiObject->place, window.pRing[2]);
+    EXPECT_EQ(hero.handSets[0][1], &sword);
+    EXPECT_EQ(hero.rings[2], &ring);
+    EXPECT_TRUE(hero.equippedItems.Contains(static_cast<Item*>(&sword)));
+    writer.Destroy();
+}
+
 TEST_F(HeroEquipmentTest, TheSaveRoundTripPutsTheActorsItemsBackOnTheirAreas) {
     PlacedItem& sword = Gear("sword", kItemWeapon | kItemMelee, Actor::kCodeRight);
     PlacedItem& helmet = Gear("helmet", kItemArmour | kItemHelmet);
