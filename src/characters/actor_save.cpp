@@ -185,7 +185,8 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (aimVariant != 0) writer.AddInt("aAng", static_cast<int32_t>(aimVariant));
     writer.AddFloat("idlT", idleTime);
     if (weaponGlowShown != 0) writer.AddChar("misV", weaponGlowShown);
-    if (order.kind != 0 && !(actionState & kOrderFreeStates)) {
+    // A helper kept off the map has no order to go on with: loaded, it stands idle until called.
+    if (order.kind != 0 && !(actionState & kOrderFreeStates) && location) {
         uint8_t record[kOrderRecordSize];
         EncodeOrder(order, record);
         writer.AddRaw(kOrderRecordSize, "goTg", record);

@@ -79,7 +79,7 @@ TEST(TrnCommandDemo, CheckMakesEveryObjectOfTheDemoLocation) {
         GTEST_SKIP() << "the demo location is made by the build's demo_location target";
     std::string out, err;
     ASSERT_EQ(RunSubcommand(repository.string(), "trn", {"check", "data/levels/demo/demo.trn"}, out, err), 0) << err;
-    EXPECT_NE(out.find("\"dynamicObjects\":13,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dynamicObjects\":14,"), std::string::npos) << out;
     EXPECT_EQ(err.find("warning: dynamic object"), std::string::npos) << err;
 }
 
