@@ -186,7 +186,7 @@ void Actor::SaveState(ChunkWriter& writer) {
     writer.AddFloat("idlT", idleTime);
     if (weaponGlowShown != 0) writer.AddChar("misV", weaponGlowShown);
     // A helper kept off the map has no order to go on with: loaded, it stands idle until called.
-    if (order.kind != 0 && !(actionState & kOrderFreeStates) && location) {
+    if (order.kind != 0 && !(actionState & kOrderFreeStates) && !(master && !location)) {
         uint8_t record[kOrderRecordSize];
         EncodeOrder(order, record);
         writer.AddRaw(kOrderRecordSize, "goTg", record);
