@@ -256,8 +256,7 @@ void InputDriver::DoubleClickAt(int x, int y, int framesAfter) {
 
 GUIWindow* InputDriver::Shown(const std::string& window) const {
     if (!running_) return nullptr;
-    if (auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu))
-        if (menu->visible && menu->currentPage && menu->currentPage->name == window) return menu->currentPage;
+    if (GUIWindow* page = MenuPage(window)) return page;
     for (int32_t i = 0; i < guiManager.visibleStack.count; ++i) {
         GUIWindow* shown = guiManager.visibleStack[i];
         if (shown && shown->visible && shown->name == window) return shown;
