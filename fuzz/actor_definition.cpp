@@ -7,9 +7,9 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "items/item.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"

@@ -9,8 +9,8 @@
 
 #include "characters/ai_profile_table.h"
 #include "characters/level_scaling.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 
 namespace {
 

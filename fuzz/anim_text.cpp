@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../tests/models/skeletal_fixture.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"

@@ -13,7 +13,7 @@
 #include "app/view/background.h"
 #include "app/shell/display_mode.h"
 #include "app/view/screen.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_scene.h"
 #include "platform/path_resolver.h"
 

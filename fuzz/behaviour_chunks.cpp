@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "characters/behaviour_command.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzzed_chunk_list.h"
 
 namespace {

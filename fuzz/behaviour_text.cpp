@@ -8,8 +8,8 @@
 #include <string>
 
 #include "characters/behaviour_command.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 

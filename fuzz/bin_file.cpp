@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk_reader.h"
 
 namespace {
 std::string TempPath(const char* suffix) {

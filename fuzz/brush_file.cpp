@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 #include "world/terrain/terrain_grid_map.h"
 

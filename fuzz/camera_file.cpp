@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/view/camera_view.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_scene.h"
 #include "platform/path_resolver.h"
 

@@ -13,12 +13,12 @@
 
 #include "app/camera/camera.h"
 #include "events/camera/camera_path.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 #include "models/mesh_instance.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
 #include "items/item_prices.h"
 #include "items/item_types.h"

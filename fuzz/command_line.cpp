@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/command_line.h"
+#include "foundation/system/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/shell/console.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string path = [] {

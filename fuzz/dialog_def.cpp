@@ -7,7 +7,7 @@
 
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 

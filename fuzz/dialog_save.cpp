@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "events/dialogue/notes_manager.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzzed_chunk_list.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/draw/render_state_string.h"
-#include "foundation/checked_format.h"
+#include "foundation/text/checked_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

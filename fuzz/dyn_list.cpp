@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"

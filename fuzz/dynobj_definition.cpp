@@ -12,8 +12,8 @@
 
 #include "characters/dynamic_object.h"
 #include "demo_models.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
 #include "fx/effect_library.h"
 #include "models/model_node.h"

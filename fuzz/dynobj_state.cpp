@@ -7,10 +7,10 @@
 #include <string>
 
 #include "characters/destructible_object.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
 #include "game/game_session.h"
 #include "items/item.h"

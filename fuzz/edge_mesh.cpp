@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/shell/display_mode.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "fuzz_scene.h"
 #include "models/skeletal/edge_mesh.h"
 #include "platform/path_resolver.h"

@@ -10,8 +10,8 @@
 #include "app/camera/camera.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 

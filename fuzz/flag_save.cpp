@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "events/dialogue/flag_set.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 
 namespace {
 

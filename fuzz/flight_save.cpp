@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "characters/flight_path.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/fast_math.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 

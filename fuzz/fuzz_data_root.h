@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/path_resolver.h"
 
 // prefix names the folder, e.g. "veltor_fuzz_trn".

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/shell/display_mode.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk_writer.h"
 
 // Writes the whole list named root into the writer (open lists are closed at the end).
 inline void WriteFuzzedList(ChunkWriter& input, const char* root, const char* const* tags, size_t tagCount,

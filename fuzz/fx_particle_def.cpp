@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/basic_draw.h"
-#include "foundation/random.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/random.h"
 #include "fuzz_scene.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/fast_math.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/fast_math.h"
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"

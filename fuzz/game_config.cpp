@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
 #include "game/game_session.h"
 

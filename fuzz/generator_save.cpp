@@ -6,9 +6,9 @@
 #include <string>
 
 #include "events/fields/missile_generator_list.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzz_scene.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

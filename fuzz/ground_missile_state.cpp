@@ -8,10 +8,10 @@
 #include <string>
 
 #include "characters/ground_missile.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
 #include "fx/effect_list.h"
 #include "level/nav_route_fixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/mouse.h"
+#include "foundation/logging/exception.h"
+#include "foundation/system/mouse.h"
 #include "gui_fuzz_scene.h"
 #include "gui/gui_big_text.h"
 #include "gui/gui_manager.h"

@@ -9,8 +9,8 @@
 
 #include "app/shell/display_mode.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "fuzz_scene.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "gui_fuzz_scene.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_list.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_manager.h"
 #include "gui_fuzz_scene.h"
 #include "screens/windows/gui_sizeable.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "gui/gui_memo.h"
 #include "six_pixel_font.h"
 

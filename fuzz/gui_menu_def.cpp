@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "game/game_session.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"

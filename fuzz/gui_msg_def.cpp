@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"
 #include "gui_fuzz_scene.h"

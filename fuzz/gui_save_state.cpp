@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui_fuzz_scene.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "gui_fuzz_scene.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"

@@ -8,7 +8,7 @@
 
 #include "app/view/background.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "gui_fuzz_scene.h"
 #include "gui/gui_window.h"
 

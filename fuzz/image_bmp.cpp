@@ -1,5 +1,5 @@
 // The BMP reader on arbitrary bytes.
-#include "foundation/image_files.h"
+#include "foundation/images/image_files.h"
 #include "image_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

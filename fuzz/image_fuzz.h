@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/pixel_convert.h"
 
 // decodeMayFail: the reader only learns that the data is corrupt while decoding (JPEG), so its second
 // call may return 0 where the others must repeat the count.

@@ -1,5 +1,5 @@
 // The RDS reader on arbitrary bytes, whole and with mip levels skipped.
-#include "foundation/image_files.h"
+#include "foundation/images/image_files.h"
 #include "image_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

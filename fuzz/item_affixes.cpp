@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/localisation.h"
-#include "foundation/random.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/localisation.h"
+#include "foundation/math/random.h"
 #include "fuzz_data_root.h"
 #include "items/item_generator.h"
 #include "items/item_properties.h"

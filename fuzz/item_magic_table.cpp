@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "items/item_magic_table.h"
 #include "magic/spell.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "fuzz_data_root.h"
 #include "items/item_generator.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string path = [] {

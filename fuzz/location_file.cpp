@@ -11,8 +11,8 @@
 
 #include "app/textures/texture_manager.h"
 #include "events/event_object_kinds.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzz_scene.h"
 #include "platform/render/direct_draw.h"
 #include "world/location/location.h"

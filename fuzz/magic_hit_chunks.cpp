@@ -11,10 +11,10 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/chunk.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/stream.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/files/stream.h"
 #include "fuzz_data_root.h"
 #include "support/string_stream.h"
 #include "fuzzed_chunk_list.h"

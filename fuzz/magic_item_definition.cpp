@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
 #include "gui/gui_memo.h"
 #include "items/magic_item.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
 #include "magic/magic_callback.h"
 #include "magic/spell.h"

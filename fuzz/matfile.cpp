@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/file_stream.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/file_stream.h"
 #include "models/mesh_model.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/fast_math.h"
-#include "foundation/file_stream.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/file_stream.h"
 #include "models/mesh_instance.h"
 #include "models/mesh_model.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../tests/models/skeletal_fixture.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "fx/effect_library.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/hit_handler_table.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "mdl2_writer.h"
 #include "models/material_state.h"
 #include "models/mesh_animation.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_library.h"
 #include "models/texture_animation.h"

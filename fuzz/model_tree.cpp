@@ -13,9 +13,9 @@
 
 #include "../tests/models/skeletal_fixture.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_library.h"
 #include "models/model_layer_list.h"

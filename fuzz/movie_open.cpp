@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/basic_draw.h"
-#include "foundation/clock.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/system/clock.h"
 #include "fuzz_scene.h"
 #include "platform/sound/manual_clock_backend.h"
 #include "sound/movie_player.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/nav_file.h"
 #include "level/navigation_map.h"
 #include "world/location/location.h"

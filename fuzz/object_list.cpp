@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "editor_object_kinds.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "models/level_object.h"
 #include "models/object_entry.h"
 #include "platform/path_resolver.h"

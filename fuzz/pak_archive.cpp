@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/pak_file_system.h"
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_file_system.h"
+#include "foundation/files/pak_stream.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "characters/hero_tag.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
 #include "fuzz_data_root.h"
 #include "game/game_session.h"
 #include "world/location/location.h"

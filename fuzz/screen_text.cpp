@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "gui/screen_text.h"
 #include "six_pixel_font.h"
 

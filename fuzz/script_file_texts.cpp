@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "fuzz_data_root.h"
 #include "game/script/script_host.h"
 #include "game/script_files.h"

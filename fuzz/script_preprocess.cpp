@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "game/script/script_preprocessor.h"
 #include "platform/lua/script_compat.h"
 

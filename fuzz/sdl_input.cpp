@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "platform/sdl_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,8 +8,8 @@
 
 #include "app/textures/texture_manager.h"
 #include "characters/actor.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/exception.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_manager.h"
 #include "gui_fuzz_scene.h"
 #include "items/gui_shop.h"

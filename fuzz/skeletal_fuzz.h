@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/library_model.h"
 #include "models/skeletal/library_renderer.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 #include "world/sky/enviro_preset_table.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/path_resolver.h"
 #include "sound/location_sounds.h"
 #include "sound/sound3d.h"

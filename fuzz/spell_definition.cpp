@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
 #include "magic/spell.h"
 #include "platform/path_resolver.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-#include "foundation/localisation.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/localisation.h"
 #include "platform/path_resolver.h"
 
 namespace {

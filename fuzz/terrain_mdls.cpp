@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_tile_id.h"

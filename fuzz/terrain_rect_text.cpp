@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_texture_library.h"

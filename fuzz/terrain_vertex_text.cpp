@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "world/location/location.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_table.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_memo.h"
 #include "platform/path_resolver.h"
 

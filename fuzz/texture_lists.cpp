@@ -9,7 +9,7 @@
 
 #include "app/textures/texture_library.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 
 namespace {

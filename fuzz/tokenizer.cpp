@@ -1,6 +1,6 @@
 // Outside text through the tokenizer and the number reader that follows it in the data readers.
-#include "foundation/text_helpers.h"
-#include "foundation/tokenizer.h"
+#include "foundation/text/text_helpers.h"
+#include "foundation/formats/tokenizer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Localisation texts in UTF-8 through the 16-bit conversion and the character length.
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 
 #include <cstddef>
 #include <cstdint>

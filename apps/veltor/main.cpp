@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/shell/program_entry.h"
-#include "foundation/command_line.h"
+#include "foundation/system/command_line.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/shell/display_mode.h"
 #include "app/draw/immediate_draw.h"
 #include "app/view/screen.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/path_resolver.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

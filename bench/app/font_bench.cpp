@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/draw/font.h"
-#include "foundation/basic_draw.h"
-#include "foundation/image_desc.h"
-#include "foundation/utf8_text.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/math/vector.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/draw/light_manager.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 

@@ -25,10 +25,10 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
 #include "common/gl_recording.h"
-#include "foundation/clock.h"
-#include "foundation/command_line.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "platform/path_resolver.h"
 
 namespace {

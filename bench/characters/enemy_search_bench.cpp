@@ -14,7 +14,7 @@
 #include "characters/ai_controller.h"
 #include "characters/dynamic_object.h"
 #include "characters/object_side.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "platform/render/null_backend.h"
 
 namespace bench_support {

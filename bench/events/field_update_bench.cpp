@@ -9,7 +9,7 @@
 
 #include "characters/actor.h"
 #include "events/fields/field_effect_manager.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 
 namespace {
 constexpr int kLists = 1000;

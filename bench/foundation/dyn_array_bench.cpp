@@ -1,6 +1,6 @@
 // The growable array and the sorted search against the standard library over the same work.
-#include "foundation/binary_search.h"
-#include "foundation/dyn_array.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/containers/dyn_array.h"
 
 #include <benchmark/benchmark.h>
 

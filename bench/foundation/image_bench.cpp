@@ -18,10 +18,10 @@ extern "C" {
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
+#include "foundation/images/pixel_convert.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 
 namespace {

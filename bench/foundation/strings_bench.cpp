@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/localisation.h"
-#include "foundation/pak_stream.h"
-#include "foundation/tokenizer.h"
+#include "foundation/text/localisation.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/tokenizer.h"
 #include "platform/path_resolver.h"
 
 namespace {

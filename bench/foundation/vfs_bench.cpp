@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../../tests/foundation/test_zip.h"
-#include "foundation/file_stream.h"
-#include "foundation/pak_archive.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/pak_archive.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "fx/effect_library.h"
 #include "platform/path_resolver.h"
 

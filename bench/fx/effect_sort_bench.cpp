@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "fx/shock_wave_effect.h"
 
 namespace {

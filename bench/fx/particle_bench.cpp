@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/shell/display_mode.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
 #include "platform/path_resolver.h"

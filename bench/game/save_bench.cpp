@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/bin_file.h"
-#include "foundation/fast_math.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "game/script/script_host.h"
 #include "game/script/script_preprocessor.h"
 #include "platform/lua/script_compat.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "items/item_generator.h"
 #include "items/item_types.h"
 #include "support/data_folder.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/area.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 

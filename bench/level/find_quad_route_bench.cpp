@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/navigation_map.h"
 
 namespace {

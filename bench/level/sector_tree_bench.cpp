@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "platform/render/null_backend.h"

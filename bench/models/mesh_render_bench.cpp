@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "models/mesh_instance.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

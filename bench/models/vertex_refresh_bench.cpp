@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_models.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"

@@ -16,8 +16,8 @@ extern "C" {
 }
 
 #include "avi_writer.h"
-#include "foundation/basic_draw.h"
-#include "foundation/clock.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/system/clock.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "sound/movie_player.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/intersect_segment_triangle.h"
 #include "world/location/location.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

@@ -18,8 +18,8 @@
 #include "characters/behaviour_command.h"
 #include "characters/catch_set.h"
 #include "characters/destructible_object.h"
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 
 class ActiveBox;
 class ActorGroupList;

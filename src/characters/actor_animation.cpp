@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "models/model_node.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/model_animation.h"

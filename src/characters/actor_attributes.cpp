@@ -9,8 +9,8 @@
 #include "characters/ai_profile_table.h"
 #include "characters/balance.h"
 #include "characters/hero_tag.h"
-#include "foundation/float_to_int.h"
-#include "foundation/localisation.h"
+#include "foundation/math/float_to_int.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_memo.h"
 #include "world/location/location.h"
 

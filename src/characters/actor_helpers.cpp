@@ -15,7 +15,7 @@
 #include "characters/demon.h"
 #include "characters/level_scaling.h"
 #include "characters/object_side.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

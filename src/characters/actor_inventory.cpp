@@ -9,7 +9,7 @@
 
 #include "characters/actor.h"
 #include "characters/hero_tag.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_place.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"

@@ -10,7 +10,7 @@
 #include "characters/behaviour_command.h"
 #include "characters/object_side.h"
 #include "events/active_box.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "items/gui_shop.h"

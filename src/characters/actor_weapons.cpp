@@ -9,7 +9,7 @@
 #include "characters/actor.h"
 #include "characters/balance.h"
 #include "characters/hero_tag.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "items/item.h"
 #include "items/item_prices.h"
 #include "items/item_types.h"

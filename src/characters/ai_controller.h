@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class Actor;
 class Building;

@@ -5,9 +5,9 @@
 
 #include "characters/ai_controller.h"
 #include "characters/behaviour_command.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "world/location/location.h"
 #include "characters/actor.h"
 

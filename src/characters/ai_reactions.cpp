@@ -9,7 +9,7 @@
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skill.h"

@@ -9,7 +9,7 @@
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "characters/object_side.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
-#include "foundation/stream.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
+#include "foundation/files/stream.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 

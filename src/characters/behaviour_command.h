@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class BehaviourEvent;
 class BehaviourManager;

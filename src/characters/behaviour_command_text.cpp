@@ -5,8 +5,8 @@
 
 #include "characters/behaviour_command.h"
 #include "characters/object_side.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 
 namespace {
 

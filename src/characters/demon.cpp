@@ -12,10 +12,10 @@
 #include "characters/ai_controller.h"
 #include "characters/flight_path.h"
 #include "characters/object_side.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
 #include "models/model_node.h"
 
 namespace {

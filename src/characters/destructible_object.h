@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "characters/dynamic_object.h"
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class AttributeRule;
 class Item;

@@ -11,7 +11,7 @@
 #include "characters/ground_missile.h"
 #include "characters/helper.h"
 #include "characters/hero.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "fx/fx_attachment.h"
 #include "gui/gui_memo.h"
 #include "level/dynamic_object_factory.h"

@@ -18,8 +18,8 @@
 #include "characters/object_side.h"
 #include "fx/effect_library.h"
 #include "fx/fx_attachment.h"
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 #include "level/area.h"
 #include "models/game_object.h"
 

@@ -8,9 +8,9 @@
 
 #include "characters/dynamic_object.h"
 #include "characters/layer_call_table.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "fx/fx_attachment.h"
 #include "models/model_node.h"
 

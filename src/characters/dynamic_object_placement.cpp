@@ -7,8 +7,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/flight_path.h"
-#include "foundation/collision.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/collision.h"
+#include "foundation/math/fast_math.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "characters/flight_path.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_list.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "fx/fx_attachment.h"
 
 class GroundMissileHit;

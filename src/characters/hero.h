@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class Hero : public Actor {
 public:

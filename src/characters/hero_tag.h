@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 // The current hero's tag (first character in the low byte); 0 until a hero is chosen.
 extern uint32_t currentHeroTag;

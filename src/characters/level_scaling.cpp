@@ -7,10 +7,10 @@
 #include "characters/ai_profile_table.h"
 #include "characters/balance.h"
 #include "characters/object_side.h"
-#include "foundation/float_to_int.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/text_helpers.h"
+#include "foundation/math/float_to_int.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/text/text_helpers.h"
 #include "level/dynamic_object_manager.h"
 
 LevelScaling levelScaling;

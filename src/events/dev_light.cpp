@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/draw/light_manager.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "models/editor_text_keys.h"
 #include "world/location/location.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/collision.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/collision.h"
+#include "foundation/formats/parcon.h"
 #include "level/navigation_map.h"
 #include "models/editor_text_keys.h"
 #include "world/location/location.h"

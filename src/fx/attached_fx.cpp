@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/fx_attachment.h"

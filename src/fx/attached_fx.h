@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 
 class CalBone;
 class ChunkWriter;

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/debug_log.h"
-#include "foundation/fast_math.h"
-#include "foundation/pak_stream.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "fx/effect_part.h"
 #include "fx/fx_rotation.h"
 #include "models/skeletal/skeletal_model_instance.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "fx/effect_part.h"
 
 bool ContainerEffect::ReadKey(ParconCursor& key) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
-#include "foundation/parcon.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/formats/parcon.h"
 #include "fx/effect_colour.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

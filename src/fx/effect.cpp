@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "app/camera/camera.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "models/game_object.h"
 #include "platform/path_resolver.h"
 #include "sound/sound3d.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 
 class ChunkReader;
 class ChunkWriter;

@@ -1,8 +1,8 @@
 #include "fx/effect_colour.h"
 
-#include "foundation/float_to_byte.h"
-#include "foundation/parcon.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/float_to_byte.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "foundation/chunk_reader.h"
-#include "foundation/debug_log.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/logging/debug_log.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
 #include "platform/path_resolver.h"

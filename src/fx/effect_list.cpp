@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "characters/dynamic_object.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
 #include "fx/fx_attachment.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 

@@ -1,7 +1,7 @@
 #include "fx/effect_part.h"
 
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "platform/path_resolver.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/basic_draw.h"
-#include "foundation/debug_log.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/effect_colour.h"
 #include "fx/texture_frames.h"
 #include "platform/render/render_device.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 #include "models/sub_mesh.h"
 
 class ParconCursor;

@@ -2,9 +2,9 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
 #include "fx/effect_library.h"
 #include "fx/fx_rotation.h"
 #include "models/skeletal/skeletal_model_instance.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 
 class CalBone;
 class ChunkWriter;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 
 class ParconCursor;
 

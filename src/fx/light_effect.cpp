@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
+#include "foundation/text/text_helpers.h"
 
 namespace {
 

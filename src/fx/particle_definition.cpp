@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/debug_log.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/draw/texture_ref.h"
 
 namespace {
 

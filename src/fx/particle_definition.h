@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/particle_track.h"
 
 struct ParticleDefinition {

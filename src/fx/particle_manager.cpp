@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "fx/particle_system.h"
 
 ParticleManager particleManager;

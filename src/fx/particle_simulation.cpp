@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "foundation/pak_stream.h"
-#include "foundation/tokenizer.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/tokenizer.h"
 #include "fx/particle_manager.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 #include "fx/particle_definition.h"
 
 struct ParticleManagerEntry;

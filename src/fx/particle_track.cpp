@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 
 bool ParticleTrack::AddKey(int32_t time, const Vec3& value) {
     if (numNodes >= maxNodes) return false;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 struct ParticleKey {
     int32_t time;  // milliseconds

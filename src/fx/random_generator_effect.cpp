@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 bool ShockWaveEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;

@@ -5,8 +5,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
-#include "foundation/parcon.h"
-#include "foundation/vector.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
 
 namespace {

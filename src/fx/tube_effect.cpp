@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 bool TubeEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;

@@ -1,6 +1,6 @@
 #include "game/anchored_billboard.h"
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "platform/render/render_device.h"
 
 void DrawAnchoredBillboard(const Vec3& position, float width, float height, uint32_t colour,

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "game/location_link.h"
 #include "game/save_info.h"
 #include "game/user_profile.h"

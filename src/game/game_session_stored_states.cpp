@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "game/game_session.h"
 #include "game/stored_states.h"
 #include "world/location/location.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class GameObject;
 

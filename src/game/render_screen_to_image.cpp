@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/image_desc.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/pixel_convert.h"
 #include "gui/gui_manager.h"
 #include "platform/render/render_device.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "game/game_session.h"
 #include "game/script_args.h"
 #include "level/level_object_factory.h"

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/debug_log.h"
-#include "foundation/directories.h"
-#include "foundation/file_stream.h"
-#include "foundation/pak_file_system.h"
-#include "foundation/pak_stream.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/directories.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/pak_file_system.h"
+#include "foundation/files/pak_stream.h"
 #include "game/script_args.h"
 #include "game/script_strings.h"
 #include "platform/lua/script_compat.h"

@@ -5,8 +5,8 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "foundation/debug_log.h"
-#include "foundation/file_stream.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_stream.h"
 #include "game/script_args.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"

@@ -6,8 +6,8 @@
 
 #include "app/shell/loading_screen.h"
 #include "app/shell/startup.h"
-#include "foundation/debug_log.h"
-#include "foundation/localisation.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/text/localisation.h"
 #include "game/script_args.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_label.h"

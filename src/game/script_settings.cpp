@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/file_stream.h"
-#include "foundation/localisation.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/text/localisation.h"
 #include "game/script_args.h"
 #include "game/script_bindings.h"
 #include "platform/lua/script_compat.h"

@@ -1,7 +1,7 @@
 #include "game/script_slide_show.h"
 
 #include "events/slide_show.h"
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "game/game_session.h"
 #include "game/script_args.h"
 #include "platform/lua/script_compat.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "foundation/file_names.h"
-#include "foundation/utf8_text.h"
+#include "foundation/files/file_names.h"
+#include "foundation/text/utf8_text.h"
 #include "game/script/to_table.h"
 #include "game/script_args.h"
 #include "platform/lua/script_compat.h"

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "characters/hero_tag.h"
-#include "foundation/debug_log.h"
-#include "foundation/directories.h"
-#include "foundation/localisation.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/directories.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_memo.h"
 
 bool GUIBigText::LoadKeyword(ParconCursor& c) {

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
-#include "foundation/mouse.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
+#include "foundation/system/mouse.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/gui_screen.h"

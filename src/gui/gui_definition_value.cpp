@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class GUIWindow;
 class ParconCursor;

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_draw.h"
-#include "foundation/float_to_byte.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/debug_draw.h"
+#include "foundation/math/float_to_byte.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"

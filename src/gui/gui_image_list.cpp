@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "gui/gui_image.h"
 
 namespace {

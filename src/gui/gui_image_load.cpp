@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/debug_log.h"
-#include "foundation/float_to_byte.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/math/float_to_byte.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_manager.h"

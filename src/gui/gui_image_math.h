@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "foundation/vector.h"  // RoundToInt
+#include "foundation/math/vector.h"  // RoundToInt
 #include "gui/gui_image.h"
 
 // Half away from zero, kept as a float.

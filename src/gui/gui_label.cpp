@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 GUILabel::~GUILabel() { GUILabel::Clear(); }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/checked_format.h"
+#include "foundation/text/checked_format.h"
 #include "gui/gui_object.h"
 #include "gui/gui_text.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/view/background.h"
-#include "foundation/binary_search.h"
-#include "foundation/mouse.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_object.h"
 #include "gui/gui_script_callback.h"
 #include "platform/path_resolver.h"

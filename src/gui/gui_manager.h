@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 #include "gui/gui_window.h"
 
 class Actor;

@@ -1,8 +1,8 @@
 // Message and input boxes: modal clones of the "msg" and "input" templates that go when closed.
 #include <utility>
 
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"

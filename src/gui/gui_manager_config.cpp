@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_big_text.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_factory.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/view/background.h"
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"

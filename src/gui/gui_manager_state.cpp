@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "items/item.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_button.h"
 #include "gui/gui_window.h"
 

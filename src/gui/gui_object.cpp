@@ -2,8 +2,8 @@
 #include "gui/gui_object.h"
 
 #include "characters/hero_tag.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_log.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/logging/debug_log.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_list.h"
 #include "gui/gui_kind_bits.h"

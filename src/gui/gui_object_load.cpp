@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "gui/gui_definition_value.h"
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"

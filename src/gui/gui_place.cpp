@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "items/item.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_object.h"
 
 struct Chunk;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 bool GUIPlaceMirror::LoadKeyword(ParconCursor& cursor) {
     const char* key = cursor.CurrentText();

@@ -3,9 +3,9 @@
 // last row).
 #include <vector>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"

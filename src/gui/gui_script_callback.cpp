@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/float_to_int.h"
+#include "foundation/math/float_to_int.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"

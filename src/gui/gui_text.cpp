@@ -5,9 +5,9 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "foundation/checked_format.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_button.h"
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "platform/path_resolver.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_image_list.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_script_callback.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/view/background.h"
-#include "foundation/collision.h"
-#include "foundation/keyboard.h"
+#include "foundation/math/collision.h"
+#include "foundation/system/keyboard.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"

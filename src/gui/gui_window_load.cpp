@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/textures/load_pending_textures.h"
-#include "foundation/debug_log.h"
-#include "foundation/file_names.h"
-#include "foundation/float_to_byte.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_names.h"
+#include "foundation/math/float_to_byte.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_definition_value.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_math.h"

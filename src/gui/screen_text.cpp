@@ -6,9 +6,9 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "foundation/basic_draw.h"
-#include "foundation/utf8_text.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
 
 namespace {

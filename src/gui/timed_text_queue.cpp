@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "game/game_config.h"
 #include "gui/gui_big_text.h"
 #include "gui/gui_memo.h"

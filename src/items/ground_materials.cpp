@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/checked_format.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "sound/sound3d.h"
 
 namespace {

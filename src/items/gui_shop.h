@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "screens/equipment_window.h"
 #include "screens/random_item_def_list.h"
 

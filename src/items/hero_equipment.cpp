@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "items/item_types.h"
 
 class Actor;

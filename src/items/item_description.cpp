@@ -7,9 +7,9 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/checked_format.h"
-#include "foundation/localisation.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "gui/gui_image.h"
 #include "gui/gui_memo.h"

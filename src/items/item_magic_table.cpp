@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/debug_log.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "items/tab_table.h"
 #include "magic/spell.h"
 

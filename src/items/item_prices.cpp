@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"

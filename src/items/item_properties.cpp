@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/checked_format.h"
-#include "foundation/debug_log.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
-#include "foundation/text_helpers.h"
-#include "foundation/utf8_text.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
+#include "foundation/text/text_helpers.h"
+#include "foundation/text/utf8_text.h"
 #include "game/game_session.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"

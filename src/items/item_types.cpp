@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include <string_view>
 
 namespace {

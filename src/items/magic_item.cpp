@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "items/magic_item_stacks.h"
 #include "magic/spell.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "characters/level_scaling.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_types.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 
 TabTable::TabTable() : buffer(kMaxLine + 1, '\0') {}
 

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "characters/actor.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
-#include "foundation/utf8_text.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
+#include "foundation/text/utf8_text.h"
 #include "gui/gui_memo.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"

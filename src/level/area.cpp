@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "foundation/binary_search.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/view_tests.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/view_tests.h"
 #include "level/intersect_segment_triangle.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/view/background.h"
 #include "app/draw/immediate_draw.h"
 #include "app/view/view_mapping.h"
-#include "foundation/mouse.h"
+#include "foundation/system/mouse.h"
 #include "level/area.h"
 #include "level/intersect_segment_triangle.h"
 #include "platform/render/render_device.h"

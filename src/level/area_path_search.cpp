@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "level/area.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "level/area.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

@@ -6,8 +6,8 @@
 
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
 #include "items/item.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

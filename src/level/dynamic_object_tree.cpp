@@ -5,12 +5,12 @@
 
 #include "app/draw/immediate_draw.h"
 #include "characters/dynamic_object.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_draw.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/debug_draw.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 

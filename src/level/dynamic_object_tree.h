@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/collision.h"
-#include "foundation/matrix.h"
+#include "foundation/math/collision.h"
+#include "foundation/math/matrix.h"
 
 class DynamicObject;
 class Location;

@@ -1,6 +1,6 @@
 #include "level/group_member_link.h"
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "level/building.h"
 #include "level/object_container.h"
 #include "models/level_object.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 
 class BuildingLevel;
 class LevelObject;

@@ -2,7 +2,7 @@
 // The one segment-against-triangle test of the program: walkable areas, the navigation map, picking,
 // terrain and model code all use it, so every caller agrees on what counts as a hit.
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 // Whether the segment p0-p1 crosses the triangle a, b, c. The plane's normal is (b - a) x (c - b);
 // the two ends must lie on sides of different sign bit (a zero distance counts as positive, so a

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/shell/loading_screen.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "level/building.h"
 #include "level/level_object_manager.h"
 #include "level/object_group.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/shell/loading_screen.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "level/area.h"
 #include "level/building.h"
 #include "level/navigation_map.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 #include "level/sector_tree.h"
 
 class ChunkWriter;

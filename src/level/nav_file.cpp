@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/file_stream.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_stream.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "models/level_object.h"

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/debug_draw.h"
-#include "foundation/fast_math.h"
+#include "foundation/draw/debug_draw.h"
+#include "foundation/math/fast_math.h"
 #include "level/intersect_segment_triangle.h"
 #include "level/navigation_map.h"
 #include "models/level_object.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/float_to_int.h"
+#include "foundation/math/float_to_int.h"
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"

@@ -2,7 +2,7 @@
 
 #include "level/navigation_map.h"
 #include "platform/render/render_device.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/basic_draw.h"
-#include "foundation/binary_search.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/containers/binary_search.h"
 #include "models/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
-#include "foundation/view_tests.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
+#include "foundation/math/view_tests.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_factory.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 
 PathBuffer* routeScratchPath = nullptr;
 

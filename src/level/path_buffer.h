@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 struct AreaTriangle;
 

@@ -3,12 +3,12 @@
 #include <functional>
 
 #include "app/draw/immediate_draw.h"
-#include "foundation/debug_draw.h"
+#include "foundation/draw/debug_draw.h"
 #include "models/level_object.h"
 #include "models/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "foundation/collision.h"
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/math/collision.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 
 class LevelObject;
 class Location;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/draw/immediate_draw.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/view_tests.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/debug_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/view_tests.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/object_group.h"

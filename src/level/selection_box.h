@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "level/sector_tree.h"
 
 class DynamicObject;

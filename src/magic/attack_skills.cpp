@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "fx/attached_fx.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"

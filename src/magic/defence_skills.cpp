@@ -1,8 +1,8 @@
 #include "magic/defence_skills.h"
 
 #include "characters/actor.h"
-#include "foundation/float_to_int.h"
-#include "foundation/parcon.h"
+#include "foundation/math/float_to_int.h"
+#include "foundation/formats/parcon.h"
 #include "items/weapon.h"
 #include "magic/skill.h"
 #include "magic/skill_values.h"

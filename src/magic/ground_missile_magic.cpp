@@ -2,7 +2,7 @@
 
 #include "characters/actor.h"
 #include "characters/ground_missile.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/ground_missile_hit.h"
 #include "magic/magic_sweep.h"

@@ -1,7 +1,7 @@
 #include "magic/healing_magic.h"
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"
 

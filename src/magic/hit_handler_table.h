@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class Actor;
 class DynamicObject;

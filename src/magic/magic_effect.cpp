@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "magic/flash_magic.h"
 #include "magic/ground_missile_magic.h"
 #include "magic/healing_magic.h"

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 
 class Actor;
 class Effect;

@@ -1,6 +1,6 @@
 #include "magic/magic_hit_record.h"
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missile.h"
 #include "platform/path_resolver.h"

@@ -6,8 +6,8 @@
 
 #include "characters/actor.h"
 #include "characters/level_scaling.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "magic/magic_hit_record.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"

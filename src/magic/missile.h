@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/fx_attachment.h"
 #include "magic/hit_handler_table.h"
 

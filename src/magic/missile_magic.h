@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/fx_attachment.h"
 #include "magic/level_scaled_value.h"
 #include "magic/magic_effect.h"

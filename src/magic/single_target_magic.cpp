@@ -4,7 +4,7 @@
 
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"
 

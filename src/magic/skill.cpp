@@ -5,9 +5,9 @@
 
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
-#include "foundation/file_names.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/files/file_names.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

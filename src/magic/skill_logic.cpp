@@ -1,9 +1,9 @@
 #include "magic/skill_logic.h"
 
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
-#include "foundation/utf8_text.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
+#include "foundation/text/utf8_text.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
 #include "magic/attack_skills.h"

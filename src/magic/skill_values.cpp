@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "magic/level_scaled_value.h"
 #include "magic/skill.h"
 #include "magic/skill_logic.h"

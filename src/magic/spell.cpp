@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
 #include "items/item.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/fx_attachment.h"
 #include "magic/level_scaled_value.h"
 #include "magic/magic_effect.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/effect_list.h"
 #include "items/item.h"
 #include "items/item_types.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/localisation.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
 #include "items/item.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_draw.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/debug_draw.h"
 #include "magic/spell.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

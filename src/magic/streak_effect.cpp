@@ -1,8 +1,8 @@
 #include "magic/streak_effect.h"
 
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 

@@ -4,7 +4,7 @@
 
 #include "characters/actor.h"
 #include "characters/demon.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spell.h"

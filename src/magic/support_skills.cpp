@@ -5,8 +5,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "items/item.h"
 #include "items/item_types.h"
 #include "magic/skill.h"

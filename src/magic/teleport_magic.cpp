@@ -3,7 +3,7 @@
 #include "characters/actor.h"
 #include "characters/hologram.h"
 #include "characters/level_scaling.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/navigation_map.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"

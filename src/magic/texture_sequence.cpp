@@ -6,9 +6,9 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/checked_format.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "characters/actor.h"
 #include "characters/destructible_object.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/weapon.h"
 #include "fx/effect_list.h"
 #include "magic/magic_sweep.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
 
 bool ReadOverrideFlagKey(const char* key, const ParconList* list, uint32_t* flags, bool withInvisible) {
     static const struct {

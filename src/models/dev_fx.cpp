@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/file_names.h"
-#include "foundation/parcon.h"
+#include "foundation/files/file_names.h"
+#include "foundation/formats/parcon.h"
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "models/editor_text_keys.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "models/editor_text_keys.h"
 #include "models/mesh_model.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "models/editor_text_keys.h"
 #include "sound/sound3d.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/parcon.h"
-#include "foundation/vector.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/vector.h"
 
 inline std::string FixedText(float value, int decimals) {
     char text[64];  // the largest float has 39 digits

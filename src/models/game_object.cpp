@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "world/location/location.h"
 
 int CurrentRenderPass() { return renderState[0] ? 1 : 0; }

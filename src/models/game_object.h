@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "foundation/matrix.h"
-#include "foundation/view_tests.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/view_tests.h"
 
 class GameObject;
 class LightManager;

@@ -4,8 +4,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
 #include "world/location/location.h"

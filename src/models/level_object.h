@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "models/game_object.h"
 
 class ChunkReader;

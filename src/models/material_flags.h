@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 
 using MaterialFlags = uint32_t;
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/checked_format.h"
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
-#include "foundation/random.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
+#include "foundation/math/random.h"
 #include "models/definition_keys.h"
 #include "models/mesh_instance.h"
 #include "models/mesh_model.h"

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "app/draw/light_manager.h"
-#include "foundation/stream.h"
-#include "foundation/view_tests.h"
+#include "foundation/files/stream.h"
+#include "foundation/math/view_tests.h"
 #include "platform/render/render_device.h"
 
 MeshInstance::MeshInstance() {

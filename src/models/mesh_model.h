@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/matrix.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/matrix.h"
+#include "foundation/draw/texture_ref.h"
 
 class LightManager;
 class MeshInstance;

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "foundation/binary_search.h"
-#include "foundation/file_names.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/files/file_names.h"
 #include "models/mesh_model.h"
 #include "platform/path_resolver.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/draw/light_manager.h"
-#include "foundation/basic_draw.h"
-#include "foundation/view_tests.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/view_tests.h"
 #include "level/intersect_segment_triangle.h"
 #include "models/mesh_instance.h"
 #include "models/mesh_model.h"

@@ -1,6 +1,6 @@
 #include "models/mesh_model_instance.h"
 
-#include "foundation/view_tests.h"
+#include "foundation/math/view_tests.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/collision.h"
+#include "foundation/math/collision.h"
 
 class MeshModel;
 

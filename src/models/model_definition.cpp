@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/binary_search.h"
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
 #include "items/ground_materials.h"
 #include "models/level_object.h"
 #include "platform/path_resolver.h"

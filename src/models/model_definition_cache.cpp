@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/shell/developer_mode.h"
-#include "foundation/binary_search.h"
-#include "foundation/print_to_file.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/print_to_file.h"
 #include "models/model_definition_file.h"
 
 namespace {

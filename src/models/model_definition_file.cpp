@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
+#include "foundation/math/random.h"
 
 ModelDefinitionFile::~ModelDefinitionFile() = default;
 

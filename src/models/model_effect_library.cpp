@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "models/model_effect_definition.h"
 #include "platform/path_resolver.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "models/model_effect_definition.h"
 
 bool ModelLayerList::Insert(ModelEffectDefinition* definition) {

@@ -1,7 +1,7 @@
 #include "models/model_node.h"
 
 #include "characters/dynamic_object.h"
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"
 #include "models/model_effect_instance.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dyn_array.h"
-#include "foundation/matrix.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/matrix.h"
 #include "models/mesh_model_instance.h"
 #include "models/texture_animation_set.h"
 

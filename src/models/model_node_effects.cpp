@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "models/game_object.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_instance.h"

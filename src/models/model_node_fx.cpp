@@ -6,7 +6,7 @@
 
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 #include "fx/effect_list.h"
 #include "fx/fx_attachment.h"
 #include "models/model_node.h"

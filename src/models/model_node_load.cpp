@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
 #include "models/definition_keys.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_instance.h"

@@ -1,4 +1,4 @@
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "models/model_node.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
 #include "models/level_object.h"
 #include "world/sky/time_of_day.h"
 

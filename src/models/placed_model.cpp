@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/keyboard.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "level/area.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"

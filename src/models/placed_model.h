@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "models/animation_event_listener.h"
 #include "models/level_object.h"
 

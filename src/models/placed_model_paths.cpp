@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/stream.h"
-#include "foundation/vector.h"
+#include "foundation/files/stream.h"
+#include "foundation/math/vector.h"
 #include "level/area.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"

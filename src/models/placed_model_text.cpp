@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
 #include "game/game_session.h"
 #include "models/animated_model.h"
 #include "models/material_state.h"

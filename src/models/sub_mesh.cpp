@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/exception.h"
-#include "foundation/stream.h"
-#include "foundation/view_tests.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/stream.h"
+#include "foundation/math/view_tests.h"
 #include "models/material_state.h"
 #include "models/mesh_instance.h"
 #include "models/model_definition.h"

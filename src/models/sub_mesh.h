@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "foundation/basic_draw.h"
-#include "foundation/collision.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/collision.h"
+#include "foundation/draw/texture_ref.h"
 
 class LightManager;
 class MaterialState;

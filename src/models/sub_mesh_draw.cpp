@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/draw/light_manager.h"
-#include "foundation/view_tests.h"
+#include "foundation/math/view_tests.h"
 #include "models/material_state.h"
 #include "models/sub_mesh.h"
 #include "platform/render/render_device.h"

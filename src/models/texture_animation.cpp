@@ -6,10 +6,10 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/checked_format.h"
-#include "foundation/parcon.h"
-#include "foundation/parcon_place.h"
-#include "foundation/texture_ref.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
+#include "foundation/draw/texture_ref.h"
 #include "models/definition_keys.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class ParconCursor;
 struct ParconList;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/binary_search.h"
+#include "foundation/containers/binary_search.h"
 
 namespace {
 

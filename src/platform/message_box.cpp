@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 
 int (*messageBoxOverride)(const char* text, const char* caption, unsigned flags) = nullptr;
 

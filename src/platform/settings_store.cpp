@@ -12,8 +12,8 @@
 #include <memory>
 #include <sstream>
 
-#include "foundation/debug_log.h"
-#include "foundation/file_stream.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_stream.h"
 
 // File format, one line each:
 //   [Key\Path]

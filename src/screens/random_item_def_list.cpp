@@ -2,7 +2,7 @@
 
 #include "characters/actor.h"
 #include "characters/ai_profile_table.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "world/location/location.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "items/item.h"
 
 bool RepairCost(const Item* item, int32_t money, float* reached, int32_t* cost, int32_t minimumPoints) {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/pak_stream.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/pak_stream.h"
 #include "platform/path_resolver.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound3d_source.h"

@@ -14,8 +14,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "foundation/basic_draw.h"
-#include "foundation/debug_log.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/logging/debug_log.h"
 #include "platform/render/render_device.h"
 #include "platform/sound/sound_buffer.h"
 #include "platform/sound/sound_device.h"

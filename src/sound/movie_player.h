@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/pak_stream.h"
+#include "foundation/system/clock.h"
+#include "foundation/files/pak_stream.h"
 #include "platform/sound/wave_format.h"
 #include "sound/movie_source.h"
 

@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 
 namespace {
 

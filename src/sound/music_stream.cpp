@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_result.h"
 #include "sound/ogg_decoder.h"
 #include "sound/sound_globals.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 
 struct OggVorbis_File;
 

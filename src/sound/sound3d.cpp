@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "sound/location_sounds.h"
 #include "sound/sound3d_source.h"
 #include "sound/sound_interface.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class LocationSounds;
 class Sound3DSource;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 struct WaveCacheEntry;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound_globals.h"
 #include "sound/stream_ring.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"

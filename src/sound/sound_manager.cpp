@@ -6,8 +6,8 @@
 
 #include "app/camera/camera.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/debug_log.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "platform/sound/sound_device.h"
 #include "sound/music_stream.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "platform/sound/wave_format.h"
 #include "sound/sound_globals.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/basic_draw.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/texture_ref.h"
 #include "gui/gui_image.h"
 #include "platform/render/render_device.h"
 

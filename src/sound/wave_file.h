@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 #include "platform/sound/wave_format.h"
 
 class WaveFile {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "background_test_util.h"
-#include "foundation/command_line.h"
+#include "foundation/system/command_line.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "app/view/background.h"
 #include "app/shell/display_mode.h"
-#include "foundation/fast_math.h"
-#include "foundation/mouse.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/system/mouse.h"
 #include "game/game_session.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"

@@ -8,7 +8,7 @@
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
 #include "support/draw_test_util.h"
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "game/anchored_billboard.h"
 
 namespace {

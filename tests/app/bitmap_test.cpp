@@ -7,7 +7,7 @@
 
 #include "app/textures/bitmap.h"
 #include "support/data_folder.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "foundation/image_test_util.h"
 #include "support/fatal_text.h"
 

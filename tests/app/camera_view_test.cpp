@@ -8,9 +8,9 @@
 
 #include "app/view/camera_view.h"
 #include "support/data_folder.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/pak_stream.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/pak_stream.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render_test_util.h"
 #include "support/fatal_text.h"

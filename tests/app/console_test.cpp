@@ -7,9 +7,9 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "support/data_folder.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "platform/render/render_device.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/localisation.h"
-#include "foundation/random.h"
+#include "foundation/text/localisation.h"
+#include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "platform/path_resolver.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/draw/font.h"
 #include "app/font_test_util.h"
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/font_test_util.h"
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-#include "foundation/utf8_text.h"
-#include "foundation/vector.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/math/vector.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "support/data_folder.h"
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

@@ -11,14 +11,14 @@
 #include "app/textures/bitmap.h"
 #include "app/shell/console.h"
 #include "app/shell/cutscene_state.h"
-#include "foundation/mouse.h"
+#include "foundation/system/mouse.h"
 #include "app/shell/shell_state.h"
 #include "game/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "world/location/location.h"
 #include "app/shell/key_bindings.h"
 #include "app/shell_fixture.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "platform/lua/script_compat.h"
 
 namespace {

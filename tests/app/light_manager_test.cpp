@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "models/lerp_by_angle.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/command_line.h"
-#include "foundation/exception.h"
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/exception.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

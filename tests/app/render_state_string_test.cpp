@@ -7,8 +7,8 @@
 
 #include "app/shell/shell_state.h"
 #include "support/draw_test_util.h"
-#include "foundation/exception.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/draw/texture_ref.h"
 #include "support/fatal_text.h"
 
 namespace {

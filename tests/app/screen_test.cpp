@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "background_test_util.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "app/draw/font.h"
 #include "support/data_folder.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_memo.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/debug_log.h"
-#include "foundation/pak_stream.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/pak_stream.h"
 #include "game/script_task_flags.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"

@@ -9,7 +9,7 @@
 #include "app/textures/texture_manager.h"
 #include "support/data_folder.h"
 #include "foundation/image_test_util.h"
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 

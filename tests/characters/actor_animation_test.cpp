@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 
 namespace {
 

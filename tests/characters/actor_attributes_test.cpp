@@ -8,7 +8,7 @@
 #include "characters/actor.h"
 #include "characters/balance.h"
 #include "characters/hero_tag.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_memo.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "characters/balance.h"
 #include "characters/object_side.h"
-#include "foundation/chunk.h"
+#include "foundation/formats/chunk.h"
 #include "duel_fixture.h"
 #include "items/item.h"
 

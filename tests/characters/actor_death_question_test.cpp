@@ -7,7 +7,7 @@
 
 #include "characters/object_side.h"
 #include "duel_fixture.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_manager_fixture.h"
 #include "gui/gui_msg.h"

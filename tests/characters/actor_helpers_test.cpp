@@ -8,7 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
 #include "characters/object_side.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "world/location/location.h"

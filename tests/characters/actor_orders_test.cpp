@@ -10,7 +10,7 @@
 #include "characters/actor.h"
 #include "characters/ai_controller.h"
 #include "characters/behaviour_command.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"

@@ -12,7 +12,7 @@
 #include "characters/actor.h"
 #include "characters/destructible_fixture.h"
 #include "characters/hero.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk_writer.h"
 #include "magic/hit_effects.h"
 #include "magic/hit_handler_table.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "characters/actor.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"

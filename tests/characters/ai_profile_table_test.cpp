@@ -10,7 +10,7 @@
 #include "characters/actor.h"
 #include "characters/ai_profile_table.h"
 #include "characters/object_side.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/text_helpers.h"
 #include "items/item.h"
 #include "items/weapon.h"
 #include "support/data_folder.h"

@@ -10,8 +10,8 @@
 
 #include "characters/behaviour_command.h"
 #include "characters/object_side.h"
-#include "foundation/chunk.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/parcon.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 

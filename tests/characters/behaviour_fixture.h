@@ -15,7 +15,7 @@
 #include "characters/ai_controller.h"
 #include "characters/behaviour_command.h"
 #include "characters/object_side.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "support/random_table_aside.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "behaviour_fixture.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "characters/attribute_rule.h"
 #include "characters/destructible_fixture.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk_writer.h"
 #include "models/model_node.h"
 #include "support/draw_test_util.h"
 

@@ -13,8 +13,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"

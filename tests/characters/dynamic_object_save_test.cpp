@@ -8,7 +8,7 @@
 
 #include "characters/destructible_fixture.h"
 #include "characters/flight_path.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/attached_fx.h"
 #include "fx/fx_attachment.h"
 #include "level/area.h"

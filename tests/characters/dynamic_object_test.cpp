@@ -9,8 +9,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/flight_path.h"
-#include "foundation/fast_math.h"
-#include "foundation/localisation.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_memo.h"
 #include "level/dynamic_object_manager.h"
 

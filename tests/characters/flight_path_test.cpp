@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "foundation/chunk.h"
-#include "foundation/fast_math.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/math/fast_math.h"
 #include "support/chunk_tree.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "characters/destructible_fixture.h"
 #include "characters/helper.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/localisation.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/text/localisation.h"
 #include "world/location/location.h"
 
 namespace {

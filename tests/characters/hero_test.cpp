@@ -9,7 +9,7 @@
 #include "characters/destructible_fixture.h"
 #include "characters/hero.h"
 #include "characters/level_scaling.h"
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/chunk_reader.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"

@@ -13,7 +13,7 @@
 #include "characters/balance.h"
 #include "characters/level_scaling.h"
 #include "characters/object_side.h"
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/chunk_reader.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
 #include "support/scoped_value.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "events/active_box.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/localisation.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "placed_event_objects_fixture.h"
 #include "support/chunk_tree.h"

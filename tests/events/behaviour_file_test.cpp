@@ -16,7 +16,7 @@
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"

@@ -14,7 +14,7 @@
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

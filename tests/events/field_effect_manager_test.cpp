@@ -15,7 +15,7 @@
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/missile_generator_list.h"
 #include "events/fields/field_tags.h"
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/chunk_reader.h"
 #include "level_fields_fixture.h"
 #include "models/test_level_object.h"
 #include "platform/render_test_util.h"

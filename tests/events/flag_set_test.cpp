@@ -8,7 +8,7 @@
 
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/chunk.h"
+#include "foundation/formats/chunk.h"
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"
 #include "support/temp_folder.h"

@@ -18,8 +18,8 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/behaviour/global_behaviours.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "support/chunk_tree.h"
 #include "world/location/location.h"
 

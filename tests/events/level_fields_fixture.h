@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/chunk.h"
+#include "foundation/formats/chunk.h"
 #include "level/dynamic_object_manager.h"
 #include "support/math_tables.h"
 #include "world/location/location.h"

@@ -10,7 +10,7 @@
 #include "events/fields/field_effect.h"
 #include "events/fields/field_tags.h"
 #include "events/fields/missile_generator_list.h"
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/chunk_reader.h"
 #include "level_fields_fixture.h"
 #include "magic/missile.h"
 #include "fx/effect_list.h"

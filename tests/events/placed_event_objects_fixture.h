@@ -8,7 +8,7 @@
 
 #include "event_fixture.h"
 #include "events/event_object_kinds.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "models/object_entry.h"
 

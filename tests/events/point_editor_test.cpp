@@ -10,7 +10,7 @@
 #include "event_fixture.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/behaviour/event_point_list.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "support/draw_test_util.h"
 #include "world/terrain/terrain_vertex.h"
 

@@ -15,7 +15,7 @@
 #include "fx/effect_instance.h"
 #include "fx/effect_list.h"
 #include "events/path_control_box.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -16,8 +16,8 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/basic_draw.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/vector.h"
 #include "fx/fx_draw_scope.h"
 #include "platform/render/render_types.h"
 

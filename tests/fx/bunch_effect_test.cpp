@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/effect_part.h"

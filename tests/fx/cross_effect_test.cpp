@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/texture_test_util.h"
-#include "foundation/exception.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/beam_trace.h"
 #include "fx/cross_effect.h"
 #include "fx/fx_fixture.h"

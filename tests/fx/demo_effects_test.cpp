@@ -27,7 +27,7 @@
 #include "fx/trail_effect.h"
 #include "fx/tube_effect.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 #include "game/game_session.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/texture_test_util.h"
-#include "foundation/exception.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/effect_colour.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"

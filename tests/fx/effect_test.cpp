@@ -4,10 +4,10 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/exception.h"
-#include "foundation/random.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/random.h"
 #include "fx/create_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"

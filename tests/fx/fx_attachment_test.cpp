@@ -1,7 +1,7 @@
 // Attachment definitions: the syntax definition files use, bones resolved at once or when spawned,
 // clones, the "fxT" save chunks, and the shared name list.
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
 

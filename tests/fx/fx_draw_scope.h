@@ -4,8 +4,8 @@
 // sent (cached key 0), and the texture manager on the same device. Everything is put back after.
 
 #include "app/textures/texture_manager.h"
-#include "foundation/basic_draw.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

@@ -11,8 +11,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "fx/effect.h"
 #include "models/game_object.h"
 #include "support/stub_game_object.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "fx/fx_rotation.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
-#include "foundation/basic_draw.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "fx/glow_effect.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/draw/light_manager.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "fx/flash_effect.h"
 #include "fx/fx_fixture.h"
 #include "fx/light_effect.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "app/texture_test_util.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/create_effect.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"

@@ -13,9 +13,9 @@
 
 #include "app/shell/frame_loop.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_types.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/texture_test_util.h"
-#include "foundation/debug_draw.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
-#include "foundation/vector.h"
+#include "foundation/draw/debug_draw.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
+#include "foundation/math/vector.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "fx/rect_effect.h"

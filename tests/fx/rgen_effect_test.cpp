@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "fx/fx_instance_fixture.h"
 #include "support/log_capture.h"
 #include "fx/random_generator_effect.h"

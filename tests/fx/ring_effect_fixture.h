@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "platform/render/render_types.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/exception.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/beam_trace.h"
 #include "fx/fx_fixture.h"
 #include "support/log_capture.h"

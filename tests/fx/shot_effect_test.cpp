@@ -7,8 +7,8 @@
 
 #include "app/texture_test_util.h"
 #include "support/draw_test_util.h"
-#include "foundation/exception.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/beam_trace.h"
 #include "fx/fx_fixture.h"
 #include "support/log_capture.h"

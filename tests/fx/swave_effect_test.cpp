@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/texture_test_util.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 #include "support/log_capture.h"
 #include "fx/ring_effect_fixture.h"
 #include "fx/shock_wave_effect.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "support/log_capture.h"

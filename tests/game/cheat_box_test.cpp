@@ -9,7 +9,7 @@
 
 #include "characters/actor.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
 #include "script_eval.h"

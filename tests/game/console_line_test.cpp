@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/startup.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "game/script_fixture.h"
 
 namespace {

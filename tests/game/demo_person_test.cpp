@@ -20,7 +20,7 @@
 #include "screens/widgets/gui_list.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "magic/attack_skills.h"
 #include "magic/defence_skills.h"

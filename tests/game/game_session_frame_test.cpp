@@ -11,7 +11,7 @@
 
 #include "app/draw/screen_capture.h"
 #include "app/shell/key_bindings.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"

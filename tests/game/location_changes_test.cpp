@@ -13,7 +13,7 @@
 #include "app/view/background.h"
 #include "characters/actor.h"
 #include "events/active_box.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -10,7 +10,7 @@
 #include "app/camera/camera.h"
 #include "app/view/background.h"
 #include "events/camera/script_camera_path.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
 #include "platform/render/render_device.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "game/script/script_host.h"
 #include "game/script/script_tasks.h"
 #include "script_fixture.h"

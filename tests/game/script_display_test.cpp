@@ -15,7 +15,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell_fixture.h"
 #include "app/view/background.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
 #include "game/script_display.h"

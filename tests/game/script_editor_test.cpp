@@ -13,7 +13,7 @@
 #include "app/textures/texture_manager.h"
 #include "events/dev_light.h"
 #include "events/event_object_kinds.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
 #include "level/level_object_manager.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/pak_file_system.h"
+#include "foundation/files/pak_file_system.h"
 #include "game/script_bindings.h"
 #include "script_eval.h"
 #include "script_fixture.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"

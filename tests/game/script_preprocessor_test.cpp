@@ -3,9 +3,9 @@
 #include <string>
 
 #include "support/data_folder.h"
-#include "foundation/debug_log.h"
-#include "foundation/file_stream.h"
-#include "foundation/utf8_text.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/text/utf8_text.h"
 #include "game/script/script_preprocessor.h"
 #include "script_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "game/script_bindings.h"
 #include "game/script_settings.h"
 #include "script_eval.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
 #include "fx/fx_draw_scope.h"
 #include "fx/particle_system.h"
 #include "platform/render/render_types.h"

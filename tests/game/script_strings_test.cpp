@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "game/script/to_table.h"
 #include "game/script_bindings.h"
 #include "script_eval.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/clock.h"
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "game/script/script_system.h"
 #include "game/script/to_table.h"
 #include "platform/message_box.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "characters/hero_tag.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/localisation.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "support/temp_folder.h"
 

@@ -16,7 +16,7 @@
 #include "app/view/background.h"
 #include "characters/actor.h"
 #include "characters/object_side.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

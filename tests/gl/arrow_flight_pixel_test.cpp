@@ -17,7 +17,7 @@
 #include "app/textures/texture_manager.h"
 #include "characters/object_side.h"
 #include "demo_models.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"

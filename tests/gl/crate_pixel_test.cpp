@@ -11,10 +11,10 @@
 
 #include "app/textures/texture_manager.h"
 #include "demo_models.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/draw/texture_ref.h"
 #include "gl_test_util.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"

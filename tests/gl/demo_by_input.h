@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "support/input_driver.h"
 
 class Actor;

@@ -14,7 +14,7 @@
 
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gl/demo_by_input.h"
 #include "gui/gui_image.h"
 #include "items/item.h"

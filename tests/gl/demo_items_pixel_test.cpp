@@ -20,7 +20,7 @@
 #include "characters/dynamic_object.h"
 #include "demo_location_gl.h"
 #include "demo_models.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "items/item.h"

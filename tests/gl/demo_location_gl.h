@@ -11,9 +11,9 @@
 
 #include "app/view/background.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/gl/hidden_gl_window.h"

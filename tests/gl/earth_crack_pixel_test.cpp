@@ -15,7 +15,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
 #include "characters/ground_missile.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "fx/effect.h"
 #include "fx/effect_list.h"
 #include "game/game_session.h"

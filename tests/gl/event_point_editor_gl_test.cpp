@@ -23,7 +23,7 @@
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "world/hero_control_fixture.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/textures/tga_file_writer.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

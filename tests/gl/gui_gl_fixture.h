@@ -21,7 +21,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/textures/tga_file_writer.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_object.h"
 #include "platform/path_resolver.h"

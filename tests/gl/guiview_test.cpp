@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
 #include "guiview.h"
 #include "support/temp_folder.h"
 

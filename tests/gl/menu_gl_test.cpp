@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
 #include "gui/gui_manager.h"

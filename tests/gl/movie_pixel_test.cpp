@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/draw/immediate_draw.h"
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "support/data_folder.h"
 #include "gl_test_util.h"
 #include "sound/movie_player.h"

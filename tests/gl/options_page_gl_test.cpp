@@ -17,7 +17,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/texture_test_util.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/mouse.h"
+#include "foundation/system/mouse.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
 #include "gui/gui_filter_state.h"

@@ -18,7 +18,7 @@
 #include "demo_location_gl.h"
 #include "events/active_box.h"
 #include "events/event_object_kinds.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -19,8 +19,8 @@
 
 #include "app/shell/program_entry.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/command_line.h"
-#include "foundation/exception.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/exception.h"
 #include "game/save_info.h"
 #include "platform/path_resolver.h"
 #include "support/input_driver.h"

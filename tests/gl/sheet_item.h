@@ -6,7 +6,7 @@
 #include <string>
 
 #include "characters/object_side.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_types.h"
 

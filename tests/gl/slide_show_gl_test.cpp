@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/shell/program_entry.h"
-#include "foundation/command_line.h"
-#include "foundation/exception.h"
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
 #include "platform/path_resolver.h"
 #include "support/temp_folder.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/draw/render_state_string.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "gl_test_util.h"
 #include "magic/spell.h"
 #include "magic/streak_effect.h"

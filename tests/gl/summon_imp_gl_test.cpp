@@ -19,7 +19,7 @@
 #include "characters/demon.h"
 #include "characters/flight_path.h"
 #include "characters/object_side.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

@@ -13,9 +13,9 @@
 
 #include "app/shell/shell_state.h"
 #include "app/textures/tga_file_writer.h"
-#include "foundation/basic_draw.h"
-#include "foundation/image_desc.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/draw/texture_ref.h"
 #include "gl_test_util.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"

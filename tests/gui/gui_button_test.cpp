@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"
 #include "gui_window_fixture.h"

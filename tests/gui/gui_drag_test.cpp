@@ -8,8 +8,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_image.h"
 #include "gui/gui_place.h"
 #include "gui_manager_fixture.h"

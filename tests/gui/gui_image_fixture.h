@@ -11,7 +11,7 @@
 #include "app/texture_test_util.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_image_list.h"

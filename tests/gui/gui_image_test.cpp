@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"
 #include "support/log_capture.h"

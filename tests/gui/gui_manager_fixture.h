@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/view/background.h"
-#include "foundation/mouse.h"
+#include "foundation/system/mouse.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui_window_fixture.h"

@@ -9,7 +9,7 @@
 #include "characters/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"
 #include "gui_manager_fixture.h"

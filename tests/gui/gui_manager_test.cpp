@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_window_factory.h"
 #include "gui_manager_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "app/view/background.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_script_callback.h"

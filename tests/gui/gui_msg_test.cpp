@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_msg.h"
 #include "gui/gui_window_factory.h"

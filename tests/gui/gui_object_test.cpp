@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "characters/hero_tag.h"
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-#include "foundation/text_helpers.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/text_helpers.h"
 #include "gui_widget_fixture.h"
 
 namespace {

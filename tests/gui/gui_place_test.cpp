@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/localisation.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "gui_image_fixture.h"

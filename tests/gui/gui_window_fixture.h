@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/view/background.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "gui/gui_image.h"
 #include "gui/gui_object.h"
 #include "gui/gui_script_callback.h"

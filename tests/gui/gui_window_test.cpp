@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "gui/gui_manager.h"
 #include "gui_widget_fixture.h"
 #include "gui_window_fixture.h"

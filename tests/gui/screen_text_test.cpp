@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "gui/screen_text.h"
 #include "gui_text_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/ground_materials.h"
 #include "sound/positional_sound.h"
 #include "support/data_folder.h"

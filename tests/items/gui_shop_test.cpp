@@ -11,14 +11,14 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "game/game_session.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_memo.h"
 #include "gui/gui_window_factory.h"
 #include "items/gui_shop.h"

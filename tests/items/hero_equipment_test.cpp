@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "characters/object_side.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"
 #include "items/hero_equipment.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"

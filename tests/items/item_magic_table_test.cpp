@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/localisation.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "items/item_magic_table.h"
 #include "magic/spell.h"
 #include "support/data_folder.h"

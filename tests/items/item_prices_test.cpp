@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_prices.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/exception.h"
-#include "foundation/localisation.h"
-#include "foundation/random.h"
-#include "foundation/text_helpers.h"
-#include "foundation/utf8_text.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/localisation.h"
+#include "foundation/math/random.h"
+#include "foundation/text/text_helpers.h"
+#include "foundation/text/utf8_text.h"
 #include "game/game_session.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"

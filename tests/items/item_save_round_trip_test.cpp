@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/chunk_reader.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_types.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/parcon.h"
-#include "foundation/vector.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/vector.h"
 #include "items/item_types.h"
 #include "support/data_folder.h"
 

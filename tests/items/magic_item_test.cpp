@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/fast_math.h"
-#include "foundation/localisation.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
 #include "items/magic_item.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "demo_models.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/fast_math.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
 #include "items/item_generator.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/draw_test_util.h"
-#include "foundation/mouse.h"
+#include "foundation/system/mouse.h"
 #include "level/area.h"
 #include "level/area_fixture.h"
 

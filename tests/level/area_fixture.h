@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/area.h"
 
 namespace area_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "level/area_fixture.h"
 #include "level/intersect_segment_triangle.h"
 

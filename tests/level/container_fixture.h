@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "level/building.h"
 #include "level/level_object_factory.h"
 #include "level/level_object_manager.h"

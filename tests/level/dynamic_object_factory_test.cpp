@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_list.h"
 #include "game/game_session.h"

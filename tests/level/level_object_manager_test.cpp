@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "level/level_object_fixture.h"
 #include "level/building.h"
 #include "level/object_group.h"

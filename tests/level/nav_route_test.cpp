@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "characters/dynamic_object.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "level/area_fixture.h"
 #include "level/nav_route_fixture.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "fx/effect_list.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_zone.h"

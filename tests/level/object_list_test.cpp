@@ -9,7 +9,7 @@
 #include "app/shell/loading_screen.h"
 #include "container_fixture.h"
 #include "support/data_folder.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <set>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "level/level_object_fixture.h"
 #include "support/shared_vertex_buffers.h"
 #include "platform/render/render_types.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "magic/level_scaled_value.h"
 #include "support/data_folder.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/bin_file.h"
+#include "foundation/formats/bin_file.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"

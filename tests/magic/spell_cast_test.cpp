@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/chunk_reader.h"
+#include "foundation/formats/chunk_reader.h"
 #include "items/weapon.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"

@@ -8,8 +8,8 @@
 
 #include "characters/actor.h"
 #include "characters/hero.h"
-#include "foundation/fast_math.h"
-#include "foundation/localisation.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_memo.h"
 #include "items/item.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/fast_math.h"
-#include "foundation/localisation.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_image.h"
 #include "magic/magic_effect.h"
 #include "magic/spell.h"

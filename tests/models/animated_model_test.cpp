@@ -10,8 +10,8 @@
 
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "mesh_model_test_util.h"
 #include "models/animated_model.h"
 #include "models/animation_event_listener.h"

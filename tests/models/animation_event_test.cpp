@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "fx/fx_rotation.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/model_animation.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/shell/console.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "models/skeletal/skeletal_model.h"
 
 namespace {

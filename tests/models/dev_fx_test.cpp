@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor_object_fixture.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "fx/effect.h"
 #include "fx/glow_effect.h"
 #include "mesh_model_test_util.h"

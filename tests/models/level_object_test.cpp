@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
 #include "level/object_group.h"

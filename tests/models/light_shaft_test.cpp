@@ -8,8 +8,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "editor_object_fixture.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "models/light_shaft.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "support/log_capture.h"
 #include "mesh_model_test_util.h"
 #include "models/mesh_animation.h"

@@ -7,8 +7,8 @@
 
 #include "app/textures/texture_manager.h"
 #include "support/data_folder.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "mesh_model_test_util.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"

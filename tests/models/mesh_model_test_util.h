@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_stream.h"
-#include "foundation/vector.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/math/vector.h"
 #include "mdl2_writer.h"
 #include "models/mesh_model.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/draw_test_util.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "models/mesh_instance.h"
 
 class MeshTest : public DrawTest {

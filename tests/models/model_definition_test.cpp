@@ -14,8 +14,8 @@
 
 #include "app/shell/developer_mode.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
 #include "support/log_capture.h"
 #include "mesh_model_test_util.h"
 #include "models/mesh_animation.h"

@@ -9,7 +9,7 @@
 
 #include "app/textures/texture_manager.h"
 #include "support/data_folder.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 #include "support/log_capture.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_library.h"

@@ -16,7 +16,7 @@
 #include "characters/dynamic_object.h"
 #include "demo_models.h"
 #include "library_layer.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "models/model_effect_definition.h"
 #include "models/model_effect_instance.h"
 #include "models/model_effect_library.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/data_folder.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "object_entry.h"
 
 // Writes the text as data\level.txt, parses it and hands read the first entry's cursor on the item

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "support/data_folder.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"
 #include "level/object_group.h"

@@ -13,7 +13,7 @@
 #include "app/draw/draw_colours.h"
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "mdl2_writer.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/core_model_record.h"

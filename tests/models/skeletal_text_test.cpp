@@ -16,7 +16,7 @@
 
 #include "demo_models.h"
 #include "support/data_folder.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/library_model.h"
 #include "models/skeletal/library_renderer.h"

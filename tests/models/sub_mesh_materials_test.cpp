@@ -10,7 +10,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/texture_test_util.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "support/log_capture.h"
 #include "models/material_state.h"
 #include "models/sub_mesh_materials.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 #include "mesh_test_util.h"
 #include "models/material_state.h"
 #include "models/mesh_instance.h"

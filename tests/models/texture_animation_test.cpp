@@ -11,7 +11,7 @@
 
 #include "app/textures/texture_manager.h"
 #include "support/data_folder.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "support/log_capture.h"
 #include "models/texture_animation.h"
 #include "models/texture_animation_set.h"

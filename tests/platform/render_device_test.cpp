@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "render_test_util.h"
 
 namespace {

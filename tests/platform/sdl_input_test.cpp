@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 
 namespace {
 

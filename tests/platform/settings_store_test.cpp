@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/shell/settings.h"
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/display_test_util.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "platform/settings_store.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "item_window_fixture.h"
 #include "screens/equipment_window.h"
 #include "screens/random_item_def_list.h"

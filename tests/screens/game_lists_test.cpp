@@ -14,7 +14,7 @@
 #include "gui/gui_widget_fixture.h"
 #include "gui/gui_widget_factory.h"
 #include "items/gui_shop.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "screens/screen_classes.h"
 #include "screens/windows/game_lists.h"
 

@@ -10,7 +10,7 @@
 #include "app/draw/font.h"
 #include "characters/actor.h"
 #include "characters/hero_tag.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager_fixture.h"

@@ -10,7 +10,7 @@
 #include "app/shell/display_mode.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "option_widgets_fixture.h"
 #include "screens/hud/gui_button_drop_down_game.h"
 #include "screens/widgets/gui_button_drop_down.h"

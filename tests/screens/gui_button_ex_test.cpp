@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"

@@ -11,7 +11,7 @@
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "game/game_config.h"
 #include "gui/gui_manager_fixture.h"
 #include "gui/gui_memo.h"

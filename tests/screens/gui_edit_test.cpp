@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/keyboard.h"
-#include "foundation/utf8_text.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/utf8_text.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_text_fixture.h"
 #include "gui/gui_window_factory.h"

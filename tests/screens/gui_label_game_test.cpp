@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/file_version.h"
+#include "foundation/formats/file_version.h"
 #include "hud_fixture.h"
 #include "screens/hud/gui_label_game.h"
 #include "screens/hud/gui_label_stat.h"

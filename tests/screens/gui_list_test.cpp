@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_widget_factory.h"
 #include "gui/gui_window_fixture.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "foundation/mouse.h"
-#include "foundation/vector.h"
+#include "foundation/system/mouse.h"
+#include "foundation/math/vector.h"
 #include "hud_fixture.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_types.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/keyboard.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/windows/gui_screen.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/mouse.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"

@@ -8,8 +8,8 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_library.h"
-#include "foundation/localisation.h"
-#include "foundation/texture_ref.h"
+#include "foundation/text/localisation.h"
+#include "foundation/draw/texture_ref.h"
 #include "hud_fixture.h"
 #include "screens/hud/gui_hud_helper_buttons.h"
 

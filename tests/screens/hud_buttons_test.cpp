@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/localisation.h"
-#include "foundation/mouse.h"
+#include "foundation/text/localisation.h"
+#include "foundation/system/mouse.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "hud_fixture.h"

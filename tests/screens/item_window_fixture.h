@@ -9,7 +9,7 @@
 
 #include "app/draw/font.h"
 #include "characters/actor.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window_fixture.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "characters/hero_tag.h"
-#include "foundation/localisation.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "game/save_info.h"
 #include "gui/gui_image.h"

@@ -8,7 +8,7 @@
 
 #include "app/draw/font.h"
 #include "characters/hero_tag.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "hud_fixture.h"

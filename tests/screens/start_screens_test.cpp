@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/shell/developer_mode.h"
-#include "foundation/localisation.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "game/script_settings.h"
 #include "gui/gui_label.h"

@@ -14,7 +14,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"
 #include "events/dialogue/quest_log.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "game/game_config.h"
 #include "game/game_session.h"
 #include "gui/gui_label.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/shell/console.h"
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 #include "platform/sound/manual_clock_backend.h"

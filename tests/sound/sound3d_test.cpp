@@ -16,7 +16,7 @@
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "sound/manual_sound.h"
 #include "sound/ogg_test_util.h"
 #include "sound/positional_sound.h"

@@ -12,7 +12,7 @@
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "platform/sound/sound_result.h"
 #include "sound/manual_sound.h"

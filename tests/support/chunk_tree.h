@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
 
 struct FreeChunk {
     void operator()(Chunk* chunk) const {

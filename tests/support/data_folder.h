@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/pak_file_system.h"
+#include "foundation/files/pak_file_system.h"
 #include "platform/path_resolver.h"
 #include "support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

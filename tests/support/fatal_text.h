@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 
 inline constexpr const char* kNoFatalError = "(no error)";
 

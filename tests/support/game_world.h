@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/magic_effect.h"
 #include "magic/spell.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
 
 class GUIObject;

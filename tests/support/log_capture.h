@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 
 // A log object of its own to put in debugLog's place: keeps every line written to it.
 struct CaptureLog : Log {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 class MathTables : public testing::Environment {
 public:

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 
 struct RandomTableAside {
     RandomTable kept;

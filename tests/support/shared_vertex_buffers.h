@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "platform/render/render_device.h"
 
 class SharedVertexBuffers {

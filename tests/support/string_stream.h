@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/stream.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/files/stream.h"
 #include "support/chunk_tree.h"
 
 class StringStream : public Stream {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "datatool.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk_writer.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "characters/hero_tag.h"
 #include "datatool_run.h"
 #include "game_options.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "fx/effect_library.h"
 #include "characters/ai_controller.h"
 #include "characters/ai_profile_table.h"

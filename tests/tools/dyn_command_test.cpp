@@ -6,7 +6,7 @@
 
 #include "characters/actor.h"
 #include "datatool_fixture.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "datatool_run.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/fast_math.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "game/save_info.h"
 #include "support/data_folder.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "datatool.h"
-#include "foundation/utf8_text.h"
+#include "foundation/text/utf8_text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

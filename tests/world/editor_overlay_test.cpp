@@ -29,9 +29,9 @@
 #include "world/hero_control_fixture.h"
 #include "world/terrain/terrain_texture_library.h"
 
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/keyboard.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/system/keyboard.h"
 #include "level/object_group.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"

@@ -12,8 +12,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor.h"
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

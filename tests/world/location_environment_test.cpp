@@ -5,7 +5,7 @@
 
 #include "app/view/background.h"
 #include "app/shell/shell_state.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "level/building.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"

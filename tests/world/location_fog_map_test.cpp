@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "support/data_folder.h"
-#include "foundation/fast_math.h"
-#include "foundation/image_desc.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/images/image_desc.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"

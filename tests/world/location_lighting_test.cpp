@@ -6,7 +6,7 @@
 
 #include "app/view/background.h"
 #include "app/draw/light_manager.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "models/level_object.h"
 #include "support/stub_game_object.h"

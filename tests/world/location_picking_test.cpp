@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "level/area.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

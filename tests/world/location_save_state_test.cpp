@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 #include "sound/sound3d.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "support/data_folder.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 #include "support/log_capture.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/render/render_device.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"

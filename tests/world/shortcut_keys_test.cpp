@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 
 namespace {
 

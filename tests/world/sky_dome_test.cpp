@@ -10,8 +10,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/texture_test_util.h"
-#include "foundation/fast_math.h"
-#include "foundation/texture_ref.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/draw/texture_ref.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
 #include "support/shared_vertex_buffers.h"

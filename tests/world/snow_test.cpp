@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/basic_draw.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
 #include "mdl2_fixture.h"
 #include "terrain_library_fixture.h"
 #include "world/location/location.h"

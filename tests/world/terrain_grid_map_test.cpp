@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "support/fatal_text.h"
 #include "terrain_library_fixture.h"
 #include "world/location/location.h"

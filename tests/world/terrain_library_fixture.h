@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/texture_test_util.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "support/log_capture.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"

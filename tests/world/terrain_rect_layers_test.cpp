@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "support/temp_folder.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/text_helpers.h"
 #include "terrain_library_fixture.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_tile_id.h"

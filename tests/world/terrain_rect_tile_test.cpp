@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "mdl2_fixture.h"
 #include "models/mesh_instance.h"
 #include "support/temp_folder.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "support/data_folder.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "models/test_level_object.h"
 #include "game/game_session.h"
 #include "support/temp_folder.h"

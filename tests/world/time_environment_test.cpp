@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/fast_math.h"
-#include "foundation/parcon.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "support/data_folder.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 
 class WorldTextFile {
 public:

@@ -14,7 +14,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_manager.h"
 

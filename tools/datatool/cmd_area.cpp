@@ -22,8 +22,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 #include "level/nav_file.h"
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"

@@ -13,8 +13,8 @@
 #include "characters/behaviour_command.h"
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datatool.h"
-#include "foundation/bin_file.h"
+#include "foundation/formats/bin_file.h"
 #include "platform/path_resolver.h"
 
 namespace {

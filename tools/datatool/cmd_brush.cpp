@@ -9,7 +9,7 @@
 
 #include "datatool.h"
 #include "file_json_command.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "world/terrain/terrain_grid_map.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "data_roots.h"
 #include "datatool.h"
 #include "events/camera/script_camera_path.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 
 namespace {
 

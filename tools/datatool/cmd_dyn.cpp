@@ -14,8 +14,8 @@
 
 #include "datatool.h"
 #include "file_json_command.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "data_roots.h"
 #include "datatool.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 
 namespace {
 

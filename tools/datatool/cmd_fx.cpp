@@ -15,7 +15,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "fx/bunch_effect.h"
 #include "fx/container_effect.h"
 #include "fx/create_effect.h"

@@ -13,7 +13,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_factory.h"
 #include "null_render_scope.h"

@@ -9,10 +9,10 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/file_stream.h"
-#include "foundation/image_files.h"
-#include "foundation/pak_stream.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_files.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/images/pixel_convert.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "game_options.h"
 #include "items/item.h"
 #include "items/item_generator.h"

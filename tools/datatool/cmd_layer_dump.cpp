@@ -10,8 +10,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/draw/texture_ref.h"
 #include "models/model_effect_definition.h"
 #include "problem_capture.h"
 

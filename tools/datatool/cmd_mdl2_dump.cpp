@@ -12,8 +12,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"
 

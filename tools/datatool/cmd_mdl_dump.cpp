@@ -34,8 +34,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/matrix.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/matrix.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"

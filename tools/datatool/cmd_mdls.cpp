@@ -16,7 +16,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "problem_capture.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_tile_id.h"

@@ -20,8 +20,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "models/mesh_animation.h"
 #include "models/model_definition_file.h"
 #include "problem_capture.h"

@@ -9,9 +9,9 @@
 #include "characters/hero_tag.h"
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/logging/exception.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 #include "game/script/script_host.h"
 #include "game/script/script_preprocessor.h"
 #include "platform/lua/script_compat.h"

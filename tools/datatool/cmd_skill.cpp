@@ -13,8 +13,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
 #include "game_options.h"
 #include "gui/gui_memo.h"
 #include "magic/skill.h"

@@ -6,8 +6,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
-#include "foundation/localisation.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/localisation.h"
 
 namespace {
 

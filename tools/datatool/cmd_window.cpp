@@ -14,7 +14,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "gui/gui_object.h"
 #include "gui/gui_window.h"
 #include "null_render_scope.h"

@@ -10,7 +10,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_stream.h"
 #include "models/xfile/xfile_scene.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "data_roots.h"
 
-#include "foundation/pak_file_system.h"
+#include "foundation/files/pak_file_system.h"
 #include "platform/path_resolver.h"
 
 void ApplyDataRoots(const DatatoolContext& context) {

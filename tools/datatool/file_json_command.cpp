@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "data_roots.h"
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 #include "problem_capture.h"
 
 int PrintFileJson(DatatoolContext& context, const char* command,

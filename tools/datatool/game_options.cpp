@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "characters/balance.h"
-#include "foundation/exception.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/logging/exception.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "items/ground_materials.h"
 #include "items/item_generator.h"

@@ -1,8 +1,8 @@
 #include <iostream>
 
 #include "datatool.h"
-#include "foundation/command_line.h"
-#include "foundation/debug_log.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/debug_log.h"
 
 int main(int argc, char** argv) {
     InitCommandLine(argc, argv);

@@ -1,6 +1,6 @@
 #include "problem_capture.h"
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 
 namespace {
 std::string* problemSink = nullptr;

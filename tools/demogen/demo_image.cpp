@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
 
 bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int)) {
     ImageDesc image;

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "foundation/command_line.h"
+#include "foundation/system/command_line.h"
 #include "fx_view.h"
 
 int main(int argc, char** argv) {

@@ -16,7 +16,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "items/item.h"
 #include "characters/dynamic_object.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"

@@ -7,7 +7,7 @@
 
 #include "app/camera/camera.h"
 #include "demo_location.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment.h"

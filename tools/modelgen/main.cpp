@@ -5,7 +5,7 @@
 #include <string>
 
 #include "demo_models.h"
-#include "foundation/file_stream.h"
+#include "foundation/files/file_stream.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,7 +1,7 @@
 #include "app/draw/billboard_draw.h"
 
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
 #include "platform/render/render_device.h"
 
 void DrawRolledBillboard(const Vec3& position, float width, float height, float sine, float cosine,

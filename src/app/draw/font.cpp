@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/basic_draw.h"
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
-#include "foundation/pak_file_system.h"
-#include "foundation/pak_stream.h"
-#include "foundation/utf8_text.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
+#include "foundation/files/pak_file_system.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
 
 Font* guiFont = nullptr;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 struct Vec3;
 struct ImageDesc;

@@ -2,7 +2,7 @@
 
 #include "app/view/background.h"
 #include "app/shell/display_mode.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_math.h"
 

@@ -7,11 +7,11 @@
 // They set no texture and, but for Begin2D, End2D and DrawBeam, no render state or matrix: the
 // caller binds the texture (or none) and the world matrix first. Unless stated, a vertex's normal is
 // (0, 0, 0) and its texture pair (0, 0). DrawLine3D, DrawQuad and identityMatrix live in
-// foundation/basic_draw.h (the foundation's drawing helpers use them).
+// foundation/draw/basic_draw.h (the foundation's drawing helpers use them).
 
 #include <cstdint>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 
 // 2D drawing until End2D: origin at the bottom-left corner of the screen, y upwards, no depth test or
 // write, no texture, the viewport over the whole screen. A size of 0 is the back buffer's.

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "foundation/fast_math.h"
-#include "foundation/float_to_byte.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/float_to_byte.h"
 #include "models/lerp_by_angle.h"
 #include "platform/render/render_device.h"
 

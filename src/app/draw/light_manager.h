@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_types.h"
 
 // Fills a point light: diffuse from the ARGB colour, ambient = intensity x diffuse, attenuation 0 as

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/shell/shell_state.h"
-#include "foundation/exception.h"
-#include "foundation/texture_ref.h"
+#include "foundation/logging/exception.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render/render_device.h"
 
 namespace {

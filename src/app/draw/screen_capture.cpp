@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/textures/tga_file_writer.h"
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "game/render_screen_to_image.h"
 
 ImageDesc* heldScreenImage = nullptr;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/draw/font.h"
-#include "foundation/basic_draw.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
 
 namespace {

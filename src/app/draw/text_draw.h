@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/checked_format.h"
+#include "foundation/text/checked_format.h"
 
 class Font;
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/pak_file_system.h"
-#include "foundation/pak_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/pak_file_system.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_memo.h"
 #include "platform/path_resolver.h"
 

@@ -7,9 +7,9 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
-#include "foundation/file_stream.h"
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 

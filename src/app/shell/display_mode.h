@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/basic_draw.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/vector.h"
 
 class RenderBackend;
 class RenderDevice;
@@ -19,7 +19,7 @@ struct RenderDriver;
 // one. Without a factory no device can be made.
 extern std::unique_ptr<RenderBackend> (*renderBackendFactory)();
 
-// Bring-up makes the shared vertex buffers whose handles foundation/basic_draw.h holds
+// Bring-up makes the shared vertex buffers whose handles foundation/draw/basic_draw.h holds
 // (sharedVertexBuffer, sharedVertexBuffer2, screenVertexBuffer, sharedVertexBufferB).
 
 // Video state besides shell_state.h's.

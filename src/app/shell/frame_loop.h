@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/clock.h"
+#include "foundation/system/clock.h"
 
 class DirectDrawSurface7;
 class Location;

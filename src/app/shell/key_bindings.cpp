@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/binary_search.h"
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 #include "platform/settings_store.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class ParconCursor;
 class SettingsStore;

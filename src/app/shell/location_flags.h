@@ -2,7 +2,7 @@
 // Setting story flags that change the world: after the flags, the current location re-reads what
 // depends on them (its environment, the objects shown by flags).
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 struct Flag;
 

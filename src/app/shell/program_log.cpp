@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "platform/user_folder.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/exception.h"
-#include "foundation/image_files.h"
-#include "foundation/pak_stream.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/logging/exception.h"
+#include "foundation/images/image_files.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/images/pixel_convert.h"
 #include "platform/render/render_device.h"
 
 namespace {

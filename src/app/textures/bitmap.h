@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 
 class PixelConverter;
 class RenderDevice;

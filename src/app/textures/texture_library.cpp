@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/binary_search.h"
-#include "foundation/file_names.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/files/file_names.h"
+#include "foundation/formats/parcon.h"
 #include "game/anchored_billboard.h"
 #include "gui/gui_image.h"
 #include "platform/path_resolver.h"

@@ -5,12 +5,12 @@
 #include <new>
 #include <vector>
 
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/directories.h"
-#include "foundation/file_stream.h"
-#include "foundation/image_files.h"
-#include "foundation/pak_stream.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/directories.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_files.h"
+#include "foundation/files/pak_stream.h"
 #include "game/script_task_flags.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"

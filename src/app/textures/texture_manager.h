@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/dyn_array.h"
-#include "foundation/texture_ref.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/draw/texture_ref.h"
 
 class FileStream;
 class RenderDevice;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_desc.h"
-#include "foundation/image_files.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
 #include "platform/path_resolver.h"
 
 bool WriteTgaFile(const char* fileName, const ImageDesc& image) {

@@ -18,8 +18,8 @@
 #include "app/textures/bitmap.h"
 #include "app/view/camera_view.h"
 #include "app/shell/gamma.h"
-#include "foundation/basic_draw.h"
-#include "foundation/image_desc.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/images/image_desc.h"
 
 class RenderDevice;
 class Background;

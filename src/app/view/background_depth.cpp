@@ -9,9 +9,9 @@
 
 #include "app/view/background.h"
 #include "app/view/screen.h"
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/images/pixel_convert.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render/render_device.h"
 

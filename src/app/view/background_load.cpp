@@ -8,11 +8,11 @@
 
 #include "app/view/background.h"
 #include "app/view/screen.h"
-#include "foundation/command_line.h"
-#include "foundation/exception.h"
-#include "foundation/file_stream.h"
-#include "foundation/pak_stream.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/images/pixel_convert.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/pak_stream.h"
-#include "foundation/tokenizer.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/tokenizer.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render/render_device.h"
 

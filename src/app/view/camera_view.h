@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 
 class RenderDevice;
 class Stream;

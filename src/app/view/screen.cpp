@@ -8,7 +8,7 @@
 #include "app/view/background.h"
 #include "app/textures/bitmap.h"
 #include "app/draw/immediate_draw.h"
-#include "foundation/pixel_convert.h"
+#include "foundation/images/pixel_convert.h"
 #include "platform/render/render_device.h"
 
 Screen screen;

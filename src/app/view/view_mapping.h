@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 // The rectangle of the background bitmap that fills the screen's background area (x1, y1
 // exclusive). All 0 until the scripts set it, which stands for the whole area (0, 0, W, H).

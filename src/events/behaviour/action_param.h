@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class BehaviourCommandList;
 class EventPointList;

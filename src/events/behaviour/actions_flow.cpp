@@ -12,7 +12,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/slide_show.h"
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"

@@ -9,7 +9,7 @@
 #include "events/behaviour/behaviour_identifier_table.h"
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class Location;
 

@@ -1,6 +1,6 @@
 #include "events/camera/camera_marker.h"
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "models/mesh_model.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "events/camera/spline_path.h"
-#include "foundation/dyn_array.h"
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 
 class CameraPath;
 class ParconCursor;

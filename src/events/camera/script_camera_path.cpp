@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "foundation/basic_draw.h"
-#include "foundation/debug_log.h"
-#include "foundation/file_stream.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_stream.h"
 #include "platform/path_resolver.h"
 
 ScriptCameraPath scriptCameraPath;

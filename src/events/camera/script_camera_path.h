@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/quaternion.h"
-#include "foundation/vector.h"
+#include "foundation/math/quaternion.h"
+#include "foundation/math/vector.h"
 
 class ScriptCameraPath {
 public:

@@ -1,7 +1,7 @@
 #include "events/camera/spline_path.h"
 
-#include "foundation/basic_draw.h"
-#include "foundation/fast_math.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "foundation/dyn_array.h"
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 
 struct SplinePoint {
     Vec3 position;

@@ -6,9 +6,9 @@
 
 #include "characters/actor.h"
 #include "events/dialogue/flag_set.h"
-#include "foundation/chunk.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 

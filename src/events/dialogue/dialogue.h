@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class ChunkReader;
 class ChunkWriter;

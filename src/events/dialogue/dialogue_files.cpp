@@ -6,10 +6,10 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
-#include "foundation/chunk.h"
-#include "foundation/debug_log.h"
-#include "foundation/pak_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
-#include "foundation/bin_file.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class ChunkWriter;
 struct Chunk;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "events/fields/field_tags.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_reader.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/debug_log.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/logging/debug_log.h"
 #include "level/navigation_map.h"
 #include "world/location/location.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 class ChunkReader;
 class ChunkWriter;

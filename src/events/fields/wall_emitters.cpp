@@ -5,7 +5,7 @@
 
 #include "characters/actor.h"
 #include "events/fields/damage_fields.h"
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "fx/effect_list.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"

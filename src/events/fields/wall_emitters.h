@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "events/fields/level_effect_list.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/fx_attachment.h"
 
 class DynamicObject;

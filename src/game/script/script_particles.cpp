@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "fx/particle_system.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"

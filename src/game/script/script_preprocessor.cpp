@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/debug_log.h"
-#include "foundation/pak_stream.h"
-#include "foundation/stream.h"
-#include "foundation/utf8_text.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/files/stream.h"
+#include "foundation/text/utf8_text.h"
 #include "game/script/script_host.h"
 
 namespace {

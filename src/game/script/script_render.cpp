@@ -3,7 +3,7 @@
 
 #include "app/draw/draw_colours.h"
 #include "app/draw/render_state_string.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"

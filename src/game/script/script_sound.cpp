@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell/console.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "game/script/script_host.h"
 #include "game/script/script_scene.h"
 #include "platform/lua/script_compat.h"

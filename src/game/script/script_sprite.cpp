@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/draw/sprite.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/texture_ref.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/clock.h"
-#include "foundation/exception.h"
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
-#include "foundation/utf8_text.h"
+#include "foundation/system/clock.h"
+#include "foundation/logging/exception.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
+#include "foundation/text/utf8_text.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
 #include "platform/message_box.h"

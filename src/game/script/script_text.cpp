@@ -7,7 +7,7 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "game/script_fonts.h"

@@ -7,7 +7,7 @@
 #include "app/draw/immediate_draw.h"
 #include "app/textures/load_pending_textures.h"
 #include "app/view/view_mapping.h"
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"

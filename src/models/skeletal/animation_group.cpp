@@ -1,8 +1,8 @@
 #include "models/skeletal/animation_group.h"
 
 #include "app/shell/console.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_text.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/binary_search.h"
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "models/skeletal/model_animation.h"
 #include "platform/path_resolver.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "models/skeletal/skeletal_text.h"

@@ -3,8 +3,8 @@
 
 #include <cal3d/quaternion.h>
 
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 
 class CalBone;
 

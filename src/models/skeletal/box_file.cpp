@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/debug_log.h"
-#include "foundation/file_names.h"
-#include "foundation/image_stream_util.h"
-#include "foundation/pak_stream.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/files/file_names.h"
+#include "foundation/images/image_stream_util.h"
+#include "foundation/files/pak_stream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 struct BoundingBox {
     Vec3 min{0, 0, 0};

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "foundation/file_stream.h"
-#include "foundation/image_stream_util.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_stream_util.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"

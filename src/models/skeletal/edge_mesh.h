@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/basic_draw.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/vector.h"
 
 struct EdgeVertex {
     const SharedVertex* source = nullptr;  // the followed cached vertex; none until linked

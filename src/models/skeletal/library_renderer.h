@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 
 class CalModel;
 class CalSubmesh;

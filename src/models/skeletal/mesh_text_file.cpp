@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "models/material_flags.h"
 #include "models/skeletal/cal_file_check.h"
 #include "models/skeletal/core_model_record.h"

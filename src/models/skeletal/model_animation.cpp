@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/parcon.h"
-#include "foundation/random.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/math/random.h"
 #include "fx/effect_library.h"
 #include "fx/fx_rotation.h"
 #include "models/skeletal/animation_index.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 #include "models/skeletal/box_file.h"
 
 class AnimationGroup;

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
-#include "foundation/file_names.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/file_names.h"
+#include "foundation/formats/parcon.h"
 #include "models/material_flags.h"
 #include "models/skeletal/animation_group.h"
 #include "models/skeletal/core_model_record.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "models/skeletal/animation_group.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/box_file.h"

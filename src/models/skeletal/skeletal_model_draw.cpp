@@ -6,8 +6,8 @@
 
 #include "app/draw/draw_colours.h"
 #include "app/draw/immediate_draw.h"
-#include "foundation/debug_draw.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/debug_draw.h"
+#include "foundation/draw/texture_ref.h"
 #include "models/mesh_instance.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_instance.h"

@@ -6,7 +6,7 @@
 
 #include "app/draw/draw_colours.h"
 #include "app/shell/frame_loop.h"
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 #include "models/skeletal/animation_group.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/edge_mesh.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 #include "models/skeletal/library_model.h"
 #include "models/skeletal/submesh_cache.h"
 

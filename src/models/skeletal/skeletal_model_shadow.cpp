@@ -1,6 +1,6 @@
 // The shadows of a skeletal instance: its edge mesh built from its own skinned submeshes, from a
 // low-detail shadow model, or read from a file, then moved with the pose every frame it is shown.
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_instance.h"
 #include "models/skeletal/edge_mesh.h"

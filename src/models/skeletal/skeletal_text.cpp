@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "models/skeletal/skeletal_text.h"
 

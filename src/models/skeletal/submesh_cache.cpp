@@ -1,6 +1,6 @@
 #include "models/skeletal/submesh_cache.h"
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 void SubmeshCache::MakeLayerVertices(const Vec3& scaleVector, float distance, uint32_t color, float du, float dv) {
     const size_t count = static_cast<size_t>(vertexCount) < vertices.size() ? static_cast<size_t>(vertexCount)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/basic_draw.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/vector.h"
 
 class TextureRef;
 

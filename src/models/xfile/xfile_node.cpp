@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/face_list.h"
+#include "foundation/math/face_list.h"
 
 namespace {
 float FloatAt(std::span<const uint32_t> words, size_t i) { return std::bit_cast<float>(words[i]); }

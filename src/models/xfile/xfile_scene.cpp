@@ -4,7 +4,7 @@
 #include <bit>
 #include <span>
 
-#include "foundation/face_list.h"
+#include "foundation/math/face_list.h"
 #include "models/xfile/xfile_document.h"
 
 namespace {

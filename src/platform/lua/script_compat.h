@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundation/exception.h"
+#include "foundation/logging/exception.h"
 
 // The program's one script state; valid between opening and closing it.
 extern lua_State* scriptState;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/pak_file_system.h"
-#include "foundation/random.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/pak_file_system.h"
+#include "foundation/math/random.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"

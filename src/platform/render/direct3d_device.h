@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 #include "platform/render/render_types.h"
 
 class RenderDevice;

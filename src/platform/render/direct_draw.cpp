@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "foundation/pixel_convert.h"
+#include "foundation/images/pixel_convert.h"
 
 namespace {
 // One DirectDraw escape per device, made when the device first has a mode.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/image_desc.h"
+#include "foundation/images/image_desc.h"
 #include "platform/render/render_types.h"
 
 // A driver as the backend offers it; the device turns these into its RenderDriver list.

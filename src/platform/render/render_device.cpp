@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/pixel_convert.h"
+#include "foundation/images/pixel_convert.h"
 #include "platform/render/direct3d_device.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_math.h"

@@ -36,8 +36,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/image_desc.h"
-#include "foundation/matrix.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/math/matrix.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_types.h"
 #include "platform/render/vertex_buffer.h"

@@ -2,7 +2,7 @@
 // Matrix helpers of the render device: conversions between the program's Mat34 and Direct3D's
 // row-vector 4x4 transforms, and the clip transform handed to the backends.
 
-#include "foundation/matrix.h"
+#include "foundation/math/matrix.h"
 
 Mat34 ZeroMat34();
 Mat34 IdentityMat34();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 // Render states (SetRenderState).
 constexpr uint32_t D3DRENDERSTATE_ANTIALIAS = 2;

@@ -10,7 +10,7 @@
 #include "app/shell/display_mode.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/localisation.h"
+#include "foundation/text/localisation.h"
 #include "platform/render/render_device.h"
 #include "screens/windows/display_mode_screen.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

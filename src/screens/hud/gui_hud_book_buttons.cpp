@@ -4,9 +4,9 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/checked_format.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"

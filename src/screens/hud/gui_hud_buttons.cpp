@@ -5,8 +5,8 @@
 
 #include "app/shell/key_bindings.h"
 #include "characters/actor.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "screens/widgets/gui_map.h"

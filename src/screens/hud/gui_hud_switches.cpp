@@ -6,7 +6,7 @@
 #include <string>
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/file_version.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/file_version.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "screens/hud/gui_hud_button.h"
 #include "screens/hud/gui_label_stat.h"

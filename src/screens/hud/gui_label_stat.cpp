@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "screens/hud/gui_hud_button.h"
 
 namespace {

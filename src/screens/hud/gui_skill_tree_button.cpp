@@ -6,9 +6,9 @@
 
 #include "characters/actor.h"
 #include "characters/hero_tag.h"
-#include "foundation/checked_format.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/keyboard.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "screens/windows/gui_screen.h"

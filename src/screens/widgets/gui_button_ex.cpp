@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/keyboard.h"
-#include "foundation/parcon.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/gui_screen.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/camera/camera.h"
-#include "foundation/parcon.h"
-#include "foundation/texture_ref.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/draw/texture_ref.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/keyboard.h"
-#include "foundation/mouse.h"
-#include "foundation/parcon.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_widget_factory.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "foundation/keyboard.h"
-#include "foundation/parcon.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
 #include "platform/render/render_device.h"

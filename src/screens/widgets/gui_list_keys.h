@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_button.h"
 #include "screens/widgets/gui_list.h"
 

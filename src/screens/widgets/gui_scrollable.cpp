@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image_math.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"

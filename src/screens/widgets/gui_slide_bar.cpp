@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/mouse.h"
-#include "foundation/parcon.h"
+#include "foundation/system/mouse.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_window.h"
 
 bool GUISlideBar::LoadKeyword(ParconCursor& c) {

@@ -5,7 +5,7 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"

@@ -5,8 +5,8 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/pak_file_system.h"
-#include "foundation/pak_stream.h"
+#include "foundation/files/pak_file_system.h"
+#include "foundation/files/pak_stream.h"
 #include "game/game_session.h"
 #include "platform/render/render_device.h"
 

@@ -8,10 +8,10 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
-#include "foundation/checked_format.h"
-#include "foundation/file_names.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/checked_format.h"
+#include "foundation/files/file_names.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
@@ -20,7 +20,7 @@
 #include "items/gui_shop.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/gui_screen.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/text_helpers.h"
 #include "world/location/location.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "game/game_session.h"
 #include "game/save_info.h"
 #include "screens/widgets/gui_list.h"

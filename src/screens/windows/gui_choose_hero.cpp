@@ -2,7 +2,7 @@
 #include "screens/windows/gui_choose_hero.h"
 
 #include "characters/hero_tag.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/views.h"

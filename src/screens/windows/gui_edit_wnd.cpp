@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_label.h"
 #include "screens/widgets/gui_edit.h"

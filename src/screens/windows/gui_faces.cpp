@@ -5,7 +5,7 @@
 
 #include "app/textures/texture_library.h"
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "gui/gui_button.h"
 #include "gui/gui_filter_state.h"

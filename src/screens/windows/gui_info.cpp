@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_memo.h"
 
 bool GUIInfo::LoadKeyword(ParconCursor& c) {

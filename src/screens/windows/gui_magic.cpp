@@ -8,7 +8,7 @@
 #include "app/draw/text_draw.h"
 #include "app/shell/key_bindings.h"
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"

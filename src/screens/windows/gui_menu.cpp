@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "events/slide_show.h"
-#include "foundation/binary_search.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "gui/gui_button.h"
 #include "gui/gui_manager.h"

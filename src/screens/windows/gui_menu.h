@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_window.h"
 
 class GUIButton;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/binary_search.h"
-#include "foundation/keyboard.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/binary_search.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_window.h"
 #include "platform/path_resolver.h"
 

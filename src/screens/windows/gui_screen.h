@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/shell/key_bindings.h"
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class GUIObject;
 class GUIScreenList;

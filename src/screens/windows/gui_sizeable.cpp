@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/basic_draw.h"
-#include "foundation/parcon.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_kind_bits.h"
 #include "platform/render/render_device.h"
 

@@ -2,7 +2,7 @@
 #include "screens/windows/gui_skill.h"
 
 #include "characters/actor.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "characters/actor.h"
-#include "foundation/clock.h"
-#include "foundation/parcon.h"
+#include "foundation/system/clock.h"
+#include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "gui/gui_image.h"
 #include "items/item.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "gui/gui_window.h"

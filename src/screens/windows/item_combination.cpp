@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/dyn_array.h"
-#include "foundation/localisation.h"
-#include "foundation/parcon.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/localisation.h"
-#include "foundation/text_helpers.h"
+#include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_label.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/text_helpers.h"
+#include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_object.h"

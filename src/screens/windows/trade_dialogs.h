@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_button.h"
 #include "screens/windows/gui_sizeable.h"
 

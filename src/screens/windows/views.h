@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 #include "gui/gui_window.h"
 
 class Actor;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/debug_log.h"
-#include "foundation/exception.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_grid_map.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/fast_math.h"
-#include "foundation/random.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/math/random.h"
 #include "world/location/location.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/draw/immediate_draw.h"
-#include "foundation/basic_draw.h"
-#include "foundation/debug_draw.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/draw/debug_draw.h"
 #include "models/game_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

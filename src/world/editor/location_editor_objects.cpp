@@ -10,7 +10,7 @@
 #include "app/shell/editor_host.h"
 #include "characters/actor.h"
 #include "characters/level_scaling.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "characters/actor.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Keys the terrain tools share.
 
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 
 namespace editor_keys {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/shell/editor_host.h"
-#include "foundation/file_names.h"
+#include "foundation/files/file_names.h"
 #include "platform/message_box.h"
 #include "world/location/location.h"
 #include "world/editor/location_editor_tool_keys.h"

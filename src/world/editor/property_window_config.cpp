@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 
 uint32_t propertyWindowSections = kSectionFlags | kSectionLights | kSectionBkg;
 

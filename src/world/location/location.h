@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/camera/camera.h"
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 #include "items/item_generator.h"
 #include "level/selection_box.h"
 #include "platform/render/render_types.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/basic_draw.h"
+#include "foundation/draw/basic_draw.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"

@@ -7,7 +7,7 @@
 #include "characters/ai_controller.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

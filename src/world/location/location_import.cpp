@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
 #include "models/level_object.h"
 #include "world/location/location.h"

@@ -9,7 +9,7 @@
 #include "app/shell/device_surfaces.h"
 #include "app/shell/editor_host.h"
 #include "app/draw/render_state_string.h"
-#include "foundation/debug_log.h"
+#include "foundation/logging/debug_log.h"
 #include "level/level_object_manager.h"
 #include "models/placed_model.h"
 #include "platform/render/direct_draw.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/file_names.h"
-#include "foundation/localisation.h"
+#include "foundation/files/file_names.h"
+#include "foundation/text/localisation.h"
 #include "world/location/location.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/pak_file_system.h"
+#include "foundation/files/pak_file_system.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include "characters/actor.h"
 #include "characters/dynamic_object.h"
-#include "foundation/keyboard.h"
+#include "foundation/system/keyboard.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/stream.h"
+#include "foundation/files/stream.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "world/sky/time_of_day.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/draw/render_state_string.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "platform/render/render_device.h"
 
 namespace {

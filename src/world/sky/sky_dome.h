@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/basic_draw.h"
-#include "foundation/dyn_array.h"
-#include "foundation/vector.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/containers/dyn_array.h"
+#include "foundation/math/vector.h"
 
 class ParconCursor;
 class SkyDome;

@@ -5,9 +5,9 @@
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/basic_draw.h"
-#include "foundation/random.h"
-#include "foundation/texture_ref.h"
+#include "foundation/draw/basic_draw.h"
+#include "foundation/math/random.h"
+#include "foundation/draw/texture_ref.h"
 #include "platform/render/render_device.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 
 struct Texture;
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "foundation/file_stream.h"
-#include "foundation/float_to_byte.h"
-#include "foundation/pak_stream.h"
-#include "foundation/parcon.h"
-#include "foundation/texture_ref.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/math/float_to_byte.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/draw/texture_ref.h"
 #include "world/sky/time_of_day.h"
 #include "world/sky/weather.h"
 

@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "app/shell/frame_loop.h"
-#include "foundation/chunk.h"
-#include "foundation/chunk_writer.h"
-#include "foundation/debug_log.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "level/level_object_manager.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/vector.h"
+#include "foundation/math/vector.h"
 #include "platform/render/render_types.h"
 
 class Weather;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/dyn_array.h"
+#include "foundation/containers/dyn_array.h"
 
 class LevelObject;
 struct NavQuad;

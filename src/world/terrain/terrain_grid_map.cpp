@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
+#include "foundation/logging/exception.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_node.h"

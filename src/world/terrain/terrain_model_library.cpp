@@ -7,8 +7,8 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/parcon.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_texture_library.h"

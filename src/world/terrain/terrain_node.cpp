@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/draw/immediate_draw.h"
-#include "foundation/debug_draw.h"
+#include "foundation/draw/debug_draw.h"
 #include "models/game_object.h"
 #include "models/mesh_instance.h"
 #include "platform/render/render_device.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
+#include "foundation/text/text_helpers.h"
 #include "models/mesh_instance.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"

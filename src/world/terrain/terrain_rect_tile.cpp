@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/draw/light_manager.h"
-#include "foundation/float_to_byte.h"
+#include "foundation/math/float_to_byte.h"
 #include "models/mesh_instance.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"

@@ -7,7 +7,7 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/parcon.h"
+#include "foundation/formats/parcon.h"
 #include "items/ground_materials.h"
 #include "platform/path_resolver.h"
 #include "world/terrain/terrain_tile_id.h"

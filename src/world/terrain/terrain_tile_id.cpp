@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/file_names.h"
-#include "foundation/parcon.h"
+#include "foundation/files/file_names.h"
+#include "foundation/formats/parcon.h"
 
 namespace {
 

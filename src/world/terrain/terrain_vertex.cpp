@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/draw/light_manager.h"
-#include "foundation/parcon.h"
-#include "foundation/stream.h"
-#include "foundation/text_helpers.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/files/stream.h"
+#include "foundation/text/text_helpers.h"
 #include "models/level_object.h"
 #include "world/location/location.h"
 

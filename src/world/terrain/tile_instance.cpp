@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "foundation/quaternion.h"
+#include "foundation/math/quaternion.h"
 #include "models/mesh_instance.h"
 #include "models/mesh_model.h"
 #include "models/mesh_model_cache.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/matrix.h"
-#include "foundation/vector.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/vector.h"
 
 class MeshInstance;
 class MeshModel;

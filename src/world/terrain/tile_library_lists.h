@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/random.h"
+#include "foundation/math/random.h"
 #include "world/terrain/terrain_tile_id.h"
 
 // The element with exactly this number, or null.

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/exception.h"
-#include "foundation/fast_math.h"
-#include "foundation/file_stream.h"
-#include "foundation/parcon.h"
+#include "foundation/logging/exception.h"
+#include "foundation/math/fast_math.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 

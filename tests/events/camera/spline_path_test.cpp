@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/fast_math.h"
+#include "foundation/math/fast_math.h"
 
 namespace {
 
