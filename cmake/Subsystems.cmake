@@ -11,7 +11,7 @@ set(VELTOR_BOTTOM_LAYERS veltor_foundation veltor_platform)
 # reaches a higher layer fails their link. Sources are relative to src/, tests to tests/.
 set(VELTOR_READER_LIBRARIES xfile sound_files area)
 set(VELTOR_READER_xfile_SOURCES models/xfile/*.cpp)
-set(VELTOR_READER_xfile_TESTS models/xfile_test.cpp)
+set(VELTOR_READER_xfile_TESTS models/xfile/xfile_test.cpp)
 set(VELTOR_READER_xfile_FUZZ xfile)
 set(VELTOR_READER_sound_files_SOURCES sound/wave_file.cpp sound/ogg_decoder.cpp)
 set(VELTOR_READER_sound_files_TESTS sound/wave_file_test.cpp sound/ogg_decoder_test.cpp)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/files/file_stream.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 
 namespace {
 

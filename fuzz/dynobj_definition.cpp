@@ -16,7 +16,7 @@
 #include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
 #include "fx/effect_library.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 

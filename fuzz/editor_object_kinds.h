@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "models/dev_fx.h"
-#include "models/dev_markers.h"
-#include "models/dev_sound.h"
-#include "models/light_shaft.h"
-#include "models/placed_model.h"
+#include "models/objects/dev_fx.h"
+#include "models/objects/dev_markers.h"
+#include "models/objects/dev_sound.h"
+#include "models/objects/light_shaft.h"
+#include "models/placed/placed_model.h"
 
 // Null for a word that names none of them.
 inline std::unique_ptr<LevelObject> MakeEditorObject(const char* kind) {

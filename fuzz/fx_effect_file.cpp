@@ -21,7 +21,7 @@
 #include "fx/create_effect.h"
 #include "fx/effect.h"
 #include "fx/effect_list.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "platform/path_resolver.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"

@@ -16,7 +16,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "items/item.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "platform/path_resolver.h"
 #include "screens/widgets/gui_dynamic.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/logging/exception.h"
 #include "foundation/files/file_stream.h"
-#include "models/mesh_model.h"
+#include "models/mesh/mesh_model.h"
 
 namespace {
 // Prepends a mesh whose texture is "t" and whose material is name.

@@ -7,8 +7,8 @@
 
 #include "foundation/math/fast_math.h"
 #include "foundation/files/file_stream.h"
-#include "models/mesh_instance.h"
-#include "models/mesh_model.h"
+#include "models/mesh/mesh_instance.h"
+#include "models/mesh/mesh_model.h"
 
 namespace {
 void Check(const Mesh& m) {

@@ -14,12 +14,12 @@
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "mdl2_writer.h"
-#include "models/material_state.h"
-#include "models/mesh_animation.h"
-#include "models/mesh_instance.h"
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
-#include "models/model_definition_file.h"
+#include "models/mesh/material_state.h"
+#include "models/mesh/mesh_animation.h"
+#include "models/mesh/mesh_instance.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
+#include "models/definitions/model_definition_file.h"
 #include "platform/path_resolver.h"
 
 namespace {

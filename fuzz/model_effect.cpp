@@ -14,10 +14,10 @@
 #include "app/textures/texture_manager.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
-#include "models/model_effect_definition.h"
-#include "models/model_effect_library.h"
-#include "models/texture_animation.h"
-#include "models/texture_animation_set.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_library.h"
+#include "models/mesh/texture_animation.h"
+#include "models/mesh/texture_animation_set.h"
 #include "platform/path_resolver.h"
 
 namespace {

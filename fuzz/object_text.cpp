@@ -15,7 +15,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "models/object_entry.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

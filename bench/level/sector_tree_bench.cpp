@@ -13,7 +13,7 @@
 
 #include "foundation/math/fast_math.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/draw/basic_draw.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 

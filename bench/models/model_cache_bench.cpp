@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 
 namespace {
 

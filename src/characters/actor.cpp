@@ -23,7 +23,7 @@
 #include "level/dynamic_object_manager.h"
 #include "magic/mana_shield_magic.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
 

@@ -6,7 +6,7 @@
 
 #include "characters/actor.h"
 #include "foundation/math/random.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"

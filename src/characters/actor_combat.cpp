@@ -21,7 +21,7 @@
 #include "magic/missile.h"
 #include "magic/skill.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/core_model_record.h"

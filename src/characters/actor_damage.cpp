@@ -19,7 +19,7 @@
 #include "items/item.h"
 #include "level/path_buffer.h"
 #include "magic/skill.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "world/location/location.h"
 

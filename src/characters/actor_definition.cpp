@@ -18,7 +18,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/sky/time_of_day.h"
 

@@ -17,7 +17,7 @@
 #include "items/item.h"
 #include "items/weapon.h"
 #include "magic/streak_effect.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
 

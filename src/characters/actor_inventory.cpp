@@ -16,7 +16,7 @@
 #include "items/item_types.h"
 #include "level/dynamic_object_manager.h"
 #include "models/skeletal/skeletal_model_instance.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
 

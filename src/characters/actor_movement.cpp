@@ -8,7 +8,7 @@
 #include "characters/actor.h"
 #include "level/area.h"
 #include "level/navigation_map.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

@@ -24,7 +24,7 @@
 #include "magic/magic_callback.h"
 #include "magic/skill.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"

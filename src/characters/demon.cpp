@@ -16,7 +16,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/parcon.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "level/navigation_zone.h"
 #include "magic/skill.h"
 #include "magic/skill_logic.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

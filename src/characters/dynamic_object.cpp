@@ -17,7 +17,7 @@
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "level/dynamic_object_tree.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"

@@ -21,7 +21,7 @@
 #include "foundation/math/matrix.h"
 #include "foundation/math/vector.h"
 #include "level/area.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 
 class AnimationEventData;
 class AttachedFx;

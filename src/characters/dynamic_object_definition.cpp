@@ -12,7 +12,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "fx/fx_attachment.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 
 namespace {
 

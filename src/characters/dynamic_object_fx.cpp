@@ -18,7 +18,7 @@
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "fx/fx_attachment.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "sound/sound3d.h"

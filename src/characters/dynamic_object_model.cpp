@@ -17,7 +17,7 @@
 #include "foundation/math/view_tests.h"
 #include "level/navigation_map.h"
 #include "level/building.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

@@ -12,7 +12,7 @@
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "world/location/location.h"
 
 namespace {

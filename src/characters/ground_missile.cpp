@@ -17,7 +17,7 @@
 #include "level/navigation_zone.h"
 #include "magic/ground_missile_hit.h"
 #include "magic/magic_callback.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "world/location/location.h"
 
 namespace {

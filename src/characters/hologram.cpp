@@ -6,9 +6,9 @@
 #include "fx/effect_list.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
-#include "models/model_effect_instance.h"
-#include "models/model_effect_library.h"
-#include "models/model_node.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/effects/model_effect_library.h"
+#include "models/nodes/model_node.h"
 #include "world/location/location.h"
 
 namespace {

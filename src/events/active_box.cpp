@@ -15,7 +15,7 @@
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "models/editor_text_keys.h"
+#include "models/definitions/editor_text_keys.h"
 #include "world/location/location.h"
 
 namespace {

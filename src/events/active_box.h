@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "models/model_object.h"
+#include "models/objects/model_object.h"
 
 class Actor;
 

@@ -6,7 +6,7 @@
 
 #include "app/draw/light_manager.h"
 #include "foundation/formats/parcon.h"
-#include "models/editor_text_keys.h"
+#include "models/definitions/editor_text_keys.h"
 #include "world/location/location.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "models/model_object.h"
+#include "models/objects/model_object.h"
 #include "platform/render/render_types.h"
 
 class DevLight : public ModelObject {

@@ -9,7 +9,7 @@
 #include "foundation/math/collision.h"
 #include "foundation/formats/parcon.h"
 #include "level/navigation_map.h"
-#include "models/editor_text_keys.h"
+#include "models/definitions/editor_text_keys.h"
 #include "world/location/location.h"
 
 PathControlBox::PathControlBox() { kindMask |= kKindEditorMarker | kKindBit; }

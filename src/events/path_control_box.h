@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/containers/dyn_array.h"
-#include "models/model_object.h"
+#include "models/objects/model_object.h"
 
 class PathControlBox : public ModelObject {
 public:

@@ -10,7 +10,7 @@
 #include "fx/effect_library.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_rotation.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 
 namespace {

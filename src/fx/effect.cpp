@@ -9,7 +9,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "platform/path_resolver.h"
 #include "sound/sound3d.h"
 #include "world/location/location.h"

@@ -13,7 +13,7 @@
 #include "fx/effect_library.h"
 #include "level/navigation_map.h"
 #include "level/navigation_zone.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "world/location/location.h"
 
 namespace {

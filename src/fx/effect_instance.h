@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fx/effect.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 
 struct Chunk;
 class ChunkWriter;

@@ -1,7 +1,7 @@
 #include "fx/effect_light.h"
 
 #include "app/draw/light_manager.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "world/location/location.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/math/matrix.h"
-#include "models/sub_mesh.h"
+#include "models/mesh/sub_mesh.h"
 
 class ParconCursor;
 struct TextureFrames;

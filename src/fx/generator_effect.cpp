@@ -10,7 +10,7 @@
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "level/navigation_map.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "world/location/location.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/draw/texture_ref.h"
 #include "level/level_object_manager.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

@@ -12,7 +12,7 @@
 #include "fx/effect_colour.h"
 #include "fx/particle_manager.h"
 #include "fx/particle_system.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"

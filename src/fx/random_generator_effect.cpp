@@ -11,7 +11,7 @@
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "world/location/location.h"
 
 namespace {

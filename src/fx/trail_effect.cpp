@@ -11,7 +11,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 

@@ -32,7 +32,7 @@
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_prices.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "platform/path_resolver.h"
 #include "world/sky/time_environment_table.h"
 #include "world/sky/time_of_day.h"

@@ -12,7 +12,7 @@
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment_table.h"
 #include "world/terrain/terrain_model_library.h"

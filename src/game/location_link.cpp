@@ -1,7 +1,7 @@
 #include "game/location_link.h"
 
 #include "game/game_session.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "world/location/location.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "level/dynamic_object_manager.h"
 #include "magic/missile.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "level/object_group.h"
-#include "models/animated_model.h"
-#include "models/mesh_instance.h"
-#include "models/placed_model.h"
-#include "models/sub_mesh.h"
+#include "models/placed/animated_model.h"
+#include "models/mesh/mesh_instance.h"
+#include "models/placed/placed_model.h"
+#include "models/mesh/sub_mesh.h"
 #include "world/location/location.h"
 
 namespace {

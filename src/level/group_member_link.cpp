@@ -3,7 +3,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "level/building.h"
 #include "level/object_container.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 
 GroupMemberLink::~GroupMemberLink() { Detach(); }
 

@@ -10,8 +10,8 @@
 #include "level/area.h"
 #include "level/building.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
-#include "models/placed_model.h"
+#include "models/objects/level_object.h"
+#include "models/placed/placed_model.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

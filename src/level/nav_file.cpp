@@ -8,7 +8,7 @@
 #include "foundation/files/file_stream.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/math/fast_math.h"
 #include "level/intersect_segment_triangle.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/placed_model.h"
+#include "models/placed/placed_model.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_floor.h"
 #include "world/terrain/terrain_node.h"

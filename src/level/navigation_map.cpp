@@ -4,7 +4,7 @@
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/containers/binary_search.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

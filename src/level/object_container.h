@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "level/group_member_link.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 
 using LevelObjectVector = std::vector<LevelObject*>;
 using MemberLinkList = std::vector<GroupMemberLink*>;

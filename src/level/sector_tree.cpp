@@ -4,8 +4,8 @@
 
 #include "app/draw/immediate_draw.h"
 #include "foundation/draw/debug_draw.h"
-#include "models/level_object.h"
-#include "models/mesh_instance.h"
+#include "models/objects/level_object.h"
+#include "models/mesh/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 #include "foundation/math/fast_math.h"

@@ -10,7 +10,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/object_group.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

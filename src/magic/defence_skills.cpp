@@ -7,8 +7,8 @@
 #include "magic/skill.h"
 #include "magic/skill_values.h"
 #include "magic/spell.h"
-#include "models/model_effect_definition.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_library.h"
 
 namespace {
 

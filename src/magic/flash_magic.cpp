@@ -14,8 +14,8 @@
 #include "level/navigation_map.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"
-#include "models/dev_fx.h"
-#include "models/placed_model.h"
+#include "models/objects/dev_fx.h"
+#include "models/placed/placed_model.h"
 #include "world/location/location.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "magic/hit_handler_table.h"
 #include "magic/magic_callback.h"
 #include "magic/skill.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"
 

@@ -9,7 +9,7 @@
 #include "gui/gui_manager.h"
 #include "items/item.h"
 #include "items/item_magic_table.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "screens/windows/gui_magic.h"
 
 uint8_t lastCastFailure = kCastAffordable;

@@ -16,7 +16,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 

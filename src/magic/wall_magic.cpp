@@ -13,8 +13,8 @@
 #include "magic/magic_sweep.h"
 #include "magic/missile.h"
 #include "magic/spell.h"
-#include "models/dev_fx.h"
-#include "models/placed_model.h"
+#include "models/objects/dev_fx.h"
+#include "models/placed/placed_model.h"
 #include "world/location/location.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/math/fast_math.h"
-#include "models/lerp_by_angle.h"
+#include "models/nodes/lerp_by_angle.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 

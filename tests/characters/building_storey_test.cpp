@@ -13,8 +13,8 @@
 #include "level/level_object_manager.h"
 #include "magic/single_target_magic.h"
 #include "magic/spell.h"
-#include "models/model_definition.h"
-#include "models/placed_model.h"
+#include "models/definitions/model_definition.h"
+#include "models/placed/placed_model.h"
 
 namespace {
 

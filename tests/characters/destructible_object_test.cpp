@@ -12,7 +12,7 @@
 #include "characters/destructible_fixture.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/chunk_writer.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "support/draw_test_util.h"
 
 namespace {

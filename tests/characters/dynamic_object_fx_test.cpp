@@ -17,7 +17,7 @@
 #include "fx/attached_fx.h"
 #include "fx/fx_rotation.h"
 #include "fx/worm_fx_fixture.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "sound/positional_sound.h"
 

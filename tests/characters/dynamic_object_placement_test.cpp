@@ -13,7 +13,7 @@
 #include "foundation/math/fast_math.h"
 #include "level/area.h"
 #include "level/nav_route_fixture.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
 

@@ -19,7 +19,7 @@
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/path_resolver.h"
 #include "support/stub_game_object.h"
 #include "support/temp_folder.h"

@@ -17,7 +17,7 @@
 #include "foundation/math/random.h"
 #include "fx/effect_list.h"
 #include "level_fields_fixture.h"
-#include "models/dev_fx.h"
+#include "models/objects/dev_fx.h"
 #include "models/test_level_object.h"
 #include "platform/render_test_util.h"
 #include "support/chunk_tree.h"

@@ -4,7 +4,7 @@
 #include "fx/attached_fx.h"
 #include "fx/fx_attachment.h"
 #include "fx/fx_instance_fixture.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "fx/glow_effect.h"
 #include "level/navigation_map.h"
 #include "models/test_level_object.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "fx/effect.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"
 

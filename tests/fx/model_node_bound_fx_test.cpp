@@ -6,7 +6,7 @@
 
 #include "fx/attached_fx.h"
 #include "fx/worm_fx_fixture.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 
 namespace {
 

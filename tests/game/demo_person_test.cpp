@@ -24,7 +24,7 @@
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "magic/attack_skills.h"
 #include "magic/defence_skills.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "screens/hud/gui_hud_helper_buttons.h"
 #include "screens/hud/gui_skill_tree_button.h"
 #include "screens/widgets/gui_slide_bar.h"

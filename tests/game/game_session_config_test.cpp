@@ -6,8 +6,8 @@
 
 #include "support/data_folder.h"
 #include "game/game_session.h"
-#include "models/model_effect_definition.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_library.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/draw/texture_ref.h"
 #include "gl_test_util.h"
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 

@@ -19,7 +19,7 @@
 
 #include "datatool.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
 #include "support/temp_folder.h"

@@ -23,8 +23,8 @@
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
-#include "models/placed_model.h"
+#include "models/objects/level_object.h"
+#include "models/placed/placed_model.h"
 #include "world/location/location.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/draw/render_state_string.h"
 #include "gl_test_util.h"
-#include "models/light_shaft.h"
+#include "models/objects/light_shaft.h"
 #include "world/location/location.h"
 
 namespace {

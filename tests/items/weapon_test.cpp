@@ -21,7 +21,7 @@
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spell.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "support/chunk_tree.h"

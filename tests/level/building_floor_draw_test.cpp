@@ -12,9 +12,9 @@
 #include "app/textures/texture_manager.h"
 #include "level/building.h"
 #include "level/group_member_link.h"
-#include "models/animated_model.h"
-#include "models/placed_model.h"
-#include "models/sub_mesh.h"
+#include "models/placed/animated_model.h"
+#include "models/placed/placed_model.h"
+#include "models/mesh/sub_mesh.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 

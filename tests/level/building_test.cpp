@@ -8,9 +8,9 @@
 #include "app/textures/texture_manager.h"
 #include "app/texture_test_util.h"
 #include "container_fixture.h"
-#include "models/animated_model.h"
-#include "models/placed_model.h"
-#include "models/sub_mesh.h"
+#include "models/placed/animated_model.h"
+#include "models/placed/placed_model.h"
+#include "models/mesh/sub_mesh.h"
 
 namespace container_test {
 namespace {

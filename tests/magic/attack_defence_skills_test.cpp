@@ -23,7 +23,7 @@
 #include "magic/magic_hit_record.h"
 #include "magic/missile.h"
 #include "magic/skill.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "platform/path_resolver.h"
 #include "strike_world.h"
 #include "support/scoped_value.h"

@@ -11,7 +11,7 @@
 #include "magic/spell.h"
 #include "magic/summon_magic.h"
 #include "magic/teleport_magic.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "platform/path_resolver.h"
 
 namespace {

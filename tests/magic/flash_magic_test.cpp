@@ -15,7 +15,7 @@
 #include "level/navigation_map.h"
 #include "magic/flash_magic.h"
 #include "magic/magic_sweep.h"
-#include "models/dev_fx.h"
+#include "models/objects/dev_fx.h"
 #include "magic/strike_world.h"
 
 namespace {

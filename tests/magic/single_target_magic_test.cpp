@@ -11,8 +11,8 @@
 #include "magic/single_target_magic.h"
 #include "magic/strike_world.h"
 #include "models/library_layer.h"
-#include "models/model_effect_instance.h"
-#include "models/model_node.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/nodes/model_node.h"
 
 namespace {
 

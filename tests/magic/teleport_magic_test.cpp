@@ -11,8 +11,8 @@
 #include "magic/magic_sweep.h"
 #include "magic/teleport_magic.h"
 #include "models/library_layer.h"
-#include "models/model_effect_instance.h"
-#include "models/model_node.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/nodes/model_node.h"
 #include "support/scoped_value.h"
 
 namespace {

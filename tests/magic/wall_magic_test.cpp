@@ -15,7 +15,7 @@
 #include "magic/missile.h"
 #include "magic/strike_world.h"
 #include "magic/wall_magic.h"
-#include "models/dev_fx.h"
+#include "models/objects/dev_fx.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "models/model_effect_definition.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_library.h"
 
 inline ModelEffectDefinition* AddLibraryLayer(const char* name, int32_t level = 0, uint8_t flags = 0) {
     auto* definition = new ModelEffectDefinition;

@@ -9,7 +9,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/math/vector.h"
 #include "mdl2_writer.h"
-#include "models/mesh_model.h"
+#include "models/mesh/mesh_model.h"
 
 // A mesh with the given corners (program frame), one triangle per three corners, one texture set
 // with u = the corner's place and v = 0, colour 0xFF000000 + place.

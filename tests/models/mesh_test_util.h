@@ -10,7 +10,7 @@
 
 #include "support/draw_test_util.h"
 #include "foundation/images/image_desc.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 
 class MeshTest : public DrawTest {
 protected:

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 
 // " (obj KIND\n", the object's keys, " )\n"; empty when no memory stream can be opened.
 inline std::string WrittenEntry(LevelObject& o) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 
 class TestLevelObject : public LevelObject {
 public:

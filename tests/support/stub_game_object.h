@@ -4,7 +4,7 @@
 //
 //   class Hero : public StubObject<DynamicObject> { bool IsDead() override { return true; } };
 
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 
 template <class Base = GameObject>
 class StubObject : public Base {

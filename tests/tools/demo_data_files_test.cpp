@@ -40,7 +40,7 @@
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missile.h"
-#include "models/model_node.h"
+#include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"

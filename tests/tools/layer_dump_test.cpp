@@ -9,8 +9,8 @@
 #include "datatool_fixture.h"
 #include "datatool_run.h"
 #include "demo_models.h"
-#include "models/model_effect_definition.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_library.h"
 
 namespace {
 class LayerDumpCommand : public DatatoolDataTest {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
 #include "terrain_library_fixture.h"
 #include "world/terrain/terrain_tile_id.h"
 #include "world/terrain/terrain_vertex.h"

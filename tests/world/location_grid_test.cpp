@@ -7,7 +7,7 @@
 
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "support/log_capture.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"

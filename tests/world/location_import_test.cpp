@@ -7,7 +7,7 @@
 
 #include "support/data_folder.h"
 #include "level/level_object_manager.h"
-#include "models/dev_markers.h"
+#include "models/objects/dev_markers.h"
 #include "support/log_capture.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

@@ -8,7 +8,7 @@
 #include "app/draw/light_manager.h"
 #include "foundation/math/fast_math.h"
 #include "game/game_session.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"
 #include "support/math_tables.h"

@@ -42,7 +42,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/group_member_link.h"
 #include "level/level_object_manager.h"
-#include "models/placed_model.h"
+#include "models/placed/placed_model.h"
 #include "models/test_level_object.h"
 #include "sound/music_stream.h"
 #include "sound/sound3d.h"

@@ -17,7 +17,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/draw/texture_ref.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

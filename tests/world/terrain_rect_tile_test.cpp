@@ -11,7 +11,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "mdl2_fixture.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "support/temp_folder.h"
 #include "terrain_library_fixture.h"
 #include "world/location/location.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/stub_game_object.h"

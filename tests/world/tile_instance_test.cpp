@@ -9,9 +9,9 @@
 #include <string>
 
 #include "mdl2_fixture.h"
-#include "models/mesh_instance.h"
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
+#include "models/mesh/mesh_instance.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
 #include "terrain_library_fixture.h"
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/tile_instance.h"

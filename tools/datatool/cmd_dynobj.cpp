@@ -37,7 +37,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skill.h"
-#include "models/model_effect_definition.h"
+#include "models/effects/model_effect_definition.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
 

@@ -12,7 +12,7 @@
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "foundation/draw/texture_ref.h"
-#include "models/model_effect_definition.h"
+#include "models/effects/model_effect_definition.h"
 #include "problem_capture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
 
 namespace {
 

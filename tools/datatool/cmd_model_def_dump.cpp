@@ -22,8 +22,8 @@
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "models/mesh_animation.h"
-#include "models/model_definition_file.h"
+#include "models/mesh/mesh_animation.h"
+#include "models/definitions/model_definition_file.h"
 #include "problem_capture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/math/random.h"
 #include "game/script_settings.h"
 #include "gui/gui_manager.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/sdl_input.h"
 #include "world/location/location.h"

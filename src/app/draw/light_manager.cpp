@@ -6,7 +6,7 @@
 
 #include "foundation/math/fast_math.h"
 #include "foundation/math/float_to_byte.h"
-#include "models/lerp_by_angle.h"
+#include "models/nodes/lerp_by_angle.h"
 #include "platform/render/render_device.h"
 
 LightManager lightManager;

@@ -56,7 +56,7 @@
 #include "magic/hit_handler_table.h"
 #include "magic/missile.h"
 #include "magic/spell_description.h"
-#include "models/model_effect_library.h"
+#include "models/effects/model_effect_library.h"
 #include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/lua/script_compat.h"

@@ -12,7 +12,7 @@
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 
 namespace {

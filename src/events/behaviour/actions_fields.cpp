@@ -20,7 +20,7 @@
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
 #include "level/dynamic_object_manager.h"
-#include "models/dev_fx.h"
+#include "models/objects/dev_fx.h"
 #include "world/location/location.h"
 
 // Named, not anonymous: the action files are compiled together.

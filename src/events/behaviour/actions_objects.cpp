@@ -26,8 +26,8 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/dev_sound.h"
-#include "models/placed_model.h"
+#include "models/objects/dev_sound.h"
+#include "models/placed/placed_model.h"
 #include "world/location/location.h"
 
 // Named, not anonymous: the action files are compiled together.

@@ -1,7 +1,7 @@
 #include "events/camera/camera_marker.h"
 
 #include "foundation/logging/debug_log.h"
-#include "models/mesh_model.h"
+#include "models/mesh/mesh_model.h"
 
 namespace {
 MeshModel* markerModel = nullptr;

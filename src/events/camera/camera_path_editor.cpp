@@ -4,7 +4,7 @@
 #include "events/camera/camera_marker.h"
 #include "events/camera/camera_path.h"
 #include "foundation/draw/basic_draw.h"
-#include "models/mesh_model.h"
+#include "models/mesh/mesh_model.h"
 #include "platform/render/render_device.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "foundation/math/collision.h"
 #include "foundation/logging/debug_log.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
-#include "models/placed_model.h"
+#include "models/objects/level_object.h"
+#include "models/placed/placed_model.h"
 #include "sound/sound3d.h"
 #include "world/location/location.h"
 

@@ -13,7 +13,7 @@
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"
 #include "fx/effect_list.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 

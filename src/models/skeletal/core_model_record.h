@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "models/material_flags.h"
+#include "models/mesh/material_flags.h"
 
 class CalCoreAnimation;
 class CalCoreMaterial;

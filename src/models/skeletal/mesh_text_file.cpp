@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "foundation/formats/parcon.h"
-#include "models/material_flags.h"
+#include "models/mesh/material_flags.h"
 #include "models/skeletal/cal_file_check.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_manager.h"

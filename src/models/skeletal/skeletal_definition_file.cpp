@@ -10,7 +10,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
-#include "models/material_flags.h"
+#include "models/mesh/material_flags.h"
 #include "models/skeletal/animation_group.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"

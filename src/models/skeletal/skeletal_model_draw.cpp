@@ -8,7 +8,7 @@
 #include "app/draw/immediate_draw.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/draw/texture_ref.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "platform/render/render_device.h"

@@ -1,8 +1,8 @@
 // The shadows of a skeletal instance: its edge mesh built from its own skinned submeshes, from a
 // low-detail shadow model, or read from a file, then moved with the pose every frame it is shown.
 #include "foundation/logging/debug_log.h"
-#include "models/mesh_model.h"
-#include "models/mesh_model_instance.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_instance.h"
 #include "models/skeletal/edge_mesh.h"
 #include "models/skeletal/skeletal_model_instance.h"
 

@@ -11,7 +11,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/lua/script_compat.h"
 #include "platform/sdl_input.h"
 #include "world/location/location.h"

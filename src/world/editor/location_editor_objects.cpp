@@ -16,7 +16,7 @@
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "level/object_group.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/lua/script_compat.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

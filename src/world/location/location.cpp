@@ -18,7 +18,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/math/fast_math.h"
 #include "fx/effect_list.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

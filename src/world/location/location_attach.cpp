@@ -1,6 +1,6 @@
 // Fixing level objects to the terrain vertex under them.
 
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 
 void Location::AttachToNearestVertex(LevelObject* object) {

@@ -8,7 +8,7 @@
 #include "characters/ai_controller.h"
 #include "level/building.h"
 #include "level/group_member_link.h"
-#include "models/game_object.h"
+#include "models/objects/game_object.h"
 #include "world/location/location.h"
 #include "world/sky/sky_dome.h"
 

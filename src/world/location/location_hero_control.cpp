@@ -20,7 +20,7 @@
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
 #include "magic/spell.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

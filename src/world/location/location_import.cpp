@@ -7,7 +7,7 @@
 
 #include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_node.h"

@@ -13,7 +13,7 @@
 #include "foundation/math/vector.h"
 #include "game/game_session.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

@@ -11,7 +11,7 @@
 #include "app/draw/render_state_string.h"
 #include "foundation/logging/debug_log.h"
 #include "level/level_object_manager.h"
-#include "models/placed_model.h"
+#include "models/placed/placed_model.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 
 namespace {

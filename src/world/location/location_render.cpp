@@ -40,7 +40,7 @@
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spell.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

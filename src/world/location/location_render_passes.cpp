@@ -14,7 +14,7 @@
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/lighting_cache.h"
 #include "world/location/location.h"

@@ -12,7 +12,7 @@
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 

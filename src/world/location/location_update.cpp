@@ -28,7 +28,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "platform/sdl_input.h"
 #include "sound/sound3d.h"

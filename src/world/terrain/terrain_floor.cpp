@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/terrain/terrain_floor.h"
 #include "world/terrain/terrain_vertex.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "models/level_object.h"
-#include "models/mesh_instance.h"
+#include "models/objects/level_object.h"
+#include "models/mesh/mesh_instance.h"
 #include "world/terrain/terrain_floor.h"
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/terrain_vertex.h"

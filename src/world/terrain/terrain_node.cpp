@@ -5,8 +5,8 @@
 
 #include "app/draw/immediate_draw.h"
 #include "foundation/draw/debug_draw.h"
-#include "models/game_object.h"
-#include "models/mesh_instance.h"
+#include "models/objects/game_object.h"
+#include "models/mesh/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"

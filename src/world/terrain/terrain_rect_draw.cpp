@@ -14,7 +14,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/draw/texture_ref.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"

@@ -9,7 +9,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "foundation/text/text_helpers.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"

@@ -6,7 +6,7 @@
 
 #include "app/draw/light_manager.h"
 #include "foundation/math/float_to_byte.h"
-#include "models/mesh_instance.h"
+#include "models/mesh/mesh_instance.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_tile_id.h"

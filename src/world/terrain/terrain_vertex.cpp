@@ -8,7 +8,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "foundation/text/text_helpers.h"
-#include "models/level_object.h"
+#include "models/objects/level_object.h"
 #include "world/location/location.h"
 
 float escarpmentStep = 1.1f * kTerrainCellSize;

@@ -6,9 +6,9 @@
 
 #include "app/textures/texture_manager.h"
 #include "foundation/math/quaternion.h"
-#include "models/mesh_instance.h"
-#include "models/mesh_model.h"
-#include "models/mesh_model_cache.h"
+#include "models/mesh/mesh_instance.h"
+#include "models/mesh/mesh_model.h"
+#include "models/mesh/mesh_model_cache.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/terrain_texture_library.h"

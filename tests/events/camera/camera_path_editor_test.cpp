@@ -9,7 +9,7 @@
 #include "demo_models.h"
 #include "events/camera/camera_marker.h"
 #include "events/camera/camera_path.h"
-#include "models/mesh_model.h"
+#include "models/mesh/mesh_model.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 

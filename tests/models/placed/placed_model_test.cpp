@@ -1,0 +1,649 @@
+// The placed MODEL object: loading by extension family, definitions with children and pick on
+// clone, the text form and saved state, the per-frame animation (shake, end events, sounds),
+// view fading, stored lighting and colours, the walkable area, and material stepping.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame_loop.h"
+#include "app/draw/light_manager.h"
+#include "characters/actor.h"
+#include "models/editor_object_fixture.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/random.h"
+#include "game/game_session.h"
+#include "level/area.h"
+#include "level/building.h"
+#include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
+#include "level/object_group.h"
+#include "models/mesh_model_test_util.h"
+#include "models/placed/animated_model.h"
+#include "models/mesh/material_state.h"
+#include "models/definitions/model_definition.h"
+#include "models/definitions/model_definition_cache.h"
+#include "models/placed/placed_model.h"
+#include "models/skeletal/model_animation.h"
+#include "models/mesh/sub_mesh_materials.h"
+#include "platform/render/render_types.h"
+
+namespace {
+
+class PlacedModelTest : public EditorObjectTest {
+protected:
+    void SetUp() override {
+        EditorObjectTest::SetUp();
+        location.editMode = 0;
+        savedFrameTime = frameTime;
+        savedFrameCounter = frameCounter;
+        frameTime = 0.05;
+        CrtSeed(7);
+        // Three pieces: "bark" and "leaf" by material name, the third unnamed; key frames of the same
+        // shape moved along x.
+        data.Write("data\\m\\a.mdl", WriteMdl2({Upright("t0", "bark", 0), Upright("t1", "leaf", 2), Upright("t2", "", 4)}));
+        for (int i = 0; i < 3; ++i) {
+            const float x = static_cast<float>(i);
+            data.Write("data\\m\\k" + std::to_string(i) + ".mdl",
+                       WriteMdl2({Upright("t0", "bark", x), Upright("t1", "leaf", 2 + x), Upright("t2", "", 4 + x)}));
+        }
+        data.Write("data\\m\\low.mdl", WriteMdl2({Upright("t0", "bark", 0), Upright("t1", "leaf", 9)}));
+    }
+    void TearDown() override {
+        for (PlacedModel* o : owned) DestroyObject(o);
+        owned.clear();
+        frameTime = savedFrameTime;
+        frameCounter = savedFrameCounter;
+        gameSession.saveMaterialNames = 0;
+        EXPECT_TRUE(ModelDefinitionCache::Files().empty()) << "a definition file use was not given back";
+        EditorObjectTest::TearDown();
+    }
+    void DestroyObject(PlacedModel* o) {
+        if (o->id != 0) location.levelObjects->Unregister(o, true);
+        else delete o;
+    }
+    PlacedModel& Make() { return *owned.emplace_back(new PlacedModel); }
+    // A definition file data\m\NAME holding the text, loaded into a new object.
+    PlacedModel& Loaded(const std::string& text, int index = 0, const char* name = "t.model") {
+        data.Write(std::string("data\\m\\") + name, text);
+        PlacedModel& o = Make();
+        EXPECT_TRUE(o.Load((std::string("data\\m\\") + name).c_str(), index)) << text;
+        return o;
+    }
+    static std::vector<uint32_t> AllColours(SubMesh* first) {
+        std::vector<uint32_t> out;
+        for (SubMesh* p = first; p; p = p->next)
+            for (int i = 0; i < p->vertexCount; ++i) out.push_back(p->vertices[i].colour);
+        return out;
+    }
+
+    static constexpr const char* kAnims =
+        R"([(anim idle (frames data\m\k%d.mdl 3) (frameTime 0.1)) (anim shake (frames data\m\k%d.mdl 3) (frameTime 0.1))])";
+    static constexpr const char* kMaterials = R"((subMesh 0 (mat plain) (mat rough)) (subMesh 1 (mat green 1) (mat red)))";
+
+    double savedFrameTime = 0;
+    int savedFrameCounter = 0;
+    std::vector<PlacedModel*> owned;
+};
+
+// --- Loading and definitions ---
+
+TEST_F(PlacedModelTest, LoadPicksTheFamilyByTheLowerCasedExtension) {
+    data.Write("data\\m\\t.model", R"((model data\m\a.mdl (size 30)))");
+    data.Write("data\\m\\none.model", "(other 1)");
+    struct Case {
+        const char* name;
+        bool loads;
+        bool hasDefinition;
+    };
+    const Case cases[] = {
+        {"data\\m\\T.MODEL", true, true},   {"data\\m\\A.Mdl", true, false},  {"data\\m\\a.mdlx", false, false},
+        {"data\\m\\a", false, false},       {"data\\m\\gone.model", false, false},
+        {"data\\m\\none.model", false, false},
+    };
+    for (const Case& c : cases) {
+        PlacedModel& o = Make();
+        EXPECT_EQ(o.Load(c.name, -1), c.loads) << c.name;
+        EXPECT_EQ(o.definition != nullptr, c.hasDefinition) << c.name;
+        EXPECT_EQ(o.ShouldDiscard(), !c.loads) << c.name;
+    }
+    Vec3 s;
+    EXPECT_FLOAT_EQ(owned[0]->GetScale(s).x, 30) << "the definition's size";
+    EXPECT_FLOAT_EQ(owned[1]->GetScale(s).x, 50) << "a bare model file";
+    int32_t index = 7;
+    EXPECT_STREQ(owned[0]->GetModelFile(&index), "data\\m\\t.model");
+    EXPECT_EQ(index, 0);
+    EXPECT_STREQ(owned[1]->GetModelFile(&index), "data\\m\\a.mdl");
+    EXPECT_EQ(index, -1);
+    EXPECT_STREQ(owned[0]->GetResourceName(), "t.model");
+    EXPECT_STREQ(owned[1]->GetResourceName(), "a.mdl");
+}
+
+TEST_F(PlacedModelTest, DefinitionBuildsChildrenBitsObstructionAndIdle) {
+    PlacedModel& o = Loaded(std::string(R"((model data\m\a.mdl (size 40) (build WALL) (collide MISSILE) (time NIGHT)
+        (onObstructView [CAM_COLLIDE] MODEL data\m\low.mdl) )") + kAnims +
+                            R"( (model data\m\low.mdl (build FLOOR)) (model data\m\a.mdl)))");
+    ASSERT_NE(o.instance, nullptr);
+    EXPECT_EQ(o.kindMask & 2, 2u);
+    EXPECT_EQ(o.buildPartBits, kBuildWall);
+    EXPECT_EQ(o.pickBits, 1 | kCollideMissile);
+    EXPECT_EQ(o.timeMask, 8);
+    EXPECT_EQ(o.obstructFlags, kObstructModel | kObstructCamCollide);
+    ASSERT_NE(o.replacement, nullptr);
+    EXPECT_FLOAT_EQ(o.replacement->GetScale().x, 40);
+    EXPECT_EQ(o.animationFlags, PlacedModel::kHasIdle | PlacedModel::kHasShake);
+    EXPECT_TRUE(o.IsAnimationPlaying()) << "idle plays at once";
+    ASSERT_EQ(o.children.count, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(o.children[i]->parent, &o);
+        EXPECT_FALSE(o.children[i]->IsSaved());
+        Vec3 s;
+        EXPECT_FLOAT_EQ(o.children[i]->GetScale(s).y, 40) << "the parent's scale";
+        EXPECT_EQ(o.children[i]->instance->parent, o.instance.get());
+    }
+    EXPECT_EQ(o.children[0]->buildPartBits, kBuildFloor);
+    EXPECT_TRUE(o.IsSaved());
+
+    // Registration carries the children; moving and turning carry them along.
+    location.levelObjects->Register(&o);
+    EXPECT_NE(o.children[0]->id, 0);
+    o.SetPosition({10, 0, 5});
+    o.SetAngleY(1.0f);
+    EXPECT_FLOAT_EQ(o.children[1]->position.x, 10);
+    EXPECT_FLOAT_EQ(o.children[1]->angles.y, 1.0f);
+
+    // Relations: 3 for the parent chain, 5 for the child chain, 9 for group mates.
+    EXPECT_EQ(o.GetRelation(&o), 1);
+    EXPECT_EQ(o.children[0]->GetRelation(&o), 3);
+    EXPECT_EQ(o.GetRelation(o.children[1]), 5);
+    EXPECT_EQ(o.children[0]->GetRelation(o.children[1]), 3);
+    EXPECT_EQ(o.GetRelation(nullptr), 0);
+
+    // Bounds of the attached children, filtered by their building bits.
+    Vec3 lo{}, hi{};
+    bool started = false;
+    EXPECT_TRUE(o.AddAttachedBounds(lo, hi, started, kBuildFloor));
+    EXPECT_TRUE(started);
+    Vec3 childLo, childHi;
+    Mat34 m;
+    o.children[0]->GetBoundingBox(childLo, childHi, m);
+    TransformBounds(childLo, childHi, m);
+    EXPECT_FLOAT_EQ(hi.x, childHi.x);
+}
+
+TEST_F(PlacedModelTest, CloneDrawsAgainButCopyKeepsTheDefinition) {
+    std::string three;
+    for (const char* size : {"10", "20", "30"}) three += std::string("(model data\\m\\a.mdl (size ") + size + "))";
+    PlacedModel& o = Loaded(three, 1);
+    o.SetPosition({5, 0, 0});
+    o.SetAngleY(0.5f);
+    std::vector<int> picked;
+    for (int i = 0; i < 12; ++i) {
+        auto* clone = static_cast<PlacedModel*>(o.Clone());
+        owned.push_back(clone);
+        picked.push_back(clone->definition->index);
+        EXPECT_FLOAT_EQ(clone->position.x, 5);
+        EXPECT_FLOAT_EQ(clone->angles.y, 0.5f);
+    }
+    EXPECT_NE(std::count(picked.begin(), picked.end(), picked[0]), 12) << "a fresh pick each time";
+    PlacedModel& copy = Make();
+    copy.CopyFrom(o);
+    EXPECT_EQ(copy.definition, o.definition);
+    Vec3 s;
+    EXPECT_FLOAT_EQ(copy.GetScale(s).x, 20);
+    EXPECT_FLOAT_EQ(copy.position.x, 5);
+}
+
+// --- Text form and saved state ---
+
+TEST_F(PlacedModelTest, ModelEntriesRoundTripThroughTheTextForm) {
+    data.Write("data\\m\\t.model", std::string(R"((model data\m\a.mdl )") + kMaterials + ")");
+    const std::string entry =
+        " (obj MODEL\n  (id 1)\n  (pos 1.000 2.000 3.000 0.500)\n  (angs 0.000 1.000 0.000)\n"
+        "  (file \"data\\m\\t.model\" 0)\n  (mats\n   (mat 0 \"rough\")\n   (mat 1 \"red\")\n  )\n"
+        "  (scale 2.000 3.000 4.000)\n  (vis 0)\n )\n";
+    PlacedModel& o = Make();
+    Read(entry, o);
+    ASSERT_NE(o.instance, nullptr);
+    EXPECT_FLOAT_EQ(o.instance->GetPosition().y, 2.5f) << "the instance takes the placement read before it";
+    EXPECT_EQ(o.queryable, 0);
+    EXPECT_EQ(Written(o), entry);
+
+    // By name while the switch is on; the unnamed piece (first in the chain) keeps its place.
+    gameSession.saveMaterialNames = 1;
+    SubMesh* bark = o.instance->FindByName("bark", nullptr);
+    bark->materialSet = o.instance->GetAt(0)->materialSet;
+    bark->SetMaterialState(bark->materialSet->CreateInstance("plain").release());
+    const std::string named = Written(o);
+    EXPECT_NE(named.find("   (mat 0 \"rough\")\n   (matN \"leaf\" \"red\")\n   (matN \"bark\" \"plain\")\n"),
+              std::string::npos)
+        << named;
+    PlacedModel& again = Make();
+    Read(named, again);
+    ASSERT_NE(again.instance->FindByName("leaf", nullptr)->materialState, nullptr);
+    EXPECT_STREQ(again.instance->FindByName("leaf", nullptr)->materialState->material->GetName(), "red");
+    EXPECT_EQ(again.instance->FindByName("bark", nullptr)->materialState, nullptr) << "bark has no set of its own";
+}
+
+TEST_F(PlacedModelTest, MaterialListsIgnoreWhatDoesNotExist) {
+    data.Write("data\\m\\t.model", std::string(R"((model data\m\a.mdl )") + kMaterials + ")");
+    PlacedModel& o = Make();
+    Read(R"((obj MODEL (file "data\m\t.model" 0) (mats (mat 1 "red") (mat 7 "red") (mat 2 "red") (matN "nope" "red")
+        (other 1))))",
+         o);
+    EXPECT_STREQ(o.instance->GetAt(1)->materialState->material->GetName(), "red");
+    EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no material set on piece 2";
+    EXPECT_EQ(o.instance->GetAt(0)->materialState, nullptr) << "not named by an existing piece";
+    // A name not in the set takes the state away.
+    PlacedModel& cleared = Make();
+    Read(R"((obj MODEL (file "data\m\t.model" 0) (mats (mat 1 "red") (mat 1 "blue"))))", cleared);
+    EXPECT_EQ(cleared.instance->GetAt(1)->materialState, nullptr);
+    // A bare model: visible objects write no vis line, and the file has no index.
+    PlacedModel& bare = Make();
+    Read(R"((obj MODEL (file "data\m\a.mdl") (vis 3)))", bare);
+    const std::string text = Written(bare);
+    EXPECT_NE(text.find("  (file \"data\\m\\a.mdl\")\n  (scale 50.000 50.000 50.000)\n )"), std::string::npos) << text;
+    EXPECT_EQ(bare.queryable, 1);
+}
+
+TEST_F(PlacedModelTest, RequestedAnimationsAreSavedAndRestored) {
+    PlacedModel& o = Loaded(std::string(R"((model data\m\a.mdl )") + kAnims + ")");
+    EXPECT_FALSE(o.HasSaveState());
+    EXPECT_FALSE(o.SetAnimationEndEvent(12));
+    ASSERT_TRUE(o.PlayAnimation("shake", 3, 1.0f, 0, 0, true));
+    EXPECT_TRUE(o.SetAnimationEndEvent(12));
+    o.Animate();
+    ChunkWriter writer;
+    writer.BeginList("obj", 0);
+    o.SaveState(writer);
+    writer.EndList();
+    struct FreeChunk {
+        void operator()(Chunk* chunk) const {
+            chunk->Free();
+            delete chunk;
+        }
+    };
+    std::unique_ptr<Chunk, FreeChunk> saved(writer.Detach());
+    ASSERT_NE(saved, nullptr);
+
+    PlacedModel& restored = Loaded(std::string(R"((model data\m\a.mdl )") + kAnims + ")");
+    ChunkReader reader(saved.get());
+    restored.LoadState(reader);
+    ASSERT_NE(restored.request, nullptr);
+    EXPECT_EQ(restored.request->name, "shake");
+    EXPECT_FLOAT_EQ(restored.request->length, 3);
+    EXPECT_FLOAT_EQ(restored.request->time, o.request->time);
+    EXPECT_EQ(restored.request->endEvent, 12);
+
+    restored.ResetState();
+    EXPECT_EQ(restored.request, nullptr);
+    EXPECT_TRUE(restored.IsAnimationPlaying()) << "back to idle";
+}
+
+// --- Animation ---
+
+TEST_F(PlacedModelTest, ShakeChecksAreStaggeredByIdAndReturnToIdle) {
+    DynamicObjectManager& actors = *location.dynamicObjects;
+    actors.SetGrid(4, 4);
+    const std::string text = std::string(R"((model data\m\a.mdl )") + kAnims + ")";
+    PlacedModel& a = Loaded(text);
+    PlacedModel& b = Loaded(text);
+    location.levelObjects->Register(&a);
+    location.levelObjects->Register(&b);
+    ASSERT_EQ(b.id, a.id + 1);
+    const float r = 0.3f * std::min(a.boxMax.x - a.boxMin.x, a.boxMax.z - a.boxMin.z);
+    Vec3 at;
+    a.GetWorldPosition(at);
+    // An idle actor just inside the shake radius, and one just outside the height band.
+    Actor* inside = new Actor;
+    inside->actionState = 0x2;
+    inside->SetPosition({at.x + 0.9f * r, at.y, at.z});
+    actors.Add(inside, true);
+    Actor* above = new Actor;
+    above->actionState = 0x2;
+    above->SetPosition({at.x, at.y + 51.0f, at.z});
+    actors.Add(above, true);
+    frameCounter = 5 - a.id % 5;
+    a.Animate();
+    b.Animate();
+    EXPECT_EQ(a.animationState, PlacedModel::kShaking);
+    EXPECT_EQ(b.animationState, PlacedModel::kIdle) << "its turn is the next frame";
+    // One cycle of the shake (it stops on the step after its end), then idle again.
+    frameTime = 0.5;
+    ++frameCounter;
+    a.Animate();
+    ++frameCounter;
+    a.Animate();
+    EXPECT_EQ(a.animationState, PlacedModel::kIdle);
+    EXPECT_TRUE(a.IsAnimationPlaying());
+    // Out of reach (moved beyond the radius), the next turn stays idle.
+    inside->SetPosition({at.x + 2.0f * r + 100.0f, at.y, at.z});
+    actors.UpdateCell(inside);
+    frameCounter += 5 - (frameCounter + a.id) % 5;
+    a.Animate();
+    EXPECT_EQ(a.animationState, PlacedModel::kIdle);
+}
+
+TEST_F(PlacedModelTest, AnEndEventRunsOnceWhenTheAnimationStops) {
+    ASSERT_NE(location.behaviours, nullptr);  // the event goes to the location's own behaviours
+    PlacedModel& o = Loaded(std::string(R"((model data\m\a.mdl )") + kAnims + ")");
+    ASSERT_TRUE(o.PlayAnimation("shake", 1, 1.0f, 0, 0, true));
+    o.SetAnimationEndEvent(12);
+    o.Animate();
+    EXPECT_EQ(o.request->endEvent, 12) << "still playing";
+    frameTime = 0.5;
+    o.Animate();
+    o.Animate();  // the step after its end stops it
+    EXPECT_FALSE(o.IsAnimationPlaying());
+    EXPECT_EQ(o.request->endEvent, 0) << "ran and cleared";
+    o.Animate();
+    EXPECT_EQ(o.request->endEvent, 0);
+}
+
+TEST_F(PlacedModelTest, SoundEventsPlayOnlyWhileTheObjectIsSeen) {
+    PlacedModel& o = Loaded(R"((model data\m\a.mdl))");
+    SoundEventData sound;
+    sound.name = "click.wav";
+    o.visibleInPass[0] = o.visibleInPass[1] = 0;
+    EXPECT_FALSE(o.listener.OnAnimationEvent(kEventSound, &sound));
+    o.visibleInPass[1] = 1;
+    EXPECT_TRUE(o.listener.OnAnimationEvent(kEventSound, &sound));
+    EXPECT_FALSE(o.listener.OnAnimationEvent(kEventStep, &sound));
+}
+
+// --- Fading and drawing ---
+
+TEST_F(PlacedModelTest, FadeStepsByTheObstructFlags) {
+    struct Case {
+        uint16_t flags;
+        float start;
+        bool hides;
+        float expected;
+    };
+    const Case cases[] = {
+        {kObstructCamCollide, 0, true, 0.125f},
+        {kObstructCamCollide | kObstructFast, 0, true, 0.5f},
+        {kObstructCamCollide | kObstructFast | kObstructAtOnce, 0, true, 1.0f},
+        {kObstructCamCollide, 0.99995f, true, 0.99995f},
+        {kObstructCamCollide, 0.5f, false, 0.375f},
+        {kObstructCamCollide, 0.00005f, false, 0.00005f},
+        {kObstructCamCollide, 0.96f, true, 1.0f},
+    };
+    frameTime = 0.05;
+    for (const Case& c : cases) {
+        PlacedModel& o = Make();
+        ASSERT_TRUE(o.Load("data\\m\\a.mdl", -1));
+        o.obstructFlags = c.flags;
+        o.fade = c.start;
+        o.coversView = c.hides ? 1 : 0;
+        o.CheckObstruction({0, 0, 0, 0});
+        o.UpdateFade();
+        EXPECT_FLOAT_EQ(o.fade, c.expected) << c.flags << " from " << c.start;
+        EXPECT_EQ(o.GetCameraFlags(), 4);
+    }
+}
+
+TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
+    Building house;
+    house.scale = {1, 1, 1};
+    for (int i = 0; i < 2; ++i) house.levels.push_back(new BuildingLevel(&house));
+    house.RenumberLevels();
+    house.memberLinks = &house.levels[1]->links;
+    PlacedModel& o = Make();
+    ASSERT_TRUE(o.Load("data\\m\\a.mdl", -1));
+    o.obstructFlags = kObstructModel;
+    house.AddMember(&o);
+    o.groupLink->frameProvider = house.levels[1];
+    house.openLevel = 1;
+    o.queryable = 1;
+    ApplyPerspective(d, Vec3{0, 0, 500}, Vec3{0, 0, -1}, 60, 0.75f, 1, 5000);
+    ASSERT_TRUE(o.CheckVisible());
+    EXPECT_EQ(o.building, &house);
+    o.UpdateFade();
+    EXPECT_EQ(o.GetFadeState(), PlacedModel::kAboveFloor);
+    EXPECT_FLOAT_EQ(o.fade, 0.5f);
+    EXPECT_EQ(o.GetCameraFlags(), 0);
+    int level = 0, second_ = 0, third = 0;
+    EXPECT_EQ(o.GetBuildingLevel(&level, &second_, &third), &house);
+    EXPECT_EQ(level, 2);
+    house.openLevel = 2;
+    EXPECT_EQ(o.GetCameraFlags(), 2);
+    o.UpdateFade();
+    EXPECT_EQ(o.GetFadeState(), PlacedModel::kNotHiding);
+    EXPECT_FLOAT_EQ(o.fade, 0.0f);
+    house.RemoveMember(o.groupLink);
+}
+
+TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
+    ObjectGroup group;
+    group.scale = {1, 1, 1};
+    group.obstructFlag = 1;
+    PlacedModel& hider = Make();
+    PlacedModel& mate = Make();
+    for (PlacedModel* o : {&hider, &mate}) {
+        ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+        o->SetLocation(&location);
+        o->obstructFlags = kObstructCamCollide | kObstructGroupHide;
+        group.AddMember(o);
+        ASSERT_TRUE(o->CheckVisible());
+    }
+    location.frameStamp = 40;
+    hider.coversView = 1;
+    hider.CheckObstruction({0, 0, 0, 0});
+    mate.CheckObstruction({0, 0, 0, 0});
+    EXPECT_EQ(hider.obstructState, PlacedModel::kHiddenWithGroup);
+    EXPECT_EQ(group.obstructStamp, 40);
+    mate.UpdateFade();
+    EXPECT_EQ(mate.obstructState, PlacedModel::kHiddenWithGroup);
+    nd.backend->trace.clear();
+    mate.Render(1, 0, 0, 0);
+    EXPECT_TRUE(Draws().empty());
+    mate.obstructFlags = kObstructCamCollide;
+    mate.Render(1, 0, 0, 0);
+    EXPECT_FALSE(Draws().empty());
+    for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
+}
+
+// --- Stored lighting and colours ---
+
+TEST_F(PlacedModelTest, StoredLightingTakesListColoursAndTheCallbackBeyondThem) {
+    // Light and ambient alike: the location's light rule gives that colour whatever the normal.
+    location.lightColour = location.ambientColour = LocationColour{0.0f, 1.0f, 0.0f, 1.0f, 0xFF00FF00u};
+    PlacedModel& plain = Loaded(R"((model data\m\a.mdl))");
+    plain.SetLocation(&location);
+    plain.ComputeLighting();
+    for (uint32_t c : AllColours(plain.instance->First())) EXPECT_EQ(c, 0xFF00FF00u);
+
+    // 66 pieces with a definition colour: only the first 64 take it.
+    std::vector<Mdl2MeshDesc> many;
+    for (int i = 0; i < 66; ++i) many.push_back(Upright("t", "", static_cast<float>(i)));
+    data.Write("data\\m\\many.mdl", WriteMdl2(many));
+    PlacedModel& big = Loaded(R"((model data\m\many.mdl (color 1 0 0)))", 0, "many.model");
+    big.SetLocation(&location);
+    big.ComputeLighting();
+    EXPECT_EQ(big.instance->GetAt(63)->vertices[0].colour, 0xFFFF0000u);
+    EXPECT_EQ(big.instance->GetAt(64)->vertices[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(big.instance->GetAt(65)->vertices[0].colour, 0xFF00FF00u);
+
+    PlacedModel& lit = Loaded(R"((model data\m\a.mdl (realTimeLights 1)))", 0, "lit.model");
+    lit.SetLocation(&location);
+    const std::vector<uint32_t> before = AllColours(lit.instance->First());
+    lit.ComputeLighting();
+    EXPECT_EQ(AllColours(lit.instance->First()), before);
+}
+
+TEST_F(PlacedModelTest, LightsComeFromTheLocationsManager) {
+    LightManager lights;
+    lights.Reset();
+    Light lamp;
+    InitPointLight(&lamp, Vec3{0, 0, 10}, 0xFFFFFFFFu, 1000, 1.0f, 0.0f, 0.0f, 1.0f);
+    lights.AddLight(&lamp, 0);
+    location.lightManager = &lights;
+    location.lightColour.packed = 0xFF000000u;
+
+    // Stored lighting: the static lights brighten what the callback gave.
+    PlacedModel& baked = Loaded(R"((model data\m\a.mdl))");
+    baked.SetLocation(&location);
+    baked.SetPosition({0, 0, 0});
+    baked.ComputeLighting();
+    EXPECT_NE(baked.instance->First()->vertices[0].colour, 0xFF000000u);
+    EXPECT_EQ(lights.selection.count, 0) << "the selection is cleared";
+
+    // Real-time lights: the device's lights near the box and the location's ambient colour.
+    PlacedModel& live = Loaded(R"((model data\m\a.mdl (realTimeLights 1)))", 0, "live.model");
+    live.SetLocation(&location);
+    live.SetPosition({0, 0, 0});
+    ASSERT_TRUE(live.UsesRealTimeLights());
+    live.SelectLights(&lights);
+    EXPECT_EQ(lights.ambient, location.ambientColour.packed);
+    EXPECT_EQ(lights.enabledCount, 1);
+    lights.Clear();
+    location.lightManager = nullptr;
+}
+
+TEST_F(PlacedModelTest, RealTimeLightsWriteOnlyTheChildrensColourBlocks) {
+    PlacedModel& o = Loaded(R"((model data\m\a.mdl (realTimeLights 1)
+        (model data\m\low.mdl (realTimeLights 0)) (model data\m\low.mdl (realTimeLights 0))))");
+    ASSERT_EQ(o.children.count, 2);
+    const int block = 2 + 4 * o.children[0]->instance->totalVertexCount;
+    EXPECT_EQ(o.GetVertexColoursSize(), 2 * block);
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&bytes, &size);
+    o.WriteVertexColours(f);
+    std::fclose(f);
+    EXPECT_EQ(size, static_cast<size_t>(2 * block));
+    std::vector<uint8_t> buffer(static_cast<size_t>(2 * block));
+    int at = 0;
+    o.StoreVertexColours(buffer.data(), at);
+    EXPECT_EQ(at, 2 * block);
+    EXPECT_EQ(std::string(bytes, size), std::string(buffer.begin(), buffer.end()));
+    std::free(bytes);
+    at = 0;
+    o.LocateVertexColours(buffer.data(), at, 2 * block);
+    EXPECT_EQ(at, 2 * block);
+    EXPECT_EQ(o.instance->colourOffset, -1);
+    EXPECT_EQ(o.children[1]->instance->colourOffset, block + 2);
+}
+
+// --- Walkable area ---
+
+TEST_F(PlacedModelTest, TheAreaFollowsTheObjectsTurnsAndMoves) {
+    data.Write("data\\m\\floor.mdl",
+               WriteMdl2({MeshOf("t", "", {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{0, 0, -2}}), Upright("t", "", 5)}));
+    PlacedModel& none = Loaded(R"((model data\m\floor.mdl))");
+    EXPECT_EQ(none.pathArea, nullptr);
+    PlacedModel& o = Loaded(R"((model data\m\floor.mdl (size 10) (area 1)))", 0, "floor.model");
+    ASSERT_NE(o.pathArea, nullptr);
+    EXPECT_EQ(o.pathsPart, o.instance->GetAt(1));
+    o.SetPosition({100, 0, 0});
+    o.OnPlaced();
+    const Vec3 corner = o.pathArea->vertices[1];
+    EXPECT_NEAR(corner.x, 120, 1e-3f) << "world positions after placing";
+
+    // A quarter turn about y carries the area exactly where the turned model's vertices go.
+    o.SetAngleY(1.5707964f);
+    const Vec3 turned = o.pathArea->vertices[1];
+    o.pathArea->dirty = 1;
+    o.UpdatePathArea();
+    EXPECT_NEAR(turned.x, o.pathArea->vertices[1].x, 1e-3f);
+    EXPECT_NEAR(turned.z, o.pathArea->vertices[1].z, 1e-3f);
+    EXPECT_GT(std::abs(turned.z - corner.z), 10);
+    o.SetAngles({0, 0, 0});
+    EXPECT_NEAR(o.pathArea->vertices[1].z, turned.z, 1e-3f) << "SetAngles leaves the area";
+
+    o.OnMoveStarted();
+    EXPECT_EQ(o.pathArea->spare, 1);
+    o.OnMovedBy({0, 0, 7});
+    EXPECT_EQ(o.pathArea->dirty, 1);
+    EXPECT_NEAR(o.pathArea->vertices[1].z, turned.z + 7, 1e-3f);
+    o.SetShiftY(3);
+    EXPECT_NEAR(o.pathArea->vertices[1].y, 3, 1e-3f);
+}
+
+// --- The camera's hit test ---
+
+TEST_F(PlacedModelTest, CameraHitTestMeetsTheDrawnChainOfModelsThatKeepTheCameraOut) {
+    // At scale 50 the three pieces stand in the plane z = 0: x 0..50, 100..150 and 200..250, up to 50.
+    PlacedModel& keeper = Loaded(R"((model data\m\a.mdl (camCollide UP)))", 0, "up.model");
+    PlacedModel& plain = Loaded(R"((model data\m\a.mdl))", 0, "plain.model");
+    for (PlacedModel* o : {&keeper, &plain}) {
+        o->SetPosition({0, 0, 0});
+        location.levelObjects->Register(o);
+    }
+    ASSERT_EQ(keeper.GetCameraFlags(), 2);
+    ASSERT_EQ(plain.GetCameraFlags(), 0);
+    struct Case {
+        float x, y;
+        bool hit;
+    };
+    const Case cases[] = {{10, 10, true}, {210, 10, true}, {10, 45, false}, {75, 10, false}};
+    for (const Case& c : cases) {
+        Vec3 hit;
+        EXPECT_EQ(keeper.HitTest(hit, {c.x, c.y, 100}, {c.x, c.y, -100}, nullptr), c.hit) << c.x << ", " << c.y;
+    }
+    Vec3 hit;
+    float nearest = 1e9f;
+    ASSERT_TRUE(keeper.HitTest(hit, {10, 10, 100}, {10, 10, -100}, &nearest));
+    EXPECT_NEAR(nearest, 100.0f * 100.0f, 1.0f);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+
+    // Only models drawn this frame (pass 0) whose camera flags have 2 count.
+    LevelObjectManager& objects = *location.levelObjects;
+    const Vec3 from = {10, 10, 100}, to = {10, 10, -100};
+    EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "nothing drawn";
+    objects.passLists[0].Append(&plain);
+    EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "a model that lets the camera through";
+    objects.passLists[0].Append(&keeper);
+    EXPECT_TRUE(objects.HitTestPlacedModels(from, to));
+    EXPECT_FALSE(objects.HitTestPlacedModels({75, 10, 100}, {75, 10, -100})) << "between the pieces";
+    objects.passLists[0].Clear();
+}
+
+// --- Editor ---
+
+TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
+    PlacedModel& o = Loaded(std::string(R"((model data\m\a.mdl (onObstructView MODEL data\m\low.mdl) )") + kMaterials + ")");
+    ASSERT_NE(o.replacement, nullptr);
+    SubMesh* leaf = o.instance->GetAt(1);
+    const char* forward[] = {"green", "red", "green"};
+    for (const char* expected : forward) {
+        o.CycleSubMeshMaterial(leaf, true);
+        EXPECT_STREQ(leaf->materialState->material->GetName(), expected);
+        SubMesh* twin = o.replacement->FindByName("leaf", nullptr);
+        ASSERT_NE(twin->materialState, nullptr);
+        EXPECT_STREQ(twin->materialState->material->GetName(), expected);
+    }
+    leaf->SetMaterialState(nullptr);
+    o.CycleSubMeshMaterial(leaf, false);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "backward from none gives the last";
+    o.CycleSubMeshMaterial(o.instance->GetAt(2), true);
+    EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no set, no change";
+
+    // The editor's pick names the piece under the cursor, and its part step cycles that piece.
+    o.SetPosition({0, 0, 0});
+    Vec3 hit;
+    EXPECT_EQ(o.RayPick(hit, {110, 10, 100}, {110, 10, -100}, nullptr, false, 0), 2) << "leaf, the second piece";
+    EXPECT_EQ(o.RayPick(hit, {10, 10, 100}, {10, 10, -100}, nullptr, false, 0), 3) << "the file's first, last in the chain";
+    EXPECT_EQ(o.RayPick(hit, {75, 10, 100}, {75, 10, -100}, nullptr, false, 0), 0);
+    o.StepPart(2, true);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "green") << "red steps on to the first";
+    o.StepPart(2, false);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red");
+    for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
+    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "no piece there";
+
+    char line[PlacedModel::kDebugTextSize];
+    EXPECT_STREQ(o.DebugText(1, line, static_cast<const SubMesh*>(nullptr)), "\"data\\m\\t.model\" 0");
+    EXPECT_STREQ(o.DebugText(3, line, leaf), "SubMesh: 1   \"leaf\"   \"data\\m\\t1\"   \"red\"");
+    EXPECT_EQ(o.DebugText(4, line, static_cast<const SubMesh*>(nullptr)), nullptr);
+}
+
+}  // namespace
