@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "characters/ai_profile_table.h"
-#include "characters/level_scaling.h"
+#include "characters/ai/ai_profile_table.h"
+#include "characters/ai/level_scaling.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
 #include "fuzzed_chunk_list.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"

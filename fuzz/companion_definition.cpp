@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/shell/frame_loop.h"
-#include "characters/demon.h"
-#include "characters/helper.h"
+#include "characters/companions/demon.h"
+#include "characters/companions/helper.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/logging/exception.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_factory.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "demo_models.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/flight_path.h"
+#include "characters/objects/flight_path.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "characters/ground_missile.h"
+#include "characters/companions/ground_missile.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"

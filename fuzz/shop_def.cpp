@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/textures/texture_manager.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/logging/exception.h"
 #include "gui/gui_manager.h"

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "characters/ai_controller.h"
-#include "characters/dynamic_object.h"
-#include "characters/object_side.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/objects/object_side.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

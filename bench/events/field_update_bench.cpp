@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/fields/field_effect_manager.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "magic/missile.h"
 
 namespace {

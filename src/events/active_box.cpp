@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/shell/location_flags.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
 #include "world/location/location.h"

@@ -4,7 +4,7 @@
 
 #include "app/draw/light_manager.h"
 #include "app/textures/texture_library.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"

@@ -3,7 +3,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/loading_screen.h"
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"

@@ -8,9 +8,9 @@
 
 #include "app/draw/screen_capture.h"
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object.h"
-#include "characters/hero_tag.h"
-#include "characters/level_scaling.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/companions/hero_tag.h"
+#include "characters/ai/level_scaling.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"

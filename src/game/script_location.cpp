@@ -6,10 +6,10 @@
 #include <strings.h>
 
 #include "app/view/background.h"
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
-#include "characters/hero_tag.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/companions/hero_tag.h"
+#include "characters/ai/level_scaling.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/file_names.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/directories.h"
 #include "foundation/text/localisation.h"

@@ -1,7 +1,7 @@
 // The GUI's part of a saved game: the info window's notices and the items held in the hand.
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

@@ -1,6 +1,6 @@
 // The view windows, the cut-scene dialogue line and the player's text outlets: the info window's
 // notices, the default memo's hint text and the scripts' active memo.
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "game/game_session.h"
 #include "gui/gui_kind_bits.h"

@@ -1,7 +1,7 @@
 // The widget base: its tree of children, copying, bindings, input and drawing.
 #include "gui/gui_object.h"
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/logging/debug_log.h"
 #include "gui/gui_image.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "game/game_session.h"
 #include "gui/gui_kind_bits.h"
 #include "gui/gui_manager.h"

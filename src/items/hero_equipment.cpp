@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

@@ -1,6 +1,6 @@
 #include "items/hero_equipment_widgets.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "gui/gui_manager.h"
 #include "items/hero_equipment.h"
 #include "screens/windows/item_combination.h"

@@ -6,7 +6,7 @@
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/formats/chunk.h"

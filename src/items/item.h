@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/math/vector.h"
 #include "items/item_types.h"
 

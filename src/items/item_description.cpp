@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "characters/actor.h"
-#include "characters/attribute_rule.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/attribute_rule.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "items/magic_item_stacks.h"

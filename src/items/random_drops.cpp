@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "characters/level_scaling.h"
+#include "characters/ai/level_scaling.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "items/item.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "characters/balance.h"  // kDropClassCount: none, CHEST .. SUPER_BOSS
+#include "characters/ai/balance.h"  // kDropClassCount: none, CHEST .. SUPER_BOSS
 
 class ParconCursor;
 struct ItemBaseRecord;

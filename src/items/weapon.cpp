@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/logging/debug_log.h"

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/shell/loading_screen.h"
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

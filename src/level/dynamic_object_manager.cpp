@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/fast_math.h"
 #include "items/item.h"

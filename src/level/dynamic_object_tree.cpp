@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/draw/immediate_draw.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/draw/debug_draw.h"
 #include "level/dynamic_object_manager.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/math/vector.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "fx/attached_fx.h"
 #include "fx/effect.h"

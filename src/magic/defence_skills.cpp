@@ -1,6 +1,6 @@
 #include "magic/defence_skills.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/formats/parcon.h"
 #include "items/weapon.h"

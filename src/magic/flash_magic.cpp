@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
 #include "events/fields/field_effect_manager.h"

@@ -1,6 +1,6 @@
 #include "magic/ground_missile_hit.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

@@ -1,7 +1,7 @@
 #include "magic/ground_missile_magic.h"
 
-#include "characters/actor.h"
-#include "characters/ground_missile.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/ground_missile.h"
 #include "foundation/formats/parcon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/ground_missile_hit.h"

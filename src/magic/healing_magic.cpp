@@ -1,6 +1,6 @@
 #include "magic/healing_magic.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"

@@ -1,6 +1,6 @@
 #include "magic/hit_effects.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/magic_hit_record.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
-#include "characters/flight_path.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/objects/flight_path.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "items/weapon.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"
 #include "fx/effect_library.h"

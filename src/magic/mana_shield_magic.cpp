@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/level_scaling.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "magic/magic_hit_record.h"

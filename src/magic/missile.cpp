@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
-#include "characters/balance.h"
-#include "characters/flight_path.h"
-#include "characters/object_side.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/ai/balance.h"
+#include "characters/objects/flight_path.h"
+#include "characters/objects/object_side.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/math/vector.h"
 #include "fx/fx_attachment.h"
 #include "magic/hit_handler_table.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/math/float_to_int.h"

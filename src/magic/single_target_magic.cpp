@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "foundation/formats/parcon.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"

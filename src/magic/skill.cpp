@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "foundation/files/file_names.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "magic/level_scaled_value.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
 #include "game/game_session.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "characters/actor.h"
-#include "characters/demon.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/demon.h"
 #include "foundation/formats/parcon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

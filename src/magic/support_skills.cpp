@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "items/item.h"

@@ -1,8 +1,8 @@
 #include "magic/teleport_magic.h"
 
-#include "characters/actor.h"
-#include "characters/hologram.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hologram.h"
+#include "characters/ai/level_scaling.h"
 #include "foundation/formats/parcon.h"
 #include "level/navigation_map.h"
 #include "magic/magic_sweep.h"

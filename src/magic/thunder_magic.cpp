@@ -1,7 +1,7 @@
 #include "magic/thunder_magic.h"
 
-#include "characters/actor.h"
-#include "characters/destructible_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/destructible_object.h"
 #include "foundation/formats/parcon.h"
 #include "items/weapon.h"
 #include "fx/effect_list.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/fields/damage_fields.h"
 #include "events/fields/field_effect_manager.h"
 #include "events/fields/wall_emitters.h"

@@ -1,6 +1,6 @@
 #include "screens/equipment_window.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "items/item.h"
 #include "screens/widgets/gui_dynamic.h"
 

@@ -1,7 +1,7 @@
 #include "screens/random_item_def_list.h"
 
-#include "characters/actor.h"
-#include "characters/ai_profile_table.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_profile_table.h"
 #include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_generator.h"

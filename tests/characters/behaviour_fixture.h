@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
-#include "characters/behaviour_command.h"
-#include "characters/object_side.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/ai/behaviour_command.h"
+#include "characters/objects/object_side.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"

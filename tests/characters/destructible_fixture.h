@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/destructible_object.h"
+#include "characters/objects/destructible_object.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"

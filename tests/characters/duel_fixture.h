@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/math/random.h"
 #include "items/weapon.h"

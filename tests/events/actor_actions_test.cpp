@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/demon.h"
+#include "characters/companions/demon.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/hero_tag.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hero_tag.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"

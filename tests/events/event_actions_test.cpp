@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/shell/developer_mode.h"
-#include "characters/ai_controller.h"
-#include "characters/behaviour_command.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/behaviour/global_behaviours.h"

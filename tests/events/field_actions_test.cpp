@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "characters/level_scaling.h"
+#include "characters/ai/level_scaling.h"
 #include "event_fixture.h"
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"

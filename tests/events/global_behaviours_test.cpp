@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/chunk.h"
 #include "level/dynamic_object_manager.h"
 #include "support/math_tables.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell/console.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "event_fixture.h"
 #include "events/active_box.h"
 #include "events/event_object_kinds.h"

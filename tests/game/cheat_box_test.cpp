@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/math/fast_math.h"
 #include "game/game_session.h"

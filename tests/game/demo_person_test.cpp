@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/draw/font.h"
-#include "characters/actor.h"
-#include "characters/object_side.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/object_side.h"
 #include "game/game_session.h"
 #include "gui/gui_label.h"
 #include "gui/gui_memo.h"

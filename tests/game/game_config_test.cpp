@@ -11,9 +11,9 @@
 
 #include "app/draw/light_manager.h"
 #include "app/shell/startup.h"
-#include "characters/balance.h"
-#include "characters/actor.h"
-#include "characters/level_scaling.h"
+#include "characters/ai/balance.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/level_scaling.h"
 #include "support/data_folder.h"
 #include "foundation/logging/exception.h"
 #include "fx/effect_library.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
-#include "characters/hero_tag.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hero_tag.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/keyboard.h"

@@ -11,7 +11,7 @@
 
 #include "app/camera/camera.h"
 #include "app/view/background.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/active_box.h"
 #include "foundation/math/fast_math.h"
 #include "game/game_session.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
-#include "characters/destructible_object.h"
-#include "characters/hero_tag.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/destructible_object.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"

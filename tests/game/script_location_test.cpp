@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/view/background.h"
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
-#include "characters/dynamic_object.h"
-#include "characters/hero_tag.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"

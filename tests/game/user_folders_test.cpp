@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"

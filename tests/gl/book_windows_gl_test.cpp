@@ -17,7 +17,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/textures/texture_manager.h"
 #include "app/textures/tga_file_writer.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/images/image_desc.h"
 #include "fx/effect_library.h"
 #include "foundation/text/localisation.h"

@@ -17,7 +17,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/textures/texture_manager.h"
 #include "app/textures/tga_file_writer.h"
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "characters/actor.h"
-#include "characters/object_side.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/object_side.h"
 #include "gl/demo_by_input.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"

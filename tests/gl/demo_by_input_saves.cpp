@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/text/localisation.h"
 #include "gl/demo_by_input.h"
 #include "gui/gui_image.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"

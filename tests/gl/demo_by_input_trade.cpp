@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "gl/demo_by_input.h"
 #include "gui/gui_place.h"
 #include "gui/gui_window.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "demo_location_gl.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"

@@ -17,7 +17,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/tga_file_writer.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "demo_location_gl.h"
 #include "demo_models.h"
 #include "foundation/images/image_desc.h"

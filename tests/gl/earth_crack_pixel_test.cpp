@@ -14,7 +14,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
-#include "characters/ground_missile.h"
+#include "characters/companions/ground_missile.h"
 #include "foundation/draw/basic_draw.h"
 #include "fx/effect.h"
 #include "fx/effect_list.h"

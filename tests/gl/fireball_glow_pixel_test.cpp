@@ -15,7 +15,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
-#include "characters/object_side.h"
+#include "characters/objects/object_side.h"
 #include "fx/effect_library.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"

@@ -10,7 +10,7 @@
 #include "app/texture_test_util.h"
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
 #include "gui/gui_filter_state.h"

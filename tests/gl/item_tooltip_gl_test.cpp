@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "characters/dynamic_object.h"
-#include "characters/hero.h"
-#include "characters/hero_tag.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/companions/hero.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"

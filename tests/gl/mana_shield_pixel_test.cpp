@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "fx/attached_fx.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"

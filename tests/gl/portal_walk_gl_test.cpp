@@ -14,7 +14,7 @@
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
 #include "app/textures/tga_file_writer.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "demo_location_gl.h"
 #include "events/active_box.h"
 #include "events/event_object_kinds.h"

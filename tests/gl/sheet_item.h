@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "characters/object_side.h"
+#include "characters/objects/object_side.h"
 #include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_types.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "gui/gui_image.h"

@@ -6,7 +6,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/screen_capture.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "foundation/text/localisation.h"

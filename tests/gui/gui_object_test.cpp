@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
 #include "foundation/text/text_helpers.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/object_side.h"
+#include "characters/objects/object_side.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

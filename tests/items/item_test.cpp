@@ -20,7 +20,7 @@
 #include "game/game_session.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
-#include "characters/hero.h"
+#include "characters/companions/hero.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "level/dynamic_object_factory.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"

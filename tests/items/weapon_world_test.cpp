@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/hero.h"
-#include "characters/object_side.h"
+#include "characters/companions/hero.h"
+#include "characters/objects/object_side.h"
 #include "fx/effect_list.h"
 #include "game/game_session.h"
 #include "items/weapon.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "level/area_fixture.h"

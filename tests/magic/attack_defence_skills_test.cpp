@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/hero.h"
+#include "characters/companions/hero.h"
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"
 #include "foundation/text/localisation.h"

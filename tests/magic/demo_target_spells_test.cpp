@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "magic/single_target_magic.h"
-#include "characters/demon.h"
+#include "characters/companions/demon.h"
 #include "magic/spell.h"
 #include "magic/summon_magic.h"
 #include "magic/teleport_magic.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/ground_missile.h"
+#include "characters/companions/ground_missile.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_factory.h"
 #include "level/nav_route_fixture.h"

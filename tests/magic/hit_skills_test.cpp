@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/flight_path.h"
+#include "characters/objects/flight_path.h"
 #include "fx/attached_fx.h"
 #include "magic/hit_skills.h"
 #include "magic/missile.h"

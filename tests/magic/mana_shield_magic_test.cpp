@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "characters/level_scaling.h"
+#include "characters/ai/level_scaling.h"
 #include "fx/attached_fx.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/flight_path.h"
-#include "characters/balance.h"
+#include "characters/objects/flight_path.h"
+#include "characters/ai/balance.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/math/collision.h"
 #include "fx/effect.h"

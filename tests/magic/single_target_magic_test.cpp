@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/ai_controller.h"
+#include "characters/ai/ai_controller.h"
 #include "fx/attached_fx.h"
 #include "fx/effect.h"
 #include "fx/effect_instance.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
-#include "characters/hero.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/companions/hero.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/utf8_text.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/hero.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hero.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"

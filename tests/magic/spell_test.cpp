@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "gui/gui_image.h"

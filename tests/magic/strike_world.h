@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/ai_controller.h"
-#include "characters/object_side.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/objects/object_side.h"
 #include "fx/effect_list.h"
 #include "items/weapon.h"
 #include "magic/spell.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "characters/ai_controller.h"
-#include "characters/demon.h"
-#include "characters/flight_path.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/companions/demon.h"
+#include "characters/objects/flight_path.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"
 #include "magic/magic_sweep.h"

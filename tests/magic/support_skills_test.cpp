@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/shell/frame_loop.h"
-#include "characters/ai_controller.h"
-#include "characters/hero.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/companions/hero.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/utf8_text.h"
 #include "game/game_session.h"

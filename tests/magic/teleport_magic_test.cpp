@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/hologram.h"
-#include "characters/level_scaling.h"
+#include "characters/companions/hologram.h"
+#include "characters/ai/level_scaling.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"

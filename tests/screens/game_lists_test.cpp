@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "game/game_session.h"

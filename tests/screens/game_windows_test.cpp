@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/draw/font.h"
-#include "characters/actor.h"
-#include "characters/hero_tag.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_image.h"

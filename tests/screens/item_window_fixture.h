@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/draw/font.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/text/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_place.h"

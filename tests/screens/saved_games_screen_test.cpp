@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
 #include "game/game_session.h"

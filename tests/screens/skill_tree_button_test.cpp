@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/draw/font.h"
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"

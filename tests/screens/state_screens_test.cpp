@@ -1,7 +1,7 @@
 // The cut-scene screen's state and the weapon-set switch.
 #include <gtest/gtest.h>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"

@@ -9,7 +9,7 @@
 
 #include "app/draw/font.h"
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/magic_effect.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "characters/balance.h"
+#include "characters/ai/balance.h"
 #include "datatool_fixture.h"
 #include "platform/path_resolver.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/camera/camera.h"
-#include "characters/behaviour_command.h"
-#include "characters/dynamic_object.h"
+#include "characters/ai/behaviour_command.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/behaviour/action_param.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/attribute_rule.h"
-#include "characters/destructible_object.h"
+#include "characters/objects/attribute_rule.h"
+#include "characters/objects/destructible_object.h"
 #include "items/item.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "datatool_fixture.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_factory.h"

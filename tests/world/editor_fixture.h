@@ -13,7 +13,7 @@
 
 #include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "gui/gui_manager.h"

@@ -17,9 +17,9 @@
 
 #include "app/draw/font.h"
 #include "app/view/background.h"
-#include "characters/destructible_object.h"
-#include "characters/dynamic_object.h"
-#include "characters/object_side.h"
+#include "characters/objects/destructible_object.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/objects/object_side.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "level/area.h"

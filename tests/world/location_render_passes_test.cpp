@@ -16,7 +16,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/fields/field_effect_manager.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/fast_math.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "characters/ai_profile_table.h"
-#include "characters/balance.h"
+#include "characters/ai/ai_profile_table.h"
+#include "characters/ai/balance.h"
 #include "data_roots.h"
 #include "datatool.h"
 #include "problem_capture.h"

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"

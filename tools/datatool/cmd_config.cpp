@@ -18,7 +18,7 @@
 
 #include "app/draw/light_manager.h"
 #include "app/shell/startup.h"
-#include "characters/balance.h"
+#include "characters/ai/balance.h"
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/attribute_rule.h"
+#include "characters/objects/attribute_rule.h"
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"

@@ -20,14 +20,14 @@
 #include <string>
 #include <utility>
 
-#include "characters/actor.h"
-#include "characters/demon.h"
-#include "characters/helper.h"
-#include "characters/hero.h"
-#include "characters/destructible_object.h"
-#include "characters/hero_tag.h"
-#include "characters/dynamic_object.h"
-#include "characters/layer_call_table.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/demon.h"
+#include "characters/companions/helper.h"
+#include "characters/companions/hero.h"
+#include "characters/objects/destructible_object.h"
+#include "characters/companions/hero_tag.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/objects/layer_call_table.h"
 #include "datatool.h"
 #include "destructible_json.h"
 #include "file_json_command.h"

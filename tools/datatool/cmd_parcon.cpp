@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"

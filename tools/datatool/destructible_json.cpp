@@ -1,7 +1,7 @@
 #include "destructible_json.h"
 
-#include "characters/attribute_rule.h"
-#include "characters/destructible_object.h"
+#include "characters/objects/attribute_rule.h"
+#include "characters/objects/destructible_object.h"
 #include "datatool.h"
 #include "items/item.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "characters/balance.h"
+#include "characters/ai/balance.h"
 #include "foundation/logging/exception.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/camera/camera.h"
-#include "characters/behaviour_command.h"
-#include "characters/dynamic_object.h"
-#include "characters/object_side.h"
+#include "characters/ai/behaviour_command.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/objects/object_side.h"
 #include "demo_location.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "demo_location.h"
 #include "events/event_object_kinds.h"
 #include "foundation/logging/exception.h"

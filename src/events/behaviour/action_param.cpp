@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "characters/behaviour_command.h"
-#include "characters/object_side.h"
+#include "characters/ai/behaviour_command.h"
+#include "characters/objects/object_side.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/text/localisation.h"

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_identifier_table.h"

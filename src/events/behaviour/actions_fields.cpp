@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "characters/destructible_object.h"
-#include "characters/level_scaling.h"
+#include "characters/objects/destructible_object.h"
+#include "characters/ai/level_scaling.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/action_param.h"
 #include "events/behaviour/behaviour_element.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/shell/developer_mode.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "characters/actor.h"
-#include "characters/demon.h"
-#include "characters/object_side.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/demon.h"
+#include "characters/objects/object_side.h"
 #include "events/active_box.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/action_param.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/camera/camera_paths.h"
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_identifier_table.h"
 #include "events/dialogue/dialogue_flag.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/dialogue/flag_set.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "characters/behaviour_command.h"
+#include "characters/ai/behaviour_command.h"
 
 class BehaviourManager;
 class ChunkWriter;

@@ -16,7 +16,7 @@
 #include "app/draw/text_draw.h"
 #include "app/shell/frame_loop.h"
 #include "app/view/view_mapping.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/behaviour/action_param.h"
 #include "events/behaviour/action_registry.h"
 #include "events/behaviour/behaviour_element.h"

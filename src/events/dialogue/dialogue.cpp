@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/text/localisation.h"

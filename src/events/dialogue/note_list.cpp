@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 
 namespace {

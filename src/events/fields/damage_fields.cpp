@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/fields/field_tags.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
 #include "events/fields/field_effect_manager.h"

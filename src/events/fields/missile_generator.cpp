@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/fields/field_tags.h"
 #include "events/fields/missile_generator_list.h"
 #include "foundation/formats/chunk_reader.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/fields/damage_fields.h"
 #include "foundation/math/random.h"
 #include "fx/effect_list.h"

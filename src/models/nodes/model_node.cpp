@@ -1,6 +1,6 @@
 #include "models/nodes/model_node.h"
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/containers/binary_search.h"
 #include "fx/attached_fx.h"
 #include "fx/effect_instance.h"

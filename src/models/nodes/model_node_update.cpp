@@ -1,7 +1,7 @@
 // The per-frame work of a model tree: animations, texture animations, events and model effects,
 // and the animation controls that act across the tree.
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model.h"

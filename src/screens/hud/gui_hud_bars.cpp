@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 
 namespace {

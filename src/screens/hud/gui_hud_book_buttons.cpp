@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"

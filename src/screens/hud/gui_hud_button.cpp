@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "game/game_session.h"
 #include "screens/hud/gui_hud_bars.h"
 #include "screens/hud/gui_hud_book_buttons.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/shell/key_bindings.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "gui/gui_manager.h"

@@ -7,7 +7,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_library.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/active_box.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_manager.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/file_version.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"

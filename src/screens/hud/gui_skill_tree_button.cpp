@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "characters/actor.h"
-#include "characters/hero_tag.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"

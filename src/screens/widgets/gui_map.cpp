@@ -9,7 +9,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/draw/text_draw.h"
 #include "app/shell/device_surfaces.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/system/mouse.h"

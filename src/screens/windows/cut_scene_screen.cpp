@@ -1,7 +1,7 @@
 // The cutscene state of the game behind the menu.
 #include "screens/windows/cut_scene_screen.h"
 
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"

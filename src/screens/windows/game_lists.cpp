@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/shell/developer_mode.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"

@@ -1,7 +1,7 @@
 // The hero choice window.
 #include "screens/windows/gui_choose_hero.h"
 
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "screens/widgets/gui_button_ex.h"

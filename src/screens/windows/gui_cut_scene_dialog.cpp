@@ -7,7 +7,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_library.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"

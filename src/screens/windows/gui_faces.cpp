@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "app/textures/texture_library.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "gui/gui_button.h"

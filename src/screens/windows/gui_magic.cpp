@@ -7,7 +7,7 @@
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
 #include "app/shell/key_bindings.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "gui/gui_filter_state.h"
 #include "gui/gui_image.h"

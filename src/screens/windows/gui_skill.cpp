@@ -1,7 +1,7 @@
 // The skill window.
 #include "screens/windows/gui_skill.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/system/clock.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"

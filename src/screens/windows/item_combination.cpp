@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/containers/dyn_array.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/textures/texture_manager.h"
-#include "characters/hero_tag.h"
+#include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/text/text_helpers.h"

@@ -1,7 +1,7 @@
 // Switching the hero's weapon set.
 #include "screens/windows/switch_weapon_screen.h"
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "game/game_session.h"
 #include "items/hero_equipment.h"
 

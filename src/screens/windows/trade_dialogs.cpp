@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/draw/font.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/text/checked_format.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"

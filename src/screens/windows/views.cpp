@@ -5,7 +5,7 @@
 
 #include "app/shell/developer_mode.h"
 #include "app/textures/texture_library.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "foundation/text/localisation.h"

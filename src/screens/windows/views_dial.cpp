@@ -5,7 +5,7 @@
 #include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_library.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/text/checked_format.h"

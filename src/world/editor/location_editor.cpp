@@ -3,7 +3,7 @@
 
 #include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"

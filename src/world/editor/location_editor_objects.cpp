@@ -8,8 +8,8 @@
 
 #include "app/shell/console.h"
 #include "app/shell/editor_host.h"
-#include "characters/actor.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/level_scaling.h"
 #include "foundation/system/keyboard.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

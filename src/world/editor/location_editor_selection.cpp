@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "game/script_bindings.h"
 #include "gui/gui_manager.h"

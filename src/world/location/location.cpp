@@ -8,7 +8,7 @@
 #include "app/view/background.h"
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/fields/field_effect_manager.h"

@@ -4,9 +4,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "characters/actor.h"
-#include "characters/hero.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/companions/hero.h"
+#include "characters/ai/level_scaling.h"
 #include "game/game_config.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"

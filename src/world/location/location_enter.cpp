@@ -4,8 +4,8 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
-#include "characters/actor.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/level_scaling.h"
 #include "events/active_box.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"

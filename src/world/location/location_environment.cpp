@@ -5,7 +5,7 @@
 
 #include "app/view/background.h"
 #include "app/shell/shell_state.h"
-#include "characters/ai_controller.h"
+#include "characters/ai/ai_controller.h"
 #include "level/building.h"
 #include "level/group_member_link.h"
 #include "models/objects/game_object.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characters/actor.h"
-#include "characters/ai_controller.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
 #include "foundation/math/vector.h"

@@ -7,7 +7,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/key_bindings.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/active_box.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/system/keyboard.h"

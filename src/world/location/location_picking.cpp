@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "characters/actor.h"
-#include "characters/dynamic_object.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/dynamic_object.h"
 #include "foundation/system/keyboard.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "events/fields/field_effect_manager.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/fast_math.h"

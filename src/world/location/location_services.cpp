@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "characters/actor.h"
-#include "characters/level_scaling.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/level_scaling.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
 #include "events/dialogue/note_list.h"

@@ -10,7 +10,7 @@
 #include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/quest_log.h"
 #include "events/fields/field_effect_manager.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
-#include "characters/dynamic_object.h"
+#include "characters/objects/dynamic_object.h"
 #include "demo_models.h"
 #include "models/library_layer.h"
 #include "foundation/math/fast_math.h"

@@ -12,7 +12,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/light_manager.h"
-#include "characters/actor.h"
+#include "characters/actor/actor.h"
 #include "models/editor_object_fixture.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/formats/chunk.h"

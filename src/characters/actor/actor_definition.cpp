@@ -1,0 +1,239 @@
+// The keys of an actor definition file and the work after the definition is read.
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "characters/actor/actor.h"
+#include "characters/ai/ai_profile_table.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/companions/hero_tag.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/formats/parcon.h"
+#include "items/gui_shop.h"
+#include "items/hero_equipment.h"
+#include "items/item.h"
+#include "level/dynamic_object_manager.h"
+#include "magic/spell.h"
+#include "models/nodes/model_node.h"
+#include "models/skeletal/skeletal_model_instance.h"
+#include "world/sky/time_of_day.h"
+
+namespace {
+
+// The resistance slot of a magic school word: FIRE 0, WATER 1, ETHER 2; -1 for any other.
+int MagicSchoolSlot(const char* word) {
+    if (!word) return -1;
+    if (std::strcmp(word, "FIRE") == 0) return 0;
+    if (std::strcmp(word, "WATER") == 0) return 1;
+    if (std::strcmp(word, "ETHER") == 0) return 2;
+    return -1;
+}
+
+// Up to three values: the first fills all three slots, a second the run slot, a third the back slot.
+void ReadGaitValues(ParconCursor& cursor, float* out, float divisor) {
+    const float first = cursor.NextFloat(true, 0.0f) / divisor;
+    out[0] = out[1] = out[2] = first;
+    if (cursor.IsNextString()) out[1] = cursor.NextFloat(true, 0.0f) / divisor;
+    if (cursor.IsNextString()) out[2] = cursor.NextFloat(true, 0.0f) / divisor;
+}
+
+}  // namespace
+
+void Actor::ReadDayTimeFactors(ParconCursor& cursor) {
+    constexpr int kNight = 8;
+    while (cursor.IsNextString()) {
+        const int time = TimeOfDayFromName(cursor.NextString(true, ""));
+        const float factor = cursor.NextFloat(true, 0.0f);
+        int slot = -1;
+        for (int i = 0; i < 4; ++i)
+            if (time == (1 << i)) slot = i;
+        if (slot < 0) continue;
+        dayTimeMask |= static_cast<uint8_t>(time);
+        const float steps = factor / 0.02f;
+        dayTimeFactors[slot] = static_cast<uint8_t>(steps < 0.0f ? 0.0f : steps > 255.0f ? 255.0f : steps);
+        if (time == kNight && factor > 1.0f) dayTimeMask |= kStrongerAtNight;
+        if (lowestDayTimeFactor == 0 || dayTimeFactors[slot] < lowestDayTimeFactor)
+            lowestDayTimeFactor = dayTimeFactors[slot];
+    }
+}
+
+void Actor::ReadResistances(ParconCursor& cursor) {
+    while (cursor.IsNextString()) {
+        const int slot = MagicSchoolSlot(cursor.NextString(true, ""));
+        const int32_t value = cursor.NextInt(true, 0);
+        if (slot >= 0) resistances[slot] = static_cast<uint8_t>(std::clamp(value, 0, 100));
+    }
+}
+
+bool Actor::ReadDefinition(ParconCursor& cursor) {
+    const char* key = cursor.list ? cursor.list->Name() : nullptr;
+    if (!key) return DestructibleObject::ReadDefinition(cursor);
+    const std::string_view name(key);
+    auto bone = [this](const char* boneName, std::string& nameOut) -> CalBone* {
+        nameOut = boneName ? boneName : "";
+        return !nameOut.empty() && model && model->instance ? model->instance->FindBone(nameOut.c_str()) : nullptr;
+    };
+    if (name == "hp") {
+        // Below 0 has no meaning and would leave the actor's hit points above its maximum.
+        baseMaxHitPoints = maxHitPoints = hitPoints = std::max(0.0f, cursor.NextFloat(true, 100.0f));
+    } else if (name == "damage") {
+        damageBonus = cursor.NextFloat(true, 0.0f);
+    } else if (name == "speed") {
+        ReadGaitValues(cursor, moveSpeeds, 1.0f);
+    } else if (name == "animSpeedFactor") {
+        ReadGaitValues(cursor, animSpeedFactors, 50.0f);
+    } else if (name == "rotSpeed") {
+        rotationSpeed = turnSpeed = cursor.NextFloat(true, 500.0f);
+    } else if (name == "itemCatch") {
+        DefineCatchSet(cursor.NextString(true, ""), cursor);
+    } else if (name == "item" || name == "itemDefault") {
+        std::string buffer;
+        const char* path = cursor.NextPath(&buffer, true, nullptr);
+        auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, kKindItem, nullptr));
+        if (!item) return true;
+        if (name == "itemDefault") {
+            if (!defaultItemNames) defaultItemNames = std::make_shared<std::vector<std::string>>();
+            defaultItemNames->push_back(path);
+        }
+        item->GenerateProperties(3, 0, 0, 0, 0.0f, 100.0f);
+        const bool kept = name == "item" ? AddItem(item, true, 0, nullptr, -1) != 0 : TakeItem(item, false);
+        if (!kept) delete item;
+    } else if (name == "weapon") {
+        DynamicObject* weapon = nullptr;
+        if (cursor.IsNextString()) {
+            std::string buffer;
+            weapon = DynamicObjectManager::CreateByName(cursor.NextPath(&buffer, true, nullptr), 0, "WEAPON");
+        } else if ((weapon = DynamicObjectManager::CreateByKind("WEAPON"))) {
+            // A fatal error in the inline keys must not lose the weapon.
+            std::unique_ptr<DynamicObject> reading(weapon);
+            weapon->ReadDefinitionNodes(cursor);
+            reading.release();
+        }
+        if (auto* item = dynamic_cast<Item*>(weapon)) {
+            AddNaturalWeapon(item);
+        } else {
+            delete weapon;
+        }
+    } else if (name == "ai") {
+        if (aiController == ownAiController) aiController = nullptr;
+        delete ownAiController;
+        ownAiController = nullptr;
+        auto controller = std::make_unique<AiController>();
+        controller->actor = this;
+        bool loaded = true;
+        if (cursor.IsNextString()) {
+            std::string buffer;
+            loaded = controller->LoadFile(cursor.NextPath(&buffer, true, ""));
+        } else {
+            controller->ReadKeys(cursor);
+        }
+        if (loaded) aiController = ownAiController = controller.release();
+    } else if (name == "boreFreq") {
+        boreFrequency = cursor.NextFloat(true, 6.0f);
+    } else if (name == "guiInv") {
+        delete equipment;
+        equipment = nullptr;
+        auto window = std::make_unique<HeroEquipment>();
+        window->actor = this;
+        std::string buffer;
+        if (window->LoadFile(cursor.NextPath(&buffer, true, ""))) equipment = window.release();
+    } else if (name == "guiShop") {
+        delete shop;
+        shop = nullptr;
+        auto window = std::make_unique<GUIShop>();
+        window->actor = this;
+        std::string buffer;
+        if (window->LoadFile(cursor.NextPath(&buffer, true, ""))) shop = window.release();
+    } else if (name == "magic") {
+        std::string buffer;
+        if (Spell* spell = Spell::CreateFromFile(cursor.NextPath(&buffer, true, nullptr))) {
+            spell->LinkItemMagic(true);
+            spellBook.Append(spell);
+            if (!activeSpell) activeSpell = spell;
+        }
+    } else if (name == "points") {
+        for (int i = 0; i < 4 && cursor.IsNextString(); ++i)
+            baseAttributes[i] = static_cast<int16_t>(cursor.NextInt(true, 10));
+        for (int i = 0; i < 4; ++i) attributes[i] = baseAttributes[i];
+    } else if (name == "actorType") {
+        const char* word = cursor.NextString(true, "");
+        actorType = MakeTag(word, 4);
+    } else if (name == "dayTimeMod") {
+        ReadDayTimeFactors(cursor);
+    } else if (name == "resist") {
+        ReadResistances(cursor);
+    } else if (name == "fightOff") {
+        fightOff = cursor.NextFloat(true, 75.0f);
+    } else if (name == "fightDef") {
+        fightDef = cursor.NextFloat(true, 75.0f);
+    } else if (name == "fightSpell") {
+        fightSpell = cursor.NextFloat(true, 75.0f);
+    } else if (name == "expLevel1") {
+        const int32_t base = cursor.NextInt(true, 2000);
+        // The curve divides by the base: a base of 0 or below would make every level undefined.
+        if (base <= 0) {
+            debugLog->Printf("%s, line %d: expLevel1 %d refused: the base must be above 0\n",
+                             cursor.list->sourceFile ? cursor.list->sourceFile : definitionPath.c_str(),
+                             cursor.list->line, base);
+            return true;
+        }
+        experienceBase = static_cast<float>(base);
+        experience = levelStartExperience = ExperienceForLevelOwn(static_cast<float>(level - 1));
+        nextLevelExperience = ExperienceForLevelOwn(static_cast<float>(level));
+    } else if (name == "headBone") {
+        headBone = bone(cursor.NextString(true, ""), headBoneName);
+    } else if (name == "magicBone") {
+        magicBone = bone(cursor.NextString(true, ""), magicBoneName);
+    } else if (name == "magicBone2") {
+        magicBone2 = bone(cursor.NextString(true, ""), magicBone2Name);
+    } else if (name == "gold") {
+        gold = cursor.NextInt(true, 0);
+    } else if (name == "onAccost") {
+        while (cursor.Next())
+            if (const char* word = cursor.CurrentText(); word && std::strcmp(word, "HEALING") == 0)
+                accostFlags |= kAccostHealing;
+    } else {
+        return DestructibleObject::ReadDefinition(cursor);
+    }
+    return true;
+}
+
+void Actor::OnDefinitionLoaded() {
+    DestructibleObject::OnDefinitionLoaded();
+    // Before the availability bits below: only an actor that already knew its lurk (a definition
+    // read again) starts lurking here.
+    TryLurk(0.0f);
+    if (model) {
+        static const struct {
+            const char* name;
+            uint8_t bit;
+        } kAnimations[] = {{"idle", 0x1}, {"bore", 0x2}, {"bore_walk", 0x8}, {"lurk", 0x4}, {"recoil", 0x10},
+                           {"recoil-up", 0x20}};
+        for (const auto& animation : kAnimations)
+            if (model->FindAnimation(animation.name, 0, 0, -1, -1)) animationBits |= animation.bit;
+        if (!(animationBits & 0x30)) canRecoil = 0;
+    }
+    if (actorType == 0) {
+        std::string name = CopyRawName();
+        if (name.size() > 4) name.resize(4);
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        actorType = MakeTag(name.c_str(), static_cast<int>(name.size()));
+    }
+    if (!(kindMask & (kKindHeroBit | kKindHelperBit))) {
+        mana = maxMana = baseMaxMana = 0.0f;
+        belief = maxBelief = 0.0f;
+        stamina = maxStamina = 0.0f;
+        freePoints = 0;
+        for (int i = 0; i < 4; ++i) attributes[i] = baseAttributes[i] = 0;
+    }
+    RebuildDialogues();
+    SortNaturalWeapons();
+    AttachProfile();
+    RecomputeLevelStats();
+}
+
+void Actor::AttachProfile() { aiProfile = aiProfileTable.Find(definitionName.c_str()); }

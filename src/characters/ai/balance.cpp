@@ -1,0 +1,3 @@
+#include "characters/ai/balance.h"
+
+Balance gameBalance;

@@ -1,3 +1,0 @@
-#include "characters/balance.h"
-
-Balance gameBalance;

@@ -1,0 +1,207 @@
+// The master's two helper slots on a walkable map (adopted, summoned behind the master, sent away,
+// called in turn), summoned creatures, and what a location leaving or deleting them leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/shell/frame_loop.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/object_side.h"
+#include "foundation/math/fast_math.h"
+#include "level/dynamic_object_manager.h"
+#include "level/nav_route_fixture.h"
+#include "world/location/location.h"
+
+namespace {
+
+using route_test::RouteMap;
+
+class HelperTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { InitMathTables(); }
+    void SetUp() override {
+        frameTime = 0.02;
+        location.dynamicObjects->SetGrid(4, 4);
+        master = Stand("hero", 'm');
+        // The camera looks at the master from low z: "behind" lies toward high z.
+        location.camera.Eye() = Vec3{map.Centre('m').x, 200.0f, map.Centre('m').z - 40.0f};
+    }
+    void TearDown() override { frameTime = 0.0; }
+
+    // An actor of that name standing in the named quad and registered with the location.
+    Actor* Stand(const char* name, char quad) {
+        auto* actor = new Actor;
+        actor->definitionName = name;
+        actor->ownName = name;
+        actor->hitPoints = actor->maxHitPoints = 50.0f;
+        location.dynamicObjects->Add(actor, true);
+        actor->EnsureWalker();
+        actor->PlaceAt(nullptr, map.A(quad), map.Centre(quad));
+        return actor;
+    }
+    // A helper of that name held by nobody yet (not in the location).
+    static Actor* Unplaced(const char* name) {
+        auto* helper = new Actor;
+        helper->definitionName = name;
+        helper->ownName = name;
+        helper->hitPoints = helper->maxHitPoints = 40.0f;
+        return helper;
+    }
+
+    Location location;
+    RouteMap map{location, {"a........b", "..........", "....m.....", "..........", "..........",
+                            "..........", "..........", ".........."}};
+    Actor* master = nullptr;
+};
+
+TEST_F(HelperTest, AHelperIsCalledBehindTheMasterAndSentAwayAgain) {
+    Actor* guardian = Unplaced("Guardian");
+    ASSERT_EQ(master->AdoptHelper(guardian), 0) << "the name decides the slot, case ignored";
+    EXPECT_EQ(guardian->master, master);
+    EXPECT_EQ(guardian->GetSide(), static_cast<uint32_t>(kSidePrivateHelper));
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperKept);
+
+    Actor* called = nullptr;
+    ASSERT_TRUE(master->CallHelper(0, &called));
+    EXPECT_EQ(called, guardian);
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
+    EXPECT_EQ(guardian->location, &location);
+    EXPECT_GT(guardian->position.z, master->position.z) << "behind the master as the camera sees it";
+    EXPECT_LE(std::hypot(guardian->position.x - master->position.x, guardian->position.z - master->position.z),
+              150.0f);
+
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperKept) << "called again it goes away";
+    EXPECT_EQ(guardian->id, 0);
+    EXPECT_EQ(guardian->master, master);
+    EXPECT_EQ(location.dynamicObjects->FindById(guardian->id, 0), nullptr);
+
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperPlaced) << "and comes back at the next call";
+    location.dynamicObjects->Clear();  // deletes the master and the placed helper
+}
+
+TEST_F(HelperTest, CallingTheOtherSlotSendsThePlacedHelperAway) {
+    Actor* guardian = Unplaced("guardian");
+    Actor* orb = Unplaced("ORB");
+    ASSERT_EQ(master->AdoptHelper(guardian), 0);
+    ASSERT_EQ(master->AdoptHelper(orb), 1);
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
+
+    ASSERT_TRUE(master->CallHelper(1, nullptr));
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperKept);
+    EXPECT_EQ(master->HelperState(1), Actor::kHelperPlaced);
+    EXPECT_FALSE(master->CallHelper(2, nullptr)) << "a bad slot";
+    location.dynamicObjects->Clear();
+}
+
+// A helper adopted again into the slot it holds (a constant helper that finds its commander anew)
+// stays that slot's helper, alive where it stands, kept or placed alike.
+TEST_F(HelperTest, AHelperAdoptedAgainIntoItsOwnSlotStays) {
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "kept");
+        Actor* guardian = Unplaced("guardian");
+        ASSERT_EQ(master->AdoptHelper(guardian), 0);
+        if (placed) ASSERT_TRUE(master->CallHelper(0, nullptr));
+        const int32_t state = master->HelperState(0);
+        ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
+        EXPECT_EQ(master->helpers[0], guardian);
+        EXPECT_EQ(guardian->master, master);
+        EXPECT_EQ(master->HelperState(0), state);
+        if (placed) EXPECT_EQ(location.dynamicObjects->FindById(guardian->id, 0), guardian);
+        master->ReleaseHelper(0, false);
+    }
+    location.dynamicObjects->Clear();
+}
+
+// A helper that walked off, was sent away and is called back stands on the walkable area where it
+// arises, so that routes (to follow its master) can start from there.
+TEST_F(HelperTest, AHelperCalledBackWalksFromWhereItArises) {
+    Actor* guardian = Stand("guardian", 'a');
+    ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperKept) << "sent away";
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced) << "called back";
+    ASSERT_NE(guardian->walker, nullptr);
+    EXPECT_NE(guardian->walker->triangle, nullptr) << "it arose off the walkable area";
+    EXPECT_LT(std::hypot(guardian->walker->point.x - guardian->position.x, guardian->walker->point.z - guardian->position.z),
+              1.0f)
+        << "its walker stayed where it was sent away";
+    location.dynamicObjects->Clear();
+}
+
+TEST_F(HelperTest, RefusedHelpersChangeNothing) {
+    Actor* stranger = Unplaced("wolf");
+    EXPECT_EQ(master->AdoptHelper(stranger), -1);
+    EXPECT_EQ(stranger->master, nullptr);
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperNone);
+    EXPECT_EQ(master->HelperState(1), Actor::kHelperNone);
+    delete stranger;
+
+    Actor* fallen = Unplaced("guardian");
+    ASSERT_EQ(master->AdoptHelper(fallen), 0);
+    fallen->hitPoints = 0.0f;
+    master->SummonHelper(0);
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperKept) << "a helper without hit points stays away";
+    location.dynamicObjects->Clear();  // the master's deletion destroys the helper it alone holds
+}
+
+TEST_F(HelperTest, ACreatureSummonedTwiceIsListedOnce) {
+    Actor* demon = Stand("demon", 'a');
+    Actor* other = Stand("imp", 'b');
+    master->AdoptSummoned(other, master);
+    master->AdoptSummoned(demon, nullptr);
+    master->AdoptSummoned(demon, nullptr);
+    ASSERT_EQ(master->summoned.count, 2);
+    // In the order the creatures were made, which unlike their addresses is the same in every run.
+    EXPECT_EQ(master->summoned[0], demon);
+    EXPECT_EQ(master->summoned[1], other);
+    EXPECT_EQ(demon->master, master);
+    EXPECT_EQ(demon->GetSide(), static_cast<uint32_t>(kSidePrivateHelper | kSideDemon));
+    location.dynamicObjects->Clear();
+}
+
+TEST_F(HelperTest, ALocationThatDropsCreaturesAndHelpersLeavesNothingDangling) {
+    Actor* demon = Stand("demon", 'a');
+    master->AdoptSummoned(demon, nullptr);
+    Actor* guardian = Unplaced("guardian");
+    ASSERT_EQ(master->AdoptHelper(guardian), 0);
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+
+    // The location deletes a creature still listed: its master forgets it.
+    ASSERT_TRUE(location.dynamicObjects->RemoveById(demon->id, true));
+    EXPECT_EQ(master->summoned.count, 0);
+
+    // The master leaves: its placed helper leaves with it and is kept; a new creature is released.
+    Actor* imp = Stand("imp", 'b');
+    master->AdoptSummoned(imp, nullptr);
+    const int32_t impId = imp->id;
+    ASSERT_TRUE(location.dynamicObjects->RemoveById(master->id, false));
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperKept);
+    EXPECT_EQ(master->summoned.count, 0);
+    EXPECT_EQ(location.dynamicObjects->FindById(impId, 0), nullptr);
+    delete master;  // with the helper it alone holds
+
+    // A whole location torn down with a placed helper and a creature.
+    master = Stand("hero", 'm');
+    master->AdoptSummoned(Stand("demon", 'a'), nullptr);
+    ASSERT_EQ(master->AdoptHelper(Unplaced("orb")), 1);
+    ASSERT_TRUE(master->CallHelper(1, nullptr));
+    location.dynamicObjects->Clear();
+}
+
+TEST(HelperFactorTest, DemonFactorsFollowTheirAttributes) {
+    Actor actor;
+    actor.attributeSums[kAttrStrongDemon] = 30;
+    actor.attributeSums[kAttrEasyDemonCall] = 25;
+    EXPECT_FLOAT_EQ(actor.DemonStrengthFactor(), 1.3f);
+    EXPECT_FLOAT_EQ(actor.DemonCallCostFactor(), 0.75f);
+    actor.attributeSums[kAttrEasyDemonCall] = 95;
+    EXPECT_FLOAT_EQ(actor.DemonCallCostFactor(), 0.2f) << "at most 0.8 off";
+}
+
+}  // namespace

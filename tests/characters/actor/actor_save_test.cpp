@@ -1,0 +1,326 @@
+// An actor's saved state: which chunks are written when, what single chunks restore, the objects
+// linked by id after loading, and a rich hero that saves the same bytes after a reload.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "characters/actor/actor.h"
+#include "characters/destructible_fixture.h"
+#include "characters/companions/hero.h"
+#include "foundation/formats/chunk_writer.h"
+#include "magic/hit_effects.h"
+#include "magic/hit_handler_table.h"
+
+namespace {
+
+using destructible_test::Tags;
+using Strings = std::vector<std::string>;
+
+bool Has(const Strings& tags, const char* tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); }
+
+class ActorSaveTest : public destructible_test::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        BuildHitHandlerTables();
+        folder.Write("data/actors/imp.actor", "(name imp)\n");
+    }
+    void TearDown() override {
+        DestroyHitHandlerTables();
+        Fixture::TearDown();
+    }
+    // Loads the saved list into the actor, the reader past "file" as the manager leaves it.
+    static void LoadInto(Actor& actor, Chunk* list) {
+        ChunkReader reader(list);
+        reader.Next();
+        actor.LoadState(reader);
+    }
+    // An actor in the location, owned by it.
+    template <class T = Actor>
+    T* Place(const char* path = "data\\actors\\imp.actor") {
+        auto* actor = new T;
+        actor->SetDefinitionPath(path);
+        location.dynamicObjects->Add(actor, true);
+        return actor;
+    }
+};
+
+TEST_F(ActorSaveTest, OnlyLevelExperienceAndIdleTimeAreWrittenForAPlainActor) {
+    Actor plain;
+    plain.SetDefinitionPath("data\\actors\\imp.actor");
+    const Strings tags = Tags(destructible_test::Save(plain).get());
+    for (const char* tag : {"lev", "exp", "idlT"}) EXPECT_TRUE(Has(tags, tag)) << tag;
+    for (const char* tag : {"char", "rot", "run", "wpn", "goTg", "aTyp", "gold", "help", "demo", "holo", "mscb", "pois"})
+        EXPECT_FALSE(Has(tags, tag)) << tag;
+    // Order: lev and exp come right after the destructible object's chunks.
+    const auto lev = std::find(tags.begin(), tags.end(), "lev");
+    ASSERT_NE(lev + 1, tags.end());
+    EXPECT_EQ(*(lev + 1), "exp");
+}
+
+// Each case changes one thing on a fresh actor, saves it, loads the list into another and checks it.
+TEST_F(ActorSaveTest, SingleChunksComeBack) {
+    struct Case {
+        const char* name;
+        const char* tag;  // must be written
+        std::function<void(Actor&)> set;
+        std::function<void(const Actor&)> check;
+    };
+    const Case cases[] = {
+        {"side bits keep the low kind bits", "char", [](Actor& a) { a.SetSide(0x30000u); },
+         [](const Actor& a) {
+             EXPECT_EQ(a.kindMask & 0xFFFF0000u, 0x30000u);
+             EXPECT_NE(a.kindMask & 0xFFFFu, 0u);
+         }},
+        {"a turn under way", "rot", [](Actor& a) { a.wantedYaw = 45.0f; },
+         [](const Actor& a) { EXPECT_EQ(a.wantedYaw, 45.0f); }},
+        {"one-value belief sets the maximum", "beli",
+         [](Actor& a) { a.belief = a.maxBelief = 40.0f; },
+         [](const Actor& a) {
+             EXPECT_EQ(a.belief, 40.0f);
+             EXPECT_EQ(a.maxBelief, 40.0f);
+         }},
+        {"two-value stamina", "stam",
+         [](Actor& a) {
+             a.stamina = 30.0f;
+             a.maxStamina = 90.0f;
+         },
+         [](const Actor& a) {
+             EXPECT_EQ(a.stamina, 30.0f);
+             EXPECT_EQ(a.maxStamina, 90.0f);
+         }},
+        {"base attributes field by field", "ptsb",
+         [](Actor& a) {
+             const int16_t values[4] = {12, -3, 300, 14};
+             std::memcpy(a.baseAttributes, values, sizeof values);
+         },
+         [](const Actor& a) {
+             EXPECT_EQ(a.baseAttributes[0], 12);
+             EXPECT_EQ(a.baseAttributes[1], -3);
+             EXPECT_EQ(a.baseAttributes[2], 300);
+             EXPECT_EQ(a.baseAttributes[3], 14);
+         }},
+        {"low-life fraction bit for bit", "hpLi",
+         [](Actor& a) {
+             a.lowLifeFraction = 0.1f;
+             a.lowLifeEvent = 9;
+         },
+         [](const Actor& a) {
+             EXPECT_EQ(a.lowLifeFraction, 0.1f);
+             EXPECT_EQ(a.lowLifeEvent, 9);
+         }},
+        {"the shield's spell id passes through a float unchanged", "ms",
+         [](Actor& a) {
+             a.manaShieldRatio = 0.5f;
+             a.manaShieldSpellId = 0x7F800001;  // a signalling NaN as a float
+         },
+         [](const Actor& a) {
+             EXPECT_EQ(a.manaShieldRatio, 0.5f);
+             EXPECT_EQ(a.manaShieldSpellId, 0x7F800001);
+         }},
+        {"the shield callback by its name", "mscb",
+         [](Actor& a) { a.SetShieldHitCallback(&ManaShieldHit, nullptr, nullptr); },
+         [](const Actor& a) { EXPECT_EQ(a.shieldHitCallback.function, &ManaShieldHit); }},
+        {"the order record field by field", "goTg",
+         [](Actor& a) {
+             a.actionState = Actor::kActionWaiting;
+             a.order.point = {1.0f, -2.0f, 3.5f};
+             a.order.targetId = 77;
+             a.order.kind = Actor::kOrderFly;
+             a.order.distance = 12.5f;
+             a.order.second = -1;
+             a.order.parameter = 8;
+             a.order.noDamage = 1;
+             a.order.last = 1234;
+         },
+         [](const Actor& a) {
+             EXPECT_EQ(a.order.point.z, 3.5f);
+             EXPECT_EQ(a.order.targetId, 77);
+             EXPECT_EQ(a.order.kind, Actor::kOrderFly);
+             EXPECT_EQ(a.order.distance, 12.5f);
+             EXPECT_EQ(a.order.second, -1);
+             EXPECT_EQ(a.order.parameter, 8);
+             EXPECT_EQ(a.order.noDamage, 1);
+             EXPECT_EQ(a.order.last, 1234);
+         }},
+        {"poison and the status countdown", "pois",
+         [](Actor& a) {
+             a.SetPoison(2.0f, 5.0f, nullptr);
+             a.statusActive = 1;
+             a.statusTime = 3.0f;
+         },
+         [](const Actor& a) {
+             ASSERT_TRUE(a.Poisoned());
+             EXPECT_EQ(a.poison->timeLeft, 5.0f);
+             EXPECT_EQ(a.statusTime, 3.0f);
+         }},
+        {"flags stored as 0 or 1", "!",
+         [](Actor& a) {
+             a.questGiver = 5;
+             a.movementLocked = 3;
+         },
+         [](const Actor& a) {
+             EXPECT_EQ(a.questGiver, 1);
+             EXPECT_EQ(a.movementLocked, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Actor source;
+        source.SetDefinitionPath("data\\actors\\imp.actor");
+        c.set(source);
+        ChunkTree saved = destructible_test::Save(source);
+        EXPECT_TRUE(Has(Tags(saved.get()), c.tag));
+        Actor loaded;
+        LoadInto(loaded, saved.get());
+        c.check(loaded);
+    }
+}
+
+TEST_F(ActorSaveTest, ShortOrUnknownChunksLeaveTheFieldsAlone) {
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    writer.AddString("file", "data\\actors\\imp.actor");
+    writer.AddShorts(2, "ptsb", 20, 21);     // two of four
+    writer.AddRaw(8, "goTg", "12345678");    // too short for an order
+    writer.AddChars(4, "mscb", 1, 2, 3, 4);  // not a list
+    writer.AddFloat("beli", 7.0f);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    Actor loaded;
+    loaded.order.kind = 3;
+    LoadInto(loaded, saved.get());
+    EXPECT_EQ(loaded.baseAttributes[0], 20);
+    EXPECT_EQ(loaded.baseAttributes[1], 21);
+    EXPECT_EQ(loaded.baseAttributes[2], 10);
+    EXPECT_EQ(loaded.baseAttributes[3], 10);
+    EXPECT_EQ(loaded.order.kind, 3);
+    EXPECT_EQ(loaded.shieldHitCallback.function, nullptr);
+    EXPECT_EQ(loaded.maxBelief, 7.0f);
+}
+
+TEST_F(ActorSaveTest, AHandSlotValueWieldsTheItemOfThatSlot) {
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    writer.AddString("file", "data\\actors\\imp.actor");
+    writer.BeginList("iAtt", 0);
+    writer.AddString("file", "data\\items\\sword.item");
+    writer.AddShorts(2, "wher", 1, Actor::kCodeRight);  // the right hand of set 0
+    writer.EndList(false);
+    writer.AddInt("wpn", static_cast<int32_t>(0xFFFFFF01u));
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    Actor loaded;
+    LoadInto(loaded, saved.get());
+    ASSERT_EQ(loaded.equippedItems.count, 1);
+    EXPECT_EQ(loaded.handSets[0][1], loaded.equippedItems[0]);
+    EXPECT_EQ(loaded.wieldedWeapon, loaded.equippedItems[0]);
+    EXPECT_EQ(loaded.equippedItems[0]->owner, &loaded);
+}
+
+TEST_F(ActorSaveTest, SummonedCreaturesOwnedObjectsAndAPlacedHelperAreLinkedAgainById) {
+    Actor* master = Place();
+    Actor* demons[2] = {Place(), Place()};
+    DynamicObject* holograms[2] = {Place(), Place()};
+    Actor* helper = Place();
+    for (Actor* demon : demons) master->summoned.Append(demon);
+    for (DynamicObject* hologram : holograms) master->ownedObjects.Append(hologram);
+    master->helpers[1] = helper;
+    helper->master = master;
+    ChunkTree saved = destructible_test::Save(*master);
+    {
+        // One id that names nothing: it is skipped.
+        TestChunkWriter extra;
+        extra.Attach(saved.release());
+        const int32_t ids[] = {demons[0]->id, 999999, demons[1]->id};
+        extra.AddIntArray(3, "demo", ids);
+        saved = extra.Take();
+    }
+    master->summoned.Clear();
+    master->ownedObjects.Clear();
+    master->helpers[1] = nullptr;
+    for (Actor* demon : demons) demon->master = nullptr;
+    helper->master = nullptr;
+
+    Actor* loaded = Place();
+    LoadInto(*loaded, saved.get());
+    EXPECT_EQ(loaded->summoned.count, 0) << "nothing is linked before every object exists";
+    loaded->AfterLoad();
+    ASSERT_EQ(loaded->summoned.count, 2);
+    EXPECT_EQ(loaded->summoned[0], demons[0]);
+    EXPECT_EQ(loaded->summoned[1], demons[1]);
+    EXPECT_EQ(demons[1]->master, loaded);
+    ASSERT_EQ(loaded->ownedObjects.count, 2);
+    EXPECT_EQ(loaded->ownedObjects[1], holograms[1]);
+    EXPECT_EQ(loaded->helpers[1], helper);
+    EXPECT_EQ(helper->master, loaded);
+    EXPECT_EQ(loaded->helpers[0], nullptr);
+    loaded->helpers[1] = nullptr;  // the location deletes both in its own order
+}
+
+TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
+    auto* hero = Place<Hero>("data\\heroes\\a.hero");
+    hero->freePoints = 3;
+    hero->wantedYaw = 20.0f;
+    hero->runWish = 1;
+    hero->animationNames[4] = "idle_tired";
+    for (const char* path : {"data\\items\\ring.item", "data\\items\\sword.item"}) {
+        auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, DynamicObject::kKindItem, nullptr));
+        ASSERT_NE(item, nullptr) << path;
+        hero->StashItem(item);
+    }
+    hero->gold = 250;
+    // Maxima as loading computes them again; the current values below them.
+    hero->statsChanged = 1;
+    hero->RecomputeStats();
+    hero->RecomputeLevelStats();
+    hero->mana = 12.0f;
+    hero->belief = hero->maxBelief;
+    hero->stamina = hero->maxStamina / 2.0f;
+    hero->manaShieldRatio = 0.25f;
+    hero->manaShieldSpellId = 41;
+    hero->SetShieldHitCallback(&ManaShieldHit, nullptr, nullptr);
+    hero->baseAttributes[0] = 15;
+    hero->questGiver = 1;
+    Actor* placedHelper = Place();
+    hero->helpers[0] = placedHelper;
+    placedHelper->master = hero;
+    auto* keptHelper = new Actor;  // off the map: saved inside the hero's list
+    keptHelper->SetDefinitionPath("data\\actors\\imp.actor");
+    keptHelper->level = 6;
+    hero->helpers[1] = keptHelper;
+    keptHelper->master = hero;
+    Actor* demon = Place();
+    hero->summoned.Append(demon);
+    demon->master = hero;
+    ChunkTree first = destructible_test::Save(*hero);
+    const Strings tags = Tags(first.get());
+    for (const char* tag : {"lev", "fpts", "rot", "run", "idan", "iInv", "gold", "mana", "beli", "stam", "help", "demo",
+                            "ms", "mscb", "ptsb", "!"})
+        EXPECT_TRUE(Has(tags, tag)) << tag;
+
+    hero->helpers[0] = hero->helpers[1] = nullptr;
+    delete keptHelper;
+    hero->summoned.Clear();
+    auto* loaded = Place<Hero>("data\\heroes\\a.hero");
+    LoadInto(*loaded, first.get());
+    loaded->AfterLoad();
+    EXPECT_EQ(loaded->carriedItems.count + loaded->equippedItems.count, 2);
+    EXPECT_EQ(loaded->helpers[0], placedHelper);
+    ASSERT_NE(loaded->helpers[1], nullptr);
+    EXPECT_EQ(loaded->helpers[1]->level, 6);
+    EXPECT_EQ(loaded->helpers[1]->master, loaded);
+    ChunkTree second = destructible_test::Save(*loaded);
+    EXPECT_EQ(Tags(second.get()), tags);
+    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
+    loaded->helpers[0] = nullptr;  // the location deletes both in its own order
+    delete loaded->helpers[1];     // a kept helper belongs to its master
+    loaded->helpers[1] = nullptr;
+}
+
+}  // namespace

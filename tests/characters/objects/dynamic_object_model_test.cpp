@@ -1,0 +1,384 @@
+// A dynamic object's definition files and instance lines, and how it shows itself: opacity, the
+// time scale, animations, the light direction and drawing on the Null backend (the demo club as
+// its model).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/draw/draw_colours.h"
+#include "app/shell/frame_loop.h"
+#include "characters/objects/dynamic_object.h"
+#include "characters/objects/layer_call_table.h"
+#include "foundation/formats/chunk_reader.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/formats/parcon.h"
+#include "fx/effect_library.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/effects/model_effect_library.h"
+#include "models/nodes/model_node.h"
+#include "models/skeletal/animation_index.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
+#include "models/skeletal_scene.h"
+#include "platform/path_resolver.h"
+#include "support/chunk_tree.h"
+#include "support/scoped_value.h"
+#include "world/location/location.h"
+
+namespace {
+
+// Records the effect stops that animations ask for.
+class AnimationRecorder : public DynamicObject {
+public:
+    void StopFxByFlags(uint32_t mask) override { stopMasks.push_back(mask); }
+    std::vector<uint32_t> stopMasks;
+};
+
+class DynamicObjectModelTest : public SkeletalSceneTest {
+protected:
+    void SetUp() override {
+        SkeletalSceneTest::SetUp();
+        WriteWormAndClub();
+    }
+    void TearDown() override {
+        objects.clear();
+        effectLibrary.Clear();
+        modelEffectLibrary.Clear();
+        SkeletalSceneTest::TearDown();
+    }
+
+    // An object read from a definition file written under data\dyn\ with that name.
+    DynamicObject& Define(const std::string& text, const std::string& name = "thing.dynamic") {
+        const std::string path = "data\\dyn\\" + name;
+        data.Write(path, text);
+        objects.push_back(std::make_unique<DynamicObject>());
+        EXPECT_TRUE(objects.back()->LoadDefinitionFile(path.c_str())) << path;
+        return *objects.back();
+    }
+
+    std::vector<std::unique_ptr<DynamicObject>> objects;
+    ScopedValue<SkeletalModelManager*> managerInUse{skeletalModelManager, &manager};
+};
+
+constexpr const char* kClubModel = "(model data\\models\\demo\\club\\club.mdl)\n";
+
+TEST_F(DynamicObjectModelTest, DefinitionKeysFillTheObject) {
+    struct RadiusCase {
+        const char* text;
+        float radius, radius2, radius3;
+    };
+    for (const RadiusCase& c : {RadiusCase{"(radius 20)", 20, 20, 20}, RadiusCase{"(radius 20 5)", 20, 5, 5},
+                                RadiusCase{"(radius 20 5 7)", 20, 5, 7}}) {
+        SCOPED_TRACE(c.text);
+        DynamicObject& object = Define(c.text);
+        EXPECT_EQ(object.radius, c.radius);
+        EXPECT_EQ(object.radius2, c.radius2);
+        EXPECT_EQ(object.radius3, c.radius3);
+    }
+
+    DynamicObject& object = Define(std::string(kClubModel) +
+                                   "(noShadowState IDLE LURK)\n(shadow 0)\n(renderMirror 1)\n(name \"club\")\n",
+                                   "Club.Dynamic");
+    ASSERT_NE(object.model, nullptr);
+    EXPECT_EQ(object.model->owner, &object);
+    EXPECT_EQ(object.noShadowStates, 0x80u | 0x2000u);
+    EXPECT_EQ(object.castsShadow, 0);
+    EXPECT_EQ(object.mirror, 1);
+    EXPECT_EQ(object.baseName, "club");
+    EXPECT_EQ(object.definitionPath, "data\\dyn\\club.dynamic");
+    EXPECT_EQ(object.definitionName, "club");
+
+    // A model list the tree cannot read leaves the object without one.
+    data.Write("data\\models\\empty.mdl", "(scale 1)\n");
+    EXPECT_EQ(Define(std::string(kClubModel) + "(model data\\models\\empty.mdl)\n").model, nullptr);
+
+    // The name of the file the list was read from, letter case kept.
+    EXPECT_EQ(Define("(nameByFile)", "Goblin_Red.actor").baseName, "Goblin_Red");
+}
+
+TEST_F(DynamicObjectModelTest, AFileThatCannotBeReadKeepsThePathAndTheDefaults) {
+    DynamicObject object;
+    EXPECT_FALSE(object.LoadDefinitionFile(nullptr));
+    EXPECT_FALSE(object.LoadDefinitionFile("data\\dyn\\Missing.dynamic"));
+    EXPECT_EQ(object.definitionPath, "data\\dyn\\missing.dynamic");
+    EXPECT_EQ(object.radius, 12.0f);
+    EXPECT_EQ(object.model, nullptr);
+}
+
+TEST_F(DynamicObjectModelTest, EffectsAndLayerCallsCollect) {
+    data.Write("data\\fx\\a.glow", "(size 5)\n");
+    data.Write("data\\fx\\b.glow", "(size 6)\n");
+    data.Write("data\\layers\\warm.txt", "(dist 0.5)\n");
+    DynamicObject& object = Define(std::string(kClubModel) +
+                                   "(fx data\\fx\\a.glow)\n(fx data\\fx\\b.glow club_1)\n"
+                                   "(fxCall [data\\fx\\a.glow] [(name zeta) data\\fx\\a.glow] [(name alpha) data\\fx\\b.glow])\n"
+                                   "(fxCall [data\\fx\\b.glow])\n"
+                                   "(layerCall data\\layers\\warm.txt)\n");
+    ASSERT_TRUE(object.permanentFx);
+    ASSERT_EQ(object.permanentFx->size(), 2u);
+    for (const auto& fx : *object.permanentFx) EXPECT_TRUE(fx->stateFlags & kFxDontSave);
+    // Unnamed calls are dropped; the rest is sorted for the search by name.
+    ASSERT_EQ(object.calledFx.size(), 2u);
+    EXPECT_EQ(object.calledFx[0]->name, "alpha");
+    EXPECT_EQ(object.calledFx[1]->name, "zeta");
+
+    ASSERT_TRUE(object.layerCalls);
+    // Only the object's own table knows the name, not the global library.
+    EXPECT_EQ(object.StartModelEffect("warm", 2.0f), nullptr);
+    ModelEffectInstance* warm = object.CallLayer("warm", 2.0f);
+    EXPECT_NE(warm, nullptr);
+    EXPECT_EQ(object.CallLayer("cold", 2.0f), nullptr);
+    // A running effect is renewed, not started twice.
+    EXPECT_EQ(object.StartModelEffect("warm", 3.0f), warm);
+    // Fields and sparks reach the same effects by name, for their own time.
+    object.ModelQueryByName("warm", 6.0f);
+    EXPECT_FLOAT_EQ(warm->endTime, warm->elapsed + 6.0f);
+
+    EXPECT_TRUE(Define("(fxCall [data\\fx\\a.glow] [data\\fx\\b.glow])").calledFx.empty());
+}
+
+TEST_F(DynamicObjectModelTest, DrawStateFollowsTheModelsPassesAndTheActionState) {
+    data.Write("data\\layers\\warm.txt", "(dist 0.5)\n");
+    DynamicObject& club = Define(std::string(kClubModel) + "(layerCall data\\layers\\warm.txt)\n");
+    club.UpdateDrawState();
+    EXPECT_EQ(club.contentFlags, kOpaqueContent);
+    EXPECT_FALSE(club.IsTransparent());
+    // A running layer is drawn in the pass of blended parts, after the opaque ones.
+    ASSERT_NE(club.CallLayer("warm", 5.0f), nullptr);
+    const ScopedValue<double> frame{frameTime, 0.05};
+    club.Animate();
+    EXPECT_EQ(club.contentFlags, kOpaqueContent | 8);
+    EXPECT_TRUE(club.IsTransparent());
+    EXPECT_EQ(club.hiddenFlags, 0);
+    // Dead (a no-shadow state by default) it casts no shadow until it lives again.
+    club.actionState = DynamicObject::kActionDead;
+    club.UpdateDrawState();
+    EXPECT_EQ(club.hiddenFlags, DynamicObject::kHiddenNoShadowState);
+    club.actionState = 1;
+    club.UpdateDrawState();
+    EXPECT_EQ(club.hiddenFlags, 0);
+}
+
+TEST_F(DynamicObjectModelTest, InstanceLinesReadBackToTheSameObject) {
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        bool off;
+        const char* ownName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain", {50, 50, 50}, false, "", "  (id 7)\n  (pos 1.500 -2.000 300.250)\n  (ang 90.000)\n"},
+        {"scaled, off and named", {50, 50, 51}, true, "Old \"Oak\"",
+         "  (id 7)\n  (pos 1.500 -2.000 300.250)\n  (ang 90.000)\n  (scale 50.000 50.000 51.000)\n  (off 1)\n"
+         "  (name \"Old \\\"Oak\\\"\")\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DynamicObject written;
+        written.id = 7;
+        written.SetPosition({1.5f, -2.0f, 300.25f});
+        written.SetYaw(90.0f);
+        written.SetScale(c.scale);
+        written.disabled = c.off ? 1 : 0;
+        written.SetOwnName(c.ownName);
+        std::string host;
+        ASSERT_TRUE(ResolvePath("data\\level.dyn", host));
+        ASSERT_TRUE(ReplaceFile(host, [&](Stream& out) {
+            StreamPrintf(out, "(obj \"data\\dyn\\thing.dynamic\"\n");
+            written.WriteInstance(out);
+            StreamPrintf(out, ")\n");
+            return true;
+        }));
+        std::ifstream in(host, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The list files keep the game's line ends.
+        std::string expected = std::string("(obj \"data\\dyn\\thing.dynamic\"\n") + c.expected + ")\n";
+        for (size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 2))
+            expected.insert(at, "\r");
+        EXPECT_EQ(text, expected);
+
+        Parcon parcon;
+        ASSERT_TRUE(parcon.Load("data\\level.dyn", true));
+        ParconCursor entry(parcon.root->items[1].AsList());
+        entry.NextString(true, nullptr);
+        DynamicObject read;
+        read.ReadInstanceNodes(entry);
+        EXPECT_EQ(read.fileId, 7);
+        EXPECT_FLOAT_EQ(read.position.x, 1.5f);
+        EXPECT_FLOAT_EQ(read.position.y, -2.0f);
+        EXPECT_FLOAT_EQ(read.position.z, 300.25f);
+        EXPECT_FLOAT_EQ(read.yaw, 90.0f);
+        EXPECT_FLOAT_EQ(read.scale.z, c.scale.z);
+        EXPECT_EQ(read.disabled, written.disabled);
+        EXPECT_EQ(read.ownName, c.ownName);
+    }
+}
+
+TEST_F(DynamicObjectModelTest, OpacityIsRoundedUpAndNeverQuiteNone) {
+    struct Case {
+        float opacity;
+        uint8_t alpha;
+    };
+    for (const Case& c : {Case{0.0f, 1}, Case{0.5f, 128}, Case{2.0f, 255}, Case{-1.0f, 1}, Case{0.998f, 255}}) {
+        SCOPED_TRACE(c.opacity);
+        DynamicObject object;
+        object.SetAlpha(c.opacity);
+        EXPECT_EQ(object.targetAlpha, c.alpha);
+        EXPECT_EQ(object.alpha, 255);  // the frame's opacity follows in the update
+        object.UpdateAlpha();
+        EXPECT_EQ(object.alpha, c.alpha);
+        EXPECT_EQ((object.hiddenFlags & DynamicObject::kHiddenTranslucent) != 0, c.alpha < 255);
+    }
+}
+
+TEST_F(DynamicObjectModelTest, TimeScaleFadesHoldsAndReturns) {
+    // Steps of 0.05 s; the scale after each listed time.
+    auto run = [](DynamicObject& object, float seconds) {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / 0.05f)); i < n; ++i) object.UpdateTimeScale(0.05f);
+    };
+    {
+        SCOPED_TRACE("frozen at once for 3 s");
+        DynamicObject object;
+        EXPECT_EQ(object.ChangeTimeScale(0.0f, 0.0f, 3.0f), 0.0f);
+        EXPECT_EQ(object.timeScale, 0.0f);
+        run(object, 2.9f);
+        EXPECT_EQ(object.timeScale, 0.0f);
+        run(object, 0.2f);
+        EXPECT_EQ(object.timeScale, 1.0f);
+    }
+    {
+        SCOPED_TRACE("no time left to hold");
+        DynamicObject object;
+        EXPECT_EQ(object.ChangeTimeScale(0.5f, 1.0f, 1.5f), 0.0f);
+        EXPECT_EQ(object.timeScale, 1.0f);
+        EXPECT_EQ(object.timeScaleTarget, -1.0f);
+    }
+    {
+        SCOPED_TRACE("a slow fade down, a hold and a slow fade back");
+        DynamicObject object;
+        EXPECT_FLOAT_EQ(object.ChangeTimeScale(0.25f, 2.0f, 10.0f), 1.5f);
+        run(object, 0.75f);
+        EXPECT_NEAR(object.timeScale, 0.625f, 1e-4f);
+        run(object, 0.8f);
+        EXPECT_FLOAT_EQ(object.timeScale, 0.25f);
+        run(object, 5.85f);  // 7.4 s
+        EXPECT_FLOAT_EQ(object.timeScale, 0.25f);
+        run(object, 0.85f);  // 8.25 s
+        EXPECT_NEAR(object.timeScale, 0.625f, 0.03f);
+        run(object, 0.85f);  // 9.1 s
+        EXPECT_FLOAT_EQ(object.timeScale, 1.0f);
+        EXPECT_EQ(object.timeScaleTarget, -1.0f);
+    }
+}
+
+TEST_F(DynamicObjectModelTest, AnimationsAreRefusedWhileLoadingWithoutStoppingEffects) {
+    AnimationRecorder object;
+    object.animationLock = 1;
+    EXPECT_EQ(object.PlayAnimation("idle", 0, -1, 1, 0, 0, -1, -1, false), nullptr);
+    EXPECT_TRUE(object.stopMasks.empty());
+    object.animationLock = 0;
+    EXPECT_FALSE(object.PlayAnimationSimple("idle", 0, -1, 1));
+    EXPECT_EQ(object.stopMasks, std::vector<uint32_t>{1});
+}
+
+TEST_F(DynamicObjectModelTest, ASteepLightIsTippedDownBeforeItIsNormalised) {
+    const Vec3 tipped = DynamicObject::ClampLightDirection({1.0f, -0.1f, 0.0f});
+    const float length = std::sqrt(0.71f * 0.71f + 0.7f * 0.7f);
+    EXPECT_NEAR(tipped.x, 0.71f / length, 1e-4f);
+    EXPECT_NEAR(tipped.y, -0.7f / length, 1e-4f);
+    EXPECT_EQ(tipped.z, 0.0f);
+    // A light from high enough is only normalised.
+    const Vec3 kept = DynamicObject::ClampLightDirection({0.0f, -2.0f, 0.6f});
+    EXPECT_NEAR(kept.y, -2.0f / std::sqrt(4.36f), 1e-5f);
+    EXPECT_NEAR(kept.z, 0.6f / std::sqrt(4.36f), 1e-5f);
+}
+
+TEST_F(DynamicObjectModelTest, DrawnInTheNormalPassAndAsATranslucentModelInPassEight) {
+    DynamicObject& club = Define(kClubModel);
+    ASSERT_NE(club.model, nullptr);
+    auto draws = [&](int pass) {
+        nd.backend->trace.clear();
+        club.Render(pass, 0, 0, 0);
+        EXPECT_EQ(vertexColour, 0xFFFFFFFFu);
+        return Draws().size();
+    };
+    const size_t whole = draws(1);
+    EXPECT_GT(whole, 0u);
+    EXPECT_EQ(draws(8), 0u);  // an opaque club has no blended parts
+
+    club.SetAlpha(0.5f);
+    club.UpdateAlpha();
+    EXPECT_EQ(draws(8), whole);  // the whole model, faded
+    EXPECT_TRUE(club.IsTransparent());
+    EXPECT_TRUE(club.IsShown());
+
+    club.SetAlpha(0.0f);
+    club.UpdateAlpha();
+    EXPECT_EQ(club.alpha, 1);
+    EXPECT_FALSE(club.IsShown());
+    nd.backend->trace.clear();
+    club.RenderShadow(0x80000000u);
+    club.RenderShadowVolume(1, 0);
+    EXPECT_TRUE(Draws().empty());
+}
+
+// An object in a location saves the animation it plays (name, repeat, speed and time), and a copy
+// loaded from that save plays it on from the same point: an enemy saved mid-swing swings on.
+TEST_F(DynamicObjectModelTest, TheCurrentAnimationIsSavedAndALoadedObjectPlaysItOn) {
+    // The demo fighters' worm with its attack swing.
+    data.Write("data\\models\\demo\\worm\\fighter.mdl",
+               "(skeleton worm_skeleton.raw)\n(mesh worm_mesh.raw)\n"
+               "(animation worm_idle.raw [idle idle.WORM] (speed 1))\n"
+               "(animation worm_wave.raw [attack] (speed 1.25) (attack 0.8))\n");
+    const std::string definition = "(model data\\models\\demo\\worm\\fighter.mdl)\n";
+    struct Case {
+        const char* name;
+        uint32_t tag1;
+        float repeat, speed, time;
+    };
+    const Case cases[] = {
+        {"attack", 0, 1.0f, 1.0f, 0.5f},
+        {"idle", PackAnimationTag("WORM"), -1.0f, 0.5f, 1.25f},
+    };
+    Location place;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DynamicObject& source = Define(definition, "source.dynamic");
+        ASSERT_NE(source.model, nullptr);
+        source.location = &place;
+        ASSERT_NE(source.PlayAnimation(c.name, 0.0f, c.repeat, c.speed, c.tag1, 0, -1, -1, true), nullptr);
+        source.model->SetAnimationTime(c.time, 100);
+        const SkeletalModelInstance& played = *source.model->instance;
+        ASSERT_NE(played.currentAnimation, nullptr);
+
+        TestChunkWriter writer;
+        writer.BeginList("obj", 0);
+        source.SaveState(writer);
+        writer.EndList(false);
+        ChunkTree saved = writer.Take();
+        source.location = nullptr;
+
+        DynamicObject& loaded = Define(definition, "loaded.dynamic");
+        ChunkReader reader(saved.get());
+        reader.Next();  // past "file", as the object manager leaves it
+        loaded.LoadState(reader);
+        loaded.AfterLoad();
+        ASSERT_NE(loaded.model, nullptr);
+        const SkeletalModelInstance& resumed = *loaded.model->instance;
+        ASSERT_NE(resumed.currentAnimation, nullptr) << "the loaded object stands without an animation";
+        EXPECT_EQ(resumed.currentAnimation->name, played.currentAnimation->name);
+        EXPECT_EQ(resumed.track.playTime, c.repeat);
+        EXPECT_EQ(resumed.track.speed, c.speed);
+        EXPECT_NEAR(resumed.track.time, played.track.time, 1e-5f);
+        EXPECT_NEAR(resumed.track.time, c.time, 1e-5f);
+    }
+}
+
+}  // namespace
