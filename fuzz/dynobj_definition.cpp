@@ -15,7 +15,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"

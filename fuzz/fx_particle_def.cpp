@@ -11,8 +11,8 @@
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/random.h"
 #include "fuzz_scene.h"
-#include "fx/particle_manager.h"
-#include "fx/particle_system.h"
+#include "fx/particles/particle_manager.h"
+#include "fx/particles/particle_system.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"
 #include "support/chunk_tree.h"

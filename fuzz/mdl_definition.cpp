@@ -14,7 +14,7 @@
 #include "../tests/models/skeletal_fixture.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"

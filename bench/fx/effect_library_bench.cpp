@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/math/fast_math.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/math/fast_math.h"
-#include "fx/shock_wave_effect.h"
+#include "fx/kinds/shock_wave_effect.h"
 
 namespace {
 

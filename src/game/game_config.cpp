@@ -26,7 +26,7 @@
 #include "events/dialogue/quest_log.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "game/game_session.h"
 #include "items/ground_materials.h"
 #include "items/item_generator.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "items/item.h"
 
 class CalBone;

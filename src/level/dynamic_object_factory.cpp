@@ -22,7 +22,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/shell/frame_loop.h"
-#include "fx/effect_instance.h"
+#include "fx/core/effect_instance.h"
 
 void PriorityItem::WriteState(ChunkWriter& writer) {
     MagicCallback::WriteState(writer);

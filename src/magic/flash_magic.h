@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "magic/level_scaled_value.h"
 #include "magic/magic_effect.h"
 

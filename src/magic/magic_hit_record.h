@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "magic/magic_callback.h"
 
 class Missile;

@@ -4,9 +4,9 @@
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
-#include "fx/effect.h"
-#include "fx/effect_instance.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_library.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/magic_effect.h"
 #include "magic/spell.h"

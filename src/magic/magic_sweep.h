@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/math/vector.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 
 class Actor;
 class DynamicObject;

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "magic/hit_effects.h"
 #include "magic/level_scaled_value.h"
 #include "magic/magic_effect.h"

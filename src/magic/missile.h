@@ -15,7 +15,7 @@
 
 #include "characters/objects/dynamic_object.h"
 #include "foundation/math/vector.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "magic/hit_handler_table.h"
 
 class Actor;

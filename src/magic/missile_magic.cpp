@@ -11,7 +11,7 @@
 #include "foundation/math/float_to_int.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "fx/effect.h"
+#include "fx/core/effect.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/magic_hit_record.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "magic/skill_logic.h"
 
 class DynamicObject;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "foundation/math/vector.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "magic/level_scaled_value.h"
 #include "magic/magic_effect.h"
 #include "magic/texture_sequence.h"

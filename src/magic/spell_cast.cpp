@@ -10,7 +10,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "items/item.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_manager.h"

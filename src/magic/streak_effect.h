@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fx/effect.h"
+#include "fx/core/effect.h"
 
 class StreakEffect : public Effect {
 public:

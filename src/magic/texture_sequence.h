@@ -6,7 +6,7 @@
 // The path is formatted only when it holds exactly one whole-number conversion; any other path names
 // a single texture as written. A key asks for at most kMaxSequenceFrames frames.
 
-#include "fx/texture_frames.h"
+#include "fx/core/texture_frames.h"
 
 class ParconCursor;
 

@@ -4,7 +4,7 @@
 #include "characters/objects/destructible_object.h"
 #include "foundation/formats/parcon.h"
 #include "items/weapon.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "magic/magic_sweep.h"
 #include "magic/spell.h"
 #include "world/location/location.h"

@@ -8,7 +8,7 @@
 #include "events/fields/wall_emitters.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
-#include "fx/effect.h"
+#include "fx/core/effect.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/magic_sweep.h"
 #include "magic/missile.h"

@@ -16,7 +16,7 @@
 #include "characters/ai/level_scaling.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
-#include "fx/light_effect.h"
+#include "fx/kinds/light_effect.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"

@@ -11,9 +11,9 @@
 #include "events/fields/damage_fields.h"
 #include "events/fields/electric_fields.h"
 #include "events/fields/field_effect_manager.h"
-#include "fx/effect.h"
-#include "fx/effect_instance.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_list.h"
 #include "support/data_folder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "events/fields/field_tags.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/math/random.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "level_fields_fixture.h"
 #include "models/objects/dev_fx.h"
 #include "models/test_level_object.h"

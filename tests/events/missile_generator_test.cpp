@@ -13,7 +13,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "level_fields_fixture.h"
 #include "magic/missile.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 

@@ -13,7 +13,7 @@
 #include "support/data_folder.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
-#include "fx/effect.h"
+#include "fx/core/effect.h"
 #include "models/objects/game_object.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"

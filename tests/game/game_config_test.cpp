@@ -16,7 +16,7 @@
 #include "characters/ai/level_scaling.h"
 #include "support/data_folder.h"
 #include "foundation/logging/exception.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "game/game_config.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"

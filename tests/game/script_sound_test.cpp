@@ -11,7 +11,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/math/random.h"
 #include "fx/fx_draw_scope.h"
-#include "fx/particle_system.h"
+#include "fx/particles/particle_system.h"
 #include "platform/render/render_types.h"
 #include "script_eval.h"
 #include "script_fixture.h"

@@ -18,7 +18,7 @@
 #include "characters/objects/object_side.h"
 #include "demo_models.h"
 #include "foundation/draw/texture_ref.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
 #include "items/weapon.h"

@@ -19,7 +19,7 @@
 #include "app/textures/tga_file_writer.h"
 #include "characters/actor/actor.h"
 #include "foundation/images/image_desc.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_manager.h"

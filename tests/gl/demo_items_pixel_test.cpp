@@ -21,7 +21,7 @@
 #include "demo_location_gl.h"
 #include "demo_models.h"
 #include "foundation/images/image_desc.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_factory.h"

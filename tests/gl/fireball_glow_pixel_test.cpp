@@ -16,7 +16,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/textures/texture_manager.h"
 #include "characters/objects/object_side.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
 #include "level/dynamic_object_factory.h"

@@ -14,7 +14,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "game/game_session.h"
 #include "game_options.h"
 #include "gui/gui_memo.h"

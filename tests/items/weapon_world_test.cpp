@@ -12,7 +12,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/companions/hero.h"
 #include "characters/objects/object_side.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"

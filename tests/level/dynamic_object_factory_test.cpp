@@ -10,8 +10,8 @@
 
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
-#include "fx/effect_instance.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "level/dyn_fixture.h"
 #include "platform/path_resolver.h"

@@ -10,7 +10,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_zone.h"
 #include "support/scoped_value.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "characters/companions/hero.h"
-#include "fx/attached_fx.h"
-#include "fx/effect_instance.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect_instance.h"
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
 #include "foundation/text/utf8_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "characters/objects/flight_path.h"
-#include "fx/attached_fx.h"
+#include "fx/core/attached_fx.h"
 #include "magic/hit_skills.h"
 #include "magic/missile.h"
 #include "magic/skill.h"

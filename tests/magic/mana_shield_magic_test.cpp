@@ -8,9 +8,9 @@
 #include <string>
 
 #include "characters/ai/level_scaling.h"
-#include "fx/attached_fx.h"
-#include "fx/effect.h"
-#include "fx/effect_instance.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect.h"
+#include "fx/core/effect_instance.h"
 #include "magic/magic_hit_record.h"
 #include "magic/magic_sweep.h"
 #include "magic/mana_shield_magic.h"

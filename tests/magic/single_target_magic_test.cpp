@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "characters/ai/ai_controller.h"
-#include "fx/attached_fx.h"
-#include "fx/effect.h"
-#include "fx/effect_instance.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect.h"
+#include "fx/core/effect_instance.h"
 #include "magic/magic_sweep.h"
 #include "magic/single_target_magic.h"
 #include "magic/strike_world.h"

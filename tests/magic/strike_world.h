@@ -10,7 +10,7 @@
 
 #include "characters/ai/ai_controller.h"
 #include "characters/objects/object_side.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "items/weapon.h"
 #include "magic/spell.h"
 #include "support/data_folder.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fx/effect_instance.h"
-#include "fx/shot2_effect.h"
+#include "fx/core/effect_instance.h"
+#include "fx/kinds/shot2_effect.h"
 #include "magic/magic_sweep.h"
 #include "magic/strike_world.h"
 #include "magic/thunder_magic.h"

@@ -19,7 +19,7 @@
 #include "datatool_run.h"
 #include "game_options.h"
 #include "foundation/math/fast_math.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/ai_profile_table.h"
 #include "characters/objects/object_side.h"

@@ -31,7 +31,7 @@
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
 #include "foundation/formats/parcon.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "gui/gui_image.h"
 #include "game_options.h"
 #include "items/item.h"

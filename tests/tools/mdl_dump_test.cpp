@@ -13,7 +13,7 @@
 
 #include "data_command_test.h"
 #include "demo_models.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "models/skeletal_fixture.h"
 
 namespace {

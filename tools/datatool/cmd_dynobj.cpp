@@ -33,7 +33,7 @@
 #include "file_json_command.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skill.h"

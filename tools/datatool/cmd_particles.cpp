@@ -12,7 +12,7 @@
 
 #include "data_roots.h"
 #include "datatool.h"
-#include "fx/particle_system.h"
+#include "fx/particles/particle_system.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "gui/screen_text.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"

@@ -12,7 +12,7 @@
 #include "characters/ai/ai_controller.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/math/random.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "items/item.h"
 #include "items/weapon.h"

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "characters/actor/actor.h"
-#include "fx/attached_fx.h"
-#include "fx/effect_instance.h"
-#include "fx/effect_library.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_library.h"
+#include "fx/core/fx_attachment.h"
 #include "items/item.h"
 #include "items/weapon.h"
 #include "magic/streak_effect.h"

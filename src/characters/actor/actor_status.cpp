@@ -11,7 +11,7 @@
 #include "characters/ai/ai_controller.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "game/game_config.h"
 #include "gui/gui_manager.h"
 #include "gui/screen_text.h"

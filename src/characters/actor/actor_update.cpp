@@ -8,7 +8,7 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "foundation/system/keyboard.h"
-#include "fx/effect_instance.h"
+#include "fx/core/effect_instance.h"
 #include "foundation/text/localisation.h"
 #include "foundation/system/mouse.h"
 #include "game/game_session.h"

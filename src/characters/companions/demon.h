@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "characters/actor/actor.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 
 class Demon : public Actor {
 public:

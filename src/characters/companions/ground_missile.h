@@ -17,7 +17,7 @@
 
 #include "characters/objects/dynamic_object.h"
 #include "foundation/containers/dyn_array.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 
 class GroundMissileHit;
 class NavigationMap;

@@ -3,7 +3,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "models/effects/model_effect_instance.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "characters/objects/destructible_object.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 
 class Actor;
 class ModelEffectInstance;

@@ -12,7 +12,7 @@
 #include "characters/companions/helper.h"
 #include "characters/companions/hero.h"
 #include "foundation/text/localisation.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "gui/gui_memo.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "characters/objects/object_side.h"
-#include "fx/effect_library.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/effect_library.h"
+#include "fx/core/fx_attachment.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/vector.h"
 #include "level/area.h"

@@ -11,7 +11,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 #include "models/nodes/model_node.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "characters/objects/dynamic_object.h"
-#include "fx/attached_fx.h"
-#include "fx/effect.h"
-#include "fx/effect_instance.h"
-#include "fx/effect_library.h"
-#include "fx/effect_list.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_library.h"
+#include "fx/core/effect_list.h"
+#include "fx/core/fx_attachment.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"

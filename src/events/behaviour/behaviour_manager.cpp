@@ -19,7 +19,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"

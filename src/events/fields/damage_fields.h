@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "events/fields/field_effect.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 
 class LevelObject;
 class Location;

@@ -6,7 +6,7 @@
 #include "characters/actor/actor.h"
 #include "events/fields/damage_fields.h"
 #include "foundation/math/random.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missile.h"

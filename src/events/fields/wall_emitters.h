@@ -9,7 +9,7 @@
 
 #include "events/fields/level_effect_list.h"
 #include "foundation/math/vector.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/fx_attachment.h"
 
 class DynamicObject;
 class Location;

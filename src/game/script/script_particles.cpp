@@ -6,7 +6,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/math/vector.h"
-#include "fx/particle_system.h"
+#include "fx/particles/particle_system.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
 #include "game/script/script_scene.h"

@@ -2,8 +2,8 @@
 
 #include "characters/objects/dynamic_object.h"
 #include "foundation/containers/binary_search.h"
-#include "fx/attached_fx.h"
-#include "fx/effect_instance.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect_instance.h"
 #include "models/effects/model_effect_instance.h"
 #include "models/nodes/model_layer_list.h"
 #include "models/skeletal/skeletal_model.h"

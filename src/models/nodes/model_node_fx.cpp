@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "fx/attached_fx.h"
-#include "fx/effect_instance.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect_instance.h"
 #include "foundation/containers/binary_search.h"
-#include "fx/effect_list.h"
-#include "fx/fx_attachment.h"
+#include "fx/core/effect_list.h"
+#include "fx/core/fx_attachment.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"

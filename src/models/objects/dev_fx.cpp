@@ -5,8 +5,8 @@
 
 #include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
-#include "fx/create_effect.h"
-#include "fx/effect.h"
+#include "fx/core/create_effect.h"
+#include "fx/core/effect.h"
 #include "models/definitions/editor_text_keys.h"
 
 DevFx::DevFx() {

@@ -5,8 +5,8 @@
 
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "fx/effect_library.h"
-#include "fx/fx_rotation.h"
+#include "fx/core/effect_library.h"
+#include "fx/core/fx_rotation.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_text.h"

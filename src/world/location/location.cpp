@@ -17,7 +17,7 @@
 #include "events/dialogue/note_list.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/math/fast_math.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "models/objects/game_object.h"
 #include "gui/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"

@@ -2,7 +2,7 @@
 
 #include "events/fields/field_effect_manager.h"
 #include "events/path_control_box.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "world/location/location.h"

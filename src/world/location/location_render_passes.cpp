@@ -10,7 +10,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/draw/texture_ref.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -7,7 +7,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

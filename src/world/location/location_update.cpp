@@ -19,7 +19,7 @@
 #include "events/dialogue/note_list.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "fx/effect_list.h"
+#include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "game/location_link.h"
 #include "gui/gui_big_text.h"

@@ -14,7 +14,7 @@
 #include "characters/objects/catch_set.h"
 #include "characters/companions/hero_tag.h"
 #include "demo_models.h"
-#include "fx/attached_fx.h"
+#include "fx/core/attached_fx.h"
 #include "fx/worm_fx_fixture.h"
 #include "items/item.h"
 #include "items/item_types.h"

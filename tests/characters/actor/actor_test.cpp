@@ -10,7 +10,7 @@
 #include "characters/companions/hero_tag.h"
 #include "characters/objects/message_binding.h"
 #include "characters/destructible_fixture.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "magic/mana_shield_magic.h"
 
 namespace {

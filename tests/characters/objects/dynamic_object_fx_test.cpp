@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "characters/objects/dynamic_object.h"
-#include "fx/attached_fx.h"
-#include "fx/fx_rotation.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/fx_rotation.h"
 #include "fx/worm_fx_fixture.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"

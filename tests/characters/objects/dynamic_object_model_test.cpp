@@ -18,7 +18,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "models/effects/model_effect_instance.h"
 #include "models/effects/model_effect_library.h"
 #include "models/nodes/model_node.h"

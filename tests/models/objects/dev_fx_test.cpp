@@ -9,8 +9,8 @@
 
 #include "models/editor_object_fixture.h"
 #include "foundation/math/fast_math.h"
-#include "fx/effect.h"
-#include "fx/glow_effect.h"
+#include "fx/core/effect.h"
+#include "fx/kinds/glow_effect.h"
 #include "models/mesh_model_test_util.h"
 #include "models/objects/dev_fx.h"
 #include "models/mesh/mesh_model.h"

@@ -8,7 +8,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "fx/fx_rotation.h"
+#include "fx/core/fx_rotation.h"
 #include "models/skeletal/animation_index.h"
 #include "models/skeletal/model_animation.h"
 

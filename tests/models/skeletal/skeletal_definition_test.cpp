@@ -13,7 +13,7 @@
 #include "demo_models.h"
 #include "support/data_folder.h"
 #include "foundation/logging/exception.h"
-#include "fx/effect_library.h"
+#include "fx/core/effect_library.h"
 #include "models/skeletal/core_model_record.h"
 #include "models/skeletal/skeletal_model.h"
 #include "models/skeletal/skeletal_model_instance.h"
