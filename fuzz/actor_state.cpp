@@ -14,7 +14,7 @@
 #include "game/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/hit_handler_table.h"
+#include "magic/spells/hit_handler_table.h"
 #include "support/chunk_tree.h"
 #include "world/location/location.h"
 

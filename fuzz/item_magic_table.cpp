@@ -7,7 +7,7 @@
 
 #include "foundation/math/fast_math.h"
 #include "items/item_magic_table.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (InitMathTables(), true);

@@ -19,10 +19,10 @@
 #include "support/string_stream.h"
 #include "fuzzed_chunk_list.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/ground_missile_hit.h"
-#include "magic/hit_handler_table.h"
-#include "magic/magic_hit_record.h"
-#include "magic/missile.h"
+#include "magic/missiles/ground_missile_hit.h"
+#include "magic/spells/hit_handler_table.h"
+#include "magic/spells/magic_hit_record.h"
+#include "magic/missiles/missile.h"
 #include "world/location/location.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "gui/gui_memo.h"
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
-#include "magic/magic_callback.h"
-#include "magic/spell.h"
+#include "magic/spells/magic_callback.h"
+#include "magic/spells/spell.h"
 #include "support/nav_quads.h"
 #include "world/location/location.h"
 

@@ -9,7 +9,7 @@
 
 #include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "fuzz_data_root.h"
 #include "gui/gui_memo.h"
 #include "items/weapon.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "platform/path_resolver.h"
 
 namespace {

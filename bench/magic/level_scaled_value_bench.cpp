@@ -2,7 +2,7 @@
 // do each frame: the cached ValueAt against evaluating the record every time.
 #include <benchmark/benchmark.h>
 
-#include "magic/level_scaled_value.h"
+#include "magic/spells/level_scaled_value.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "characters/objects/dynamic_object.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
 

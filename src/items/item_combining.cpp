@@ -8,7 +8,7 @@
 #include "items/item_prices.h"
 #include "items/item_types.h"
 #include "items/magic_item.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 
 namespace {
 

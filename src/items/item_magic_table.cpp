@@ -9,7 +9,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "items/tab_table.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 
 namespace {
 

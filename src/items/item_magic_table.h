@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "magic/level_scaled_value.h"
+#include "magic/spells/level_scaled_value.h"
 
 class Spell;
 

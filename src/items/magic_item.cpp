@@ -6,7 +6,7 @@
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
 #include "items/magic_item_stacks.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 
 int SpellLevelByCode(const Actor& actor, const uint8_t* code) {
     for (Spell* own : actor.spellBook)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "items/magic_item.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 
 uint32_t SpellCodeValue(const Spell& spell) {
     uint32_t value;

@@ -15,8 +15,8 @@
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile.h"
-#include "magic/spell.h"
+#include "magic/missiles/missile.h"
+#include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/containers/dyn_array.h"
 #include "level/navigation_map.h"
-#include "magic/magic_callback.h"
+#include "magic/spells/magic_callback.h"
 
 class EffectInstance;
 

@@ -12,7 +12,7 @@
 #include "events/fields/missile_generator_list.h"
 #include "foundation/formats/chunk_reader.h"
 #include "level_fields_fixture.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "fx/core/effect_list.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"

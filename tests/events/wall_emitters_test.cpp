@@ -10,7 +10,7 @@
 #include "events/fields/wall_emitters.h"
 #include "level_fields_fixture.h"
 #include "items/weapon.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "support/terrain_shape.h"
 
 namespace level_fields {

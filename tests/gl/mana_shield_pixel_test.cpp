@@ -18,7 +18,7 @@
 #include "fx/core/effect_list.h"
 #include "gl_test_util.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "magic/strike_world.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_types.h"

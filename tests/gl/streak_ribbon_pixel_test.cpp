@@ -10,8 +10,8 @@
 #include "app/shell/frame_loop.h"
 #include "foundation/draw/basic_draw.h"
 #include "gl_test_util.h"
-#include "magic/spell.h"
-#include "magic/streak_effect.h"
+#include "magic/spells/spell.h"
+#include "magic/missiles/streak_effect.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 

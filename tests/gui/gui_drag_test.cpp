@@ -16,8 +16,8 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/magic_effect.h"
-#include "magic/spell.h"
+#include "magic/spells/magic_effect.h"
+#include "magic/spells/spell.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "world/location/location.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
 #include "items/item_magic_table.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 

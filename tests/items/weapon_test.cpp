@@ -20,7 +20,7 @@
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"

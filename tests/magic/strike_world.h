@@ -12,7 +12,7 @@
 #include "characters/objects/object_side.h"
 #include "fx/core/effect_list.h"
 #include "items/weapon.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
 #include "support/random_table_aside.h"

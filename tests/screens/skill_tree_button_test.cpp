@@ -12,7 +12,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
 #include "hud_fixture.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "screens/hud/gui_skill_tree_button.h"
 #include "support/scoped_value.h"
 

@@ -16,8 +16,8 @@
 #include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/magic_effect.h"
-#include "magic/spell.h"
+#include "magic/spells/magic_effect.h"
+#include "magic/spells/spell.h"
 #include "support/nav_quads.h"
 #include "world/location/location.h"
 

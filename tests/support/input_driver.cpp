@@ -32,7 +32,7 @@
 #include "platform/user_folder.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/windows/gui_menu.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "screens/windows/gui_magic.h"
 
 namespace fs = std::filesystem;

@@ -39,7 +39,7 @@
 #include "items/item_magic_table.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal/skeletal_model_manager.h"

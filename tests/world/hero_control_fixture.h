@@ -18,7 +18,7 @@
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "platform/sdl_input.h"
 #include "world/location/location.h"
 

@@ -36,7 +36,7 @@
 #include "fx/core/effect_library.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "models/effects/model_effect_definition.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"

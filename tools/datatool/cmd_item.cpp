@@ -33,8 +33,8 @@
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile.h"
-#include "magic/spell.h"
+#include "magic/missiles/missile.h"
+#include "magic/spells/spell.h"
 #include "null_render_scope.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/game_session.h"
 #include "game_options.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "null_render_scope.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/math/fast_math.h"
 #include "game_options.h"
 #include "gui/gui_memo.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "magic_levels.h"
 #include "null_render_scope.h"
 

@@ -20,7 +20,7 @@
 #include "game/game_session.h"
 #include "game_options.h"
 #include "gui/gui_memo.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "magic_levels.h"
 #include "null_render_scope.h"
 

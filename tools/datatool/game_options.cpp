@@ -13,7 +13,7 @@
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_prices.h"
-#include "magic/spell_description.h"
+#include "magic/spells/spell_description.h"
 
 bool ParseOptionNumber(const std::string& text, uint32_t& value) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;

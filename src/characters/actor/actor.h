@@ -42,7 +42,7 @@ class Spell;
 struct AreaTriangle;
 struct WeaponShots;
 struct NavQuad;
-using SpellPath = DynArray<NavQuad*>;  // a path spell's route (magic/magic_effect.h)
+using SpellPath = DynArray<NavQuad*>;  // a path spell's route (magic/spells/magic_effect.h)
 struct PathBuffer;
 struct WeaponGlow;
 

@@ -18,7 +18,7 @@
 #include "gui/gui_manager.h"
 #include "items/item.h"
 #include "level/path_buffer.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "world/location/location.h"

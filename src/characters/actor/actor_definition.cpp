@@ -17,7 +17,7 @@
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/sky/time_of_day.h"

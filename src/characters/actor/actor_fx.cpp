@@ -16,7 +16,7 @@
 #include "fx/core/fx_attachment.h"
 #include "items/item.h"
 #include "items/weapon.h"
-#include "magic/streak_effect.h"
+#include "magic/missiles/streak_effect.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "world/location/location.h"

@@ -19,8 +19,8 @@
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/spell.h"
-#include "magic/summon_magic.h"
+#include "magic/spells/spell.h"
+#include "magic/kinds/summon_magic.h"
 #include "world/location/location.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "characters/companions/hero.h"
 #include "app/shell/frame_loop.h"
 #include "game/game_session.h"
-#include "magic/skill.h"
-#include "magic/skill_logic.h"
+#include "magic/skills/skill.h"
+#include "magic/skills/skill_logic.h"
 #include "world/location/location.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "world/location/location.h"
 
 namespace {

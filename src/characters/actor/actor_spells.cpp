@@ -12,8 +12,8 @@
 #include "items/magic_item_stacks.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/skill.h"
-#include "magic/spell.h"
+#include "magic/skills/skill.h"
+#include "magic/spells/spell.h"
 #include "world/location/location.h"
 
 namespace {

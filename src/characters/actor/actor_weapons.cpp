@@ -14,8 +14,8 @@
 #include "items/item_prices.h"
 #include "items/item_types.h"
 #include "items/weapon.h"
-#include "magic/skill.h"
-#include "magic/skill_logic.h"
+#include "magic/skills/skill.h"
+#include "magic/skills/skill_logic.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "items/weapon.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/skill.h"
-#include "magic/spell.h"
+#include "magic/skills/skill.h"
+#include "magic/spells/spell.h"
 #include "world/location/location.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "world/location/location.h"
 
 namespace {

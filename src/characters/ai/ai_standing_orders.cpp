@@ -13,8 +13,8 @@
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/single_target_magic.h"
-#include "magic/spell.h"
+#include "magic/kinds/single_target_magic.h"
+#include "magic/spells/spell.h"
 #include "world/location/location.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "fx/core/effect_list.h"
 #include "level/navigation_map.h"
 #include "level/navigation_zone.h"
-#include "magic/ground_missile_hit.h"
-#include "magic/magic_callback.h"
+#include "magic/missiles/ground_missile_hit.h"
+#include "magic/spells/magic_callback.h"
 #include "models/nodes/model_node.h"
 #include "world/location/location.h"
 

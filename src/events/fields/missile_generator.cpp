@@ -14,7 +14,7 @@
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

@@ -9,7 +9,7 @@
 #include "fx/core/effect_list.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/missile.h"
+#include "magic/missiles/missile.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

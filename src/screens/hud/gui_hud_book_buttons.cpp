@@ -11,8 +11,8 @@
 #include "gui/gui_image.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
-#include "magic/skill.h"
-#include "magic/spell.h"
+#include "magic/skills/skill.h"
+#include "magic/spells/spell.h"
 #include "screens/windows/gui_magic.h"
 #include "screens/windows/gui_skill.h"
 

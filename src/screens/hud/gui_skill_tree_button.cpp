@@ -14,7 +14,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_button_ex.h"
 

@@ -14,7 +14,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "platform/render/render_device.h"
 #include "world/location/shortcut_keys.h"
 

@@ -6,7 +6,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_memo.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 
 namespace {
 

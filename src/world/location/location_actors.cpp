@@ -10,7 +10,7 @@
 #include "game/game_config.h"
 #include "gui/gui_manager.h"
 #include "level/dynamic_object_manager.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "world/location/location.h"
 
 namespace {

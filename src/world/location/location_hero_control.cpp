@@ -19,7 +19,7 @@
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "level/path_buffer.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "models/objects/level_object.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"

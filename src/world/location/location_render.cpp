@@ -39,7 +39,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"
-#include "magic/spell.h"
+#include "magic/spells/spell.h"
 #include "models/objects/level_object.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"

@@ -19,7 +19,7 @@
 #include "items/item.h"
 #include "items/item_types.h"
 #include "items/weapon.h"
-#include "magic/streak_effect.h"
+#include "magic/missiles/streak_effect.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_instance.h"
 

@@ -13,8 +13,8 @@
 #include "characters/destructible_fixture.h"
 #include "characters/companions/hero.h"
 #include "foundation/formats/chunk_writer.h"
-#include "magic/hit_effects.h"
-#include "magic/hit_handler_table.h"
+#include "magic/spells/hit_effects.h"
+#include "magic/spells/hit_handler_table.h"
 
 namespace {
 

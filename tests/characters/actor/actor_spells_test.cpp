@@ -10,7 +10,7 @@
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
 #include "items/weapon.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "support/game_world.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "characters/objects/message_binding.h"
 #include "characters/destructible_fixture.h"
 #include "fx/core/effect_library.h"
-#include "magic/mana_shield_magic.h"
+#include "magic/kinds/mana_shield_magic.h"
 
 namespace {
 

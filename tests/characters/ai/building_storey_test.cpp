@@ -11,8 +11,8 @@
 #include "level/building.h"
 #include "level/group_member_link.h"
 #include "level/level_object_manager.h"
-#include "magic/single_target_magic.h"
-#include "magic/spell.h"
+#include "magic/kinds/single_target_magic.h"
+#include "magic/spells/spell.h"
 #include "models/definitions/model_definition.h"
 #include "models/placed/placed_model.h"
 

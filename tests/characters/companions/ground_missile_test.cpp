@@ -19,7 +19,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_zone.h"
-#include "magic/ground_missile_hit.h"
+#include "magic/missiles/ground_missile_hit.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/random_table_aside.h"

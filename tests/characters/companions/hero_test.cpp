@@ -14,7 +14,7 @@
 #include "items/item.h"
 #include "items/item_types.h"
 #include "items/weapon.h"
-#include "magic/skill.h"
+#include "magic/skills/skill.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 

@@ -1,0 +1,252 @@
+// The hit and missile skills: what their hooks do to the victims of the first two hits, to the
+// missiles a shot creates and to the missiles of missile spells.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "characters/objects/flight_path.h"
+#include "fx/core/attached_fx.h"
+#include "magic/skills/hit_skills.h"
+#include "magic/missiles/missile.h"
+#include "magic/skills/skill.h"
+#include "magic/strike_world.h"
+
+namespace {
+
+using strike_world::Creature;
+
+class HitSkillsTest : public strike_world::StrikeWorld {
+protected:
+    // The skill of the definition text at the level, owned by the attacker.
+    Skill* HitSkill(const std::string& text, int8_t level, Actor* owner) {
+        data.Write("data/skills/hit_test.skill", text);
+        skill = std::make_unique<Skill>();
+        if (!skill->LoadFile("data\\skills\\hit_test.skill")) return nullptr;
+        skill->level = level;
+        skill->owner = owner;
+        return skill.get();
+    }
+    // A hero-side attacker at the origin wielding a weapon of those attack flags.
+    Creature* Attacker(uint32_t attackFlags) {
+        Creature* attacker = AddCreature("attacker", {0.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
+        auto* weapon = new Weapon;
+        weapon->attackFlags = attackFlags;
+        attacker->AddNaturalWeapon(weapon);
+        attacker->wieldedWeapon = weapon;
+        return attacker;
+    }
+    static size_t EffectsOn(const DynamicObject* object) { return object->ownedFx.size() + object->levelFx.size(); }
+
+    std::unique_ptr<Skill> skill;
+};
+
+TEST_F(HitSkillsTest, PoisonOnlyOnTheFirstTwoHitsOfAVictimThatCanBePoisoned) {
+    Creature* attacker = Attacker(Weapon::kMelee);
+    struct Case {
+        const char* what;
+        int32_t hitIndex;
+        uint8_t immunities;
+        bool selfHit;
+        float probability;
+        bool poisoned;
+    } cases[] = {
+        {"first hit", 0, 0, false, 1.0f, true},
+        {"second hit", 1, 0, false, 0.5f, true},
+        {"third hit", 2, 0, false, 1.0f, false},
+        {"immune to poison", 0, Actor::kImmunePoison, false, 1.0f, false},
+        {"immune to the mind only", 0, Actor::kImmuneMind, false, 1.0f, true},
+        {"chance below the draw", 0, 0, false, 0.4f, false},
+        {"the attacker itself", 0, 0, true, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Creature* victim = AddCreature("victim", {30.0f, 0.0f, 0.0f});
+        victim->immunities = c.immunities;
+        ASSERT_NE(HitSkill("(type POISON_KNOWLEDGE (probablity " + std::to_string(c.probability) +
+                               ") (time 2 1) (damage 3 0.5) (fxPoison (file data\\fx\\t\\mark.glow)))",
+                           2, attacker),
+                  nullptr);
+        Actor* hit = c.selfHit ? attacker : victim;
+        Skill::CallOnHitHook(skill.get(), attacker, hit, c.hitIndex);
+        ASSERT_EQ(hit->Poisoned(), c.poisoned);
+        if (c.poisoned) {
+            EXPECT_FLOAT_EQ(hit->poison->damagePerSecond, 3.5f);
+            EXPECT_FLOAT_EQ(hit->poison->timeLeft, 3.0f);
+            EXPECT_EQ(EffectsOn(hit), 1u) << "the poison's effects";
+        }
+    }
+    Skill::CallOnHitHook(skill.get(), attacker, nullptr, 0);
+}
+
+TEST_F(HitSkillsTest, RebukePossessesTheVictimsAiForTheOwnersEnemies) {
+    Creature* attacker = Attacker(Weapon::kMelee);
+    const uint32_t sides = attacker->EnemyMask() & RebukeHitLogic::kPossessionSides;
+    ASSERT_NE(sides, 0u);
+    struct Case {
+        const char* what;
+        int32_t hitIndex;
+        uint8_t immunities;
+        bool withAi;
+        float probability;
+        bool possessed;
+    } cases[] = {
+        {"second hit", 1, 0, true, 1.0f, true},
+        {"third hit", 2, 0, true, 1.0f, false},
+        {"immune to the mind", 0, Actor::kImmuneMind, true, 1.0f, false},
+        {"no AI controller", 0, 0, false, 1.0f, false},
+        {"chance below the draw", 0, 0, true, 0.4f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Creature* victim = AddCreature("victim", {30.0f, 0.0f, 0.0f});
+        victim->immunities = c.immunities;
+        if (!c.withAi) victim->aiController = nullptr;
+        ASSERT_NE(HitSkill("(type REBUKE_HIT (probablity " + std::to_string(c.probability) + ") (time 4 1))\n"
+                           "(fx ENEMY (file data\\fx\\t\\mark.glow))\n(fx ACTOR (file data\\fx\\t\\flash.glow))\n",
+                           1, attacker),
+                  nullptr);
+        const size_t attackerEffects = EffectsOn(attacker);
+        Skill::CallOnHitHook(skill.get(), attacker, victim, c.hitIndex);
+        ASSERT_EQ(victim->ai.possession != nullptr, c.possessed);
+        EXPECT_EQ(EffectsOn(attacker), attackerEffects + (c.possessed ? 1 : 0)) << "the ACTOR list";
+        if (!c.possessed) continue;
+        EXPECT_FLOAT_EQ(victim->ai.possession->timeLeft, 4.0f);
+        EXPECT_EQ(victim->ai.enemySides, sides);
+        ASSERT_EQ(victim->ownedFx.size(), 1u) << "the ENEMY list";
+        EXPECT_EQ(victim->ownedFx[0]->name, "POSSESSION") << "it ends with the possession";
+    }
+}
+
+TEST_F(HitSkillsTest, ShakePushesTheRecoilingEnemiesAroundAMeleeAttacker) {
+    Creature* attacker = Attacker(Weapon::kMelee);
+    Creature* victim = AddCreature("victim", {20.0f, 0.0f, 0.0f});
+    Creature* near = AddCreature("near", {-40.0f, 0.0f, 0.0f});
+    Creature* stiff = AddCreature("stiff", {0.0f, 0.0f, 40.0f});
+    Creature* far = AddCreature("far", {300.0f, 0.0f, 0.0f});
+    Creature* friendly = AddCreature("friend", {40.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
+    for (Creature* c : {victim, near, far, friendly}) c->animationBits |= 0x10;
+    const std::string definition = "(type SHAKE (range 100) (dist 80) (fxShake (file data\\fx\\t\\flash.glow))";
+
+    ASSERT_NE(HitSkill(definition + " (probablity 1))", 1, attacker), nullptr);
+    Skill::CallOnHitHook(skill.get(), attacker, victim, 1);
+    ASSERT_EQ(near->walks.size(), 1u);
+    EXPECT_TRUE(strike_world::SamePoint(near->walks[0].from, attacker->position)) << "away from the attacker";
+    EXPECT_FLOAT_EQ(near->walks[0].distance, 80.0f) << "dist x a draw of 0.7 .. 1.3 (the middle)";
+    for (Creature* c : {victim, stiff, far, friendly}) EXPECT_TRUE(c->walks.empty()) << c->ownName;
+    EXPECT_EQ(EffectsOn(attacker), 1u) << "fxShake once for the wave";
+
+    struct Case {
+        const char* what;
+        uint32_t attackFlags;
+        int32_t hitIndex;
+        const char* probability;
+    } quiet[] = {
+        {"a third hit", Weapon::kMelee, 2, "1"},
+        {"a ranged weapon", Weapon::kRanged, 0, "1"},
+        {"a melee weapon that also shoots", Weapon::kMelee | Weapon::kRanged, 0, "1"},
+        {"every draw above the chance", Weapon::kMelee, 0, "0.4"},
+    };
+    for (const Case& c : quiet) {
+        SCOPED_TRACE(c.what);
+        near->walks.clear();
+        AsWeapon(attacker->wieldedWeapon)->attackFlags = c.attackFlags;
+        const size_t before = EffectsOn(attacker);
+        ASSERT_NE(HitSkill(definition + " (probablity " + c.probability + "))", 1, attacker), nullptr);
+        Skill::CallOnHitHook(skill.get(), attacker, victim, c.hitIndex);
+        EXPECT_TRUE(near->walks.empty());
+        EXPECT_EQ(EffectsOn(attacker), before) << "nobody pushed: no wave";
+    }
+}
+
+TEST_F(HitSkillsTest, PunctureRaisesALowCountToOneAboveTheLevel) {
+    struct Case {
+        int16_t count;
+        const char* probability;
+        int16_t after;
+    } cases[] = {{0, "1", 4}, {3, "1", 4}, {4, "1", 4}, {5, "1", 5}, {0, "0.4", 0}};
+    for (const Case& c : cases) {
+        ASSERT_NE(HitSkill(std::string("(type PUNCTURE (probablity ") + c.probability + "))", 3, nullptr), nullptr);
+        Missile missile;
+        missile.puncture = c.count;
+        Skill::CallMissileCreatedHook(skill.get(), &missile);
+        EXPECT_EQ(missile.puncture, c.after) << c.count << " at chance " << c.probability;
+    }
+}
+
+TEST_F(HitSkillsTest, ThickAirSlowsOnlyAFlyingMissile) {
+    ASSERT_NE(HitSkill("(type THICK_AIR (speed 0.8 -0.1))", 2, nullptr), nullptr);
+    EXPECT_EQ(skill->target, 3) << "the enemies' missiles";
+    Missile missile;
+    Skill::CallMissileCreatedHook(skill.get(), &missile);
+    missile.flight = new StraightFlight;
+    missile.flight->speedFactor = 2.0f;
+    Skill::CallMissileCreatedHook(skill.get(), &missile);
+    EXPECT_FLOAT_EQ(missile.flight->speedFactor, 1.4f);
+}
+
+TEST_F(HitSkillsTest, EnergyConcentrationStrengthensDamagingSpellMissiles) {
+    Spell spell;
+    for (const char* file : {"data\\fx\\t\\flash.glow", "data\\fx\\t\\mark.glow"}) {
+        auto attachment = std::make_unique<FxAttachment>();
+        ASSERT_TRUE(attachment->Set(file, nullptr, nullptr, nullptr, 0)) << file;
+        spell.effectLists[kFxSkill].push_back(std::move(attachment));
+    }
+    auto fresh = [] {
+        auto missile = std::make_unique<Missile>();
+        missile->damage = 10.0f;
+        missile->damageRange = 40.0f;
+        missile->speedMin = 100.0f;
+        missile->speedMax = 200.0f;
+        missile->fxScale = 1.0f;
+        return missile;
+    };
+    struct Case {
+        const char* force;
+        float damage, damageRange, speedMin, speedMax, fxScale;
+    } cases[] = {
+        {"1.5", 15.0f, 60.0f, 150.0f, 300.0f, 0.9f},
+        {"1", 10.0f, 40.0f, 100.0f, 200.0f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.force);
+        ASSERT_NE(HitSkill(std::string("(type ENERGY_CONCENTRATION (force ") + c.force + ") (probability 1))", 1,
+                           nullptr),
+                  nullptr);
+        auto missile = fresh();
+        Skill::CallMagicMissileHook(skill.get(), missile.get(), &spell);
+        EXPECT_FLOAT_EQ(missile->damage, c.damage);
+        EXPECT_FLOAT_EQ(missile->damageRange, c.damageRange);
+        EXPECT_FLOAT_EQ(missile->speedMin, c.speedMin);
+        EXPECT_FLOAT_EQ(missile->speedMax, c.speedMax);
+        EXPECT_FLOAT_EQ(missile->fxScale, c.fxScale);
+        EXPECT_FLOAT_EQ(missile->recoilRange, c.damageRange) << "knock-back within the new damage range";
+        EXPECT_FLOAT_EQ(missile->recoilStrength, 60.0f);
+        EXPECT_FLOAT_EQ(missile->recoilThreshold, 0.1f);
+        ASSERT_EQ(missile->fxStop.size(), 2u);
+        EXPECT_EQ(missile->fxStop[0]->libraryEntry, spell.effectLists[kFxSkill][1]->libraryEntry) << "last first";
+        EXPECT_EQ(missile->fxStop[1]->libraryEntry, spell.effectLists[kFxSkill][0]->libraryEntry);
+        EXPECT_NE(missile->fxStop[0].get(), spell.effectLists[kFxSkill][1].get()) << "clones";
+    }
+
+    struct Unchanged {
+        const char* what;
+        const char* probability;
+        float damage;
+    } unchanged[] = {{"chance below the draw", "0.4", 10.0f}, {"no damage", "1", 0.0f}};
+    for (const Unchanged& c : unchanged) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(HitSkill(std::string("(type ENERGY_CONCENTRATION (force 2) (probability ") + c.probability + "))",
+                           1, nullptr),
+                  nullptr);
+        auto missile = fresh();
+        missile->damage = c.damage;
+        Skill::CallMagicMissileHook(skill.get(), missile.get(), &spell);
+        EXPECT_FLOAT_EQ(missile->damage, c.damage);
+        EXPECT_FLOAT_EQ(missile->damageRange, 40.0f);
+        EXPECT_FLOAT_EQ(missile->recoilStrength, 0.0f);
+        EXPECT_TRUE(missile->fxStop.empty());
+    }
+}
+
+}  // namespace
