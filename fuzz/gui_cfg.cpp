@@ -13,9 +13,9 @@
 #include "foundation/logging/exception.h"
 #include "foundation/system/mouse.h"
 #include "gui_fuzz_scene.h"
-#include "gui/gui_big_text.h"
-#include "gui/gui_manager.h"
-#include "gui/timed_text_queue.h"
+#include "gui/widgets/gui_big_text.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/text/timed_text_queue.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "fuzz_scene.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "screens/screen_classes.h"
 

@@ -11,9 +11,9 @@
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "gui_fuzz_scene.h"
-#include "gui/gui_image.h"
-#include "gui/gui_image_list.h"
-#include "gui/gui_window.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_image_list.h"
+#include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/textures/texture_manager.h"
 #include "foundation/logging/exception.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui_fuzz_scene.h"
 #include "screens/windows/gui_sizeable.h"
 #include "screens/windows/item_combination.h"

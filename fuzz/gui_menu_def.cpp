@@ -7,8 +7,8 @@
 
 #include "foundation/logging/exception.h"
 #include "game/game_session.h"
-#include "gui/gui_button.h"
-#include "gui/gui_manager.h"
+#include "gui/widgets/gui_button.h"
+#include "gui/manager/gui_manager.h"
 #include "gui_fuzz_scene.h"
 #include "screens/windows/gui_menu.h"
 

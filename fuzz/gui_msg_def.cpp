@@ -7,8 +7,8 @@
 
 #include "app/textures/texture_manager.h"
 #include "foundation/logging/exception.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_msg.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_msg.h"
 #include "gui_fuzz_scene.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui_fuzz_scene.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"

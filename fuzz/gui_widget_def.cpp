@@ -13,8 +13,8 @@
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "gui_fuzz_scene.h"
-#include "gui/gui_object.h"
-#include "gui/gui_window.h"
+#include "gui/places/gui_object.h"
+#include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/gui_screen.h"
 

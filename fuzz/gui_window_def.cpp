@@ -10,7 +10,7 @@
 #include "app/textures/texture_manager.h"
 #include "foundation/logging/exception.h"
 #include "gui_fuzz_scene.h"
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/logging/exception.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui_fuzz_scene.h"
 #include "items/hero_equipment.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
 #include "magic/spells/spell.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/text/utf8_text.h"
-#include "gui/screen_text.h"
+#include "gui/text/screen_text.h"
 #include "six_pixel_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 #include "app/draw/text_table.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "fuzz_data_root.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/weapon.h"
 #include "magic/missiles/missile.h"
 #include "platform/path_resolver.h"

@@ -29,7 +29,7 @@
 #include "foundation/system/command_line.h"
 #include "foundation/logging/exception.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/gui_object.h"
-#include "gui/gui_widget_list.h"
+#include "gui/places/gui_object.h"
+#include "gui/widgets/gui_widget_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/definitions/editor_text_keys.h"

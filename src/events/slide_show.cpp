@@ -14,8 +14,8 @@
 #include "foundation/system/mouse.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_memo.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
 #include "foundation/files/pak_stream.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "models/effects/model_effect_library.h"

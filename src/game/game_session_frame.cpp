@@ -14,9 +14,9 @@
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_msg.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_msg.h"
+#include "gui/windows/gui_window.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "world/location/location.h"
 

@@ -25,7 +25,7 @@
 #include "fx/core/effect_list.h"
 #include "game/game_session.h"
 #include "game/script_bindings.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

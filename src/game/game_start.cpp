@@ -11,7 +11,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/item_generator.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"

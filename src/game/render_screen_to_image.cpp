@@ -5,7 +5,7 @@
 #include "app/shell/frame_loop.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/pixel_convert.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "platform/render/render_device.h"
 
 ImageDesc* RenderScreenToImage(int width, int height, const PixelFormat* format, bool captureFlag) {

@@ -22,7 +22,7 @@
 #include "game/game_session.h"
 #include "game/save_info.h"
 #include "game/stored_states.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/item_generator.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

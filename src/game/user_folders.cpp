@@ -12,8 +12,8 @@
 #include "foundation/files/directories.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"
 

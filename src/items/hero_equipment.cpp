@@ -9,9 +9,9 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_label.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_place.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/places/gui_place.h"
 #include "items/hero_equipment_widgets.h"
 #include "items/item.h"
 #include "items/item_types.h"
@@ -28,10 +28,6 @@ Widget* LoadEquipmentWidget(GUIWindow& window, ParconCursor& cursor) {
     auto made = std::make_unique<Widget>();
     window.LoadWidget(made.get(), cursor);
     return made.release();
-}
-
-Item* ItemOfCell(GUIObject* cell) {
-    return cell && (cell->kindBits & kGuiDynamicKind) ? static_cast<GUIDynamic*>(cell)->item : nullptr;
 }
 
 // The save tags in the order they are written.

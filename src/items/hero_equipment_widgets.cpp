@@ -1,7 +1,7 @@
 #include "items/hero_equipment_widgets.h"
 
 #include "characters/actor/actor.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/hero_equipment.h"
 #include "screens/windows/item_combination.h"
 

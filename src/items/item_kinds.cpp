@@ -1,4 +1,4 @@
-#include "gui/gui_window_factory.h"
+#include "gui/windows/gui_window_factory.h"
 #include "items/gui_shop.h"
 #include "items/item.h"
 #include "items/magic_item.h"

@@ -11,7 +11,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/text/utf8_text.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "level/dynamic_object_manager.h"

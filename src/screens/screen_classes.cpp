@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "gui/gui_widget_factory.h"
-#include "gui/gui_window_factory.h"
+#include "gui/widgets/gui_widget_factory.h"
+#include "gui/windows/gui_window_factory.h"
 #include "screens/hud/game_memo.h"
 #include "screens/hud/gui_button_drop_down_game.h"
 #include "screens/hud/gui_hud_button.h"

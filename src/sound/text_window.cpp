@@ -4,7 +4,7 @@
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/draw/texture_ref.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "platform/render/render_device.h"
 
 bool TextWindow::Setup(const char* windowName, float boxX, float boxY, float boxWidth, float boxHeight,

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class TextWindow : public GUIWindow {
 public:

@@ -17,7 +17,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "models/test_level_object.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"

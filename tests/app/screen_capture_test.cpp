@@ -15,7 +15,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "platform/lua/script_compat.h"
 #include "sound/movie_player.h"
 #include "sound/movie_test_util.h"

@@ -11,7 +11,7 @@
 #include "support/data_folder.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/draw/basic_draw.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "support/shared_vertex_buffers.h"
 #include "texture_test_util.h"
 

@@ -14,8 +14,8 @@
 #include "events/behaviour/behaviour_identifier_table.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "support/chunk_tree.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "events/behaviour/global_behaviours.h"
 #include "events/camera/camera_path.h"
 #include "event_fixture.h"
-#include "gui/timed_text_queue.h"
+#include "gui/text/timed_text_queue.h"
 #include "sound/manual_sound.h"
 #include "sound/wav_test_util.h"
 #include "support/data_folder.h"

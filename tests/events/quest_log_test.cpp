@@ -14,7 +14,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
-#include "gui/timed_text_queue.h"
+#include "gui/text/timed_text_queue.h"
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"
 #include "support/scoped_value.h"

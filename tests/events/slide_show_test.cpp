@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/gui_manager_fixture.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 
 namespace {
 namespace slides {

@@ -6,7 +6,7 @@
 #include "foundation/math/vector.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "script_fixture.h"
 #include "support/fatal_text.h"
 

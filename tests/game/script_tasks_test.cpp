@@ -9,7 +9,7 @@
 #include "game/script/script_tasks.h"
 #include "game/script_bindings.h"
 #include "game/script_task_flags.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "script_fixture.h"
 #include "support/fatal_text.h"
 

@@ -18,7 +18,7 @@
 #include "characters/objects/object_side.h"
 #include "foundation/images/image_desc.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"

@@ -16,7 +16,7 @@
 #include "characters/objects/dynamic_object.h"
 #include "foundation/text/localisation.h"
 #include "gl/demo_by_input.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_slide_bar.h"

@@ -23,7 +23,7 @@
 #include "foundation/images/image_desc.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui_gl_fixture.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"

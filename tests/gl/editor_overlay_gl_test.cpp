@@ -23,7 +23,7 @@
 #include "foundation/images/image_desc.h"
 #include "foundation/draw/texture_ref.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"

@@ -14,8 +14,8 @@
 #include "app/draw/render_state_string.h"
 #include "support/data_folder.h"
 #include "gl_test_util.h"
-#include "gui/gui_button.h"
-#include "gui/gui_filter_state.h"
+#include "gui/widgets/gui_button.h"
+#include "gui/manager/gui_filter_state.h"
 
 namespace {
 

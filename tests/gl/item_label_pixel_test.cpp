@@ -13,7 +13,7 @@
 #include "app/draw/immediate_draw.h"
 #include "app/draw/render_state_string.h"
 #include "gl_test_util.h"
-#include "gui/gui_filter_state.h"
+#include "gui/manager/gui_filter_state.h"
 #include "items/item.h"
 #include "support/data_folder.h"
 

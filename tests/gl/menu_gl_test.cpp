@@ -11,7 +11,7 @@
 #include "foundation/system/keyboard.h"
 #include "game/game_session.h"
 #include "gl_test_util.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "screens/screen_classes.h"
 #include "screens/windows/gui_menu.h"
 #include "support/data_folder.h"

@@ -21,7 +21,7 @@
 #include "characters/objects/object_side.h"
 #include "foundation/images/image_desc.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spells/spell.h"
 #include "magic/kinds/summon_magic.h"

@@ -12,10 +12,10 @@
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_filter_state.h"
-#include "gui/gui_image.h"
-#include "gui/gui_image_list.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_filter_state.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_image_list.h"
+#include "gui/manager/gui_manager.h"
 
 class GuiImageTest : public DrawTest {
 protected:

@@ -8,7 +8,7 @@
 #include "app/view/background.h"
 #include "foundation/system/mouse.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui_window_fixture.h"
 
 // A window that says when it is deleted.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/draw/font.h"
-#include "gui/gui_label.h"
+#include "gui/widgets/gui_label.h"
 #include "gui_widget_fixture.h"
 #include "support/scoped_value.h"
 

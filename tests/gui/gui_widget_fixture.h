@@ -11,8 +11,8 @@
 
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
-#include "gui/gui_object.h"
-#include "gui/gui_window.h"
+#include "gui/places/gui_object.h"
+#include "gui/windows/gui_window.h"
 #include "gui_image_fixture.h"
 #include "screens/windows/gui_screen.h"
 #include "support/log_capture.h"

@@ -12,7 +12,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
 #include "level/dynamic_object_factory.h"

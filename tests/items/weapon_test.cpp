@@ -14,7 +14,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/weapon.h"

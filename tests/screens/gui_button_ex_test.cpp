@@ -10,7 +10,7 @@
 
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_button_ex.h"

@@ -14,7 +14,7 @@
 #include "foundation/system/keyboard.h"
 #include "game/game_config.h"
 #include "gui/gui_manager_fixture.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/gui_cut_scene_dialog.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/gui_manager.h"
-#include "gui/gui_place.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/places/gui_place.h"
 #include "gui/gui_window_fixture.h"
 #include "items/item.h"
 #include "screens/screen_classes.h"

@@ -9,9 +9,9 @@
 
 #include "foundation/system/keyboard.h"
 #include "foundation/text/utf8_text.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/gui_text_fixture.h"
-#include "gui/gui_window_factory.h"
+#include "gui/windows/gui_window_factory.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_edit.h"
 #include "screens/windows/gui_edit_wnd.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/game_session.h"
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 #include "gui/gui_manager_fixture.h"
 #include "screens/screen_classes.h"
 #include "screens/windows/gui_menu.h"

@@ -9,7 +9,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/system/mouse.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_list.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/gui_window_factory.h"
+#include "gui/windows/gui_window_factory.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
 #include "screens/windows/gui_sizeable.h"

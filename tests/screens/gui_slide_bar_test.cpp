@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/view/background.h"
-#include "gui/gui_widget_factory.h"
+#include "gui/widgets/gui_widget_factory.h"
 #include "option_widgets_fixture.h"
 #include "screens/hud/gui_slide_bar_game.h"
 #include "screens/widgets/gui_slide_bar.h"

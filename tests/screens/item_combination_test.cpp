@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "item_window_fixture.h"
 #include "items/item_generator.h"
 #include "screens/widgets/gui_button_ex.h"

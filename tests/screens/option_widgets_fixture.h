@@ -8,8 +8,8 @@
 
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "gui/gui_button.h"
-#include "gui/gui_manager.h"
+#include "gui/widgets/gui_button.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
 

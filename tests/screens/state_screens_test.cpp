@@ -4,7 +4,7 @@
 #include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/hero_equipment.h"
 #include "items/hero_equipment_widgets.h"
 #include "screens/windows/cut_scene_screen.h"

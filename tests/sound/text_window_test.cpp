@@ -9,8 +9,8 @@
 #include "app/texture_test_util.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
-#include "gui/gui_filter_state.h"
-#include "gui/gui_image.h"
+#include "gui/manager/gui_filter_state.h"
+#include "gui/widgets/gui_image.h"
 
 namespace {
 

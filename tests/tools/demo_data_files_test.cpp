@@ -32,7 +32,7 @@
 #include "foundation/images/image_files.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect_library.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "game_options.h"
 #include "items/item.h"
 #include "items/item_generator.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "data_command_test.h"
-#include "gui/gui_window.h"
-#include "gui/gui_window_factory.h"
+#include "gui/windows/gui_window.h"
+#include "gui/windows/gui_window_factory.h"
 
 namespace {
 

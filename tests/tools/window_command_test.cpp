@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "data_command_test.h"
-#include "gui/gui_kind_bits.h"
-#include "gui/gui_object.h"
-#include "gui/gui_widget_factory.h"
+#include "gui/windows/gui_kind_bits.h"
+#include "gui/places/gui_object.h"
+#include "gui/widgets/gui_widget_factory.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

@@ -15,7 +15,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spells/spell.h"

@@ -35,7 +35,7 @@
 #include "foundation/math/random.h"
 #include "game/game_session.h"
 #include "items/item_generator.h"
-#include "gui/timed_text_queue.h"
+#include "gui/text/timed_text_queue.h"
 #include "characters/objects/object_side.h"
 #include "level/area.h"
 #include "level/building.h"

@@ -14,7 +14,7 @@
 #include "app/shell/key_bindings.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "support/running_cutscene.h"
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 #include "hero_control_fixture.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"

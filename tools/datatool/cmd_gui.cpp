@@ -14,8 +14,8 @@
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window_factory.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window_factory.h"
 #include "null_render_scope.h"
 #include "screens/screen_classes.h"
 

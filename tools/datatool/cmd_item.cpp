@@ -27,7 +27,7 @@
 #include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "game_options.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/weapon.h"

@@ -16,7 +16,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "game_options.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "magic/skills/skill.h"
 #include "magic_levels.h"
 #include "null_render_scope.h"

@@ -19,7 +19,7 @@
 #include "foundation/math/fast_math.h"
 #include "game/game_session.h"
 #include "game_options.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "magic/spells/spell.h"
 #include "magic_levels.h"
 #include "null_render_scope.h"

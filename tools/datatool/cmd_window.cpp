@@ -15,8 +15,8 @@
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"
-#include "gui/gui_object.h"
-#include "gui/gui_window.h"
+#include "gui/places/gui_object.h"
+#include "gui/windows/gui_window.h"
 #include "null_render_scope.h"
 #include "screens/screen_classes.h"
 

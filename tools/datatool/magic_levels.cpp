@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "datatool.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 
 bool ParseLevelRange(const std::string& text, int& first, int& last) {
     const size_t dash = text.find('-', 1);

@@ -16,7 +16,7 @@
 #include "foundation/system/mouse.h"
 #include "foundation/math/random.h"
 #include "game/script_settings.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "models/objects/game_object.h"
 #include "platform/render/render_device.h"
 #include "platform/sdl_input.h"

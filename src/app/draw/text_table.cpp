@@ -7,7 +7,7 @@
 #include "foundation/files/pak_file_system.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
 
 namespace {

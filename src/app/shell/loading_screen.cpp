@@ -10,7 +10,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "app/draw/render_state_string.h"
-#include "gui/gui_filter_state.h"
+#include "gui/manager/gui_filter_state.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"

@@ -46,7 +46,7 @@
 #include "game/game_session.h"
 #include "game/script/script_host.h"
 #include "game/script_bindings.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "screens/screen_classes.h"
 #include "items/item.h"
 #include "level/dynamic_object_factory.h"

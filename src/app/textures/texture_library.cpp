@@ -9,7 +9,7 @@
 #include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
 #include "game/anchored_billboard.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 

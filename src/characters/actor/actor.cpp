@@ -15,7 +15,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "fx/core/fx_attachment.h"
-#include "gui/screen_text.h"
+#include "gui/text/screen_text.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"

@@ -11,7 +11,7 @@
 #include "characters/companions/hero_tag.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/text/localisation.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "world/location/location.h"
 
 namespace {

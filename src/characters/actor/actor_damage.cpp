@@ -15,7 +15,7 @@
 #include "foundation/math/collision.h"
 #include "foundation/math/random.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/item.h"
 #include "level/path_buffer.h"
 #include "magic/skills/skill.h"

@@ -16,7 +16,7 @@
 #include "characters/ai/level_scaling.h"
 #include "characters/objects/object_side.h"
 #include "foundation/text/localisation.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "magic/spells/spell.h"

@@ -10,7 +10,7 @@
 #include "characters/actor/actor.h"
 #include "characters/companions/hero_tag.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_place.h"
+#include "gui/places/gui_place.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "items/item_types.h"

@@ -6,7 +6,7 @@
 #include "app/draw/font.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
-#include "gui/screen_text.h"
+#include "gui/text/screen_text.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

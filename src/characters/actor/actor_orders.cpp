@@ -12,7 +12,7 @@
 #include "events/active_box.h"
 #include "foundation/math/random.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"

@@ -13,8 +13,8 @@
 #include "events/dialogue/notes_manager.h"
 #include "fx/core/effect_list.h"
 #include "game/game_config.h"
-#include "gui/gui_manager.h"
-#include "gui/screen_text.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/text/screen_text.h"
 #include "items/item.h"
 
 namespace {

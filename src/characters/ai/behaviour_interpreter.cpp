@@ -21,7 +21,7 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

@@ -13,7 +13,7 @@
 #include "characters/companions/hero.h"
 #include "foundation/text/localisation.h"
 #include "fx/core/fx_attachment.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "level/dynamic_object_tree.h"

@@ -21,7 +21,7 @@
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

@@ -20,7 +20,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "fx/core/effect_list.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 

@@ -20,7 +20,7 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "world/location/location.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "foundation/files/file_names.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_image.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
 
 namespace {
 

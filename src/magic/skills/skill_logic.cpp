@@ -5,7 +5,7 @@
 #include "foundation/text/text_helpers.h"
 #include "foundation/text/utf8_text.h"
 #include "game/game_session.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "magic/skills/attack_skills.h"
 #include "magic/skills/defence_skills.h"
 #include "magic/skills/hit_skills.h"

@@ -11,7 +11,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "magic/spells/spell.h"

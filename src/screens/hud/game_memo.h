@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 
 class GameMemo : public GUIMemo {
 public:

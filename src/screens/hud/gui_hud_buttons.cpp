@@ -7,8 +7,8 @@
 #include "characters/actor/actor.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "screens/widgets/gui_map.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
-#include "gui/gui_image.h"
-#include "gui/gui_manager.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/manager/gui_manager.h"
 #include "level/level_object_manager.h"
 #include "world/location/location.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/gui_label.h"
+#include "gui/widgets/gui_label.h"
 
 class GUILabelGame : public GUILabel {
 public:

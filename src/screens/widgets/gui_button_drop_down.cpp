@@ -8,8 +8,8 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "screens/windows/gui_screen.h"
 
 // --- The list ---

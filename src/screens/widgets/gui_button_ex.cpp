@@ -8,7 +8,7 @@
 
 #include "foundation/system/keyboard.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/gui_screen.h"
 #include "sound/sound_interface.h"

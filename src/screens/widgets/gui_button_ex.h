@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 
 class GUIButtonEx : public GUIButton {
 public:

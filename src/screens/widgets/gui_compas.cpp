@@ -7,8 +7,8 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/draw/texture_ref.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "world/location/location.h"
 
 namespace {

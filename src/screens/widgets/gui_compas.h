@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 
 class GUICompas : public GUIButton {
 public:

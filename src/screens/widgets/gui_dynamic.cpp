@@ -10,9 +10,9 @@
 
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
-#include "gui/gui_image.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_place.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/places/gui_place.h"
 #include "items/item.h"
 #include "platform/render/render_device.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 
 class GUIPlace;
 class Item;
@@ -66,6 +66,11 @@ private:
     // "place" NAME [COUNT].
     void LoadPlace(ParconCursor& cursor);
 };
+
+// The item a widget shows when it is an item cell; null for any other widget.
+inline Item* ItemOfCell(GUIObject* widget) {
+    return widget && (widget->kindBits & kGuiDynamicKind) ? static_cast<GUIDynamic*>(widget)->item : nullptr;
+}
 
 // The bits of a placement word ("LEFT_TOP" 1, "RIGHT_TOP" 2, "LEFT_BOTTOM" 4, "RIGHT_BOTTOM" 8,
 // "COLUMN" 16, "ROW" 32; letter case ignored); 0 for any other word or none.

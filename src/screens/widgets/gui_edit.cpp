@@ -13,8 +13,8 @@
 #include "foundation/system/mouse.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/utf8_text.h"
-#include "gui/gui_filter_state.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_filter_state.h"
+#include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/gui_object.h"
+#include "gui/places/gui_object.h"
 
 class Font;
 

@@ -5,8 +5,8 @@
 
 #include "foundation/system/keyboard.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
 
 namespace {

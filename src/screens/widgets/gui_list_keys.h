@@ -16,7 +16,7 @@
 
 #include "app/shell/key_bindings.h"
 #include "foundation/containers/dyn_array.h"
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 #include "screens/widgets/gui_list.h"
 
 class GUIListKeys;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/gui_object.h"
+#include "gui/places/gui_object.h"
 
 class GUIMap : public GUIObject {
 public:

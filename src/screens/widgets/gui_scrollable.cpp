@@ -7,9 +7,9 @@
 
 #include "app/shell/frame_loop.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_image_math.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/widgets/gui_image_math.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 
 // --- Scrollable base ---

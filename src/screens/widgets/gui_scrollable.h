@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 
 class GUIScrollable;
 class GUIScrollBar;

@@ -6,7 +6,7 @@
 
 #include "foundation/system/mouse.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 bool GUISlideBar::LoadKeyword(ParconCursor& c) {
     const char* key = c.CurrentText();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 
 class GUISlideBar : public GUIButton {
 public:

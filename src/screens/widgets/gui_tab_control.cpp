@@ -6,9 +6,9 @@
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_filter_state.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_filter_state.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 
 // --- Tab button ---
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "foundation/containers/dyn_array.h"
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 
 class GUITabControl;
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class GUIButtonEx;
 

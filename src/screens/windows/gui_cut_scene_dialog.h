@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class Dialogue;
 class DialogueEntry;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "foundation/formats/parcon.h"
-#include "gui/gui_kind_bits.h"
-#include "gui/gui_label.h"
+#include "gui/windows/gui_kind_bits.h"
+#include "gui/widgets/gui_label.h"
 #include "screens/widgets/gui_edit.h"
 
 GUIEditWnd::~GUIEditWnd() { GUIEditWnd::Clear(); }

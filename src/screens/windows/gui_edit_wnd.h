@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class GUIEdit;
 class GUILabel;

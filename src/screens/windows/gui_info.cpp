@@ -6,7 +6,7 @@
 
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 
 bool GUIInfo::LoadKeyword(ParconCursor& c) {
     if (IsKey(c.CurrentText(), "memo")) {

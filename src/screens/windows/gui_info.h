@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class GUIMemo;
 

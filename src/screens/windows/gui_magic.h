@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 #include "screens/windows/icon_grid.h"
 
 class Actor;

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "foundation/containers/dyn_array.h"
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class GUIButton;
 class GUIMenu;

@@ -7,7 +7,7 @@
 #include "foundation/containers/binary_search.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 
 // --- Screen ---

@@ -5,7 +5,7 @@
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_kind_bits.h"
+#include "gui/windows/gui_kind_bits.h"
 #include "platform/render/render_device.h"
 
 bool GUISizeable::LoadKeyword(ParconCursor& c) {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/gui_image.h"
-#include "gui/gui_window.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/windows/gui_window.h"
 
 class GUISizeable : public GUIWindow {
 public:

@@ -3,9 +3,9 @@
 
 #include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_label.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
 #include "magic/skills/skill.h"
 
 namespace {

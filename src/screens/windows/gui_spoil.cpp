@@ -7,7 +7,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/formats/parcon.h"
 #include "game/game_session.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "items/item.h"
 #include "items/item_prices.h"
 #include "platform/path_resolver.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class Actor;
 class GUIImage;

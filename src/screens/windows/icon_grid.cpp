@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "foundation/formats/parcon.h"
-#include "gui/gui_image.h"
-#include "gui/gui_label.h"
-#include "gui/gui_window.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/windows/gui_window.h"
 #include "platform/render/render_device.h"
 
 bool IconGrid::LoadKeyword(ParconCursor& c, const char* sizeKey, const char* spaceKey) {

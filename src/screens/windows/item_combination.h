@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 #include "items/item_types.h"
 
 class Actor;

@@ -4,8 +4,8 @@
 
 #include "foundation/text/text_helpers.h"
 #include "game/game_session.h"
-#include "gui/gui_kind_bits.h"
-#include "gui/gui_object.h"
+#include "gui/windows/gui_kind_bits.h"
+#include "gui/places/gui_object.h"
 #include "screens/windows/game_lists.h"
 
 void ShowHeroFace(GUIObject* face, uint32_t hero) {

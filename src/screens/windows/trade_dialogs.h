@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "foundation/containers/dyn_array.h"
-#include "gui/gui_button.h"
+#include "gui/widgets/gui_button.h"
 #include "screens/windows/gui_sizeable.h"
 
 class Actor;

@@ -10,8 +10,8 @@
 #include "events/dialogue/quest_log.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "gui/gui_image.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
 #include "screens/windows/game_lists.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/containers/dyn_array.h"
-#include "gui/gui_window.h"
+#include "gui/windows/gui_window.h"
 
 class Actor;
 class ActorTopicList;

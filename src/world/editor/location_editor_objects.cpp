@@ -11,7 +11,7 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/level_scaling.h"
 #include "foundation/system/keyboard.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/navigation_map.h"

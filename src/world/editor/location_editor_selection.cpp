@@ -6,7 +6,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "game/script_bindings.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/object_group.h"

@@ -19,7 +19,7 @@
 #include "foundation/math/fast_math.h"
 #include "fx/core/effect_list.h"
 #include "models/objects/game_object.h"
-#include "gui/timed_text_queue.h"
+#include "gui/text/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "level/building.h"

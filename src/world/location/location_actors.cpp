@@ -8,7 +8,7 @@
 #include "characters/companions/hero.h"
 #include "characters/ai/level_scaling.h"
 #include "game/game_config.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skills/skill.h"
 #include "world/location/location.h"

@@ -11,7 +11,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"
 #include "game/game_session.h"
-#include "gui/timed_text_queue.h"
+#include "gui/text/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "sound/sound3d.h"

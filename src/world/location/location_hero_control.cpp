@@ -13,7 +13,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

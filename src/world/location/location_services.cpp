@@ -9,7 +9,7 @@
 #include "events/dialogue/note_list.h"
 #include "events/path_control_box.h"
 #include "game/game_session.h"
-#include "gui/timed_text_queue.h"
+#include "gui/text/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"

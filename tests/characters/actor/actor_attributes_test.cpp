@@ -9,7 +9,7 @@
 #include "characters/ai/balance.h"
 #include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 
 namespace {
 

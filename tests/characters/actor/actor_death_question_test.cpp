@@ -10,7 +10,7 @@
 #include "foundation/text/localisation.h"
 #include "game/game_session.h"
 #include "gui/gui_manager_fixture.h"
-#include "gui/gui_msg.h"
+#include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
 
 namespace {

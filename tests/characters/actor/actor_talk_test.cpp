@@ -11,7 +11,7 @@
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "game/game_session.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/windows/views.h"
 #include "world/location/location.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "characters/actor/actor.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "characters/destructible_fixture.h"
-#include "gui/gui_manager.h"
+#include "gui/manager/gui_manager.h"
 #include "items/item.h"
 
 namespace {

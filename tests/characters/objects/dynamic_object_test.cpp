@@ -11,7 +11,7 @@
 #include "characters/objects/flight_path.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "foundation/math/random.h"
 #include "foundation/text/utf8_text.h"
 #include "game/game_session.h"
-#include "gui/gui_memo.h"
+#include "gui/widgets/gui_memo.h"
 #include "items/weapon.h"
 #include "magic/skills/attack_skills.h"
 #include "magic/skills/defence_skills.h"

@@ -13,7 +13,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/text/utf8_text.h"
 #include "game/game_session.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"
 #include "support/data_folder.h"

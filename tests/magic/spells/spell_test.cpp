@@ -7,7 +7,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
-#include "gui/gui_image.h"
+#include "gui/widgets/gui_image.h"
 #include "magic/spells/magic_effect.h"
 #include "magic/spells/spell.h"
 #include "support/data_folder.h"

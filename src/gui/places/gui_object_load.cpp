@@ -1,0 +1,131 @@
+// The widget's definition keys.
+#include <cstring>
+#include <string>
+
+#include "foundation/text/localisation.h"
+#include "foundation/formats/parcon.h"
+#include "foundation/text/text_helpers.h"
+#include "gui/windows/gui_definition_value.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/places/gui_object.h"
+#include "gui/windows/gui_window.h"
+#include "screens/windows/gui_screen.h"
+
+namespace {
+
+// Keys that old definitions carry and that change nothing.
+constexpr const char* kIgnoredKeys[] = {"lifeObject",  "energyObject",       "conditionObject",
+                                        "levelObject", "enemyComputeObject", "bateryObject"};
+
+// ORs the binding bits of each following word ("ENEBLE" as the data spell it); other words are
+// skipped.
+uint8_t ReadBindingWords(ParconCursor& c) {
+    uint8_t flags = 0;
+    while (c.Next()) {
+        const char* word = c.CurrentText();
+        if (!word) continue;
+        if (std::strcmp(word, "ENEBLE") == 0) {
+            flags |= GUIObject::kBindEnabled;
+        } else if (std::strcmp(word, "ENEBLE_INV") == 0) {
+            flags |= GUIObject::kBindEnabled | GUIObject::kBindEnabledInverted;
+        } else if (std::strcmp(word, "VISIBLE") == 0) {
+            flags |= GUIObject::kBindVisible;
+        } else if (std::strcmp(word, "VISIBLE_INV") == 0) {
+            flags |= GUIObject::kBindVisible | GUIObject::kBindVisibleInverted;
+        }
+    }
+    return flags;
+}
+
+bool IsTrue(ParconCursor& c) { return c.NextInt(true, 0) != 0; }
+
+}  // namespace
+
+void GUIObject::Load(ParconCursor& cursor) {
+    while (cursor.Next()) {
+        ParconList* list = cursor.CurrentList();
+        if (!list) continue;
+        ParconCursor item(list);
+        LoadKeyword(item);
+    }
+    OnLoaded();
+}
+
+bool GUIObject::LoadKeyword(ParconCursor& c) {
+    const char* key = c.CurrentText();
+    if (!key) return false;
+    GUIWindow* window = ownerWindow;
+    if (std::strcmp(key, "name") == 0) {
+        name = c.NextString(true, "");
+    } else if (std::strcmp(key, "img") == 0) {
+        images.AddImage(c, window);
+    } else if (std::strcmp(key, "imgTmp") == 0) {
+        templateImages.AddImage(c, window);
+    } else if (std::strcmp(key, "imgBase") == 0) {
+        images.AddBaseImage(c, window);
+    } else if (std::strcmp(key, "imgIn") == 0) {
+        innerImage = std::make_unique<GUIMarginImage>();
+        innerImage->Load(c, window);
+    } else if (std::strcmp(key, "pos") == 0) {
+        const bool readX = NextDefinitionFloat(c, DefinitionValue::kCoordinate, &x);
+        const bool readY = NextDefinitionFloat(c, DefinitionValue::kCoordinate, &y);
+        if (window && window->objScrCoords) {
+            if (readX) x -= window->x;
+            if (readY) y -= static_cast<float>(window->referenceHeight) - window->y - window->height;
+        }
+    } else if (std::strcmp(key, "size") == 0) {
+        NextDefinitionFloat(c, DefinitionValue::kSize, &width);
+        NextDefinitionFloat(c, DefinitionValue::kSize, &height);
+    } else if (std::strcmp(key, "onChangeOver") == 0) {
+        onChangeOver.SetName(c.NextString(true, ""));
+    } else if (std::strcmp(key, "onOver") == 0) {
+        onOver.SetName(c.NextString(true, ""));
+    } else if (std::strcmp(key, "default") == 0) {
+        if (IsTrue(c) && window) window->defaultWidget = this;
+    } else if (std::strcmp(key, "hint") == 0) {
+        if (const char* text = localStrings.Get(c.NextString(true, ""))) hint = text;
+    } else if (std::strcmp(key, "parent") == 0) {
+        const char* parentName = c.NextString(true, "");
+        if (GUIObject* found = window ? window->FindWidget(parentName, 0) : nullptr) found->AddChild(this);
+    } else if (std::strcmp(key, "field") == 0) {
+        if (GUIObject* child = window ? window->CreateWidget(c, nullptr) : nullptr) AddChild(child);
+    } else if (std::strcmp(key, "beforeBkg") == 0) {
+        beforeBackground = IsTrue(c);
+    } else if (std::strcmp(key, "lockKeyb3D") == 0) {
+        keyboardLock3D = IsTrue(c);
+    } else if (std::strcmp(key, "lockMouse3D") == 0) {
+        c.NextInt(true, 0);
+    } else if (std::strcmp(key, "enable") == 0) {
+        enabled = IsTrue(c);
+    } else if (std::strcmp(key, "action") == 0) {
+        const char* screenName = c.NextString(true, "");
+        actionScreen = window && window->screens ? window->screens->Find(screenName, 0) : nullptr;
+        if (actionScreen && c.IsNextString()) {
+            actionTag = MakeTag4(c.NextString(true, ""));
+            actionScreen->BindWidget(this);
+        }
+    } else if (std::strcmp(key, "actionCtrl") == 0) {
+        actionFlags |= ReadBindingWords(c);
+    } else if (std::strcmp(key, "heroCtrl") == 0) {
+        heroTag = MakeTag4(c.NextString(true, ""));
+        heroFlags |= ReadBindingWords(c);
+    } else {
+        for (const char* ignored : kIgnoredKeys)
+            if (std::strcmp(key, ignored) == 0) return true;
+        return false;
+    }
+    return true;
+}
+
+void GUIObject::OnLoaded() {
+    if (hint.empty() && !name.empty()) {
+        const bool windowNamed = ownerWindow && !ownerWindow->name.empty();
+        const std::string key =
+            windowNamed ? "guiHint." + ownerWindow->name + "." + name : "guiHint." + name;
+        // Longer keys were never looked up; they stay without a hint.
+        if (key.size() <= kMaxHintKey) {
+            if (const char* text = localStrings.Get(key.c_str())) hint = text;
+        }
+    }
+    PlaceInnerImage(ownerWindow);
+}
