@@ -12,7 +12,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "fuzz_data_root.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"

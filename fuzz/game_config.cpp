@@ -6,7 +6,7 @@
 
 #include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foundation/logging/exception.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/manager/gui_manager.h"
 #include "gui_fuzz_scene.h"

@@ -15,7 +15,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/places/gui_place.h"
 #include "gui/windows/gui_window.h"
 #include "gui_fuzz_scene.h"

@@ -10,7 +10,7 @@
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "fuzz_data_root.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 
 namespace {

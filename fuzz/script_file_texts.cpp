@@ -10,7 +10,7 @@
 #include "foundation/text/utf8_text.h"
 #include "fuzz_data_root.h"
 #include "game/script/script_host.h"
-#include "game/script_files.h"
+#include "game/bindings/script_files.h"
 #include "platform/lua/script_compat.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/textures/texture_manager.h"
 #include "events/slide_show.h"
 #include "foundation/logging/exception.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui_fuzz_scene.h"
 
 namespace {

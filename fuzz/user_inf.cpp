@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_data_root.h"
-#include "game/save_info.h"
-#include "game/user_profile.h"
+#include "game/saves/save_info.h"
+#include "game/saves/user_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_inf");

@@ -28,7 +28,7 @@
 #include "foundation/system/clock.h"
 #include "foundation/system/command_line.h"
 #include "foundation/logging/exception.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"

@@ -13,7 +13,7 @@
 #include "characters/objects/dynamic_object.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render_test_util.h"

@@ -24,7 +24,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/null_backend.h"

@@ -11,7 +11,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

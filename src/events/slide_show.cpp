@@ -13,7 +13,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"

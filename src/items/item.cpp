@@ -14,7 +14,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_place.h"
 #include "gui/windows/gui_window.h"

@@ -10,7 +10,7 @@
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_memo.h"
 #include "items/item.h"

@@ -13,7 +13,7 @@
 #include "foundation/math/random.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/text/utf8_text.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_types.h"

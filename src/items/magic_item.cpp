@@ -4,7 +4,7 @@
 
 #include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/magic_item_stacks.h"
 #include "magic/spells/spell.h"
 

@@ -23,7 +23,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"

@@ -8,7 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/sound/sound_device.h"
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"

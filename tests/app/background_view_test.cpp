@@ -9,7 +9,7 @@
 #include "app/shell/display_mode.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"

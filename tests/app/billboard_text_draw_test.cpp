@@ -9,7 +9,7 @@
 #include "app/draw/text_draw.h"
 #include "support/draw_test_util.h"
 #include "foundation/text/utf8_text.h"
-#include "game/anchored_billboard.h"
+#include "game/session/anchored_billboard.h"
 
 namespace {
 

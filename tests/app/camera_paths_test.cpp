@@ -29,7 +29,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"

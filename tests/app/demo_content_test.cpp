@@ -9,7 +9,7 @@
 #include "app/shell/key_bindings.h"
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/path_resolver.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "display_test_util.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "support/fatal_text.h"
 

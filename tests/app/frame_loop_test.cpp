@@ -13,7 +13,7 @@
 #include "app/shell/cutscene_state.h"
 #include "foundation/system/mouse.h"
 #include "app/shell/shell_state.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "world/location/location.h"
 #include "app/shell/key_bindings.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/shell/settings.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "support/data_folder.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"

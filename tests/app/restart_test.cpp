@@ -17,7 +17,7 @@
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
 #include "fx/kinds/light_effect.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "world/sky/weather.h"

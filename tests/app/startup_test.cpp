@@ -19,7 +19,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "game/script/script_host.h"
 #include "level/path_buffer.h"
 #include "platform/lua/script_compat.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
-#include "game/script_task_flags.h"
+#include "game/bindings/script_task_flags.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "texture_test_util.h"

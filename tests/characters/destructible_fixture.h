@@ -16,7 +16,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/dynamic_object_factory.h"

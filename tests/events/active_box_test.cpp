@@ -11,7 +11,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "placed_event_objects_fixture.h"
 #include "support/chunk_tree.h"
 

@@ -17,7 +17,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
 #include "platform/path_resolver.h"

@@ -15,7 +15,7 @@
 #include "events/behaviour/behaviour_element.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 

@@ -16,7 +16,7 @@
 #include "fx/core/effect_list.h"
 #include "events/path_control_box.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "platform/path_resolver.h"

@@ -13,7 +13,7 @@
 #include "events/dialogue/quest_log.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/text/timed_text_queue.h"
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"

@@ -17,7 +17,7 @@
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
 #include "foundation/images/image_desc.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "support/scoped_value.h"

@@ -19,7 +19,7 @@
 #include "demo_models.h"
 #include "foundation/draw/texture_ref.h"
 #include "fx/core/effect_library.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gl_test_util.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"

@@ -21,7 +21,7 @@
 #include "foundation/images/image_desc.h"
 #include "fx/core/effect_library.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_image.h"
 #include "gui_gl_fixture.h"

@@ -20,7 +20,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"

@@ -13,7 +13,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/quest_log.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 

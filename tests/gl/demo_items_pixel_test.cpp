@@ -22,7 +22,7 @@
 #include "demo_models.h"
 #include "foundation/images/image_desc.h"
 #include "fx/core/effect_library.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"

@@ -22,7 +22,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui_gl_fixture.h"
 #include "items/item.h"

@@ -20,7 +20,7 @@
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
 #include "foundation/math/view_tests.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"

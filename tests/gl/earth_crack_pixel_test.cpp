@@ -18,7 +18,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "fx/core/effect.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gl_test_util.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"

@@ -17,7 +17,7 @@
 #include "characters/objects/object_side.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/places/gui_place.h"
 #include "gui_gl_fixture.h"

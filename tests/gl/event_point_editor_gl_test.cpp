@@ -24,7 +24,7 @@
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/images/image_desc.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "world/hero_control_fixture.h"
 #include "world/location/location.h"

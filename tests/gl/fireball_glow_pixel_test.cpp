@@ -17,7 +17,7 @@
 #include "app/textures/texture_manager.h"
 #include "characters/objects/object_side.h"
 #include "fx/core/effect_library.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gl_test_util.h"
 #include "level/dynamic_object_factory.h"
 #include "magic/spells/hit_handler_table.h"

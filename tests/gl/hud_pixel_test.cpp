@@ -11,7 +11,7 @@
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gl_test_util.h"
 #include "gui/manager/gui_filter_state.h"
 #include "gui/manager/gui_manager.h"

@@ -15,7 +15,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect_library.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "game_options.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/places/gui_place.h"

@@ -23,7 +23,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/navigation_map.h"
 #include "platform/path_resolver.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/system/keyboard.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gl_test_util.h"
 #include "gui/manager/gui_manager.h"
 #include "screens/screen_classes.h"

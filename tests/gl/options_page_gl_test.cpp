@@ -18,7 +18,7 @@
 #include "app/texture_test_util.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gl_test_util.h"
 #include "gui/manager/gui_filter_state.h"
 #include "gui/manager/gui_manager.h"

@@ -19,7 +19,7 @@
 #include "events/active_box.h"
 #include "events/event_object_kinds.h"
 #include "foundation/images/image_desc.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "platform/render/render_device.h"

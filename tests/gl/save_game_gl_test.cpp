@@ -21,7 +21,7 @@
 #include "app/shell/frame_loop.h"
 #include "foundation/system/command_line.h"
 #include "foundation/logging/exception.h"
-#include "game/save_info.h"
+#include "game/saves/save_info.h"
 #include "platform/path_resolver.h"
 #include "support/input_driver.h"
 #include "support/temp_folder.h"

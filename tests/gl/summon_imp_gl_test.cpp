@@ -20,7 +20,7 @@
 #include "characters/objects/flight_path.h"
 #include "characters/objects/object_side.h"
 #include "foundation/images/image_desc.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spells/spell.h"

@@ -7,7 +7,7 @@
 
 #include "app/view/background.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui_window_fixture.h"
 

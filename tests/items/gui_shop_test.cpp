@@ -17,7 +17,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "foundation/text/localisation.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/windows/gui_window_factory.h"

@@ -14,7 +14,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_prices.h"

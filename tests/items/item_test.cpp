@@ -17,7 +17,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "foundation/files/stream.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
 #include "characters/companions/hero.h"

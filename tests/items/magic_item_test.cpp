@@ -11,7 +11,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_memo.h"
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"

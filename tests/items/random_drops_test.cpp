@@ -11,7 +11,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_types.h"

@@ -13,7 +13,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/text_helpers.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_memo.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"

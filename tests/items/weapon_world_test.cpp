@@ -13,7 +13,7 @@
 #include "characters/companions/hero.h"
 #include "characters/objects/object_side.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "magic/spells/hit_handler_table.h"

@@ -12,7 +12,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dyn_fixture.h"
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"

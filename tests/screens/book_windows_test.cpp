@@ -10,7 +10,7 @@
 #include "app/shell/key_bindings.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"

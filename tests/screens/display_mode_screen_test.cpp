@@ -9,7 +9,7 @@
 
 #include "app/display_test_util.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "platform/settings_store.h"
 #include "screens/windows/display_mode_screen.h"

@@ -8,7 +8,7 @@
 #include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/quest_log.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/gui_widget_fixture.h"

@@ -11,7 +11,7 @@
 #include "characters/actor/actor.h"
 #include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/gui_manager_fixture.h"
 #include "gui/widgets/gui_memo.h"

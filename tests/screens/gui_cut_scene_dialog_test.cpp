@@ -12,7 +12,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/system/keyboard.h"
-#include "game/game_config.h"
+#include "game/session/game_config.h"
 #include "gui/gui_manager_fixture.h"
 #include "gui/widgets/gui_memo.h"
 #include "screens/screen_classes.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/gui_manager_fixture.h"
 #include "screens/screen_classes.h"

@@ -9,7 +9,7 @@
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
 #include "characters/actor/actor.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
 #include "world/location/location.h"

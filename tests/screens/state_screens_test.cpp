@@ -3,7 +3,7 @@
 
 #include "characters/actor/actor.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "items/hero_equipment.h"
 #include "items/hero_equipment_widgets.h"

@@ -13,7 +13,7 @@
 #include "app/shell/frame_loop.h"
 #include "support/data_folder.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/sound/sound_result.h"
 #include "sound/manual_sound.h"
 #include "sound/music_stream.h"

@@ -10,8 +10,8 @@
 #include "datatool_run.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
-#include "game/save_info.h"
+#include "game/session/game_session.h"
+#include "game/saves/save_info.h"
 #include "support/data_folder.h"
 #include "support/temp_folder.h"
 

@@ -14,7 +14,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"

@@ -18,7 +18,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "editor_fixture.h"
 #include "mdl2_fixture.h"
 #include "platform/message_box.h"

@@ -7,7 +7,7 @@
 #include "app/view/background.h"
 #include "app/draw/light_manager.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "models/objects/level_object.h"
 #include "support/stub_game_object.h"
 #include "world/location/location.h"

@@ -22,7 +22,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"

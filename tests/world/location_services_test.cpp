@@ -33,7 +33,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item_generator.h"
 #include "gui/text/timed_text_queue.h"
 #include "characters/objects/object_side.h"

@@ -12,7 +12,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
 #include "models/test_level_object.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 

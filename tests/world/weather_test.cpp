@@ -14,7 +14,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render_test_util.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"

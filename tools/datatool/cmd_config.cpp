@@ -23,8 +23,8 @@
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "foundation/files/pak_stream.h"
-#include "game/game_config.h"
-#include "game/game_session.h"
+#include "game/session/game_config.h"
+#include "game/session/game_session.h"
 #include "problem_capture.h"
 #include "world/sky/time_environment_table.h"
 

@@ -16,7 +16,7 @@
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "game_options.h"
 #include "items/item.h"
 #include "items/item_generator.h"

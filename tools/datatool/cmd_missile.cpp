@@ -15,7 +15,7 @@
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "game_options.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missiles/missile.h"

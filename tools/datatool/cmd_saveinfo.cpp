@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "datatool.h"
-#include "game/save_info.h"
+#include "game/saves/save_info.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/ground_materials.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"

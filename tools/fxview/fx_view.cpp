@@ -20,7 +20,7 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/render/gl/hidden_gl_window.h"
 #include "platform/render/render_device.h"

@@ -15,7 +15,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "foundation/math/random.h"
-#include "game/script_settings.h"
+#include "game/bindings/script_settings.h"
 #include "gui/manager/gui_manager.h"
 #include "models/objects/game_object.h"
 #include "platform/render/render_device.h"

@@ -28,7 +28,7 @@
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/path_resolver.h"
 #include "platform/user_folder.h"
 #include "world/location/location.h"

@@ -4,7 +4,7 @@
 
 #include "app/textures/tga_file_writer.h"
 #include "foundation/images/image_desc.h"
-#include "game/render_screen_to_image.h"
+#include "game/saves/render_screen_to_image.h"
 
 ImageDesc* heldScreenImage = nullptr;
 

@@ -25,7 +25,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"

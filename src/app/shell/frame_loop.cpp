@@ -23,7 +23,7 @@
 #include "foundation/text/text_helpers.h"
 #include "foundation/draw/texture_ref.h"
 #include "events/dialogue/flag_set.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "app/draw/render_state_string.h"
 #include "game/script/script_tasks.h"
 #include "gui/manager/gui_filter_state.h"

@@ -1,7 +1,7 @@
 #include "app/shell/location_flags.h"
 
 #include "events/dialogue/flag_set.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/containers/binary_search.h"
 #include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
-#include "game/anchored_billboard.h"
+#include "game/session/anchored_billboard.h"
 #include "gui/widgets/gui_image.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"

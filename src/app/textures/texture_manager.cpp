@@ -11,7 +11,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_files.h"
 #include "foundation/files/pak_stream.h"
-#include "game/script_task_flags.h"
+#include "game/bindings/script_task_flags.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 

@@ -7,7 +7,7 @@
 #include "app/shell/device_surfaces.h"
 #include "app/draw/immediate_draw.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 

@@ -13,7 +13,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/math/random.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"

@@ -14,7 +14,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/math/collision.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "items/item.h"
 #include "level/path_buffer.h"

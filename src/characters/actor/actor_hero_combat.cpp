@@ -2,7 +2,7 @@
 
 #include "characters/companions/hero.h"
 #include "characters/ai/level_scaling.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/weapon.h"
 #include "world/location/location.h"

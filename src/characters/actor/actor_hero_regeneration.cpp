@@ -5,7 +5,7 @@
 
 #include "characters/companions/hero.h"
 #include "app/shell/frame_loop.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"
 #include "world/location/location.h"

@@ -11,7 +11,7 @@
 #include "characters/objects/object_side.h"
 #include "events/active_box.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"

@@ -5,7 +5,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/ai/balance.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"
 #include "world/location/location.h"

@@ -12,7 +12,7 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "fx/core/effect_list.h"
-#include "game/game_config.h"
+#include "game/session/game_config.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/text/screen_text.h"
 #include "items/item.h"

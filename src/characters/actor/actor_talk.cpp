@@ -3,7 +3,7 @@
 
 #include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "items/gui_shop.h"

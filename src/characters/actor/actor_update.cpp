@@ -11,7 +11,7 @@
 #include "fx/core/effect_instance.h"
 #include "foundation/text/localisation.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_msg.h"
 #include "gui/windows/gui_window.h"

@@ -13,7 +13,7 @@
 #include "characters/ai/behaviour_command.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/weapon.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"

@@ -10,7 +10,7 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/objects/object_side.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skills/skill.h"
 #include "world/location/location.h"

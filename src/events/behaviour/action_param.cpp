@@ -10,7 +10,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
 #include "world/location/location.h"

@@ -6,7 +6,7 @@
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_identifier_table.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 
 ActionRegistry actionRegistry;
 

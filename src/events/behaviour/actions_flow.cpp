@@ -13,7 +13,7 @@
 #include "events/dialogue/flag_set.h"
 #include "events/slide_show.h"
 #include "foundation/logging/debug_log.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
 #include "sound/sound_interface.h"

@@ -20,7 +20,7 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"

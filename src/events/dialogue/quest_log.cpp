@@ -13,7 +13,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 
 namespace {

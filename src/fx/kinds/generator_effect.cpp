@@ -8,7 +8,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "fx/core/effect_library.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/navigation_map.h"
 #include "models/objects/game_object.h"
 #include "world/location/location.h"

@@ -15,7 +15,7 @@
 #include "game/script/script_drawing.h"
 #include "game/script/script_preprocessor.h"
 #include "game/script/script_tasks.h"
-#include "game/script_fonts.h"
+#include "game/bindings/script_fonts.h"
 #include "platform/lua/script_compat.h"
 #include "platform/user_folder.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "game/script_task_flags.h"
+#include "game/bindings/script_task_flags.h"
 #include "platform/lua/fiber_stack.h"
 
 struct lua_State;

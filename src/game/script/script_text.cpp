@@ -10,7 +10,7 @@
 #include "foundation/draw/basic_draw.h"
 #include "game/script/script_drawing.h"
 #include "game/script/script_host.h"
-#include "game/script_fonts.h"
+#include "game/bindings/script_fonts.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 

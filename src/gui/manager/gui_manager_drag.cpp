@@ -8,7 +8,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
 #include "gui/places/gui_place.h"

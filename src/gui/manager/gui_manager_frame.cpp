@@ -12,7 +12,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/math/float_to_byte.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_big_text.h"
 #include "gui/manager/gui_filter_state.h"
 #include "gui/widgets/gui_image.h"

@@ -4,7 +4,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/draw/screen_capture.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "screens/windows/gui_menu.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/view/background.h"
 #include "foundation/containers/binary_search.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"

@@ -2,7 +2,7 @@
 // notices, the default memo's hint text and the scripts' active memo.
 #include "characters/actor/actor.h"
 #include "events/dialogue/dialogue.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "characters/objects/dynamic_object.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"

@@ -4,7 +4,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/text/utf8_text.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_memo.h"
 #include "magic/skills/attack_skills.h"
 #include "magic/skills/defence_skills.h"

@@ -10,7 +10,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_memo.h"
 #include "items/item.h"
 #include "items/item_generator.h"

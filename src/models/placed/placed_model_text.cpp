@@ -6,7 +6,7 @@
 
 #include "foundation/formats/parcon.h"
 #include "foundation/formats/parcon_place.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "models/placed/animated_model.h"
 #include "models/mesh/material_state.h"
 #include "models/definitions/model_definition.h"

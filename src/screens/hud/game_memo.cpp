@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 
 std::unique_ptr<GameMemo> CreateMemoGame(const char* subKind) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "characters/actor/actor.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "screens/hud/gui_hud_bars.h"
 #include "screens/hud/gui_hud_book_buttons.h"
 #include "screens/hud/gui_hud_buttons.h"

@@ -12,7 +12,7 @@
 #include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/manager/gui_manager.h"
 #include "level/level_object_manager.h"

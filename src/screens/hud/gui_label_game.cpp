@@ -6,7 +6,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/formats/file_version.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "screens/hud/gui_hud_button.h"
 #include "screens/hud/gui_label_stat.h"
 #include "world/location/location.h"

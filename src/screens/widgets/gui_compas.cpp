@@ -6,7 +6,7 @@
 #include "app/camera/camera.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
 #include "world/location/location.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_place.h"

@@ -16,7 +16,7 @@
 #include "foundation/formats/parcon.h"
 #include "foundation/draw/texture_ref.h"
 #include "foundation/math/vector.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_filter_state.h"
 #include "gui/widgets/gui_image_math.h"
 #include "gui/manager/gui_manager.h"

@@ -3,7 +3,7 @@
 
 #include "characters/objects/dynamic_object.h"
 #include "events/behaviour/behaviour_manager.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "screens/windows/gui_menu.h"
 #include "world/location/location.h"

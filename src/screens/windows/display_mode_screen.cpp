@@ -7,7 +7,7 @@
 #include "app/textures/texture_manager.h"
 #include "foundation/files/pak_file_system.h"
 #include "foundation/files/pak_stream.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render/render_device.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "foundation/containers/dyn_array.h"
-#include "game/game_session.h"
-#include "game/save_info.h"
+#include "game/session/game_session.h"
+#include "game/saves/save_info.h"
 #include "screens/widgets/gui_list.h"
 
 class Actor;

@@ -3,7 +3,7 @@
 
 #include "characters/companions/hero_tag.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/views.h"
 

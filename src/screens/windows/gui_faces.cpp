@@ -6,7 +6,7 @@
 #include "app/textures/texture_library.h"
 #include "characters/actor/actor.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/manager/gui_filter_state.h"
 #include "level/dynamic_object_manager.h"

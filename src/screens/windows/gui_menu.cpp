@@ -9,7 +9,7 @@
 #include "foundation/containers/binary_search.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/manager/gui_manager.h"
 #include "screens/widgets/gui_button_ex.h"

@@ -6,7 +6,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/system/clock.h"
 #include "foundation/formats/parcon.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "items/item.h"
 #include "items/item_prices.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/widgets/gui_memo.h"

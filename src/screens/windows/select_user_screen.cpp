@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/text/text_helpers.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/places/gui_object.h"
 #include "screens/windows/game_lists.h"

@@ -2,7 +2,7 @@
 #include "screens/windows/switch_weapon_screen.h"
 
 #include "characters/actor/actor.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/hero_equipment.h"
 
 void SwitchWeaponScreen::Execute() {

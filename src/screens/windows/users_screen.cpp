@@ -1,8 +1,8 @@
 #include "screens/windows/users_screen.h"
 
 #include "app/shell/developer_mode.h"
-#include "game/game_session.h"
-#include "game/script_settings.h"
+#include "game/session/game_session.h"
+#include "game/bindings/script_settings.h"
 
 void UsersScreen::OnShow(bool visible) {
     if (visible) gameSession.RefreshUsers();

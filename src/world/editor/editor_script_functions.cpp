@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <strings.h>
 
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_texture_library.h"
 

@@ -5,7 +5,7 @@
 
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
-#include "game/script_bindings.h"
+#include "game/bindings/script_bindings.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

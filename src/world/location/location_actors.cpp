@@ -7,7 +7,7 @@
 #include "characters/actor/actor.h"
 #include "characters/companions/hero.h"
 #include "characters/ai/level_scaling.h"
-#include "game/game_config.h"
+#include "game/session/game_config.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skills/skill.h"

@@ -10,7 +10,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/note_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/text/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

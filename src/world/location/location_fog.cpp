@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/view/background.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/camera/camera_path.h"
 #include "foundation/math/vector.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"

@@ -12,7 +12,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"

@@ -11,7 +11,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/math/float_to_byte.h"
 #include "foundation/math/vector.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"
 #include "platform/render/render_device.h"

@@ -33,7 +33,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/text/screen_text.h"
 #include "level/dynamic_object_manager.h"

@@ -11,7 +11,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/draw/texture_ref.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/objects/level_object.h"

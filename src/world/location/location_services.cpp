@@ -8,7 +8,7 @@
 #include "events/dialogue/quest_log.h"
 #include "events/dialogue/note_list.h"
 #include "events/path_control_box.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/text/timed_text_queue.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"

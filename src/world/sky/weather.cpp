@@ -12,7 +12,7 @@
 #include "foundation/math/float_to_byte.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "platform/render/render_device.h"
 #include "sound/sound_manager.h"
 #include "world/location/location.h"

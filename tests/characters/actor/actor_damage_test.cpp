@@ -15,7 +15,7 @@
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "characters/objects/layer_call_table.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "models/library_layer.h"
 #include "models/effects/model_effect_instance.h"

@@ -8,7 +8,7 @@
 #include "characters/objects/object_side.h"
 #include "characters/duel_fixture.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/gui_manager_fixture.h"
 #include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"

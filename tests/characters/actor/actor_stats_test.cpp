@@ -7,7 +7,7 @@
 
 #include "characters/actor/actor.h"
 #include "foundation/math/fast_math.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"
 #include "sound/manual_sound.h"

@@ -10,7 +10,7 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "screens/windows/views.h"

@@ -10,7 +10,7 @@
 #include "characters/companions/hero.h"
 #include "characters/ai/level_scaling.h"
 #include "foundation/formats/chunk_reader.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"
 #include "items/weapon.h"

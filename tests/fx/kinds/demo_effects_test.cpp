@@ -28,7 +28,7 @@
 #include "fx/kinds/tube_effect.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/draw/texture_ref.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 #include "sound/positional_sound.h"

@@ -8,7 +8,7 @@
 #include "fx/kinds/generator_effect.h"
 #include "fx/kinds/glow_effect.h"
 #include "support/log_capture.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/navigation_map.h"
 #include "support/nav_quads.h"
 #include "support/terrain_shape.h"

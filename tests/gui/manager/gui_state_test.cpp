@@ -12,7 +12,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/gui_manager_fixture.h"
 #include "items/item.h"
 #include "level/dynamic_object_factory.h"

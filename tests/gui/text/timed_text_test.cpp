@@ -7,7 +7,7 @@
 #include "app/draw/font.h"
 #include "app/shell/frame_loop.h"
 #include "foundation/text/localisation.h"
-#include "game/game_config.h"
+#include "game/session/game_config.h"
 #include "gui/widgets/gui_big_text.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/text/timed_text_queue.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "characters/objects/dynamic_object.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/places/gui_place.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "characters/companions/ground_missile.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_factory.h"
 #include "level/nav_route_fixture.h"
 #include "magic/missiles/ground_missile_hit.h"

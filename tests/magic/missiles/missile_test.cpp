@@ -17,7 +17,7 @@
 #include "fx/core/effect.h"
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_list.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_factory.h"
 #include "magic/spells/hit_handler_table.h"
 #include "magic/missiles/missile.h"

@@ -15,7 +15,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
 #include "foundation/text/utf8_text.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_memo.h"
 #include "items/weapon.h"
 #include "magic/skills/attack_skills.h"

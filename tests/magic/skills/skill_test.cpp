@@ -12,7 +12,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/utf8_text.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_image.h"
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"

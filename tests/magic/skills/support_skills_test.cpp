@@ -13,7 +13,7 @@
 #include "characters/companions/hero.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/utf8_text.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "items/item_types.h"
 #include "items/weapon.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/formats/bin_file.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/spells/magic_hit_record.h"

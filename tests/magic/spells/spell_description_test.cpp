@@ -10,7 +10,7 @@
 #include "characters/companions/hero.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "gui/widgets/gui_memo.h"
 #include "items/item.h"
 #include "items/item_generator.h"

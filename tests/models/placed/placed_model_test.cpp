@@ -19,7 +19,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/math/random.h"
-#include "game/game_session.h"
+#include "game/session/game_session.h"
 #include "level/area.h"
 #include "level/building.h"
 #include "level/dynamic_object_manager.h"

@@ -1,0 +1,256 @@
+#include "game/bindings/script_editor.h"
+
+#include <optional>
+#include <string>
+#include <strings.h>
+
+#include "app/textures/texture_manager.h"
+#include "foundation/logging/debug_log.h"
+#include "game/session/game_session.h"
+#include "game/bindings/script_args.h"
+#include "level/level_object_factory.h"
+#include "models/objects/dev_fx.h"
+#include "models/objects/dev_markers.h"
+#include "models/objects/dev_sound.h"
+#include "models/objects/light_shaft.h"
+#include "models/objects/model_object.h"
+#include "platform/lua/script_compat.h"
+#include "world/editor/editor_script_functions.h"
+#include "world/location/location.h"
+#include "world/location/location_path_rules.h"
+
+namespace {
+
+// A number argument as the editor functions take it: nullopt when absent or no number.
+std::optional<double> OptionalNumber(lua_State* L, int index) {
+    if (!IsScriptNumber(L, index)) return std::nullopt;
+    return lua_tonumber(L, index);
+}
+// A flag argument: only a real number counts.
+std::optional<double> OptionalFlag(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TNUMBER) return std::nullopt;
+    return lua_tonumber(L, index);
+}
+
+int PushOptional(lua_State* L, const std::optional<int>& value) {
+    if (!value) return ScriptNoResults();
+    lua_pushnumber(L, *value);
+    return 1;
+}
+
+bool EditorReadAllowed(const char* function, const char* path) {
+    if (IsScriptReadPathAllowed(path)) return true;
+    debugLog->Warning(path, 0, "%s: refused: scripts read only from the data folders", function);
+    return false;
+}
+
+bool EditorWriteAllowed(const char* function, const char* path) {
+    if (IsScriptWritePathAllowed(path)) return true;
+    debugLog->Warning(path, 0, "%s: refused: scripts write only into the data folders and the user's folder", function);
+    return false;
+}
+
+// The script's names of the editor objects and their kind words.
+constexpr struct {
+    const char* name;
+    const char* kindWord;
+} kDevObjectKinds[] = {
+    {"light_point", "DEV_LIGHT"},   {"sound_point", "DEV_SOUND"},          {"fx_point", "DEV_FX"},
+    {"water", "DEV_WATER"},         {"point", "DEV_POINT"},                {"active_box", "DEV_ACTIVE_BOX"},
+    {"path_control", "DEV_PATH_CONTROL"}, {"model", "DEV_INVIS_MODEL"},
+};
+
+const char* DevObjectKindWord(const char* name) {
+    for (const auto& kind : kDevObjectKinds)
+        if (strcasecmp(name, kind.name) == 0) return kind.kindWord;
+    return nullptr;
+}
+
+}  // namespace
+
+// TerrainEnableEditor ([flag]).
+int ScriptTerrainEnableEditor(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    return PushOptional(L, TerrainEnableEditor(OptionalFlag(L, 1)));
+}
+
+// BrushSize ([size]): the brush width in vertices.
+int ScriptBrushSize(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    return PushOptional(L, BrushSize(OptionalNumber(L, 1)));
+}
+
+// BrushShape ([shape name]): the shape's name.
+int ScriptBrushShape(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    std::optional<std::string_view> name;
+    if (const char* text = OptString(L, 1)) name = text;
+    const std::optional<std::string> shape = BrushShape(name);
+    if (!shape) return ScriptNoResults();
+    lua_pushstring(L, shape->c_str());
+    return 1;
+}
+
+// BrushSmooth ([flag]): 1 or nil.
+int ScriptBrushSmooth(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    return ScriptPushTruth(L, BrushSmooth(OptionalFlag(L, 1)).has_value());
+}
+
+// SetTrnTxrSample (sample, [select tool flag = 1]).
+int ScriptSetTrnTxrSample(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    const std::string error = SetTrnTxrSample(OptionalNumber(L, 1), OptionalFlag(L, 2));
+    if (!error.empty()) ScriptArgError(L, "SetTrnTxrSample", 1, error.c_str());
+    return ScriptNoResults();
+}
+
+// TerrainSave (file, [ignored]): the location's file set, written under the name given while the
+// location keeps its own.
+int ScriptTerrainSave(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    const char* path = ArgString(L, "TerrainSave", 1);
+    if (EditorWriteAllowed("TerrainSave", path)) gameSession.currentLocation->Write(path, false);
+    return ScriptNoResults();
+}
+
+// CreateNewLocation (name, [width], [height]): loads and enters the location, the non-zero sizes
+// replacing the file's.
+int ScriptCreateNewLocation(lua_State* L) {
+    const char* name = ArgString(L, "CreateNewLocation", 1);
+    gameSession.LoadNewLocation(name, OptInt(L, 2, 0), OptInt(L, 3, 0), 1, false);
+    return ScriptNoResults();
+}
+
+// TerrainImportHACK ([file], [width], [height]): a new location built from an older terrain
+// description, then entered.
+int ScriptTerrainImportHACK(lua_State* L) {
+    const char* path = OptString(L, 1);
+    if (!path || !EditorReadAllowed("TerrainImportHACK", path)) return ScriptNoResults();
+    const int32_t width = OptInt(L, 2, 0);
+    const int32_t height = OptInt(L, 3, 0);
+    Location* location = gameSession.CreateEmptyLocation();
+    location->ImportTerrain(path, width, height);
+    gameSession.AdoptLocation(location);
+    return ScriptNoResults();
+}
+
+// TerrainCopy ([control file]): a new location made from the current one, resized and moved as the
+// file says, then entered.
+int ScriptTerrainCopy(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    const char* path = OptString(L, 1);
+    if (!path || !EditorReadAllowed("TerrainCopy", path)) return ScriptNoResults();
+    Location* source = gameSession.currentLocation;
+    Location* location = gameSession.CreateEmptyLocation();
+    location->CopyTerrainFrom(*source, path);
+    gameSession.AdoptLocation(location);
+    return ScriptNoResults();
+}
+
+// CreateDevObj (kind, [name]): an editor object of the kind (any letter case) with its marker model,
+// added to the location; its id, or none for an unknown kind or one that cannot be made yet. Without
+// a name a sound point has no sound, an effect point no effect and a model object no model.
+int ScriptCreateDevObj(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    const char* kind = ArgString(L, "CreateDevObj", 1);
+    const char* name = OptString(L, 2);
+    const char* kindWord = DevObjectKindWord(kind);
+    LevelObject* object = kindWord ? CreateLevelObject(kindWord) : nullptr;
+    if (!object) return ScriptNoResults();
+    if (auto* invisible = dynamic_cast<DevInvisModel*>(object)) {
+        if (name) invisible->LoadModel(name);
+    } else if (auto* model = dynamic_cast<ModelObject*>(object)) {
+        model->LoadDefaultModel();
+    }
+    if (auto* sound = dynamic_cast<DevSound*>(object)) sound->SetSoundFile(name, false);
+    if (auto* fx = dynamic_cast<DevFx*>(object)) {
+        if (name) fx->AddEffect(name, true);
+        fx->RefreshFlags();
+    }
+    object->OnPlaced();
+    gameSession.currentLocation->AddObject(object);
+    lua_pushnumber(L, object->id);
+    return 1;
+}
+
+// CreateShaft (): a light shaft with the editor's defaults; its id.
+int ScriptCreateShaft(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    auto* shaft = new LightShaft;
+    shaft->SetDefaults();
+    gameSession.currentLocation->AddObject(shaft);
+    lua_pushnumber(L, shaft->id);
+    return 1;
+}
+
+// TrnAutoSave ([interval]): the editor's autosave interval for the locations created from now on.
+int ScriptTrnAutoSave(lua_State* L) {
+    if (IsScriptNumber(L, 1)) editorAutosaveInterval = static_cast<float>(lua_tonumber(L, 1));
+    return ScriptNoResults();
+}
+
+// SearchTextures (folder, pattern): an alias for every matching file below the folder.
+int ScriptSearchTextures(lua_State* L) {
+    const char* folder = ArgString(L, "SearchTextures", 1);
+    const char* pattern = ArgString(L, "SearchTextures", 2);
+    if (EditorReadAllowed("SearchTextures", folder)) textureManager.ScanPathAliases(folder, pattern);
+    return ScriptNoResults();
+}
+
+// SaveTxrLinks (file): the alias list.
+int ScriptSaveTxrLinks(lua_State* L) {
+    const char* path = ArgString(L, "SaveTxrLinks", 1);
+    if (EditorWriteAllowed("SaveTxrLinks", path)) textureManager.WritePathList(path);
+    return ScriptNoResults();
+}
+
+// LoadTxrLinks (file): an alias list from where SaveTxrLinks may have written it.
+int ScriptLoadTxrLinks(lua_State* L) {
+    const char* path = ArgString(L, "LoadTxrLinks", 1);
+    if (IsScriptWritePathAllowed(path)) {
+        textureManager.LoadPathList(path);
+    } else {
+        debugLog->Warning(path, 0, "LoadTxrLinks: refused: scripts read their lists only from the data folders and the user's folder");
+    }
+    return ScriptNoResults();
+}
+
+// ModelsSaveMatNames ([flag = 1]).
+int ScriptModelsSaveMatNames(lua_State* L) {
+    gameSession.saveMaterialNames = ArgFlag(L, 1, true) ? 1 : 0;
+    return ScriptNoResults();
+}
+
+// GetGroupsTxr (): no texture groups are kept; an empty table.
+int ScriptGetGroupsTxr(lua_State* L) {
+    lua_newtable(L);
+    return 1;
+}
+
+// The editor rows that only check their arguments.
+int ScriptSetActGroupTxr(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    ArgNumber(L, "SetActGroupTxr", 1);
+    return ScriptNoResults();
+}
+
+int ScriptSetDevObjName(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    ArgNumber(L, "SetDevObjName", 1);
+    ArgString(L, "SetDevObjName", 2);
+    return ScriptNoResults();
+}
+
+int ScriptDevSoundPointVolume(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    ArgNumber(L, "DevSoundPointVolume", 1);
+    return ScriptNoResults();
+}
+
+int ScriptSaveGroup(lua_State* L) {
+    if (!ScriptHasLocation()) return ScriptNoResults();
+    ArgString(L, "SaveGroup", 1);
+    ArgNumber(L, "SaveGroup", 2);
+    return ScriptNoResults();
+}

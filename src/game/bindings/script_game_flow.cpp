@@ -1,0 +1,197 @@
+#include "game/bindings/script_game_flow.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/shell/frame_loop.h"
+#include "app/shell/loading_screen.h"
+#include "app/textures/bitmap.h"
+#include "app/textures/tga_file_writer.h"
+#include "foundation/logging/debug_log.h"
+#include "foundation/images/image_files.h"
+#include "foundation/system/keyboard.h"
+#include "game/session/game_session.h"
+#include "game/bindings/script_args.h"
+#include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_device.h"
+#include "sound/sound_globals.h"
+#include "world/location/location_path_rules.h"
+
+namespace {
+
+// A game path that starts with the save folder: such paths are resolved against the user's folder,
+// where the saves live, and checked by the session's save-folder rules.
+bool NamesSaveFolder(std::string_view path) {
+    if (!gameSession.saveFolder || gameSession.saveFolder->empty()) return false;
+    const std::string& folder = *gameSession.saveFolder;
+    if (path.size() <= folder.size() || CompareNoCase(path.substr(0, folder.size()), folder) != 0) return false;
+    return path[folder.size()] == '\\' || path[folder.size()] == '/';
+}
+
+// Where a script's file argument may be read (write false) or written: the save folder, the data
+// roots, and for reads and writes alike the user's folder. The host path, or false with a log line.
+bool ScriptFilePath(const char* function, const char* path, bool write, std::string& host) {
+    if (NamesSaveFolder(path)) return gameSession.ResolveSavePath(path, host);
+    // The write rule is the read rule widened to the user's folder, which reads may reach too.
+    const bool allowed = write ? IsScriptWritePathAllowed(path)
+                               : IsScriptReadPathAllowed(path) || IsScriptWritePathAllowed(path);
+    if (!allowed) {
+        debugLog->Warning(path, 0, "%s: refused: scripts reach only the data folders and the user's folder", function);
+        return false;
+    }
+    return ResolvePath(path, host);
+}
+
+int PushSuccess(lua_State* L, bool success) {
+    if (success) {
+        lua_pushnumber(L, 1);
+    } else {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+void PushTextOrNil(lua_State* L, const std::string& text) {
+    if (text.empty()) {
+        lua_pushnil(L);
+    } else {
+        lua_pushstring(L, text.c_str());
+    }
+}
+
+}  // namespace
+
+// StartGame (string): the start action at once; the argument is only required.
+int ScriptStartGame(lua_State* L) {
+    ArgString(L, "StartGame", 1);
+    gameSession.StartNewGame();
+    return 0;
+}
+
+// EndGame ([now]): with a flag other than 0 the game ends inside the call, else at the next frame
+// step.
+int ScriptEndGame(lua_State* L) {
+    if (ArgFlag(L, 1)) {
+        gameSession.EndGame();
+    } else {
+        gameSession.endGameRequest = 1;
+    }
+    return 0;
+}
+
+// SaveGame (display name, [file], [name is key]): 1 or nil.
+int ScriptSaveGame(lua_State* L) {
+    const char* name = OptString(L, 1);
+    const bool nameIsKey = ArgFlag(L, 3);
+    if (lua_type(L, 2) == LUA_TSTRING) return PushSuccess(L, gameSession.SaveGame(lua_tostring(L, 2), name, nameIsKey));
+    return PushSuccess(L, gameSession.SaveToNextSlot(name, nameIsKey));
+}
+
+// LoadGame ([file]): the file, or the newest save of the current user; 1 or nil.
+int ScriptLoadGame(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING) return PushSuccess(L, gameSession.LoadGame(lua_tostring(L, 1), false));
+    return PushSuccess(L, gameSession.LoadLastGame());
+}
+
+// NameSavedGame (file): the display name in the file's first 32 bytes; none for a missing, short or
+// refused file, or an empty name.
+int ScriptNameSavedGame(lua_State* L) {
+    const char* path = ArgString(L, "NameSavedGame", 1, kFileNameExpected);
+    std::string host;
+    if (!ScriptFilePath("NameSavedGame", path, false, host)) return 0;
+    FILE* file = std::fopen(host.c_str(), "rb");
+    if (!file) return 0;
+    char bytes[kSavedGameNameBytes];
+    const size_t read = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    if (read < sizeof bytes) return 0;
+    const std::string_view field(bytes, sizeof bytes);
+    const std::string name(field.substr(0, field.find('\0')));
+    if (name.empty()) return 0;
+    lua_pushstring(L, name.c_str());
+    return 1;
+}
+
+// SaveScreenToFile (file, [width = 0], [height = 0], [number]): the back buffer as it is, at that
+// size (0 keeps the screen's), as TGA. The old file is replaced only by a whole new one.
+int ScriptSaveScreenToFile(lua_State* L) {
+    const char* path = ArgString(L, "SaveScreenToFile", 1, kFileNameExpected);
+    const int width = OptInt(L, 2, 0);
+    const int height = OptInt(L, 3, 0);
+    if (!renderDevice || width < 0 || height < 0 || width > kImageMaxSide || height > kImageMaxSide) return 0;
+    std::string host;
+    if (!ScriptFilePath("SaveScreenToFile", path, true, host)) return 0;
+    ImageDesc screen;
+    if (!renderDevice->LockBackBuffer(screen, 0)) return 0;
+    std::unique_ptr<Bitmap> image = ConvertBitmap(screen, screen.format, width, height);
+    renderDevice->UnlockBackBuffer();
+    if (image && !WriteTgaFile(host.c_str(), image->desc))
+        debugLog->Printf("\"%s\": the screen could not be written\n", path);
+    return 0;
+}
+
+// GetSaveDir ([current = 1]): the user's folder (or the save folder) with a trailing backslash.
+int ScriptGetSaveDir(lua_State* L) {
+    lua_pushstring(L, gameSession.UserFolder(ArgFlag(L, 1, true)).c_str());
+    return 1;
+}
+
+// CreateUser (name, [hero flag = 1]): the new user's folder, selected; none when none was made.
+int ScriptCreateUser(lua_State* L) {
+    const char* name = OptString(L, 1);
+    if (!name) return 0;
+    const std::optional<std::string> folder = gameSession.CreateUser(name, ArgFlag(L, 2, true) ? 1 : 0, true);
+    if (!folder) return 0;
+    lua_pushstring(L, folder->c_str());
+    return 1;
+}
+
+// ActUser (): the current user's folder and name, nil for each that is not set.
+int ScriptActUser(lua_State* L) {
+    PushTextOrNil(L, gameSession.userFolder);
+    PushTextOrNil(L, gameSession.userName);
+    return 2;
+}
+
+// Cheat ([line]).
+int ScriptCheat(lua_State* L) {
+    if (const char* line = OptString(L, 1)) gameSession.RunCheat(line);
+    return 0;
+}
+
+// PlayAvi (file, [x = 0], [y = 0], [width, height = the screen's]): returns when the movie ends or
+// is skipped.
+int ScriptPlayAvi(lua_State* L) {
+    const char* path = OptString(L, 1);
+    std::string host;
+    if (!path || !ScriptFilePath("PlayAvi", path, false, host)) return 0;
+    const int x = OptInt(L, 2, 0);
+    const int y = OptInt(L, 3, 0);
+    const int width = OptInt(L, 4, renderDevice ? renderDevice->width : 0);
+    const int height = OptInt(L, 5, renderDevice ? renderDevice->height : 0);
+    PlayMovie(host.c_str(), directSound, x, y, ScriptInt(double(x) + width), ScriptInt(double(y) + height));
+    return 0;
+}
+
+int ScriptPlayIntroAvi(lua_State*) {
+    gameSession.PlayIntro();
+    return 0;
+}
+
+// SetRewindCutsceneKey ([key name]): the key that fast-forwards a cutscene; an empty or missing name
+// leaves none.
+int ScriptSetRewindCutsceneKey(lua_State* L) {
+    const char* name = OptString(L, 1);
+    rewindCutsceneKey = name && *name ? KeyCode(name) : kNoRewindKey;
+    return 0;
+}
+
+// MainTheme (): the session keeps no main theme.
+int ScriptMainTheme(lua_State* L) {
+    lua_pushnil(L);
+    return 1;
+}

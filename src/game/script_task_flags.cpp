@@ -1,3 +1,0 @@
-#include "game/script_task_flags.h"
-
-uint8_t scriptTasksRunning = 0;

@@ -1,0 +1,181 @@
+// The session's frame step: runs once per frame after the GUI had its input. The requests that
+// menus, dialogs and events stored are carried out here, so that none of them changes the game
+// inside the caller that asked.
+
+#include <utility>
+
+#include "app/draw/screen_capture.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/key_bindings.h"
+#include "characters/actor/actor.h"
+#include "characters/ai/level_scaling.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/localisation.h"
+#include "game/session/game_session.h"
+#include "game/bindings/script_bindings.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_msg.h"
+#include "gui/windows/gui_window.h"
+#include "screens/widgets/gui_button_ex.h"
+#include "world/location/location.h"
+
+namespace {
+
+// The editor's picture of the location, written beside its files.
+constexpr int kEditCaptureWidth = 256;
+constexpr int kEditCaptureHeight = 192;
+// The windows hidden by Escape: those docked at the left or right edge.
+constexpr uint32_t kEscapeHiddenEdges = GUIWindow::kLeftEdge | GUIWindow::kRightEdge;
+constexpr const char* kInGameMenuPage = "mainInGame";
+
+bool BindingStruck(const char* action) {
+    const KeyBinding* binding = keyBindings.Find(action);
+    return binding && binding->WasStruck() != 0;
+}
+
+const char* LocalText(const char* key, const char* fallback) {
+    const char* text = localStrings.Get(key, true);
+    return text ? text : fallback;
+}
+
+void SaveLocationAnswered(GUIButton* /*button*/, void* /*data*/) {
+    Location* location = gameSession.currentLocation;
+    if (location && location->filePath) location->Write(location->filePath, true);
+}
+
+void LoadLocationAnswered(GUIButton* /*button*/, void* /*data*/) {
+    Location* location = gameSession.currentLocation;
+    if (!location || !location->filePath) return;
+    const std::string name = location->filePath;
+    gameSession.LoadNewLocation(name.c_str(), 0, 0, 1, false);
+}
+
+void CheatEntered(const char* text, void* /*object*/) { gameSession.RunCheat(text); }
+
+void BreakCutsceneAnswered(GUIButton* /*button*/, void* /*data*/) {
+    Location* location = gameSession.currentLocation;
+    if (location && location->behaviours) location->behaviours->BreakCutscenes();
+}
+
+void MenuAnswered(GUIButton* /*button*/, void* /*data*/) { guiManager.OpenMenu(kInGameMenuPage); }
+
+// "msg_break_intro": the message box asking whether to break off the running cutscene.
+void ShowBreakCutsceneBox() {
+    GUIWindow* clone = guiManager.CloneWindow("msg", "msg_break_intro", nullptr);
+    if (!clone) return;
+    if (auto* box = dynamic_cast<GUIMsg*>(clone)) {
+        box->SetText(localStrings.Get("msg.wantBreakScene", false));
+        if (GUIButtonEx* yes = box->AddButton(localStrings.Get("keyCaption.yes", false), BreakCutsceneAnswered,
+                                              UnownedCloseObject())) {
+            yes->shortcut.AddKey(KeyEnter);
+            yes->closer = true;
+        }
+        if (GUIButtonEx* menu =
+                box->AddButton(localStrings.Get("keyCaption.menu", false), MenuAnswered, UnownedCloseObject()))
+            menu->closer = true;
+        if (GUIButtonEx* cancel =
+                box->AddButton(localStrings.Get("keyCaption.cancel", false), nullptr, UnownedCloseObject())) {
+            cancel->shortcut.AddKey(KeyEscape);
+            cancel->closer = true;
+        }
+        box->LayoutButtons();
+    }
+    clone->destroyFlags = 1;
+    clone->lockUpdate = true;
+    guiManager.ShowWindow(clone, true, 1, true);
+}
+
+}  // namespace
+
+void GameSession::Frame() {
+    const bool menuMode = guiManager.IsMenuModeOn();
+    TopUpExperience();
+    OpenCheatBoxOnKey();
+    if (!menuMode && currentLocation && currentLocation->viewActive && BindingStruck("pause")) paused = !paused;
+    if (pendingRequest == 1) BeginGame();
+    // Also a request the action made again while it ran: one request, one action.
+    pendingRequest = 0;
+    if (loadLastRequest) {
+        loadLastRequest = 0;
+        LoadLastGame();
+    }
+    if (!menuMode) HandleInGameKeys();
+    if (!menuMode) {
+        Location* location = currentLocation;
+        if (location && location->viewActive && location->editMode) {
+            if (!guiManager.IsAnyWindowBlocking()) HandleEditKeys();
+        } else if (!location || location->viewActive) {
+            HandleEscape(location);
+        }
+    }
+    if (frameTimerResetRequest) {
+        ResetFrameTimer();
+        frameTimerResetRequest = 0;
+    }
+    if (currentLocation) currentLocation->Update();
+    if (!pendingLocation.empty()) {
+        const std::string name = std::move(pendingLocation);
+        pendingLocation.clear();
+        LoadLocation(name.c_str(), 1);
+    }
+    if (endGameRequest) {
+        endGameRequest = 0;
+        EndGame();
+        return;
+    }
+    if (autosaveCountdown > 0 && currentLocation && currentLocation->viewActive && currentLocation->renderEnabled) {
+        if (--autosaveCountdown < 1) AutoSave();
+    }
+}
+
+void GameSession::TopUpExperience() {
+    if (!masterMode) return;
+    Actor* hero = AsActor(GetHero());
+    if (hero && hero->experience < levelScaling.previousExperience)
+        hero->AddExperience(levelScaling.previousExperience - hero->experience);
+}
+
+void GameSession::OpenCheatBoxOnKey() {
+    static const int pauseCode = KeyCode("pause");
+    if (!keyboard.WasPressed(pauseCode) || !keyboard.IsDown(KeyAlt) || !keyboard.IsDown(KeyShift)) return;
+    if (guiManager.FindWindow("input", false)) return;
+    guiManager.InputBox(LocalText("msg.enterCheat", "Enter cheat"), "", CheatEntered, UnownedCloseObject(), 0.0f);
+}
+
+void GameSession::HandleInGameKeys() {
+    Location* location = currentLocation;
+    if (!location || !location->viewActive || location->editMode) return;
+    GUIWindow* main = guiManager.FindWindow("main", false);
+    if (main && !main->visible && guiManager.ShowWindow(main, true, 0, true)) guiManager.SyncToggles();
+    if (BindingStruck("quick_save")) QuickSave();
+    else if (BindingStruck("quick_load")) LoadLastGame();
+}
+
+void GameSession::HandleEditKeys() {
+    static const int menuKey = KeyCode("m");
+    static const int saveKey = KeyCode("f10");
+    static const int loadKey = KeyCode("f11");
+    if (keyboard.WasPressed(KeyEscape) || keyboard.WasPressed(menuKey)) {
+        const bool withOne = !keyboard.WasPressed(KeyEscape) || keyboard.IsDown(KeyShift);
+        CaptureScreenImage(kEditCaptureWidth, kEditCaptureHeight, true);
+        CallMenuInWork(withOne);
+    } else if (keyboard.WasPressed(saveKey)) {
+        CaptureScreenImage(kEditCaptureWidth, kEditCaptureHeight, true);
+        guiManager.MessageBox(localStrings.Get("msg.reallySaveTerrain", false), GUIManager::kBoxYes | GUIManager::kBoxNo,
+                              nullptr, SaveLocationAnswered);
+    } else if (keyboard.WasPressed(loadKey)) {
+        guiManager.MessageBox(localStrings.Get("msg.reallyLoadTerrain", false), GUIManager::kBoxYes | GUIManager::kBoxNo,
+                              nullptr, LoadLocationAnswered);
+    }
+}
+
+void GameSession::HandleEscape(Location* location) {
+    if (!keyboard.WasPressed(KeyEscape) || !location || guiManager.modalHead) return;
+    bool breakable = false;
+    if (location->behaviours && location->behaviours->HasActiveCutscene(&breakable) && breakable) {
+        ShowBreakCutsceneBox();
+        return;
+    }
+    if (guiManager.HideWindowsAtEdge(kEscapeHiddenEdges, false) == 0) guiManager.OpenMenu(kInGameMenuPage);
+}

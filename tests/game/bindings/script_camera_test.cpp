@@ -1,0 +1,258 @@
+// The camera and camera path functions through the game's table against a small generated location
+// on the Null device: the eye and direction rules, the switches, the standard settings file, the
+// view margins, headings, and building, playing, saving and loading the script camera path.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/camera/camera.h"
+#include "app/view/background.h"
+#include "events/camera/script_camera_path.h"
+#include "foundation/math/fast_math.h"
+#include "game/session/game_session.h"
+#include "game/bindings/script_bindings.h"
+#include "platform/render/render_device.h"
+#include "platform/render_test_util.h"
+#include "support/log_capture.h"
+#include "game/script_eval.h"
+#include "game/script_fixture.h"
+#include "support/scoped_value.h"
+#include "world/location/location.h"
+
+namespace {
+// Named apart: the folder's test files share one translation unit in the unity build.
+namespace script_camera {
+
+constexpr const char* kRoad = "data\\levels\\t\\road.trn";
+
+class ScriptCameraTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        InitMathTables();
+        data.Write(kRoad, "(size 4 4)\n");
+        Start();
+        RegisterScriptFunctions();
+    }
+    void TearDown() override {
+        gameSession.ReleaseLocations();
+        gameSession.FreeSaveTree();
+        scriptCameraPath.Clear();
+        background.SetLeftMargin(0, false);
+        background.SetRightMargin(0, false);
+        background.SetTopMargin(0, false);
+        background.SetBottomMargin(0, false);
+        ScriptTest::TearDown();
+    }
+    Location* Load() { return gameSession.LoadNewLocation(kRoad, 0, 0, 1, false); }
+    // Five keys along x, looking down -z.
+    void FiveKeys() {
+        ASSERT_EQ(Run("for i = 0, 4 do CamPathAddPoint({x = i * 100, y = 50, z = 0}, {x = 0, y = 0, z = 0}) end"), 0)
+            << ConsoleText();
+        ASSERT_EQ(scriptCameraPath.count, 5);
+    }
+
+    NullDevice nd;  // 800 x 600
+    ScopedValue<RenderDevice*> deviceInUse{renderDevice, nd.device.get()};
+};
+
+TEST_F(ScriptCameraTest, CameraRowsNeedALocationTheRestDoNot) {
+    const EvalCase cases[] = {
+        {"CameraPos({x = 1, y = 2, z = 3})", "none"},
+        {"CameraDir()", "none"},
+        {"CameraPosDir()", "none"},
+        {"CameraRx()", "none"},
+        {"CameraRy()", "none"},
+        {"CameraEnable(0)", "none"},
+        {"CameraStandard()", "none"},
+        {"CameraSaveNewStandardToFile()", "none"},  // the location test comes before the arguments
+        {"CameraLoadStandardFromFile()", "none"},
+        {"Margin3D('T')", "0"},
+        {"DirToAngle({x = 0, y = 0, z = -1})", "180"},
+        {"AngleDist(350, 10)", "20"},
+        {"CamPathStart(0)", "nil"},
+    };
+    for (const EvalCase& c : cases) EXPECT_EQ(Eval(L, c.expression), c.expected) << c.expression;
+}
+
+TEST_F(ScriptCameraTest, EyeAndDirection) {
+    Location* road = Load();
+    ASSERT_NE(road, nullptr);
+    Camera& camera = road->camera;
+    camera.eye = {5.0f, 6.0f, 7.0f};
+
+    // Only a table with numeric x, y and z is a vector.
+    EXPECT_EQ(Eval(L, "CameraPos({x = 1, y = 2})"), "(5,6,7)");
+    EXPECT_EQ(Eval(L, "CameraPos(1, 2, 3)"), "(5,6,7)");
+    road->viewChanged = 0;
+    camera.moved = 0;
+    EXPECT_EQ(Eval(L, "CameraPos({x = 1, y = 2, z = 3})"), "(1,2,3)");
+    EXPECT_EQ(road->viewChanged, 1);
+    EXPECT_EQ(camera.moved, 1);
+    EXPECT_FLOAT_EQ(background.view.eye.x, 1.0f);
+
+    // One vector sets nothing; two make the camera look from the first along the second.
+    const std::string before = Eval(L, "CameraPosDir()");
+    EXPECT_EQ(Eval(L, "CameraPosDir({x = 10, y = 20, z = 30})"), before);
+    EXPECT_EQ(Eval(L, "CameraPosDir({x = 10, y = 20, z = 30}, {x = 0, y = 0, z = -1})"), "(10,20,30) (0,0,-1)");
+    EXPECT_EQ(Eval(L, "CameraPos()"), "(10,20,30)");
+    // eye = target - direction x distance
+    EXPECT_FLOAT_EQ(camera.target.z, 30.0f - camera.distance);
+
+    EXPECT_EQ(Eval(L, "CameraDir({x = 1, y = 0, z = 0})"), "(1,0,0)");
+    EXPECT_EQ(Eval(L, "CameraDir('x')"), "(1,0,0)");
+    EXPECT_EQ(Eval(L, "CameraRy()"), ScriptNumberText(camera.yaw));
+    camera.pitch = -0.5f;
+    EXPECT_EQ(Eval(L, "CameraRx()"), "-0.5");
+}
+
+TEST_F(ScriptCameraTest, EnableSwitchAndStandardSettings) {
+    Location* road = Load();
+    ASSERT_NE(road, nullptr);
+    Camera& camera = road->camera;
+    const EvalCase switches[] = {{"CameraEnable()", "1"},   {"CameraEnable(0)", "none"}, {"CameraEnable('1')", "none"},
+                                 {"CameraEnable(2)", "1"}};
+    for (const EvalCase& c : switches) EXPECT_EQ(Eval(L, c.expression), c.expected) << c.expression;
+    EXPECT_EQ(camera.enabled, 1);
+
+    camera.pitch = -0.25f;
+    camera.distance = 400.0f;
+    EXPECT_EQ(Eval(L, "CameraSaveNewStandardToFile('cam.txt')"), "none");
+    ASSERT_TRUE(std::filesystem::exists(userDir / "cam.txt"));
+    camera.pitch = camera.standardPitch = 0.0f;
+    camera.distance = camera.standardDistance = 100.0f;
+    EXPECT_EQ(Eval(L, "CameraLoadStandardFromFile('cam.txt')"), "none");
+    EXPECT_FLOAT_EQ(camera.standardPitch, -0.25f);
+    EXPECT_FLOAT_EQ(camera.distance, 400.0f);
+    camera.pitch = 1.0f;
+    EXPECT_EQ(Eval(L, "CameraStandard()"), "none");
+    EXPECT_FLOAT_EQ(camera.pitch, -0.25f);
+
+    // Places outside the data folders and the user's folder are refused before the camera sees them.
+    const std::string outside = (data.dir.parent_path() / "cam.txt").string();
+    const std::string calls[] = {"CameraSaveNewStandardToFile('" + outside + "')",
+                                 "CameraSaveNewStandardToFile('..\\\\..\\\\cam.txt')",
+                                 "CameraLoadStandardFromFile('c:\\\\cam.txt')", "CameraLoadStandardFromFile('/etc/passwd')"};
+    for (const std::string& call : calls) {
+        LogCapture::Text().clear();
+        EXPECT_EQ(Eval(L, call), "none") << call;
+        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(Eval(L, "CameraSaveNewStandardToFile()"), "bad argument #1 to \"CameraSaveNewStandardToFile\"");
+}
+
+TEST_F(ScriptCameraTest, MarginsAndTheViewport) {
+    RenderDevice& device = *nd.device;
+    const struct {
+        const char* call;
+        const char* expected;
+        bool reapplies;
+    } cases[] = {
+        {"Margin3D('L', 20)", "20", true},  {"Margin3D('L')", "20", false},  {"Margin3D('l', 10)", "none", true},
+        {"Margin3D('T', -1)", "0", false},  {"Margin3D('B', '30')", "30", true}, {"Margin3D('R', 7.9)", "7", true},
+        {"Margin3D('X')", "none", false},
+    };
+    for (const auto& c : cases) {
+        device.SetViewport(Viewport{0, 0, 16, 16, 0.0f, 1.0f});
+        EXPECT_EQ(Eval(L, c.call), c.expected) << c.call;
+        EXPECT_EQ(device.viewportWidth != 16, c.reapplies) << c.call;
+    }
+    EXPECT_EQ(background.leftMargin, 20);
+    EXPECT_EQ(background.topMargin, 0);
+    EXPECT_EQ(background.bottomMargin, 30);
+    EXPECT_EQ(background.rightMargin, 7);
+    EXPECT_EQ(Eval(L, "Margin3D()"), "bad argument #1 to \"Margin3D\"");
+}
+
+TEST_F(ScriptCameraTest, HeadingsAndTurns) {
+    const EvalCase cases[] = {
+        {"DirToAngle({x = 1, y = 0, z = 0})", "270"},
+        {"DirToAngle({x = 0, y = 0, z = 1})", "360"},
+        {"DirToAngle({x = 5, y = 0, z = 5}, {x = 5, y = 9, z = 4})", "180"},
+        {"DirToAngle(0)", "360"},  // a number reads as (0, 0, 0)
+        {"DirToAngle('a')", "bad argument #1 to \"DirToAngle\""},
+        {"DirToAngle({x = 1, y = 0, z = 0}, nil)", "bad argument #2 to \"DirToAngle\""},
+        {"AngleDist(10, 350)", "-20"},
+        {"AngleDist(0, 180)", "-180"},
+        {"AngleDist('90', 0)", "-90"},
+        {"AngleDist(1)", "bad argument #2 to \"AngleDist\""},
+    };
+    for (const EvalCase& c : cases) EXPECT_EQ(Eval(L, c.expression), c.expected) << c.expression;
+}
+
+TEST_F(ScriptCameraTest, PathKeysPlaybackAndArgumentErrors) {
+    const EvalCase before[] = {
+        {"CamPathGetPos(0)", "none"},
+        {"CamPathGetDir(0)", "none"},
+        {"CamPathDistToCurrentPoint({x = 0, y = 0, z = 0})", "none"},  // no key selected
+        {"CamPathAddPoint({x = 0, y = 0, z = 0})", "bad argument #2 to \"CamPathAddPoint\""},
+        {"CamPathAddPoint({x = 0, y = 0})", "bad argument #1 to \"CamPathAddPoint\""},
+        {"CamPathChangePoint({x = 0, y = 0, z = 0}, 1)", "bad argument #2 to \"CamPathChangePoint\""},
+        {"CamPathSelectPoint()", "bad argument #1 to \"CamPathSelectPoint\""},
+        {"CamPathStart()", "bad argument #1 to \"CamPathStart\""},
+        {"CamPathGetPos('t')", "bad argument #1 to \"CamPathGetPos\""},
+        {"CamPathSave()", "bad argument #1 to \"CamPathSave\""},
+    };
+    for (const EvalCase& c : before) EXPECT_EQ(Eval(L, c.expression), c.expected) << c.expression;
+    EXPECT_EQ(scriptCameraPath.count, 0);
+
+    ASSERT_EQ(Run("for i = 0, 3 do CamPathAddPoint({x = i * 100, y = 50, z = 0}, {x = 0, y = 0, z = 0}) end"), 0);
+    EXPECT_EQ(Eval(L, "CamPathStart(0)"), "nil");  // four keys are too few
+    EXPECT_EQ(Eval(L, "CamPathAddPoint({x = 400, y = 50, z = 0}, {x = 0, y = 0, z = 0})"), "none");
+    EXPECT_EQ(scriptCameraPath.rotations[0][3], 0.0f);
+
+    EXPECT_EQ(Eval(L, "CamPathSelectPoint({x = 190, y = 0, z = 0})"), "none");
+    EXPECT_EQ(Eval(L, "CamPathDistToCurrentPoint({x = 200, y = 50, z = 0})"), "0");
+    EXPECT_EQ(Eval(L, "CamPathDistToCurrentPoint({x = 200, y = 50, z = 30})"), ScriptNumberText(FastSqrt(900.0f)));
+    EXPECT_EQ(Eval(L, "CamPathChangePoint({x = 200, y = 80, z = 0}, {x = 0, y = 1, z = 0})"), "none");
+    EXPECT_EQ(scriptCameraPath.positions[2][1], 80.0f);
+    EXPECT_EQ(scriptCameraPath.rotations[2][1], 1.0f);
+    EXPECT_EQ(Eval(L, "CamPathCompile()"), "none");
+    EXPECT_EQ(Eval(L, "CamPathDraw()"), "none");
+
+    EXPECT_EQ(Eval(L, "CamPathStart(10)"), "1");
+    EXPECT_EQ(Eval(L, "CamPathAddPoint({x = 9, y = 9, z = 9}, {x = 0, y = 0, z = 0})"), "none");
+    EXPECT_EQ(scriptCameraPath.count, 5);  // ignored while playing
+    EXPECT_EQ(Eval(L, "CamPathGetPos(10)"), "(0,50,0)");
+    EXPECT_EQ(Eval(L, "type(CamPathGetDir(10.5)) .. ' ' .. type(({CamPathGetDir(10.5)})[2])"), "'table number'");
+    EXPECT_EQ(Eval(L, "CamPathStop()"), "none");
+    EXPECT_EQ(Eval(L, "CamPathGetPos(10)"), "none");
+
+    EXPECT_EQ(Eval(L, "CamPathDelPoint()"), "none");
+    EXPECT_EQ(scriptCameraPath.count, 4);
+    EXPECT_EQ(Eval(L, "CamPathInit()"), "none");
+    EXPECT_EQ(scriptCameraPath.count, 0);
+    EXPECT_EQ(scriptCameraPath.selected, -1);
+}
+
+TEST_F(ScriptCameraTest, PathFilesLoadFromWhereTheyWereSaved) {
+    std::filesystem::create_directories(userDir);
+    const std::string inUserFolder = (userDir / "fly.cam").string();
+    for (const std::string& file : {std::string("data\\fly.cam"), inUserFolder}) {
+        SCOPED_TRACE(file);
+        scriptCameraPath.Clear();
+        FiveKeys();
+        EXPECT_EQ(Eval(L, "CamPathSave('" + file + "')"), "none");
+        EXPECT_EQ(Eval(L, "CamPathInit()"), "none");
+        EXPECT_EQ(Eval(L, "CamPathLoad('" + file + "')"), "none");
+        ASSERT_EQ(scriptCameraPath.count, 5);
+        EXPECT_EQ(scriptCameraPath.positions[4][0], 400.0f);
+    }
+
+    const std::string outside = (data.dir.parent_path() / "fly.cam").string();
+    const std::string refused[] = {"CamPathSave('" + outside + "')", "CamPathSave('..\\\\..\\\\fly.cam')",
+                                   "CamPathLoad('d:\\\\fly.cam')", "CamPathLoad('/etc/passwd')"};
+    for (const std::string& call : refused) {
+        LogCapture::Text().clear();
+        EXPECT_EQ(Eval(L, call), "none") << call;
+        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(scriptCameraPath.count, 5);  // a refused load keeps the path
+}
+
+}  // namespace script_camera
+}  // namespace

@@ -1,0 +1,225 @@
+// The editor functions through the game's table against a small generated location: the brush glue
+// and its argument errors, the checking-only rows, editor objects and shafts, new locations from
+// terrain files, and the paths a script may not reach. The brush arithmetic is tested with the
+// location.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/textures/texture_manager.h"
+#include "events/dev_light.h"
+#include "events/event_object_kinds.h"
+#include "foundation/math/fast_math.h"
+#include "game/session/game_session.h"
+#include "game/bindings/script_bindings.h"
+#include "level/level_object_manager.h"
+#include "models/objects/dev_fx.h"
+#include "models/objects/dev_markers.h"
+#include "models/objects/dev_sound.h"
+#include "models/objects/light_shaft.h"
+#include "game/script_eval.h"
+#include "game/script_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEditorRoad = "data\\levels\\t\\road.trn";
+
+class ScriptEditorTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        InitMathTables();
+        data.Write(kEditorRoad, "(size 4 4)\n");
+        Start();
+        RegisterScriptFunctions();
+        // The start-up registers the events' kinds; this test must not depend on a test before it.
+        RegisterEventObjectKinds();
+    }
+    void TearDown() override {
+        gameSession.ReleaseLocations();
+        gameSession.FreeSaveTree();
+        gameSession.saveMaterialNames = 0;
+        editorAutosaveInterval = 0.0f;
+        textureManager.Clear();
+        ScriptTest::TearDown();
+    }
+    Location* LoadRoad() {
+        Location* road = gameSession.LoadNewLocation(kEditorRoad, 0, 0, 1, false);
+        EXPECT_EQ(gameSession.currentLocation, road);
+        return road;
+    }
+    // The object of the id the expression returned; null when it returned none.
+    LevelObject* Created(const std::string& expression) {
+        const std::string id = Eval(L, expression);
+        if (id == "none") return nullptr;
+        return gameSession.currentLocation->levelObjects->FindById(std::stoi(id));
+    }
+    static std::string FileText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(ScriptEditorTest, WithoutALocationNothingIsReadOrReturned) {
+    const char* calls[] = {"BrushSize(2)",       "BrushShape('rect')", "BrushSmooth(1)",   "TerrainEnableEditor(1)",
+                           "SetTrnTxrSample()",  "TerrainSave()",      "TerrainCopy('x')", "CreateDevObj()",
+                           "CreateShaft()",      "SetActGroupTxr()",   "SetDevObjName()",  "DevSoundPointVolume()",
+                           "SaveGroup()"};
+    for (const char* call : calls) EXPECT_EQ(Eval(L, call), "none") << call;
+}
+
+TEST_F(ScriptEditorTest, BrushGlueAndArgumentChecks) {
+    LoadRoad();
+    const EvalCase cases[] = {
+        {"BrushSize(1)", "1"},
+        {"BrushSize(2)", "1"},
+        {"BrushSize('3')", "3"},
+        {"BrushSize(100)", "11"},
+        {"BrushSize('big')", "11"},  // no number: unchanged
+        {"BrushSize(-4)", "1"},
+        {"BrushSmooth(1)", "1"},
+        {"BrushShape('CIRCLE')", "'circle'"},
+        {"BrushShape('oval')", "'circle'"},
+        {"BrushSmooth()", "1"},
+        {"BrushSmooth(0)", "nil"},
+        {"TerrainEnableEditor()", "none"},
+        {"TerrainEnableEditor(1)", "1"},
+        {"TerrainEnableEditor(0)", "none"},
+        {"SetTrnTxrSample(123456)", "none"},  // no such sample: nothing changes
+        {"SetTrnTxrSample()", "bad argument #1 to \"SetTrnTxrSample\" (SetTrnTxrSample: the texture number is missing)"},
+        {"SetActGroupTxr('a')", "bad argument #1 to \"SetActGroupTxr\""},
+        {"SetDevObjName(1)", "bad argument #2 to \"SetDevObjName\""},
+        {"SetDevObjName(1, 'name')", "none"},
+        {"DevSoundPointVolume()", "bad argument #1 to \"DevSoundPointVolume\""},
+        {"SaveGroup('')", "bad argument #2 to \"SaveGroup\""},
+        {"SaveGroup('g', 1)", "none"},
+        {"type(GetGroupsTxr()) .. #GetGroupsTxr()", "'table0'"},
+        {"GetGroupsTxr() == GetGroupsTxr()", "false"},
+    };
+    for (const EvalCase& c : cases) EXPECT_EQ(Eval(L, c.expression), c.expected) << c.expression;
+}
+
+TEST_F(ScriptEditorTest, ModelsSaveMatNamesSwitch) {
+    const struct {
+        const char* call;
+        int expected;
+    } cases[] = {{"ModelsSaveMatNames()", 1}, {"ModelsSaveMatNames(0)", 0}, {"ModelsSaveMatNames('x')", 1},
+                 {"ModelsSaveMatNames(0)", 0}, {"ModelsSaveMatNames(2)", 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Eval(L, c.call), "none");
+        EXPECT_EQ(gameSession.saveMaterialNames, c.expected) << c.call;
+    }
+}
+
+TEST_F(ScriptEditorTest, EditorObjectsAndShafts) {
+    LoadRoad();
+    LevelObject* water = Created("CreateDevObj('Water')");
+    ASSERT_NE(dynamic_cast<DevWater*>(water), nullptr);
+    EXPECT_NE(static_cast<DevWater*>(water)->model, nullptr) << "its marker model";
+    EXPECT_EQ(gameSession.currentLocation->selectedObject, water->id);
+
+    auto* sound = dynamic_cast<DevSound*>(Created("CreateDevObj('SOUND_POINT', 'data\\\\s.wav')"));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->soundFile, "data\\s.wav");
+    EXPECT_NE(sound->model, nullptr);
+
+    // Without argument 2 the marker comes without an effect or a model.
+    auto* fx = dynamic_cast<DevFx*>(Created("CreateDevObj('fx_point')"));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(fx->effects.empty());
+    auto* invisible = dynamic_cast<DevInvisModel*>(Created("CreateDevObj('model')"));
+    ASSERT_NE(invisible, nullptr);
+    EXPECT_EQ(invisible->model, nullptr);
+    auto* placed = dynamic_cast<DevInvisModel*>(Created("CreateDevObj('model', 'data\\\\m.mdl')"));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed->model, nullptr);
+
+    // The events' kinds are made once their makers are registered; unknown kinds make nothing.
+    EXPECT_NE(dynamic_cast<DevLight*>(Created("CreateDevObj('light_point')")), nullptr);
+    EXPECT_EQ(Eval(L, "CreateDevObj('tree')"), "none");
+    EXPECT_EQ(Eval(L, "CreateDevObj()"), "bad argument #1 to \"CreateDevObj\"");
+
+    auto* shaft = dynamic_cast<LightShaft*>(Created("CreateShaft()"));
+    ASSERT_NE(shaft, nullptr);
+    EXPECT_FLOAT_EQ(shaft->height, 800.0f);
+}
+
+TEST_F(ScriptEditorTest, NewLocationsFromTerrainFiles) {
+    data.Write("5", "(size 4 4)\n(vert 0 0 0 10 0)\n");
+    data.Write("data\\copy.txt", "(size 6 6)\n");
+    data.Write("data\\levels\\t\\ridge.trn", "(size 4 4)\n");
+
+    // Without a string nothing happens, with or without a location.
+    EXPECT_EQ(Eval(L, "TerrainImportHACK()"), "none");
+    EXPECT_EQ(gameSession.currentLocation, nullptr);
+
+    EXPECT_EQ(Eval(L, "TrnAutoSave(12.5)"), "none");
+    EXPECT_EQ(Eval(L, "TerrainImportHACK(5)"), "none");  // the number is the file name
+    Location* imported = gameSession.currentLocation;
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->cellsX, 4);
+    EXPECT_FLOAT_EQ(imported->autosaveTimer, 12.5f);
+
+    EXPECT_EQ(Eval(L, "TerrainCopy('data\\\\copy.txt')"), "none");
+    Location* copy = gameSession.currentLocation;
+    ASSERT_NE(copy, imported);
+    EXPECT_EQ(copy->cellsX, 6);
+
+    EXPECT_EQ(Eval(L, "CreateNewLocation('data\\\\levels\\\\t\\\\ridge.trn', 8)"), "none");
+    ASSERT_NE(gameSession.currentLocation, copy);
+    EXPECT_EQ(gameSession.currentLocation->cellsX, 8);
+    EXPECT_EQ(gameSession.currentLocation->cellsZ, 4);
+    EXPECT_EQ(Eval(L, "CreateNewLocation()"), "bad argument #1 to \"CreateNewLocation\"");
+}
+
+TEST_F(ScriptEditorTest, ScriptPathsStayInsideTheAllowedPlaces) {
+    Location* road = LoadRoad();
+    TempFolder outside("veltor_outside");
+    const fs::path out(outside.path);
+    outside.Write("old.txt", "(size 4 4)\n");
+    outside.Write("tex\\a.tga", "");
+
+    // Writes and reads that are refused change nothing and say so.
+    const std::string refused[] = {
+        "TerrainSave('" + (out / "x.trn").string() + "')", "SaveTxrLinks('" + (out / "links.txt").string() + "')",
+        "LoadTxrLinks('" + (out / "links.txt").string() + "')", "TerrainImportHACK('" + (out / "old.txt").string() + "')",
+        "TerrainCopy('" + (out / "old.txt").string() + "')",   "SearchTextures('" + (out / "tex").string() + "', '*.tga')",
+        "TerrainSave('..\\\\up.trn')"};
+    for (const std::string& call : refused) {
+        LogCapture::Text().clear();
+        EXPECT_EQ(Eval(L, call), "none") << call;
+        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
+    }
+    EXPECT_EQ(gameSession.currentLocation, road);
+    EXPECT_FALSE(fs::exists(out / "x.trn"));
+    EXPECT_FALSE(fs::exists(out / "links.txt"));
+    EXPECT_EQ(textureManager.aliases.count, 0);
+
+    // Inside them: the location's files, and a link list written to the user's folder loads again.
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn', 1)"), "none");
+    EXPECT_NE(FileText(data.dir / "data" / "levels" / "t" / "saved.trn").find("(size 4 4)"), std::string::npos);
+    data.Write("tex\\sub\\wall.tga", "");
+    EXPECT_EQ(Eval(L, "SearchTextures('tex', '*.tga')"), "none");
+    ASSERT_EQ(textureManager.aliases.count, 1);
+    fs::create_directories(userDir);
+    const std::string links = (userDir / "links.txt").string();
+    EXPECT_EQ(Eval(L, "SaveTxrLinks('" + links + "')"), "none");
+    EXPECT_EQ(FileText(links), "tex\\sub\\wall\n");
+    textureManager.Clear();
+    EXPECT_EQ(Eval(L, "LoadTxrLinks('" + links + "')"), "none");
+    ASSERT_NE(textureManager.FindPathAlias("wall"), nullptr);
+    EXPECT_EQ(Eval(L, "SearchTextures('tex')"), "bad argument #2 to \"SearchTextures\"");
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Saved games on a tiny generated location with a hero and a destructible object: the tree written
+// and read back, what a load keeps and restores, the writes that fail, and the paths refused.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame_loop.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/destructible_object.h"
+#include "characters/companions/hero_tag.h"
+#include "foundation/formats/bin_file.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_writer.h"
+#include "foundation/math/fast_math.h"
+#include "game/session/game_session.h"
+#include "level/dynamic_object_manager.h"
+#include "support/chunk_tree.h"
+#include "support/data_folder.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+#include "world/location/shortcut_keys.h"
+#include "world/sky/time_environment_table.h"
+
+namespace {
+// Named apart: the folder's test files share one translation unit in the unity build.
+namespace saved_games {
+
+constexpr const char* kRoad = "data\\levels\\t\\road.trn";
+constexpr const char* kRidge = "data\\levels\\t\\ridge.trn";
+
+std::vector<std::string> Tags(const Chunk* list) {
+    std::vector<std::string> tags;
+    for (uint32_t i = 0; list && i < list->Count(); ++i) tags.push_back(list->Child(i)->NameString());
+    return tags;
+}
+
+class SavedGameTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitMathTables();
+        RegisterCharacterKinds();
+    }
+    void SetUp() override {
+        data.Write(kRoad, "(size 4 4)\n");
+        data.Write(kRidge, "(size 4 4)\n");
+        data.Write("data\\objects\\barrel.todestroy", "(hp 40)\n");
+        const char* previous = std::getenv("VELTOR_DATA_DIR");
+        if (previous) previousDataDir = previous;
+        setenv("VELTOR_DATA_DIR", user.path.c_str(), 1);
+        gameSession.SetSaveDir("Saves");
+        gameSession.UserFolder(true);  // made as the save screens and scripts have it made
+        savedHeroTag = currentHeroTag;
+    }
+    void TearDown() override {
+        gameSession.ReleaseLocations();
+        gameSession.FreeSaveTree();
+        gameSession.SelectUser(nullptr, nullptr, 0);
+        gameSession.users.clear();
+        gameSession.SetSaveDir(nullptr);
+        SetHeroTag(savedHeroTag);
+        gameSpeed = 1.0;
+        if (previousDataDir) setenv("VELTOR_DATA_DIR", previousDataDir->c_str(), 1);
+        else unsetenv("VELTOR_DATA_DIR");
+    }
+
+    // The road with the hero and a barrel, current.
+    Location* Road() {
+        Location* road = gameSession.LoadLocation(kRoad, 1);
+        if (!road) return nullptr;
+        auto* hero = new Actor;
+        hero->position = {25.0f, 0.0f, 25.0f};
+        road->dynamicObjects->Add(hero, true);
+        road->SetHero(hero);
+        DynamicObject* barrel = DynamicObjectManager::CreateByName("data\\objects\\barrel.todestroy", 0, nullptr);
+        if (barrel) {
+            barrel->position = {75.0f, 0.0f, 50.0f};
+            road->dynamicObjects->Add(barrel, true);
+        }
+        return road;
+    }
+    std::string File(const std::string& relative) const { return user.Read(relative); }
+    static ChunkTree Read(const std::filesystem::path& file) {
+        ChunkTree tree(new Chunk());
+        EXPECT_TRUE(BinFile::Load(tree.get(), file.c_str()));
+        return tree;
+    }
+
+    DataFolder data;
+    TempFolder user{"veltor_user"};
+    std::optional<std::string> previousDataDir;
+    uint32_t savedHeroTag = 0;
+};
+
+TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameFileWithTheTreeInOrder) {
+    const int32_t uniqueIds = DynamicObject::lastUniqueId;
+    ASSERT_NE(Road(), nullptr);
+    ASSERT_TRUE(gameSession.WriteSave("saves\\one.sav", "first", false));
+    ChunkTree tree = Read(user / "saves/one.sav");
+    // The empty lists of the flags, notes, quests and generator are left out of the file; the
+    // scaling always holds its experience totals.
+    EXPECT_EQ(Tags(tree.get()), (std::vector<std::string>{"cfg", "acto", "trns", "trnL", "aTrn"}));
+    EXPECT_EQ(Tags(tree->Child(0)), (std::vector<std::string>{"hero", "moti", "dayT", "time", "msc"}));
+
+    // Each load runs as a new process would: the objects get the unique ids they had. The first
+    // load settles what the location's own readers derive (the barrel stands on the ground, the
+    // camera's direction follows its angles); from then on a save of a load is the loaded file.
+    DynamicObject::lastUniqueId = uniqueIds;
+    ASSERT_TRUE(gameSession.LoadGame("SAVES\\one.sav", true));
+    ASSERT_TRUE(gameSession.WriteSave("saves\\two.sav", "first", false));
+    const std::string second = File("saves/two.sav");
+    ASSERT_FALSE(second.empty());
+    DynamicObject::lastUniqueId = uniqueIds;
+    ASSERT_TRUE(gameSession.LoadGame("saves\\two.sav", true));
+    ASSERT_NE(gameSession.currentLocation, nullptr);
+    EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 1u) << "the barrel";
+    ASSERT_TRUE(gameSession.WriteSave("saves\\three.sav", "first", false));
+    EXPECT_EQ(File("saves/three.sav"), second);
+
+    SaveInfo info;
+    ASSERT_TRUE(info.Read((user / "saves/one.inf").c_str()));
+    EXPECT_EQ(info.name, "first");
+    EXPECT_EQ(info.flags, 0);
+    EXPECT_NE(info.time, 0);
+}
+
+TEST_F(SavedGameTest, TheTreeInMemoryIsUsedUntilALocationIsLeftAndABadFileCostsNothing) {
+    ASSERT_NE(Road(), nullptr);
+    ASSERT_TRUE(gameSession.WriteSave("saves\\a.sav", nullptr, false));
+    // Damaged on disk: a load of the path just saved applies the tree in memory.
+    user.Write("saves/a.sav", "BIN");
+    EXPECT_TRUE(gameSession.LoadGame("saves\\A.SAV", false));
+
+    // Leaving the road stores its state and forgets the path: the file is read again and refused,
+    // and the stored states stay.
+    ASSERT_NE(gameSession.LoadLocation(kRidge, 1), nullptr);
+    ASSERT_NE(gameSession.FindStoredLocation(kRoad), nullptr);
+    EXPECT_FALSE(gameSession.LoadGame("saves\\a.sav", false));
+    EXPECT_NE(gameSession.FindStoredLocation(kRoad), nullptr);
+    EXPECT_EQ(gameSession.currentLocation, gameSession.FindLocation(kRidge));
+    EXPECT_FALSE(gameSession.LoadGame("saves\\missing.sav", true));
+    EXPECT_NE(gameSession.FindStoredLocation(kRoad), nullptr);
+}
+
+TEST_F(SavedGameTest, AFailedWriteKeepsTheOldSaveRecordAndPicture) {
+    ASSERT_NE(Road(), nullptr);
+    ASSERT_TRUE(gameSession.SaveGame("keep", "old", false));
+    user.Write("saves/keep.tga", "picture");
+    const std::string sav = File("saves/keep.sav"), inf = File("saves/keep.inf");
+    ASSERT_FALSE(sav.empty());
+
+    // The new file cannot grow past a few bytes: its write fails after the temporary file began.
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 16;
+    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = gameSession.SaveGame("keep", "new", false);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(File("saves/keep.sav"), sav);
+    EXPECT_EQ(File("saves/keep.inf"), inf);
+    EXPECT_EQ(File("saves/keep.tga"), "picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user / "saves"), {}), 3);
+}
+
+TEST_F(SavedGameTest, PathsOutsideTheSaveFolderAreRefused) {
+    ASSERT_NE(Road(), nullptr);
+    for (const char* path : {"..\\x.sav", "/tmp/x.sav", "c:\\x.sav", "saves\\..\\x.sav", "other\\x.sav", "saves",
+                             "saves\\..\\..\\x.sav"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(gameSession.WriteSave(path, nullptr, false));
+        EXPECT_FALSE(gameSession.LoadGame(path, true));
+    }
+    EXPECT_FALSE(std::filesystem::exists(user / "x.sav"));
+    EXPECT_FALSE(std::filesystem::exists(user / "other"));
+    EXPECT_TRUE(gameSession.WriteSave("saves\\sub\\..\\in.sav", nullptr, false));
+    EXPECT_TRUE(std::filesystem::exists(user / "saves/in.sav"));
+}
+
+// Trees made by hand, applied as a load would.
+class ApplySaveTreeTest : public SavedGameTest {
+protected:
+    void Apply(const std::function<void(ChunkWriter&)>& cfg, bool withActive) {
+        gameSession.BuildSaveTree(1);
+        ChunkWriter writer;
+        writer.Attach(gameSession.saveTree);
+        writer.OpenChildList("cfg", Chunk::kMaxCount, false, true, 0);
+        cfg(writer);
+        writer.EndList(false);
+        writer.Detach();
+        if (!withActive) {
+            Chunk* active = gameSession.saveTree->FindChildByTag("aTrn", Chunk::kMaxCount);
+            ASSERT_NE(active, nullptr);
+            active->Free();
+            gameSession.saveTree->Compact(true, false);
+        }
+        ASSERT_TRUE(gameSession.ApplySaveTree());
+    }
+};
+
+TEST_F(ApplySaveTreeTest, SessionValuesShortElementsAndTheLocationChangedTo) {
+    ASSERT_NE(gameSession.LoadLocation(kRidge, 1), nullptr);
+    ASSERT_NE(Road(), nullptr);
+    const uint32_t hero = currentHeroTag;
+    const DayClock before = dayClock;
+    Apply(
+        [hero](ChunkWriter& w) {
+            w.AddInt("hero", static_cast<int32_t>(hero));
+            w.AddIntArray(10, "msc", std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}.data());
+            w.AddInts(1, "dayT", 2);                 // short: skipped
+            w.AddFloats(2, "moti", 0.5f, 0.25f);     // the first value
+            w.BeginList("port", 0);
+            w.AddFloats(2, "bPos", 1.0f, 2.0f);      // short: skipped
+            w.AddFloats(3, "bDir", 0.0f, 0.0f, 1.0f);
+            w.AddString("bTrn", "home");
+            w.AddChar("blok", 5);
+            w.EndList(false);
+        },
+        false);
+    for (int i = 0; i < kShortcutSlots; ++i) EXPECT_EQ(shortcutAssignments[i], i + 1);
+    EXPECT_EQ(dayClock.phase, before.phase);
+    EXPECT_FALSE(gameSession.backLinkPosition.has_value());
+    ASSERT_TRUE(gameSession.backLinkDirection.has_value());
+    EXPECT_EQ(gameSession.backLinkDirection->z, 1.0f);
+    EXPECT_EQ(gameSession.backLinkName, "home");
+    EXPECT_EQ(gameSession.portalBlocked, 1);
+    // Without "aTrn" the first visited location is entered.
+    ASSERT_EQ(gameSession.visited.size(), 2u);
+    EXPECT_EQ(gameSession.currentLocation, gameSession.visited[0]);
+    for (int32_t& slot : shortcutAssignments) slot = 0;
+}
+
+TEST_F(ApplySaveTreeTest, AnotherHeroReleasesTheLocationsAndUnlistedOnesGo) {
+    ASSERT_NE(Road(), nullptr);
+    SetHeroTag(MakeTag("one"));
+    Apply([](ChunkWriter& w) { w.AddInt("hero", static_cast<int32_t>(MakeTag("two"))); }, true);
+    EXPECT_EQ(currentHeroTag, MakeTag("two"));
+    // The road was released and loaded again from its stored state.
+    ASSERT_EQ(gameSession.visited.size(), 1u);
+    EXPECT_EQ(gameSession.currentLocation, gameSession.visited[0]);
+
+    // A location in memory that the tree does not list is deleted.
+    ASSERT_NE(gameSession.LoadLocation(kRidge, 1), nullptr);
+    gameSession.FreeSaveTree();
+    gameSession.saveTree = new Chunk();
+    ChunkWriter writer;
+    writer.Attach(gameSession.saveTree);
+    writer.BeginList("trnL", 0);
+    writer.AddString("trn", kRoad);
+    writer.EndList(false);
+    writer.Detach();
+    ASSERT_TRUE(gameSession.ApplySaveTree());
+    EXPECT_EQ(gameSession.FindLocation(kRidge), nullptr);
+    EXPECT_EQ(gameSession.FindLocation(kRoad), nullptr) << "listed, but no state stored";
+}
+
+TEST_F(SavedGameTest, QuickAndAutoSavesNeedALivingHero) {
+    Location* road = Road();
+    ASSERT_NE(road, nullptr);
+    EXPECT_TRUE(gameSession.QuickSave());
+    EXPECT_TRUE(std::filesystem::exists(user / "saves/quick_save.sav"));
+    SaveInfo info;
+    ASSERT_TRUE(info.Read((user / "saves/quick_save.inf").c_str()));
+    EXPECT_TRUE(info.IsAuto());
+    EXPECT_EQ(info.name, "quick_save");
+
+    auto* hero = dynamic_cast<DestructibleObject*>(road->hero);
+    ASSERT_NE(hero, nullptr);
+    hero->actionState |= DestructibleObject::kActionDead;
+    gameSession.SetAutosaveCountdown(-1);
+    EXPECT_EQ(gameSession.autosaveCountdown, 0);
+    EXPECT_FALSE(std::filesystem::exists(user / "saves/auto_save.sav"));
+    hero->actionState &= ~DestructibleObject::kActionDead;
+    gameSession.SetAutosaveCountdown(-1);
+    EXPECT_TRUE(std::filesystem::exists(user / "saves/auto_save.sav"));
+    gameSession.SetAutosaveCountdown(30);
+    EXPECT_EQ(gameSession.autosaveCountdown, 31);
+}
+
+}  // namespace saved_games
+}  // namespace

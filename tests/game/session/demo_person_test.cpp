@@ -1,0 +1,477 @@
+// The demo as a person meets it: the whole program on the repository's data/, headless, driven by
+// keys and clicks through its window procedure (demo_run.h), checked by what is shown on the screen
+// or written to the user's folder.
+
+#include "game/demo_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/draw/font.h"
+#include "characters/actor/actor.h"
+#include "characters/objects/object_side.h"
+#include "game/session/game_session.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/widgets/gui_memo.h"
+#include "gui/windows/gui_msg.h"
+#include "screens/widgets/gui_button_ex.h"
+#include "screens/widgets/gui_list.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
+#include "foundation/formats/parcon.h"
+#include "screens/windows/gui_cut_scene_dialog.h"
+#include "magic/skills/attack_skills.h"
+#include "magic/skills/defence_skills.h"
+#include "models/effects/model_effect_library.h"
+#include "screens/hud/gui_hud_helper_buttons.h"
+#include "screens/hud/gui_skill_tree_button.h"
+#include "screens/widgets/gui_slide_bar.h"
+#include "sound/sound_interface.h"
+#include "screens/windows/game_lists.h"
+#include "level/dynamic_object_manager.h"
+#include "level/navigation_map.h"
+#include "screens/windows/gui_menu.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+#include "world/sky/time_environment_table.h"
+
+namespace {
+namespace demo_person {
+
+using demo_run::DemoRun;
+using demo_run::RunApart;
+namespace fs = std::filesystem;
+
+Location* Here() { return gameSession.currentLocation; }
+Actor* Hero() { return AsActor(gameSession.GetHero()); }
+
+bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
+
+// The title gives way on Enter; the menu's hero choice (H) takes Velt on F1, and Enter begins.
+void BeginNewGame(DemoRun& run) {
+    run.Frames(5);
+    run.Strike("enter");
+    run.Strike("h");
+    run.Strike("f1");
+    run.Strike("enter");
+    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+    run.Frames(10);
+}
+
+// As a new player does it: New game, a name typed, Velt's face clicked, Play.
+void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
+    run.Frames(5);
+    run.Strike("enter");
+    ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+    auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+    ASSERT_TRUE(menu && menu->currentPage && menu->currentPage->name == "newGame");
+    ASSERT_TRUE(run.ClickWidget("menu", "user"));
+    run.Type(name);
+    ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
+    ASSERT_TRUE(run.ClickWidget("menu", "play"));
+    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
+    run.Frames(10);
+}
+
+// The living enemy nearest to the hero.
+Actor* NearestEnemy() {
+    Actor* nearest = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (!actor || actor->IsDead() || !(actor->GetSide() & kSideEnemyGroup)) continue;
+        if (!nearest || Hero()->DistanceTo(actor) < Hero()->DistanceTo(nearest)) nearest = actor;
+    }
+    return nearest;
+}
+
+// The nearest enemy, fought until it has hurt the hero; null when it never did.
+Actor* EnemyAttacking(DemoRun& run) {
+    Actor* enemy = NearestEnemy();
+    if (!enemy) return nullptr;
+    const float life = Hero()->hitPoints;
+    run.FramesUntil(
+        [&] {
+            if (Hero()->actionState & Actor::kActionIdle) Hero()->Attack(enemy, false, false);
+            return Hero()->hitPoints < life || enemy->IsDead();
+        },
+        900);
+    return Hero()->hitPoints < life && !enemy->IsDead() ? enemy : nullptr;
+}
+
+class DemoPersonTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    }
+    TempFolder home_{"veltor_demo_person"};
+};
+
+// The HUD's value labels read as a word, a colon, a space and the value: each caption's text and a
+// space end before its value's text begins.
+TEST_F(DemoPersonTest, HudLabelsReadAsWordsWithTheirValues) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        GUIWindow* hud = guiManager.FindVisibleWindow("main");
+        ASSERT_NE(hud, nullptr) << "no HUD in the game";
+        ASSERT_NE(guiFont, nullptr);
+        const struct {
+            const char* caption;
+            const char* value;
+            const char* word;
+        } pairs[] = {{"goldCaption", "gold", "Gold:"},          {"levelCaption", "levelValue", "Level:"},
+                     {"hpCaption", "hpValue", "Life:"},         {"enemyCaption", "enemies", "Enemies:"},
+                     {"potionCaption", "potions", "Potions:"}};
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(pair.caption);
+            auto* caption = dynamic_cast<GUILabel*>(hud->FindWidget(pair.caption, 0));
+            auto* value = dynamic_cast<GUILabel*>(hud->FindWidget(pair.value, 0));
+            ASSERT_TRUE(caption && value);
+            EXPECT_EQ(caption->text.ShownText(), pair.word);
+            const std::string number = value->text.ShownText();
+            EXPECT_FALSE(number.empty()) << "the value shows nothing";
+            const float size = caption->text.size;
+            const float captionEnd = caption->text.x + guiFont->GetTextWidth(caption->text.spacing, "%s",
+                                                                             (caption->text.ShownText() + " ").c_str()) *
+                                                           size;
+            EXPECT_LE(captionEnd, value->text.x) << "\"" << caption->text.ShownText() << "\" runs into \"" << number << "\"";
+            // The value's widest figure still ends inside its own label.
+            const float valueEnd = value->text.x + guiFont->GetTextWidth(value->text.spacing, "%s", "99") * value->text.size;
+            EXPECT_LE(valueEnd, static_cast<float>(value->right) + 0.5f);
+        }
+    });
+}
+
+// The game menu and its save page stop the game behind them: an enemy hitting the hero hits no
+// more while they are open, and goes on once the menu is left.
+TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        Actor* enemy = EnemyAttacking(run);
+        ASSERT_NE(enemy, nullptr) << "no enemy hurt the hero";
+        Actor* hero = Hero();
+        // Escape first closes the windows docked at the screen's edges, then opens the menu.
+        for (int i = 0; i < 3 && !guiManager.IsMenuModeOn(); ++i) run.Strike("esc");
+        ASSERT_TRUE(guiManager.IsMenuModeOn()) << "Escape did not open the game menu";
+        const struct {
+            const char* page;
+            const char* opener;  // the button of the page below that opens it
+        } pages[] = {{"mainInGame", nullptr}, {"saveGame", "save"}};
+        for (const auto& step : pages) {
+            SCOPED_TRACE(step.page);
+            if (step.opener) {
+                ASSERT_TRUE(run.ClickWidget("menu", step.opener)) << "no button " << step.opener;
+            }
+            auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+            ASSERT_TRUE(menu && menu->currentPage) << "the menu shows no page";
+            ASSERT_EQ(menu->currentPage->name, step.page);
+            const float life = hero->hitPoints;
+            const Vec3 at = enemy->position;
+            run.Frames(150);
+            EXPECT_EQ(hero->hitPoints, life) << "the hero lost life behind the menu";
+            EXPECT_EQ(enemy->position.x, at.x);
+            EXPECT_EQ(enemy->position.z, at.z);
+        }
+        // Escape leaves the save page, Return the menu, and the fight goes on.
+        run.Strike("esc");
+        EXPECT_TRUE(run.ClickWidget("menu", "return"));
+        EXPECT_FALSE(guiManager.IsMenuModeOn());
+        const float life = hero->hitPoints;
+        EXPECT_TRUE(run.FramesUntil(
+            [&] {
+                if (enemy->actionState & Actor::kActionIdle) enemy->Attack(hero, false, false);
+                return hero->hitPoints < life;
+            },
+            300))
+            << "the game did not go on after the menu";
+    });
+}
+
+// The death question's text as the box shows it.
+std::string BoxText(GUIMsg* box) {
+    std::string text;
+    if (box && box->memo)
+        for (const MemoKeptText& kept : box->memo->keptTexts) text += kept.text;
+    return text;
+}
+
+// The hero dies after a quick save that it walked away from; the death question asks, in words,
+// whether to load the last save. Yes, by a click or by Enter, brings the hero back where it was
+// saved, with the life it had; No returns to the menu, and the closing screen's picture is found.
+TEST_F(DemoPersonTest, TheDeathQuestionLoadsTheLastSaveOrReturnsToTheMenu) {
+    enum Answer { kClickYes, kEnter, kClickNo };
+    for (const Answer answer : {kClickYes, kEnter, kClickNo}) {
+        SCOPED_TRACE(answer == kClickYes ? "Yes clicked" : answer == kEnter ? "Enter" : "No clicked");
+        RunApart(home_.path / "run", [answer](DemoRun& run) {
+            BeginNewGame(run);
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            Actor* hero = Hero();
+            // The opening scene first: the question waits for its end as every window does.
+            ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+            const Vec3 saved = hero->position;
+            const float life = hero->hitPoints;
+            run.Strike("f5", 1);
+            // A few steps away, then death.
+            Vec3 away = saved;
+            away.z += 40.0f;
+            NavigationMap& map = *Here()->navigationMap;
+            ASSERT_TRUE(map.NearestQuad(away, 5, nullptr, 0));
+            hero->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+            run.Frames(60);
+            hero->TakeDamage(100000.0f, hero->position, nullptr, 0, 0, 0);
+            ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("msg_restart_after_die") != nullptr; }, 300))
+                << "no death question";
+            auto* box = dynamic_cast<GUIMsg*>(guiManager.FindVisibleWindow("msg_restart_after_die"));
+            ASSERT_NE(box, nullptr);
+            const std::string text = BoxText(box);
+            EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+            EXPECT_NE(text.find("saved game"), std::string::npos) << text;
+            ASSERT_EQ(box->buttons.count, 2);
+            LogCapture::Text().clear();
+            if (answer == kEnter) {
+                run.Strike("enter", 30);
+            } else {
+                GUIButtonEx* button = box->buttons[answer == kClickYes ? 0 : 1];
+                run.Click((button->left + button->right) / 2, (button->top + button->bottom) / 2, 1, 1, 30);
+            }
+            if (answer == kClickNo) {
+                EXPECT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn() && gameSession.userName.empty(); }, 120))
+                    << "No did not return to the menu";
+                auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+                ASSERT_TRUE(menu && menu->currentPage);
+                EXPECT_EQ(menu->currentPage->name, "main");
+                EXPECT_EQ(LogCapture::Text().find("close_screen"), std::string::npos) << LogCapture::Text();
+                return;
+            }
+            ASSERT_TRUE(run.FramesUntil([] { return InGame() && !Hero()->IsDead(); }, 300)) << "the last save was not loaded";
+            EXPECT_EQ(guiManager.FindVisibleWindow("msg_restart_after_die"), nullptr);
+            EXPECT_LT(std::hypot(Hero()->position.x - saved.x, Hero()->position.z - saved.z), 1.0f);
+            EXPECT_EQ(Hero()->hitPoints, life);
+        });
+    }
+}
+
+// The first minute reads well: a new game begins by day in clear weather, nothing attacks the hero
+// while the player looks about, and the guardian follows the hero when it walks.
+TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        EXPECT_EQ(dayClock.phase, 1) << "the game does not begin by day";
+        EXPECT_FALSE(Here()->weather.on) << "it rains at the start";
+        Actor* hero = Hero();
+        const float life = hero->hitPoints;
+        run.Frames(60 * 30);
+        EXPECT_EQ(hero->hitPoints, life) << "the hero was attacked before the player did anything";
+        EXPECT_EQ(dayClock.phase, 1) << "the day is over within a minute";
+        // A walk away from the road, towards the portal: the guardian comes along.
+        Actor* guardian = nullptr;
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (object->definitionName == "guardian") guardian = AsActor(object);
+        ASSERT_NE(guardian, nullptr) << "no guardian";
+        Vec3 goal = hero->position;
+        goal.x -= 100.0f;
+        NavigationMap& map = *Here()->navigationMap;
+        ASSERT_TRUE(map.NearestQuad(goal, 5, nullptr, 0));
+        // The map's last point is the cursor's too, which every frame moves: the goal is kept.
+        const Vec3 walkGoal = map.lastPoint;
+        hero->WalkToPoint(walkGoal, nullptr, map.lastQuad, 60, 0);
+        run.Frames(10 * 30);
+        EXPECT_LT(std::hypot(hero->position.x - walkGoal.x, hero->position.z - walkGoal.z), 15.0f);
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 20 * 30))
+            << "the guardian stayed behind, " << hero->DistanceTo(guardian) << " away";
+    });
+}
+
+// A saved game loads from the menu after a restart: New game, Continue (F2), and on the saved
+// games' page a click on the row, Enter, or a double click on it; the game goes on from the save.
+TEST_F(DemoPersonTest, ASavedGameLoadsFromTheMenuAfterARestart) {
+    enum How { kClick, kEnter, kDoubleClick };
+    for (const How how : {kClick, kEnter, kDoubleClick}) {
+        SCOPED_TRACE(how == kClick ? "a click" : how == kEnter ? "Enter" : "a double click");
+        const fs::path home = home_.path / ("run" + std::to_string(how));
+        RunApart(home, [](DemoRun& run) {
+            BeginNewGameAsPlayer(run, "Tester");
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+            ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+            // Saved from the game menu: Escape, Save, F1, a name, Enter to end the typing, Enter for OK.
+            for (int i = 0; i < 3 && !guiManager.IsMenuModeOn(); ++i) run.Strike("esc");
+            ASSERT_TRUE(run.ClickWidget("menu", "save"));
+            run.Strike("f1");
+            ASSERT_NE(guiManager.FindVisibleWindow("input"), nullptr) << "F1 asked for no name";
+            run.Type("by the road");
+            run.Strike("enter");
+            run.Strike("enter");
+            auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
+            ASSERT_NE(games, nullptr);
+            ASSERT_EQ(games->Count(), 1) << "the save's row is not listed";
+            run.Strike("esc");
+            ASSERT_TRUE(run.ClickWidget("menu", "return"));
+            ASSERT_FALSE(guiManager.IsMenuModeOn());
+            // The position goes to the parent through a file: the run is a process of its own.
+            std::FILE* out = std::fopen((run.UserFolder() / "saved_at").c_str(), "w");
+            ASSERT_NE(out, nullptr);
+            std::fprintf(out, "%.3f %.3f\n", Hero()->position.x, Hero()->position.z);
+            std::fclose(out);
+        });
+        RunApart(home, [how](DemoRun& run) {
+            float x = 0, z = 0;
+            std::FILE* in = std::fopen((run.UserFolder() / "saved_at").c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            ASSERT_EQ(std::fscanf(in, "%f %f", &x, &z), 2);
+            std::fclose(in);
+            run.Frames(5);
+            run.Strike("enter");
+            ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+            auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+            ASSERT_TRUE(menu && menu->currentPage);
+            ASSERT_EQ(menu->currentPage->name, "selectUser");
+            run.Strike("f2");
+            ASSERT_EQ(menu->currentPage->name, "selectGame");
+            auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
+            ASSERT_NE(games, nullptr);
+            ASSERT_GE(games->Count(), 1) << "the saved games' page lists no save";
+            GUIObject* row = games->items.front()->widget;
+            ASSERT_NE(row, nullptr);
+            const int rx = (row->left + row->right) / 2, ry = (row->top + row->bottom) / 2;
+            if (how == kClick) run.Click(rx, ry);
+            if (how == kEnter) run.Strike("enter");
+            if (how == kDoubleClick) run.DoubleClick(rx, ry);
+            ASSERT_TRUE(run.FramesUntil(InGame, 300)) << "the save did not load; the menu shows "
+                                                      << (guiManager.activeMenu && menu->currentPage ? menu->currentPage->name : "nothing");
+            EXPECT_LT(std::hypot(Hero()->position.x - x, Hero()->position.z - z), 1.0f);
+            EXPECT_EQ(gameSession.currentLocation->baseName ? std::string(gameSession.currentLocation->baseName) : "", "demo");
+            // The game goes on: the hero walks.
+            const Vec3 from = Hero()->position;
+            Vec3 goal = from;
+            goal.x -= 60.0f;
+            NavigationMap& map = *Here()->navigationMap;
+            ASSERT_TRUE(map.NearestQuad(goal, 5, nullptr, 0));
+            Hero()->WalkToPoint(map.lastPoint, nullptr, map.lastQuad, 60, 0);
+            run.Frames(90);
+            EXPECT_GT(std::hypot(Hero()->position.x - from.x, Hero()->position.z - from.z), 20.0f) << "the game stands still";
+        }, true);
+    }
+}
+
+// The music volume set on the Options page and left with Escape is kept: after the program ends
+// and starts again, the page shows it as chosen.
+TEST_F(DemoPersonTest, OptionsLeftWithEscapeKeepTheMusicVolume) {
+    const fs::path home = home_.path / "run";
+    RunApart(home, [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "options"));
+        ASSERT_TRUE(run.ClickWidget("menu", "tabSound"));
+        auto* music = dynamic_cast<GUISlideBar*>(run.VisibleWidget("menu", "music"));
+        ASSERT_NE(music, nullptr);
+        const float before = SoundGetMusicVolume();
+        // A click a fifth of the way along the bar.
+        run.Click(music->left + (music->right - music->left) / 5, (music->top + music->bottom) / 2);
+        const float chosen = SoundGetMusicVolume();
+        ASSERT_GT(std::fabs(chosen - before), 0.1f) << "the click did not move the music volume";
+        std::FILE* out = std::fopen((run.UserFolder() / "music").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fprintf(out, "%.4f\n", chosen);
+        std::fclose(out);
+        run.Strike("esc");
+        auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+        ASSERT_TRUE(menu && menu->currentPage);
+        EXPECT_EQ(menu->currentPage->name, "main") << "Escape did not leave the options";
+    });
+    RunApart(
+        home,
+        [](DemoRun& run) {
+            float chosen = -1.0f;
+            std::FILE* in = std::fopen((run.UserFolder() / "music").c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            ASSERT_EQ(std::fscanf(in, "%f", &chosen), 1);
+            std::fclose(in);
+            run.Frames(5);
+            run.Strike("enter");
+            ASSERT_TRUE(run.ClickWidget("menu", "options"));
+            ASSERT_TRUE(run.ClickWidget("menu", "tabSound"));
+            auto* music = dynamic_cast<GUISlideBar*>(run.VisibleWidget("menu", "music"));
+            ASSERT_NE(music, nullptr);
+            EXPECT_NEAR(SoundGetMusicVolume(), chosen, 0.01f) << "the music volume was not kept";
+            EXPECT_NEAR(music->value, chosen, 0.01f);
+        },
+        true);
+}
+
+// The HUD has the helper, portal and skill-tree buttons, each drawn in a place of its own, and the
+// skill tree node shows the hero's skill.
+TEST_F(DemoPersonTest, TheHudHasHelperPortalAndSkillTreeButtons) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        GUIWindow* hud = guiManager.FindVisibleWindow("main");
+        ASSERT_NE(hud, nullptr);
+        EXPECT_NE(dynamic_cast<GUIHelperButton*>(hud->FindWidget("helper0", 0)), nullptr);
+        EXPECT_NE(dynamic_cast<GUIPortalButton*>(hud->FindWidget("portal", 0)), nullptr);
+        auto* tree = dynamic_cast<GUISkillTreeButton*>(hud->FindWidget("skillTree", 0));
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(tree->GetSkill(), nullptr) << "the node shows no skill of Velt's";
+        for (const char* name : {"helper0", "portal", "skillTree"}) {
+            GUIObject* button = hud->FindWidget(name, 0);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GT(button->right, button->left) << name;
+            for (GUIObject* other : hud->widgets.widgets) {
+                if (other == button || other->right <= other->left) continue;
+                const bool apart = button->right <= other->left || other->right <= button->left ||
+                                   button->bottom <= other->top || other->bottom <= button->top;
+                EXPECT_TRUE(apart) << name << " covers " << other->name;
+            }
+        }
+    });
+}
+
+// The model effects the demo's skills start by name (a critical blow's "blue", a dodge's "invis",
+// divine punishment's "freeze") are loaded at start-up, each with its picture.
+TEST_F(DemoPersonTest, TheModelEffectsTheSkillsNameExist) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(2);
+        for (const char* name : {kCriticalHitLayer, kDodgeLayer, kFreezeDefinition}) {
+            const ModelEffectDefinition* effect = modelEffectLibrary.Find(name);
+            ASSERT_NE(effect, nullptr) << "no model effect " << name;
+        }
+        EXPECT_EQ(LogCapture::Text().find("layers"), std::string::npos) << LogCapture::Text();
+    });
+}
+
+// Every line of the demo's dialogues, for every hero with lines of its own, has its voice file where
+// the cut-scene dialogue looks for it.
+TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(2);
+        auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_FALSE(notesManager.allDialogues.empty());
+        const uint32_t savedTag = activeHeroTag;
+        int lines = 0;
+        for (Dialogue* dialogue : notesManager.allDialogues) {
+            if (std::find(notesManager.books.begin(), notesManager.books.end(), dialogue) != notesManager.books.end())
+                continue;
+            for (const auto& entry : dialogue->entries) {
+                std::vector<uint32_t> tags = {0};
+                for (const auto& variant : entry->variants) tags.push_back(variant->tag);
+                for (uint32_t tag : tags) {
+                    activeHeroTag = tag;
+                    const std::string voice = GUICutSceneDialog::VoicePath(dialog->speaksDir, entry->BuildTextKey());
+                    std::string host;
+                    EXPECT_TRUE(!voice.empty() && ResolvePath(voice, host) && fs::is_regular_file(host))
+                        << "no voice file " << voice;
+                    ++lines;
+                }
+            }
+        }
+        activeHeroTag = savedTag;
+        EXPECT_GE(lines, 3);
+    });
+}
+
+}  // namespace demo_person
+}  // namespace
