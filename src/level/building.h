@@ -159,8 +159,9 @@ struct BuildingPlace {
     BuildingLevel* levelData = nullptr;  // its joints to other buildings
     int32_t level = 0;
     bool open = false;
-    uint32_t stairs = 0;
+    uint32_t stairs = 0;  // kStair* bits
 };
+constexpr uint32_t kStairFloorAbove = 0x1, kStairStairs = 0x2, kStairBits = kStairFloorAbove | kStairStairs;
 
 // The level object that carries the triangle: the placed model under a quad of the navigation map, or
 // the placed model whose own walkable area the triangle belongs to; null on plain ground.

@@ -541,8 +541,14 @@ public:
     // Action states of walking.
     static constexpr uint32_t kActionIdle = 0x1, kActionWalking = 0x2, kActionRunning = 0x4,
                               kActionBoring = 0x800, kActionLurking = 0x2000, kActionBoreWalk = 0x4000;
+    // States after which an emptied weapon is reloaded: walking, the fight's states and the AI's.
+    static constexpr uint32_t kReloadAfterStates =
+        kActionWalking | kActionAttacking | kActionWaiting | kActionApproaching | 0x100u | kActionAiDriven;
+    // States that keep the idle animation as it is: boring, bore-walking, scripted.
+    static constexpr uint32_t kIdleKeptStates = kActionBoring | kActionBoreWalk | kActionScripted;
     // animationBits.
-    static constexpr uint8_t kHasIdle = 0x1, kHasBore = 0x2, kHasLurk = 0x4, kHasBoreWalk = 0x8, kHasSwirl = 0x40;
+    static constexpr uint8_t kHasIdle = 0x1, kHasBore = 0x2, kHasLurk = 0x4, kHasBoreWalk = 0x8,
+                             kHasRecoil = 0x10, kHasRecoilUp = 0x20, kHasSwirl = 0x40;
 
     // stateFlags bits. Becoming a demon and flying to a point take control from the player.
     static constexpr uint32_t kStateMoving = 0x2, kStateSlowed = 0x8;

@@ -67,7 +67,7 @@ void Actor::ChooseNextBoreTime() {
 }
 
 bool Actor::TryBore(float blend) {
-    if (idleChangeLock || (actionState & (0x4800u | 0x8000u))) return false;
+    if (idleChangeLock || (actionState & kIdleKeptStates)) return false;
     if (actionState & kActionIdle) {
         if (!(animationBits & kHasBore)) return false;
         if (PlayAction("bore", blend, 1.0f, 1.0f, kOwnTag, kOwnTag)) {
@@ -132,7 +132,7 @@ bool Actor::PlayWalkAnimation(bool start) {
 
 void Actor::Replay(float blend) {
     if (animationLock || !model) return;
-    if (actionState & 0x40008u) {
+    if (actionState & (kActionCasting | kActionAttacking)) {
         PlayIdle(0.2f, true);
         return;
     }

@@ -166,8 +166,13 @@ bool Actor::IsStrongerAtNight() {
     return night > 0.0f;
 }
 
+namespace {
+// The description bit of the actor's own lines: night strength, resistances and immunities.
+constexpr uint32_t kDescribeResistances = 0x1000;
+}  // namespace
+
 void Actor::DescribeProperties(GUIMemo* memo, uint32_t property) {
-    if (property != 0x1000) {
+    if (property != kDescribeResistances) {
         DestructibleObject::DescribeProperties(memo, property);
         return;
     }

@@ -15,6 +15,7 @@
 #include "fx/core/effect_list.h"
 #include "game/session/game_session.h"
 #include "items/item.h"
+#include "items/item_types.h"
 #include "items/weapon.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -107,7 +108,7 @@ Vec3 Actor::WeaponPoint(int32_t* outDamageKind, float* outBonus) {
     if (outDamageKind) *outDamageKind = 0;
     if (outBonus) *outBonus = 0.0f;
     Weapon* weapon = AsWeapon(wieldedWeapon);
-    const bool counts = weapon && ((weapon->typeMask & 0x800000u) || weapon->magic);
+    const bool counts = weapon && ((weapon->typeMask & kItemMagicWeapon) || weapon->magic);
     if (!counts) return AimPoint();
     Vec3 point;
     weapon->GetFirePoint(point);
@@ -124,7 +125,7 @@ Vec3 Actor::WeaponPoint(int32_t* outDamageKind, float* outBonus) {
 
 float Actor::WeaponBonusPercent(uint32_t animCode, int32_t damageKind) {
     Weapon* weapon = AsWeapon(wieldedWeapon);
-    if (!weapon || !((weapon->typeMask & 0x800000u) || weapon->magic)) return 0.0f;
+    if (!weapon || !((weapon->typeMask & kItemMagicWeapon) || weapon->magic)) return 0.0f;
     float value = static_cast<float>(weapon->BonusPercent(animCode));
     if (damageKind == 1) value += weapon->properties[kAttrAddDamageFire];
     else if (damageKind == 2) value += weapon->properties[kAttrAddDamageWater];
@@ -414,7 +415,7 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
     }
     missile->segmentStart = actor.AimPoint();
     location->dynamicObjects->Add(missile, true);
-    missile->updateFlags |= 1 | 2;
+    missile->updateFlags |= DynamicObject::kUpdateLaunched;
     return missile;
 }
 

@@ -32,7 +32,8 @@ constexpr uint32_t kPartyKinds = 0x400c0000u, kEnemyKinds = 0xff00000u;
 // The element flags of a hit: fire, water, ether.
 constexpr uint32_t kFireFlag = 0x80, kWaterFlag = 0x100, kEtherFlag = 0x200;
 // Hook kinds of the hero's skills asked here.
-constexpr int32_t kHookDamageTaken = 0x100, kHookResistance = 0x80000;
+constexpr int32_t kHookDamageTaken = static_cast<int32_t>(Skill::kHookDamageTaken);
+constexpr int32_t kHookResistance = static_cast<int32_t>(Skill::kHookResistance);
 // Weapon mode bits of an attacker that does not fight in melee.
 constexpr uint32_t kRangedModes = 0x2 | 0x4;
 // Armour items take the EXTRA_ARMOR and ACTIVE_BLOCK effects.
@@ -384,9 +385,9 @@ bool Actor::Recoil(const Vec3& from, float distance, int32_t kind) {
         if (path && path->count > 0) {
             SetActionState(kStateRecoiling);
             ThrowArc(path->points[path->count - 1].Point(), 50.0f, 500.0f);
-            if (animationBits & 0x20)
+            if (animationBits & kHasRecoilUp)
                 PlayAnimationSimple("recoil-up", 0.06f, -1.0f, 1.0f);
-            else if (animationBits & 0x10)
+            else if (animationBits & kHasRecoil)
                 PlayAnimationSimple("recoil", 0.06f, -1.0f, 1.0f);
         }
         return true;
@@ -395,9 +396,9 @@ bool Actor::Recoil(const Vec3& from, float distance, int32_t kind) {
     if (!WalkAwayFrom(from, length, 0.15f * length, 1, 1)) return false;
     const char* first = kind == 0 ? "recoil" : "recoil-down";
     const char* second = kind == 0 ? "recoil-up" : "recoil";
-    if (animationBits & 0x10)
+    if (animationBits & kHasRecoil)
         PlayAnimationSimple(first, 0.06f, -1.0f, 1.0f);
-    else if (animationBits & 0x20)
+    else if (animationBits & kHasRecoilUp)
         PlayAnimationSimple(second, 0.06f, -1.0f, 1.0f);
     moveSpeed = 210.0f;
     SetActionState(actionState + kStateRecoiling);

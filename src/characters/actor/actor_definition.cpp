@@ -211,11 +211,11 @@ void Actor::OnDefinitionLoaded() {
         static const struct {
             const char* name;
             uint8_t bit;
-        } kAnimations[] = {{"idle", 0x1}, {"bore", 0x2}, {"bore_walk", 0x8}, {"lurk", 0x4}, {"recoil", 0x10},
-                           {"recoil-up", 0x20}};
+        } kAnimations[] = {{"idle", kHasIdle},     {"bore", kHasBore},          {"bore_walk", kHasBoreWalk},
+                           {"lurk", kHasLurk},     {"recoil", kHasRecoil},      {"recoil-up", kHasRecoilUp}};
         for (const auto& animation : kAnimations)
             if (model->FindAnimation(animation.name, 0, 0, -1, -1)) animationBits |= animation.bit;
-        if (!(animationBits & 0x30)) canRecoil = 0;
+        if (!(animationBits & (kHasRecoil | kHasRecoilUp))) canRecoil = 0;
     }
     if (actorType == 0) {
         std::string name = CopyRawName();

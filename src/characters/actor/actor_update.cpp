@@ -131,7 +131,7 @@ void Actor::Update(bool full) {
     if (full && location) {
         if (auto* hero = AsActor(location->hero)) {
             Skill* skills[Skill::kScratchSize] = {};
-            const int32_t count = Skill::Collect(hero, 0x200, this, skills);
+            const int32_t count = Skill::Collect(hero, static_cast<int32_t>(Skill::kHookFriendUpdate), this, skills);
             for (int32_t i = 0; i < count; ++i) Skill::CallActorUpdateHook(skills[i], this);
         }
     }
@@ -178,9 +178,9 @@ void Actor::UpdateBehaviour() {
     if (actionState & kActionApproaching) {
         DynamicObject* target = nullptr;
         if (order.targetId != 0 && !(order.kind & kOrderUseBox)) {
-            const uint32_t mask = order.kind == kOrderAttack || order.kind == 0x8000 ? kUpdateLookupActor
-                                  : order.kind == 0x4000                            ? kUpdateLookupTalker
-                                                                                    : 0;
+            const uint32_t mask = order.kind == kOrderAttack || order.kind == kOrderCastAtObject ? kUpdateLookupActor
+                                  : order.kind == kOrderCastAtActor ? kUpdateLookupTalker
+                                                                    : 0;
             target = find(order.targetId, mask);
             if (!target || (mask && !(target->kindMask & mask))) {
                 order = Order{};
@@ -210,7 +210,7 @@ void Actor::UpdateBehaviour() {
             } else if (aiController && (actionState & kActionApproaching)) {
                 aiController->OnChaseStep(distance);
             }
-        } else if (order.kind & (0x2000 | 0x4000 | 0x8000)) {
+        } else if (order.kind & (kOrderCastAtPoint | kOrderCastAtActor | kOrderCastAtObject)) {
             CastSelectedSpell(target, &order.point, nullptr, nullptr);
         } else if (order.kind & kOrderTalk) {
             if (!target) return;
@@ -313,7 +313,7 @@ void Actor::NextAction() {
         PlayIdle(0.2f, true);
         return;
     }
-    if ((state & 0x73Au) && Reload(false)) return;
+    if ((state & kReloadAfterStates) && Reload(false)) return;
     DynamicObjectManager* objects = location ? location->dynamicObjects : nullptr;
     if (state & kActionAttacking) {
         if (!aiController) {
@@ -431,7 +431,7 @@ bool Actor::OnPathEnd() {
             break;
         }
     }
-    if ((actionState & 0x73Au) && Reload(false)) return true;
+    if ((actionState & kReloadAfterStates) && Reload(false)) return true;
     PlayIdle(0.2f, true);
     return true;
 }
@@ -508,9 +508,9 @@ void Actor::PlayStepSound(int32_t material) {
 void Actor::PlaceAt(LevelObject* areaObject, AreaTriangle* triangle, const Vec3& point) {
     DestructibleObject::PlaceAt(areaObject, triangle, point);
     if (animationLock) return;
-    if (!(actionState & 0x2801u)) PlayIdle(0.2f, true);
+    if (!(actionState & kIdleStates)) PlayIdle(0.2f, true);
     TryLurk(0.0f);
-    if ((actionState == 0 || (actionState & 0x2801u)) && aiController) aiController->RerollStay();
+    if ((actionState == 0 || (actionState & kIdleStates)) && aiController) aiController->RerollStay();
 }
 
 void Actor::OnAddedToLocation() {

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr float kAiHeightBand = 200.0f;
-constexpr uint32_t kAiStairBits = 0x3;
 
 float AiClamped(int32_t value, int32_t low, int32_t high) { return static_cast<float>(std::clamp(value, low, high)); }
 
@@ -56,8 +55,8 @@ bool AiIsSeparated(const BuildingPlace& searcher, const BuildingPlace& candidate
     }
     if (searcher.building == candidate.building) {
         if (searcher.level == candidate.level) return false;
-        if ((candidate.stairs & kAiStairBits) && candidate.level == searcher.level - 1) return false;
-        if ((searcher.stairs & kAiStairBits) && searcher.level == candidate.level - 1) return false;
+        if ((candidate.stairs & kStairBits) && candidate.level == searcher.level - 1) return false;
+        if ((searcher.stairs & kStairBits) && searcher.level == candidate.level - 1) return false;
         return true;
     }
     return !(candidate.levelData && candidate.levelData->IsJoinedTo(searcher.building, searcher.level));
@@ -318,7 +317,7 @@ bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamag
         if (actor->location->SegmentHitsObjects(actor->AimPoint(), aimed, &hit)) {
             if (keepDistance) return false;
             if (actor->location->SegmentHitsObjects(actor->AimPoint(), target->position, &hit)) {
-                actor->FollowIfFar(target, 0.5f * distance, 0x10000, 35);
+                actor->FollowIfFar(target, 0.5f * distance, kApproachToEngage, 35);
                 return false;
             }
         }

@@ -84,6 +84,9 @@ public:
     void OnAttackStarted(float distance);
     void OnChaseStep(float distance);
     void OnApproachStarted(GameObject* target);
+    // What the AI follows a target for (bits of the follow order): to raise it from the dead, or
+    // to fight it once a clear line to it is found.
+    static constexpr int32_t kApproachToRaise = 0x800, kApproachToEngage = 0x10000;
     void OnApproachReached(GameObject* target, int32_t kind);
     bool ResumeHostileTarget();
     // Only while the list runs: the list with the out flag; idle when it started nothing.

@@ -90,15 +90,15 @@ int AiEventCode(const char* name) {
         const char* shortName;
         const char* longName;
         int code;
-    } kEvents[] = {{"A", "ATTACK", 1},
-                   {"D", "DAMAGE", 2},
-                   {"AD", "ACTOR_DIE", 4},
-                   {"AAD", "ANY_ACTOR_DIE", 0x44},
-                   {"AB", "ATTACK_BACK", 9},
-                   {"DB", "DAMAGE_BACK", 0x12},
-                   {"ADB", "ACTOR_DIE_BACK", 0x24},
-                   {"AADB", "ANY_ACTOR_DIE_BACK", 0x64},
-                   {"MDB", "MIN_DIST_BACK", 0x80}};
+    } kEvents[] = {{"A", "ATTACK", kBackOnAttack},
+                   {"D", "DAMAGE", kBackOnDamage},
+                   {"AD", "ACTOR_DIE", kBackOnActorDie},
+                   {"AAD", "ANY_ACTOR_DIE", kBackOnAnyActor | kBackOnActorDie},
+                   {"AB", "ATTACK_BACK", kBackAwayOnAttack | kBackOnAttack},
+                   {"DB", "DAMAGE_BACK", kBackAwayOnDamage | kBackOnDamage},
+                   {"ADB", "ACTOR_DIE_BACK", kBackAwayOnActorDie | kBackOnActorDie},
+                   {"AADB", "ANY_ACTOR_DIE_BACK", kBackOnAnyActor | kBackAwayOnActorDie | kBackOnActorDie},
+                   {"MDB", "MIN_DIST_BACK", kBackAwayAtMinDistance}};
     if (!name) return 0;
     for (const auto& event : kEvents)
         if (std::strcmp(name, event.shortName) == 0 || std::strcmp(name, event.longName) == 0) return event.code;

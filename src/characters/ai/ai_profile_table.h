@@ -65,7 +65,16 @@ public:
     int32_t cachedLevel = 0;
 };
 
-// The AI event bits of a name ("A"/"ATTACK" 1 .. "MDB"/"MIN_DIST_BACK" 0x80); 0 for any other.
+// The AI event bits (a profile's backEvents): the events answered by hitting back, the events
+// answered by stepping backwards, the death of any actor (not only one of the same profile), and
+// stepping backwards when keeping the minimum distance.
+constexpr uint8_t kBackOnAttack = 0x1, kBackOnDamage = 0x2, kBackOnActorDie = 0x4, kBackAwayOnAttack = 0x8,
+                  kBackAwayOnDamage = 0x10, kBackAwayOnActorDie = 0x20, kBackOnAnyActor = 0x40,
+                  kBackAwayAtMinDistance = 0x80;
+constexpr uint8_t kBackAwayEvents =
+    kBackAwayOnAttack | kBackAwayOnDamage | kBackAwayOnActorDie | kBackAwayAtMinDistance;
+
+// The AI event bits of a name ("A"/"ATTACK" .. "MDB"/"MIN_DIST_BACK"); 0 for any other.
 int AiEventCode(const char* name);
 
 class AiProfileTable {

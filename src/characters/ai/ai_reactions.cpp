@@ -28,9 +28,9 @@ struct BackReaction {
     float delayLow, delayHigh;  // seconds
     float waitFactor;           // times the break time
 };
-constexpr BackReaction kWoundBack{2, 0x10, 0.1f, 0.25f, 0.05f, 0.25f, 0.2f};
-constexpr BackReaction kAttackBack{1, 8, 0.07f, 0.12f, 0.0f, 0.0f, 0.5f};
-constexpr BackReaction kDeathBack{4, 0x20, 0.25f, 0.5f, 0.3f, 0.9f, 1.6f};
+constexpr BackReaction kWoundBack{kBackOnDamage, kBackAwayOnDamage, 0.1f, 0.25f, 0.05f, 0.25f, 0.2f};
+constexpr BackReaction kAttackBack{kBackOnAttack, kBackAwayOnAttack, 0.07f, 0.12f, 0.0f, 0.0f, 0.5f};
+constexpr BackReaction kDeathBack{kBackOnActorDie, kBackAwayOnActorDie, 0.25f, 0.5f, 0.3f, 0.9f, 1.6f};
 
 float ReactionDistance(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -98,13 +98,13 @@ bool AiController::OnAttackFinished() {
     if (target->IsDead()) return false;
     if (Actor* other = AsActor(target); other && other->IsKeepingAttackDistance()) return false;
     const float range = minDistance + (actor->WeaponCloseRange() - minDistance) * 0.5f;
-    return actor->KeepAttackDistance(target, range, 0.0f, (backEvents & 0x80) != 0, minDistanceAngles);
+    return actor->KeepAttackDistance(target, range, 0.0f, (backEvents & kBackAwayAtMinDistance) != 0, minDistanceAngles);
 }
 
 void AiController::OnActorDied(GameObject* dead) {
     Actor* deadActor = AsActor(dead);
     if (!actor || !deadActor || offTime != 0.0f || backDisabled || !(backEvents & kDeathBack.eventBit)) return;
-    if (!(backEvents & 0x40) && (deadActor->profileCode & 0xFFFF) != (actor->profileCode & 0xFFFF)) return;
+    if (!(backEvents & kBackOnAnyActor) && (deadActor->profileCode & 0xFFFF) != (actor->profileCode & 0xFFFF)) return;
     if (targetId <= 0 || targetId != deadActor->lastAttackerId) return;
     if (ReactionDistance(actor->position, deadActor->position) >= 0.3f * hearRadius) return;
     if (!ReactionAllowed(*this, kDeathBack.eventBit)) return;
@@ -154,7 +154,7 @@ void AiController::OnDamaged(GameObject* attacker, float damage) {
     bool unreachable = false;
     if (Engage(target, reduced, reduced, &unreachable) && unreachable) {
         const float distance = RandomWhole(75.0f, 125.0f);
-        if (actor->WalkAwayFrom(target->position, distance, distance, (backEvents & 0xB8) != 0 ? 1 : 0, 0)) {
+        if (actor->WalkAwayFrom(target->position, distance, distance, (backEvents & kBackAwayEvents) != 0 ? 1 : 0, 0)) {
             actor->order = Actor::Order{};
             actor->SetActionState(actor->actionState | kStateApproaching);
         }
@@ -188,9 +188,9 @@ void AiController::OnChaseStep(float distance) {
 }
 
 void AiController::OnApproachReached(GameObject* target, int32_t kind) {
-    if (kind == 0x800) {
+    if (kind == kApproachToRaise) {
         if (AsActor(target) && resurrectSpell) TryResurrectTarget(target);
-    } else if (kind == 0x10000) {
+    } else if (kind == kApproachToEngage) {
         auto* object = dynamic_cast<DynamicObject*>(target);
         if (object && (object->kindMask & kReactionAttackable)) Engage(object, false, false);
     }

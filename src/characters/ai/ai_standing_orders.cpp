@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kCommanderSideMask = 0x4FFD0000u;
 constexpr uint32_t kAllEnemySides = 0x03F00000u;
 constexpr uint32_t kSideEnemyBits = 0x03F00000u;
-constexpr int32_t kOrderRaise = 0x800;
 
 float StayFlat(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -179,10 +178,10 @@ bool AiController::TryResurrectTarget(GameObject* dead) {
         !ResurrectSpellReach(resurrectSpell.get(), &reach))
         return false;
     const float distance = StayFlat(actor->position, target->position);
-    if (distance >= reach.castRange) return actor->FollowIfFar(target, reach.approachDistance, kOrderRaise, 35);
+    if (distance >= reach.castRange) return actor->FollowIfFar(target, reach.approachDistance, AiController::kApproachToRaise, 35);
     if (actor->location && actor->location->SegmentHitsObjects(actor->WeaponPoint(nullptr, nullptr),
                                                                target->position, nullptr))
-        return actor->FollowIfFar(target, 0.5f * distance, kOrderRaise, 35);
+        return actor->FollowIfFar(target, 0.5f * distance, AiController::kApproachToRaise, 35);
     if (!resurrectSpell->Cast(actor, target, nullptr, nullptr, nullptr, 0)) return false;
     actor->TurnToward(target->position, 1.0f);
     quietTime = 0.0f;

@@ -323,6 +323,7 @@ public:
     // The action states of an actor that still counts as alive for witnesses and neighbours.
     static constexpr uint32_t kLivingActionStates = 0xFEECFF3Fu;
     static constexpr uint32_t kActionDead = 0x80;
+    static constexpr uint8_t kUpdateLaunched = 0x1 | 0x2;  // updateFlags of a launched missile
     // The kind mask's bits as the hero control reads them: an item is usable, a destructible or an
     // actor attackable, an actor an enemy to weigh, an invisible-side object has no description.
     static constexpr uint32_t kObjectUsable = 0x1, kObjectAttackable = 0x8, kObjectEnemy = 0x10;
@@ -391,7 +392,7 @@ public:
     float timeScaleTransition = 1.0f;  // seconds for a change of 1.0
     float timeScaleHold = 0.0f;  // seconds left before returning to 1
     float fxScale = 0.0f;        // modifier 2 of the effects the object starts
-    uint8_t updateFlags = 0;     // launched missiles get bits 1 and 2
+    uint8_t updateFlags = 0;     // kUpdateLaunched on launched missiles
     DynamicObject* prototype = nullptr;  // the prototype it was cloned from or left
     int32_t prototypeUsers = 0;  // in a prototype: the objects that use it
     int32_t uniqueId = 0;

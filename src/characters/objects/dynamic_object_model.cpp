@@ -181,7 +181,7 @@ bool DynamicObject::IsShown() {
     if (shown == 0) return place.level == 1;
     if (place.level == shown) return true;
     // On the floor that carries the hero's storey, just below it.
-    return shown == place.level + 1 && place.building == location->heroBuilding && (place.stairs & 0x3u);
+    return shown == place.level + 1 && place.building == location->heroBuilding && (place.stairs & kStairBits);
 }
 
 ::BuildingPlace DynamicObject::BuildingPlace() const { return BuildingPlaceOf(walker ? walker->triangle : nullptr); }
@@ -209,7 +209,7 @@ void DynamicObject::SetAnimationSpeed(float factor) {
 
 void DynamicObject::Render(int passBits, int colour, int /*part*/, int /*spare*/) {
     if (!model) return;
-    const int passes = passBits & 0x3F;
+    const int passes = passBits & (kOpaqueContent | kBlendedContent);
     const Mat34& world = *GetWorldMatrix();
     const bool lit = UsesRealTimeLights();
     const uint32_t tint = static_cast<uint32_t>(colour);

@@ -139,7 +139,7 @@ bool MissileGenerator::Spawn(float /*elapsedSeconds*/) {
     shot->SetLocation(nullptr);
     Missile* missile = shot.release();
     owner->dynamicObjects->Add(missile, true);
-    missile->updateFlags |= 0x1 | 0x2;
+    missile->updateFlags |= DynamicObject::kUpdateLaunched;
     missile->damageKind = 0;
     missile->targetMask = static_cast<uint32_t>(targetMask);
     missile->damage = damage;

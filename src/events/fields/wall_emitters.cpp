@@ -158,7 +158,7 @@ void WallMissileEmitter::Fire() {
                     shot->SetLocation(nullptr);
                     Missile* missile = shot.release();
                     objects.Add(missile, true);
-                    missile->updateFlags |= 0x1 | 0x2;
+                    missile->updateFlags |= DynamicObject::kUpdateLaunched;
                     missile->damageKind = static_cast<uint32_t>(TargetKindBit(damageKind));
                     missile->targetMask = static_cast<uint32_t>(targetMask);
                     missile->launchFlags = 1;
@@ -185,7 +185,7 @@ void WallMissileEmitter::FireAtGround(DynamicObject* attacker) {
     origin.y += RandomWhole(0.0f, radius);
     if (!shot->Launch(origin, aim, nullptr, AsActor(attacker))) return;
     shot->segmentStart = position;
-    shot->updateFlags |= 0x1 | 0x2;
+    shot->updateFlags |= DynamicObject::kUpdateLaunched;
     shot->damageKind = static_cast<uint32_t>(TargetKindBit(damageKind));
     shot->launchAngle *= WallRandomFraction(100, 900);
     shot->targetMask = static_cast<uint32_t>(targetMask);

@@ -153,7 +153,7 @@ bool IceFlashMagic::Execute(Actor* caster, GameObject* /*target*/, const Vec3* p
     }
     const float away = awayDistance.ValueAt(level);
     for (const SweepVictim& victim : SweepEnemies(*this, caster, *point, currentRange, true)) {
-        if ((victim.actor->kindMask & 0x40000u) || away == 0.0f || victim.actor->IsDead()) continue;
+        if ((victim.actor->kindMask & kSideHero) || away == 0.0f || victim.actor->IsDead()) continue;
         DriveAwayAndStun(victim.actor, *point, away * victim.scale, awayTime.ValueAt(level) * victim.scale);
     }
     StartFlashEffects(caster, fxsFlash, currentRange);

@@ -124,7 +124,7 @@ uint8_t ManaShieldMagic::Cast(Actor* caster, GameObject* /*target*/, const Vec3*
         caster->DynamicObject::StartFxList(definitions, kShieldFxName, 0, nullptr, nullptr, 0, 0, nullptr, nullptr);
     }
     const float bonus = BonusFactor(*this, caster);
-    if (!(parts & 0x3F)) return kCastDone;
+    if (!(parts & kAnyPart)) return kCastDone;
 
     auto* record = new MagicHitRecord;
     record->SetElement(CastSchool(*this));

@@ -25,7 +25,8 @@ struct ParconList;
 class ManaShieldMagic : public MagicEffect {
 public:
     // parts: the answers given to an attacker.
-    enum : uint16_t { kPartDamage = 0x01, kPartMotion = 0x02, kPartEffects = 0x04, kPartLayer = 0x08, kPartAway = 0x10 };
+    enum : uint16_t { kPartDamage = 0x01, kPartMotion = 0x02, kPartEffects = 0x04, kPartLayer = 0x08, kPartAway = 0x10,
+                     kAnyPart = 0x3F };
 
     std::unique_ptr<MagicEffect> Clone() const override;
     void CopyFrom(const MagicEffect& other) override;

@@ -36,7 +36,7 @@ constexpr uint32_t kMissileDestructibleKind = 0x8;
 // One in five draws flies flat.
 float MissileLaunchAngle(float steep) { return RandomInt(1, 5) < 5 ? steep : 10.0f; }
 
-bool AnyMissileParameter(int16_t flags) { return (flags & 0x3FF) != 0; }
+bool AnyMissileParameter(int16_t flags) { return (flags & kMissileAnyParameter) != 0; }
 
 // The hit record carried by a missile; a saved parameter of another class counts as none.
 MagicHitRecord* AsMissileHitRecord(MagicCallback* parameter) {
@@ -279,7 +279,7 @@ Missile* MissileMagic::Launch(std::unique_ptr<Missile> shot, const Volley& volle
     shot->location = nullptr;
     Missile* missile = shot.release();
     location->dynamicObjects->Add(missile, true);
-    missile->updateFlags |= 1 | 2;
+    missile->updateFlags |= DynamicObject::kUpdateLaunched;
     return missile;
 }
 
@@ -497,7 +497,7 @@ void OnMagicMissileHit(Actor* owner, Actor* hit, const Vec3& point, MagicCallbac
             shot->location = nullptr;
             Missile* missile = shot.release();
             ownerLocation->dynamicObjects->Add(missile, true);
-            missile->updateFlags |= 1 | 2;
+            missile->updateFlags |= DynamicObject::kUpdateLaunched;
         }
     }
 

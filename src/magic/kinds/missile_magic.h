@@ -38,6 +38,7 @@ enum : int16_t {
     kMissileDamageRange = 0x080,
     kMissileGenerator = 0x100,
     kMissilePoison = 0x200,
+    kMissileAnyParameter = 0x3FF,
 };
 
 class MissileMagic : public MagicEffect {

@@ -76,7 +76,7 @@ const char* Spell::SchoolText(std::string& buffer) const {
     else if (school == kSchoolWater) schoolWord = magicTexts.schools[1];
     else if (school == kSchoolEther) schoolWord = magicTexts.schools[2];
     const uint8_t flags = effect ? effect->actionFlags : 0;
-    const char* kindWord = (flags & 0x08) ? magicTexts.deter : (flags & 0x04) ? magicTexts.mind : nullptr;
+    const char* kindWord = (flags & (kActionDeter & ~kActionMind)) ? magicTexts.deter : (flags & kActionMind) ? magicTexts.mind : nullptr;
     if (!kindWord) return schoolWord;
     if (!schoolWord) return kindWord;
     buffer = std::string(schoolWord) + ", " + kindWord;
