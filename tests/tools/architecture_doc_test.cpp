@@ -1,9 +1,11 @@
 // docs/architecture.md tells a newcomer where each job lives by naming files; a file renamed or
 // removed must not leave the map pointing nowhere. Every backticked token that reads as a repository
-// path has to name at least one file or folder that is there.
+// path has to name at least one file or folder that is there; every stand-in the map lists has to be
+// still in the sources; and no line may grow into a wall of text.
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -174,17 +176,134 @@ private:
     std::optional<std::set<std::string>> fileNames_;
 };
 
+// Lines longer than limit characters (UTF-8 code points), as "N: length".
+std::vector<std::string> LongLines(const std::string& text, std::size_t limit) {
+    std::vector<std::string> long_;
+    const std::vector<std::string> lines = Split(text, '\n');
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::size_t length = 0;
+        for (const char c : lines[n])
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++length;
+        if (length > limit) long_.push_back(std::to_string(n + 1) + ": " + std::to_string(length));
+    }
+    return long_;
+}
+
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The stand-ins section lists calls that still go to a temporary stand-in, one table row each with the
+// stand-in's name backticked in the first cell. A stand-in replaced by the real thing leaves a row that
+// misleads; so each name must still be found, as a whole word, in a source file below src/. An empty
+// table must say so ("None ...") rather than be a table someone forgot to fill.
+class StandInCheck {
+public:
+    explicit StandInCheck(fs::path root) : root_(std::move(root)) {}
+
+    // What is wrong with the text's stand-ins section, one entry per fault, as "N: ..." (N the line).
+    std::vector<std::string> Problems(const std::string& text) {
+        std::vector<std::string> problems;
+        const std::vector<std::string> lines = Split(text, '\n');
+        std::size_t start = 0;
+        while (start < lines.size() && lines[start] != "## Stand-ins") ++start;
+        if (start == lines.size()) return {"no \"## Stand-ins\" section"};
+        bool headerSeen = false, saysNone = false;
+        std::size_t rows = 0;
+        for (std::size_t n = start + 1; n < lines.size() && lines[n].rfind("## ", 0) != 0; ++n) {
+            const std::string& line = lines[n];
+            if (line.rfind("None", 0) == 0) saysNone = true;
+            if (line.empty() || line[0] != '|') continue;
+            if (!headerSeen) {  // the table's header row
+                headerSeen = true;
+                continue;
+            }
+            if (line.find("---") != std::string::npos && line.find('`') == std::string::npos) continue;
+            ++rows;
+            const std::string firstCell = Split(line, '|')[1];
+            const std::vector<std::string> pieces = Split(firstCell, '`');
+            if (pieces.size() < 3) {
+                problems.push_back(std::to_string(n + 1) + ": a stand-in row without a `name` in its first cell");
+                continue;
+            }
+            for (std::size_t i = 1; i + 1 < pieces.size(); i += 2)
+                if (!NameInSources(pieces[i]))
+                    problems.push_back(std::to_string(n + 1) + ": stand-in `" + pieces[i] + "` is not in src/");
+        }
+        if (!headerSeen) problems.push_back("the stand-ins section has no table");
+        if (rows == 0 && !saysNone) problems.push_back("the stand-ins table is empty but does not say \"None\"");
+        return problems;
+    }
+
+    // Every identifier of the name (`Class::Member`, `object.member`) is a whole word of some source.
+    bool NameInSources(const std::string& name) {
+        if (!sources_) LoadSources();
+        std::string word;
+        bool any = false;
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            if (i < name.size() && IsIdentifierChar(name[i])) {
+                word += name[i];
+                continue;
+            }
+            if (word.empty()) continue;
+            any = true;
+            if (!WordInSources(word)) return false;
+            word.clear();
+        }
+        return any;
+    }
+
+private:
+    bool WordInSources(const std::string& word) {
+        for (const std::string& text : *sources_)
+            for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+                const bool startsWord = at == 0 || !IsIdentifierChar(text[at - 1]);
+                const auto end = at + word.size();
+                if (startsWord && (end == text.size() || !IsIdentifierChar(text[end]))) return true;
+            }
+        return false;
+    }
+
+    void LoadSources() {
+        sources_.emplace();
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(root_ / "src", error), end; !error && it != end; it.increment(error)) {
+            const std::string extension = Extension(it->path().filename().string());
+            if (!it->is_regular_file(error) || (extension != "h" && extension != "cpp")) continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            sources_->emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+
+    fs::path root_;
+    std::optional<std::vector<std::string>> sources_;
+};
+
+std::string ReadArchitectureDoc() {
+    const fs::path doc = repositoryRoot / "docs" / "architecture.md";
+    std::ifstream in(doc, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << doc;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace doc_paths
 
 using doc_paths::PathCheck;
+using doc_paths::StandInCheck;
 
 TEST(ArchitectureDoc, EveryNamedPathExists) {
-    const fs::path doc = doc_paths::repositoryRoot / "docs" / "architecture.md";
-    std::ifstream in(doc, std::ios::binary);
-    ASSERT_TRUE(in) << "cannot read " << doc;
-    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string text = doc_paths::ReadArchitectureDoc();
     for (const std::string& missing : PathCheck(doc_paths::repositoryRoot).Missing(text))
-        ADD_FAILURE() << doc.string() << ":" << missing << " names no file or folder";
+        ADD_FAILURE() << "docs/architecture.md:" << missing << " names no file or folder";
+}
+
+// A row over 800 characters is a wall nobody reads; link to the file instead.
+TEST(ArchitectureDoc, NoLineIsLongerThan800Characters) {
+    for (const std::string& line : doc_paths::LongLines(doc_paths::ReadArchitectureDoc(), 800))
+        ADD_FAILURE() << "docs/architecture.md:" << line << " characters";
+}
+
+TEST(ArchitectureDoc, EveryListedStandInIsStillInTheSources) {
+    for (const std::string& problem : StandInCheck(doc_paths::repositoryRoot).Problems(doc_paths::ReadArchitectureDoc()))
+        ADD_FAILURE() << "docs/architecture.md: " << problem;
 }
 
 // The check itself: which tokens count as paths, how folders, globs, braces and paths below src/ and
@@ -240,6 +359,62 @@ TEST(ArchitectureDoc, PathCheckReportsOnlyPathsThatNameNothing) {
 
     EXPECT_EQ(check.Missing("| a | `world/location/location.h` and `gone.cpp` |\n\nnone `here`\n`src/x/` or `src/world/`"),
               (std::vector<std::string>{"1: `gone.cpp`", "4: `src/x/`"}));
+}
+
+// The stand-in check on a small tree: a listed name must be a whole word of a source below src/ (not
+// of a test, not part of a longer name), and an empty table must say that none remain.
+TEST(ArchitectureDoc, StandInCheckReportsNamesGoneFromTheSources) {
+    TempFolder repo("veltor_doc_stand_ins");
+    repo.Write("src/items/item_stub.h", "// Until the shops land.\nint ShopPriceStandIn(int item);\n");
+    repo.Write("src/world/location/location.cpp", "Location theLocation;\nvoid Location::TravelStandIn() {}\nint oldLightingTable2;\n");
+    repo.Write("tests/items/item_test.cpp", "int OnlyInATest;\n");
+    StandInCheck check(repo.path);
+
+    const struct {
+        const char* name;
+        bool found;
+    } names[] = {
+        {"ShopPriceStandIn", true},
+        {"Location::TravelStandIn", true},
+        {"theLocation.TravelStandIn", true},
+        {"gameSession.TravelStandIn", false},  // every part of the name must be there
+        {"ShopPrice", false},          // part of a longer name
+        {"oldLightingTable", false},   // likewise
+        {"OnlyInATest", false},        // tests are not the sources
+        {"Location::GoneStandIn", false},
+        {"", false},
+    };
+    for (const auto& n : names) EXPECT_EQ(check.NameInSources(n.name), n.found) << n.name;
+
+    const std::string header = "# Map\n\n## Stand-ins\n\nRows:\n\n| stand-in | where | for |\n|---|---|---|\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> problems;
+    } docs[] = {
+        {"rows that all exist",
+         header + "| `ShopPriceStandIn` | `items/item_stub.h` | shops |\n| `Location::TravelStandIn` | x | travel |\n"
+                  "\n## Next\n\n| `GoneAfterTheSection` | | |\n",
+         {}},
+        {"a name gone from the sources",
+         header + "| `ShopPriceStandIn` | | |\n| `Location::GoneStandIn`, `ShopPriceStandIn` | | |\n",
+         {"10: stand-in `Location::GoneStandIn` is not in src/"}},
+        {"a row without a name", header + "| shop prices | | |\n",
+         {"9: a stand-in row without a `name` in its first cell"}},
+        {"an empty table that says so", header + "\nNone remain.\n", {}},
+        {"an empty table that says nothing", header + "\n## Next\n\nNone here.\n",
+         {"the stand-ins table is empty but does not say \"None\""}},
+        {"no table", "## Stand-ins\n\nNone remain.\n", {"the stand-ins section has no table"}},
+        {"no section", "# Map\n\n## Standins\n", {"no \"## Stand-ins\" section"}},
+    };
+    for (const auto& d : docs) EXPECT_EQ(check.Problems(d.text), d.problems) << d.what;
+}
+
+TEST(ArchitectureDoc, LongLinesCountsCharactersNotBytes) {
+    const std::string polish = "\xC5\x82\xC3\xB3\xC5\xBA";  // three letters, six bytes
+    EXPECT_EQ(doc_paths::LongLines("abc\n" + polish + "\nabcd\n\nabc", 3), (std::vector<std::string>{"3: 4"}));
+    EXPECT_EQ(doc_paths::LongLines(std::string(801, 'x') + "\n" + std::string(800, 'y'), 800),
+              (std::vector<std::string>{"1: 801"}));
 }
 
 }  // namespace
