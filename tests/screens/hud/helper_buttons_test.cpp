@@ -1,0 +1,152 @@
+// The HUD's helper and portal buttons against a stub hero: the helper's health picture, the hints
+// by the helper's state, the helper's face, and when the portal can be used.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/textures/load_pending_textures.h"
+#include "app/textures/texture_library.h"
+#include "foundation/text/localisation.h"
+#include "foundation/draw/texture_ref.h"
+#include "screens/hud_fixture.h"
+#include "screens/hud/gui_hud_helper_buttons.h"
+
+namespace {
+
+TEST(HelperButtonTest, TheHealthPictureFollowsTheFractionAndThePresence) {
+    const struct {
+        bool present;
+        float fraction;
+        const char* picture;
+    } cases[] = {
+        {true, 0.5f, "much"}, {true, 0.33f, "much"}, {true, 0.32f, "mid"}, {true, 0.2f, "mid"},
+        {true, 0.12f, "low"}, {true, 0.05f, "low"},  {false, 1.0f, "off"}, {false, 0.05f, "off"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(GUIHelperButton::HealthPicture(c.present, c.fraction), c.picture) << c.fraction;
+}
+
+class HelperHero : public StubHero {
+public:
+    int32_t HelperState(int32_t slot) override { return states[slot]; }
+    int32_t states[2] = {0, 0};
+};
+
+class HelperButtonsTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        location->hero = &helperHero;
+        localStrings.Set("guiHint.main.bHelper1_Call", "Call the orb");
+        localStrings.Set("guiHint.main.bHelper1_Send", "Send the orb away");
+    }
+    void TearDown() override {
+        textureLibrary.Clear();
+        localStrings.Clear();
+        gameSession.baseLocation.reset();
+        gameSession.portalBlocked = 0;
+        HudTest::TearDown();
+    }
+    HelperHero helperHero;
+};
+
+TEST_F(HelperButtonsTest, TheHintTellsWhatAPressWouldDo) {
+    GUIWindow& w = Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 7) (size 40 40))");
+    auto* button = dynamic_cast<GUIHelperButton*>(w.FindWidget("h", kGuiButtonGameKind));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->helper, 1) << "clamped to the second slot";
+    const struct {
+        int32_t state;
+        const char* hint;
+    } cases[] = {{0, nullptr}, {1, "Send the orb away"}, {2, "Call the orb"}};
+    for (const auto& c : cases) {
+        helperHero.states[1] = c.state;
+        const char* hint = button->GetHint();
+        if (c.hint) EXPECT_STREQ(hint, c.hint) << c.state;
+        else EXPECT_EQ(hint, nullptr) << c.state;
+    }
+}
+
+// The face of the helper in the widget's slot is drawn over the base pictures from the faces
+// library, by the first of its names that is set; an unknown name or an empty slot draws no face.
+TEST_F(HelperButtonsTest, TheHelperFaceShowsThePortraitOfTheSlotsHelper) {
+    textureLibrary.Add("data\\gui\\big", "orb");
+    textureLibrary.Add("data\\gui\\btn", "guardian");
+    LoadPendingTextures();
+    const int orb = textureLibrary.Find("orb")->handle, guardian = textureLibrary.Find("guardian")->handle;
+    ASSERT_NE(orb, 0);
+    ASSERT_NE(guardian, 0);
+    // The base picture covers an 8-pixel column of btn; the face is the last "img", with no file.
+    GUIWindow& w = Shown("faces", " (field BUTTON_GAME HELPER_FACE (name f) (helperId 7) (pos 100 200) (size 40 50)" +
+                                      Picture("img", "frame") + " (img (name face) (pos 20 30) (size 16 20)))");
+    auto* face = dynamic_cast<GUIHelperFace*>(w.FindWidget("f", kGuiButtonGameKind));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->helperId, 1) << "clamped to the second slot";
+    ASSERT_NE(face->face, nullptr);
+
+    Actor mate;
+    struct Case {
+        int slot;  // the hero's slot the helper stands in
+        const char *own, *base, *definition;
+        int texture;  // 0: no face drawn
+    };
+    const Case cases[] = {
+        {1, "orb", "guardian", "x", orb},
+        {1, "", "guardian", "orb", guardian},
+        {1, "", "", "orb", orb},
+        {1, "Orb", "", "", orb},  // the library ignores case
+        {1, "nobody", "orb", "", 0},
+        {1, "", "", "", 0},
+        {0, "orb", "", "", 0},  // the other slot's helper
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << " '" << c.own << "' '" << c.base << "' '" << c.definition << "'");
+        mate.ownName = c.own;
+        mate.baseName = c.base;
+        mate.definitionName = c.definition;
+        helperHero.helpers[0] = helperHero.helpers[1] = nullptr;
+        helperHero.helpers[c.slot] = &mate;
+        nd.backend->trace.clear();
+        face->Render();
+        std::vector<std::string> draws = Draws();
+        ASSERT_EQ(draws.size(), c.texture ? 2u : 1u) << "the base first, then the face";
+        EXPECT_EQ(draws[0].substr(draws[0].find("texture0=")), "texture0=" + std::to_string(textureLibrary.Find("guardian")->handle))
+            << "the base picture is btn";
+        if (!c.texture) continue;
+        EXPECT_EQ(draws[1].substr(draws[1].find("texture0=")), "texture0=" + std::to_string(c.texture));
+        const std::vector<SharedVertex> quad = Last();
+        ASSERT_EQ(quad.size(), 4u);
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+        for (const SharedVertex& v : quad) {
+            EXPECT_EQ(v.colour, 0xFFFFFFFFu) << "in white";
+            minX = std::min(minX, v.x), maxX = std::max(maxX, v.x), minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+            minU = std::min(minU, v.u), maxU = std::max(maxU, v.u), minV = std::min(minV, v.v), maxV = std::max(maxV, v.v);
+        }
+        EXPECT_FLOAT_EQ(maxX - minX, face->face->screenWidth) << "the face picture's rectangle";
+        EXPECT_FLOAT_EQ(maxY - minY, face->face->screenHeight);
+        EXPECT_FLOAT_EQ(minU, 0.0f) << "over the whole texture";
+        EXPECT_FLOAT_EQ(maxU, 1.0f);
+        EXPECT_FLOAT_EQ(minV, 0.0f);
+        EXPECT_FLOAT_EQ(maxV, 1.0f);
+    }
+    helperHero.helpers[0] = helperHero.helpers[1] = nullptr;
+    location->hero = nullptr;
+    nd.backend->trace.clear();
+    face->Render();
+    EXPECT_EQ(Draws().size(), 1u) << "no hero: the base alone";
+}
+
+TEST_F(HelperButtonsTest, ThePortalIsOffWhileBlockedOrWhereTheLocationForbidsIt) {
+    EXPECT_FALSE(GUIPortalButton::IsAvailable()) << "no base location";
+    gameSession.baseLocation = "home";
+    EXPECT_TRUE(GUIPortalButton::IsAvailable());
+    gameSession.portalBlocked = 1;
+    EXPECT_FALSE(GUIPortalButton::IsAvailable());
+    gameSession.portalBlocked = 0;
+    location->portalsEnabled = 0;
+    EXPECT_FALSE(GUIPortalButton::IsAvailable());
+}
+
+}  // namespace

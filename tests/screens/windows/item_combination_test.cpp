@@ -1,0 +1,204 @@
+// The item combination window: which items its places take, where a drop lands, the preview's price
+// and apply button, applying, and the items going back to the hero when it closes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gui/widgets/gui_memo.h"
+#include "screens/item_window_fixture.h"
+#include "items/item_generator.h"
+#include "screens/widgets/gui_button_ex.h"
+#include "screens/widgets/gui_edit.h"
+#include "screens/windows/item_combination.h"
+
+namespace {
+
+// The main place holds one 100-unit item, the modifier place four by three.
+const char* const kCombWindow =
+    "(name itemComb) (screenSize 800 600) (size 800 600)"
+    " (pMainItem (pos 100 200) (size 100 100) (cells 1 1 1))"
+    " (pModItems (pos 300 400) (size 400 300) (cells 4 3  1 1 1 1  1 1 1 1  1 1 1 1))"
+    " (eItemName (pos 100 250) (size 200 20))"
+    " (mDescr (pos 100 500) (size 180 200))"
+    " (lCostText (pos 100 550) (size 80 20))"
+    " (lCostVal (pos 200 550) (size 80 20))"
+    " (bApply (pos 100 580) (size 80 20))"
+    " (bCancel (pos 200 580) (size 80 20))"
+    " (combTypes WEAPON ARMOUR)";
+
+class ItemCombTest : public ItemWindowTest {
+protected:
+    void SetUp() override {
+        ItemWindowTest::SetUp();
+        localStrings.Set("gui.itemComb.msg.unidentified", "unidentified");
+        localStrings.Set("gui.itemComb.msg.unique", "unique");
+        localStrings.Set("gui.itemComb.msg.notProperType", "wrongType");
+        localStrings.Set("gui.itemComb.msg.noMainItem", "put an item here");
+        data.Write("data\\gui\\itemComb.win", kCombWindow);
+        auto made = std::make_unique<GUIItemComb>();
+        ASSERT_TRUE(made->LoadFile("data\\gui\\itemComb.win"));
+        made->SetScreenSize(800, 600, true);
+        comb = made.get();
+        guiManager.AddWindow(made.get(), false);
+        windows.push_back(std::move(made));
+        info.name = "info";
+        guiManager.defaultMemo = &info;
+    }
+    void TearDown() override {
+        guiManager.defaultMemo = nullptr;
+        ItemWindowTest::TearDown();
+    }
+
+    void Show() {
+        comb->hero = &hero;
+        guiManager.ShowWindow(comb, true, 0, true);
+    }
+    // Carried to the window's place, as the manager drops a held cell.
+    int32_t Drop(PlacedItem& item, GUIPlace* place) {
+        const int32_t answer = comb->CanAcceptItem(place, item.guiObject);
+        if (answer != 2) comb->DropItem(place, item.guiObject, nullptr);
+        return answer;
+    }
+    // Gives up the fixture's hold on an item that the window deletes.
+    void Release(PlacedItem& item) {
+        for (auto& held : items)
+            if (held.get() == &item) static_cast<void>(held.release());
+    }
+
+    GUIItemComb* comb = nullptr;
+    GUIMemo info;
+    ItemBaseRecord record;
+};
+
+TEST_F(ItemCombTest, LoadsItsWidgetsByKeyword) {
+    EXPECT_NE(comb->pMainItem, nullptr);
+    EXPECT_NE(comb->pModItems, nullptr);
+    EXPECT_NE(comb->eItemName, nullptr);
+    EXPECT_NE(comb->mDescr, nullptr);
+    EXPECT_NE(comb->bApply, nullptr);
+    EXPECT_NE(comb->bCancel, nullptr);
+    ASSERT_NE(comb->lCostVal, nullptr);
+    EXPECT_EQ(comb->lCostVal->text.ShownText(), "0");
+    EXPECT_EQ(comb->combTypes, kItemWeapon | kItemArmour);
+    EXPECT_STREQ(comb->msgUnique, "unique");
+    EXPECT_TRUE(comb->kindBits & kGuiItemCombKind);
+}
+
+TEST_F(ItemCombTest, RefusesUnidentifiedUniqueAndForeignItems) {
+    Show();
+    ItemBaseRecord uniqueRecord;
+    uniqueRecord.unique = true;
+    const struct {
+        const char* name;
+        bool unidentified, unique, foreignClass;
+        int32_t answer;
+        const char* message;
+    } cases[] = {
+        {"a plain item is taken", false, false, false, 0, ""},
+        {"unidentified", true, false, false, 2, "unidentified"},
+        {"unique base record", false, true, false, 2, "unique"},
+        {"a class the place does not take", false, false, true, 2, "wrongType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        info.ClearText();
+        PlacedItem& item = AddItem("sword");
+        item.unidentified = c.unidentified;
+        item.baseRecord = c.unique ? &uniqueRecord : &record;
+        if (c.foreignClass) item.guiObject->itemClass = 4;
+        EXPECT_EQ(comb->CanAcceptItem(comb->pModItems, item.guiObject), c.answer);
+        if (c.answer == 2) {
+            ASSERT_EQ(info.lines.size(), 1u);
+            EXPECT_EQ(info.lines[0].text, c.message);
+            EXPECT_EQ(info.lines[0].colour, GUIItemComb::kRefusedColour);
+        } else {
+            EXPECT_TRUE(info.lines.empty());
+        }
+    }
+}
+
+TEST_F(ItemCombTest, TheFirstDropFillsTheMainPlaceAndThePreviewFollows) {
+    Show();
+    ASSERT_FALSE(comb->mDescr->lines.empty());
+    EXPECT_EQ(comb->mDescr->lines[0].text, "put an item here");
+    EXPECT_FALSE(comb->bApply->enabled);
+
+    PlacedItem& sword = AddItem("sword");
+    sword.baseRecord = &record;
+    sword.typeMask = kItemWeapon;
+    EXPECT_EQ(Drop(sword, comb->pModItems), 0);
+    EXPECT_EQ(comb->MainItem(), &sword);
+    EXPECT_EQ(comb->pModItems->placedWidgets.count, 0);
+    EXPECT_EQ(comb->mainTypeMask, kItemWeapon);
+    EXPECT_EQ(comb->eItemName->GetText(), "sword");
+    EXPECT_TRUE(comb->bApply->enabled);
+    EXPECT_EQ(comb->lCostVal->text.fontColour, GUIItemComb::kCostColour);
+
+    PlacedItem& ring = AddItem("ring");
+    EXPECT_EQ(Drop(ring, comb->pModItems), 0);
+    EXPECT_EQ(comb->pModItems->GetItem(0), &ring);
+    // The name typed so far stays while modifier items come and go.
+    EXPECT_EQ(comb->eItemName->GetText(), "sword");
+}
+
+TEST_F(ItemCombTest, WithoutAHeroToPayThePriceIsRefused) {
+    guiManager.ShowWindow(comb, true, 0, true);
+    PlacedItem& sword = AddItem("sword");
+    sword.baseRecord = &record;
+    Drop(sword, comb->pMainItem);
+    EXPECT_EQ(comb->lCostVal->text.fontColour, GUIItemComb::kCannotPayColour);
+    EXPECT_FALSE(comb->bApply->enabled);
+    EXPECT_EQ(comb->lCostText->text.fontColour, GUIItemComb::kCostColour);
+}
+
+TEST_F(ItemCombTest, ApplyingRenamesDestroysTheModifiersAndReturnsTheMainItem) {
+    Show();
+    PlacedItem& sword = AddItem("sword");
+    sword.baseRecord = &record;
+    sword.durability = {4, 10};
+    PlacedItem& ring = AddItem("ring");
+    PlacedItem& gem = AddItem("gem");
+    Drop(sword, comb->pMainItem);
+    Drop(ring, comb->pModItems);
+    Drop(gem, comb->pModItems);
+    comb->eItemName->SetText("Blade");
+    Release(ring);
+    Release(gem);
+    comb->OnButtonClick(comb->bApply);
+    EXPECT_FALSE(comb->visible);
+    EXPECT_STREQ(sword.GetName(), "Blade");
+    EXPECT_FLOAT_EQ(sword.durability.low, 4);
+    EXPECT_FLOAT_EQ(sword.durability.high, 10);
+    EXPECT_EQ(hero.gold, 1000);
+    ASSERT_EQ(hero.taken.size(), 1u);
+    EXPECT_EQ(hero.taken[0], &sword);
+    EXPECT_EQ(comb->hero, nullptr);
+}
+
+TEST_F(ItemCombTest, ApplyWithoutABaseRecordKeepsTheWindowOpen) {
+    Show();
+    PlacedItem& stone = AddItem("stone");
+    Drop(stone, comb->pMainItem);
+    comb->eItemName->SetText("Rock");
+    comb->OnButtonClick(comb->bApply);
+    EXPECT_TRUE(comb->visible);
+    EXPECT_STREQ(stone.GetName(), "stone");
+}
+
+TEST_F(ItemCombTest, ClosingGivesEveryItemBackToTheHero) {
+    Show();
+    PlacedItem& sword = AddItem("sword");
+    PlacedItem& ring = AddItem("ring");
+    Drop(sword, comb->pMainItem);
+    Drop(ring, comb->pModItems);
+    comb->OnButtonClick(comb->bCancel);
+    EXPECT_FALSE(comb->visible);
+    ASSERT_EQ(hero.taken.size(), 2u);
+    EXPECT_EQ(hero.taken[0], &sword);
+    EXPECT_EQ(hero.taken[1], &ring);
+    EXPECT_EQ(comb->pMainItem->placedWidgets.count, 0);
+    EXPECT_EQ(comb->pModItems->placedWidgets.count, 0);
+}
+
+}  // namespace
