@@ -8,6 +8,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/math/random.h"
 
 namespace {
 
@@ -139,6 +140,15 @@ int BehaviourCommandList::FindLabel(int32_t label) const {
         if (commands[i].flags == static_cast<uint32_t>(kCmdLabel) && commands[i].Arg(0) == label)
             return static_cast<int>(i);
     return -1;
+}
+
+bool BehaviourCommandList::JumpToLabel(const BehaviourCommand& command) {
+    if (RandomInt(1, 100) > command.Arg(2)) return false;
+    const int label = FindLabel(command.Arg(0));
+    if (label < 0) return false;
+    step = static_cast<int16_t>(label);
+    pendingJump = 0;
+    return true;
 }
 
 FlagSet* BehaviourCommandList::OwnerFlags() {

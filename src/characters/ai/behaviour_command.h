@@ -157,6 +157,9 @@ public:
     int FindCode(int from, int code) const;
     // The LABEL command carrying label; -1 when none.
     int FindLabel(int32_t label) const;
+    // A jump-to-label command: with its chance (third argument, percent), goes to the label named by
+    // the first and clears a pending jump. False when the chance fails or no such label exists.
+    bool JumpToLabel(const BehaviourCommand& command);
     // The owner event's flags, made when it has none yet (dialogue lines and camera paths raise
     // their flags there); null without an owner.
     FlagSet* OwnerFlags();

@@ -225,14 +225,9 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
             case kCmdEvent:
                 if (location && location->behaviours) location->behaviours->RunEventById(command.Arg(0));
                 break;
-            case kCmdJumpToLabel: {
-                if (RandomInt(1, 100) > command.Arg(2)) break;
-                const int label = list->FindLabel(command.Arg(0));
-                if (label < 0) break;
-                list->step = static_cast<int16_t>(label);
-                list->pendingJump = 0;
-                continue;
-            }
+            case kCmdJumpToLabel:
+                if (list->JumpToLabel(command)) continue;
+                break;
             case kCmdWait:
                 actor->Wait(RandomWhole(command.FloatArg(1), command.FloatArg(2)));
                 advance = 1;

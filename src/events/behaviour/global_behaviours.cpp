@@ -91,14 +91,9 @@ bool GlobalBehaviourSlot::Step() {
             case kCmdEvent:
                 if (BehaviourManager* manager = Manager()) manager->RunEventById(command.Arg(0));
                 break;
-            case kCmdJumpToLabel: {
-                if (RandomInt(1, 100) > command.Arg(2)) break;
-                const int label = running->FindLabel(command.Arg(0));
-                if (label < 0) break;
-                running->step = static_cast<int16_t>(label);
-                running->pendingJump = 0;
-                continue;
-            }
+            case kCmdJumpToLabel:
+                if (running->JumpToLabel(command)) continue;
+                break;
             case kCmdWait:
                 waitTime = RandomWhole(command.FloatArg(1), command.FloatArg(2));
                 yield = true;
