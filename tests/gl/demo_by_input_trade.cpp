@@ -202,9 +202,10 @@ void TradeAtTheShop(InputDriver& d) {
         EXPECT_NE(shown, kWeaponNames.end()) << "the arms page shows a " << weapon.item << ", which is no demo weapon";
         const std::optional<int> price = PriceShown(d, weapon, "Price:");
         EXPECT_TRUE(price && *price > 0) << weapon.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"";
-        if (shown != kWeaponNames.end())
+        if (shown != kWeaponNames.end()) {
             EXPECT_NE(FirstLine(d.Text("inventory", "descr")).find(shown->second), std::string::npos)
                 << "the " << weapon.item << "'s tooltip is not headed by its name: \"" << d.Text("inventory", "descr") << "\"";
+        }
     }
     if (!weapons.empty()) {
         std::printf("the arms page shows %s; its first reads \"%s\"\n", Names(weapons).c_str(),
