@@ -372,8 +372,10 @@ void Item::ResolveBaseRecord() {
 void Item::GenerateName() {
     // Names are built from a base record's properties; an item outside the generator keeps its own.
     if (definitionName.empty() || !baseRecord || baseRecord->unique) return;
-    const std::string name =
-        ItemGenerator::BuildItemName(definitionName.c_str(), static_cast<uint8_t>(nameMark), properties, Bonuses());
+    // The player reads the localised name, whose form letter picks the prefix; the definition's own
+    // name stands in only where the strings have none.
+    const char* base = displayName ? displayName : definitionName.c_str();
+    const std::string name = ItemGenerator::BuildItemName(base, static_cast<uint8_t>(nameMark), properties, Bonuses());
     SetName(name.c_str());
     nameOverrideGenerated = 1;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,12 @@ std::optional<int> PriceShown(InputDriver& d, const Cell& cell, const std::strin
     return static_cast<int>(value);
 }
 
+// The demo's weapons and the names the strings give them.
+const std::map<std::string, std::string> kWeaponNames = {
+    {"sword", "Short sword"}, {"bow", "Hunting bow"}, {"pistol", "Flintlock pistol"}, {"staff", "Fire staff"}};
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 // An item carried by the mouse: a click takes it up on one point, the pointer moves to the other and
 // a second click puts it down there.
 void Carry(InputDriver& d, int fromX, int fromY, int toX, int toY) {
@@ -163,8 +170,10 @@ void TakeTheSmithsQuest(InputDriver& d) {
     d.Strike("J", 10);
 }
 
-// 6. The shop: his trade topic opens the shop beside the inventory; one item is sold, the cheapest
-// good bought; the gold changes by the prices the tooltips show.
+// 6. The shop: his trade topic opens the shop beside the inventory, on its arms page, where his
+// weapons show with their names and prices; the ring is sold by dragging it onto the shop, the
+// cheapest good bought; the gold changes by the prices the tooltips show. Esc closes the shop and the
+// inventory without opening the game menu; a second Esc opens the menu and a third leaves it.
 void TradeAtTheShop(InputDriver& d) {
     ASSERT_TRUE(ClickTheSmithUntilHeTalks(d)) << "clicks on the smith opened no talk; " << d.ShownNames();
     // He has said his words: his topics show at once.
@@ -183,17 +192,39 @@ void TradeAtTheShop(InputDriver& d) {
     ASSERT_TRUE(goldBefore.has_value()) << "the HUD shows no gold";
     EXPECT_EQ(d.Text("inventory", "lGold"), std::to_string(*goldBefore)) << "the inventory shows other gold than the HUD";
 
-    // Selling: the pointer on a ring the hero wears shows its sell price; the ring is carried onto
-    // the shop's stock, and the purse grows by that price.
+    // The arms page: the smith's weapons, each named as the strings name it, with a price.
+    GUIObject* arms = d.Widget("shop", "pArms");
+    ASSERT_TRUE(arms && Showing(arms)) << "the shop does not open on its arms page";
+    const std::vector<Cell> weapons = Cells(d, "shop");
+    EXPECT_FALSE(weapons.empty()) << "the arms page is empty";
+    for (const Cell& weapon : weapons) {
+        const auto shown = kWeaponNames.find(weapon.item);
+        EXPECT_NE(shown, kWeaponNames.end()) << "the arms page shows a " << weapon.item << ", which is no demo weapon";
+        const std::optional<int> price = PriceShown(d, weapon, "Price:");
+        EXPECT_TRUE(price && *price > 0) << weapon.item << "'s tooltip shows no price: \"" << d.Text("inventory", "descr") << "\"";
+        if (shown != kWeaponNames.end()) {
+            EXPECT_NE(FirstLine(d.Text("inventory", "descr")).find(shown->second), std::string::npos)
+                << "the " << weapon.item << "'s tooltip is not headed by its name: \"" << d.Text("inventory", "descr") << "\"";
+        }
+    }
+    if (!weapons.empty()) {
+        std::printf("the arms page shows %s; its first reads \"%s\"\n", Names(weapons).c_str(),
+                    d.Text("inventory", "descr").c_str());
+        const InputDriver::Picture shot = InputDriver::ReadPicture(d.Screenshot("06_shop"));
+        EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
+    }
+
+    // Selling: the pointer on the ring the hero wears names it and shows its sell price; the ring is
+    // dragged onto the shop's stock and let go there, and the purse grows by that price.
     const std::vector<Cell> carried = Cells(d, "inventory");
     const auto ring = std::find_if(carried.begin(), carried.end(), [](const Cell& c) { return c.item == "ring"; });
     ASSERT_NE(ring, carried.end()) << "the inventory shows no ring (it holds " << Names(carried) << ")";
     const std::optional<int> sellPrice = PriceShown(d, *ring, "Sells for:");
     ASSERT_TRUE(sellPrice.has_value()) << "the ring's tooltip shows no sell price: \"" << d.Text("inventory", "descr") << "\"";
-    GUIObject* arms = d.Widget("shop", "pArms");
-    ASSERT_TRUE(arms && Showing(arms)) << "the shop does not open on its arms page";
+    EXPECT_NE(FirstLine(d.Text("inventory", "descr")).find("Copper ring"), std::string::npos)
+        << "the ring's tooltip is not headed by its name: \"" << d.Text("inventory", "descr") << "\"";
     const InputDriver::Rect stock = InputDriver::DrawnRectOf(*arms);
-    Carry(d, ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
+    d.Drag(ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
     EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("gold") == *goldBefore + *sellPrice; }, 30))
         << "selling the ring for " << *sellPrice << " took the gold from " << *goldBefore << " to "
         << d.HudNumber("gold").value_or(-1);
@@ -228,18 +259,26 @@ void TradeAtTheShop(InputDriver& d) {
     EXPECT_EQ(Count(Cells(d, "shop"), cheapest->item) + 1, Count(goods, cheapest->item))
         << "the bought " << cheapest->item << " is still in the shop";
     EXPECT_EQ(d.Text("inventory", "lGold"), std::to_string(goldAfterSale - lowest));
+
+    // Esc closes the trade, both windows, and opens no menu; only the next Esc opens the game menu,
+    // and one more leaves it.
     d.MoveTo(500, 40, 3);
-    const InputDriver::Picture shot = InputDriver::ReadPicture(d.Screenshot("06_shop"));
-    EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
+    d.Strike("esc", 10);
+    EXPECT_FALSE(d.Shown("shop") || d.Shown("inventory")) << "Esc did not close the trade; " << d.ShownNames();
+    EXPECT_EQ(d.MenuPage("mainInGame"), nullptr) << "Esc opened the game menu over the trade; " << d.ShownNames();
+    d.Strike("esc", 10);
+    EXPECT_NE(d.MenuPage("mainInGame"), nullptr) << "Esc in play did not open the game menu; " << d.ShownNames();
+    d.Strike("esc", 10);
+    EXPECT_TRUE(d.FramesUntil([&] { return !d.MenuPage("mainInGame") && d.HudNumber("gold").has_value(); }, 30))
+        << "Esc did not leave the game menu; " << d.ShownNames();
 }
 
-// 7. The inventory: a weapon is equipped from the inventory. I closes the trade (the inventory and
-// the shop beside it); the sword lying by the road is picked up with a click and goes into the free
-// right hand; I opens the inventory, where the player carries it to the carried items (the hero is
-// bare-handed again) and back into the right hand (the hero wields it).
+// 7. The inventory: a weapon is equipped from the inventory. The sword lying by the road is picked up
+// with a click and goes into the free right hand; I opens the inventory, where the player drags it to
+// the carried items (the hero is bare-handed again) and carries it back into the right hand with two
+// clicks (the hero wields it).
 void EquipAWeapon(InputDriver& d) {
-    d.Strike("I", 10);
-    EXPECT_FALSE(d.Shown("inventory") || d.Shown("shop")) << "I did not close the trade; " << d.ShownNames();
+    EXPECT_FALSE(d.Shown("inventory") || d.Shown("shop")) << "the trade is still open; " << d.ShownNames();
     auto* sword = dynamic_cast<Item*>(Lying("sword"));
     ASSERT_NE(sword, nullptr) << "no sword lies in the demo";
     Actor* hero = Hero();
@@ -268,14 +307,14 @@ void EquipAWeapon(InputDriver& d) {
     const auto hand = d.DrawnRect("inventory", "pHandR_0");
     ASSERT_TRUE(carried && hand) << "the carried items or the right hand do not show";
 
-    // Out of the hand: into the carried items' last column, free, where it lies unused.
-    Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), static_cast<int>(carried->left + carried->width - 25), static_cast<int>(carried->top + 50));
+    // Out of the hand, dragged: into the carried items' last column, free, where it lies unused.
+    d.Drag(shown->rect.CentreX(), shown->rect.CentreY(), static_cast<int>(carried->left + carried->width - 25), static_cast<int>(carried->top + 50));
     shown = where("sword");
     ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
     EXPECT_EQ(shown->place, "pMain") << "the sword did not go among the carried items";
     EXPECT_EQ(hero->HandSetWeapon(0), nullptr) << "the hero still wields the sword";
 
-    // From the carried items into the right hand: the hero wields it.
+    // From the carried items into the right hand with two clicks: the hero wields it.
     Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), hand->CentreX(), hand->CentreY());
     shown = where("sword");
     ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";

@@ -38,6 +38,8 @@ protected:
     }
     // The hero stands in a location, so that the cells show his items as usable, not tinted.
     void LoadMore() override {
+        // Cut-scene bars an earlier test left up would hide every window without renderOnCutScene.
+        guiManager.cutSceneBars = 0.0f;
         localStrings.Add("data\\local\\strings.txt");
         ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "equipment.trn"));
         location.hero = &hero;

@@ -14,6 +14,7 @@
 #include "foundation/text/text_helpers.h"
 #include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
+#include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/item_properties.h"
@@ -254,6 +255,31 @@ TEST_F(ItemNamesTest, NamesTakeTheBestPrefixAndSuffix) {
     EXPECT_EQ(ItemGenerator::BuildItemName("\xa3uk", 0, values, nullptr), "Vital \xb3uk") << "Windows-1250 capitals";
     utf8Text = 1;
     EXPECT_EQ(ItemGenerator::BuildItemName("Sword", 0, values, nullptr), "Vital Sword") << "not in UTF-8";
+}
+
+// A generated item is named after what the player reads: its localised name, whose form letter
+// picks the prefix's form; the definition's name only where the strings have none.
+TEST_F(ItemNamesTest, GeneratedNamesBuildOnTheLocalisedName) {
+    ScopedValue<int> cp1250(utf8Text, 0);
+    ScopedValue<uint8_t> lower(gameSession.lowCaseAfterPrefix, 0);
+    localStrings.Set("obj.ring", "Copper ring");
+    localStrings.Set("obj.cask", "@F Cask");
+    ItemBaseRecord record;
+    struct Case {
+        const char* definition;
+        int16_t life;  // 7: the prefix of tier 2
+        const char* shown;
+    };
+    for (const Case& c : {Case{"ring", 0, "Copper ring"}, Case{"ring", 7, "Vital Copper ring"},
+                          Case{"cask", 7, "Vitala Cask"}, Case{"stone", 0, "stone"}}) {
+        Item item;
+        item.definitionName = c.definition;
+        item.OnDefinitionLoaded();
+        item.baseRecord = &record;
+        item.properties[kLife] = c.life;
+        item.GenerateName();
+        EXPECT_STREQ(item.GetName(), c.shown) << c.definition << " with life " << c.life;
+    }
 }
 
 TEST_F(ItemNamesTest, PropertyLinesFormatOnlyTheirValue) {

@@ -100,11 +100,16 @@ TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
             ++madeBy[group];
         }
     }
-    // Life and mana kits come every time in their numbers; rings four times in five (this seed's draw
-    // passes), within their quality window. The weapons drawn have no item cell yet, so none stays.
+    // Weapons, life and mana kits come every time in their numbers; rings four times in five (this
+    // seed's draw does not pass), within their quality window. At his level the weapons are the
+    // demo's own, so no weapon draw is lost to a kind that has no definition file yet.
+    const RandomItemDef& arms = *shop.stockList->definitions[0];
+    EXPECT_GE(madeBy[0], arms.countLow) << "weapon draws were lost";
+    EXPECT_LE(madeBy[0], arms.countHigh);
+    EXPECT_EQ(shop.places[0]->placedWidgets.count, madeBy[0]) << "the weapons lie on the arms page";
     for (int32_t group : {1, 2, 3}) {
         const RandomItemDef& definition = *shop.stockList->definitions[static_cast<size_t>(group)];
-        EXPECT_GE(madeBy[group], group == 1 ? 1 : definition.countLow) << "definition " << group;
+        EXPECT_GE(madeBy[group], group == 1 ? 0 : definition.countLow) << "definition " << group;
         EXPECT_LE(madeBy[group], definition.countHigh) << "definition " << group;
     }
     EXPECT_EQ(shop.places[1]->placedWidgets.count, madeBy[1] + madeBy[2] + madeBy[3])

@@ -127,6 +127,11 @@ public:
     // in the book's order); nullopt when the book is not shown or has none there.
     std::optional<Rect> MagicIcon(int index) const;
 
+    // --- The shop (the trade steps) ---
+    // A drag and drop: the left button pressed at one point, the pointer moved to the other in steps
+    // with the button held, and let go there.
+    void Drag(int fromX, int fromY, int toX, int toY, int steps = 6, int framesAfter = 5);
+
 private:
     void PushButton(int button, bool down, int clicks);
     void Ended();

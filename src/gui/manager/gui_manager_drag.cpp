@@ -1,7 +1,8 @@
 // The drag and cursor-mode step of the input pass: after the windows had their input, a cursor mode
 // acts on the hovered items; otherwise held widgets follow the pointer and are put down on a place
-// or dropped into the world, a click picks an item up, and a right click that nothing took casts
-// the hero's spell.
+// or dropped into the world, a click picks an item up (a press dragged and let go over a place puts
+// it down there), and a right click that nothing took casts the hero's spell.
+#include <cstdlib>
 #include <vector>
 
 #include "app/shell/frame_loop.h"
@@ -62,7 +63,12 @@ void GUIManager::HandleDrag() {
                                static_cast<float>(mouseY) + widget->screenHeight / 2);
             }
         }
-        DropOnTargets();
+        const bool clicked = LeftClick();
+        const bool dragEnded = DragReleased();
+        DropOnTargets(clicked || dragEnded);
+        // A new press, or a let-go where nothing took the item: it is carried until a click puts it
+        // down.
+        if (clicked || dragEnded || held.widgets.count == 0) dragByPress = false;
         if (held.widgets.count == 0 && hoveredWidgets.count > 0) {
             OfferItemAction();
             if (LeftClick() || RightClick()) {
@@ -72,6 +78,9 @@ void GUIManager::HandleDrag() {
                     if (!hoveredWidgets.Contains(widget) || !widget->ownerWindow) continue;
                     if (widget->ownerWindow->PickUp(widget, right)) {
                         acted = true;
+                        dragByPress = !right && held.widgets.count > 0;
+                        dragPressX = mouseX;
+                        dragPressY = mouseY;
                         break;
                     }
                 }
@@ -145,7 +154,14 @@ bool GUIManager::DropIntoWorld() {
     return dropped;
 }
 
-void GUIManager::DropOnTargets() {
+bool GUIManager::DragReleased() const {
+    // A hand's jitter within a click is no drag.
+    constexpr int32_t kDragDistance = 6;
+    return dragByPress && (edgeBits & kLeftReleased) &&
+           (std::abs(mouseX - dragPressX) > kDragDistance || std::abs(mouseY - dragPressY) > kDragDistance);
+}
+
+void GUIManager::DropOnTargets(bool putDown) {
     const std::vector<GUIObject*> targets(dropTargets.begin(), dropTargets.end());
     for (GUIObject* target : targets) {
         const std::vector<GUIObject*> carried(dragWindow.dynamicWidgets.widgets.begin(),
@@ -161,7 +177,7 @@ void GUIManager::DropOnTargets() {
             GUIDynamic* under = nullptr;
             GUIPlaceArea area;
             const int32_t verdict = window->TestDrop(target, heldWidget, &cells, &under, &area);
-            if (!LeftClick() || (verdict != 0 && verdict != 1)) continue;
+            if (!putDown || (verdict != 0 && verdict != 1)) continue;
             // The item lying there swaps into the hand.
             if (under && (target->kindBits & kGuiPlaceKind))
                 static_cast<GUIPlace*>(target)->RemoveItem(under, heldWidget->ownerWindow);

@@ -61,6 +61,7 @@ void GUIManager::ResetState() {
     if (auto* info = dynamic_cast<GUIInfo*>(infoWindow)) info->ClearInfo();
     FreeUnkeptItems(dragWindow);
     dragWindow.dynamicWidgets.DeleteAll();
+    dragByPress = false;
     FreeUnkeptItems(holderWindow);
 }
 

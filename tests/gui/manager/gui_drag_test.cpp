@@ -448,4 +448,72 @@ TEST_F(GuiDragTest, PickCarrySwapAndDropIntoTheWorld) {
     delete sword->item;
 }
 
+// Press, move with the button held, let go: the item goes down where it is let go. The same grid;
+// a pass reports the button held or not, and a press only in the pass it happens in.
+TEST_F(GuiDragTest, AnItemPressedDraggedAndLetGoOverAPlaceGoesDownThere) {
+    data.Write("data\\gui\\bag.win",
+               "(screenSize 800 600) (screenPos 100 100) (size 200 200)"
+               " (field PLACE (name grid) (pos 20 180) (size 160 80) (cells 4 2 1 1 1 1 1 1 1 1))");
+    GUIWindow& bag = *guiManager.CreateWindow("data\\gui\\bag.win", nullptr, false);
+    ASSERT_TRUE(Show(bag));
+    auto* grid = dynamic_cast<GUIPlace*>(bag.FindWidget("grid", 0));
+    ASSERT_NE(grid, nullptr);
+    auto* ring = new HoverCell;
+    ring->name = "ring";
+    ring->width = ring->height = 40;
+    ring->item = new Item;
+    ring->item->guiObject = ring;
+    bag.AddWidget(ring);
+    ring->SetScreenSize(800, 600, 800, 600);
+    GUIPlaceArea first{0, 0, 0, 0};
+    ASSERT_TRUE(grid->PlaceItem(ring, &first, false));
+    const auto pass = [](int32_t x, int32_t y, bool held, bool pressed) {
+        ++tickCount;
+        mouse.x = x;
+        mouse.y = y;
+        mouse.buttons = held ? MouseLeft : 0;
+        mouse.pressed = pressed ? MouseLeft : 0;
+        guiManager.mouseFree = guiManager.keysFree = true;
+        guiManager.HandleInput();
+    };
+    const auto column = [&]() {
+        GUIPlaceArea at;
+        return ring->place == grid && grid->GetItemBounds(ring, at) ? at.x0 : -1;
+    };
+
+    struct Case {
+        const char* what;
+        int32_t letGoX;   // where the button is let go, on the bottom row (y 460)
+        int32_t column;   // where the ring lies then; -1: still in the hand
+    };
+    const Case cases[] = {
+        {"dragged to the last column", 260, 3},
+        {"dragged to the second column", 180, 1},
+        {"let go where it was taken (a click): carried on", 142, -1},
+        {"let go outside the grid: carried on", 500, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each drag starts from the first column.
+        if (ring->place == grid) grid->RemoveItem(ring, &bag);
+        ASSERT_TRUE(grid->PlaceItem(ring, &first, false));
+        pass(140, 460, true, true);
+        ASSERT_EQ(guiManager.GetDraggedWidget(), ring) << "the press did not take the ring up";
+        // The pass after the press the button may read as up: the press's own reset, not a let-go.
+        pass(140, 460, false, false);
+        EXPECT_EQ(guiManager.GetDraggedWidget(), ring);
+        for (int32_t step = 1; step <= 4; ++step) pass(140 + (c.letGoX - 140) * step / 4, 460, true, false);
+        pass(c.letGoX, 460, false, false);
+        EXPECT_EQ(column(), c.column);
+        EXPECT_EQ(guiManager.GetDraggedWidget(), c.column < 0 ? ring : nullptr);
+        if (c.column < 0) {
+            // Carried: a click on the grid puts it down.
+            pass(220, 460, true, true);
+            pass(220, 460, false, false);
+            EXPECT_EQ(column(), 2) << "a click did not put the carried ring down";
+        }
+    }
+    delete ring->item;
+}
+
 }  // namespace
