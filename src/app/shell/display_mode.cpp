@@ -33,12 +33,14 @@
 
 std::unique_ptr<RenderBackend> (*renderBackendFactory)() = nullptr;
 
-bool stencilRequested = true;
-bool shadowVolumesEnabled = true;
 bool stencilShadows = false;
-bool cursorHiddenByDisplay = false;
 
 namespace {
+
+constexpr bool stencilRequested = true;  // a stencil buffer is asked for with every mode
+[[maybe_unused]] constexpr bool shadowVolumesEnabled = true;  // always
+bool cursorHiddenByDisplay = false;  // SetDisplayMode hid the mouse cursor
+
 // The texture binder's key after a mode set: source blend 2 (one), destination blend 1 (zero), blend
 // fields not valid, culling on.
 constexpr uint32_t kBinderStartKey = (2u << 20) | (1u << 16);

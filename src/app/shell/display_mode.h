@@ -22,11 +22,8 @@ extern std::unique_ptr<RenderBackend> (*renderBackendFactory)();
 // Bring-up makes the shared vertex buffers whose handles foundation/draw/basic_draw.h holds
 // (sharedVertexBuffer, sharedVertexBuffer2, screenVertexBuffer, sharedVertexBufferB).
 
-// Video state besides shell_state.h's.
-extern bool stencilRequested;      // always: a stencil buffer is asked for with every mode
-extern bool shadowVolumesEnabled;  // always
-extern bool stencilShadows;        // stencil asked for and at least 2 stencil bits
-extern bool cursorHiddenByDisplay;  // SetDisplayMode hid the mouse cursor
+// Video state besides shell_state.h's: stencil asked for and at least 2 stencil bits.
+extern bool stencilShadows;
 
 // An entry of ListDisplayModes (6 bytes).
 struct DisplayModeEntry {

@@ -48,7 +48,6 @@ float referenceFrameTime = 0.05f;
 double gameTime = 0.0;
 int tickCount = 0;
 int frameCounter = 0;
-double lastFrameStart = 0.0;
 Ticker frameTimer;
 FpsCounter fpsCounter;
 uint8_t renderState[3] = {};
@@ -59,6 +58,8 @@ std::string screenshotName = "scr";
 DirectDrawSurface7* waterReflectionTexture = nullptr;
 
 namespace {
+
+double lastFrameStart = 0.0;  // GetTimeSeconds at the previous turn
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr uint32_t kConsoleVeil = 0xb4000000u;  // black at alpha 180

@@ -21,7 +21,6 @@ extern float referenceFrameTime;    // 0.05 (script global frameTime)
 extern double gameTime;             // seconds of game time, advanced at real speed (script currentTime)
 extern int tickCount;               // ticks of frameTimer since start-up (script frameCount)
 extern int frameCounter;            // turns of the main loop; wraps to 0 after 2147483647
-extern double lastFrameStart;       // GetTimeSeconds at the previous turn
 extern Ticker frameTimer;           // the 20 Hz ticker (stopped until start-up starts it)
 extern FpsCounter fpsCounter;
 

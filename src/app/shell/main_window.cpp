@@ -20,9 +20,6 @@
 SDL_Window* mainWindow = nullptr;
 bool cursorShown = true;
 
-const char* const kMainWindowClass = "MainWindow";
-const char* const kMainWindowTitle = "Veltor";
-
 bool RegisterMainWindowClass(const char* windowClass) {
     // On X11 the class becomes the window's WM_CLASS; the user's own setting wins.
     if (windowClass) setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);

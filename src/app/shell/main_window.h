@@ -13,8 +13,8 @@ extern SDL_Window* mainWindow;
 extern bool cursorShown;
 
 // The window's class name and its title.
-extern const char* const kMainWindowClass;  // "MainWindow"
-extern const char* const kMainWindowTitle;  // "Veltor"
+inline constexpr const char* kMainWindowClass = "MainWindow";
+inline constexpr const char* kMainWindowTitle = "Veltor";
 
 // Starts the window system and names the class of the windows it makes. False when it cannot start.
 bool RegisterMainWindowClass(const char* windowClass);

@@ -13,10 +13,6 @@
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
 
-const char* const kSettingsKey = "Software\\Tallowick\\Veltor";
-const char* const kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Keys";
-const char* const kSecondRootKey = "Software\\Tallowick\\Brask";
-
 namespace {
 struct Field {
     const char* name;

@@ -24,9 +24,8 @@ struct Settings {
     void SetDefaults(unsigned groups);
 };
 
-extern const char* const kSettingsKey;      // "Software\Tallowick\Veltor"
-extern const char* const kKeyBindingsKey;   // "Software\Tallowick\Veltor\Keys"
-extern const char* const kSecondRootKey;    // "Software\Tallowick\Brask", value "CD"
+inline constexpr const char* kSettingsKey = "Software\\Tallowick\\Veltor";
+inline constexpr const char* kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Keys";
 
 // Reads the selected groups; a value that is not stored leaves its field as it is.
 bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store = nullptr);

@@ -76,11 +76,12 @@ std::string cursorName;
 uint8_t vsyncSwitch = 0;
 uint8_t cheatEnabled = 0;
 PathBuffer* pathBuffers[3] = {};
-std::string languageName;
 int waterMirrorSize[2] = {512, 256};
 DirectDrawSurface7* waterBumpTexture = nullptr;
 
 namespace {
+
+std::string languageName;  // the "-lang" value; empty without one
 
 constexpr int kPathBufferPoints = 1024;
 constexpr int kSoundChannels = 3;

@@ -21,8 +21,6 @@ extern uint8_t vsyncSwitch;    // "-vsync" given, or the setting "v_vsync" missi
 extern uint8_t cheatEnabled;   // "-cheat" given: Tab may open the console's input line
 // Two made by InitApplication, the third by StartGameServices.
 extern PathBuffer* pathBuffers[3];
-// The "-lang" value; empty without one.
-extern std::string languageName;
 // Size of the water reflection texture (512 x 256 unless "-waterMirror" W H).
 extern int waterMirrorSize[2];
 extern DirectDrawSurface7* waterBumpTexture;

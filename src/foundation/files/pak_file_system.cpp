@@ -10,6 +10,13 @@
 
 PakFileSystem fileSystem;
 
+namespace {
+
+// The second data root is the value "CD" under this key.
+constexpr const char* kSecondRootKey = "Software\\Tallowick\\Brask";
+
+}  // namespace
+
 PakFileSystem::~PakFileSystem() {
     archives.clear();
 }
@@ -17,7 +24,7 @@ PakFileSystem::~PakFileSystem() {
 void PakFileSystem::ReadCdPath() {
     cdPath.clear();
     std::string value;
-    if (settingsStore().GetString("Software\\Tallowick\\Brask", "CD", value)) cdPath = value;
+    if (settingsStore().GetString(kSecondRootKey, "CD", value)) cdPath = value;
     int index = FindSwitch("-cd");
     if (index > 0 && index + 1 < cmdArgc && cmdArgv[index + 1]) cdPath = cmdArgv[index + 1];
 }

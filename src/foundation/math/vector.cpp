@@ -4,9 +4,10 @@
 
 #include "foundation/math/fast_math.h"
 
-float angleOffset = 3.14159265358979323846f;
-
 namespace {
+
+// Added to atan2 by AngleOfVector so that headings run 0..2pi.
+constexpr float angleOffset = 3.14159265358979323846f;
 
 constexpr float kDirectionTolerance = 1e-6f;
 

@@ -65,9 +65,6 @@ struct FloatRange {
     int32_t RoundedLowPlus(float offset) const { return RoundToInt(low + offset); }
 };
 
-// Added to atan2 by AngleOfVector so that headings run 0..2pi.
-extern float angleOffset;
-
 // out may alias any input in all of these.
 Vec3* Vec3Scale(Vec3* out, const Vec3& v, float s);
 Vec3* Vec3Div(Vec3* out, const Vec3& v, float s);  // multiplies by the float reciprocal of s

@@ -69,14 +69,8 @@ const char* KeyName(int code);
 // The key code of a name (exact, case-sensitive); 255 for an empty or unknown name.
 int KeyCode(const char* name);
 
-// Shared key tables. BuildKeyTables fills them unless they are built already (entry 0x3B holds 1)
-// and tells whether it did; the first Keyboard and the name look-ups call it.
+// The shared scan-code table. BuildKeyTables fills it and the key names' table unless they are
+// built already (entry 0x3B holds 1) and tells whether it did; the first Keyboard and the name
+// look-ups call it.
 bool BuildKeyTables();
 extern uint8_t scanCodeToKey[512];  // set-1 scan code (0x100 + code for extended keys) -> key code
-
-struct KeyNameEntry {
-    const char* name;
-    int code;
-};
-constexpr int KeyNameCount = 82;
-extern KeyNameEntry keyNameTable[KeyNameCount];  // sorted bytewise by name

@@ -4,9 +4,15 @@
 #include "foundation/system/keyboard.h"
 
 uint8_t scanCodeToKey[512];
-KeyNameEntry keyNameTable[KeyNameCount];
 
 namespace {
+
+struct KeyNameEntry {
+    const char* name;
+    int code;
+};
+constexpr int KeyNameCount = 82;
+KeyNameEntry keyNameTable[KeyNameCount];  // sorted bytewise by name
 
 struct KeyInfo {
     const char* name;  // null for the digits and letters, which are named by their character

@@ -26,10 +26,11 @@
 
 ScriptMacro* scriptMacros = nullptr;
 int scriptProblemCount = 0;
-int taskTag = 0, spriteTag = 0, colourTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0,
-    snowTag = 0, rainTag = 0;
+int taskTag = 0, spriteTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0, snowTag = 0, rainTag = 0;
 
 namespace {
+
+int colourTag = 0;
 
 constexpr size_t kMaxChunkPath = 254;
 constexpr size_t kMaxArgErrorText = 499;

@@ -10,8 +10,9 @@ struct Vec3;
 
 extern ScriptMacro* scriptMacros;  // from data\lua_scripts\def.lua; null when that file is missing
 
-// Userdata tags, numbered in creation order by InitScripting; 0 while no state is open.
-extern int taskTag, spriteTag, colourTag, fontTag, bitmapTag, cameraTag, particleTag, snowTag, rainTag;
+// Userdata tags, numbered in creation order by InitScripting; 0 while no state is open. (The colour
+// tag, made between the sprite and the font tags, is the host's own.)
+extern int taskTag, spriteTag, fontTag, bitmapTag, cameraTag, particleTag, snowTag, rainTag;
 
 // Brings the state up (closing an earlier one first). Throws Exception code 3 "Not enough memory!"
 // when the state cannot be opened.

@@ -8,14 +8,15 @@
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 
-std::vector<uint16_t> shadowIndexBuffer;
+std::vector<uint16_t> EdgeMesh::shadowIndexBuffer;
 
 void GrowShadowIndexBuffer(int32_t n) {
-    if (n > static_cast<int32_t>(shadowIndexBuffer.size())) shadowIndexBuffer.resize(static_cast<size_t>(n));
+    std::vector<uint16_t>& indices = EdgeMesh::shadowIndexBuffer;
+    if (n > static_cast<int32_t>(indices.size())) indices.resize(static_cast<size_t>(n));
 }
 
 void FreeShadowIndexBuffer() {
-    std::vector<uint16_t>().swap(shadowIndexBuffer);
+    std::vector<uint16_t>().swap(EdgeMesh::shadowIndexBuffer);
 }
 
 void EdgeMesh::Clear() {

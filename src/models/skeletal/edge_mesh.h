@@ -51,6 +51,9 @@ public:
     static constexpr int32_t kMaxSilhouetteVertices = 0x3FFF;   // two output vertices each, signed 16-bit
     static constexpr float kWeldDistance = 0.00001f;
 
+    // The index list of shadow volumes, shared by every edge mesh and grown to the largest need.
+    static std::vector<uint16_t> shadowIndexBuffer;
+
     EdgeMesh() = default;
     EdgeMesh(const EdgeMesh&) = delete;
     EdgeMesh& operator=(const EdgeMesh&) = delete;
@@ -115,9 +118,7 @@ private:
     bool Weld(bool keepSources);
 };
 
-// The index list of shadow volumes, shared by every edge mesh and grown to the largest need.
-extern std::vector<uint16_t> shadowIndexBuffer;
-// Room for n indices; it never shrinks.
+// Room for n indices in EdgeMesh::shadowIndexBuffer; it never shrinks.
 void GrowShadowIndexBuffer(int32_t n);
 // Frees it (the game services' stop step).
 void FreeShadowIndexBuffer();

@@ -23,7 +23,6 @@
 #include "world/sky/sky_dome.h"
 
 DayClock dayClock;
-const int8_t kDefaultDayShares[4] = {8, 40, 8, 44};
 
 void ResetDayClock() {
     dayClock.phase = dayClock.startPhase;

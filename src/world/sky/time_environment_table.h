@@ -94,7 +94,7 @@ struct DayClock {
     float startFraction = 0.5f;
 };
 extern DayClock dayClock;
-extern const int8_t kDefaultDayShares[4];
+inline constexpr int8_t kDefaultDayShares[4] = {8, 40, 8, 44};
 constexpr float kDayCycleSeconds = 3600.0f;
 
 void ResetDayClock();

@@ -26,9 +26,7 @@ struct TileUV;
 using TerrainColourBlockFunction = void (*)(int32_t offset, int32_t size, void* user);
 
 // Triangles over the 3 x 3 row-ordered points of a rect: 2q and 2q + 1 cover quarter q.
-extern const uint16_t cellTriangles[24];
-// The whole rect in two triangles, for coarse picks.
-extern const uint16_t cellHalves[6];
+inline constexpr uint16_t cellTriangles[24] = {0, 4, 1, 0, 3, 4, 1, 5, 2, 1, 4, 5, 3, 7, 4, 3, 6, 7, 4, 8, 5, 4, 7, 8};
 
 class TerrainNode {
 public:

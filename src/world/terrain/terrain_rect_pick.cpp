@@ -9,10 +9,10 @@
 #include "world/terrain/terrain_vertex.h"
 #include "world/terrain/tile_instance.h"
 
-const uint16_t cellTriangles[24] = {0, 4, 1, 0, 3, 4, 1, 5, 2, 1, 4, 5, 3, 7, 4, 3, 6, 7, 4, 8, 5, 4, 7, 8};
-const uint16_t cellHalves[6] = {0, 8, 2, 0, 6, 8};
-
 namespace {
+
+// The whole rect in two triangles, for coarse picks.
+constexpr uint16_t cellHalves[6] = {0, 8, 2, 0, 6, 8};
 
 float DistanceSquared(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

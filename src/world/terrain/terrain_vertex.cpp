@@ -12,9 +12,6 @@
 #include "world/location/location.h"
 
 float escarpmentStep = 1.1f * kTerrainCellSize;
-const float pieceSlopeLimit = 0.48f * kTerrainCellSize;
-const float floorMatchTolerance = 0.7f * pieceSlopeLimit;
-const int32_t villageTag = 'v' | ('i' << 8) | ('l' << 16);
 
 void SetEscarpmentStep(float step) { escarpmentStep = step; }
 

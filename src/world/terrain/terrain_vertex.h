@@ -21,11 +21,11 @@ constexpr float kTerrainVertexSpacing = 25.0f;
 // Height of one escarpment level: the configured skarpHeight x 50 once config.txt sets it.
 extern float escarpmentStep;
 // Largest height spread of walkable ground in a quarter cell.
-extern const float pieceSlopeLimit;
+inline constexpr float pieceSlopeLimit = 0.48f * kTerrainCellSize;
 // Ground floor levels of two vertices closer than this join.
-extern const float floorMatchTolerance;
+inline constexpr float floorMatchTolerance = 0.7f * pieceSlopeLimit;
 // The letters "vil" and a zero byte read as one value: the location's village word.
-extern const int32_t villageTag;
+inline constexpr int32_t villageTag = 'v' | ('i' << 8) | ('l' << 16);
 
 // config.txt's skarpHeight, already multiplied by the cell size.
 void SetEscarpmentStep(float step);

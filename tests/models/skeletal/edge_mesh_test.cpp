@@ -196,7 +196,7 @@ TEST_F(EdgeMeshDraw, SilhouetteOfAClosedMeshIsTheLoopBetweenLitAndUnlitFaces) {
         EXPECT_EQ(out[b + 1].x, end.projection.x);
     }
     // The index list is shared and kept for the next volume.
-    EXPECT_GE(shadowIndexBuffer.size(), 36u);
+    EXPECT_GE(EdgeMesh::shadowIndexBuffer.size(), 36u);
 }
 
 TEST_F(EdgeMeshDraw, OpenBorderEdgesOfAMarkedFaceFormTheSilhouette) {
@@ -264,9 +264,9 @@ TEST_F(EdgeMeshDraw, FlatShadowDrawsEveryFaceInOneColour) {
 TEST(EdgeMeshBuffer, SharedIndexBufferOnlyGrowsUntilFreed) {
     GrowShadowIndexBuffer(12);
     GrowShadowIndexBuffer(6);
-    EXPECT_EQ(shadowIndexBuffer.size(), 12u);
+    EXPECT_EQ(EdgeMesh::shadowIndexBuffer.size(), 12u);
     FreeShadowIndexBuffer();
-    EXPECT_EQ(shadowIndexBuffer.capacity(), 0u);
+    EXPECT_EQ(EdgeMesh::shadowIndexBuffer.capacity(), 0u);
 }
 
 TEST(EdgeMeshFile, LoadsFacesAndRefusesFilesThatDoNotHoldThem) {
