@@ -77,11 +77,13 @@ int ChangedPixels(const InputDriver::Picture& a, const InputDriver::Picture& b, 
         for (int x = std::max(x0, 0); x < std::min({x1, a.width, b.width}); ++x) {
             const uint32_t p = a.rgb[static_cast<size_t>(y) * a.width + x];
             const uint32_t q = b.rgb[static_cast<size_t>(y) * b.width + x];
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > kTolerance) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int pc = static_cast<int>((p >> shift) & 0xFF), qc = static_cast<int>((q >> shift) & 0xFF);
+                if (std::abs(pc - qc) > kTolerance) {
                     ++changed;
                     break;
                 }
+            }
         }
     return changed;
 }
