@@ -51,8 +51,10 @@ namespace fs = std::filesystem;
 inline double clockNow = 0.0;
 inline double ManualClock() { return clockNow; }
 inline NullBackend* backend = nullptr;
+// A test that looks at each draw's state sets a maker of its own kind of Null backend.
+inline std::unique_ptr<NullBackend> (*nullBackendMaker)() = nullptr;
 inline std::unique_ptr<RenderBackend> MakeBackend() {
-    auto made = std::make_unique<NullBackend>();
+    auto made = nullBackendMaker ? nullBackendMaker() : std::make_unique<NullBackend>();
     backend = made.get();
     return made;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -51,6 +54,38 @@ Actor* Present(int32_t id) {
 float BarHeight(InputDriver& d, const char* bar) {
     const auto full = d.DrawnPicture("main", bar, "full");
     return full ? full->height : 0.0f;
+}
+
+// The HUD's opaque buttons in the bottom-left corner: nothing the world draws may show on them.
+constexpr const char* kOpaqueHudButtons[] = {"inventory", "questLog"};
+
+// The pixels inside a widget's drawn place (a few pixels in from its edge, where the face is opaque)
+// that differ between two screenshots; -1 when the mouse rests there in either, as a hover may
+// change the face.
+int ChangedPixels(const InputDriver::Picture& a, const InputDriver::Picture& b, const InputDriver::Rect& r,
+                  const int mouseA[2], const int mouseB[2]) {
+    constexpr int kInset = 3;
+    constexpr int kTolerance = 2;
+    const int x0 = static_cast<int>(r.left) + kInset, y0 = static_cast<int>(r.top) + kInset;
+    const int x1 = static_cast<int>(r.left + r.width) - kInset, y1 = static_cast<int>(r.top + r.height) - kInset;
+    const auto inside = [&](const int* m) {
+        return m[0] >= x0 - kInset && m[0] < x1 + kInset && m[1] >= y0 - kInset && m[1] < y1 + kInset;
+    };
+    if (inside(mouseA) || inside(mouseB)) return -1;
+    int changed = 0;
+    for (int y = std::max(y0, 0); y < std::min({y1, a.height, b.height}); ++y)
+        for (int x = std::max(x0, 0); x < std::min({x1, a.width, b.width}); ++x) {
+            const uint32_t p = a.rgb[static_cast<size_t>(y) * a.width + x];
+            const uint32_t q = b.rgb[static_cast<size_t>(y) * b.width + x];
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int pc = static_cast<int>((p >> shift) & 0xFF), qc = static_cast<int>((q >> shift) & 0xFF);
+                if (std::abs(pc - qc) > kTolerance) {
+                    ++changed;
+                    break;
+                }
+            }
+        }
+    return changed;
 }
 
 }  // namespace
@@ -163,6 +198,9 @@ void FightTheFirstEnemy(InputDriver& d) {
     const int32_t target = nearest->id;
     const std::optional<int> enemies = d.HudNumber("enemies");
     ASSERT_TRUE(enemies.has_value()) << "the HUD shows no enemy count: \"" << d.Text("main", "enemies") << "\"";
+    // The HUD before the fight, to compare its opaque buttons with once the enemy lies dead nearby.
+    const int mouseBefore[2] = {d.MouseX(), d.MouseY()};
+    const InputDriver::Picture before = InputDriver::ReadPicture(d.Screenshot("10_before_fight"));
     // Left clicks on the enemy wherever it shows, until it lies dead.
     float left = 0.0f, most = 0.0f;
     const bool won = d.FramesUntil(
@@ -184,7 +222,18 @@ void FightTheFirstEnemy(InputDriver& d) {
     ASSERT_TRUE(won) << "left clicks did not kill the enemy; it has " << left << " of " << most << " life left";
     EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("enemies") < enemies; }, 60))
         << "the HUD's enemy count stays " << *enemies;
-    d.Screenshot("10_fight");
+    const int mouseAfter[2] = {d.MouseX(), d.MouseY()};
+    const InputDriver::Picture after = InputDriver::ReadPicture(d.Screenshot("10_fight"));
+    // The fight's actors stand about the hero, under the HUD's corner too: the buttons stay as drawn.
+    ASSERT_TRUE(before.width > 0 && after.width > 0) << "the screenshots around the fight could not be read";
+    for (const char* name : kOpaqueHudButtons) {
+        const auto rect = d.DrawnRect("main", name);
+        ASSERT_TRUE(rect.has_value()) << "the HUD shows no button " << name << "; " << d.ShownNames();
+        const int changed = ChangedPixels(before, after, *rect, mouseBefore, mouseAfter);
+        if (changed < 0) std::printf("the mouse rests on the HUD's %s: it is not compared\n", name);
+        EXPECT_LE(changed, 0) << changed << " pixels of the HUD's " << name
+                              << " button differ after the fight from before it: something is drawn over the HUD";
+    }
     // A wounded hero drinks a kit with a click on the life bar: the life rises, a kit is gone.
     const std::optional<int> life = d.HudNumber("hpValue");
     const std::optional<int> kits = d.HudNumber("potions");
