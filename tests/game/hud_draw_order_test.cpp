@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "characters/actor.h"
-#include "foundation/texture_ref.h"
-#include "game/game_session.h"
-#include "gui/gui_image.h"
-#include "gui/gui_image_list.h"
+#include "characters/actor/actor.h"
+#include "foundation/draw/texture_ref.h"
+#include "game/session/game_session.h"
+#include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_image_list.h"
 #include "platform/render/render_device.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
