@@ -1,7 +1,7 @@
 // The HUD lies over the world: in a frame of the game, every draw in perspective (the location, its
 // actors and effects) is made before the HUD's first draw, so nothing of the world covers it.
 
-#include "demo_run.h"
+#include "game/demo_run.h"
 
 #include <memory>
 #include <string>
