@@ -16,11 +16,9 @@ void Capture(const char* text) { captured += text; }
 
 class DebugLogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        captured.clear();
-        FileLog::debuggerOutput = Capture;
-    }
+    void SetUp() override { captured.clear(); }
 
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, Capture};
     TempFolder folder{"veltor_log"};
     const std::string path = (folder / "debug.log").string();
 };
