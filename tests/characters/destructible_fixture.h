@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/dynamic_object_factory.h"
+#include "support/scoped_value.h"
 #include "support/string_stream.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
@@ -73,15 +75,10 @@ protected:
         folder.Write("data/items/ring.item", "(name ring)\n");
         folder.Write("data/objects/barrel.todestroy", "(hp 40)\n");
         location.dynamicObjects->SetGrid(4, 4);
-        savedLocation = gameSession.currentLocation;
-        gameSession.currentLocation = &location;
-        savedFrameTime = frameTime;
-        savedHeroTag = activeHeroTag;
+        locationInUse.emplace(gameSession.currentLocation, &location);
     }
     void TearDown() override {
-        gameSession.currentLocation = savedLocation;
-        frameTime = savedFrameTime;
-        activeHeroTag = savedHeroTag;
+        locationInUse.reset();
         PrototypeCache::ClearAll();
         gameSession.useDynTemplates = 1;
     }
@@ -102,9 +99,9 @@ protected:
     DataFolder folder;
     Location location;
     Parcon parcon;
-    Location* savedLocation = nullptr;
-    double savedFrameTime = 0.0;
-    uint32_t savedHeroTag = 0;
+    std::optional<ScopedValue<Location*>> locationInUse;
+    ScopedValue<double> keepFrameTime{frameTime};
+    ScopedValue<uint32_t> keepHeroTag{activeHeroTag};
 };
 
 }  // namespace destructible_test

@@ -58,8 +58,7 @@ protected:
         localStrings.Add("data\\local\\strings.txt");
         ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "book.trn"));
         location.hero = &hero;
-        savedLocation = gameSession.currentLocation;
-        gameSession.currentLocation = &location;
+        locationInUse.emplace(gameSession.currentLocation, &location);
         hero.strike.name = "Strike";
         hero.strike.level = 1;
         hero.strike.group = kSkillGroupOffensive;
@@ -69,7 +68,7 @@ protected:
         for (Spell* spell : hero.spellBook) delete spell;  // their icons hold textures
         hero.spellBook.Clear();
         hero.activeSpell = nullptr;
-        gameSession.currentLocation = savedLocation;
+        locationInUse.reset();
         location.hero = nullptr;
         localStrings.Clear();
         effectLibrary.Clear();  // the spells' effects hold textures
@@ -101,7 +100,7 @@ protected:
     }
 
     Location location;
-    Location* savedLocation = nullptr;
+    std::optional<ScopedValue<Location*>> locationInUse;
     SkilledHero hero;
 };
 

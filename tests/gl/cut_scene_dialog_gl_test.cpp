@@ -46,16 +46,16 @@ protected:
         ASSERT_TRUE(notesManager.LoadNotes("data\\config\\dialogs\\demo.txt"));
         ASSERT_TRUE(notesManager.LoadDialogues("data\\config\\dialogs\\dialogs.def"));
         notesManager.BuildIndexes();
-        previousTag = SetHeroTag(0);  // the guard's default line, not Velt's
+        SetHeroTag(0);  // the guard's default line, not Velt's
     }
     void ReleaseMore() override {
-        SetHeroTag(previousTag);
         notesManager.Destroy();
         globalFlags.Destroy();
         localStrings.Clear();
     }
 
-    uint32_t previousTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
 };
 
 TEST_F(CutSceneDialogGl, TheGuardsLineShowsInTheMemo) {

@@ -29,6 +29,7 @@
 #include "level/dynamic_object_manager.h"
 #include "platform/render/render_device.h"
 #include "screens/windows/views.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -55,11 +56,10 @@ protected:
         notesManager.BuildIndexes();
         textureLibrary.Load("data\\gui\\faces.lib");
         localStrings.Add("data\\local\\strings.txt");
-        previousTag = SetHeroTag(0);
+        SetHeroTag(0);
         RegisterItemKinds();
     }
     void ReleaseMore() override {
-        SetHeroTag(previousTag);
         textureLibrary.Clear();
         localStrings.Clear();
         globalFlags.Destroy();
@@ -82,7 +82,8 @@ protected:
     // Flags change what is available: the location refreshes its actors' notes as its update would.
     void Refresh() { location->RefreshActorNotes(); }
 
-    uint32_t previousTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
     TerrainTextureLibrary textures;
     TerrainModelLibrary models;
     std::unique_ptr<Location> location;

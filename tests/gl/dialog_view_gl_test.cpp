@@ -63,18 +63,18 @@ protected:
         notesManager.BuildIndexes();
         textureLibrary.Load("data\\gui\\faces.lib");
         localStrings.Add("data\\local\\strings.txt");
-        previousTag = SetHeroTag(0);
+        SetHeroTag(0);
         RegisterItemKinds();
     }
     void ReleaseMore() override {
-        SetHeroTag(previousTag);
         textureLibrary.Clear();
         localStrings.Clear();
         notesManager.Destroy();
         globalFlags.Destroy();
     }
 
-    uint32_t previousTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
 };
 
 TEST_F(DialogViewGl, TheSmithsDialogueShowsAndClosingItGivesTheRingAndSetsTheFlag) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "items/item.h"
 #include "items/item_types.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -43,12 +45,11 @@ protected:
         localStrings.Add("data\\local\\strings.txt");
         ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "equipment.trn"));
         location.hero = &hero;
-        savedLocation = gameSession.currentLocation;
-        gameSession.currentLocation = &location;
+        locationInUse.emplace(gameSession.currentLocation, &location);
     }
     // The window and the item cells went with the GUI; the hero deletes the items it owns.
     void ReleaseMore() override {
-        gameSession.currentLocation = savedLocation;
+        locationInUse.reset();
         location.hero = nullptr;
         localStrings.Clear();
     }
@@ -62,7 +63,7 @@ protected:
     }
 
     Location location;
-    Location* savedLocation = nullptr;
+    std::optional<ScopedValue<Location*>> locationInUse;
     Actor hero;
 };
 

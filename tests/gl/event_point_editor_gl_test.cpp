@@ -10,6 +10,7 @@
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "foundation/images/image_desc.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "support/scoped_value.h"
 #include "world/hero_control_fixture.h"
 #include "world/location/location.h"
 
@@ -51,12 +53,11 @@ protected:
         // The font image tools/fontgen draws as the build runs.
         if (std::filesystem::exists(repository / "data" / "fonts" / "default.tga")) {
             font.Load("data\\fonts\\default.tga", characters.c_str());
-            previousFont = guiFont;
-            guiFont = &font;
+            fontInUse.emplace(guiFont, &font);
         }
     }
     void TearDown() override {
-        if (guiFont == &font) guiFont = previousFont;
+        fontInUse.reset();
         font.Free();
         developerMode = 0;
         actionRegistry.Destroy();
@@ -112,7 +113,7 @@ protected:
     }
 
     Font font;
-    Font* previousFont = nullptr;
+    std::optional<ScopedValue<Font*>> fontInUse;
 };
 
 TEST_F(EventPointEditorGl, TheDemoEventsShowTheirShapeAndPointIds) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gl_test_util.h"
 #include "gui/widgets/gui_button.h"
 #include "gui/manager/gui_filter_state.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -45,19 +47,18 @@ protected:
         data.Write("data\\fonts\\default.tga", bytes.str());
         font.Load("data\\fonts\\default.tga", DemoCharacters().c_str());
         ASSERT_GT(font.cellHeight, 0);
-        previousFont = guiFont;
-        guiFont = &font;
+        fontInUse.emplace(guiFont, &font);
         guiFilterState = 0;
     }
     void TearDown() override {
-        guiFont = previousFont;
+        fontInUse.reset();
         font.Free();
         GlDrawTest::TearDown();
     }
 
     DataFolder data;
     Font font;
-    Font* previousFont = nullptr;
+    std::optional<ScopedValue<Font*>> fontInUse;
 };
 
 TEST_F(GlButtonTest, TheCaptionAndItsShadowLandInsideTheButton) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/draw/immediate_draw.h"
@@ -19,6 +20,7 @@
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_map.h"
 #include "support/data_folder.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -37,11 +39,10 @@ protected:
         data.Write("data\\gui\\fill.tga", TgaFile(32, 32));
         ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "hud.trn"));
         location.hero = &hero;
-        savedLocation = gameSession.currentLocation;
-        gameSession.currentLocation = &location;
+        locationInUse.emplace(gameSession.currentLocation, &location);
     }
     void TearDown() override {
-        gameSession.currentLocation = savedLocation;
+        locationInUse.reset();
         location.hero = nullptr;
         if (location.fogMapTexture) textureManager.ReleaseTexture(location.fogMapTexture);
         location.fogMapTexture = nullptr;
@@ -55,7 +56,7 @@ protected:
     DataFolder data;
     Location location;
     Actor hero;
-    Location* savedLocation = nullptr;
+    std::optional<ScopedValue<Location*>> locationInUse;
     std::unique_ptr<GUIWindow> window;
 };
 

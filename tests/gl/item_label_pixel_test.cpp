@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gui/manager/gui_filter_state.h"
 #include "items/item.h"
 #include "support/data_folder.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -38,19 +40,18 @@ protected:
         for (char c = ' '; c <= '~'; ++c) chars += c;
         font.Load("data\\fonts\\default.tga", chars.c_str());
         ASSERT_GT(font.cellHeight, 0);
-        previousFont = guiFont;
-        guiFont = &font;
+        fontInUse.emplace(guiFont, &font);
         guiFilterState = 0;
     }
     void TearDown() override {
-        guiFont = previousFont;
+        fontInUse.reset();
         font.Free();
         GlDrawTest::TearDown();
     }
 
     DataFolder data;
     Font font;
-    Font* previousFont = nullptr;
+    std::optional<ScopedValue<Font*>> fontInUse;
 };
 
 TEST_F(GlItemLabelTest, TheBoxAndTheNameShowOverTheScene) {

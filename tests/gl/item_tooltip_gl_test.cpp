@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "magic/skills/skill.h"
 #include "models/skeletal/skeletal_model_manager.h"
 #include "screens/widgets/gui_dynamic.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -45,10 +47,8 @@ protected:
         RegisterCharacterKinds();
         RegisterItemKinds();
         RegisterMagicKinds();
-        previousModels = skeletalModelManager;
         models = std::make_unique<SkeletalModelManager>();
-        skeletalModelManager = models.get();
-        previousTag = currentHeroTag;
+        modelsInUse.emplace(skeletalModelManager, models.get());
         localStrings.Add("data\\local\\strings.txt");
         GameOptions options;
         options.config = "data\\config\\config.txt";
@@ -59,11 +59,10 @@ protected:
         ASSERT_NE(velt, nullptr);
         velt->RecomputeStats();
         location.hero = velt.get();
-        savedLocation = gameSession.currentLocation;
-        gameSession.currentLocation = &location;
+        locationInUse.emplace(gameSession.currentLocation, &location);
     }
     void ReleaseMore() override {
-        gameSession.currentLocation = savedLocation;
+        locationInUse.reset();
         location.hero = nullptr;
         velt.reset();
         ItemGenerator::Clear();
@@ -71,17 +70,17 @@ protected:
         ResetGameOptions();
         PrototypeCache::ClearAll();
         effectLibrary.Clear();
-        skeletalModelManager = previousModels;
+        modelsInUse.reset();
         models.reset();  // its textures go before the device's
-        SetHeroTag(previousTag);
     }
 
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
     std::unique_ptr<SkeletalModelManager> models;
-    SkeletalModelManager* previousModels = nullptr;
-    uint32_t previousTag = 0;
+    std::optional<ScopedValue<SkeletalModelManager*>> modelsInUse;
     std::unique_ptr<Hero> velt;
     Location location;
-    Location* savedLocation = nullptr;
+    std::optional<ScopedValue<Location*>> locationInUse;
 };
 
 TEST_F(ItemTooltipGl, VeltSeesTheSwordsRequirementsLoweredByHisGift) {

@@ -26,6 +26,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
 #include "support/random_table_aside.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 #include "support/pixels.h"
 
@@ -39,7 +40,6 @@ protected:
         GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
         textureManager.device = device.get();
-        savedFrameTime = frameTime;
         const std::filesystem::path repository = std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path();
         folder.Write("data\\models\\demo\\tree.model", ReadFile(repository / "data/models/demo/tree.model"));
         for (const DemoModel& model : DemoModels()) {
@@ -49,7 +49,6 @@ protected:
     }
     void TearDown() override {
         tree.reset();  // gives the models and textures back while the device lives
-        frameTime = savedFrameTime;
         textureManager.Clear();
         textureManager.device = nullptr;
         GlDrawTest::TearDown();
@@ -71,7 +70,7 @@ protected:
     DataFolder folder;
     Location location;
     std::unique_ptr<PlacedModel> tree;
-    double savedFrameTime = 0;
+    ScopedValue<double> keepFrameTime{frameTime};
 };
 
 TEST_F(GlPlacedModelTest, TheSwayingTreeLooksDifferentAtTwoTimes) {

@@ -78,7 +78,7 @@ TEST(NavigationZoneTest, LifetimesAndEmptyZonesEnd) {
     ASSERT_NE(m.map.ClaimZone(1, m['a'], nullptr, &weak, 0), nullptr);
     ASSERT_NE(m.map.ClaimZone(2, m['b'], nullptr, &weak, 0), nullptr);
     m.map.SetZoneEffects(2, 0.5f, new std::vector<EffectInstance*>);
-    const double savedFrame = frameTime;
+    ScopedValue keepFrameTime{frameTime};
     frameTime = 0.3;
     m.map.UpdateZones();
     EXPECT_NE(m.map.FindZone(1), nullptr);
@@ -92,7 +92,6 @@ TEST(NavigationZoneTest, LifetimesAndEmptyZonesEnd) {
     m.map.SetZoneEffects(3, 0.0f, nullptr);
     EXPECT_EQ(m.map.FindZone(3), nullptr) << "effects set with lifetime 0 end the zone";
     EXPECT_EQ(m['a']->zone, nullptr);
-    frameTime = savedFrame;
 }
 
 TEST(NavigationZoneTest, PriorityItemChunks) {

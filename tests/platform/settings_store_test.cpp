@@ -1,6 +1,7 @@
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "app/shell/settings.h"
 #include "foundation/logging/debug_log.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -57,11 +59,11 @@ TEST_F(SettingsStoreTest, DamagedFileIsIgnoredAndKeptUntilTheNextSave) {
 
     std::string logged;
     logSink = &logged;
-    auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = CaptureLog;
+    std::optional<ScopedValue<void (*)(const char*)>> output;
+    output.emplace(FileLog::debuggerOutput, CaptureLog);
     debugLog->Open(nullptr, 'c', false);
     SettingsStore store(folder);
-    FileLog::debuggerOutput = previous;
+    output.reset();
 
     uint32_t v = 0;
     EXPECT_FALSE(store.GetDword("K", "v", v));  // defaults, not half of the file
@@ -89,8 +91,7 @@ TEST_F(SettingsStoreTest, DamagedLinesSayWhatWasExpected) {
         {"[K]\n# fine\nv 320\n", "line 3: \"v 320\": expected a value line: name=dword:0000001E"},
     };
     ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
-    auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = CaptureLog;
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, CaptureLog};
     debugLog->Open(nullptr, 'c', false);
     std::string logged;
     logSink = &logged;
@@ -102,7 +103,6 @@ TEST_F(SettingsStoreTest, DamagedLinesSayWhatWasExpected) {
         EXPECT_NE(logged.find(c.expected), std::string::npos) << logged;
         EXPECT_NE(logged.find(folder + "/settings.txt"), std::string::npos) << logged;
     }
-    FileLog::debuggerOutput = previous;
 }
 
 // A settings file kept elsewhere through a link stays linked, and one that is no regular file is

@@ -4,6 +4,7 @@
 // (128 x 64), so the 32 x 32 map fills u 0..0.25 and v 0..0.5 of it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/textures/load_pending_textures.h"
@@ -12,6 +13,7 @@
 #include "game/session/game_session.h"
 #include "gui/gui_window_fixture.h"
 #include "screens/screen_classes.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 // A hero whose answers the tests choose.
@@ -37,11 +39,10 @@ protected:
         location = std::make_unique<Location>();
         ASSERT_TRUE(location->CreateTerrainGrid(4, 4, "hud.trn"));
         location->hero = &hero;
-        savedLocation = gameSession.currentLocation;
-        gameSession.currentLocation = location.get();
+        locationInUse.emplace(gameSession.currentLocation, location.get());
     }
     void TearDown() override {
-        gameSession.currentLocation = savedLocation;
+        locationInUse.reset();
         if (location) {
             location->hero = nullptr;
             if (location->fogMapTexture) textureManager.ReleaseTexture(location->fogMapTexture);
@@ -73,5 +74,5 @@ protected:
 
     StubHero hero;
     std::unique_ptr<Location> location;
-    Location* savedLocation = nullptr;
+    std::optional<ScopedValue<Location*>> locationInUse;
 };

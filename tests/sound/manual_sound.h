@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/sound/manual_clock_backend.h"
@@ -13,6 +14,7 @@
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_thread.h"
+#include "support/scoped_value.h"
 
 class ManualSound {
 public:
@@ -47,8 +49,7 @@ public:
 
     void Destroy() {
         DestroySoundManager();
-        if (madeMaker) soundDeviceMaker = savedMaker;
-        madeMaker = false;
+        makerInUse.reset();
         soundEnabled = 1;
         musicEnabled = 1;
         musicVolume = 1.0f;
@@ -65,15 +66,13 @@ private:
     using SoundDeviceMaker = std::function<std::unique_ptr<SoundDevice>(std::string&)>;
 
     bool CreateOn(int channels, bool musicWanted, SoundDeviceMaker maker, bool stopThread = true) {
-        if (!madeMaker) savedMaker = soundDeviceMaker;
-        madeMaker = true;
-        soundDeviceMaker = maker ? maker : savedMaker;
+        if (!makerInUse) makerInUse.emplace(soundDeviceMaker);
+        soundDeviceMaker = maker ? maker : makerInUse->previous();
         const bool made = CreateSoundManager(nullptr, nullptr, musicWanted, channels);
         threadStarted = soundThreadStarted;
         if (stopThread) StopSoundThread();
         return made;
     }
 
-    SoundDeviceMaker savedMaker;
-    bool madeMaker = false;
+    std::optional<ScopedValue<SoundDeviceMaker>> makerInUse;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/logging/debug_log.h"
+#include "support/scoped_value.h"
 
 // A log object of its own to put in debugLog's place: keeps every line written to it.
 struct CaptureLog : Log {
@@ -15,14 +16,12 @@ struct CaptureLog : Log {
 class LogCapture {
 public:
     LogCapture() {
-        previous_ = FileLog::debuggerOutput;
         Text().clear();
         FileLog::debuggerOutput = [](const char* text) { Text() += text; };
         debugLog->Open(nullptr, 'w', false);
     }
     ~LogCapture() {
         debugLog->Close();
-        FileLog::debuggerOutput = previous_;
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -40,5 +39,5 @@ public:
     }
 
 private:
-    void (*previous_)(const char*) = nullptr;
+    ScopedValue<void (*)(const char*)> output_{FileLog::debuggerOutput};
 };

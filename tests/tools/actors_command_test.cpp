@@ -8,6 +8,7 @@
 #include "characters/ai/balance.h"
 #include "datatool_fixture.h"
 #include "platform/path_resolver.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -23,14 +24,15 @@ protected:
 TEST_F(ActorsCommand, ListsRowsInNameOrderWithDefaultBalance) {
     // A config that changed the class adjustment must not reach the tool. Names keep bytes above
     // 0x7F (shown as U+0080..U+00FF); the code's number fills the high 16 bits.
-    const Balance kept = gameBalance;
-    gameBalance.correctEnemy[2] = 0.0f;
-    Write("t.txt", "name\ttype\tcode\thp\tspeed\tdam1\trange1\tcom\n"
-                   "\xC4rger\tN\tzz 65535\t1\t80\t2\t3 4\tENEMY0 50\n"
-                   "bat\t\t\t\t\t\t\n");
     std::string out, err;
-    ASSERT_EQ(Run({"data/t.txt"}, out, err), 0) << err;
-    gameBalance = kept;
+    {
+        ScopedValue keepBalance{gameBalance};
+        gameBalance.correctEnemy[2] = 0.0f;
+        Write("t.txt", "name\ttype\tcode\thp\tspeed\tdam1\trange1\tcom\n"
+                       "\xC4rger\tN\tzz 65535\t1\t80\t2\t3 4\tENEMY0 50\n"
+                       "bat\t\t\t\t\t\t\n");
+        ASSERT_EQ(Run({"data/t.txt"}, out, err), 0) << err;
+    }
     EXPECT_EQ(out,
               R"({"profiles":[{"name":"bat","type":0,"code":0,"hp":[50,50],"speed":[50,50,50],"immune":0,)"
               R"("resist":[0,0,0],"recoil":0,"dam":[[0,0],[0,0],[0,0]],"range":[[0,0,0],[0,0,0],[0,0,0]],)"

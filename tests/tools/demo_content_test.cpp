@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -63,15 +65,13 @@ protected:
             !std::filesystem::exists(std::filesystem::path(root) / "data" / "models" / "demo" / "worm" / "kesh_mesh.raw"))
             GTEST_SKIP() << "the demo location and models are made by the build's demo_location target";
         previousRoot = DataRoot();
-        previousTag = currentHeroTag;
         SetDataRoot(root);
         ClearPathCache();
         InitMathTables();
         RegisterCharacterKinds();
         RegisterItemKinds();
         render = std::make_unique<NullRenderScope>();
-        previousModels = skeletalModelManager;
-        skeletalModelManager = &models;
+        modelsInUse.emplace(skeletalModelManager, &models);
     }
     void TearDown() override {
         if (!render) return;
@@ -81,18 +81,18 @@ protected:
         ResetGameOptions();
         PrototypeCache::ClearAll();
         effectLibrary.Clear();
-        skeletalModelManager = previousModels;
+        modelsInUse.reset();
         render.reset();
-        SetHeroTag(previousTag);
         SetDataRoot(previousRoot);
         ClearPathCache();
     }
 
     std::string root, previousRoot;
-    uint32_t previousTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
     std::unique_ptr<NullRenderScope> render;
     SkeletalModelManager models;
-    SkeletalModelManager* previousModels = nullptr;
+    std::optional<ScopedValue<SkeletalModelManager*>> modelsInUse;
 };
 
 TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {

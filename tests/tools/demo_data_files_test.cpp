@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@
 #include "platform/path_resolver.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -91,8 +93,7 @@ protected:
         RegisterMagicKinds();
         if (actionRegistry.groups.empty()) ActionRegistry::Build();
         render = std::make_unique<NullRenderScope>();
-        previousModels = skeletalModelManager;
-        skeletalModelManager = &models;
+        modelsInUse.emplace(skeletalModelManager, &models);
         globalFlags.Destroy();
         GameOptions options;
         options.config = "data\\config\\config.txt";
@@ -110,7 +111,7 @@ protected:
         PrototypeCache::ClearAll();
         effectLibrary.Clear();
         globalFlags.Destroy();
-        skeletalModelManager = previousModels;
+        modelsInUse.reset();
         render.reset();
         SetDataRoot(previousRoot);
         ClearPathCache();
@@ -135,7 +136,7 @@ protected:
     std::string root, previousRoot;
     std::unique_ptr<NullRenderScope> render;
     SkeletalModelManager models;
-    SkeletalModelManager* previousModels = nullptr;
+    std::optional<ScopedValue<SkeletalModelManager*>> modelsInUse;
 };
 
 // An events file: the registry knows every condition and action, and the behaviour reader every

@@ -11,6 +11,7 @@
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
 #include "platform/path_resolver.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -44,12 +45,10 @@ TEST_F(DemoContentTest, ConfigurationBindsTheScreenshotKey) {
 }
 
 TEST_F(DemoContentTest, StringTablesLoadWithTheTitle) {
-    const std::string previousFolder = languageFolder;
-    languageFolder = "data\\local\\";
+    ScopedValue<std::string> folder{languageFolder, "data\\local\\"};
     Local strings;
     strings.LoadAll();
     EXPECT_STREQ(strings.Get("gameTitle"), "Veltor");
-    languageFolder = previousFolder;
 }
 
 TEST_F(DemoContentTest, RandomTableHoldsFractions) {

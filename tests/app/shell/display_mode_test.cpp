@@ -17,6 +17,7 @@
 #include "game/session/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "support/fatal_text.h"
+#include "support/scoped_value.h"
 
 namespace {
 using display_test::DisplayTest;
@@ -39,12 +40,12 @@ TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     fsaaEnabled = true;
     std::string logged;
     logSink = &logged;
-    auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = AppendToLogSink;
-    debugLog->Open(nullptr, 'c', true);
-    BringUp();
-    debugLog->Close();
-    FileLog::debuggerOutput = previous;
+    {
+        ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
+        debugLog->Open(nullptr, 'c', true);
+        BringUp();
+        debugLog->Close();
+    }
     EXPECT_NE(logged.find("SetDisplayMode() : \"Null T&L\" 800x600x32\n"), std::string::npos) << logged;
     RenderDevice& d = Device();
     ASSERT_NE(d.driver, nullptr);
@@ -158,8 +159,7 @@ TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
 TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
-    auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = AppendToLogSink;
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
     debugLog->Open(nullptr, 'c', true);
     desktopWidth = 800;
     desktopHeight = 600;
@@ -196,7 +196,6 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
     }
     debugLog->Close();
-    FileLog::debuggerOutput = previous;
 
     Store("v_sx", 1280);
     Store("v_sy", 720);
@@ -210,8 +209,7 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
 TEST_F(DisplayTest, AWindowLargerThanTheDesktopFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
-    auto previous = FileLog::debuggerOutput;
-    FileLog::debuggerOutput = AppendToLogSink;
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
     debugLog->Open(nullptr, 'c', true);
     desktopWidth = 1920;
     desktopHeight = 1080;
@@ -251,7 +249,6 @@ TEST_F(DisplayTest, AWindowLargerThanTheDesktopFallsBackToTheDefaultWindow) {
         ReleaseRenderDevice();
     }
     debugLog->Close();
-    FileLog::debuggerOutput = previous;
     desktopWidth = desktopHeight = 0;
 }
 

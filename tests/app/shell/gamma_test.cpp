@@ -50,7 +50,7 @@ TEST(GammaRampTest, FadeLandsExactlyOnItsTargetAndStops) {
         {0.9f, -0.33f, 1.0f, 0.3, 4},
         {0.0f, 1.0f, 0.5f, 10.0, 1},  // one long frame: straight onto the target
     };
-    const double saved = realFrameTime;
+    ScopedValue keepFrameTime{realFrameTime};
     for (const Case& c : cases) {
         GammaRamp g;
         g.SetChannel(3, c.from, 0.0f);
@@ -74,7 +74,6 @@ TEST(GammaRampTest, FadeLandsExactlyOnItsTargetAndStops) {
         g.Update();
         EXPECT_EQ(g.changed, 0);  // stopped
     }
-    realFrameTime = saved;
 }
 
 class BackgroundGammaTest : public ::testing::Test {

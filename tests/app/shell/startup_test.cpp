@@ -173,13 +173,13 @@ TEST_F(StartupTest, TheGameTitleReachesTheWindow) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_Window* savedWindow = mainWindow;
-    mainWindow = window;
-    data.Write("data\\local\\strings.txt", "gameTitle = \"Veltor \xB9\"\n");  // 0xB9: a with ogonek
-    Start();
-    EXPECT_STREQ(SDL_GetWindowTitle(window), "Veltor \xC4\x85");
-    ShutdownApplication();
-    mainWindow = savedWindow;
+    {
+        ScopedValue<SDL_Window*> windowInUse{mainWindow, window};
+        data.Write("data\\local\\strings.txt", "gameTitle = \"Veltor \xB9\"\n");  // 0xB9: a with ogonek
+        Start();
+        EXPECT_STREQ(SDL_GetWindowTitle(window), "Veltor \xC4\x85");
+        ShutdownApplication();
+    }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -10,6 +10,7 @@
 #include "characters/companions/hero_tag.h"
 #include "foundation/text/localisation.h"
 #include "gui/widgets/gui_memo.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -179,11 +180,11 @@ TEST(ActorAttributesTest, TagsPackUpToFourCharacters) {
     EXPECT_EQ(MakeTag("abcd", 2), 0x6261u);
     char buffer[5];
     EXPECT_STREQ(TagToString(buffer, MakeTag("VELT", 4)), "VELT");
-    const uint32_t saved = currentHeroTag;
+    ScopedValue keepHeroTag{currentHeroTag};
+    ScopedValue keepActiveTag{activeHeroTag};
     SetHeroTagFromString("MIRE", 4);
     EXPECT_EQ(currentHeroTag, MakeTag("MIRE", 4));
     EXPECT_EQ(activeHeroTag, currentHeroTag) << "both hero tags are set together";
-    SetHeroTag(saved);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,10 @@ class DamageTest : public DuelTest {
 public:
     void SetUp() override {
         DuelTest::SetUp();
-        keptDifficulty = gameDifficulty;
-        gameDifficulty = 2;
+        difficulty.emplace(gameDifficulty, uint8_t{2});
     }
     void TearDown() override {
-        gameDifficulty = keptDifficulty;
+        difficulty.reset();
         DuelTest::TearDown();
     }
     // A victim with plenty of hit points and no defence.
@@ -56,7 +56,7 @@ public:
         victim->canRecoil = 0;
         return victim;
     }
-    uint8_t keptDifficulty = 2;
+    std::optional<ScopedValue<uint8_t>> difficulty;
 };
 
 struct DamageCase {
@@ -422,13 +422,13 @@ TEST_F(DamageTest, ATextIsSaidForItsReadingTime) {
     speaker->SayText("hello");
     EXPECT_TRUE(speaker->IsSaying(""));
     EXPECT_FALSE(speaker->IsSaying("greeting"));
-    const double keptReal = realFrameTime;
-    realFrameTime = 2.0;  // 5 characters x 0.07 s + 2 s = 2.35 s
-    speaker->UpdateSpeech();
-    EXPECT_TRUE(speaker->IsSaying(nullptr));
-    speaker->UpdateSpeech();
-    EXPECT_FALSE(speaker->IsSaying(nullptr));
-    realFrameTime = keptReal;
+    {
+        ScopedValue<double> frame{realFrameTime, 2.0};  // 5 characters x 0.07 s + 2 s = 2.35 s
+        speaker->UpdateSpeech();
+        EXPECT_TRUE(speaker->IsSaying(nullptr));
+        speaker->UpdateSpeech();
+        EXPECT_FALSE(speaker->IsSaying(nullptr));
+    }
     EXPECT_EQ(speaker->PlayVoice(""), 0);
 }
 

@@ -13,18 +13,15 @@
 #include "foundation/text/localisation.h"
 #include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
+#include "support/scoped_value.h"
 
 namespace {
 
 class DynamicObjectTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { InitMathTables(); }
-    void SetUp() override { savedFrameTime = frameTime; }
-    void TearDown() override {
-        frameTime = savedFrameTime;
-        localStrings.Clear();
-    }
-    double savedFrameTime = 0.0;
+    void TearDown() override { localStrings.Clear(); }
+    ScopedValue<double> keepFrameTime{frameTime};
 };
 
 TEST_F(DynamicObjectTest, AFreshObjectHasTheDocumentedDefaults) {

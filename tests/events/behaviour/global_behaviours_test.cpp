@@ -21,6 +21,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "support/chunk_tree.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 // A named namespace: the folder's tests are compiled together and share their unnamed namespace.
@@ -40,13 +41,11 @@ int Logged(ActionParamList*, ActionParamList*, Location*, EventPointList*, Event
 // Keeps the lines written to the debug log while it lives.
 class CapturedLog : public Log {
 public:
-    CapturedLog() : previous(debugLog) { debugLog = this; }
-    ~CapturedLog() override { debugLog = previous; }
     void Write(const char* text) override { lines.emplace_back(text); }
     std::vector<std::string> lines;
 
 private:
-    Log* previous;
+    ScopedValue<Log*> inUse{debugLog, this};
 };
 
 BehaviourCommand Command(int code, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0) {

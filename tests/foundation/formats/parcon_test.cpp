@@ -353,8 +353,7 @@ TEST_F(ParconTest, Colours) {
 }
 
 TEST_F(ParconTest, Paths) {
-    std::string saved = languageFolder;
-    languageFolder = "data\\local\\pl\\";
+    ScopedValue<std::string> folder{languageFolder, "data\\local\\pl\\"};
     data.Write("data\\models\\x\\def.txt",
                ".\\..\\tex\\a.tga ..\\a.tga .\\b.tga LOCAL_PATH\\faces\\a.tga plain\\c.tga .hidden "
                ".\\..\\..\\..\\..\\up.tga .\\" + std::string(300, 'p'));
@@ -379,7 +378,6 @@ TEST_F(ParconTest, Paths) {
     ASSERT_TRUE(slashes.Load("data/models/x/def.txt", true));
     ParconCursor s(slashes.root);
     EXPECT_STREQ(s.NextPath(nullptr, true, ""), "data/models/tex\\a.tga");
-    languageFolder = saved;
 }
 
 // A writer's quoted strings read back as the text that was escaped, whatever characters it holds;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -15,11 +16,9 @@ void Capture(const char* text) { captured += text; }
 
 class DebugLogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        captured.clear();
-        FileLog::debuggerOutput = Capture;
-    }
+    void SetUp() override { captured.clear(); }
 
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, Capture};
     TempFolder folder{"veltor_log"};
     const std::string path = (folder / "debug.log").string();
 };
@@ -103,7 +102,7 @@ TEST_F(DebugLogTest, WarningsAndErrorsNameTheFileAndLine) {
 
 // The file takes every line; the terminal only those at its level or graver.
 TEST_F(DebugLogTest, TerminalShowsOnlyLinesAtItsLevel) {
-    const LogLevel saved = FileLog::terminalLevel;
+    ScopedValue keepLevel{FileLog::terminalLevel};
     for (LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::None}) {
         SCOPED_TRACE(static_cast<int>(level));
         FileLog::terminalLevel = level;
@@ -120,7 +119,6 @@ TEST_F(DebugLogTest, TerminalShowsOnlyLinesAtItsLevel) {
                                         "warning: w.txt: odd\nerror: e.txt: broken\n", "error: e.txt: broken\n", ""};
         EXPECT_EQ(captured, expected[static_cast<int>(level)]);
     }
-    FileLog::terminalLevel = saved;
 }
 
 TEST(LogLevelFromEnvironment, NamesTheLevelInAnyCaseAndFallsBackOtherwise) {

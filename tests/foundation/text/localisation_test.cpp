@@ -11,20 +11,15 @@
 #include "foundation/text/utf8_text.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 class LocalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedFolder = languageFolder;
-        savedLog = debugLog;
-        debugLog = &log;
-        languageFolder = "data\\local\\pl\\";
         utf8Text = 0;
     }
     void TearDown() override {
-        languageFolder = savedFolder;
-        debugLog = savedLog;
         localIdent.clear();
         utf8Text = 0;
         localStrings.Clear();
@@ -37,8 +32,8 @@ protected:
     DataFolder data;
     Local table;
     CaptureLog log;
-    std::string savedFolder;
-    Log* savedLog = nullptr;
+    ScopedValue<Log*> logInUse{debugLog, &log};
+    ScopedValue<std::string> folder{languageFolder, "data\\local\\pl\\"};
 };
 }  // namespace
 
@@ -147,12 +142,10 @@ TEST_F(LocalTest, LoadAllOrderSignatureAndTitle) {
 }
 
 TEST(LocalPaths, LanguageFolderBothWays) {
-    std::string saved = languageFolder;
-    languageFolder = "data\\local\\pl\\";
+    ScopedValue<std::string> folder{languageFolder, "data\\local\\pl\\"};
     std::string buffer;
     EXPECT_STREQ(MakeLanguagePath(buffer, "faces\\a.tga"), "data\\local\\pl\\faces\\a.tga");
     EXPECT_STREQ(ToLocalPath(buffer.c_str()), "LOCAL_PATH\\faces\\a.tga");
     const char* other = "data\\local\\PL\\faces\\a.tga";
     EXPECT_EQ(ToLocalPath(other), other);
-    languageFolder = saved;
 }

@@ -67,7 +67,6 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         data.Write(kRoad, "(size 4 4)\n");
-        savedHeroTag = currentHeroTag;
         gameSession.SetSaveDir("saves");
         Start();
         RegisterScriptFunctions();
@@ -89,7 +88,6 @@ protected:
         gameSession.endGameRequest = gameSession.pendingRequest = 0;
         gameSession.ResetCheatValues();
         globalFlags.Destroy();
-        SetHeroTag(savedHeroTag);
         rewindCutsceneKey = 128;
         gameSpeed = 1.0;
         ScriptTest::TearDown();
@@ -119,7 +117,8 @@ protected:
     }
 
     std::vector<GUIWindow*> windows;
-    uint32_t savedHeroTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
 };
 
 TEST_F(GameFlowTest, StartActionsByKind) {

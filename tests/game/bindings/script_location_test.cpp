@@ -20,6 +20,7 @@
 #include "level/level_object_manager.h"
 #include "game/script_eval.h"
 #include "game/script_fixture.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment_table.h"
 
@@ -45,7 +46,6 @@ protected:
         data.Write("data\\objects\\barrel.todestroy", "(hp 40)\n");
         data.Write("data\\actors\\wolf.actor", "(hp 10)\n");
         data.Write("data\\levels\\t\\mark.temp", "(obj SHAFT (pos 10 0 20 0))\n");
-        savedHeroTag = currentHeroTag;
         Start();
         RegisterScriptFunctions();
     }
@@ -53,13 +53,13 @@ protected:
         gameSession.ReleaseLocations();
         gameSession.FreeSaveTree();
         localStrings.Clear();
-        SetHeroTag(savedHeroTag);
         AiController::wanderPermitted = 1;
         ScriptTest::TearDown();
     }
     Location* Load(const char* path) { return gameSession.LoadNewLocation(path, 0, 0, 1, false); }
 
-    uint32_t savedHeroTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
 };
 
 TEST_F(ScriptLocationTest, WithoutALocationOnlyTheWorldRowsAnswer) {

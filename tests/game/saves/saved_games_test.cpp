@@ -24,6 +24,7 @@
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 #include "world/location/shortcut_keys.h"
@@ -57,7 +58,6 @@ protected:
         setenv("VELTOR_DATA_DIR", user.path.c_str(), 1);
         gameSession.SetSaveDir("Saves");
         gameSession.UserFolder(true);  // made as the save screens and scripts have it made
-        savedHeroTag = currentHeroTag;
     }
     void TearDown() override {
         gameSession.ReleaseLocations();
@@ -65,7 +65,6 @@ protected:
         gameSession.SelectUser(nullptr, nullptr, 0);
         gameSession.users.clear();
         gameSession.SetSaveDir(nullptr);
-        SetHeroTag(savedHeroTag);
         gameSpeed = 1.0;
         if (previousDataDir) setenv("VELTOR_DATA_DIR", previousDataDir->c_str(), 1);
         else unsetenv("VELTOR_DATA_DIR");
@@ -96,7 +95,8 @@ protected:
     DataFolder data;
     TempFolder user{"veltor_user"};
     std::optional<std::string> previousDataDir;
-    uint32_t savedHeroTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
 };
 
 TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameFileWithTheTreeInOrder) {

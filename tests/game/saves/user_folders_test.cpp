@@ -16,6 +16,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -29,13 +30,11 @@ protected:
         if (previous) previousDataDir = previous;
         setenv("VELTOR_DATA_DIR", user.path.c_str(), 1);
         gameSession.SetSaveDir("saves");
-        savedHeroTag = currentHeroTag;
     }
     void TearDown() override {
         gameSession.SelectUser(nullptr, nullptr, 0);
         gameSession.users.clear();
         gameSession.SetSaveDir(nullptr);
-        SetHeroTag(savedHeroTag);
         localStrings.Clear();
         if (previousDataDir) setenv("VELTOR_DATA_DIR", previousDataDir->c_str(), 1);
         else unsetenv("VELTOR_DATA_DIR");
@@ -56,7 +55,8 @@ protected:
 
     TempFolder user{"veltor_users"};
     std::optional<std::string> previousDataDir;
-    uint32_t savedHeroTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
+    ScopedValue<uint32_t> keepActiveTag{activeHeroTag};
 };
 
 TEST_F(UserFolderTest, NewUsersTakeTheFirstFreeFolderAndAreListedSorted) {

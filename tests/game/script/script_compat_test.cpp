@@ -15,6 +15,7 @@
 #include "game/script/script_host.h"
 #include "game/script/script_tasks.h"
 #include "game/script_fixture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -188,8 +189,7 @@ f3, m3 = writeto("out\\fifo")
 
 // A script that asks for too much memory gets Lua's memory error; the state and the program go on.
 TEST_F(ScriptCompatTest, MemoryLimitFailsTheScriptNotTheProgram) {
-    const size_t savedLimit = scriptMemoryLimit;
-    scriptMemoryLimit = size_t{8} << 20;
+    ScopedValue<size_t> limit{scriptMemoryLimit, size_t{8} << 20};
     Start();
     EXPECT_EQ(Run("s = strrep('x', 2000000000)"), 4);
     EXPECT_NE(ConsoleText().find("not enough memory"), std::string::npos) << ConsoleText();
@@ -201,7 +201,6 @@ TEST_F(ScriptCompatTest, MemoryLimitFailsTheScriptNotTheProgram) {
     EXPECT_NO_THROW(status = RunScriptFile(L, "data\\greedy.lua"));
     EXPECT_EQ(status, 4);
     EXPECT_EQ(console->state, Console::ScriptError);
-    scriptMemoryLimit = savedLimit;
 }
 
 // A quit request ends a script that never returns: on the main state and in a task.

@@ -33,6 +33,7 @@
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
 #include "screens/windows/gui_menu.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment_table.h"
@@ -450,7 +451,7 @@ TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
         auto* dialog = dynamic_cast<GUICutSceneDialog*>(guiManager.cutSceneDialog);
         ASSERT_NE(dialog, nullptr);
         ASSERT_FALSE(notesManager.allDialogues.empty());
-        const uint32_t savedTag = activeHeroTag;
+        ScopedValue keepTag{activeHeroTag};
         int lines = 0;
         for (Dialogue* dialogue : notesManager.allDialogues) {
             if (std::find(notesManager.books.begin(), notesManager.books.end(), dialogue) != notesManager.books.end())
@@ -468,7 +469,6 @@ TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
                 }
             }
         }
-        activeHeroTag = savedTag;
         EXPECT_GE(lines, 3);
     });
 }

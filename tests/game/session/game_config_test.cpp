@@ -21,6 +21,7 @@
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 #include "world/sky/time_environment_table.h"
 
 namespace {
@@ -195,10 +196,10 @@ TEST_F(GameConfigTest, PortalEffectsAddUpAndTheLanguageFileOverrides) {
     data.Write(kConfig, "(portalFx fx\\a.glow fx\\missing.glow)\n(portalTime 2)\n(readMin 4)\n");
     data.Write("data\\local\\config.txt", "(portalFx fx\\b.glow)\n(portalTime 3)\n");
     // The language folder as at start-up: a test that started the program may have left another.
-    const std::string previousFolder = languageFolder;
-    languageFolder = "data\\local\\";
-    gameSession.Init();
-    languageFolder = previousFolder;
+    {
+        ScopedValue<std::string> folder{languageFolder, "data\\local\\"};
+        gameSession.Init();
+    }
     ASSERT_EQ(gameSession.portalEffects.size(), 2u);
     EXPECT_EQ(gameSession.portalEffects[0]->name, "fx\\a.glow");
     EXPECT_EQ(gameSession.portalEffects[1]->name, "fx\\b.glow");

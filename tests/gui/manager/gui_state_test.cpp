@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/gui_info.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -49,8 +51,7 @@ protected:
         DynamicObjectManager::RegisterKind("HANDITEM", MakeHandItem);
         DynamicObjectManager::RegisterKind("PLAINITEM", MakePlainItem);
         DynamicObjectManager::RegisterKind("CHEST", MakeChest);
-        templates = gameSession.useDynTemplates;
-        gameSession.useDynTemplates = 0;
+        noTemplates.emplace(gameSession.useDynTemplates, 0);
         for (const char* name : {"sword.handitem", "shield.handitem", "rope.plainitem", "box.chest"})
             data.Write(std::string("data\\items\\") + name, "(weight 1)\n");
         info = new GUIInfo;
@@ -63,7 +64,7 @@ protected:
     void TearDown() override {
         guiManager.ResetState();
         localStrings.Clear();
-        gameSession.useDynTemplates = templates;
+        noTemplates.reset();
         GuiManagerTest::TearDown();
     }
 
@@ -133,7 +134,7 @@ protected:
     }
 
     GUIInfo* info = nullptr;
-    int32_t templates = 1;
+    std::optional<ScopedValue<int32_t>> noTemplates;
 };
 
 TEST_F(GuiStateTest, TwoHeldItemsAndThreeNoticesComeBackInTheirOrder) {

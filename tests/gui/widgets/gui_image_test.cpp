@@ -12,6 +12,7 @@
 #include "gui/windows/gui_window.h"
 #include "gui/gui_image_fixture.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -286,12 +287,12 @@ TEST_F(GuiImageTest, FadesStepOncePerUpdateAndRotationRunsOnRealTime) {
     image.SetAlpha(200, 0.04f);  // shorter than one step: at once
     EXPECT_EQ(image.alpha, 200);
 
-    const double savedFrameTime = realFrameTime;
-    realFrameTime = 0.5;
-    image.rotateSpeed = 90;
-    image.Update();
-    image.Update();
-    realFrameTime = savedFrameTime;
+    {
+        ScopedValue<double> frame{realFrameTime, 0.5};
+        image.rotateSpeed = 90;
+        image.Update();
+        image.Update();
+    }
     EXPECT_FLOAT_EQ(image.angle, 90);
 }
 

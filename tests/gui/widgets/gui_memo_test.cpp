@@ -13,6 +13,7 @@
 #include "gui/windows/gui_script_callback.h"
 #include "gui/gui_text_fixture.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST_F(GuiMemoTest, ColourChannelsOutsideTheByteAreHeldInIt) {
 }
 
 TEST_F(GuiMemoTest, NewTextJumpsUpAndClearingRollsDownAfterTheDelay) {
-    const double savedFrameTime = frameTime;
+    ScopedValue keepFrameTime{frameTime};
     GUIMemo* memo = AddMemo(200, 100);
     memo->rollTime = 1;
     memo->rollDelay = 0.5f;
@@ -300,11 +301,10 @@ TEST_F(GuiMemoTest, NewTextJumpsUpAndClearingRollsDownAfterTheDelay) {
     EXPECT_FLOAT_EQ(memo->rollHeight, 22);  // two lines and the 2-pixel margin, at once
     EXPECT_FLOAT_EQ(memo->rollDelayLeft, 0.5f);
     EXPECT_FLOAT_EQ(memo->lines[0].y, 600 - (200 + 78 + 10));  // the text moves down with the roll
-    frameTime = savedFrameTime;
 }
 
 TEST_F(GuiMemoTest, TheBackgroundBoxCoversTheVisibleHeightOrItsOwn) {
-    const uint8_t savedView = background.viewVisible;
+    ScopedValue keepView{background.viewVisible};
     const struct {
         float h1, h2;
         uint8_t viewVisible;
@@ -323,7 +323,6 @@ TEST_F(GuiMemoTest, TheBackgroundBoxCoversTheVisibleHeightOrItsOwn) {
         EXPECT_EQ(memo->boxes, std::vector<float>{c.expected});
         window.widgets.DeleteAll();
     }
-    background.viewVisible = savedView;
 }
 
 TEST_F(GuiMemoTest, TheShadowIsDrawnFirstWithTheLineAlphaAndTheTextAsShown) {

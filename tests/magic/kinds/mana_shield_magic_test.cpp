@@ -16,6 +16,7 @@
 #include "magic/kinds/mana_shield_magic.h"
 #include "magic/strike_world.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ protected:
         location.dynamicObjects->Add(caster, true);
         caster->PlayIdle(0.0f, false);
         attacker = AddCreature("attacker", {30.0f, 0.0f, 0.0f});
-        savedScaling = levelScaling.damageFactor;
-    }
-    void TearDown() override {
-        levelScaling.damageFactor = savedScaling;
-        StrikeWorld::TearDown();
     }
     MagicHitRecord* Record() const { return static_cast<MagicHitRecord*>(caster->shieldHitCallback.argument); }
     // The caster's effects of the shield's name still running (stopped ones stay until they end).
@@ -61,7 +57,7 @@ protected:
 
     game_world::WorldActor* caster = nullptr;
     Creature* attacker = nullptr;
-    float savedScaling = 1.0f;
+    ScopedValue<float> keepScaling{levelScaling.damageFactor};
 };
 
 TEST_F(ManaShieldMagicTest, TheCastRaisesTheShieldWithItsEffectsAndAnAnsweringRecord) {

@@ -17,6 +17,7 @@
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"
 #include "support/data_folder.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -311,15 +312,15 @@ TEST_F(SkillTest, DescriptionLinesByUnit) {
         {4.0f, 1, kUnitDistance, 0.0f, 0, "Chance: 4.0 m"},
         {4.0f, 1, kUnitDistance, 0.5f, 0, "Chance: 2.0 m"},
     };
-    const float savedScale = gameSession.scaleLength;
-    const int savedUtf8 = utf8Text;
-    for (const Case& c : cases) {
-        gameSession.scaleLength = c.scale;
-        utf8Text = c.utf8;
-        EXPECT_EQ(SkillDescribeText("skillProp.chance", c.value, c.decimals, c.unit), c.line);
+    {
+        ScopedValue keepScale{gameSession.scaleLength};
+        ScopedValue keepUtf8{utf8Text};
+        for (const Case& c : cases) {
+            gameSession.scaleLength = c.scale;
+            utf8Text = c.utf8;
+            EXPECT_EQ(SkillDescribeText("skillProp.chance", c.value, c.decimals, c.unit), c.line);
+        }
     }
-    gameSession.scaleLength = savedScale;
-    utf8Text = savedUtf8;
     EXPECT_EQ(SkillDescribeText("skillProp.missing", 1.0f, 0, kUnitNone), "") << "a missing key gives no line";
     SkillDescribeLine(nullptr, 0, "skillProp.chance", 1.0f, 0, kUnitNone);
 }

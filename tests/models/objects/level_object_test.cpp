@@ -15,6 +15,7 @@
 #include "level/object_group.h"
 #include "platform/render_test_util.h"
 #include "models/test_level_object.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -47,11 +48,8 @@ void Link(TestContainer& container, LevelObject& member) {
 class LevelObjectTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitMathTables(); }
-    void SetUp() override { savedFrameTime = frameTime; }
-    void TearDown() override { frameTime = savedFrameTime; }
-
     Location location;
-    double savedFrameTime = 0;
+    ScopedValue<double> keepFrameTime{frameTime};
 };
 
 TEST_F(LevelObjectTest, TransformChangeBoxesTheObjectAndCastsItsFootprint) {

@@ -22,6 +22,7 @@
 #include "models/definitions/model_rig.h"
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal_scene.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ protected:
     void SetUp() override {
         SkeletalSceneTest::SetUp();
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
-        savedFrameTime = frameTime;
         gameTime = 0;
         // Key frame i of the mesh model is a triangle whose x runs from i to i + 1; the model itself
         // is frame 0 beside a second triangle at x = 5.
@@ -57,7 +57,6 @@ protected:
     void TearDown() override {
         models.clear();
         rigs.clear();
-        frameTime = savedFrameTime;
         gameTime = 0;
         SkeletalSceneTest::TearDown();
         EXPECT_TRUE(meshModelCache.models.empty()) << "models were not given back";
@@ -105,7 +104,7 @@ protected:
         EXPECT_NEAR(actual.z, expected.z, 1e-4f) << why;
     }
 
-    double savedFrameTime = 0;
+    ScopedValue<double> keepFrameTime{frameTime};
     std::vector<std::unique_ptr<AnimatedModel>> models;
     std::vector<std::unique_ptr<ModelRig>> rigs;
 };

@@ -34,6 +34,7 @@
 #include "models/skeletal/model_animation.h"
 #include "models/mesh/sub_mesh_materials.h"
 #include "platform/render/render_types.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ protected:
     void SetUp() override {
         EditorObjectTest::SetUp();
         location.editMode = 0;
-        savedFrameTime = frameTime;
-        savedFrameCounter = frameCounter;
         frameTime = 0.05;
         CrtSeed(7);
         // Three pieces: "bark" and "leaf" by material name, the third unnamed; key frames of the same
@@ -59,8 +58,6 @@ protected:
     void TearDown() override {
         for (PlacedModel* o : owned) DestroyObject(o);
         owned.clear();
-        frameTime = savedFrameTime;
-        frameCounter = savedFrameCounter;
         gameSession.saveMaterialNames = 0;
         EXPECT_TRUE(ModelDefinitionCache::Files().empty()) << "a definition file use was not given back";
         EditorObjectTest::TearDown();
@@ -88,8 +85,8 @@ protected:
         R"([(anim idle (frames data\m\k%d.mdl 3) (frameTime 0.1)) (anim shake (frames data\m\k%d.mdl 3) (frameTime 0.1))])";
     static constexpr const char* kMaterials = R"((subMesh 0 (mat plain) (mat rough)) (subMesh 1 (mat green 1) (mat red)))";
 
-    double savedFrameTime = 0;
-    int savedFrameCounter = 0;
+    ScopedValue<double> keepFrameTime{frameTime};
+    ScopedValue<int> keepFrameCounter{frameCounter};
     std::vector<PlacedModel*> owned;
 };
 

@@ -41,7 +41,6 @@ protected:
         memo.width = memo.screenWidth = 2000;
         memo.height = memo.screenHeight = 2000;
         guiManager.defaultMemo = &memo;
-        savedTag = currentHeroTag;
         currentHeroTag = MakeTag("VELT", 4);
         auto skill = std::make_unique<Skill>();
         skill->id = 7;
@@ -54,7 +53,6 @@ protected:
         button.skillVelt = 7;
     }
     void TearDown() override {
-        currentHeroTag = savedTag;
         localStrings.Clear();
         guiManager.defaultMemo = nullptr;
         HudTest::TearDown();
@@ -70,7 +68,7 @@ protected:
     GUIMemo memo;
     Font font;
     ScopedValue<Font*> fontInUse{guiFont, &font};
-    uint32_t savedTag = 0;
+    ScopedValue<uint32_t> keepHeroTag{currentHeroTag};
 };
 
 TEST_F(SkillTreeButtonTest, ANodeOfAnotherHeroShowsNothing) {

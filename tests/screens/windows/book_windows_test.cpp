@@ -22,6 +22,7 @@
 #include "screens/windows/gui_magic.h"
 #include "screens/windows/gui_skill.h"
 #include "screens/windows/icon_grid.h"
+#include "support/scoped_value.h"
 #include "world/location/shortcut_keys.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST_F(BookWindowsTest, TheHoveredAndTheCurrentMagicAreDescribed) {
     spell->displayName = "Fireball";
     spell->level = 2;
     AddSpell("other", kSpellForm, 0, 2);
-    const uint8_t cheatBonus = gameSession.cheatSpellLevelBonus;
+    ScopedValue keepCheatBonus{gameSession.cheatSpellLevelBonus};
     gameSession.cheatSpellLevelBonus = 3;
     GUIMemo memo;
     guiManager.defaultMemo = &memo;
@@ -266,7 +267,6 @@ TEST_F(BookWindowsTest, TheHoveredAndTheCurrentMagicAreDescribed) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"Fireball"}));
 
     guiManager.defaultMemo = nullptr;
-    gameSession.cheatSpellLevelBonus = cheatBonus;
     localStrings.Clear();
 }
 

@@ -142,6 +142,8 @@ TEST_F(GameWindowsTest, TheHeroChoiceEnablesPlayUntilHiddenAndPlaySetsTheHero) {
     EXPECT_TRUE(choice->startLocation.empty());
     EXPECT_FALSE(choice->playButton->enabled);
 
+    ScopedValue keepHeroTag{currentHeroTag};
+    ScopedValue keepActiveTag{activeHeroTag};
     const uint32_t before = currentHeroTag;
     choice->OnButtonClick(choice->playButton);
     EXPECT_EQ(currentHeroTag, before) << "no hero chosen: play does nothing";
@@ -156,7 +158,6 @@ TEST_F(GameWindowsTest, TheHeroChoiceEnablesPlayUntilHiddenAndPlaySetsTheHero) {
     Show(*choice);
     EXPECT_EQ(choice->chosenButton, nullptr);
     EXPECT_FALSE(choice->playButton->enabled);
-    SetHeroTag(before);
 }
 
 TEST_F(GameWindowsTest, FacesAreRestrictedToTheirLocationAndNameTheirCharacterById) {

@@ -320,8 +320,7 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
 TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
     EditorScene scene;
     Location& location = scene.location;
-    lua_State* const previous = scriptState;
-    scriptState = luaL_newstate();
+    ScopedValue<lua_State*> scriptInUse{scriptState, luaL_newstate()};
     static int calls;
     calls = 0;
     lua_pushcfunction(scriptState, [](lua_State*) -> int {
@@ -355,7 +354,6 @@ TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
     EXPECT_EQ(console->state, consoleState);
 
     lua_close(scriptState);
-    scriptState = previous;
 }
 
 // The action key over nothing with the escarpment tool asks for the atlas texture; the chosen file

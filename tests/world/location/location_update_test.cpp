@@ -186,7 +186,7 @@ TEST(LocationUpdate, CutsceneBarsMoveBySpeedAndAtOnceWithoutOne) {
         {0.5f, true, 0.0f, 0.1f}, {0.5f, true, 0.95f, 1.0f}, {0.5f, false, 0.05f, 0.0f},
         {0.0f, true, 0.0f, 1.0f}, {-1.0f, true, 0.0f, 1.0f}, {0.0f, false, 1.0f, 0.0f},
     };
-    const float savedSpeed = guiManager.csMarginsSpeed;
+    ScopedValue keepSpeed{guiManager.csMarginsSpeed};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << (c.cutscene ? " rising" : " falling") << " from " << c.from);
         HeroScene scene;
@@ -197,7 +197,6 @@ TEST(LocationUpdate, CutsceneBarsMoveBySpeedAndAtOnceWithoutOne) {
         scene.location.Update();
         EXPECT_NEAR(scene.location.cutsceneBlend, c.to, 1e-5f);
     }
-    guiManager.csMarginsSpeed = savedSpeed;
 }
 
 TEST(LocationUpdate, GameSpeedFollowsTheSlowedHero) {

@@ -9,6 +9,7 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 #include "world/sky/time_environment_table.h"
@@ -170,10 +171,7 @@ protected:
         table().SetCurrent(0, true, false, false);
         location.terrainRoot.SetVisibility(2);
     }
-    void TearDown() override {
-        frameTime = savedFrameTime;
-        ResetDayClock();
-    }
+    void TearDown() override { ResetDayClock(); }
     void Capture(int mask, uint32_t colour, const char* sound, const char* name) {
         location.dayTime = static_cast<uint8_t>(mask);
         for (TerrainVertex* vertex : location.vertexBlocks) vertex->colour = colour;
@@ -191,7 +189,7 @@ protected:
     }
 
     Location location;
-    double savedFrameTime = frameTime;
+    ScopedValue<double> keepFrameTime{frameTime};
 };
 
 TEST_F(DayNightLocation, BlendsColoursOverDrivenFrameTimeAndEndsWithTargetSound) {
