@@ -19,10 +19,6 @@
 
 namespace {
 
-Item* ShopCellItem(GUIObject* cell) {
-    return cell && (cell->kindBits & kGuiDynamicKind) ? static_cast<GUIDynamic*>(cell)->item : nullptr;
-}
-
 // Opens a trade dialog copied from the "sizeable" template for the item and the customer at the mouse.
 template <class Dialog>
 void OpenTradeDialog(Item* item, Actor* customer) {
@@ -165,7 +161,7 @@ void GUIShop::Discard(GUIDynamic* held) {
 }
 
 bool GUIShop::PickUp(GUIObject* cell, bool alternative) {
-    Item* item = ShopCellItem(cell);
+    Item* item = ItemOfCell(cell);
     if (!item) return true;
     if (!alternative) {
         OpenTradeDialog<ItemBuyDialog>(item, customer);
@@ -182,7 +178,7 @@ bool GUIShop::PickUp(GUIObject* cell, bool alternative) {
 }
 
 bool GUIShop::ReserveItem(GUIObject* cell, bool clicked, bool flag) {
-    Item* item = ShopCellItem(cell);
+    Item* item = ItemOfCell(cell);
     if (!customer || !item) return false;
     if (clicked || flag) {
         if (item->reserved) {

@@ -18,6 +18,7 @@
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/gui_sizeable.h"
 #include "support/scoped_value.h"
+#include "support/fixed_width_font.h"
 
 // An item whose cell starts in the manager's holder window; the item deletes the cell.
 class PlacedItem : public Item {
@@ -50,9 +51,7 @@ protected:
     void SetUp() override {
         GuiWindowTest::SetUp();
         RegisterGameScreenClasses();
-        font.pages.Append(FontPage{});
-        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
-        font.cellHeight = 10;
+        MakeFixedWidthFont(font);
         localStrings.Clear();
         hero.gold = 1000;
         bag = &LoadWindow("(name bag) (screenSize 800 600) (size 800 600)"

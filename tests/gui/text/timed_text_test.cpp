@@ -13,6 +13,7 @@
 #include "gui/text/timed_text_queue.h"
 #include "gui/gui_manager_fixture.h"
 #include "support/scoped_value.h"
+#include "support/fixed_width_font.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ class TimedTextTest : public GuiManagerTest {
 protected:
     void SetUp() override {
         GuiManagerTest::SetUp();
-        font.pages.Append(FontPage{});
-        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
-        font.cellHeight = 10;
+        MakeFixedWidthFont(font);
         readSpeed = 0.07f;
     }
 

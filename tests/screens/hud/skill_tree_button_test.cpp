@@ -15,6 +15,7 @@
 #include "magic/skills/skill.h"
 #include "screens/hud/gui_skill_tree_button.h"
 #include "support/scoped_value.h"
+#include "support/fixed_width_font.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         location->hero = &treeHero;
-        font.pages.Append(FontPage{});
-        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
-        font.cellHeight = 10;
+        MakeFixedWidthFont(font);
         memo.width = memo.screenWidth = 2000;
         memo.height = memo.screenHeight = 2000;
         guiManager.defaultMemo = &memo;

@@ -26,6 +26,7 @@
 #include "screens/windows/gui_spoil.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
+#include "support/fixed_width_font.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ protected:
     void SetUp() override {
         GuiManagerTest::SetUp();
         RegisterGameScreenClasses();
-        font.pages.Append(FontPage{});
-        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
-        font.cellHeight = 10;
+        MakeFixedWidthFont(font);
     }
     void TearDown() override {
         gameSession.currentLocation = nullptr;

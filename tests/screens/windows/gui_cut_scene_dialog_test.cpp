@@ -19,6 +19,7 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "support/scoped_value.h"
+#include "support/fixed_width_font.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ protected:
     void SetUp() override {
         GuiManagerTest::SetUp();
         RegisterGameScreenClasses();
-        font.pages.Append(FontPage{});
-        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
-        font.cellHeight = 10;
+        MakeFixedWidthFont(font);
 
         Dialogue* intro = notesManager.GetOrAddNote("intro", true);
         intro->FindEntry(1, true)->lines = {std::string(100, 'a')};

@@ -28,6 +28,7 @@
 #include "screens/windows/views.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
+#include "support/fixed_width_font.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ protected:
     void SetUp() override {
         GuiManagerTest::SetUp();
         RegisterGameScreenClasses();
-        font.pages.Append(FontPage{});
-        for (int c = 32; c < 127; ++c) font.cells[c] = Glyph{0, 0, 0, 6};
-        font.cellHeight = 10;
+        MakeFixedWidthFont(font);
         data.Write("data\\gui\\dialog_view.GUIDialView",
                    "(screenSize 800 600) (size 400 300)\n"
                    "(memo (name text) (pos 10 250) (size 380 200))\n"
