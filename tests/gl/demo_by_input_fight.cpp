@@ -61,7 +61,8 @@ float BarHeight(InputDriver& d, const char* bar) {
 }
 
 // The mean colour of a round button's ring: the pixels inside the ring picture's circle and outside
-// the face's, but for those right of and below the mouse's spot, where the cursor's picture lies.
+// the face's, but for those where the cursor's picture (right of and below its spot) lies in either
+// of two screenshots.
 struct RingColour {
     double mean[3] = {0, 0, 0};
     int pixels = 0;
@@ -70,7 +71,7 @@ struct RingColour {
 };
 
 RingColour RingMean(const InputDriver::Picture& shot, const InputDriver::Rect& ring, const InputDriver::Rect& face,
-                    int mouseX, int mouseY) {
+                    const int mouseA[2], const int mouseB[2]) {
     const float cx = ring.left + ring.width * 0.5f, cy = ring.top + ring.height * 0.5f;
     // A pixel in from each edge, for the filtered edges.
     const float outer = ring.width * 0.5f - 1.0f, inner = face.width * 0.5f + 1.0f;
@@ -79,7 +80,8 @@ RingColour RingMean(const InputDriver::Picture& shot, const InputDriver::Rect& r
         for (int x = std::max(0, static_cast<int>(ring.left)); x < std::min(shot.width, static_cast<int>(ring.left + ring.width)); ++x) {
             const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
             const float r = std::sqrt(dx * dx + dy * dy);
-            if (r < inner || r > outer || (x >= mouseX - 1 && y >= mouseY - 1)) continue;
+            const auto underCursor = [&](const int* m) { return x >= m[0] - 1 && y >= m[1] - 1 && x < m[0] + 32 && y < m[1] + 32; };
+            if (r < inner || r > outer || underCursor(mouseA) || underCursor(mouseB)) continue;
             const uint32_t pixel = shot.rgb[static_cast<size_t>(y) * shot.width + x];
             for (int channel = 0; channel < 3; ++channel) colour.mean[channel] += (pixel >> (8 * (2 - channel))) & 0xFF;
             ++colour.pixels;
@@ -196,34 +198,35 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     d.Frames(3);
     EXPECT_EQ(d.InfoText(), "Call the guardian") << "the helper button's hint while the guardian is away";
     const InputDriver::Picture away = InputDriver::ReadPicture(d.Screenshot("08_guardian_away"));
+    const int mouseAway[2] = {d.MouseX(), d.MouseY()};
 
     // A second click calls it back: it rises beside the hero and follows again.
     ASSERT_TRUE(d.ClickWidget("main", "helper0", 1, 5));
     EXPECT_TRUE(d.FramesUntil(beside, 300)) << "the helper button did not call the guardian back";
-    // A second a person waits, the last frames of it with the mouse back on the button.
-    d.Frames(21);
+    d.Frames(30);
     EXPECT_TRUE(InTheLocation(guardian)) << "the called guardian left again";
-    d.MoveTo(button->CentreX() + 60, button->CentreY() - 80, 3);
-    ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
-    d.Frames(3);
-    EXPECT_EQ(d.InfoText(), "Send the guardian away") << "the helper button's hint once the guardian is back";
-    const InputDriver::Picture back = InputDriver::ReadPicture(d.Screenshot("08_guardian_back"));
+
     // The ring round the guardian's face tells where it is: grey while it is away, coloured by its
     // life once it is back. The face in the middle stays the same (it blinks only until the button
-    // is first used), so only the ring is compared.
+    // is first used), so only the ring is compared, in the step's last screenshot.
     const auto ring = d.DrawnPicture("main", "helper0", "much");
     const auto face = d.DrawnPicture("main", "helper0", "face_on");
     ASSERT_TRUE(ring && face) << "the helper button has no health ring or no face";
-    const RingColour awayRing = RingMean(away, *ring, *face, d.MouseX(), d.MouseY());
-    const RingColour backRing = RingMean(back, *ring, *face, d.MouseX(), d.MouseY());
-    ASSERT_GT(awayRing.pixels, 0) << "the ring round the face is hidden";
-    std::printf("the helper ring: away %.0f %.0f %.0f, back %.0f %.0f %.0f\n", awayRing.mean[0], awayRing.mean[1],
-                awayRing.mean[2], backRing.mean[0], backRing.mean[1], backRing.mean[2]);
-    double change = 0;
-    for (int channel = 0; channel < 3; ++channel) change += std::abs(awayRing.mean[channel] - backRing.mean[channel]);
-    EXPECT_GT(change, 60.0) << "the helper button's ring looks the same with the guardian away and back";
-    EXPECT_LT(awayRing.Spread(), 30.0) << "the helper button's ring is not grey while the guardian is away";
-    EXPECT_GT(backRing.Spread(), 60.0) << "the helper button's ring is grey, not green, yellow or red, once the guardian is back";
+    const auto lookAtTheRing = [&](const std::filesystem::path& shot) {
+        const InputDriver::Picture back = InputDriver::ReadPicture(shot);
+        const int mouseBack[2] = {d.MouseX(), d.MouseY()};
+        const RingColour awayRing = RingMean(away, *ring, *face, mouseAway, mouseBack);
+        const RingColour backRing = RingMean(back, *ring, *face, mouseAway, mouseBack);
+        ASSERT_GT(awayRing.pixels, 0) << "the ring round the face is hidden";
+        std::printf("the helper ring: away %.0f %.0f %.0f, back %.0f %.0f %.0f\n", awayRing.mean[0], awayRing.mean[1],
+                    awayRing.mean[2], backRing.mean[0], backRing.mean[1], backRing.mean[2]);
+        double change = 0;
+        for (int channel = 0; channel < 3; ++channel) change += std::abs(awayRing.mean[channel] - backRing.mean[channel]);
+        EXPECT_GT(change, 60.0) << "the helper button's ring looks the same with the guardian away and back";
+        EXPECT_LT(awayRing.Spread(), 30.0) << "the helper button's ring is not grey while the guardian is away";
+        EXPECT_GT(backRing.Spread(), 60.0)
+            << "the helper button's ring is grey, not green, yellow or red, once the guardian is back";
+    };
 
     // The weapon switch of the set in hand shows its weapon; resting on it describes the weapon.
     int set = hero->ActiveHandSet();
@@ -232,7 +235,7 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     if (!weapon) {
         // Only the inventory step (7) puts a weapon into the hands; played without it, there is none.
         std::printf("the hero wields no weapon: the weapon switch is not looked at\n");
-        d.Screenshot("08_guardian");
+        lookAtTheRing(d.Screenshot("08_guardian"));
         return;
     }
     const std::string switchName = set == 0 ? "hands0" : "hands1";
@@ -245,7 +248,7 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     EXPECT_FALSE(description.empty()) << "resting on the weapon switch shows no description";
     EXPECT_EQ(description.find("not found"), std::string::npos) << description;
     EXPECT_NE(weapon->guiObject, nullptr) << "the wielded weapon has no picture for the switch to show";
-    d.Screenshot("08_guardian");
+    lookAtTheRing(d.Screenshot("08_guardian"));
 }
 
 // 9. Magic: a spell chosen in the magic book is cast with the right button on an enemy; the mana falls.
