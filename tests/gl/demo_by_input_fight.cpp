@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "characters/objects/object_side.h"
 #include "gl/demo_by_input.h"
+#include "gui/places/gui_object.h"
+#include "gui/widgets/gui_widget_list.h"
+#include "gui/windows/gui_window.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
@@ -56,6 +60,36 @@ float BarHeight(InputDriver& d, const char* bar) {
     return full ? full->height : 0.0f;
 }
 
+// The mean colour of a round button's ring: the pixels inside the ring picture's circle and outside
+// the face's, but for those where the cursor's picture (right of and below its spot) lies in either
+// of two screenshots.
+struct RingColour {
+    double mean[3] = {0, 0, 0};
+    int pixels = 0;
+    // How far the brightest channel lies above the darkest: near 0 for a grey.
+    double Spread() const { return std::max({mean[0], mean[1], mean[2]}) - std::min({mean[0], mean[1], mean[2]}); }
+};
+
+RingColour RingMean(const InputDriver::Picture& shot, const InputDriver::Rect& ring, const InputDriver::Rect& face,
+                    const int mouseA[2], const int mouseB[2]) {
+    const float cx = ring.left + ring.width * 0.5f, cy = ring.top + ring.height * 0.5f;
+    // A pixel in from each edge, for the filtered edges.
+    const float outer = ring.width * 0.5f - 1.0f, inner = face.width * 0.5f + 1.0f;
+    RingColour colour;
+    for (int y = std::max(0, static_cast<int>(ring.top)); y < std::min(shot.height, static_cast<int>(ring.top + ring.height)); ++y)
+        for (int x = std::max(0, static_cast<int>(ring.left)); x < std::min(shot.width, static_cast<int>(ring.left + ring.width)); ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const auto underCursor = [&](const int* m) { return x >= m[0] - 1 && y >= m[1] - 1 && x < m[0] + 32 && y < m[1] + 32; };
+            if (r < inner || r > outer || underCursor(mouseA) || underCursor(mouseB)) continue;
+            const uint32_t pixel = shot.rgb[static_cast<size_t>(y) * shot.width + x];
+            for (int channel = 0; channel < 3; ++channel) colour.mean[channel] += (pixel >> (8 * (2 - channel))) & 0xFF;
+            ++colour.pixels;
+        }
+    for (double& mean : colour.mean) mean /= std::max(1, colour.pixels);
+    return colour;
+}
+
 // The HUD's opaque buttons in the bottom-left corner: nothing the world draws may show on them.
 constexpr const char* kOpaqueHudButtons[] = {"inventory", "questLog"};
 
@@ -88,6 +122,48 @@ int ChangedPixels(const InputDriver::Picture& a, const InputDriver::Picture& b, 
     return changed;
 }
 
+// The bare pixels of the HUD's panel (a few pixels away from every widget's drawn place and from
+// the cursor's picture in either screenshot) and how many of them differ between two screenshots.
+struct PanelChange {
+    int compared = 0;
+    int changed = 0;
+};
+
+PanelChange BarePanelChange(const InputDriver::Picture& a, const InputDriver::Picture& b, const InputDriver::Rect& panel,
+                            const GUIWindow& hud, const int mouseA[2], const int mouseB[2]) {
+    constexpr int kMargin = 4;  // text shadows and filtered edges reach a little beyond a widget
+    constexpr int kCursor = 32;
+    constexpr int kTolerance = 2;
+    std::vector<InputDriver::Rect> covered;
+    for (const GUIWidgetList* list : {&hud.widgets, &hud.dynamicWidgets})
+        for (const GUIObject* widget : list->widgets) covered.push_back(InputDriver::DrawnRectOf(*widget));
+    for (const int* mouse : {mouseA, mouseB})
+        covered.push_back({static_cast<float>(mouse[0]), static_cast<float>(mouse[1]), kCursor, kCursor});
+    const auto bare = [&](int x, int y) {
+        for (const InputDriver::Rect& r : covered)
+            if (x >= r.left - kMargin && x < r.left + r.width + kMargin && y >= r.top - kMargin && y < r.top + r.height + kMargin)
+                return false;
+        return true;
+    };
+    PanelChange change;
+    const int x0 = std::max(0, static_cast<int>(panel.left)), y0 = std::max(0, static_cast<int>(panel.top));
+    const int x1 = std::min({static_cast<int>(panel.left + panel.width), a.width, b.width});
+    const int y1 = std::min({static_cast<int>(panel.top + panel.height), a.height, b.height});
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (!bare(x, y)) continue;
+            ++change.compared;
+            const uint32_t p = a.rgb[static_cast<size_t>(y) * a.width + x];
+            const uint32_t q = b.rgb[static_cast<size_t>(y) * b.width + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > kTolerance) {
+                    ++change.changed;
+                    break;
+                }
+        }
+    return change;
+}
+
 }  // namespace
 
 // 8. The guardian: the HUD's helper buttons send it away and call it back; a weapon switch shows the
@@ -110,7 +186,7 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     EXPECT_EQ(d.InfoText(), "Send the guardian away") << "the helper button's hint while the guardian is here";
     const auto button = d.DrawnRect("main", "helper0");
     ASSERT_TRUE(button.has_value());
-    const InputDriver::Picture here = InputDriver::ReadPicture(d.Screenshot("08_guardian_here"));
+    d.Screenshot("08_guardian_here");
 
     // A click sends it away: it sinks and leaves the location.
     ASSERT_TRUE(d.ClickWidget("main", "helper0", 1, 5));
@@ -122,18 +198,35 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     d.Frames(3);
     EXPECT_EQ(d.InfoText(), "Call the guardian") << "the helper button's hint while the guardian is away";
     const InputDriver::Picture away = InputDriver::ReadPicture(d.Screenshot("08_guardian_away"));
-    const int x = static_cast<int>(button->left), y = static_cast<int>(button->top);
-    const int w = static_cast<int>(button->width), h = static_cast<int>(button->height);
-    double change = 0;
-    for (int channel = 0; channel < 3; ++channel)
-        change += std::abs(here.Mean(x, y, w, h, channel) - away.Mean(x, y, w, h, channel));
-    EXPECT_GT(change, 6.0) << "the helper button looks the same with the guardian here and away";
+    const int mouseAway[2] = {d.MouseX(), d.MouseY()};
 
     // A second click calls it back: it rises beside the hero and follows again.
     ASSERT_TRUE(d.ClickWidget("main", "helper0", 1, 5));
     EXPECT_TRUE(d.FramesUntil(beside, 300)) << "the helper button did not call the guardian back";
     d.Frames(30);
     EXPECT_TRUE(InTheLocation(guardian)) << "the called guardian left again";
+
+    // The ring round the guardian's face tells where it is: grey while it is away, coloured by its
+    // life once it is back. The face in the middle stays the same (it blinks only until the button
+    // is first used), so only the ring is compared, in the step's last screenshot.
+    const auto ring = d.DrawnPicture("main", "helper0", "much");
+    const auto face = d.DrawnPicture("main", "helper0", "face_on");
+    ASSERT_TRUE(ring && face) << "the helper button has no health ring or no face";
+    const auto lookAtTheRing = [&](const std::filesystem::path& shot) {
+        const InputDriver::Picture back = InputDriver::ReadPicture(shot);
+        const int mouseBack[2] = {d.MouseX(), d.MouseY()};
+        const RingColour awayRing = RingMean(away, *ring, *face, mouseAway, mouseBack);
+        const RingColour backRing = RingMean(back, *ring, *face, mouseAway, mouseBack);
+        ASSERT_GT(awayRing.pixels, 0) << "the ring round the face is hidden";
+        std::printf("the helper ring: away %.0f %.0f %.0f, back %.0f %.0f %.0f\n", awayRing.mean[0], awayRing.mean[1],
+                    awayRing.mean[2], backRing.mean[0], backRing.mean[1], backRing.mean[2]);
+        double change = 0;
+        for (int channel = 0; channel < 3; ++channel) change += std::abs(awayRing.mean[channel] - backRing.mean[channel]);
+        EXPECT_GT(change, 60.0) << "the helper button's ring looks the same with the guardian away and back";
+        EXPECT_LT(awayRing.Spread(), 30.0) << "the helper button's ring is not grey while the guardian is away";
+        EXPECT_GT(backRing.Spread(), 60.0)
+            << "the helper button's ring is grey, not green, yellow or red, once the guardian is back";
+    };
 
     // The weapon switch of the set in hand shows its weapon; resting on it describes the weapon.
     int set = hero->ActiveHandSet();
@@ -142,7 +235,7 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     if (!weapon) {
         // Only the inventory step (7) puts a weapon into the hands; played without it, there is none.
         std::printf("the hero wields no weapon: the weapon switch is not looked at\n");
-        d.Screenshot("08_guardian");
+        lookAtTheRing(d.Screenshot("08_guardian"));
         return;
     }
     const std::string switchName = set == 0 ? "hands0" : "hands1";
@@ -155,7 +248,7 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     EXPECT_FALSE(description.empty()) << "resting on the weapon switch shows no description";
     EXPECT_EQ(description.find("not found"), std::string::npos) << description;
     EXPECT_NE(weapon->guiObject, nullptr) << "the wielded weapon has no picture for the switch to show";
-    d.Screenshot("08_guardian");
+    lookAtTheRing(d.Screenshot("08_guardian"));
 }
 
 // 9. Magic: a spell chosen in the magic book is cast with the right button on an enemy; the mana falls.
@@ -234,6 +327,14 @@ void FightTheFirstEnemy(InputDriver& d) {
         EXPECT_LE(changed, 0) << changed << " pixels of the HUD's " << name
                               << " button differ after the fight from before it: something is drawn over the HUD";
     }
+    // The HUD's backing panel hides the world: where no widget lies on it, it looks the same after the
+    // fight as before, though the camera and the actors moved.
+    const auto panel = d.DrawnWindowPicture("main", "back");
+    ASSERT_TRUE(panel.has_value()) << "the HUD has no backing panel: the world shows through it; " << d.ShownNames();
+    const PanelChange bare = BarePanelChange(before, after, *panel, *d.Shown("main"), mouseBefore, mouseAfter);
+    EXPECT_GT(bare.compared, 5000) << "the HUD's widgets leave almost nothing of its panel bare";
+    EXPECT_EQ(bare.changed, 0) << bare.changed << " of " << bare.compared
+                               << " bare pixels of the HUD's panel differ after the fight: the world shows through";
     // A wounded hero drinks a kit with a click on the life bar: the life rises, a kit is gone.
     const std::optional<int> life = d.HudNumber("hpValue");
     const std::optional<int> kits = d.HudNumber("potions");

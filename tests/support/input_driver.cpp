@@ -567,3 +567,14 @@ void InputDriver::Drag(int fromX, int fromY, int toX, int toY, int steps, int fr
     Release(1);
     Frames(framesAfter);
 }
+
+// --- The HUD's looks ---
+
+std::optional<InputDriver::Rect> InputDriver::DrawnWindowPicture(const std::string& window,
+                                                                  const std::string& picture) const {
+    const GUIWindow* shown = Shown(window);
+    const GUIImage* image = shown ? shown->images.Find(picture.c_str()) : nullptr;
+    if (!image || image->alpha == 0 || image->screenWidth <= 0 || image->screenHeight <= 0) return std::nullopt;
+    return Rect{image->screenX + image->screenMoveX, image->screenY - image->screenHeight - image->screenMoveY,
+                image->screenWidth, image->screenHeight};
+}

@@ -132,6 +132,11 @@ public:
     // with the button held, and let go there.
     void Drag(int fromX, int fromY, int toX, int toY, int steps = 6, int framesAfter = 5);
 
+    // --- The HUD's looks (the guardian and fighting steps) ---
+    // Where the shown window's own picture of that name (not a widget's) is drawn; nullopt when the
+    // window is not shown or has no such picture.
+    std::optional<Rect> DrawnWindowPicture(const std::string& window, const std::string& picture) const;
+
 private:
     void PushButton(int button, bool down, int clicks);
     void Ended();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -33,7 +34,10 @@
 #include "foundation/images/image_files.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect_library.h"
+#include "gui/places/gui_object.h"
 #include "gui/widgets/gui_image.h"
+#include "gui/widgets/gui_image_list.h"
+#include "gui/windows/gui_window.h"
 #include "game_options.h"
 #include "items/item.h"
 #include "items/item_generator.h"
@@ -46,6 +50,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "null_render_scope.h"
 #include "platform/path_resolver.h"
+#include "screens/screen_classes.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
@@ -393,6 +398,83 @@ TEST_F(DemoDataFilesTest, EachKitAndTheRingShowTheirOwnPictureInTheInventory) {
         EXPECT_GE(colour.opaque, 400) << file << " shows little or nothing there";
         EXPECT_TRUE(c.looks(colour)) << "not " << c.what << ": mean colour " << colour.red << " " << colour.green << " "
                                      << colour.blue;
+    }
+}
+
+// The HUD's pictures: an opaque backing panel across the whole strip, so the world does not show
+// through it; the helper button's four health rings in their own colours with room in the middle
+// for the guardian's own face (not a hero's); the portal button with pictures of its own, not the
+// compass's.
+TEST_F(DemoDataFilesTest, TheHudHasAnOpaquePanelHealthRingsAroundTheGuardianAndAPortalOfItsOwn) {
+    RegisterGameScreenClasses();
+    GUIWindow hud;
+    LogCapture log;
+    ASSERT_TRUE(hud.LoadFile("data\\gui\\hud.txt")) << LogCapture::Text();
+    const auto sheetPath = [&](const GUIImagePart& part) {
+        std::string file = root + "/" + part.file + ".tga";
+        std::replace(file.begin(), file.end(), '\\', '/');
+        return file;
+    };
+    const auto colourOf = [&](const GUIImage& image, float inset) {
+        const GUIImagePart& part = *image.parts[0];
+        const float w = part.x1 - part.x0, h = part.y1 - part.y0;
+        return MeanColour(sheetPath(part), static_cast<int>(part.x0 + w * inset), static_cast<int>(part.y0 + h * inset),
+                          static_cast<int>(part.x1 - w * inset), static_cast<int>(part.y1 - h * inset));
+    };
+
+    const GUIImage* back = hud.images.Find("back");
+    ASSERT_TRUE(back && back->parts.count > 0) << "the HUD has no backing panel";
+    EXPECT_EQ(back->x, 0.0f);
+    EXPECT_EQ(back->width, hud.width);
+    EXPECT_EQ(back->height, hud.height);
+    const GUIImagePart& panel = *back->parts[0];
+    const long panelArea = std::lround(panel.x1 - panel.x0) * std::lround(panel.y1 - panel.y0);
+    EXPECT_EQ(colourOf(*back, 0.0f).opaque, panelArea) << "the HUD's panel lets the world through";
+    EXPECT_EQ(back->alpha, 255);
+
+    GUIObject* helper = hud.FindWidget("helper0", 0);
+    ASSERT_NE(helper, nullptr);
+    const struct {
+        const char* picture;
+        bool (*looks)(const PictureColour& c);
+        const char* what;
+    } rings[] = {
+        {"much", [](const PictureColour& c) { return c.green > c.red + 60 && c.green > c.blue + 60; }, "green"},
+        {"mid", [](const PictureColour& c) { return c.red > c.blue + 80 && c.green > c.blue + 80; }, "yellow"},
+        {"low", [](const PictureColour& c) { return c.red > c.green + 80 && c.red > c.blue + 80; }, "red"},
+        {"off", [](const PictureColour& c) { return std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue}) < 20; },
+         "grey"},
+    };
+    const GUIImage* face = helper->images.Find("face_on");
+    ASSERT_TRUE(face && face->parts.count > 0);
+    EXPECT_EQ(face->parts[0]->file.find("face_velt"), std::string::npos) << "the guardian shows the hero's face";
+    // The face fits inside the ring: the ring leaves the middle (its inner 60 %) free.
+    EXPECT_LE(face->width, helper->width * 0.7f);
+    EXPECT_LE(face->height, helper->height * 0.7f);
+    for (const auto& ring : rings) {
+        SCOPED_TRACE(ring.picture);
+        const GUIImage* image = helper->images.Find(ring.picture);
+        ASSERT_TRUE(image && image->parts.count > 0);
+        const PictureColour whole = colourOf(*image, 0.0f);
+        EXPECT_GE(whole.opaque, 400) << "the ring shows little or nothing";
+        EXPECT_TRUE(ring.looks(whole)) << "not " << ring.what << ": mean colour " << whole.red << " " << whole.green << " "
+                                       << whole.blue;
+        EXPECT_EQ(colourOf(*image, 0.3f).opaque, 0) << "the ring covers the middle, where the face goes";
+    }
+
+    GUIObject* portal = hud.FindWidget("portal", 0);
+    GUIObject* compass = hud.FindWidget("compass", 0);
+    ASSERT_TRUE(portal && compass);
+    for (const char* name : {"on", "off", "on_over", "off_over"}) {
+        SCOPED_TRACE(name);
+        const GUIImage* image = portal->images.Find(name);
+        ASSERT_TRUE(image && image->parts.count > 0);
+        EXPECT_GE(colourOf(*image, 0.0f).opaque, 400);
+        for (const GUIImage* needle : compass->images.images) {
+            const GUIImagePart& a = *image->parts[0];
+            const GUIImagePart& b = *needle->parts[0];
+            EXPECT_FALSE(a.file == b.file && a.x0 == b.x0 && a.y0 == b.y0) << "the portal shows the compass's picture";
+        }
     }
 }
 

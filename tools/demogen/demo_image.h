@@ -6,7 +6,9 @@
 
 constexpr float kTwoPi = 6.2831853f;
 
-// A square 32-bit TGA of size x size pixels from pixel(x, y), or false when it cannot be written.
+// A 32-bit TGA of width x height pixels from pixel(x, y), or false when it cannot be written.
+bool WriteImage(const char* path, int width, int height, uint32_t (*pixel)(int, int));
+// The same, square: size x size pixels.
 bool WriteSquareImage(const char* path, int size, uint32_t (*pixel)(int, int));
 
 // rgb with an alpha of level (clamped to 0 .. 1) in its top byte.

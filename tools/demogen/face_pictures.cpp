@@ -1,8 +1,11 @@
-// demogen_faces DIR: writes the three heroes' portraits of the new-game page (gui/menu.txt) into
-// DIR, 128 x 128 opaque each: a head and shoulders in shadow over a background of the hero's colour.
+// demogen_faces DIR: writes the demo's portraits into DIR, the three heroes' of the new-game page
+// (gui/menu.txt) among them, 128 x 128 each, opaque unless said below: a head and shoulders in
+// shadow over a background of the person's colour.
 //
 // face_velt.tga: a warrior over deep red; face_mire.tga: a mage over violet; face_kesh.tga: a
 // hunter over green. Each face has its own hair line, so the three are told apart at a glance.
+// face_guardian.tga: the guardian, a steel helmet over sky blue, round: transparent outside the
+// circle the picture's square holds, for it sits inside the HUD helper button's health ring.
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +26,7 @@ uint32_t Rgb(float red, float green, float blue) {
 struct Hero {
     float background[3];
     float hairLine;  // how far down the head the hair reaches, 0 .. 1 of the head's radius
+    float hair[3] = {0.18f, 0.12f, 0.08f};
 };
 
 uint32_t Portrait(int x, int y, const Hero& hero) {
@@ -35,7 +39,7 @@ uint32_t Portrait(int x, int y, const Hero& hero) {
     const float hx = u / 0.2f, hy = (v - 0.45f) / 0.24f;
     const float r2 = hx * hx + hy * hy;
     if (r2 < 1.0f) {
-        if (hy < -1.0f + 2.0f * hero.hairLine) return Rgb(0.18f, 0.12f, 0.08f);
+        if (hy < -1.0f + 2.0f * hero.hairLine) return Rgb(hero.hair[0], hero.hair[1], hero.hair[2]);
         const float light = 0.75f + 0.25f * (-hx - hy) / 2.0f;
         return Rgb(0.9f * light, 0.72f * light, 0.6f * light);
     }
@@ -58,6 +62,14 @@ const Hero kGuard{{0.2f, 0.28f, 0.4f}, 0.7f};
 uint32_t SmithPixel(int x, int y) { return Portrait(x, y, kSmith); }
 uint32_t GuardPixel(int x, int y) { return Portrait(x, y, kGuard); }
 
+// The guardian: its helmet reaches low, to the eyes; the circle's edge fades over one pixel.
+const Hero kGuardian{{0.25f, 0.45f, 0.7f}, 0.45f, {0.62f, 0.64f, 0.68f}};
+uint32_t GuardianPixel(int x, int y) {
+    const float dx = static_cast<float>(x) + 0.5f - kSize * 0.5f, dy = static_cast<float>(y) + 0.5f - kSize * 0.5f;
+    const float inside = kSize * 0.5f - std::sqrt(dx * dx + dy * dy);
+    return WithAlpha(inside + 0.5f, Portrait(x, y, kGuardian) & 0x00FFFFFFu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +82,8 @@ int main(int argc, char** argv) {
         const char* name;
         uint32_t (*pixel)(int, int);
     } pictures[] = {{"/face_velt.tga", VeltPixel}, {"/face_mire.tga", MirePixel}, {"/face_kesh.tga", KeshPixel},
-                    {"/face_smith.tga", SmithPixel}, {"/face_guard.tga", GuardPixel}};
+                    {"/face_smith.tga", SmithPixel}, {"/face_guard.tga", GuardPixel},
+                    {"/face_guardian.tga", GuardianPixel}};
     for (const auto& picture : pictures) {
         const std::string path = dir + picture.name;
         if (!WriteSquareImage(path.c_str(), kSize, picture.pixel)) {
