@@ -1,5 +1,6 @@
 #include "gui/windows/gui_msg.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -83,12 +84,14 @@ int32_t GUIMsg::LayoutButtons() {
     const int32_t n = buttons.count;
     if (n > 0 && buttonTmp) {
         const int32_t gap = n == 3 ? buttonSpace3 : buttonSpace;
-        const auto w = static_cast<int32_t>(buttonTmp->width);
-        auto x = static_cast<int32_t>((width - static_cast<float>(n * w) - static_cast<float>(gap * (n - 1))) / 2.0f);
-        const auto y = static_cast<float>(static_cast<int32_t>(buttonTmp->y));
+        // In doubles: a definition's spacing may be any int, and the row must not overflow.
+        const double w = std::trunc(static_cast<double>(buttonTmp->width));
+        const double step = static_cast<double>(gap) + w;
+        double x = std::trunc((static_cast<double>(width) - n * w - static_cast<double>(gap) * (n - 1)) / 2.0);
+        const double y = std::trunc(static_cast<double>(buttonTmp->y));
         for (GUIButtonEx* button : buttons) {
-            button->SetPosition(static_cast<float>(x), y);
-            x += gap + w;
+            button->SetPosition(static_cast<float>(x), static_cast<float>(y));
+            x += step;
         }
     }
     const GUIManager& owner = manager ? *manager : guiManager;

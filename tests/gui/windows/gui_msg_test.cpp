@@ -127,6 +127,21 @@ TEST_F(GuiMsgTest, TheRowIsCentredOnTheBoxWithTheGapForItsCount) {
     }
 }
 
+// A damaged template's gap may be as large as an int holds: the row still lays out, in order,
+// with no overflow (a fuzzed definition found one).
+TEST_F(GuiMsgTest, AHugeGapLaysTheRowOutWithoutOverflow) {
+    LoadTemplate(std::string(kTemplate) + " (buttonSpace3 2147483647) (buttonSpace 2147483647)");
+    GUIWindow* clone = guiManager.CloneWindow("msg", nullptr, nullptr);
+    auto* box = dynamic_cast<GUIMsg*>(clone);
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(box->AddButton("b", nullptr, UnownedCloseObject()), nullptr);
+    EXPECT_EQ(box->LayoutButtons(), 3);
+    EXPECT_LT(box->buttons[0]->x, box->buttons[1]->x);
+    EXPECT_LT(box->buttons[1]->x, box->buttons[2]->x);
+    guiManager.RemoveWindow(clone);
+    delete clone;
+}
+
 TEST_F(GuiMsgTest, FlagsPickTheButtonsAndTheirKeys) {
     struct Case {
         uint32_t flags;
