@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -398,6 +399,31 @@ TEST_F(DemoDataFilesTest, EachKitAndTheRingShowTheirOwnPictureInTheInventory) {
         EXPECT_GE(colour.opaque, 400) << file << " shows little or nothing there";
         EXPECT_TRUE(c.looks(colour)) << "not " << c.what << ": mean colour " << colour.red << " " << colour.green << " "
                                      << colour.blue;
+    }
+}
+
+// Each demo weapon shows a picture of its own in the shop and the inventory: the bow, the pistol
+// and the staff once all showed the sword.
+TEST_F(DemoDataFilesTest, EachWeaponShowsItsOwnPicture) {
+    std::vector<std::array<float, 4>> places;
+    for (const char* name : {"sword", "bow", "pistol", "staff"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("data\\items\\weapons\\") + name + ".weapon";
+        LogCapture log;
+        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 0, nullptr));
+        auto* item = dynamic_cast<Item*>(object.get());
+        ASSERT_TRUE(item && item->guiObject) << LogCapture::Text();
+        GUIImage* face = item->guiObject->images.Find("face");
+        ASSERT_TRUE(face && face->parts.count > 0);
+        const GUIImagePart& part = *face->parts[0];
+        std::string file = root + "/" + part.file + ".tga";
+        std::replace(file.begin(), file.end(), '\\', '/');
+        const PictureColour colour = MeanColour(file, static_cast<int>(part.x0), static_cast<int>(part.y0),
+                                                static_cast<int>(part.x1), static_cast<int>(part.y1));
+        EXPECT_GE(colour.opaque, 200) << file << " shows little or nothing there";
+        const std::array<float, 4> place = {part.x0, part.y0, part.x1, part.y1};
+        EXPECT_EQ(std::find(places.begin(), places.end(), place), places.end()) << "shares another weapon's picture";
+        places.push_back(place);
     }
 }
 

@@ -1,7 +1,8 @@
 // demogen_items ITEMS.tga: the pictures of the demo's items on one 256 x 256 32-bit sheet: a sword
 // standing upright at the left (64 x 128, two cells of the inventory grid), a round red potion (the
 // med kit) at 64, 0 and a blue one (the mana kit) at 64, 64, and a copper ring at 128, 0 (64 x 64,
-// one cell each). Transparent ground elsewhere.
+// one cell each); below them a bow at 0, 128, a pistol at 64, 128 and a staff at 128, 128 (64 x 128
+// each). Transparent ground elsewhere.
 
 #include <cmath>
 #include <cstdint>
@@ -66,8 +67,59 @@ uint32_t RingPixel(int x, int y) {
     return 0xFF000000u | red << 16 | green << 8 | blue;
 }
 
+// The bow, upright in a 64 x 128 cell: a wooden limb curving out to the left, its string straight
+// down the right, and a leather grip in the middle.
+uint32_t BowPixel(int x, int y) {
+    if (y < 6 || y >= 122) return 0;
+    const float t = (static_cast<float>(y) - 64.0f) / 58.0f;  // -1 at the top tip, 1 at the bottom
+    const float limb = 40.0f - 26.0f * (1.0f - t * t);        // the limb's middle, left of the string
+    const float dx = std::fabs(static_cast<float>(x) + 0.5f - limb);
+    if (dx <= 3.5f) {
+        if (std::fabs(t) < 0.12f) return dx > 2.5f ? 0xFF2A1808u : 0xFF5A3418u;  // the grip
+        return dx > 2.5f ? 0xFF3A2410u : 0xFF9A6830u;
+    }
+    if (x == 40 || x == 41) return 0xFFE8E0C8u;  // the string
+    return 0;
+}
+
+// The pistol, muzzle up in a 64 x 128 cell: a round steel barrel, a lock plate and a wooden grip
+// bent back at the bottom.
+uint32_t PistolPixel(int x, int y) {
+    const int dx = std::abs(x - 30);
+    if (y >= 14 && y < 76 && dx <= 4) return dx == 4 || y == 14 ? 0xFF2A3038u : (dx <= 1 ? 0xFFB8C0CAu : 0xFF7A848Eu);
+    if (y >= 76 && y < 88 && x >= 24 && x < 42) return (y == 76 || y == 87 || x == 24 || x == 41) ? 0xFF2A3038u : 0xFF8A8A90u;
+    if (y >= 88 && y < 120) {
+        // The grip leans back (to the right) as it goes down.
+        const int left = 24 + (y - 88) / 3, right = left + 14;
+        if (x < left || x >= right) return 0;
+        return (x == left || x == right - 1 || y == 119) ? 0xFF3A2410u : 0xFF7A4C22u;
+    }
+    return 0;
+}
+
+// The staff, upright in a 64 x 128 cell: a long dark shaft with a blue orb held at its head.
+uint32_t StaffPixel(int x, int y) {
+    const float cx = static_cast<float>(x) + 0.5f - 32.0f, cy = static_cast<float>(y) + 0.5f - 16.0f;
+    const float r = std::sqrt(cx * cx + cy * cy);
+    if (r <= 10.0f) {
+        if (r > 9.0f) return 0xFF102040u;
+        const float shine = std::fmax(0.0f, 1.0f - std::hypot(cx + 3.5f, cy + 3.5f) / 6.0f);
+        const auto blue = static_cast<uint32_t>(200.0f + 55.0f * shine);
+        const auto other = static_cast<uint32_t>(60.0f + 190.0f * shine);
+        return 0xFF000000u | other << 16 | other << 8 | blue;
+    }
+    const int dx = std::abs(x - 32);
+    if (y >= 26 && y < 124 && dx <= 2) return dx == 2 ? 0xFF2A1808u : 0xFF6A4420u;
+    return 0;
+}
+
 uint32_t SheetPixel(int x, int y) {
-    if (y >= 128) return 0;
+    if (y >= 128) {
+        if (x < 64) return BowPixel(x, y - 128);
+        if (x < 128) return PistolPixel(x - 64, y - 128);
+        if (x < 192) return StaffPixel(x - 128, y - 128);
+        return 0;
+    }
     if (x < 64) return SwordPixel(x, y);
     if (x < 128) return PotionPixel(x - 64, y % 64, y >= 64);
     if (x < 192 && y < 64) return RingPixel(x - 128, y);
