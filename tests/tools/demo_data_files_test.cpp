@@ -367,6 +367,36 @@ PictureColour MeanColour(const std::string& file, int x0, int y0, int x1, int y1
     return colour;
 }
 
+// The picture an item shows in the inventory: the region of the picture sheet its "face" names, and
+// the mean colour there; none (with a failure) when the item or its picture does not load.
+struct ItemFace {
+    std::string file;
+    std::array<float, 4> place = {};
+    PictureColour colour;
+};
+std::optional<ItemFace> ReadItemFace(const std::string& root, const std::string& path) {
+    LogCapture log;
+    std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 0, nullptr));
+    auto* item = dynamic_cast<Item*>(object.get());
+    if (!item || !item->guiObject) {
+        ADD_FAILURE() << path << " loads no item with a picture: " << LogCapture::Text();
+        return std::nullopt;
+    }
+    GUIImage* picture = item->guiObject->images.Find("face");
+    if (!picture || picture->parts.count == 0) {
+        ADD_FAILURE() << path << " has no face picture";
+        return std::nullopt;
+    }
+    const GUIImagePart& part = *picture->parts[0];
+    ItemFace face;
+    face.file = root + "/" + part.file + ".tga";
+    std::replace(face.file.begin(), face.file.end(), '\\', '/');
+    face.place = {part.x0, part.y0, part.x1, part.y1};
+    face.colour = MeanColour(face.file, static_cast<int>(part.x0), static_cast<int>(part.y0), static_cast<int>(part.x1),
+                             static_cast<int>(part.y1));
+    return face;
+}
+
 // A carried item shows its own picture in the inventory: the part of the demo's picture sheet its
 // cell names is drawn, and in the item's colours (the ring once showed the life kit's red flask).
 TEST_F(DemoDataFilesTest, EachKitAndTheRingShowTheirOwnPictureInTheInventory) {
@@ -385,18 +415,10 @@ TEST_F(DemoDataFilesTest, EachKitAndTheRingShowTheirOwnPictureInTheInventory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        LogCapture log;
-        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(c.path, 0, nullptr));
-        auto* item = dynamic_cast<Item*>(object.get());
-        ASSERT_TRUE(item && item->guiObject) << LogCapture::Text();
-        GUIImage* face = item->guiObject->images.Find("face");
-        ASSERT_TRUE(face && face->parts.count > 0);
-        const GUIImagePart& part = *face->parts[0];
-        std::string file = root + "/" + part.file + ".tga";
-        std::replace(file.begin(), file.end(), '\\', '/');
-        const PictureColour colour = MeanColour(file, static_cast<int>(part.x0), static_cast<int>(part.y0),
-                                                static_cast<int>(part.x1), static_cast<int>(part.y1));
-        EXPECT_GE(colour.opaque, 400) << file << " shows little or nothing there";
+        const std::optional<ItemFace> face = ReadItemFace(root, c.path);
+        if (!face) continue;
+        const PictureColour& colour = face->colour;
+        EXPECT_GE(colour.opaque, 400) << face->file << " shows little or nothing there";
         EXPECT_TRUE(c.looks(colour)) << "not " << c.what << ": mean colour " << colour.red << " " << colour.green << " "
                                      << colour.blue;
     }
@@ -408,22 +430,13 @@ TEST_F(DemoDataFilesTest, EachWeaponShowsItsOwnPicture) {
     std::vector<std::array<float, 4>> places;
     for (const char* name : {"sword", "bow", "pistol", "staff"}) {
         SCOPED_TRACE(name);
-        const std::string path = std::string("data\\items\\weapons\\") + name + ".weapon";
-        LogCapture log;
-        std::unique_ptr<DynamicObject> object(DynamicObjectManager::CreateByName(path.c_str(), 0, nullptr));
-        auto* item = dynamic_cast<Item*>(object.get());
-        ASSERT_TRUE(item && item->guiObject) << LogCapture::Text();
-        GUIImage* face = item->guiObject->images.Find("face");
-        ASSERT_TRUE(face && face->parts.count > 0);
-        const GUIImagePart& part = *face->parts[0];
-        std::string file = root + "/" + part.file + ".tga";
-        std::replace(file.begin(), file.end(), '\\', '/');
-        const PictureColour colour = MeanColour(file, static_cast<int>(part.x0), static_cast<int>(part.y0),
-                                                static_cast<int>(part.x1), static_cast<int>(part.y1));
-        EXPECT_GE(colour.opaque, 200) << file << " shows little or nothing there";
-        const std::array<float, 4> place = {part.x0, part.y0, part.x1, part.y1};
-        EXPECT_EQ(std::find(places.begin(), places.end(), place), places.end()) << "shares another weapon's picture";
-        places.push_back(place);
+        const std::optional<ItemFace> face =
+            ReadItemFace(root, std::string("data\\items\\weapons\\") + name + ".weapon");
+        if (!face) continue;
+        EXPECT_GE(face->colour.opaque, 200) << face->file << " shows little or nothing there";
+        EXPECT_EQ(std::find(places.begin(), places.end(), face->place), places.end())
+            << "shares another weapon's picture";
+        places.push_back(face->place);
     }
 }
 
