@@ -93,13 +93,23 @@ RingColour RingMean(const InputDriver::Picture& shot, const InputDriver::Rect& r
 // The HUD's opaque buttons in the bottom-left corner: nothing the world draws may show on them.
 constexpr const char* kOpaqueHudButtons[] = {"inventory", "questLog"};
 
+// Whether a pixel differs between two screenshots by more than filtering noise in any colour.
+bool PixelDiffers(const InputDriver::Picture& a, const InputDriver::Picture& b, int x, int y) {
+    constexpr int kTolerance = 2;
+    const uint32_t p = a.rgb[static_cast<size_t>(y) * a.width + x];
+    const uint32_t q = b.rgb[static_cast<size_t>(y) * b.width + x];
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > kTolerance)
+            return true;
+    return false;
+}
+
 // The pixels inside a widget's drawn place (a few pixels in from its edge, where the face is opaque)
 // that differ between two screenshots; -1 when the mouse rests there in either, as a hover may
 // change the face.
 int ChangedPixels(const InputDriver::Picture& a, const InputDriver::Picture& b, const InputDriver::Rect& r,
                   const int mouseA[2], const int mouseB[2]) {
     constexpr int kInset = 3;
-    constexpr int kTolerance = 2;
     const int x0 = static_cast<int>(r.left) + kInset, y0 = static_cast<int>(r.top) + kInset;
     const int x1 = static_cast<int>(r.left + r.width) - kInset, y1 = static_cast<int>(r.top + r.height) - kInset;
     const auto inside = [&](const int* m) {
@@ -108,17 +118,8 @@ int ChangedPixels(const InputDriver::Picture& a, const InputDriver::Picture& b, 
     if (inside(mouseA) || inside(mouseB)) return -1;
     int changed = 0;
     for (int y = std::max(y0, 0); y < std::min({y1, a.height, b.height}); ++y)
-        for (int x = std::max(x0, 0); x < std::min({x1, a.width, b.width}); ++x) {
-            const uint32_t p = a.rgb[static_cast<size_t>(y) * a.width + x];
-            const uint32_t q = b.rgb[static_cast<size_t>(y) * b.width + x];
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int pc = static_cast<int>((p >> shift) & 0xFF), qc = static_cast<int>((q >> shift) & 0xFF);
-                if (std::abs(pc - qc) > kTolerance) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
+        for (int x = std::max(x0, 0); x < std::min({x1, a.width, b.width}); ++x)
+            if (PixelDiffers(a, b, x, y)) ++changed;
     return changed;
 }
 
@@ -133,7 +134,6 @@ PanelChange BarePanelChange(const InputDriver::Picture& a, const InputDriver::Pi
                             const GUIWindow& hud, const int mouseA[2], const int mouseB[2]) {
     constexpr int kMargin = 4;  // text shadows and filtered edges reach a little beyond a widget
     constexpr int kCursor = 32;
-    constexpr int kTolerance = 2;
     std::vector<InputDriver::Rect> covered;
     for (const GUIWidgetList* list : {&hud.widgets, &hud.dynamicWidgets})
         for (const GUIObject* widget : list->widgets) covered.push_back(InputDriver::DrawnRectOf(*widget));
@@ -153,13 +153,7 @@ PanelChange BarePanelChange(const InputDriver::Picture& a, const InputDriver::Pi
         for (int x = x0; x < x1; ++x) {
             if (!bare(x, y)) continue;
             ++change.compared;
-            const uint32_t p = a.rgb[static_cast<size_t>(y) * a.width + x];
-            const uint32_t q = b.rgb[static_cast<size_t>(y) * b.width + x];
-            for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > kTolerance) {
-                    ++change.changed;
-                    break;
-                }
+            if (PixelDiffers(a, b, x, y)) ++change.changed;
         }
     return change;
 }

@@ -39,6 +39,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where a picture is drawn, top-left origin (the GUI's screen y grows upward from the picture's foot).
+InputDriver::Rect ImageRect(const GUIImage& image) {
+    return {image.screenX + image.screenMoveX, image.screenY - image.screenHeight - image.screenMoveY, image.screenWidth,
+            image.screenHeight};
+}
+
 double clockNow = 0.0;
 double ManualClock() { return clockNow; }
 
@@ -297,8 +303,7 @@ InputDriver::Rect InputDriver::DrawnRectOf(const GUIObject& widget) {
     for (int32_t i = 0; i < widget.images.images.count; ++i) {
         const GUIImage* image = widget.images.images[i];
         if (!image || image->alpha == 0 || image->screenWidth <= 0 || image->screenHeight <= 0) continue;
-        drawn = Union(drawn, {image->screenX + image->screenMoveX, image->screenY - image->screenHeight - image->screenMoveY,
-                              image->screenWidth, image->screenHeight});
+        drawn = Union(drawn, ImageRect(*image));
     }
     if (drawn.width > 0 && drawn.height > 0) return drawn;
     return {widget.screenX, widget.screenY - widget.screenHeight, widget.screenWidth, widget.screenHeight};
@@ -541,8 +546,7 @@ std::optional<InputDriver::Rect> InputDriver::DrawnPicture(const std::string& wi
     for (int32_t i = 0; i < found->images.images.count; ++i) {
         const GUIImage* image = found->images.images[i];
         if (!image || image->name != picture || image->alpha == 0) continue;
-        return Rect{image->screenX + image->screenMoveX, image->screenY - image->screenHeight - image->screenMoveY,
-                    image->screenWidth, image->screenHeight};
+        return ImageRect(*image);
     }
     return std::nullopt;
 }
@@ -553,8 +557,7 @@ std::optional<InputDriver::Rect> InputDriver::MagicIcon(int index) const {
     const Spell* spell = book->groups[0][static_cast<size_t>(index)];
     const GUIImage* icon = spell ? spell->currentIcon : nullptr;
     if (!icon || icon->screenWidth <= 0 || icon->screenHeight <= 0) return std::nullopt;
-    return Rect{icon->screenX + icon->screenMoveX, icon->screenY - icon->screenHeight - icon->screenMoveY,
-                icon->screenWidth, icon->screenHeight};
+    return ImageRect(*icon);
 }
 
 // --- The shop ---
@@ -575,6 +578,5 @@ std::optional<InputDriver::Rect> InputDriver::DrawnWindowPicture(const std::stri
     const GUIWindow* shown = Shown(window);
     const GUIImage* image = shown ? shown->images.Find(picture.c_str()) : nullptr;
     if (!image || image->alpha == 0 || image->screenWidth <= 0 || image->screenHeight <= 0) return std::nullopt;
-    return Rect{image->screenX + image->screenMoveX, image->screenY - image->screenHeight - image->screenMoveY,
-                image->screenWidth, image->screenHeight};
+    return ImageRect(*image);
 }

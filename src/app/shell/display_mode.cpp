@@ -38,7 +38,6 @@ bool stencilShadows = false;
 namespace {
 
 constexpr bool stencilRequested = true;  // a stencil buffer is asked for with every mode
-[[maybe_unused]] constexpr bool shadowVolumesEnabled = true;  // always
 bool cursorHiddenByDisplay = false;  // SetDisplayMode hid the mouse cursor
 
 // The texture binder's key after a mode set: source blend 2 (one), destination blend 1 (zero), blend

@@ -26,7 +26,7 @@ class ManaShieldMagic : public MagicEffect {
 public:
     // parts: the answers given to an attacker.
     enum : uint16_t { kPartDamage = 0x01, kPartMotion = 0x02, kPartEffects = 0x04, kPartLayer = 0x08, kPartAway = 0x10,
-                     kAnyPart = 0x3F };
+                     kAnyPart = kPartDamage | kPartMotion | kPartEffects | kPartLayer | kPartAway };
 
     std::unique_ptr<MagicEffect> Clone() const override;
     void CopyFrom(const MagicEffect& other) override;
