@@ -28,27 +28,26 @@ void WriteMemberEntries(const MemberLinkList& links, FILE* file, int colourFile,
 
 LevelObjectVector ReadMemberEntries(ParconCursor& key, Stream* colours, Location* where) {
     LevelObjectVector read;
-    while (key.Next()) {
-        ParconList* list = key.CurrentList();
-        if (!list || !list->Name() || std::strcmp(list->Name(), "obj") != 0) continue;
-        ParconCursor entry(list);
-        const char* word = entry.NextString(true, nullptr);
-        LevelObject* object = CreateLevelObject(word);
-        if (!object) continue;
-        if (entry.IsNextString()) object->memberTag = entry.NextInt(true, 0);
-        object->SetLocation(where);
-        try {
+    LevelObject* object = nullptr;
+    // Any entry may fail, its type word as well as its keys: nothing read so far has an owner yet.
+    try {
+        while (key.Next()) {
+            ParconList* list = key.CurrentList();
+            if (!list || !list->Name() || std::strcmp(list->Name(), "obj") != 0) continue;
+            ParconCursor entry(list);
+            object = CreateLevelObject(entry.NextString(true, nullptr));
+            if (!object) continue;
+            if (entry.IsNextString()) object->memberTag = entry.NextInt(true, 0);
+            object->SetLocation(where);
             object->ReadText(entry, colours);
-        } catch (...) {
-            DestroyReadObject(object);
-            for (LevelObject* done : read) DestroyReadObject(done);
-            throw;
+            if (object->ShouldDiscard()) DestroyReadObject(object);
+            else read.push_back(object);
+            object = nullptr;
         }
-        if (object->ShouldDiscard()) {
-            DestroyReadObject(object);
-            continue;
-        }
-        read.push_back(object);
+    } catch (...) {
+        if (object) DestroyReadObject(object);
+        for (LevelObject* done : read) DestroyReadObject(done);
+        throw;
     }
     return read;
 }

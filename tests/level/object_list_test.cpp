@@ -180,6 +180,15 @@ TEST_F(ObjectListTest, AMemberListReadTwiceKeepsTheLastOne) {
               (std::vector<std::string>{"GROUP", "DEV_LIGHT 2", "BUILD", "DEV_LIGHT 4"}));
 }
 
+TEST_F(ObjectListTest, AMemberEntryWithoutItsKindWordFailsAndLeavesNoMemberBehind) {
+    // The members read before the bad entry have no owner yet (the sanitizer's leak check).
+    for (const char* list : {" (obj GROUP (objects (obj DEV_LIGHT (value 1)) (obj)))\n",
+                             " (obj BUILD (levels (level (objects (obj DEV_LIGHT (value 1)) (obj)))))\n"}) {
+        EXPECT_NE(FatalText([&] { Read(location, list); }).find("data\\a.trn"), std::string::npos) << list;
+        EXPECT_EQ(objects().objects.count, 0) << list;
+    }
+}
+
 TEST_F(ObjectListTest, TheFactoryKnowsTwelveWordsExactly) {
     const struct {
         const char* word;
