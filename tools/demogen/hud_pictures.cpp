@@ -40,10 +40,19 @@ uint32_t Fill(int x, float red, float green, float blue) {
     return Argb(1.0f, red * shade, green * shade, blue * shade);
 }
 
+// A texel's place from the centre of its size x size cell (cx, cy within the cell), and its distance.
+struct FromCentre {
+    float dx, dy, r;
+};
+FromCentre OfCell(int cx, int cy, int size) {
+    const float half = static_cast<float>(size) * 0.5f;
+    const float dx = static_cast<float>(cx) + 0.5f - half, dy = static_cast<float>(cy) + 0.5f - half;
+    return {dx, dy, std::sqrt(dx * dx + dy * dy)};
+}
+
 // A round button face of radius 14 in a 32 x 32 cell, with a right-pointing arrow when arrow is set.
 uint32_t Round(int x, int y, float red, float green, float blue, bool arrow) {
-    const float dx = static_cast<float>(x % 32) - 15.5f, dy = static_cast<float>(y % 32) - 15.5f;
-    const float r = std::sqrt(dx * dx + dy * dy);
+    const auto [dx, dy, r] = OfCell(x % 32, y % 32, 32);
     if (r > 14.5f) return 0;
     if (r > 12.5f) return Argb(1.0f, 0.85f, 0.8f, 0.6f);
     if (arrow && dx > -6.0f && dx < 7.0f && std::fabs(dy) < (7.0f - dx) * 0.6f) return Argb(1.0f, 1.0f, 1.0f, 1.0f);
@@ -58,8 +67,7 @@ uint32_t Square(int x, int y, float red, float green, float blue) {
 }
 
 uint32_t Compass(int x, int y, bool open) {
-    const float dx = static_cast<float>(x % 64) - 31.5f, dy = static_cast<float>(y - 128) - 31.5f;
-    const float r = std::sqrt(dx * dx + dy * dy);
+    const auto [dx, dy, r] = OfCell(x % 64, y - 128, 64);
     if (r > 30.5f) return 0;
     if (r > 26.5f) return open ? Argb(1.0f, 0.95f, 0.75f, 0.2f) : Argb(1.0f, 0.45f, 0.42f, 0.38f);
     // The needle: a thin diamond, red to the north (up), white to the south.
@@ -105,8 +113,7 @@ uint32_t Strip(int y) { return StripRow(std::max(kStripTop, std::min(kStripBotto
 
 // A ring between radius 22 and 31 of a 64 x 64 cell, lighter on its outer half, with dark edges.
 uint32_t Ring(int x, int y, float red, float green, float blue) {
-    const float dx = static_cast<float>(x % kCell) + 0.5f - 32.0f, dy = static_cast<float>(y % kCell) + 0.5f - 32.0f;
-    const float r = std::sqrt(dx * dx + dy * dy);
+    const auto [dx, dy, r] = OfCell(x % kCell, y % kCell, kCell);
     const float cover = Cover(r - 31.0f) * Cover(22.0f - r);
     if (cover <= 0.0f) return 0;
     const bool edge = r > 29.5f || r < 23.5f;
@@ -116,8 +123,7 @@ uint32_t Ring(int x, int y, float red, float green, float blue) {
 
 // The empty socket of a round button: a dark disc with a bronze rim.
 uint32_t Socket(int x, int y) {
-    const float dx = static_cast<float>(x % kCell) + 0.5f - 32.0f, dy = static_cast<float>(y % kCell) + 0.5f - 32.0f;
-    const float r = std::sqrt(dx * dx + dy * dy);
+    const auto [dx, dy, r] = OfCell(x % kCell, y % kCell, kCell);
     const float cover = Cover(r - 31.5f);
     if (cover <= 0.0f) return 0;
     if (r > 29.5f) return Argb(cover, 0.7f, 0.56f, 0.3f);
@@ -127,8 +133,7 @@ uint32_t Socket(int x, int y) {
 // A portal: a stone ring around a swirl of three arms, violet and bright when open, grey when
 // closed; the mouse over it gilds the stone.
 uint32_t Portal(int x, int y, bool open, bool over) {
-    const float dx = static_cast<float>(x % kCell) + 0.5f - 32.0f, dy = static_cast<float>(y % kCell) + 0.5f - 32.0f;
-    const float r = std::sqrt(dx * dx + dy * dy);
+    const auto [dx, dy, r] = OfCell(x % kCell, y % kCell, kCell);
     const float cover = Cover(r - 30.0f);
     if (cover <= 0.0f) return 0;
     if (r > 24.0f) {
