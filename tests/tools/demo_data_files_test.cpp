@@ -367,6 +367,13 @@ PictureColour MeanColour(const std::string& file, int x0, int y0, int x1, int y1
     return colour;
 }
 
+// The picture sheet a picture's part is cut from, as a path below the data root.
+std::string SheetFile(const std::string& root, const GUIImagePart& part) {
+    std::string file = root + "/" + part.file + ".tga";
+    std::replace(file.begin(), file.end(), '\\', '/');
+    return file;
+}
+
 // The picture an item shows in the inventory: the region of the picture sheet its "face" names, and
 // the mean colour there; none (with a failure) when the item or its picture does not load.
 struct ItemFace {
@@ -389,8 +396,7 @@ std::optional<ItemFace> ReadItemFace(const std::string& root, const std::string&
     }
     const GUIImagePart& part = *picture->parts[0];
     ItemFace face;
-    face.file = root + "/" + part.file + ".tga";
-    std::replace(face.file.begin(), face.file.end(), '\\', '/');
+    face.file = SheetFile(root, part);
     face.place = {part.x0, part.y0, part.x1, part.y1};
     face.colour = MeanColour(face.file, static_cast<int>(part.x0), static_cast<int>(part.y0), static_cast<int>(part.x1),
                              static_cast<int>(part.y1));
@@ -449,15 +455,10 @@ TEST_F(DemoDataFilesTest, TheHudHasAnOpaquePanelHealthRingsAroundTheGuardianAndA
     GUIWindow hud;
     LogCapture log;
     ASSERT_TRUE(hud.LoadFile("data\\gui\\hud.txt")) << LogCapture::Text();
-    const auto sheetPath = [&](const GUIImagePart& part) {
-        std::string file = root + "/" + part.file + ".tga";
-        std::replace(file.begin(), file.end(), '\\', '/');
-        return file;
-    };
     const auto colourOf = [&](const GUIImage& image, float inset) {
         const GUIImagePart& part = *image.parts[0];
         const float w = part.x1 - part.x0, h = part.y1 - part.y0;
-        return MeanColour(sheetPath(part), static_cast<int>(part.x0 + w * inset), static_cast<int>(part.y0 + h * inset),
+        return MeanColour(SheetFile(root, part), static_cast<int>(part.x0 + w * inset), static_cast<int>(part.y0 + h * inset),
                           static_cast<int>(part.x1 - w * inset), static_cast<int>(part.y1 - h * inset));
     };
 
