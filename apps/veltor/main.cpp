@@ -15,6 +15,7 @@ constexpr const char kUsage[] =
     "  -window      run in a window instead of full screen\n"
     "  -size W H    the display's width and height in pixels, e.g. -size 1280 720\n"
     "  -cheat       the Tab key opens the developer console\n"
+    "  -editor      developer mode: the location editor and its displays run\n"
     "  --help       print this and exit\n"
     "\n"
     "The log is written to veltor.log in the user's data folder ($XDG_DATA_HOME/veltor);\n"

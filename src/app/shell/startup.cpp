@@ -179,6 +179,8 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     programVersion[2] = static_cast<uint8_t>(version.Minor());
     programVersion[3] = static_cast<uint8_t>(version.Major());
     cursorName = "normal";
+    // Developer mode (the location editor and the displays that serve it) is asked for at each start.
+    developerMode = FindSwitch("-editor") != 0 ? 1 : 0;
     // An earlier start in the same process left its frame counts behind.
     frameCounter = 0;
     presentParity = 0;

@@ -8,6 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
+#include "characters/ai/ai_profile_table.h"
 #include "characters/objects/object_side.h"
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
