@@ -846,9 +846,14 @@ public:
     void SetRunStartAnimName(const char* name);
     void SetIdleAnimName(const char* name);
     void OnLocationEntered() override;  // the first variant cleared
-    // A trader coming into the game (its location's first visit, or placed by the editor) stocks his
-    // shop; a loaded game keeps the saved stock, since a load does not prepare the location again.
-    void OnLocationPrepare() override { RestockShop(); }
+    // An actor coming into the game (its location's first visit, the hero's level set directly, or
+    // placed by the editor) rolls its drop as every destructible object does, and a trader stocks his
+    // shop; a loaded game keeps the saved drop and stock, since a load does not prepare the location
+    // again.
+    void OnLocationPrepare() override {
+        DestructibleObject::OnLocationPrepare();
+        RestockShop();
+    }
 
     // --- Talk and trade (actor_talk.cpp) ---
     // The player's or the behaviour's approach to talk; false when refused or out of reach.

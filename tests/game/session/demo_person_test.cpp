@@ -21,6 +21,7 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/formats/parcon.h"
+#include "items/item.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "magic/skills/attack_skills.h"
 #include "magic/skills/defence_skills.h"
@@ -74,6 +75,13 @@ void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
     run.Frames(10);
+}
+
+// The first object lying in the location that was made from the named definition; null when none.
+DynamicObject* Lying(const char* definition) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->definitionName == definition) return object;
+    return nullptr;
 }
 
 // The living enemy nearest to the hero.
@@ -470,6 +478,43 @@ TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
             }
         }
         EXPECT_GE(lines, 3);
+    });
+}
+
+// The goblin (drop class NORMAL) rolled its drop when the demo location was first visited; killed,
+// it leaves what it rolled lying beside it.
+TEST_F(DemoPersonTest, TheGoblinKilledOnTheFirstVisitDropsWhatItsClassRolled) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        Actor* goblin = AsActor(Lying("goblin"));
+        ASSERT_NE(goblin, nullptr);
+        EXPECT_EQ(goblin->dropClass, 4);
+        std::vector<std::string> rolled;
+        for (Item* item : goblin->dropItems) rolled.push_back(item->definitionName);
+        ASSERT_FALSE(rolled.empty()) << "the goblin's class rolled nothing on the first visit";
+        const int32_t lastId = DynamicObject::lastUniqueId;
+        Actor* hero = Hero();
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (goblin->IsDead() || hero->IsDead()) return true;
+                if (hero->actionState & Actor::kActionIdle) hero->Attack(goblin, false, false);
+                return false;
+            },
+            900));
+        ASSERT_TRUE(goblin->IsDead()) << "the hero died first";
+        run.Frames(30);  // the drops fall
+        std::vector<std::string> dropped;
+        for (DynamicObject* object : Here()->dynamicObjects->objects) {
+            auto* item = dynamic_cast<Item*>(object);
+            if (item && !item->owner && item->uniqueId > lastId &&
+                std::hypot(item->position.x - goblin->position.x, item->position.z - goblin->position.z) < 150.0f)
+                dropped.push_back(item->definitionName);
+        }
+        std::sort(rolled.begin(), rolled.end());
+        std::sort(dropped.begin(), dropped.end());
+        EXPECT_TRUE(std::includes(dropped.begin(), dropped.end(), rolled.begin(), rolled.end()))
+            << "rolled " << testing::PrintToString(rolled) << ", dropped " << testing::PrintToString(dropped);
     });
 }
 
