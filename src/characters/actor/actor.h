@@ -306,10 +306,10 @@ public:
     virtual void StartStatusEffect(float seconds);
     void EndStatusEffect();
     bool StatusRunning() const { return statusActive != 0 && statusTime > 0.0f; }
-    // Adds the fraction of the maximum belief.
-    virtual void RestoreBeliefFraction(float /*fraction*/) {}
-    // Starts the effects of the list on the model under the name.
-    virtual void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& /*list*/, const char* /*name*/) {}
+    // Adds the fraction of the maximum belief, within 0 .. maximum; nothing without a maximum.
+    void RestoreBeliefFraction(float fraction) { AddBelief(fraction); }
+    // Starts the effects of the list on the actor under the name (caller tag 0, no setup).
+    void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& list, const char* name);
 
     // --- Inventory and equipment (actor_inventory.cpp) ---
     // Place bytes and hand-set places of an item.
