@@ -19,6 +19,7 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
 #include "events/dialogue/dialogue.h"
+#include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "foundation/formats/parcon.h"
 #include "items/item.h"
@@ -82,6 +83,19 @@ DynamicObject* Lying(const char* definition) {
     for (DynamicObject* object : Here()->dynamicObjects->objects)
         if (object->definitionName == definition) return object;
     return nullptr;
+}
+
+// Clicks on the item lying on the ground, wherever it shows, until the hero has it.
+bool PickUpWithClicks(DemoRun& run, Item* item) {
+    Actor* hero = Hero();
+    return run.FramesUntil(
+        [&] {
+            if (item->owner == hero) return true;
+            if (hero->actionState & Actor::kActionIdle)
+                run.ClickWorld({item->position.x, item->position.y + 3.0f, item->position.z});
+            return false;
+        },
+        600);
 }
 
 // The living enemy nearest to the hero.
@@ -515,6 +529,25 @@ TEST_F(DemoPersonTest, TheGoblinKilledOnTheFirstVisitDropsWhatItsClassRolled) {
         std::sort(dropped.begin(), dropped.end());
         EXPECT_TRUE(std::includes(dropped.begin(), dropped.end(), rolled.begin(), rolled.end()))
             << "rolled " << testing::PrintToString(rolled) << ", dropped " << testing::PrintToString(dropped);
+    });
+}
+
+// The road sword, given a pick-up flag as its definition's (pickUpFlag roadSword) gives it: clicks
+// on it walk the hero over to take it, which raises the flag and has the location check its quests
+// again.
+TEST_F(DemoPersonTest, TheRoadSwordRaisesItsPickUpFlagWhenAClickTakesIt) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        auto* sword = dynamic_cast<Item*>(Lying("sword"));
+        ASSERT_NE(sword, nullptr) << "no sword lies by the road";
+        Flag* flag = globalFlags.Find("roadSword", true);
+        sword->pickUpFlag = flag;
+        ASSERT_EQ(flag->value, 0);
+        ASSERT_TRUE(PickUpWithClicks(run, sword)) << "clicks on the sword did not give it to the hero";
+        EXPECT_EQ(flag->value, 1);
+        EXPECT_NE(Here()->questCheckPending, 0) << "the location was not told of the flag";
     });
 }
 
