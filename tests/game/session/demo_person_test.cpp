@@ -21,7 +21,9 @@
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
+#include "events/slide_show.h"
 #include "foundation/formats/parcon.h"
+#include "gui/places/gui_place.h"
 #include "items/item.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "magic/skills/attack_skills.h"
@@ -31,6 +33,7 @@
 #include "screens/hud/gui_skill_tree_button.h"
 #include "screens/widgets/gui_slide_bar.h"
 #include "sound/sound_interface.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/game_lists.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
@@ -548,6 +551,54 @@ TEST_F(DemoPersonTest, TheRoadSwordRaisesItsPickUpFlagWhenAClickTakesIt) {
         ASSERT_TRUE(PickUpWithClicks(run, sword)) << "clicks on the sword did not give it to the hero";
         EXPECT_EQ(flag->value, 1);
         EXPECT_NE(Here()->questCheckPending, 0) << "the location was not told of the flag";
+    });
+}
+
+// An item taken out of the inventory onto the cursor belongs to nobody. The game ended with it in
+// the hand (F8), the next game begins with the hand empty.
+TEST_F(DemoPersonTest, ANewGameBeginsWithNothingInTheHand) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        auto* ring = dynamic_cast<Item*>(Lying("ring"));
+        ASSERT_NE(ring, nullptr) << "no ring lies by the road";
+        ASSERT_TRUE(PickUpWithClicks(run, ring)) << "clicks on the ring did not give it to the hero";
+        run.Strike("i", 10);
+        GUIDynamic* cell = ring->guiObject;
+        ASSERT_TRUE(cell && guiManager.FindVisibleWindow("inventory")) << "I did not show the ring in the inventory";
+        run.Click((cell->left + cell->right) / 2, (cell->top + cell->bottom) / 2);
+        ASSERT_EQ(guiManager.dragWindow.dynamicWidgets.widgets.count, 1) << "the click did not take the ring in hand";
+        ASSERT_EQ(ring->owner, nullptr);
+        run.Strike("f8");
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.activeMenu && gameSession.userName.empty(); }, 120))
+            << "F8 did not end the game";
+        // The hero choice's button kept its switch from the first game: the first H puts it off.
+        for (int i = 0; i < 2 && !guiManager.FindVisibleWindow("choose_hero"); ++i) run.Strike("h");
+        run.Strike("f1");
+        run.Strike("enter");
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no second game";
+        EXPECT_EQ(guiManager.dragWindow.dynamicWidgets.widgets.count, 0) << "the hand still holds the ring";
+    });
+}
+
+// config.txt may begin a game with a location, a slide show or a window in place of BEGIN_NOW. A
+// game begun while another runs (here at the end of the slide show a game's event shows, which
+// begins the game again) starts without the last game's progress all the same.
+TEST_F(DemoPersonTest, AGameBegunAgainStartsWithoutTheLastGamesProgress) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        // As the line (beginGame TRN data\levels\demo\demo.trn) of config.txt sets it.
+        gameSession.beginGameAction = GameAction{kActionTrn, std::string("data\\levels\\demo\\demo.trn")};
+        BeginNewGameAsPlayer(run, "First");
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        // The opening scene marks the shore as seen for the whole game.
+        ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 3000))
+            << "the opening scene did not mark the shore as seen";
+        ASSERT_TRUE(StartSlideShow("data\\gui\\slides\\play.img"));
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("_slide_show") == nullptr; }, 600))
+            << "the slide show did not end";
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the slide show";
+        EXPECT_EQ(globalFlags.Lookup("demo.lakeSeen", nullptr), 0) << "the new game knows the shore";
     });
 }
 
