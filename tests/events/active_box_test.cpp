@@ -221,7 +221,7 @@ TEST_F(ActiveBoxTest, BoxActionsSwitchOnAndSetTheirKinds) {
 // A click on an EVENT box within reach: the hero walks onto the box's entry position and the box's
 // event starts.
 TEST_F(ActiveBoxTest, AnEventBoxWalksItsActorToTheEntryAndStartsItsEvent) {
-    route_test::RouteMap m(location, {"a....", ".....", "....."});
+    route_test::RouteMap m(location, {".b...", ".....", "....."});
     ActiveBox* box = Box("(abType EVENT) (parInt0 9)");
     ASSERT_NE(box, nullptr);
     const char* events =
@@ -239,8 +239,8 @@ TEST_F(ActiveBoxTest, AnEventBoxWalksItsActorToTheEntryAndStartsItsEvent) {
     TestActor* hero = PlaceHero({0.0f, 0.0f, 0.0f});
     hero->radius = 20.0f;
     hero->EnsureWalker();
-    hero->PlaceAt(nullptr, m.A('a'), Vec3{30.0f, 0.0f, 20.0f});
-    ASSERT_TRUE(box->TryUse(hero)) << "20 units away, less the radius of 20: used where it stands";
+    hero->PlaceAt(nullptr, m.A('b'), m.Centre('b'));
+    ASSERT_TRUE(box->TryUse(hero)) << "28.5 units from the box at (10, 20), less the radius of 20: used where it stands";
     EXPECT_EQ(globalFlags.Lookup("boxUsed", nullptr), 1) << "the event ran";
     ASSERT_TRUE(hero->actionState & Actor::kActionWalking);
     ScopedValue<double> frame(frameTime, 0.02);
