@@ -48,7 +48,6 @@ public:
                               kPassive = 0x40000, kHookResistance = 0x80000;
     // Effect lists.
     enum FxList : int32_t { kFxOwner = 0, kFxActor = 1, kFxEnemy = 2, kFxWeapon = 3 };
-    static constexpr int32_t kScratchSize = kSkillScratchSize;
 
     Skill();
     ~Skill();
