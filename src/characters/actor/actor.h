@@ -142,7 +142,7 @@ public:
     virtual void RecomputeLevelStats() {}
     virtual Skill* FindSkill(int32_t /*id*/) { return nullptr; }  // the hero's skills
     // The hero's active skills whose hook kinds share a bit with the mask (0: any) and that apply to
-    // the target, into out (null: SkillScratch); the count.
+    // the target, into out (room for kSkillScratchSize); the count.
     virtual int32_t CollectSkills(Skill** /*out*/, uint32_t /*mask*/, DynamicObject* /*target*/) { return 0; }
     virtual int32_t FreeSkillPoints() { return 0; }
     virtual int32_t SkillRaiseLimit(Skill* /*skill*/) { return 0; }
