@@ -14,5 +14,5 @@ struct EditorPanelSwitch {
 inline constexpr int kEditorPanelSwitchCount = 10;
 extern const EditorPanelSwitch editorPanelSwitches[kEditorPanelSwitchCount];
 
-// The box of switch index in window pixels (y downwards, edges included) on a screen of that size.
-ScreenRect EditorPanelBox(int index, int screenWidth, int screenHeight);
+// The box of switch index in window pixels (y downwards, edges included) on a screen that wide.
+ScreenRect EditorPanelBox(int index, int screenWidth);

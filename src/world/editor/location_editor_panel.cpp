@@ -29,7 +29,7 @@ constexpr uint32_t kOnText = 0xFFFFFFFFu, kOffText = 0xFFB0B0B0u;
 
 }  // namespace
 
-ScreenRect EditorPanelBox(int index, int screenWidth, int /*screenHeight*/) {
+ScreenRect EditorPanelBox(int index, int screenWidth) {
     const int32_t left = screenWidth - kPanelMargin - kBoxWidth;
     const int32_t top = kPanelTop + index * (kBoxHeight + kBoxGap);
     return {left, top, left + kBoxWidth - 1, top + kBoxHeight - 1};
@@ -38,7 +38,7 @@ ScreenRect EditorPanelBox(int index, int screenWidth, int /*screenHeight*/) {
 bool Location::ClickEditorPanel() {
     if (!renderDevice || !(mouse.WasPressed(MouseLeft) || mouse.WasDoubleClicked(MouseLeft))) return false;
     for (int i = 0; i < kEditorPanelSwitchCount; ++i) {
-        const ScreenRect box = EditorPanelBox(i, renderDevice->width, renderDevice->height);
+        const ScreenRect box = EditorPanelBox(i, renderDevice->width);
         if (mouse.x < box.left || mouse.x > box.right || mouse.y < box.top || mouse.y > box.bottom) continue;
         debugDisplayFlags ^= editorPanelSwitches[i].bit;
         // The click was the panel's: no tool strokes or selects with it.
@@ -53,7 +53,7 @@ void Location::DrawEditorPanel() {
     if (!device) return;
     const int32_t height = device->height;
     for (int i = 0; i < kEditorPanelSwitchCount; ++i) {
-        const ScreenRect box = EditorPanelBox(i, device->width, height);
+        const ScreenRect box = EditorPanelBox(i, device->width);
         const bool on = (debugDisplayFlags & editorPanelSwitches[i].bit) != 0;
         // The 2D pass counts y upwards from the bottom row.
         const int32_t low = height - 1 - box.bottom, high = height - box.top;

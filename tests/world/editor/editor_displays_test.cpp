@@ -178,7 +178,7 @@ TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt)
             while (index < kEditorPanelSwitchCount && editorPanelSwitches[index].bit != c.bit) ++index;
             ASSERT_LT(index, kEditorPanelSwitchCount);
             SCOPED_TRACE(editorPanelSwitches[index].label);
-            const ScreenRect box = EditorPanelBox(index, 640, 480);
+            const ScreenRect box = EditorPanelBox(index, 640);
             const auto count = [](const std::vector<Drawn>& draws, const Shows& shows) {
                 return std::count_if(draws.begin(), draws.end(), shows);
             };
