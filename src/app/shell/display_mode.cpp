@@ -189,7 +189,13 @@ void SetDisplayMode(void* window, bool fullScreen) {
     }
     SetDefaultStates(d, false);
     // The stage state keeps the level it was given; the stored level is what the device can do.
-    if (static_cast<uint32_t>(anisotropyLevel) > d.maxAnisotropy) anisotropyLevel = static_cast<int>(d.maxAnisotropy);
+    if (static_cast<uint32_t>(anisotropyLevel) > d.maxAnisotropy) {
+        // Only a stored level goes past the largest (the switches take the largest or none).
+        debugLog->Printf("Settings file \"%s\": the value v_aniso %d is above the device's largest anisotropy; %u "
+                         "is used\n",
+                         settingsStore().Path().c_str(), anisotropyLevel, d.maxAnisotropy);
+        anisotropyLevel = static_cast<int>(d.maxAnisotropy);
+    }
     if (anisotropyLevel == 1) anisotropyLevel = 0;
 
     ConnectServices();
