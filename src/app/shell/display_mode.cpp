@@ -147,15 +147,14 @@ void SetDisplayMode(void* window, bool fullScreen) {
             }
         }
     };
-    // A stored mode this display cannot give would stop every start; the default window lets the
-    // player start and choose another. A window larger than the desktop would be made at that size
-    // however slow its frames and however much memory they take: it falls back the same way. The
-    // stored value stays: a window's size is never saved over it.
+    // A stored mode, or one a switch asks for, that this display cannot give would stop the start;
+    // the default window lets the player start and choose another. A window larger than the desktop
+    // would be made at that size however slow its frames and however much memory they take: it
+    // falls back the same way. The stored value stays: a window's size is never saved over it.
     bool fallBack = false;
+    const std::string source = displayModeSource.empty() ? std::string() : " of " + displayModeSource;
     if (!fullScreen && desktopWidth > 0 && desktopHeight > 0 &&
         (displayWidth > desktopWidth || displayHeight > desktopHeight)) {
-        const std::string source =
-            displayModeFromSettings ? " of the settings file \"" + settingsStore().Path() + "\"" : std::string();
         debugLog->Printf("SetDisplayMode() : the window size %dx%d%s is larger than the desktop (%dx%d); starting "
                          "in a %dx%d window\n",
                          displayWidth, displayHeight, source.c_str(), desktopWidth, desktopHeight,
@@ -163,11 +162,11 @@ void SetDisplayMode(void* window, bool fullScreen) {
         fallBack = true;
     } else {
         trySetMode(fullScreen);
-        if (!d.driver && displayModeFromSettings) {
-            debugLog->Printf("SetDisplayMode() : the stored display mode %dx%dx%d (%s) of the settings file \"%s\" "
-                             "cannot be set; starting in a %dx%d window\n",
+        if (!d.driver && !displayModeSource.empty()) {
+            debugLog->Printf("SetDisplayMode() : the display mode %dx%dx%d (%s)%s cannot be set; starting in a "
+                             "%dx%d window\n",
                              displayWidth, displayHeight, displayBits, fullScreen ? "full screen" : "window",
-                             settingsStore().Path().c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
+                             source.c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
             fallBack = true;
         }
     }

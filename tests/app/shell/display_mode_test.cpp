@@ -155,7 +155,7 @@ TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
 
 // A stored mode this display cannot give must not stop every start: the start falls back to the
 // default window, says so with the value and the settings file, and keeps the stored value. A mode
-// asked for by a switch still fails.
+// asked for by a switch falls back the same way, and the log names the switch.
 TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
@@ -167,7 +167,7 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         uint32_t width, height;
         const char* note;
     } cases[] = {
-        {1280, 720, "the stored display mode 1280x720x32 (full screen) of the settings file"},
+        {1280, 720, "the display mode 1280x720x32 (full screen) of the settings file"},
         // A text value where a number belongs reads as a huge number.
         {0x78303038, 600, "The stored display size 2016423992x600 of the settings file"},
         {1, 0, "The stored display size 1x0 of the settings file"},
@@ -195,13 +195,29 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         }
         EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
     }
-    debugLog->Close();
 
-    Store("v_sx", 1280);
-    Store("v_sy", 720);
-    SetSwitches({"-size", "1280", "720"});
-    ReadVideoSettings();
-    EXPECT_EQ(FatalText([this] { BringUp(); }), "Could not set video mode.");
+    struct SwitchCase {
+        std::vector<const char*> switches;
+        const char* note;
+    } switchCases[] = {
+        {{"-size", "1280", "720"}, "the display mode 1280x720x32 (full screen) of the switch -size 1280 720 cannot"},
+        {{"-bit", "7"}, "the display mode 800x600x7 (full screen) of the switch -bit 7 cannot"},
+        {{"-size", "12345", "77", "-BIT", "16"}, "12345x77x16 (full screen) of the switches -size 12345 77 -BIT 16"},
+    };
+    Store("v_sx", 800);
+    Store("v_sy", 600);
+    for (const SwitchCase& c : switchCases) {
+        SCOPED_TRACE(c.note);
+        logged.clear();
+        SetSwitches(c.switches);
+        ReadVideoSettings();
+        BringUp();
+        EXPECT_EQ(Device().modeIndex, -1);
+        EXPECT_EQ(displayWidth, kDefaultDisplayWidth);
+        EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+        ReleaseRenderDevice();
+    }
+    debugLog->Close();
 }
 
 // A window larger than the desktop, stored or asked for, falls back to the default window and says
@@ -220,7 +236,8 @@ TEST_F(DisplayTest, AWindowLargerThanTheDesktopFallsBackToTheDefaultWindow) {
     } cases[] = {
         {{"-window"}, 7936, 4352, "the window size 7936x4352 of the settings file"},
         {{"-window"}, 1920, 1081, "the window size 1920x1081 of the settings file"},
-        {{"-window", "-size", "2000", "600"}, 800, 600, "the window size 2000x600 is larger than the desktop (1920x1080)"},
+        {{"-window", "-size", "2000", "600"}, 800, 600,
+         "the window size 2000x600 of the switch -size 2000 600 is larger than the desktop (1920x1080)"},
         {{"-window"}, 1920, 1080, ""},
     };
     for (const Case& c : cases) {
