@@ -20,6 +20,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
+#include "foundation/text/localisation.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
@@ -102,16 +103,15 @@ bool InputDriver::Start() {
     setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
     setenv("VELTOR_CONFIG_DIR", ConfigFolder().c_str(), 1);
     settingsStore() = SettingsStore(ConfigFolder().string());
-    static std::string widthText, heightText;
-    widthText = std::to_string(width_);
-    heightText = std::to_string(height_);
-    static const char* args[6];
-    args[0] = "veltor";
-    args[1] = "-window";
-    args[2] = "-size";
-    args[3] = widthText.c_str();
-    args[4] = heightText.c_str();
-    InitCommandLine(5, args);
+    // The run's missing strings are its own, not those of what ran before it in the process.
+    localStrings = Local();
+    static std::vector<std::string> texts;
+    texts = arguments_.value_or(std::vector<std::string>{"-window", "-size", std::to_string(width_), std::to_string(height_)});
+    texts.insert(texts.begin(), "veltor");
+    static std::vector<const char*> args;
+    args.clear();
+    for (const std::string& text : texts) args.push_back(text.c_str());
+    InitCommandLine(static_cast<int>(args.size()), args.data());
     quitState = 0;
     exitMessage[0] = 0;
     PlatformClearEvents();

@@ -46,6 +46,11 @@ public:
 
     // Starts the program over the current data root; false when it did not start.
     bool Start();
+    // The switches the next starts give the program after its name; by default "-window -size W H"
+    // with the driver's size.
+    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    // The program's log file (in the user's folder).
+    std::filesystem::path LogFile() const { return UserFolder() / "veltor.log"; }
     bool Running() const { return running_; }
     // The program's exit status once it ended (0 after a quit), -1 while it runs.
     int Status() const { return status_; }
@@ -152,4 +157,5 @@ private:
     Mat34 pickView_, pickProjection_;
     ViewportTransform pickViewport_{};
     bool havePickView_ = false;
+    std::optional<std::vector<std::string>> arguments_;
 };

@@ -47,10 +47,21 @@ constexpr uint32_t kBinderStartKey = (2u << 20) | (1u << 16);
 // The device the shared buffers were made on: handles of another device are only forgotten.
 RenderDevice* sharedBuffersDevice = nullptr;
 
-int StartLevel() {
-    if (FindSwitch("-nohw")) return 0;
-    if (noHardwareTnL || FindSwitch("-nohwt&l")) return 1;
-    return 2;
+// The levels bring-up tries: the start level and those below it, as it has always stepped down;
+// then, should none of them set the mode, the levels above it, nearest first: a level the machine
+// cannot give must not stop the start.
+std::vector<int> LevelsFrom(int start) {
+    std::vector<int> levels;
+    for (int level = start; level >= 0; --level) levels.push_back(level);
+    for (int level = start + 1; level <= 2; ++level) levels.push_back(level);
+    return levels;
+}
+
+// What asked for a start level below hardware transform and lighting, as the log names it.
+std::string LevelWish() {
+    if (FindSwitch("-nohw")) return "the switch -nohw";
+    if (FindSwitch("-nohwt&l")) return "the switch -nohwt&l";
+    return "v_T&L 0 of the settings file \"" + settingsStore().Path() + "\"";
 }
 
 int ModeFlags(bool antialias) {
@@ -96,6 +107,12 @@ void SetDefaultStates(RenderDevice& d, bool modeChange) {
 
 }  // namespace
 
+int StartDriverLevel() {
+    if (FindSwitch("-nohw")) return 0;
+    if (noHardwareTnL || FindSwitch("-nohwt&l")) return 1;
+    return 2;
+}
+
 void ApplyDefaultRenderStates(RenderDevice& device) { SetDefaultStates(device, false); }
 
 namespace {
@@ -134,8 +151,9 @@ void SetDisplayMode(void* window, bool fullScreen) {
         SDL_ShowCursor(SDL_DISABLE);
         cursorHiddenByDisplay = true;
     }
+    const int startLevel = StartDriverLevel();
     auto trySetMode = [&](bool full) {
-        for (int level = StartLevel(); level >= 0; --level) {
+        for (int level : LevelsFrom(startLevel)) {
             RenderDriver* driver = nullptr;
             int mode = -1;
             if (!FindDisplayMode(&d, full, level, &driver, &mode, displayWidth, displayHeight, displayBits))
@@ -180,6 +198,19 @@ void SetDisplayMode(void* window, bool fullScreen) {
         trySetMode(false);
     }
     if (!d.driver) FatalError("%s", GetErrorText("Errors", "KeyBadDisplayMode"));
+    if (d.driver->level > startLevel) {
+        // The level asked for is not to be had. When the settings asked for it, they now keep the
+        // level in use, so that the next start goes straight to it.
+        std::string stored;
+        if (!FindSwitch("-nohw") && !FindSwitch("-nohwt&l") && d.driver->level == 2) {
+            noHardwareTnL = false;
+            stored = settingsStore().SetDword(kSettingsKey, "v_T&L", 1) ? "; v_T&L 1 is stored"
+                                                                          : "; v_T&L 1 cannot be stored";
+        }
+        debugLog->Printf("SetDisplayMode() : %s asks for driver level %d, which this machine gives neither at that "
+                         "level nor below; \"%s\" of level %d is used%s\n",
+                         LevelWish().c_str(), startLevel, d.driver->name, d.driver->level, stored.c_str());
+    }
     AttachDirectDraw(d);
 
     if (d.driver->level >= 1) {
@@ -241,7 +272,7 @@ bool SelectDisplayMode(int modeIndex, bool antialias, bool reload) {
         height = m.height;
         bits = m.bits;
     }
-    for (int level = StartLevel(); level >= 0; --level) {
+    for (int level = StartDriverLevel(); level >= 0; --level) {
         RenderDriver* driver = nullptr;
         int found = -1;
         if (FindDisplayMode(&d, fullScreen, level, &driver, &found, width, height, bits))

@@ -135,6 +135,59 @@ TEST_F(DisplayTest, DriverLevelFollowsTheSwitchesAndFallsBack) {
     EXPECT_EQ(Device().driver->level, 1);
 }
 
+// A level the machine cannot give, at the start level or below, never stops the start: the nearest
+// level above it is used and the log says what asked for the missing level. When the settings asked
+// for it, they keep the level used from then on; a switch changes nothing stored.
+TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
+    std::string logged;
+    logSink = &logged;
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
+    debugLog->Open(nullptr, 'c', true);
+    const std::vector<DisplayMode> modes = {{800, 600, 32}};
+    const std::vector<BackendDriver> onlyTnL = {{"tnl", 2, true, modes}};
+    const std::vector<BackendDriver> noSoftware = {{"hard", 1, true, modes}, {"tnl", 2, true, modes}};
+    const std::vector<BackendDriver> noHard = {{"soft", 0, true, modes}, {"tnl", 2, true, modes}};
+    struct Case {
+        std::vector<BackendDriver> drivers;
+        std::vector<const char*> switches;
+        uint32_t storedTnL;
+        int level;
+        const char* note;  // empty: no line
+        uint32_t storedAfter;
+    } cases[] = {
+        {onlyTnL, {}, 0, 2, "v_T&L 0 of the settings file", 1},
+        {onlyTnL, {}, 1, 2, "", 1},
+        {onlyTnL, {}, 2, 2, "", 2},
+        {onlyTnL, {}, 0xFFFFFFFFu, 2, "", 0xFFFFFFFFu},
+        {onlyTnL, {"-nohwt&l"}, 1, 2, "the switch -nohwt&l asks for driver level 1", 1},
+        {onlyTnL, {"-nohw"}, 0, 2, "the switch -nohw asks for driver level 0", 0},
+        {noSoftware, {"-nohw"}, 1, 1, "the switch -nohw asks for driver level 0", 1},
+        {noHard, {}, 0, 0, "", 0},  // below the start level comes first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedTnL) + " " + std::to_string(c.switches.size()) + " " + c.note);
+        logged.clear();
+        NextConfig().caps.drivers = c.drivers;
+        SetSwitches(c.switches);
+        Store("v_T&L", c.storedTnL);
+        BringUp();
+        EXPECT_EQ(Device().driver->level, c.level);
+        if (*c.note) {
+            EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+            EXPECT_NE(logged.find("\" of level " + std::to_string(c.level) + " is used"), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(logged.find("asks for driver level"), std::string::npos) << logged;
+        }
+        if (c.storedAfter != c.storedTnL) EXPECT_NE(logged.find("; v_T&L 1 is stored\n"), std::string::npos) << logged;
+        uint32_t stored = 0;
+        EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_T&L", stored));
+        EXPECT_EQ(stored, c.storedAfter);
+        EXPECT_EQ(noHardwareTnL, c.storedAfter == 0);
+        ReleaseRenderDevice();
+    }
+    debugLog->Close();
+}
+
 TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
     renderBackendFactory = nullptr;
     EXPECT_EQ(FatalText([] { SetDisplayMode(nullptr, true); }), "Generic initialization error.");
