@@ -269,7 +269,8 @@ bool KeyBindingTable::ReadRegistry(const char* subkey, SettingsStore* store) {
                              s.Path().c_str(), binding->name, value.bytes.size(), KeyBinding::kMaxKeys);
             continue;
         }
-        std::memcpy(binding->keys, value.bytes.data(), value.bytes.size());
+        // An empty value has no bytes to copy (and no buffer to copy them from).
+        if (!value.bytes.empty()) std::memcpy(binding->keys, value.bytes.data(), value.bytes.size());
         binding->RecountKeys();
     }
     return true;

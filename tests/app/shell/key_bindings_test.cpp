@@ -205,6 +205,7 @@ TEST_F(KeyBindingsTest, StoredKeys) {
         store.Set(kKeyBindingsKey, "camUp", SettingValue{SettingType::Binary, {0, 0, uint8_t(KeyCode("w")), 0}});
         store.Set(kKeyBindingsKey, "pause", SettingValue{SettingType::Binary, {1, 2, 3, 4, 5}});  // too long
         store.Set(kKeyBindingsKey, "unknownAction", SettingValue{SettingType::Binary, {1, 2, 3, 4}});
+        store.Set(kKeyBindingsKey, "reload", SettingValue{SettingType::Binary, {}});  // empty: nothing to read
         {
             LogCapture log;
             ASSERT_TRUE(table.ReadRegistry(kKeyBindingsKey, &store));
