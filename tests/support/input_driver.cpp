@@ -20,6 +20,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
+#include "foundation/text/localisation.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
@@ -102,12 +103,18 @@ bool InputDriver::Start(const std::vector<std::string>& switches) {
     setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
     setenv("VELTOR_CONFIG_DIR", ConfigFolder().c_str(), 1);
     settingsStore() = SettingsStore(ConfigFolder().string());
+    // The run's missing strings are its own, not those of what ran before it in the process.
+    localStrings = Local();
     // The program keeps pointers to its arguments for as long as it runs.
     static std::vector<std::string> texts;
     static std::vector<const char*> args;
-    texts = {"veltor"};
-    texts.insert(texts.end(), switches.begin(), switches.end());
-    texts.insert(texts.end(), {"-size", std::to_string(width_), std::to_string(height_)});
+    if (arguments_) {
+        texts = *arguments_;
+    } else {
+        texts = switches;
+        texts.insert(texts.end(), {"-size", std::to_string(width_), std::to_string(height_)});
+    }
+    texts.insert(texts.begin(), "veltor");
     args.clear();
     for (const std::string& text : texts) args.push_back(text.c_str());
     InitCommandLine(static_cast<int>(args.size()), args.data());

@@ -47,6 +47,11 @@ public:
     // Starts the program over the current data root with the switches (a window unless they say
     // otherwise), then "-size" with the driver's width and height; false when it did not start.
     bool Start(const std::vector<std::string>& switches = {"-window"});
+    // Arguments that replace, at the next starts, everything Start would give the program after its
+    // name (the switches and the size).
+    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    // The program's log file (in the user's folder).
+    std::filesystem::path LogFile() const { return UserFolder() / "veltor.log"; }
     bool Running() const { return running_; }
     // The program's exit status once it ended (0 after a quit), -1 while it runs.
     int Status() const { return status_; }
@@ -153,4 +158,5 @@ private:
     Mat34 pickView_, pickProjection_;
     ViewportTransform pickViewport_{};
     bool havePickView_ = false;
+    std::optional<std::vector<std::string>> arguments_;
 };

@@ -535,6 +535,13 @@ bool RenderDevice::DrawVertices(int type, uint32_t fvf, int stride, const uint8_
     }
     DrawState state;
     FillDrawState(state);
+    // A driver without hardware transform and lighting gets the vertices transformed and lit here.
+    if (driver && driver->level == 1 && (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ) {
+        DrawCall processed;
+        DrawState processedState;
+        if (vertexProcessor_.Process(call, state, processed, processedState)) backend_->Draw(processed, processedState);
+        return true;
+    }
     backend_->Draw(call, state);
     return true;
 }

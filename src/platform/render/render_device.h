@@ -2,6 +2,9 @@
 // The render device: the operations and public fields every drawing part of the program uses, with
 // Direct3D 7 numbering. The device keeps the matrices, the frustum, the state shadows, the lights, the
 // vertex buffers and the texture records itself; a backend (GL or Null) only receives finished work.
+// A driver's level says how much of it: 2 (hardware transform and lighting) and 0 (a software
+// rasteriser) get the draws as they are; 1 (hardware without transform and lighting) gets them
+// transformed, lit and clipped by the device (vertex_processing.h).
 //
 // Conventions (public, relied on by the callers):
 // - Row-major matrices; a Mat34 maps p to R p + T. The view matrix has the camera's right, up and
@@ -41,6 +44,7 @@
 #include "platform/render/render_backend.h"
 #include "platform/render/render_types.h"
 #include "platform/render/vertex_buffer.h"
+#include "platform/render/vertex_processing.h"
 
 class Direct3D7;
 class Direct3DDevice7;
@@ -283,6 +287,7 @@ private:
     BackBufferDC dc_;
     bool dcTaken_ = false;
     std::vector<LightSlot> drawLights_;
+    VertexProcessor vertexProcessor_;  // for a driver of level 1
 };
 
 // The one device of the program; null until created.

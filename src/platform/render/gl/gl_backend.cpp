@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -498,7 +501,41 @@ static void KeepFreedHeap() {
 #endif
 }
 
-void GlBackend::PrepareWindow(bool antialias) {
+namespace {
+
+// The environment the software rasteriser was chosen with: the values the process had before, put
+// back when a later window is made without it.
+struct SoftwareChoice {
+    bool made = false;
+    bool hadValue = false;
+    std::string value;
+};
+SoftwareChoice softwareChoice;
+constexpr const char* kAlwaysSoftware = "LIBGL_ALWAYS_SOFTWARE";
+
+// Mesa's software rasterisers name themselves in the renderer string.
+bool IsSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+void GlBackend::PrepareWindow(bool antialias, bool softwareRasteriser) {
+    // Mesa chooses its driver when the GL library meets the display, which SDL does while making the
+    // first GL window (the library stays while a GL window exists): the choice must be in the
+    // environment before that.
+    if (softwareRasteriser && !softwareChoice.made) {
+        const char* before = std::getenv(kAlwaysSoftware);
+        softwareChoice = {true, before != nullptr, before ? before : ""};
+        setenv(kAlwaysSoftware, "1", 1);
+    } else if (!softwareRasteriser && softwareChoice.made) {
+        if (softwareChoice.hadValue) setenv(kAlwaysSoftware, softwareChoice.value.c_str(), 1);
+        else unsetenv(kAlwaysSoftware);
+        softwareChoice = {};
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -517,8 +554,6 @@ void GlBackend::PrepareWindow(bool antialias) {
 bool GlBackend::Init(BackendCaps& caps) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     BackendDriver driver;
-    driver.name = "OpenGL";
-    driver.level = 2;
     driver.windowed = true;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
@@ -542,7 +577,19 @@ bool GlBackend::Init(BackendCaps& caps) {
         if (a.height != b.height) return a.height < b.height;
         return a.bits < b.bits;
     });
-    caps.drivers = {driver};
+    // One driver a level, with the same modes: 2 transforms and lights in GL, 1 takes the vertices
+    // transformed and lit by the device, 0 is Mesa's software rasteriser, which the window must have
+    // been made for (PrepareWindow).
+    caps.drivers.clear();
+    for (const auto& [level, name] : {std::pair<int, const char*>{2, "OpenGL"},
+                                      {1, "OpenGL without hardware T&L"},
+                                      {0, "OpenGL software rasteriser"}}) {
+        driver.level = level;
+        driver.name = name;
+        caps.drivers.push_back(driver);
+    }
+    levels_.clear();
+    for (const BackendDriver& d : caps.drivers) levels_.push_back(d.level);
     // What every OpenGL 2.1 implementation with the fixed-function pipeline can do; stages beyond the
     // units the context has are left out when drawing.
     DeviceDesc& d = caps.desc;
@@ -576,7 +623,8 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         SDL_SetWindowFullscreen(window, 0);
     }
     if (context_ && window != window_) Release();
-    if (!context_) {
+    const bool fresh = !context_;
+    if (fresh) {
         context_ = SDL_GL_CreateContext(window);
         if (!context_) return 3;
         KeepFreedHeap();
@@ -611,8 +659,15 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         // Flat shading takes a triangle's colour from its first vertex, as Direct3D does.
         if (gl_->ProvokingVertex) gl_->ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     } else {
-        // A new mode on the same window: the device creates its textures again.
         SDL_GL_MakeCurrent(window, context_);
+    }
+    // The software level is had only where the context draws in software; the context stays for
+    // the other levels.
+    const bool softwareLevel = request.driverIndex >= 0 && request.driverIndex < static_cast<int>(levels_.size()) &&
+                               levels_[static_cast<size_t>(request.driverIndex)] == 0;
+    if (softwareLevel && !IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) return 5;
+    if (!fresh) {
+        // A new mode on the same window: the device creates its textures again.
         BindBackBuffer();
         DropTextures();
     }

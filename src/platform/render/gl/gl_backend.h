@@ -22,8 +22,11 @@ public:
 
     // Sets the drawing-surface attributes a window must be created with for this backend: 8-bit
     // RGBA, 24-bit depth, 8-bit stencil, double buffering and an OpenGL 2.1 compatibility context;
-    // with antialias, four samples a pixel.
-    static void PrepareWindow(bool antialias);
+    // with antialias, four samples a pixel. With softwareRasteriser the GL library is asked for
+    // Mesa's software rasteriser (the driver of level 0); a window made without it puts back the
+    // environment the process had. SDL loads the GL library with the first GL window and keeps it while
+    // one exists, so the choice counts only before that.
+    static void PrepareWindow(bool antialias, bool softwareRasteriser = false);
 
     bool Init(BackendCaps& caps) override;
     // request.window is the SDL_Window the context is made for.
@@ -82,6 +85,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<Functions> gl_;
+    std::vector<int> levels_;  // the level of each driver Init offered
     int width_ = 0;
     int height_ = 0;
     int depthBits_ = 0;
