@@ -34,6 +34,7 @@
 #include "models/skeletal/model_animation.h"
 #include "models/mesh/sub_mesh_materials.h"
 #include "platform/render/render_types.h"
+#include "support/model_definition_cache_probe.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -59,7 +60,7 @@ protected:
         for (PlacedModel* o : owned) DestroyObject(o);
         owned.clear();
         gameSession.saveMaterialNames = 0;
-        EXPECT_TRUE(ModelDefinitionCache::Files().empty()) << "a definition file use was not given back";
+        EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty()) << "a definition file use was not given back";
         EditorObjectTest::TearDown();
     }
     void DestroyObject(PlacedModel* o) {
