@@ -445,10 +445,8 @@ int PlacedModel::RelationFrom(GameObject* other, const PlacedModel* asker) {
         if (const int r = children[i]->RelationFrom(other, this))
             return kRelationSame | kRelationChild | (r & kRelationGroup);
     }
-    GroupMemberLink* mine = GetGroupLink();
-    GroupMemberLink* theirs = other->GetGroupLink();
-    if (mine && theirs && mine->container && mine->container == theirs->container)
-        return kRelationSame | kRelationGroup;
+    // Its own membership: a sub-model is in its top model's group only through the parent chain.
+    if (IsInSameGroup(other->GetGroupLink())) return kRelationSame | kRelationGroup;
     return 0;
 }
 

@@ -449,6 +449,29 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
 }
 
+// A grouped model with sub-models: a mate is related through the model's own membership (9), not
+// through a child chain, and a sub-model reaches the group through its parent (11).
+TEST_F(PlacedModelTest, GroupMatesRelateThroughTheModelsOwnMembership) {
+    ObjectGroup group, other;
+    group.scale = other.scale = {1, 1, 1};
+    PlacedModel& top = Loaded(R"((model data\m\a.mdl (model data\m\low.mdl)))");
+    ASSERT_EQ(top.children.count, 1);
+    PlacedModel& mate = Make();
+    PlacedModel& stranger = Make();
+    for (PlacedModel* o : {&mate, &stranger}) ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+    group.AddMember(&top);
+    group.AddMember(&mate);
+    other.AddMember(&stranger);
+
+    EXPECT_EQ(top.GetRelation(&mate), 9);
+    EXPECT_EQ(mate.GetRelation(&top), 9);
+    EXPECT_EQ(top.children[0]->GetRelation(&mate), 11);
+    EXPECT_EQ(top.GetRelation(&stranger), 0);
+    EXPECT_EQ(stranger.GetRelation(top.children[0]), 0);
+    for (PlacedModel* o : {&top, &mate}) group.RemoveMember(o->groupLink);
+    other.RemoveMember(stranger.groupLink);
+}
+
 // --- Stored lighting and colours ---
 
 TEST_F(PlacedModelTest, StoredLightingTakesListColoursAndTheCallbackBeyondThem) {
