@@ -664,15 +664,8 @@ void Actor::AfterLoad() {
     baseMaxMana = keptMana[2];
     stamina = keptStamina[0];
     maxStamina = keptStamina[1];
-    if (actionState & kActionAttacking) {
-        SkeletalModelInstance* instance = model ? model->instance : nullptr;
-        ModelAnimation* animation = instance ? instance->currentAnimation : nullptr;
-        if (animation) {
-            int32_t hits = 0;
-            for (const AnimationEvent& event : animation->events) hits += event.type == kEventAttack ? 1 : 0;
-            hitEventCount = static_cast<float>(hits);
-        }
-    }
+    if ((actionState & kActionAttacking) && model)
+        hitEventCount = static_cast<float>(model->CountAnimationEvents(kEventAttack));
     SplitDialogues();
     // A damaged save can link helpers in a ring: each actor of the chain is repaired once.
     static std::vector<const Actor*> repairing;

@@ -34,6 +34,7 @@
 #include "models/skeletal/model_animation.h"
 #include "models/mesh/sub_mesh_materials.h"
 #include "platform/render/render_types.h"
+#include "support/model_definition_cache_probe.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -59,7 +60,7 @@ protected:
         for (PlacedModel* o : owned) DestroyObject(o);
         owned.clear();
         gameSession.saveMaterialNames = 0;
-        EXPECT_TRUE(ModelDefinitionCache::Files().empty()) << "a definition file use was not given back";
+        EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty()) << "a definition file use was not given back";
         EditorObjectTest::TearDown();
     }
     void DestroyObject(PlacedModel* o) {
@@ -446,6 +447,29 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     mate.Render(1, 0, 0, 0);
     EXPECT_FALSE(Draws().empty());
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
+}
+
+// A grouped model with sub-models: a mate is related through the model's own membership (9), not
+// through a child chain, and a sub-model reaches the group through its parent (11).
+TEST_F(PlacedModelTest, GroupMatesRelateThroughTheModelsOwnMembership) {
+    ObjectGroup group, other;
+    group.scale = other.scale = {1, 1, 1};
+    PlacedModel& top = Loaded(R"((model data\m\a.mdl (model data\m\low.mdl)))");
+    ASSERT_EQ(top.children.count, 1);
+    PlacedModel& mate = Make();
+    PlacedModel& stranger = Make();
+    for (PlacedModel* o : {&mate, &stranger}) ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+    group.AddMember(&top);
+    group.AddMember(&mate);
+    other.AddMember(&stranger);
+
+    EXPECT_EQ(top.GetRelation(&mate), 9);
+    EXPECT_EQ(mate.GetRelation(&top), 9);
+    EXPECT_EQ(top.children[0]->GetRelation(&mate), 11);
+    EXPECT_EQ(top.GetRelation(&stranger), 0);
+    EXPECT_EQ(stranger.GetRelation(top.children[0]), 0);
+    for (PlacedModel* o : {&top, &mate}) group.RemoveMember(o->groupLink);
+    other.RemoveMember(stranger.groupLink);
 }
 
 // --- Stored lighting and colours ---
