@@ -19,6 +19,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
+#include "foundation/formats/file_version.h"
 #include "game/session/game_session.h"
 #include "game/script/script_host.h"
 #include "level/path_buffer.h"
@@ -182,6 +183,20 @@ TEST_F(StartupTest, TheGameTitleReachesTheWindow) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A program found through PATH has a bare name as its first argument, which names no file here.
+TEST_F(StartupTest, TheVersionIsTheRunningProgramsWhateverItsFirstArgumentNames) {
+    for (const char* first : {"veltor", "/bin/sh"}) {
+        const char* arguments[] = {first};
+        InitCommandLine(1, arguments);
+        Start();
+        EXPECT_EQ(programVersion[3], ProgramVersion::major) << first;
+        EXPECT_EQ(programVersion[2], ProgramVersion::minor) << first;
+        EXPECT_EQ(programVersion[1], ProgramVersion::build) << first;
+        EXPECT_EQ(programVersion[0], ProgramVersion::revision) << first;
+        ShutdownApplication();
+    }
 }
 
 TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {
