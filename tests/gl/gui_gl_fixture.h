@@ -59,6 +59,8 @@ protected:
         RegisterGameScreenClasses();
         guiManager.screenWidth = kScreenWidth;
         guiManager.screenHeight = kScreenHeight;
+        // A program run earlier in the process may have ended inside a cut-scene, its bars drawn.
+        guiManager.cutSceneBars = 0;
         LoadMore();
     }
     void TearDown() override {
