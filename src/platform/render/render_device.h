@@ -135,7 +135,6 @@ public:
     DirectDrawSurface7* frontSurface = nullptr;
     DirectDrawSurface7* backSurface = nullptr;
     DirectDrawSurface7* depthSurface = nullptr;
-    std::vector<DirectDrawSurface7*> textureSurfaces;  // per texture handle - 1
     ClientRect clientRect = {0, 0, 0, 0};
     uint32_t stageTextures[kTextureStages] = {};  // texture handle bound to each stage
 
@@ -251,6 +250,8 @@ private:
     };
 
     void ResetStates();
+    // deviceDesc, textureFormats and the fields read from them.
+    void SetCaps(const DeviceDesc& desc, const std::vector<PixelFormat>& formats);
     void FillDrawState(DrawState& state);
     bool Draw(int type, int handle, int start, int count, const uint16_t* indices, int indexCount);
     bool DrawVertices(int type, uint32_t fvf, int stride, const uint8_t* first, int count, const uint16_t* indices,
@@ -268,6 +269,8 @@ private:
     friend void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend);
     void ReleaseResources();
 
+    DeviceDesc initDesc_;  // the capabilities Init reported; each mode starts from them
+    std::vector<PixelFormat> initFormats_;
     bool selfOwned_ = false;  // made by CreateRenderDevice: Release deletes it
     bool initialised_ = false;
     bool inScene_ = false;
