@@ -98,20 +98,20 @@ InputDriver::~InputDriver() {
     if (running_) Close();
 }
 
-bool InputDriver::Start() {
+bool InputDriver::Start() { return Start({}); }
+
+bool InputDriver::Start(const std::vector<std::string>& switches) {
     setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
     setenv("VELTOR_CONFIG_DIR", ConfigFolder().c_str(), 1);
     settingsStore() = SettingsStore(ConfigFolder().string());
-    static std::string widthText, heightText;
-    widthText = std::to_string(width_);
-    heightText = std::to_string(height_);
-    static const char* args[6];
-    args[0] = "veltor";
-    args[1] = "-window";
-    args[2] = "-size";
-    args[3] = widthText.c_str();
-    args[4] = heightText.c_str();
-    InitCommandLine(5, args);
+    // The command line outlives the start: the program reads its switches while it runs.
+    static std::vector<std::string> words;
+    static std::vector<const char*> args;
+    words = {"veltor", "-window", "-size", std::to_string(width_), std::to_string(height_)};
+    words.insert(words.end(), switches.begin(), switches.end());
+    args.clear();
+    for (const std::string& word : words) args.push_back(word.c_str());
+    InitCommandLine(static_cast<int>(args.size()), args.data());
     quitState = 0;
     exitMessage[0] = 0;
     PlatformClearEvents();
@@ -185,8 +185,11 @@ void InputDriver::Strike(const std::string& key, int framesAfter) {
     Frames(framesAfter);
 }
 
-void InputDriver::Type(const std::string& utf8, int framesAfter) {
+void InputDriver::Type(const std::string& utf8, int framesAfter) { TypeQuickly(utf8, 1, framesAfter); }
+
+void InputDriver::TypeQuickly(const std::string& utf8, int perFrame, int framesAfter) {
     // One text event per character, each after its key, as a keyboard delivers them.
+    int sinceFrame = 0;
     for (size_t i = 0; i < utf8.size();) {
         size_t length = 1;
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -197,8 +200,11 @@ void InputDriver::Type(const std::string& utf8, int framesAfter) {
         event.type = SDL_TEXTINPUT;
         std::memcpy(event.text.text, utf8.data() + i, std::min(length, utf8.size() - i));
         SDL_PushEvent(&event);
-        Frame();
         i += length;
+        if (++sinceFrame >= perFrame || i >= utf8.size()) {
+            Frame();
+            sinceFrame = 0;
+        }
     }
     Frames(framesAfter);
 }

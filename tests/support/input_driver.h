@@ -46,6 +46,8 @@ public:
 
     // Starts the program over the current data root; false when it did not start.
     bool Start();
+    // The same with further switches after the window's ("-editor", "-cheat").
+    bool Start(const std::vector<std::string>& switches);
     bool Running() const { return running_; }
     // The program's exit status once it ended (0 after a quit), -1 while it runs.
     int Status() const { return status_; }
@@ -64,6 +66,9 @@ public:
     void Strike(const std::string& key, int framesAfter = 5);
     // Typed text, as the window system delivers it after the keys.
     void Type(const std::string& utf8, int framesAfter = 2);
+    // The same several characters a frame, as a quick typist at a low frame rate delivers them
+    // (long script lines typed into the console).
+    void TypeQuickly(const std::string& utf8, int perFrame = 24, int framesAfter = 2);
 
     // --- The mouse: buttons 1 left, 2 middle, 3 right (SDL's numbering). ---
     void MoveTo(int x, int y, int framesAfter = 2);
