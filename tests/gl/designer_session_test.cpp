@@ -134,7 +134,7 @@ protected:
         if (child == 0) {
             {
                 InputDriver driver(scratch_.path / "home", ShotFolder(), 640, 480);
-                if (!driver.Start({"-editor", "-cheat"})) ADD_FAILURE() << "the program did not start";
+                if (!driver.Start({"-window", "-editor", "-cheat"})) ADD_FAILURE() << "the program did not start";
                 else play(driver);
                 if (driver.Running()) driver.Close();
             }

@@ -98,19 +98,18 @@ InputDriver::~InputDriver() {
     if (running_) Close();
 }
 
-bool InputDriver::Start() { return Start({}); }
-
 bool InputDriver::Start(const std::vector<std::string>& switches) {
     setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
     setenv("VELTOR_CONFIG_DIR", ConfigFolder().c_str(), 1);
     settingsStore() = SettingsStore(ConfigFolder().string());
-    // The command line outlives the start: the program reads its switches while it runs.
-    static std::vector<std::string> words;
+    // The program keeps pointers to its arguments for as long as it runs.
+    static std::vector<std::string> texts;
     static std::vector<const char*> args;
-    words = {"veltor", "-window", "-size", std::to_string(width_), std::to_string(height_)};
-    words.insert(words.end(), switches.begin(), switches.end());
+    texts = {"veltor"};
+    texts.insert(texts.end(), switches.begin(), switches.end());
+    texts.insert(texts.end(), {"-size", std::to_string(width_), std::to_string(height_)});
     args.clear();
-    for (const std::string& word : words) args.push_back(word.c_str());
+    for (const std::string& text : texts) args.push_back(text.c_str());
     InitCommandLine(static_cast<int>(args.size()), args.data());
     quitState = 0;
     exitMessage[0] = 0;

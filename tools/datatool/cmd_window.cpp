@@ -1,22 +1,30 @@
-// datatool window PATH [--screen WxH]: a window definition loaded into a plain window and scaled to a
-// screen of W x H pixels (default 1024x768, on the Null render backend of that size), as JSON on one
-// line:
+// datatool window PATH [--screen WxH] [--class CLASS]: a window definition loaded into a window of the
+// class the game makes for it and scaled to a screen of W x H pixels (default 1024x768, on the Null
+// render backend of that size), as JSON on one line:
 //   {"name":N,"rect":[x,y,w,h],"points":[[x,y],...],"widgets":[{"name":N,"kind":K,"rect":[l,t,r,b]},...]}
 // rect is the scaled position (bottom-left corner, y upwards) and size; points the hit polygon on the
 // screen (pixels, y downwards); widgets those of the normal list, then of the dynamic list, in list
 // order, each with its kind bits in decimal and its integer hit rectangle. N is null for no name.
-// Exit 2 with a message when the file does not load; 64 for a malformed --screen.
+// The class: CLASS when given (a window factory name such as GUIShop or GUIMenu, GUIWindow for a plain
+// window, or HeroEquipment for the equipment window an actor's "guiInv" names); otherwise the one the
+// file name's extension names, as gui.cfg's lists make it ("a.GUIShop"), else a plain window. The
+// window reads the keys of its class and fails on them as in the game.
+// Exit 2 with a message when the file does not load; 64 for a malformed --screen or an unknown CLASS.
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data_roots.h"
 #include "datatool.h"
 #include "foundation/logging/exception.h"
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
+#include "gui/windows/gui_window_factory.h"
+#include "items/hero_equipment.h"
 #include "null_render_scope.h"
 #include "screens/screen_classes.h"
 
@@ -56,12 +64,37 @@ std::string WindowJson(const GUIWindow& window) {
     return out + "]}";
 }
 
+// A new window of the class; null for a name that is none.
+std::unique_ptr<GUIWindow> MakeWindow(const std::string& className, const std::string& path) {
+    if (className.empty()) return CreateGuiWindow(WindowClassOfPath(path.c_str()).c_str());
+    if (className == "GUIWindow") return std::make_unique<GUIWindow>();
+    if (className == "HeroEquipment") return std::make_unique<HeroEquipment>();
+    return CreateSpecialGuiWindow(className.c_str());
+}
+
 int WindowCommand(DatatoolContext& context) {
+    std::vector<std::string> args;
+    std::string className;
+    bool usable = true;
+    for (size_t i = 0; i < context.args.size(); ++i) {
+        if (context.args[i] != "--class") {
+            args.push_back(context.args[i]);
+        } else if (i + 1 < context.args.size() && className.empty()) {
+            className = context.args[++i];
+        } else {
+            usable = false;
+        }
+    }
     std::string path;
     int width = 1024, height = 768;
-    const bool usable = ParsePathAndScreen(context.args, path, width, height);
-    if (!usable || path.empty()) {
-        context.err << "usage: datatool [--root DIR] [--cd DIR] window PATH [--screen WxH]\n"
+    usable = usable && ParsePathAndScreen(args, path, width, height) && !path.empty();
+    RegisterGameScreenClasses();
+    if (usable && !MakeWindow(className, path)) {
+        context.err << "datatool window: \"" << className << "\" names no window class\n";
+        usable = false;
+    }
+    if (!usable) {
+        context.err << "usage: datatool [--root DIR] [--cd DIR] window PATH [--screen WxH] [--class CLASS]\n"
                        "  WxH: the screen in pixels, each side 1 .. "
                     << kMaxScreenSide << " (default 1024x768)\n";
         return kDatatoolUsageError;
@@ -70,16 +103,20 @@ int WindowCommand(DatatoolContext& context) {
     NullRenderScope render(width, height);
     std::string json;
     try {
-        RegisterGameScreenClasses();
-        GUIWindow window;
-        if (!window.LoadFile(path.c_str())) {
+        std::unique_ptr<GUIWindow> window = MakeWindow(className, path);
+        if (!window->LoadFile(path.c_str())) {
             context.err << "datatool window: cannot open \"" << path << "\"\n";
             return kNotAWindow;
         }
-        window.SetScreenSize(width, height, true);
-        json = WindowJson(window);
+        window->SetScreenSize(width, height, true);
+        json = WindowJson(*window);
     } catch (const Exception& e) {
-        context.err << "datatool window: \"" << path << "\": " << e.text << "\n";
+        // The file and line at fault first, as the game puts them; the file when the text does not
+        // name it.
+        context.err << "datatool window: ";
+        if (e.file[0] && e.line > 0) context.err << e.file << ", line " << e.line << ": ";
+        else if (!std::strstr(e.text, path.c_str())) context.err << "\"" << path << "\": ";
+        context.err << e.text << "\n";
         return kNotAWindow;
     }
     context.out << json << "\n";
@@ -88,4 +125,4 @@ int WindowCommand(DatatoolContext& context) {
 
 }  // namespace
 
-DATATOOL_COMMAND("window", "PATH [--screen WxH]", WindowCommand);
+DATATOOL_COMMAND("window", "PATH [--screen WxH] [--class CLASS]", WindowCommand);

@@ -118,8 +118,9 @@ void ParconCursor::MissingValue() const {
     const char* name = list ? list->Name() : nullptr;
     const int32_t line = node ? node->line : (list ? list->line : 0);
     if (line > 0)
-        FatalError(kMissingValueAt, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy", line);
-    FatalError(kMissingValue, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy");
+        FatalErrorAt(file, line, kMissingValueAt, file ? file : "(null)", value ? value : "(null)",
+                     name ? name : "bez nazwy", line);
+    FatalErrorAt(file, 0, kMissingValue, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy");
 }
 
 bool ParconCursor::Advance(bool required, const char** text) {
