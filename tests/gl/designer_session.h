@@ -52,17 +52,21 @@ void WithAlt(InputDriver& d, const char* key);
 // The mean difference of red, green and blue between two pictures over the box of the given half
 // size round (x, y).
 double Difference(const InputDriver::Picture& a, const InputDriver::Picture& b, int x, int y, int half);
+// How much greener than red and blue the box round (x, y) is.
+double Greenness(const InputDriver::Picture& picture, int x, int y, int half);
 InputDriver::Picture Shot(InputDriver& d, const std::string& name);
 
 // --- The steps ---
 // The title left for the menu, the location loaded from the console and the designer's view set.
 void LoadTheLocation(InputDriver& d);
-// 1 .. 5, 7 (designer_session_steps.cpp).
+// 1 .. 5 and 7 (designer_session_steps.cpp).
 void RaiseAndFlatten(InputDriver& d, Changes& changes);
 void PaintATexture(InputDriver& d, Changes& changes);
 void MoveCloneAndDelete(InputDriver& d, Changes& changes);
 void PlaceAnEventPoint(InputDriver& d, Changes& changes);
 void FlyACameraPath(InputDriver& d, Changes& changes);
+// 6 (designer_session_brush.cpp).
+void CopySaveLoadAndPasteABrush(InputDriver& d, Changes& changes);
 void SaveTheLocation(InputDriver& d, Changes& changes);
 // 8 (designer_session_restart.cpp): the second start finds each change.
 void FindTheChanges(InputDriver& d, const Changes& changes);

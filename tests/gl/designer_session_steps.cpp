@@ -44,13 +44,6 @@ std::string ReadFile(const std::string& path) {
 
 float Distance(const Vec3& a, const Vec3& b) { return std::sqrt(SquaredDistance(a, b)); }
 
-// How much greener than red and blue the box round (x, y) is.
-double Greenness(const Picture& picture, int x, int y, int half) {
-    const int w = 2 * half;
-    return picture.Mean(x - half, y - half, w, w, 1) -
-           (picture.Mean(x - half, y - half, w, w, 0) + picture.Mean(x - half, y - half, w, w, 2)) / 2;
-}
-
 // The pixels of the box round (x, y) that are white in the second picture and were not in the first.
 int NewWhite(const Picture& before, const Picture& after, int x, int y, int half) {
     const auto white = [](uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200; };

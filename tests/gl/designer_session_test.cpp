@@ -77,6 +77,12 @@ double Difference(const InputDriver::Picture& a, const InputDriver::Picture& b, 
     return count ? sum / (3.0 * count) : 0.0;
 }
 
+double Greenness(const InputDriver::Picture& picture, int x, int y, int half) {
+    const int w = 2 * half;
+    return picture.Mean(x - half, y - half, w, w, 1) -
+           (picture.Mean(x - half, y - half, w, w, 0) + picture.Mean(x - half, y - half, w, w, 2)) / 2;
+}
+
 InputDriver::Picture Shot(InputDriver& d, const std::string& name) {
     const InputDriver::Picture picture = InputDriver::ReadPicture(d.Screenshot(name));
     EXPECT_EQ(picture.width, 640) << "no screenshot of " << name;
@@ -169,6 +175,7 @@ TEST_F(DesignerSessionTest, ADesignerEditsTheDemoLocationAndFindsTheChangesAfter
         STEP(MoveCloneAndDelete(d, changes));
         STEP(PlaceAnEventPoint(d, changes));
         STEP(FlyACameraPath(d, changes));
+        STEP(CopySaveLoadAndPasteABrush(d, changes));
         STEP(SaveTheLocation(d, changes));
     });
     if (!edited) return;
