@@ -409,10 +409,12 @@ bool Item::DropToGround(const Vec3& point, float height, const Vec3* reference, 
         at.y += h;
         SetPosition(at);
     }
+    // An item taken and dropped again before the frame step is still registered, its removal
+    // queued by the taking: that removal would leave it nobody's, neither carried nor on the ground.
     if (id < 1 || objects.FindById(id) != this) {
         id = 0;
         objects.Add(this, true);
-    } else {
+    } else if (!objects.CancelRemoval(this)) {
         UpdateCellIfMoved();
     }
     if (hasDropAnimation) {

@@ -67,7 +67,8 @@ TEST_F(WindowCommand, TheGameWidgetsCarryTheirOwnKindBits) {
 
 TEST_F(WindowCommand, TheWindowIsOfTheGamesClassAndFailsWhereTheGameFails) {
     // A place's cells end one value short on line 5. A plain window skips the place keys; the shop
-    // (named by the extension) and the equipment window (asked for) read them as the game does.
+    // (named by the extension) and the equipment window (asked for, or named by a hero's "guiInv")
+    // read them as the game does.
     const char* cells = "(screenSize 800 600)\n(%s (name p) (size 100 100)\n  (cells 2 2\n    1 1\n    1))\n";
     char text[256];
     std::snprintf(text, sizeof text, cells, "field PLACE");
@@ -75,12 +76,17 @@ TEST_F(WindowCommand, TheWindowIsOfTheGamesClassAndFailsWhereTheGameFails) {
     std::snprintf(text, sizeof text, cells, "pMain");
     data.Write("data\\gui\\inv.gui", text);
     data.Write("data\\gui\\menu.txt", ")))\n(screen (name main))\n");
+    // The game reads a file a hero's "guiInv" names as the equipment window, whatever its extension.
+    std::snprintf(text, sizeof text, cells, "pMain");
+    data.Write("data\\gui\\worn.gui", text);
+    data.Write("data\\heroes\\h.hero", "(name h)\n(guiInv data/GUI/Worn.gui)\n");
     const struct {
         std::vector<std::string> args;
         const char* message;
     } failures[] = {
         {{"data\\gui\\stall.GUIShop"}, "datatool window: data\\gui\\stall.GUIShop, line 5: Błąd w Parcon: "},
         {{"data\\gui\\inv.gui", "--class", "HeroEquipment"}, "datatool window: data\\gui\\inv.gui, line 5: Błąd w Parcon: "},
+        {{"data\\gui\\worn.gui"}, "datatool window: data\\gui\\worn.gui, line 5: Błąd w Parcon: "},
         {{"--class", "GUIMenu", "data\\gui\\menu.txt"},
          "datatool window: \"data\\gui\\menu.txt\": the menu has no pages"},
     };

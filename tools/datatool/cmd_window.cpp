@@ -7,10 +7,12 @@
 // order, each with its kind bits in decimal and its integer hit rectangle. N is null for no name.
 // The class: CLASS when given (a window factory name such as GUIShop or GUIMenu, GUIWindow for a plain
 // window, or HeroEquipment for the equipment window an actor's "guiInv" names); otherwise the one the
-// file name's extension names, as gui.cfg's lists make it ("a.GUIShop"), else a plain window. The
+// file name's extension names, as gui.cfg's lists make it ("a.GUIShop"), else HeroEquipment when a hero
+// or actor definition's "guiInv" names the file, else a plain window. The
 // window reads the keys of its class and fails on them as in the game.
 // Exit 2 with a message when the file does not load; 64 for a malformed --screen or an unknown CLASS.
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -20,6 +22,8 @@
 
 #include "data_roots.h"
 #include "datatool.h"
+#include "foundation/files/directories.h"
+#include "foundation/formats/parcon.h"
 #include "foundation/logging/exception.h"
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
@@ -64,6 +68,43 @@ std::string WindowJson(const GUIWindow& window) {
     return out + "]}";
 }
 
+// A game path compared as the file system resolves it: either slash, any letter case.
+std::string PathKey(const char* path) {
+    std::string key;
+    for (const char* p = path; *p; ++p) key += *p == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return key;
+}
+
+// Whether a list of the tree, at any depth, is "(guiInv PATH)" naming the window's file.
+bool NamesAsEquipment(const ParconList* list, const std::string& key) {
+    if (!list) return false;
+    if (list->count > 1 && list->items[0].Text() && std::strcmp(list->items[0].Text(), "guiInv") == 0 &&
+        list->items[1].Text() && PathKey(list->items[1].Text()) == key)
+        return true;
+    for (int32_t i = 1; i < list->count; ++i)
+        if (NamesAsEquipment(list->items[i].AsList(), key)) return true;
+    return false;
+}
+
+// The game makes the equipment window an actor's "guiInv" names of its own class, whatever the
+// file's extension: a hero or actor definition that names the file says so.
+bool IsAnActorsEquipment(const std::string& path) {
+    const std::string key = PathKey(path.c_str());
+    for (const char* pattern : {"*.hero", "*.actor"}) {
+        std::vector<std::string> definitions;
+        ListFiles("data", pattern, kFileAttributeArchive, definitions, -1);
+        for (const std::string& definition : definitions) {
+            Parcon parcon;
+            try {
+                if (parcon.Load(definition.c_str(), false) && NamesAsEquipment(parcon.root, key)) return true;
+            } catch (const Exception&) {
+                // A damaged definition names nothing; its own command reports it.
+            }
+        }
+    }
+    return false;
+}
+
 // A new window of the class; null for a name that is none.
 std::unique_ptr<GUIWindow> MakeWindow(const std::string& className, const std::string& path) {
     if (className.empty()) return CreateGuiWindow(WindowClassOfPath(path.c_str()).c_str());
@@ -100,6 +141,9 @@ int WindowCommand(DatatoolContext& context) {
         return kDatatoolUsageError;
     }
     ApplyDataRoots(context);
+    if (className.empty() && !CreateSpecialGuiWindow(WindowClassOfPath(path.c_str()).c_str()) &&
+        IsAnActorsEquipment(path))
+        className = "HeroEquipment";
     NullRenderScope render(width, height);
     std::string json;
     try {
