@@ -39,8 +39,8 @@ struct Changes {
     int raisedX = 0, raisedY = 0, movedX = 0, movedY = 0;
 };
 
-// Where the pointer rests while a picture is taken: over ground far from the edits.
-constexpr int kAsideX = 600, kAsideY = 120;
+// Where the pointer rests while a picture is taken: over ground far from the edits and the panel.
+constexpr int kAsideX = 450, kAsideY = 30;
 
 Location* Here();
 // The folder the screenshots are kept in, under the build.
