@@ -191,8 +191,11 @@ void InputDriver::Strike(const std::string& key, int framesAfter) {
     Frames(framesAfter);
 }
 
-void InputDriver::Type(const std::string& utf8, int framesAfter) {
+void InputDriver::Type(const std::string& utf8, int framesAfter) { TypeQuickly(utf8, 1, framesAfter); }
+
+void InputDriver::TypeQuickly(const std::string& utf8, int perFrame, int framesAfter) {
     // One text event per character, each after its key, as a keyboard delivers them.
+    int sinceFrame = 0;
     for (size_t i = 0; i < utf8.size();) {
         size_t length = 1;
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -203,8 +206,11 @@ void InputDriver::Type(const std::string& utf8, int framesAfter) {
         event.type = SDL_TEXTINPUT;
         std::memcpy(event.text.text, utf8.data() + i, std::min(length, utf8.size() - i));
         SDL_PushEvent(&event);
-        Frame();
         i += length;
+        if (++sinceFrame >= perFrame || i >= utf8.size()) {
+            Frame();
+            sinceFrame = 0;
+        }
     }
     Frames(framesAfter);
 }

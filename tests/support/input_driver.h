@@ -70,6 +70,9 @@ public:
     void Strike(const std::string& key, int framesAfter = 5);
     // Typed text, as the window system delivers it after the keys.
     void Type(const std::string& utf8, int framesAfter = 2);
+    // The same several characters a frame, as a quick typist at a low frame rate delivers them
+    // (long script lines typed into the console).
+    void TypeQuickly(const std::string& utf8, int perFrame = 24, int framesAfter = 2);
 
     // --- The mouse: buttons 1 left, 2 middle, 3 right (SDL's numbering). ---
     void MoveTo(int x, int y, int framesAfter = 2);
