@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kKindNames[] = {"PORTAL", "PORTAL_BACK", "GATEWAY", "GATEWAY_STRICT", "EVENT", "TEST"};
 constexpr size_t kCaptionBuffer = 256;
+// The path search step of an actor's walk to a box, as for the walk that brought it there.
+constexpr int32_t kEntryWalkStep = 35;
 
 // "data\levels\forest.trn" -> "forest".
 std::string BareFileName(const std::string& path) {
@@ -114,9 +116,14 @@ bool ActiveBox::Activate(Actor* actor) {
                                   UnownedCloseObject(reinterpret_cast<void*>(static_cast<intptr_t>(id))));
             return true;
         }
-        case kBoxEvent:
+        case kBoxEvent: {
+            // The event begins with its actor on the box's mark; an order the event gives replaces the walk.
+            Vec3 entry;
+            EntryPosition(entry, nullptr);
+            actor->WalkToPoint(entry, kEntryWalkStep);
             if (place && place->behaviours) place->behaviours->RunEventById(parInt0);
             return true;
+        }
         default: return true;
     }
 }

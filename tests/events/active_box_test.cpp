@@ -6,13 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/frame_loop.h"
 #include "events/active_box.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/parcon.h"
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
+#include "level/nav_route_fixture.h"
 #include "placed_event_objects_fixture.h"
+#include "support/scoped_value.h"
 #include "support/chunk_tree.h"
 
 namespace {
@@ -211,6 +216,37 @@ TEST_F(ActiveBoxTest, BoxActionsSwitchOnAndSetTheirKinds) {
 
     gameSession.currentLocation = nullptr;
     EXPECT_EQ(Run(Action("SetGateway", {"box", "data\\levels\\c.trn", "", 0})), 0);
+}
+
+// A click on an EVENT box within reach: the hero walks onto the box's entry position and the box's
+// event starts.
+TEST_F(ActiveBoxTest, AnEventBoxWalksItsActorToTheEntryAndStartsItsEvent) {
+    route_test::RouteMap m(location, {".b...", ".....", "....."});
+    ActiveBox* box = Box("(abType EVENT) (parInt0 9)");
+    ASSERT_NE(box, nullptr);
+    const char* events =
+        "behaviours (events [\"Used\" (id 9) (func OnCall) (actions [\"Mark\" (id 1) (func SetGlobalFlag (in [FLAG \"boxUsed\"] "
+        "[BOOL 1]))])])";
+    size_t position = 0;
+    std::string buffer;
+    ParconList* list = ParconParseString(true, events, &position, buffer);
+    ASSERT_NE(list, nullptr);
+    ParconCursor cursor(list);
+    location.behaviours->Load(cursor);
+    ParconFreeNodeList(list);
+    location.behaviours->Start();  // as the location's entry does
+
+    TestActor* hero = PlaceHero({0.0f, 0.0f, 0.0f});
+    hero->radius = 20.0f;
+    hero->EnsureWalker();
+    hero->PlaceAt(nullptr, m.A('b'), m.Centre('b'));
+    ASSERT_TRUE(box->TryUse(hero)) << "28.5 units from the box at (10, 20), less the radius of 20: used where it stands";
+    EXPECT_EQ(globalFlags.Lookup("boxUsed", nullptr), 1) << "the event ran";
+    ASSERT_TRUE(hero->actionState & Actor::kActionWalking);
+    ScopedValue<double> frame(frameTime, 0.02);
+    for (int frames = 0; (hero->actionState & Actor::kActionWalking) && frames < 200; ++frames) hero->FollowPath();
+    EXPECT_NEAR(hero->position.x, 10.0f, 0.1f);
+    EXPECT_NEAR(hero->position.z, 20.0f, 0.1f);
 }
 
 // A portal's use fades the hero out; the change comes with the session's step after the fade. A

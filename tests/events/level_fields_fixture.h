@@ -18,7 +18,7 @@
 
 namespace level_fields {
 
-// An actor that can take damage and logs the calls the lists make on it.
+// An actor that logs the damage the lists deal it, and can be marked dead.
 class FakeActor : public Actor {
 public:
     FakeActor() { kindMask |= kKindToDestroy; }
@@ -29,11 +29,9 @@ public:
         if (onDamage) onDamage();
         return amount;
     }
-    void HealFraction(float fraction) override { heals.push_back(fraction); }
-    void RestoreBeliefFraction(float fraction) override { beliefs.push_back(fraction); }
     bool IsDead() override { return dead; }
 
-    std::vector<float> damageTaken, heals, beliefs;
+    std::vector<float> damageTaken;
     DynamicObject* lastAttacker = nullptr;
     uint32_t lastKindBits = 0;
     bool dead = false;

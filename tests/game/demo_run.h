@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
@@ -24,6 +26,8 @@
 #include "app/shell/startup.h"
 #include "app/shell/console.h"
 #include "app/shell/display_mode.h"
+#include "app/view/background.h"
+#include "app/view/view_mapping.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/command_line.h"
 #include "foundation/logging/exception.h"
@@ -35,6 +39,7 @@
 #include "platform/path_resolver.h"
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
+#include "platform/render/render_device.h"
 #include "platform/settings_store.h"
 #include "platform/sound/manual_clock_backend.h"
 #include "sound/sound_globals.h"
@@ -161,6 +166,7 @@ public:
         clockNow += 1.0 / 30.0;
         StepSound();
         FrameTick();
+        KeepPickView();
         FrameRender(true);
         ++frames;
         if (backend) backend->trace.clear();
@@ -180,6 +186,7 @@ public:
         clockNow += 1.0 / 30.0;
         StepSound();
         FrameTick();
+        KeepPickView();
         if (backend) backend->trace.clear();
         FrameRender(true);
         ++frames;
@@ -257,6 +264,37 @@ public:
         Frames(framesAfter);
     }
 
+    // The window point a world position shows at, through the view the game maps the mouse with;
+    // nullopt when it lies off the screen.
+    std::optional<std::pair<int, int>> ScreenPointOf(const Vec3& world) const {
+        if (!renderDevice || !havePickView_) return std::nullopt;
+        RenderDevice& device = *renderDevice;
+        const Mat34 view = device.viewMatrix, projection = device.projMatrix, worldMatrix = device.worldMatrix;
+        const ViewportTransform viewport = device.viewportTransform;
+        device.viewMatrix = pickView_;
+        device.projMatrix = pickProjection_;
+        device.viewportTransform = pickViewport_;
+        Vec3 screen{};
+        WorldToScreenPoint(&screen, world);
+        device.viewMatrix = view;
+        device.projMatrix = projection;
+        device.viewportTransform = viewport;
+        device.SetWorldMatrix(worldMatrix);
+        device.UpdateViewProjection();
+        int x = 0, y = 0;
+        background.ScreenToViewport(static_cast<int>(screen.x), static_cast<int>(screen.y), &x, &y);
+        if (screen.z < 0 || screen.z > 1 || x < 0 || y < 0 || x >= displayWidth || y >= displayHeight)
+            return std::nullopt;
+        return std::make_pair(x, y);
+    }
+    // A click where the world position shows; false when it is off the screen.
+    bool ClickWorld(const Vec3& world, int framesAfter = 3) {
+        const auto point = ScreenPointOf(world);
+        if (!point) return false;
+        Click(point->first, point->second, 1, 1, framesAfter);
+        return true;
+    }
+
     // A click at the centre of the widget's drawn rectangle; false when the window shows no such widget.
     bool ClickWidget(const char* window, const char* widget, int button = 1, int clicks = 1) {
         GUIObject* found = VisibleWidget(window, widget);
@@ -278,8 +316,21 @@ public:
     int frames = 0;
 
 private:
+    // The game maps the mouse to the world through the view its update set; the drawing that follows
+    // leaves other matrices on the device.
+    void KeepPickView() {
+        if (!renderDevice) return;
+        pickView_ = renderDevice->viewMatrix;
+        pickProjection_ = renderDevice->projMatrix;
+        pickViewport_ = renderDevice->viewportTransform;
+        havePickView_ = true;
+    }
+
     fs::path home_;
     bool started_ = false;
+    Mat34 pickView_{}, pickProjection_{};
+    ViewportTransform pickViewport_{};
+    bool havePickView_ = false;
 };
 
 // Runs body in a child process with a fresh run at home (kept when keep is set); the child's

@@ -98,20 +98,19 @@ InputDriver::~InputDriver() {
     if (running_) Close();
 }
 
-bool InputDriver::Start() {
+bool InputDriver::Start(const std::vector<std::string>& switches) {
     setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
     setenv("VELTOR_CONFIG_DIR", ConfigFolder().c_str(), 1);
     settingsStore() = SettingsStore(ConfigFolder().string());
-    static std::string widthText, heightText;
-    widthText = std::to_string(width_);
-    heightText = std::to_string(height_);
-    static const char* args[6];
-    args[0] = "veltor";
-    args[1] = "-window";
-    args[2] = "-size";
-    args[3] = widthText.c_str();
-    args[4] = heightText.c_str();
-    InitCommandLine(5, args);
+    // The program keeps pointers to its arguments for as long as it runs.
+    static std::vector<std::string> texts;
+    static std::vector<const char*> args;
+    texts = {"veltor"};
+    texts.insert(texts.end(), switches.begin(), switches.end());
+    texts.insert(texts.end(), {"-size", std::to_string(width_), std::to_string(height_)});
+    args.clear();
+    for (const std::string& text : texts) args.push_back(text.c_str());
+    InitCommandLine(static_cast<int>(args.size()), args.data());
     quitState = 0;
     exitMessage[0] = 0;
     PlatformClearEvents();

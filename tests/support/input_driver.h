@@ -44,8 +44,9 @@ public:
     InputDriver(const InputDriver&) = delete;
     InputDriver& operator=(const InputDriver&) = delete;
 
-    // Starts the program over the current data root; false when it did not start.
-    bool Start();
+    // Starts the program over the current data root with the switches (a window unless they say
+    // otherwise), then "-size" with the driver's width and height; false when it did not start.
+    bool Start(const std::vector<std::string>& switches = {"-window"});
     bool Running() const { return running_; }
     // The program's exit status once it ended (0 after a quit), -1 while it runs.
     int Status() const { return status_; }

@@ -306,6 +306,55 @@ TEST(ArchitectureDoc, EveryListedStandInIsStillInTheSources) {
         ADD_FAILURE() << "docs/architecture.md: " << problem;
 }
 
+// docs/unreached.md keeps the functions no program reaches, one line each: "- `name(args)` (file): reason".
+// A kept function that was deleted or renamed leaves a line that misleads, and a line without its
+// reason explains nothing.
+static std::vector<std::string> UnreachedDocProblems(const std::string& text, StandInCheck& sources) {
+    std::vector<std::string> problems;
+    const std::vector<std::string> lines = doc_paths::Split(text, '\n');
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (line.rfind("- `", 0) != 0) continue;
+        const auto close = line.find("` (", 3);
+        const auto colon = close == std::string::npos ? close : line.find("): ", close);
+        if (colon == std::string::npos || colon + 3 >= line.size()) {
+            problems.push_back(std::to_string(n + 1) + ": not \"- `name` (file): reason\"");
+            continue;
+        }
+        std::string name = line.substr(3, close - 3);
+        for (const std::string prefix : {"(anonymous namespace)::"})
+            if (name.rfind(prefix, 0) == 0) name.erase(0, prefix.size());
+        name = name.substr(0, name.find('('));
+        if (!sources.NameInSources(name))
+            problems.push_back(std::to_string(n + 1) + ": `" + name + "` is not in src/");
+    }
+    return problems;
+}
+
+TEST(UnreachedDoc, EveryKeptFunctionIsStillInTheSourcesWithItsReason) {
+    std::ifstream in(doc_paths::repositoryRoot / "docs" / "unreached.md", std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read docs/unreached.md";
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    StandInCheck sources(doc_paths::repositoryRoot);
+    for (const std::string& problem : UnreachedDocProblems(text, sources))
+        ADD_FAILURE() << "docs/unreached.md:" << problem;
+}
+
+TEST(UnreachedDoc, TheCheckFindsGoneNamesAndMissingReasons) {
+    TempFolder repo("veltor_unreached_doc");
+    repo.Write("src/a/kept.cpp", "void Kept::Routine(int) {}\nnamespace { void Helper() {} }\n");
+    StandInCheck sources(repo.path);
+    const std::vector<std::string> problems = UnreachedDocProblems(
+        "# Kept\n"
+        "- `Kept::Routine(int)` (kept.cpp): the platform has no caller for it\n"
+        "- `(anonymous namespace)::Helper()` (kept.cpp): used by the routine above\n"
+        "- `Gone::Routine()` (gone.cpp): a reason\n"
+        "- `Kept::Routine(int)` (kept.cpp)\n",
+        sources);
+    EXPECT_EQ(problems, (std::vector<std::string>{"4: `Gone::Routine` is not in src/",
+                                                  "5: not \"- `name` (file): reason\""}));
+}
+
 // The check itself: which tokens count as paths, how folders, globs, braces and paths below src/ and
 // tests/ resolve, and which misses it reports.
 TEST(ArchitectureDoc, PathCheckReportsOnlyPathsThatNameNothing) {

@@ -4,40 +4,121 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/shell/device_surfaces.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
+#include "app/shell/startup.h"
 #include "app/textures/tga_file_writer.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "foundation/images/pixel_convert.h"
+#include "foundation/files/pak_file_system.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/path_resolver.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
+#include "platform/user_folder.h"
 
 EditorHost editorHost;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 bool FullScreen() { return renderDevice && renderDevice->modeIndex >= 0; }
 
-// Runs a dialog inside the bracket with the current folder kept.
-bool RunFileDialog() {
+// Full screen hides the system cursor when the mode is set, which cursorShown does not record: the
+// bracket asks the window system what shows.
+bool SystemCursorShown() {
+    return cursorShown && (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE);
+}
+
+// One dialog's stay in the bracket, with the program's current folder kept: entered when the
+// dialog opens, left when it closes or is deleted unclosed.
+class DialogBracket {
+public:
+    DialogBracket() : folder(fs::current_path(error)) { editorHost.BeginModal(); }
+    ~DialogBracket() {
+        editorHost.EndModal();
+        std::error_code ignored;
+        if (!error) fs::current_path(folder, ignored);
+    }
+    DialogBracket(const DialogBracket&) = delete;
+    DialogBracket& operator=(const DialogBracket&) = delete;
+
+private:
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    editorHost.BeginModal();
-    const bool confirmed = false;  // no dialog toolkit: the user never gets to confirm
-    editorHost.EndModal();
-    if (!error) std::filesystem::current_path(folder, error);
-    return confirmed;
+    fs::path folder;
+};
+
+std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code error;
+    const fs::path path = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), error);
+    return error ? std::string() : path.lexically_normal().string();
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_directory(path, error);
+}
+
+// Where files that editors write may go and be read back from: the data roots and the user's folder.
+std::vector<std::string> DialogRoots() {
+    std::vector<std::string> roots = {AbsoluteFolder(DataRoot())};
+    if (!fileSystem.cdPath.empty()) roots.push_back(AbsoluteFolder(fileSystem.cdPath));
+    if (EnsureUserDataFolder()) roots.push_back(AbsoluteFolder(UserDataFolder()));
+    return roots;
+}
+
+// The request's folder when it exists, else the last confirmed dialog's, else the data root.
+std::string StartFolder(const EditorFileDialog& dialog) {
+    std::string resolved;
+    if (!dialog.initialFolder.empty() && ResolvePath(dialog.initialFolder, resolved) && IsFolder(resolved))
+        return AbsoluteFolder(resolved);
+    if (IsFolder(editorHost.dialogFolder)) return editorHost.dialogFolder;
+    return AbsoluteFolder(DataRoot());
+}
+
+void RunFileDialog(const EditorFileDialog& request, bool save, EditorFileDialogDone done) {
+    if (fileDialogOverride) {
+        EditorFileDialog answered = request;
+        const bool confirmed = fileDialogOverride(answered, save);
+        if (done) done(confirmed, answered);
+        return;
+    }
+    auto bracket = std::make_shared<DialogBracket>();
+    auto* window = new GUIFileDialog(save ? GUIFileDialog::Mode::Save : GUIFileDialog::Mode::Open, request.title,
+                                     request.filter, request.filterIndex, DialogRoots(), StartFolder(request));
+    window->owner = request.owner;
+    window->finish = [window, bracket, request, done](bool confirmed, const std::string& path) mutable {
+        if (confirmed) editorHost.dialogFolder = window->folder;
+        // The bracket is left and the folder restored before the tool hears the answer.
+        bracket.reset();
+        EditorFileDialog answered = std::move(request);
+        if (confirmed) answered.fileName = path;
+        if (done) done(confirmed, answered);
+    };
+    guiManager.AddWindow(window, false);
+    if (guiManager.ShowWindow(window, true, 1, true)) return;
+    // A window that would not show still answers (unanswered), and goes.
+    guiManager.RemoveWindow(window);
+    window->Close(false);
+    delete window;
 }
 
 }  // namespace
 
 void EditorHost::Init() {
+    dialogFolder.clear();
     directDraw = GetDirectDraw();
     front = GetDeviceSurface('F');
     back = GetDeviceSurface('B');
@@ -56,14 +137,18 @@ void EditorHost::EndModal() {
 
 bool EditorHost::IsActive() const { return FullScreen() && modalCount > 0; }
 
-void EditorHost::Present() {}
+void EditorHost::Present() {
+    // The dialogs are part of the frame: while one is open in full screen the frame loop does not
+    // present, and the finished frame is shown here instead.
+    if (IsActive()) PresentFrame(!vsyncSwitch);
+}
 
 void EditorHost::UpdateCursorAndClipper() {
     if (FullScreen()) {
         if (modalCount <= 0 && cursorShown) {
             SDL_ShowCursor(SDL_DISABLE);
             cursorShown = false;
-        } else if (modalCount > 0 && !cursorShown) {
+        } else if (modalCount > 0 && !SystemCursorShown()) {
             SDL_ShowCursor(SDL_ENABLE);
             cursorShown = true;
         }
@@ -74,11 +159,23 @@ void EditorHost::UpdateCursorAndClipper() {
 
 bool (*fileDialogOverride)(EditorFileDialog& dialog, bool save) = nullptr;
 
-bool EditorOpenFileDialog(EditorFileDialog& dialog) {
-    return fileDialogOverride ? fileDialogOverride(dialog, false) : RunFileDialog();
+void EditorOpenFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done) {
+    RunFileDialog(dialog, false, std::move(done));
 }
-bool EditorSaveFileDialog(EditorFileDialog& dialog) {
-    return fileDialogOverride ? fileDialogOverride(dialog, true) : RunFileDialog();
+void EditorSaveFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done) {
+    RunFileDialog(dialog, true, std::move(done));
+}
+
+void EditorForgetFileDialogs(const void* owner) {
+    if (!owner) return;
+    // Open dialogs stay registered until they close, whether shown or put aside by the menu.
+    const std::vector<GUIWindow*> registered(guiManager.windows.begin(), guiManager.windows.end());
+    for (GUIWindow* window : registered) {
+        auto* dialog = dynamic_cast<GUIFileDialog*>(window);
+        if (!dialog || dialog->owner != owner) continue;
+        dialog->finish = nullptr;  // lets the bracket go; nobody is told
+        dialog->Close(false);
+    }
 }
 
 int EditorMessageBox(const char* text, const char* caption, unsigned flags) {

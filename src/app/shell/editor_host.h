@@ -1,9 +1,11 @@
 #pragma once
 // The editor host: the bracket around the dialogs the designers' tools open over the running game.
 // While a dialog is open in full screen the system cursor shows and input is reset on the way in and
-// out. Dialog boxes here are windows of their own above the game's window, so the game keeps
-// presenting normally; there is no native file dialog, and file dialogs report "cancelled".
+// out. The file dialogs are windows of the program's own GUI (there is no native one), drawn into
+// the game's frames: the game keeps running and drawing behind them, and in full screen the host
+// shows each frame in the frame loop's place.
 
+#include <functional>
 #include <string>
 
 class DirectDraw7;
@@ -21,7 +23,8 @@ public:
     void EndModal();
     // False in a window; in full screen, whether a dialog is open.
     bool IsActive() const;
-    // Called by the frame render every frame; the game does not present while IsActive is true.
+    // Called by the frame render every frame; the frame loop does not present while IsActive is
+    // true, so the host shows the frame, dialogs and all.
     void Present();
     void UpdateCursorAndClipper();
 
@@ -29,6 +32,8 @@ public:
     DirectDrawSurface7* front = nullptr;
     DirectDrawSurface7* back = nullptr;
     int modalCount = 0;
+    // The folder the last confirmed file dialog ended in: where the next one opens by default.
+    std::string dialogFolder;
 };
 
 extern EditorHost editorHost;
@@ -36,15 +41,31 @@ extern EditorHost editorHost;
 // What a tool asks of a file dialog, and the file chosen.
 struct EditorFileDialog {
     std::string title;
+    // Pairs of a description and its patterns, every part separated by "|", a pair's patterns by
+    // ";": "Brushes (*.brush)|*.brush|All files|*.*".
     std::string filter;
+    int filterIndex = 0;        // the pair shown first, from 0
+    std::string initialFolder;  // a game path; empty or missing: where the last confirmed dialog was
+    // On OK: the chosen file, an absolute path inside a data root or the user's folder.
     std::string fileName;
+    // Whom the answer is for; EditorForgetFileDialogs(owner) closes the owner's dialogs unanswered.
+    const void* owner = nullptr;
 };
 
-// The open and save dialogs; the current folder is kept. No dialog toolkit is available, so both
-// report that the user cancelled (false).
-bool EditorOpenFileDialog(EditorFileDialog& dialog);
-bool EditorSaveFileDialog(EditorFileDialog& dialog);
-// Tests replace both dialogs; the double receives the request (save: the save dialog) and answers it.
+// Runs once when the dialog closes, after the bracket was left and the current folder restored:
+// confirmed tells whether the person took a file (then in dialog.fileName).
+using EditorFileDialogDone = std::function<void(bool confirmed, const EditorFileDialog& dialog)>;
+
+// The open and save dialogs: modal windows of the GUI ("fileDialog", gui/windows/gui_file_dialog.h)
+// inside the editor's bracket, browsing the data roots and the user's folder. They return at once;
+// the frame loop goes on and brings the person's input to the dialog, and done runs when it closes.
+// The program's current folder is the same afterwards.
+void EditorOpenFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done);
+void EditorSaveFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done);
+// Closes the dialogs opened for owner without calling their done (the owner goes away).
+void EditorForgetFileDialogs(const void* owner);
+// Tests replace both dialogs: the double receives the request (save: the save dialog), fills the
+// file name and answers; done then runs at once.
 extern bool (*fileDialogOverride)(EditorFileDialog& dialog, bool save);
 // A message box inside the bracket; the button pressed.
 int EditorMessageBox(const char* text, const char* caption, unsigned flags);

@@ -142,7 +142,7 @@ public:
     virtual void RecomputeLevelStats() {}
     virtual Skill* FindSkill(int32_t /*id*/) { return nullptr; }  // the hero's skills
     // The hero's active skills whose hook kinds share a bit with the mask (0: any) and that apply to
-    // the target, into out (null: SkillScratch); the count.
+    // the target, into out (room for kSkillScratchSize); the count.
     virtual int32_t CollectSkills(Skill** /*out*/, uint32_t /*mask*/, DynamicObject* /*target*/) { return 0; }
     virtual int32_t FreeSkillPoints() { return 0; }
     virtual int32_t SkillRaiseLimit(Skill* /*skill*/) { return 0; }
@@ -306,10 +306,10 @@ public:
     virtual void StartStatusEffect(float seconds);
     void EndStatusEffect();
     bool StatusRunning() const { return statusActive != 0 && statusTime > 0.0f; }
-    // Adds the fraction of the maximum belief.
-    virtual void RestoreBeliefFraction(float /*fraction*/) {}
-    // Starts the effects of the list on the model under the name.
-    virtual void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& /*list*/, const char* /*name*/) {}
+    // Adds the fraction of the maximum belief, within 0 .. maximum; nothing without a maximum.
+    void RestoreBeliefFraction(float fraction) { AddBelief(fraction); }
+    // Starts the effects of the list on the actor under the name (caller tag 0, no setup).
+    void StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& list, const char* name);
 
     // --- Inventory and equipment (actor_inventory.cpp) ---
     // Place bytes and hand-set places of an item.
@@ -846,9 +846,14 @@ public:
     void SetRunStartAnimName(const char* name);
     void SetIdleAnimName(const char* name);
     void OnLocationEntered() override;  // the first variant cleared
-    // A trader coming into the game (its location's first visit, or placed by the editor) stocks his
-    // shop; a loaded game keeps the saved stock, since a load does not prepare the location again.
-    void OnLocationPrepare() override { RestockShop(); }
+    // An actor coming into the game (its location's first visit, the hero's level set directly, or
+    // placed by the editor) rolls its drop as every destructible object does, and a trader stocks his
+    // shop; a loaded game keeps the saved drop and stock, since a load does not prepare the location
+    // again.
+    void OnLocationPrepare() override {
+        DestructibleObject::OnLocationPrepare();
+        RestockShop();
+    }
 
     // --- Talk and trade (actor_talk.cpp) ---
     // The player's or the behaviour's approach to talk; false when refused or out of reach.

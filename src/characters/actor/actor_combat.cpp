@@ -32,8 +32,7 @@ namespace {
 
 constexpr uint32_t kCombatLookupActor = 8;
 // Hook kinds of the skills the attack asks.
-constexpr int32_t kHookAttackStart = 3, kHookPointAttack = 2, kHookDamage = 0x10, kHookHit = 0x20,
-                  kHookMissileLaunch = 0x4000;
+constexpr uint32_t kHookAttackStart = Skill::kHookAttackStart | Skill::kHookAttackSpeed;
 // Height a melee blow reaches above either fighter's top.
 constexpr float kHeightSlack = 15.0f;
 
@@ -148,14 +147,10 @@ float Actor::AttackDamage(DynamicObject* target) {
         base = 4.0f * weapon->valueRange.high;
     } else {
         base = RandomWhole(weapon->valueRange.low, weapon->valueRange.high);
-        Actor* targetActor = AsActor(target);
-        Actor* hero = location ? AsActor(location->hero) : nullptr;
-        if (targetActor && hero) {
-            Skill* skills[Skill::kScratchSize] = {};
-            const int32_t count = Skill::Collect(hero, kHookDamage, this, skills);
-            for (int32_t i = 0; i < count; ++i)
-                Skill::CallAttackDamageHook(skills[i], this, targetActor, &base, factor, &dayFactor);
-        }
+        if (Actor* targetActor = AsActor(target))
+            HookedSkills::OfHero(location, Skill::kHookAttackDamage, this).Walk([&](Skill* skill) {
+                Skill::CallAttackDamageHook(skill, this, targetActor, &base, factor, &dayFactor);
+            });
     }
     base += damageBonus;
     base += base * Attribute(kAttrDamage, 0.0f) * 0.01f;
@@ -299,15 +294,11 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
     SetActionState(kActionAttacking);
     float speed = AttackSpeedFactor();
     bool whirl = false;
-    Actor* hero = location ? AsActor(location->hero) : nullptr;
-    if (!quiet && hero) {
-        Skill* skills[Skill::kScratchSize] = {};
-        const int32_t count = Skill::Collect(hero, kHookAttackStart, this, skills);
-        for (int32_t i = 0; i < count; ++i) {
-            Skill::CallAttackHook(skills[i], this, &speed);
-            Skill::CallAttackStartHook(skills[i], this, AsActor(target), &noDamage, &whirl);
-        }
-    }
+    if (!quiet)
+        HookedSkills::OfHero(location, kHookAttackStart, this).Walk([&](Skill* skill) {
+            Skill::CallAttackHook(skill, this, &speed);
+            Skill::CallAttackStartHook(skill, this, AsActor(target), &noDamage, &whirl);
+        });
     const float blend = ranged ? 0.0f : 0.1f;
     bool playedAttack = false;
     if (whirl && PlayAction("swirl", blend, 1.0f, speed, kOwnTag, kOwnTag)) {
@@ -355,11 +346,9 @@ void Actor::AttackPoint(const Vec3& point, bool noDamage) {
     PlayIdle(0.0f, false);
     SetActionState(kActionAttacking);
     float speed = AttackSpeedFactor();
-    if (Actor* hero = location ? AsActor(location->hero) : nullptr) {
-        Skill* skills[Skill::kScratchSize] = {};
-        const int32_t count = Skill::Collect(hero, kHookPointAttack, this, skills);
-        for (int32_t i = 0; i < count; ++i) Skill::CallAttackHook(skills[i], this, &speed);
-    }
+    HookedSkills::OfHero(location, Skill::kHookAttackSpeed, this).Walk([&](Skill* skill) {
+        Skill::CallAttackHook(skill, this, &speed);
+    });
     if (!PlayAction("attack", ranged ? 0.0f : 0.1f, 1.0f, speed, kOwnTag, kOwnTag)) {
         PlayIdle(0.2f, true);
         return;
@@ -407,11 +396,11 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
         missile->damage = 0.0f;
         missile->ClearHitCallback();
     } else {
-        Skill* skills[Skill::kScratchSize] = {};
-        const int32_t count = Skill::Collect(&actor, kHookHit, &actor, skills);
-        missile->skillCount = static_cast<uint8_t>(std::clamp(count, 0, 3));
+        // The missile keeps the ids in collected order and asks them from the last when it hits.
+        const HookedSkills hits(&actor, Skill::kHookHitLanded, &actor);
+        missile->skillCount = static_cast<uint8_t>(std::clamp(hits.Count(), 0, 3));
         for (int32_t i = 0; i < missile->skillCount; ++i)
-            missile->skillIds[i] = static_cast<uint8_t>(skills[i] ? skills[i]->id : 0);
+            missile->skillIds[i] = static_cast<uint8_t>(hits.At(i) ? hits.At(i)->id : 0);
     }
     missile->segmentStart = actor.AimPoint();
     location->dynamicObjects->Add(missile, true);
@@ -473,11 +462,9 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
 
     if (weapon && weapon->missile) {
         if (Missile* missile = LaunchMissile(*this, *weapon, point, target, noDamage)) {
-            if (Actor* hero = AsActor(location->hero)) {
-                Skill* skills[Skill::kScratchSize] = {};
-                const int32_t count = Skill::Collect(hero, kHookMissileLaunch, this, skills);
-                for (int32_t i = 0; i < count; ++i) Skill::CallMissileCreatedHook(skills[i], missile);
-            }
+            HookedSkills::OfHero(location, Skill::kHookMissileCreated, this).Walk([missile](Skill* skill) {
+                Skill::CallMissileCreatedHook(skill, missile);
+            });
         }
     } else if (weapon && weapon->magic) {
         weapon->magic->Cast(this, targetActor, nullptr, nullptr, nullptr, weapon->spellLevel);
@@ -501,9 +488,9 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
         target->TakeDamage(damage, position, this, flags, static_cast<int32_t>(strength), recoilKind);
         item->StartFxCall("DAMAGE", 1);
         if (targetActor && !targetActor->IsDead()) {
-            Skill* skills[Skill::kScratchSize] = {};
-            const int32_t count = Skill::Collect(this, kHookHit, this, skills);
-            for (int32_t i = 0; i < count; ++i) Skill::CallOnHitHook(skills[i], this, target, hitCounter);
+            HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
+                Skill::CallOnHitHook(skill, this, target, hitCounter);
+            });
             if (Rolls(Attribute(kAttrStun, 0.0f))) targetActor->Stun(gameSession.stunTime);
         }
     }
@@ -578,9 +565,9 @@ void Actor::FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec
             victim->TakeDamage(AttackDamage(hitActor), position, this, WeaponFlags(),
                                static_cast<int32_t>(recoilStrength), recoilKind);
             if (hitActor && !hitActor->IsDead()) {
-                Skill* skills[Skill::kScratchSize] = {};
-                const int32_t count = Skill::Collect(this, kHookHit, this, skills);
-                for (int32_t i = 0; i < count; ++i) Skill::CallOnHitHook(skills[i], this, victim, hitCounter);
+                HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
+                    Skill::CallOnHitHook(skill, this, victim, hitCounter);
+                });
             }
         }
         if (effects && shotEffects) {

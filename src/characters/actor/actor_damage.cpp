@@ -31,9 +31,6 @@ constexpr float kEnemyDamage[4] = {0.5f, 0.7f, 1.0f, 1.3f};
 constexpr uint32_t kPartyKinds = 0x400c0000u, kEnemyKinds = 0xff00000u;
 // The element flags of a hit: fire, water, ether.
 constexpr uint32_t kFireFlag = 0x80, kWaterFlag = 0x100, kEtherFlag = 0x200;
-// Hook kinds of the hero's skills asked here.
-constexpr int32_t kHookDamageTaken = static_cast<int32_t>(Skill::kHookDamageTaken);
-constexpr int32_t kHookResistance = static_cast<int32_t>(Skill::kHookResistance);
 // Weapon mode bits of an attacker that does not fight in melee.
 constexpr uint32_t kRangedModes = 0x2 | 0x4;
 // Armour items take the EXTRA_ARMOR and ACTIVE_BLOCK effects.
@@ -144,15 +141,12 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
         if (factor > 1.0f) damage /= factor;
     }
     float resist = ElementResistance(damageFlags);
-    if (Actor* hero = location ? AsActor(location->hero) : nullptr) {
-        Skill* skills[Skill::kScratchSize] = {};
-        const int32_t count = Skill::Collect(hero, kHookDamageTaken, this, skills);
-        for (int32_t i = 0; i < count; ++i) {
-            if (!Skill::CallDamageTakenHook(skills[i], this, attacker, damageFlags, &damage, &resist)) {
-                if (outCancelled) *outCancelled = 1;
-                return 0.0f;
-            }
-        }
+    const bool taken = HookedSkills::OfHero(location, Skill::kHookDamageTaken, this).Walk([&](Skill* skill) {
+        return Skill::CallDamageTakenHook(skill, this, attacker, damageFlags, &damage, &resist);
+    });
+    if (!taken) {
+        if (outCancelled) *outCancelled = 1;
+        return 0.0f;
     }
     if (resist > 0.0f) damage *= 1.0f - std::min(resist, 1.0f);
     // Only a shield value above 0 pays damage out of the mana.
@@ -195,11 +189,11 @@ float Actor::ResistanceFactor(int32_t index, DynamicObject* attacker, float* out
         Actor* attackerActor = AsActor(attacker);
         Actor* owner = attackerActor ? attackerActor->TopMaster() : nullptr;
         if (owner) {
-            Skill* skills[Skill::kScratchSize] = {};
-            const int32_t count = Skill::Collect(this, kHookResistance, owner, skills);
             // The skills are asked by school (FIRE 1, WATER 2, ETHER 4), not by slot.
             const int32_t school = index >= 0 && index < 3 ? 1 << index : 0;
-            for (int32_t i = 0; i < count; ++i) Skill::CallResistanceHook(skills[i], this, school, &resist);
+            HookedSkills(this, Skill::kHookResistance, owner).Walk([&](Skill* skill) {
+                Skill::CallResistanceHook(skill, this, school, &resist);
+            });
         }
     }
     const float factor = resist == 0 ? 1.0f : static_cast<float>(100 - resist) * 0.01f;

@@ -34,9 +34,7 @@ void Hero::Update(bool full) {
     Actor::Update(full);
     if (IsDead()) return;
     float factor = 1.0f;
-    Skill* found[kSkillScratchSize] = {};
-    const int32_t count = CollectSkills(found, kSpeedHooks, this);
-    for (int32_t i = 0; i < count; ++i) Skill::CallFactorHook(found[i], &factor);
+    HookedSkills(this, kSpeedHooks, this).Walk([&factor](Skill* skill) { Skill::CallFactorHook(skill, &factor); });
     SetSpeedFactor(factor);
 }
 
@@ -46,16 +44,14 @@ void Hero::Regenerate(float seconds) {
     const float hpRate = lifeRecovery != 0.0f ? hpRecovery * (1.0f + 0.01f * lifeRecovery) : hpRecovery;
     SetHitPoints(std::min(maxHitPoints, hitPoints + hpRate * maxHitPoints * seconds));
 
-    Skill* found[kSkillScratchSize] = {};
-    const int32_t count = CollectSkills(found, kManaHooks, this);
     float manaRate = Attribute(kAttrManaRecovery, 0.0f) * manaRecovery;
     float beliefRate = beliefRecovery;
-    for (int32_t i = 0; i < count; ++i) {
+    HookedSkills(this, kManaHooks, this).Walk([&](Skill* skill) {
         float value = 0.0f;
-        if (Skill::CallRegenerationHookC(found[i], &value)) manaRate += value * manaRecovery;
+        if (Skill::CallRegenerationHookC(skill, &value)) manaRate += value * manaRecovery;
         value = 0.0f;
-        if (Skill::CallRegenerationHookA(found[i], &value)) beliefRate += value * beliefRecovery;
-    }
+        if (Skill::CallRegenerationHookA(skill, &value)) beliefRate += value * beliefRecovery;
+    });
     if (manaRate != 0.0f) SetMana(std::min(maxMana, mana + manaRate * maxMana * seconds));
     belief = std::min(maxBelief, belief + beliefRate * maxBelief * seconds);
 
@@ -67,9 +63,7 @@ void Hero::Regenerate(float seconds) {
         stamina = kExhaustedShare * maxStamina;
     } else if (!resting && ((actionState & kActionRunning) || ((actionState & kActionWalking) && exhausted))) {
         delta = -kRunCost * seconds;
-        Skill* drains[kSkillScratchSize] = {};
-        const int32_t drainCount = CollectSkills(drains, kStaminaHooks, this);
-        for (int32_t i = 0; i < drainCount; ++i) Skill::CallRegenerationHookB(drains[i], &delta);
+        HookedSkills(this, kStaminaHooks, this).Walk([&delta](Skill* skill) { Skill::CallRegenerationHookB(skill, &delta); });
     } else {
         delta = maxStamina * staminaRecovery * seconds;
         if (ratio < kExhaustedShare) delta *= 0.5f;

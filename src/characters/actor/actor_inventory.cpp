@@ -242,13 +242,18 @@ void Actor::StashItem(Item* item) {
 bool Actor::TakeItem(Item* item, bool allowDrop) {
     if (!item) return false;
     if (ConsumeOnPickup(item)) return true;
+    // Kept by the actor: the item's pick-up flag goes up.
+    const auto taken = [item] {
+        item->OnPickedUp();
+        return true;
+    };
     int32_t code = 0;
     if (MeetsRequirements(item)) code = AddItem(item, true, 0, nullptr, -1);
-    if (code != 0 && !item->guiObject) return true;  // placed: never both worn and on the ground
+    if (code != 0 && !item->guiObject) return taken();  // placed: never both worn and on the ground
     if (item->guiObject) {
         if (!equipment) {
             if (code == 0) StashItem(item);
-            return true;
+            return taken();
         }
         if (code != 0) {
             LeaveLocation(item);
@@ -265,14 +270,14 @@ bool Actor::TakeItem(Item* item, bool allowDrop) {
                 std::snprintf(name, sizeof name, (code & kCodeLeft) ? "pHandL_%d" : "pHandR_%d", (code >> 8) & 0xFF);
             }
             if (GUIPlace* place = equipment->FindPlace(name)) place->PlaceItem(item->guiObject, nullptr, false);
-            return true;
+            return taken();
         }
         GUIPlace* main = equipment->FindPlace("pMain");
         if (main && (main->acceptedClasses & item->guiObject->itemClass) &&
             main->PlaceItem(item->guiObject, nullptr, true)) {
             LeaveLocation(item);
             StashItem(item);
-            return true;
+            return taken();
         }
     }
     if (allowDrop) item->DropToGround(position, 50.0f, nullptr, kTakeDropRadius);

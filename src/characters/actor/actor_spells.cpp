@@ -42,6 +42,8 @@ void Actor::AddSpell(Spell* spell) {
 void Actor::SelectSpell(Spell* spell) {
     if (spell == activeSpell) return;
     if (activeSpell) {
+        // A cast the old spell started aims at nothing once another spell is chosen.
+        activeSpell->CancelPendingCast();
         const bool approaching = actionState == kActionApproaching && (order.kind & kOrderCastBits);
         const bool casting = actionState == kActionCasting && !(spell && IdOf(spell) == IdOf(activeSpell));
         if (approaching || casting) PlayIdle(0.2f, true);

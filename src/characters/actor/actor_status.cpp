@@ -56,6 +56,13 @@ void Actor::EndPoison() {
     StopFxByName("POISON");
 }
 
+void Actor::StartFxList(const std::vector<std::unique_ptr<FxAttachment>>& list, const char* name) {
+    std::vector<FxAttachment*> definitions;
+    definitions.reserve(list.size());
+    for (const auto& definition : list) definitions.push_back(definition.get());
+    DynamicObject::StartFxList(definitions, name, 0, nullptr, nullptr, 0, 0, nullptr, nullptr);
+}
+
 // --- Stun and the status countdown ---
 
 void Actor::Stun(float seconds) {

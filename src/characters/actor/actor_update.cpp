@@ -128,13 +128,10 @@ void Actor::Update(bool full) {
     }
     if (actionState & kActionDead) return;
     UpdatePoison();
-    if (full && location) {
-        if (auto* hero = AsActor(location->hero)) {
-            Skill* skills[Skill::kScratchSize] = {};
-            const int32_t count = Skill::Collect(hero, static_cast<int32_t>(Skill::kHookFriendUpdate), this, skills);
-            for (int32_t i = 0; i < count; ++i) Skill::CallActorUpdateHook(skills[i], this);
-        }
-    }
+    if (full)
+        HookedSkills::OfHero(location, Skill::kHookFriendUpdate, this).Walk([this](Skill* skill) {
+            Skill::CallActorUpdateHook(skill, this);
+        });
     if (extraArmourTime != 0.0f) extraArmourTime = std::max(0.0f, extraArmourTime - seconds);
     if (aiController) aiController->Update(full ? seconds : 0.7f * seconds);
     UpdateBehaviour();

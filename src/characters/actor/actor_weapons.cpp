@@ -19,10 +19,9 @@
 
 namespace {
 
-// The wear after the wearer's skills of the wear hook kind have scaled it.
+// The wear after the wearer's own skills of the wear hook kind have scaled it.
 float ScaledBySkills(Actor& actor, float wear) {
-    const int32_t count = std::min(actor.CollectSkills(nullptr, Skill::kWearHookKind, nullptr), kSkillScratchSize);
-    for (int32_t i = 0; i < count; ++i) Skill::CallWearHook(SkillScratch[i], &wear);
+    HookedSkills(&actor, Skill::kHookWear, &actor).Walk([&wear](Skill* skill) { Skill::CallWearHook(skill, &wear); });
     return wear;
 }
 

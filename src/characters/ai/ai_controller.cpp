@@ -274,11 +274,9 @@ DynamicObject* AiController::FindEnemy(bool reduced) {
     DynamicObjectManager& manager = *actor->location->dynamicObjects;
     float radius = (actor->actionState & kStateLurking) && lurkRadius != 0.0f ? lurkRadius : hearRadius;
     // The hero's skills may shorten how far it is seen.
-    if (Actor* hero = AsActor(actor->location->hero)) {
-        Skill* skills[Skill::kScratchSize] = {};
-        const int32_t count = Skill::Collect(hero, static_cast<int32_t>(Skill::kHookLookRange), actor, skills);
-        for (int32_t i = count - 1; i >= 0; --i) Skill::CallAiThinkHook(skills[i], &radius);
-    }
+    HookedSkills::OfHero(actor->location, Skill::kHookLookRange, actor).Walk([&radius](Skill* skill) {
+        Skill::CallAiThinkHook(skill, &radius);
+    });
     AiSearchContext context{this, ObjectBuildingPlace(actor), reduced};
     const float defence =
         defenceDistance != 0.0f ? defenceDistance : (commanderId != 0 ? defenceOnCommandDistance : 0.0f);

@@ -40,13 +40,10 @@ float ReactionDistance(const Vec3& a, const Vec3& b) {
 
 // True when a hero skill of the hold kind cancels the reaction of that event bit.
 bool HeldByHeroSkill(Actor* actor, int32_t eventBit) {
-    Actor* hero = actor->location ? AsActor(actor->location->hero) : nullptr;
-    if (!hero) return false;
-    Skill* skills[Skill::kScratchSize] = {};
-    const int32_t count = Skill::Collect(hero, static_cast<int32_t>(Skill::kHookHold), actor, skills);
-    for (int32_t i = 0; i < count; ++i)
-        if (Skill::CallHoldHook(skills[i], actor, eventBit)) return true;
-    return false;
+    // The first skill that holds the actor ends the walk.
+    return !HookedSkills::OfHero(actor->location, Skill::kHookHold, actor).Walk([&](Skill* skill) {
+        return !Skill::CallHoldHook(skill, actor, eventBit);
+    });
 }
 
 DynamicObject* ReactionObject(Actor* actor, int32_t id, uint32_t mask) {
@@ -166,9 +163,8 @@ void AiController::OnApproachStarted(GameObject* target) {
     chaseLimit = RandomWhole(0.55f * leaveTime, 1.45f * leaveTime);
     Actor* chased = AsActor(target);
     if (!chased || !actor) return;
-    Skill* skills[Skill::kScratchSize] = {};
-    if (Skill::Collect(chased, static_cast<int32_t>(Skill::kHookPursuit), actor, skills) > 0)
-        Skill::CallAiEventHook(skills[0], &chaseLimit);
+    // Only the first active skill of the kind is asked, whoever approaches.
+    if (Skill* skill = chased->FindActiveSkill(Skill::kHookPursuit)) Skill::CallAiEventHook(skill, &chaseLimit);
 }
 
 void AiController::OnChaseStep(float distance) {

@@ -200,7 +200,7 @@ Skill* Hero::FindSkill(int32_t id) {
 }
 
 int32_t Hero::CollectSkills(Skill** out, uint32_t mask, DynamicObject* target) {
-    if (!out) out = SkillScratch;
+    if (!out) return 0;
     int32_t count = 0;
     for (Skill* skill : activeSkills) {
         if (!skill || (mask != 0 && !(skill->flags & mask)) || !skill->MatchesTarget(this, target)) continue;

@@ -32,8 +32,6 @@ namespace {
 
 // Dropped items fall from this height and look for a free place within this radius.
 constexpr float kDropHeight = 50.0f, kDropRadius = 110.0f;
-// The hero's skills with a hook on dropped items.
-constexpr int32_t kDropHookKind = 0x40;
 // A delay countdown that lands exactly on 0 would read as "not dying" and stop the removal.
 constexpr float kDelayPassed = -1e-6f;
 // The model tree plays on every sub-model down to this depth.
@@ -237,9 +235,9 @@ void DestructibleObject::Die() {
                 auto* item = static_cast<Item*>(prototypeItem->Clone());
                 item->GenerateName();
                 if (!DropItem(item)) continue;
-                const int32_t count = location ? location->ForwardToHero(0, kDropHookKind, 0) : 0;
-                for (int32_t i = (count < kSkillScratchSize ? count : kSkillScratchSize) - 1; i >= 0; --i)
-                    Skill::CallDropHook(SkillScratch[i], item);
+                HookedSkills::OfHero(location, Skill::kHookItemDropped, nullptr).Walk([item](Skill* skill) {
+                    Skill::CallDropHook(skill, item);
+                });
             }
         }
         if (flagsOnDie.count > 0) SetObjectFlagAndRefreshLocation(flagsOnDie, 1);

@@ -147,6 +147,7 @@ void DynamicObject::CopyFrom(const DynamicObject& other) {
         model->owner = this;
         model->SetFxOwner();
     }
+    CopyOwnedFx(other);
     FxAttachment::CopyList(calledFx, other.calledFx, model ? model->instance : nullptr);
     permanentFx = other.permanentFx;
     layerCalls = other.layerCalls;

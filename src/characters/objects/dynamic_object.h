@@ -304,6 +304,9 @@ public:
     void StopFxByState(uint32_t mask);
     // The location's effect list is removing a finished instance of this object.
     void ForgetFxInstance(EffectInstance* instance);
+    // A copy's own effects: each of the other's owned effects that no caller tag started is started
+    // anew on this object (those on bones come with the model tree's copy).
+    void CopyOwnedFx(const DynamicObject& other);
     // A record read back from a save takes its place again (caller tag 0); one without instance is
     // freed. The object takes the record over.
     void ReattachSavedFx(AttachedFx* record);

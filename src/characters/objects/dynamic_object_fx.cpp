@@ -342,6 +342,21 @@ void DynamicObject::OnRemovedFromLocation() {
     ReleaseFx(handOn ? LevelEffects(*this) : nullptr);
 }
 
+void DynamicObject::CopyOwnedFx(const DynamicObject& other) {
+    SkeletalModelInstance* skeleton = model ? model->instance : nullptr;
+    for (const AttachedFx* record : other.ownedFx) {
+        // A tagged effect belongs to whoever started it (a spell, an animation event), not to the
+        // object's definition.
+        if (record->groupFlags != 0) continue;
+        std::unique_ptr<AttachedFx> copy = record->Clone(skeleton);
+        if (!copy || !copy->instance) continue;
+        copy->name = record->name;
+        copy->instance->ownerObject = this;
+        copy->instance->Start();
+        ownedFx.push_back(copy.release());
+    }
+}
+
 void DynamicObject::ReattachSavedFx(AttachedFx* record) {
     if (!record) return;
     if (!record->instance) {

@@ -118,7 +118,7 @@ int MakeField(ActionParamList* in, Location* location, EventPointList* points, E
                      0.0f, 0.0f);
         if (healing && heal != 0.0f) field->affectAll = 1;
         if (fastest) field->interval = kFastestInterval;
-        if (const float scale = GetParamFloat(in, 10); !healing && scale != 0.0f) field->fxScale = scale;
+        if (const float scale = GetParamFloat(in, 10); scale != 0.0f) field->fxScale = scale;
         made = std::move(field);
     } else {
         auto field = std::make_unique<ElectricField>();

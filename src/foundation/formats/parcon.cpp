@@ -125,7 +125,11 @@ bool Parcon::PushFile(const std::string& path) {
     auto& slot = slots[static_cast<size_t>(currentSlot + 1)];
     if (!slot) slot.reset(new Slot);
     if (!slot->stream) slot->stream.reset(new PakStream());
-    if (slot->stream->Open(path.c_str(), 'r') != 0 || slot->stream->status != 0) {
+    // A host file is opened as a plain file: the game-path rules of the data streams are not its own.
+    const bool host = hostFile;
+    hostFile = false;
+    const int opened = host ? slot->stream->FileStream::Open(path.c_str(), 'r') : slot->stream->Open(path.c_str(), 'r');
+    if (opened != 0 || slot->stream->status != 0) {
         slot->stream->Close();
         return false;
     }
@@ -380,6 +384,15 @@ bool Parcon::Load(const char* path, bool reportMissing) {
     while (PopFile()) {
     }
     return true;
+}
+
+bool Parcon::LoadHostFile(const char* hostPath, bool reportMissing) {
+    // Only an absolute path names a host file; anything else would be looked up in the working folder.
+    if (!hostPath || hostPath[0] != '/') return Load(hostPath, reportMissing);
+    hostFile = true;
+    const bool loaded = Load(hostPath, reportMissing);
+    hostFile = false;
+    return loaded;
 }
 
 // ---- trees made from memory

@@ -90,6 +90,10 @@ public:
     // end, a closer without a list, a quote not closed on its line, a line cut at kMaxLine, a NUL
     // byte) are noted in the debug log with the file and line, at most kMaxNotes a load.
     bool Load(const char* path, bool reportMissing);
+    // Load for a file on the host that the program chose itself (a file a designer picked in the
+    // editor's dialogs, in the user's folder): the path is opened as given, outside the data roots.
+    // Its includes are game paths as always.
+    bool LoadHostFile(const char* hostPath, bool reportMissing);
     void FreeTree();
 
     ParconList* root = nullptr;
@@ -101,6 +105,7 @@ private:
 
     bool PushFile(const std::string& path);
     bool PopFile();
+    bool hostFile = false;  // the next file pushed is a host path
     // The next token of the open files into token (false when the current file has none left).
     bool ReadToken();
     bool ReadLine(Slot& slot);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell/developer_mode.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/text/localisation.h"
@@ -18,6 +19,8 @@ uint32_t repairMode = 0;
 uint8_t gcEditor = 0;
 uint8_t gcFullStart = 0;
 uint8_t gcFullBalance = 0;
+
+bool DeveloperUserEntryShown() { return developerMode && !gcFullStart && !gcFullBalance; }
 int32_t scriptDifficulty = 2;
 uint8_t scriptAutoSave = 1;
 int32_t localIdentNumber = 1;

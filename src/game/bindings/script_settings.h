@@ -21,6 +21,9 @@ extern uint32_t repairMode;
 extern uint8_t gcEditor;
 extern uint8_t gcFullStart;
 extern uint8_t gcFullBalance;
+// In developer mode, while neither a full start nor a full balance is asked for, the users list has a
+// developer's entry besides the profiles.
+bool DeveloperUserEntryShown();
 // The scripts' own difficulty number (Difficulty) and autosave switch (AutoSave); the game's
 // difficulty setting is another value.
 extern int32_t scriptDifficulty;

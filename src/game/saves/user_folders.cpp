@@ -11,6 +11,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/directories.h"
 #include "foundation/text/localisation.h"
+#include "game/bindings/script_settings.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
@@ -161,7 +162,8 @@ int32_t GameSession::ListUsers(std::vector<std::unique_ptr<UserProfile>>& list, 
 void GameSession::RefreshUsers() {
     users.clear();
     ListUsers(users, true);
-    if (userFolder.empty() && users.size() == 1) SelectProfile(users.front().get());
+    // The only profile is the only choice, unless the list also offers the developer's entry.
+    if (userFolder.empty() && users.size() == 1 && !DeveloperUserEntryShown()) SelectProfile(users.front().get());
 }
 
 UserProfile* GameSession::FindUser(const char* name) const {

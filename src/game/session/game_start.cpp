@@ -28,10 +28,13 @@ void QuitAnswered(GUIButton* /*button*/, void* /*data*/) { gameSession.RunQuitAc
 
 // What both ways of beginning and the end of a game clear. The windows close while the locations
 // still exist: a window's close callback (a talk window's) may still look up the actors it names.
+// What the hand holds goes after the locations: an item of an actor goes with its owner, and an
+// item nobody keeps any more goes with its widget, so nothing held reaches the next game.
 void CloseWindowsAndReleaseLocations(GameSession& session) {
     guiManager.CloseMenu(nullptr);
     guiManager.CloseAll();
     session.ReleaseLocations();
+    guiManager.DeleteHeldWidgets();
 }
 
 void ResetProgress() {
@@ -78,6 +81,8 @@ void GameSession::BeginGame() {
     guiManager.CloseMenu(nullptr);
     ShowLoadingScreen(kLoadScreen, kScreenFrames, nullptr, false);
     CloseWindowsAndReleaseLocations(*this);
+    // Whatever the begin-game action, the new game starts without the last one's progress.
+    ResetProgress();
     ResetCheatValues();
     // Counts of an earlier game must not block unique items in this one.
     ItemGenerator::ResetCounts();

@@ -215,6 +215,8 @@ public:
     // Before a saved game is applied: the menu over the location closes, the notices and the held
     // widgets go, with the items a place's loading left over.
     void ResetState();
+    // The widgets the hand holds go, with the items nothing else keeps (the start and end of a game).
+    void DeleteHeldWidgets();
     // A window or widget that goes away: nothing of the manager may keep referring to it.
     void ForgetWindow(GUIWindow* window);
     void ForgetWidget(GUIObject* widget);

@@ -59,10 +59,14 @@ void GUIManager::LoadState(ChunkReader& reader) {
 void GUIManager::ResetState() {
     CloseMenuOverLocation();
     if (auto* info = dynamic_cast<GUIInfo*>(infoWindow)) info->ClearInfo();
+    DeleteHeldWidgets();
+    FreeUnkeptItems(holderWindow);
+}
+
+void GUIManager::DeleteHeldWidgets() {
     FreeUnkeptItems(dragWindow);
     dragWindow.dynamicWidgets.DeleteAll();
     dragByPress = false;
-    FreeUnkeptItems(holderWindow);
 }
 
 void GUIManager::FreeUnkeptItems(GUIWindow& window) {

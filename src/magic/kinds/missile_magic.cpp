@@ -265,9 +265,9 @@ void MissileMagic::Equip(Missile& shot, const Volley& volley, Column column) {
 Missile* MissileMagic::Launch(std::unique_ptr<Missile> shot, const Volley& volley, const Vec3& to,
                               DynamicObject* target) {
     Actor* caster = volley.caster;
-    Skill* skills[Skill::kScratchSize] = {};
-    const int32_t count = Skill::Collect(caster, Skill::kHookMagicMissile, caster, skills);
-    for (int32_t i = count; i-- > 0;) Skill::CallMagicMissileHook(skills[i], shot.get(), spell);
+    HookedSkills(caster, Skill::kHookMagicMissile, caster).Walk([&](Skill* skill) {
+        Skill::CallMagicMissileHook(skill, shot.get(), spell);
+    });
     Location* location = caster->location;
     if (!location || !location->dynamicObjects) return nullptr;
     shot->location = location;

@@ -1,5 +1,6 @@
 #include "magic/skills/skill.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "gui/widgets/gui_image.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -232,8 +234,16 @@ bool Skill::MatchesTarget(Actor* hero, DynamicObject* object) const {
     }
 }
 
-int32_t Skill::Collect(Actor* owner, int32_t hookKind, Actor* actor, Skill** out) {
-    return owner && out ? owner->CollectSkills(out, static_cast<uint32_t>(hookKind), actor) : 0;
+// --- Hook points ---
+
+HookedSkills::HookedSkills(Actor* owner, uint32_t hookKinds, DynamicObject* actor) {
+    if (owner) count = std::clamp(owner->CollectSkills(skills, hookKinds, actor), 0, kSkillScratchSize);
+}
+
+HookedSkills HookedSkills::OfHero(Location* location, uint32_t hookKinds, DynamicObject* actor) {
+    HookedSkills hooked;
+    if (location) hooked.count = std::clamp(location->ForwardToHero(hooked.skills, hookKinds, actor), 0, kSkillScratchSize);
+    return hooked;
 }
 
 // --- Forwarders ---

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "fx/core/fx_attachment.h"
 #include "magic/spells/level_scaled_value.h"
@@ -24,6 +25,7 @@ class GUIMemo;
 class GUIWindow;
 class Item;
 class Missile;
+class Location;
 class ParconCursor;
 class Spell;
 
@@ -44,10 +46,8 @@ public:
                               kHookMagicMissile = 0x1000, kHookMana = 0x2000, kHookMissileCreated = 0x4000,
                               kHookRequirement = 0x8000, kHookWear = 0x10000, kHookSpeed = 0x20000,
                               kPassive = 0x40000, kHookResistance = 0x80000;
-    static constexpr int32_t kWearHookKind = static_cast<int32_t>(kHookWear);
     // Effect lists.
     enum FxList : int32_t { kFxOwner = 0, kFxActor = 1, kFxEnemy = 2, kFxWeapon = 3 };
-    static constexpr int32_t kScratchSize = kSkillScratchSize;
 
     Skill();
     ~Skill();
@@ -81,10 +81,6 @@ public:
     bool IsPassive() const { return (flags & kPassive) != 0; }
     // True when the skill sits in one of its owner's active slots.
     bool IsActive() const;
-
-    // Up to kScratchSize active skills of the owner's hero with a hook kind that apply to the actor;
-    // the count.
-    static int32_t Collect(Actor* owner, int32_t hookKind, Actor* actor, Skill** out);
 
     // The forwarders: the logic's hook while the level is above 0, else the neutral answer (no
     // skill answers neutrally too).
@@ -145,3 +141,36 @@ public:
 // Skill groups by name: "OFFENSIVE" 0, "DEFENSIVE" 2, any other word 1 (letter case counts).
 constexpr uint8_t kSkillGroupOffensive = 0, kSkillGroupOther = 1, kSkillGroupDefensive = 2;
 uint8_t SkillGroupFromName(const char* word);
+
+// The skills one hook point asks. Every hook point walks its skills through here: collected once
+// from the active slots (offensive, neutral, defensive), then asked from the last collected to the
+// first, so a defensive skill answers before an offensive one and may end the walk.
+class HookedSkills {
+public:
+    // The owner's own active skills of the hook kinds that apply to the actor (only a hero has any).
+    HookedSkills(Actor* owner, uint32_t hookKinds, DynamicObject* actor);
+    // The same for the location's hero; none without a location or a hero.
+    static HookedSkills OfHero(Location* location, uint32_t hookKinds, DynamicObject* actor);
+
+    // Hands each skill to visit, the last collected first. A visit that answers false ends the
+    // walk, and the walk then answers false; a visit without an answer always goes on.
+    template <class Visit>
+    bool Walk(Visit&& visit) const {
+        for (int32_t i = count; i-- > 0;) {
+            if constexpr (std::is_void_v<std::invoke_result_t<Visit&, Skill*>>) {
+                visit(skills[i]);
+            } else if (!visit(skills[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // In collected order (a missile keeps the ids of its shooter's hit skills).
+    int32_t Count() const { return count; }
+    Skill* At(int32_t index) const { return skills[index]; }
+
+private:
+    HookedSkills() = default;
+    Skill* skills[kSkillScratchSize] = {};
+    int32_t count = 0;
+};

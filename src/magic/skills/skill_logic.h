@@ -75,6 +75,6 @@ void SkillDescribeLine(GUIMemo* memo, uint32_t colour, const char* key, float va
 // The same line as text; empty when the key is missing.
 std::string SkillDescribeText(const char* key, float value, int32_t decimals, int32_t unit);
 
-// The one destination every hook point collects the hero's active skills into.
+// How many skills one hook point collects at most. Each walk keeps its own list, so a hook that
+// leads to another hook point cannot overwrite the list its caller walks.
 inline constexpr int kSkillScratchSize = 8;
-inline Skill* SkillScratch[kSkillScratchSize] = {};

@@ -199,8 +199,11 @@ int32_t GUIItemComb::Recompute(bool refreshName) {
     if (mDescr) {
         mDescr->ClearText();
         if (main) {
-            main->DescribeProperties(mDescr, 1);
+            if (const char* name = main->GetName()) mDescr->AddText(name, kHeadingColour, true, true, nullptr, 0.0f);
             main->DescribePropertyLines(mDescr, main->properties, kPropertyColour, addedProperties, nullptr, 0);
+            if (main->baseRecord)
+                main->DescribePropertyLines(mDescr, main->baseRecord->attrWeights, kBaseRecordColour, nullptr, nullptr,
+                                            0);
             main->DescribeDamage(mDescr, damageBonus, kDamageColour);
             main->DescribeDurability(mDescr, newDurability, newMaxDurability, kDurabilityColour);
             main->DescribeRequirements(mDescr, shownRequirements, hero ? hero->baseAttributes : nullptr, nullptr,

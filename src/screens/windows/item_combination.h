@@ -26,7 +26,10 @@ public:
     static constexpr uint32_t kCostColour = 0xFFFFEEAAu;
     static constexpr uint32_t kCannotPayColour = 0xFFFF7777u;
     static constexpr uint32_t kNoMainItemColour = 0xFFFFC067u;
+    static constexpr uint32_t kHeadingColour = 0xFF77AAFFu;
     static constexpr uint32_t kPropertyColour = 0xFFB9C9D8u;
+    // The properties of the item's generator base record, faint beneath the item's own.
+    static constexpr uint32_t kBaseRecordColour = 0x77AAAAAAu;
     static constexpr uint32_t kDamageColour = 0xFFF4F5D4u;
     static constexpr uint32_t kDurabilityColour = 0xFFDDDDDDu;
     // Describe flags of the combination bonus lines against a weapon or an armour main item.

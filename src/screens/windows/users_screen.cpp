@@ -1,6 +1,5 @@
 #include "screens/windows/users_screen.h"
 
-#include "app/shell/developer_mode.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_settings.h"
 
@@ -9,8 +8,7 @@ void UsersScreen::OnShow(bool visible) {
 }
 
 uint8_t UsersScreen::GetState() {
-    // A developer gets one more entry, unless a full start or full balance is asked for.
     size_t count = gameSession.users.size();
-    if (developerMode && !gcFullStart && !gcFullBalance) ++count;
+    if (DeveloperUserEntryShown()) ++count;
     return static_cast<uint8_t>(count);
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-// Files are read through the game's file system: a host path the dialog gave inside the data folder
-// becomes the game path there. Any other path is left as it is (and cannot be read).
+// Files in the data folder are read through the game's file system: a host path the dialog gave
+// there becomes the game path. Any other path (the user's folder) is read as the host file it is.
 std::string ReadablePath(const char* path) {
     namespace fs = std::filesystem;
     std::string text = path ? path : "";

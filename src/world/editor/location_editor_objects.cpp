@@ -1,9 +1,9 @@
 // The editor's object handling: the object under the cursor with Ctrl held, and the selected level
 // or dynamic object carried with the cursor until it is dropped or deleted.
-#include <unistd.h>
-
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/shell/console.h"
@@ -18,6 +18,7 @@
 #include "level/object_group.h"
 #include "models/objects/level_object.h"
 #include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 
@@ -26,6 +27,22 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kShiftSpeed = 30.0f;  // units per second of the vertical shift keys
 constexpr float kCellStep = 50.0f;
+
+// The atlas is named by its game path: no extension, and relative to the data root when it lies
+// there.
+std::string AtlasNameOf(const std::string& file) {
+    std::string name = file;
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    std::error_code error;
+    const std::filesystem::path root =
+        std::filesystem::absolute(DataRoot().empty() ? std::filesystem::path(".") : std::filesystem::path(DataRoot()), error);
+    std::string prefix = root.lexically_normal().string();
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    if (!error && name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    return name;
+}
 
 // The angle moved one step on and snapped to the step's grid.
 float SnapStep(float angle, float step, bool up) {
@@ -160,18 +177,12 @@ void Location::EditorIdleAction() {
         EditorFileDialog dialog;
         dialog.title = "Wibierz teksturę skarpy...";
         dialog.filter = "Wszystkie pliki|*.*|Pliki textur (rds, tga, bmp, jpg)|*.rds;*.tga;*.bmp;*.jpg;*.jpeg";
-        if (!EditorOpenFileDialog(dialog)) return;
-        // The atlas is named by its game path: no extension, relative to the current folder.
-        std::string name = dialog.fileName;
-        const size_t dot = name.find_last_of('.');
-        const size_t slash = name.find_last_of("/\\");
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-        char folder[4096];
-        if (getcwd(folder, sizeof folder)) {
-            std::string prefix = std::string(folder) + "/";
-            if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-        }
-        SetTerrainAtlas(name.c_str());
+        dialog.filterIndex = 1;
+        dialog.initialFolder = "build\\data\\";
+        dialog.owner = this;
+        EditorOpenFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
+            if (confirmed) SetTerrainAtlas(AtlasNameOf(chosen.fileName).c_str());
+        });
     }
 }
 

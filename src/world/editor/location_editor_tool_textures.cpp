@@ -36,19 +36,25 @@ void Location::OpenBrushFile() {
     EditorFileDialog dialog;
     dialog.title = "Wybierz plik z definicją pędzla...";
     dialog.filter = kBrushFilter;
-    if (!EditorOpenFileDialog(dialog)) return;
-    if (!LoadBrush(dialog.fileName.c_str()))
-        EditorMessageBox("Nie można wczytać pliku z definicją pędla!", "Uwaga!", MB_ICONERROR);
+    dialog.owner = this;
+    EditorOpenFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
+        if (confirmed && !LoadBrush(chosen.fileName.c_str()))
+            EditorMessageBox("Nie można wczytać pliku z definicją pędla!", "Uwaga!", MB_ICONERROR);
+    });
 }
 
 void Location::SaveBrushFile() {
     EditorFileDialog dialog;
     dialog.title = "Zapisz definicję pędzla...";
     dialog.filter = kBrushFilter;
-    if (!EditorSaveFileDialog(dialog)) return;
-    SetExtension(dialog.fileName, "brush");
-    if (!SaveBrush(dialog.fileName.c_str()))
-        EditorMessageBox("Nie można zapisać definicji pędzla do pliku!", "Uwaga!", MB_ICONERROR);
+    dialog.owner = this;
+    EditorSaveFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
+        if (!confirmed) return;
+        std::string path = chosen.fileName;
+        SetExtension(path, "brush");
+        if (!SaveBrush(path.c_str()))
+            EditorMessageBox("Nie można zapisać definicji pędzla do pliku!", "Uwaga!", MB_ICONERROR);
+    });
 }
 
 void Location::UpdateTextureTool(const EditorInput& input) {

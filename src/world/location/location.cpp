@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/shell/editor_host.h"
 #include "app/view/background.h"
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_manager.h"
@@ -102,6 +103,8 @@ Location::Location() {
 }
 
 Location::~Location() {
+    // A file dialog of the editor must not answer a location that is gone.
+    EditorForgetFileDialogs(this);
     Clear();
     // The listener must not keep a list that goes with this location.
     sound3D.DetachLocationSounds(&sounds);

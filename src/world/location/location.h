@@ -42,6 +42,7 @@ class NavigationMap;
 struct NavQuad;
 class NoteList;
 class ObjectContainer;
+class Skill;
 class SkyDome;
 class Stream;
 class TerrainGridMap;
@@ -447,8 +448,9 @@ public:
     bool IsHeroFadeIdle(GameObject* actor) const;
     // Starts the portal fade of the actor (out or in); false while one runs.
     bool StartHeroFade(GameObject* actor, bool fadeOut);
-    // The hero's skill query; 0 without a hero.
-    int32_t ForwardToHero(int32_t a, int32_t b, int32_t c);
+    // The hero's active skills of the hook kinds that apply to the actor, into out (room for
+    // kSkillScratchSize); the count, 0 without a hero.
+    int32_t ForwardToHero(Skill** out, uint32_t hookKinds, DynamicObject* actor);
     int32_t HeroItemValue(int32_t id);
     void OnCutsceneStart();
     void OnCutsceneEnd();

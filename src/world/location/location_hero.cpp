@@ -69,10 +69,9 @@ bool Location::StartHeroFade(GameObject* actor, bool fadeOut) {
     return true;
 }
 
-// The callers pass 0 for the list and the target: the skills go to SkillScratch.
-int32_t Location::ForwardToHero(int32_t /*a*/, int32_t b, int32_t /*c*/) {
+int32_t Location::ForwardToHero(Skill** out, uint32_t hookKinds, DynamicObject* actor) {
     Actor* heroActor = HeroActor();
-    return heroActor ? heroActor->CollectSkills(nullptr, static_cast<uint32_t>(b), nullptr) : 0;
+    return heroActor ? heroActor->CollectSkills(out, hookKinds, actor) : 0;
 }
 
 int32_t Location::HeroItemValue(int32_t id) {

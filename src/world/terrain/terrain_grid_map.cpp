@@ -153,7 +153,7 @@ bool TerrainGridMap::Write(const char* path) const {
 
 bool TerrainGridMap::Load(const char* path) {
     Parcon parcon;
-    if (!path || !parcon.Load(path, false) || !parcon.root) return false;
+    if (!path || !parcon.LoadHostFile(path, false) || !parcon.root) return false;
     Read(parcon.root);
     return true;
 }

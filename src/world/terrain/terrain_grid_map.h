@@ -47,7 +47,8 @@ public:
     // Needs location for its texture library.
     bool RestoreCell(int32_t dx, int32_t dz, TerrainRect& rect);
 
-    // The .brush text form; path is a game path. Write goes through a temporary file.
+    // The .brush text form; path is a game path, or an absolute host path that the editor's file
+    // dialog chose (inside the data roots or the user's folder). Write goes through a temporary file.
     bool Write(const char* path) const;
     // False when the file cannot be read; a half size outside 0..kMaxHalfSize raises the error
     // naming the file and line.

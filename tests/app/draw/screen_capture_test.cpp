@@ -15,9 +15,18 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
+#include "foundation/system/command_line.h"
+#include "foundation/logging/exception.h"
 #include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/windows/gui_file_dialog.h"
+#include "platform/platform_event.h"
+#include "screens/widgets/gui_edit.h"
+#include "screens/widgets/gui_list.h"
 #include "platform/lua/script_compat.h"
 #include "sound/movie_player.h"
+#include "support/fixed_width_font.h"
+#include "support/temp_folder.h"
 #include "sound/movie_test_util.h"
 
 namespace {
@@ -136,40 +145,181 @@ TEST_F(CaptureTest, MoviePlaysToItsEnd) {
     EXPECT_EQ(currentMovie, nullptr);
 }
 
-TEST_F(CaptureTest, EditorDialogsAreCancelledAndKeepTheFolder) {
+// The person's keys and typing on the window's event path, each followed by one frame. The name box
+// takes only characters its font can show: the GUI font is a plain one.
+class FileDialogTest : public CaptureTest {
+protected:
+    void SetUp() override {
+        CaptureTest::SetUp();
+        MakeFixedWidthFont(font);
+        guiFont = &font;
+        platformEventHandler = MainWindowProc;
+        idleHook = [] { PumpMessages(); };
+    }
+    void TearDown() override {
+        guiFont = nullptr;
+        idleHook = nullptr;
+        platformEventHandler = nullptr;
+        PlatformClearEvents();
+        CaptureTest::TearDown();
+    }
+
+    void Frame() {
+        Advance(0.06);
+        FrameTick();
+        FrameRender(true);
+    }
+    void Strike(int scanCode) {
+        PlatformEvent event;
+        event.type = PlatformEventType::KeyDown;
+        event.scanCode = scanCode;
+        PlatformPostEvent(event);
+        event.type = PlatformEventType::KeyUp;
+        PlatformPostEvent(event);
+        Frame();
+    }
+    void Type(const std::string& text) {
+        for (const char c : text) {
+            PlatformEvent event;
+            event.type = PlatformEventType::Text;
+            event.value = static_cast<unsigned char>(c);
+            PlatformPostEvent(event);
+            Frame();
+        }
+    }
+    static constexpr int kEnter = 0x1C, kEscape = 0x01;
+
+    GUIFileDialog* Dialog() { return dynamic_cast<GUIFileDialog*>(guiManager.FindVisibleWindow("fileDialog")); }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        if (GUIFileDialog* dialog = Dialog())
+            for (const auto& row : dialog->files->items)
+                rows.push_back(static_cast<GUILabel*>(row->widget)->text.ShownText());
+        return rows;
+    }
+    void Open(bool save, const std::string& filter = "Brushes|*.brush") {
+        EditorFileDialog request;
+        request.title = "Choose";
+        request.filter = filter;
+        const auto answer = [this](bool confirmed, const EditorFileDialog& chosen) {
+            answers.push_back(confirmed ? chosen.fileName : "cancelled");
+            modalCountAtAnswer = editorHost.modalCount;
+        };
+        if (save) EditorSaveFileDialog(request, answer);
+        else EditorOpenFileDialog(request, answer);
+        Frame();
+    }
+
+    Font font;
+    std::vector<std::string> answers;
+    int modalCountAtAnswer = -1;
+};
+
+// The dialog lists the folder's entries that the filter takes, folders first; a typed folder name
+// and Enter go into it, and Escape cancels with the program's current folder unchanged.
+TEST_F(FileDialogTest, EditorDialogsAreCancelledAndKeepTheFolder) {
+    data.Write("data\\brushes\\hill.brush", "(size 0)\n");
+    data.Write("data\\brushes\\Dune.BRUSH", "(size 0)\n");
+    data.Write("data\\brushes\\notes.txt", "");
+    data.Write("data\\brushes\\old\\a.brush", "(size 0)\n");
     const auto folder = std::filesystem::current_path();
-    EditorFileDialog dialog;
-    EXPECT_FALSE(EditorOpenFileDialog(dialog));
-    EXPECT_FALSE(EditorSaveFileDialog(dialog));
+    Open(false);
+    GUIFileDialog* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(editorHost.modalCount, 1);
+    EXPECT_EQ(dialog->folder, data.dir.string()) << "it opens in the data root";
+
+    Type("data/brushes");
+    Strike(kEnter);
+    ASSERT_EQ(Dialog(), dialog);
+    EXPECT_EQ(dialog->folder, (data.dir / "data" / "brushes").string());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"../", "old/", "Dune.BRUSH", "hill.brush"}));
+    EXPECT_EQ(dialog->nameBox->GetText(), "") << "the box empties for the next name";
+
+    Strike(kEscape);
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_EQ(answers, std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(modalCountAtAnswer, 0) << "the tool hears the answer after the bracket";
     EXPECT_EQ(std::filesystem::current_path(), folder);
-    EXPECT_EQ(editorHost.modalCount, 0);
+}
 
-    // In a window the host never takes over presenting, nested brackets or not.
-    EXPECT_EQ(editorHost.BeginModal(), 1);
-    EXPECT_EQ(editorHost.BeginModal(), 2);
-    EXPECT_FALSE(editorHost.IsActive());
-    editorHost.EndModal();
-    editorHost.EndModal();
+// Open takes only a file that exists, save asks before it replaces one; names that lead out of the
+// data roots and the user's folder are refused. The answer is the file's absolute path.
+TEST_F(FileDialogTest, TheDialogsTakeOnlyFilesTheyMay) {
+    data.Write("data\\hill.brush", "(size 0)\n");
+    const std::string hill = (data.dir / "data" / "hill.brush").string();
+    // A link in the data root to a folder elsewhere does not take the dialog out of the roots.
+    TempFolder elsewhere{"veltor_elsewhere"};
+    std::filesystem::create_directory_symlink(elsewhere.path, data.dir / "data" / "out");
+    const struct {
+        bool save;
+        std::vector<std::string> typed;  // each followed by Enter
+        std::string message;             // shown after the last one
+        std::vector<std::string> answers;
+    } cases[] = {
+        {false, {"data/dune.brush"}, "The file \"dune.brush\" does not exist.", {}},
+        {false, {"../../etc/passwd"}, "\"../../etc/passwd\" lies outside the game's and the user's folders.", {}},
+        {false, {"/etc/passwd"}, "\"/etc/passwd\" lies outside the game's and the user's folders.", {}},
+        {true, {"data/out/hill"}, "\"data/out/hill\" lies outside the game's and the user's folders.", {}},
+        {false, {"data/hill.brush"}, "", {hill}},
+        {true, {"nowhere/hill"}, "The folder of \"nowhere/hill\" does not exist.", {}},
+        {true, {"data/hill.brush"}, "The file \"hill.brush\" exists: OK replaces it.", {}},
+        {true, {"data/hill.brush", ""}, "", {hill}},
+        {true, {"data/dune"}, "", {(data.dir / "data" / "dune").string()}},
+        {true, {userDir + "/mine"}, "", {userDir + "/mine"}},
+    };
+    for (const auto& c : cases) {
+        answers.clear();
+        Open(c.save);
+        GUIFileDialog* dialog = Dialog();
+        ASSERT_NE(dialog, nullptr);
+        for (const std::string& typed : c.typed) {
+            Type(typed);
+            Strike(kEnter);
+        }
+        EXPECT_EQ(answers, c.answers) << c.typed.front();
+        if (!c.answers.empty()) continue;
+        EXPECT_EQ(dialog->message->text.ShownText(), c.message) << c.typed.front();
+        Strike(kEscape);
+        EXPECT_EQ(Dialog(), nullptr);
+    }
     EXPECT_EQ(editorHost.modalCount, 0);
+}
 
-    // In full screen the bracket shows the cursor and takes over presenting until the outer one ends.
-    const int32_t mode = renderDevice->modeIndex;
+// In full screen the bracket shows the cursor and, as the frame loop stops presenting, the host
+// presents each frame the dialog is drawn in; in a window the frame loop goes on presenting.
+TEST_F(FileDialogTest, TheDialogIsShownInAWindowAndInFullScreen) {
+    for (const bool fullScreen : {false, true}) {
+        const int32_t mode = renderDevice->modeIndex;
+        if (fullScreen) renderDevice->modeIndex = 0;
+        Open(true);
+        ASSERT_NE(Dialog(), nullptr);
+        EXPECT_EQ(editorHost.IsActive(), fullScreen);
+        EXPECT_TRUE(cursorShown);
+        const int presents = TraceCount("present");
+        Frame();
+        Frame();
+        EXPECT_EQ(TraceCount("present"), presents + 2) << "full screen " << fullScreen;
+        Strike(kEscape);
+        EXPECT_EQ(Dialog(), nullptr);
+        EXPECT_FALSE(editorHost.IsActive());
+        EXPECT_EQ(cursorShown, !fullScreen) << "full screen hides it again";
+        const int after = TraceCount("present");
+        Frame();
+        EXPECT_EQ(TraceCount("present"), after + 1);
+        renderDevice->modeIndex = mode;
+        cursorShown = true;
+    }
+
+    // Nested brackets: the outer one keeps the host active until it ends too.
     renderDevice->modeIndex = 0;
     editorHost.BeginModal();
     editorHost.BeginModal();
-    EXPECT_TRUE(editorHost.IsActive());
-    EXPECT_TRUE(cursorShown);
     editorHost.EndModal();
     EXPECT_TRUE(editorHost.IsActive());
-    const int presents = TraceCount("present");
-    Advance(0.06);
-    FrameTick();
-    FrameRender(true);
-    EXPECT_EQ(TraceCount("present"), presents);
     editorHost.EndModal();
     EXPECT_FALSE(editorHost.IsActive());
-    EXPECT_FALSE(cursorShown);
-    renderDevice->modeIndex = mode;
+    renderDevice->modeIndex = -1;
     cursorShown = true;
 }
 

@@ -11,6 +11,7 @@
 #include "items/magic_item_stacks.h"
 #include "items/weapon.h"
 #include "magic/skills/skill.h"
+#include "support/chunk_tree.h"
 #include "support/game_world.h"
 
 namespace {
@@ -116,6 +117,37 @@ TEST_F(ActorSpellsTest, ACastWhileAttackingWaitsUntilTheAttackEnds) {
     EXPECT_EQ(kind->castTarget, enemy);
     EXPECT_EQ(actor->pendingCastFlags, 0) << "the cast ran: nothing is pending";
     EXPECT_FALSE(actor->ResumeCast());
+}
+
+// A cast waiting for its animation is dropped when another spell is chosen: a save made then holds
+// no target for the old spell.
+TEST_F(ActorSpellsTest, ChoosingAnotherSpellDropsThePendingCastOfTheOldOne) {
+    TestKind* kind = nullptr;
+    Spell* fire = CodedSpell("FIRE", kSpellForm, &kind).release();
+    Spell* heal = CodedSpell("HEAL", kSpellForm).release();
+    fire->fileName = "data\\magic\\fire.spell";
+    heal->fileName = "data\\magic\\heal.spell";
+    kind->answer = kCastAnimMagic;
+    actor->AddSpell(fire);
+    actor->AddSpell(heal);
+    WorldActor* enemy = Add("enemy", {40.0f, 0.0f, 0.0f}, kSideBoss);
+    ASSERT_TRUE(actor->CastSelectedSpell(enemy, nullptr, nullptr, nullptr));
+    ASSERT_EQ(fire->pendingTargetId, enemy->id) << "the cast waits for its animation";
+
+    actor->UseShortcutItem(kSpellForm, static_cast<int32_t>(SpellCodeValue(*heal)));
+    ASSERT_EQ(actor->activeSpell, heal);
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    actor->SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    const Chunk* book = saved->FindChildByTag("mags", saved->Count());
+    ASSERT_NE(book, nullptr);
+    const Chunk* old = book->Child(0);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(old->FindChildByTag("file", old->Count()), nullptr);
+    EXPECT_EQ(old->FindChildByTag("rObj", old->Count()), nullptr) << "no pending target is saved";
+    EXPECT_EQ(fire->pendingTargetId, -1);
 }
 
 TEST_F(ActorSpellsTest, PotionsNeedSomethingMissing) {

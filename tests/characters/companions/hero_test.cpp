@@ -240,7 +240,7 @@ TEST_F(HeroTest, SkillsStaySortedBySignedIdAndRaiseWithinTheLimits) {
 TEST_F(HeroTest, ActiveSkillsAreCollectedByHookMask) {
     auto hero = FreshHero();
     Skill* wear = MakeSkill(1);
-    wear->flags = Skill::kWearHookKind;
+    wear->flags = Skill::kHookWear;
     Skill* speed = MakeSkill(2);
     speed->flags = 0x20000;
     hero->AddSkill(wear);
@@ -248,7 +248,7 @@ TEST_F(HeroTest, ActiveSkillsAreCollectedByHookMask) {
     hero->activeSkills[0] = speed;
     hero->activeSkills[2] = wear;
     Skill* out[8] = {};
-    EXPECT_EQ(hero->CollectSkills(out, Skill::kWearHookKind, nullptr), 1);
+    EXPECT_EQ(hero->CollectSkills(out, Skill::kHookWear, nullptr), 1);
     EXPECT_EQ(out[0], wear);
     EXPECT_EQ(hero->CollectSkills(out, 0, nullptr), 2);
     EXPECT_EQ(out[0], speed) << "slot order";

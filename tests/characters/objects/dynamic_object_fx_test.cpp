@@ -17,9 +17,13 @@
 #include "fx/core/attached_fx.h"
 #include "fx/core/fx_rotation.h"
 #include "fx/worm_fx_fixture.h"
+#include "game/session/game_session.h"
+#include "level/dynamic_object_factory.h"
+#include "level/dynamic_object_manager.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "sound/positional_sound.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -304,6 +308,43 @@ TEST_F(ObjectFxTest, DrawnEffectsTakeTheObjectsOpacity) {
     EXPECT_EQ(drawn[1], onBone->instance);
     EXPECT_EQ(own->instance->effect->ownerAlpha, 128);
     EXPECT_EQ(onBone->instance->effect->ownerAlpha, 128);
+}
+
+// With definition prototypes (the game's default) every object of a definition after the first is
+// a clone of the prototype: each shows the definition's effects, on a bone or not. A clone leaves
+// out what a caller started on its source.
+TEST_F(ObjectFxTest, EveryObjectOfADefinitionShowsItsEffects) {
+    RegisterCharacterKinds();
+    struct Prototypes {
+        Prototypes() { PrototypeCache::ClearAll(); }
+        ~Prototypes() { PrototypeCache::ClearAll(); }  // before the library lets the effects go
+    } prototypes;
+    ScopedValue<int32_t> templates{gameSession.useDynTemplates, 1};
+    data.Write("data\\dynamic\\lamp.dynamic",
+               std::string("(model ") + kWorm + ")\n(fx " + halo + ")\n(fx " + spark + " worm_2)\n");
+    std::vector<std::unique_ptr<DynamicObject>> lamps;
+    for (int i = 0; i < 3; ++i)
+        lamps.emplace_back(DynamicObjectManager::CreateByName("data\\dynamic\\lamp.dynamic", 0, nullptr));
+    ASSERT_TRUE(lamps[0] && lamps[1] && lamps[2]);
+    ASSERT_EQ(PrototypeCache::Prototypes().size(), 1u) << "the later lamps are clones";
+    for (const auto& lamp : lamps) {
+        ASSERT_EQ(lamp->ownedFx.size(), 1u) << "the halo without a bone";
+        EXPECT_EQ(lamp->ownedFx[0]->instance->ownerObject, lamp.get());
+        EXPECT_TRUE(Running(lamp->ownedFx[0]));
+        std::vector<GameObject*> drawn;
+        lamp->CollectDrawnFx(drawn);
+        EXPECT_EQ(drawn.size(), 2u) << "the halo and the spark on its bone";
+    }
+    EXPECT_NE(lamps[1]->ownedFx[0]->instance, lamps[2]->ownedFx[0]->instance);
+
+    FxAttachment* called = Definition(spark, nullptr, "called");
+    ASSERT_NE(lamps[1]->StartFx(called, "called", 1, nullptr, nullptr, 0, 0, nullptr, nullptr), nullptr);
+    ASSERT_NE(lamps[1]->StartFx(called, "poison", 0, nullptr, nullptr, 0, 0, nullptr, nullptr), nullptr);
+    std::unique_ptr<GameObject> copy(lamps[1]->Clone());
+    auto* lamp = dynamic_cast<DynamicObject*>(copy.get());
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_EQ(lamp->ownedFx.size(), 2u);
+    EXPECT_EQ(lamp->ownedFx[1]->name, "poison") << "an untagged effect keeps its name, to be stopped by it";
 }
 
 TEST_F(ObjectFxTest, SavedEffectsAreReattachedAndRelinked) {

@@ -14,6 +14,7 @@
 #include "fx/core/effect.h"
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_list.h"
+#include "models/objects/dev_fx.h"
 #include "support/data_folder.h"
 
 namespace {
@@ -102,6 +103,28 @@ TEST_F(FieldActions, ARadiusOfNoughtIsThirtyForDamageAndStaysNoughtForHealing) {
         auto* disc = dynamic_cast<ElectricField*>(NewestField());
         ASSERT_NE(disc, nullptr);
         EXPECT_FLOAT_EQ(disc->discRadius, c.radius);
+    }
+}
+
+// A wall's "Fx scale" scales the effects it starts, for healing as for damage; 0 leaves them alone.
+TEST_F(FieldActions, AWallsFxScaleScalesItsEffectsForHealingToo) {
+    struct Case {
+        const char* action;
+        double scale;
+        float shown;
+    } cases[] = {{"SetDamageField", 2.5, 2.5f}, {"SetHealingField", 2.5, 2.5f}, {"SetHealingField", 0.0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << c.scale);
+        ASSERT_EQ(Run(PointAction(c.action, {1, 2, 20.0, 5.0, 10.0, "data\\fx\\spark.glow", 50.0, "", 0, 0.0,
+                                             c.scale})),
+                  1);
+        auto* wall = dynamic_cast<DamageField*>(NewestField());
+        ASSERT_NE(wall, nullptr);
+        ASSERT_EQ(wall->phase, FieldEffect::kRunning);
+        ASSERT_FALSE(wall->pieces.empty());
+        for (const auto& piece : wall->pieces)
+            for (const auto& effect : static_cast<DevFx*>(piece.get())->effects)
+                EXPECT_FLOAT_EQ(effect->ModifierValue(1), c.shown) << "the scale modifier";
     }
 }
 

@@ -140,24 +140,43 @@ TEST_F(FieldManagerTest, OverlappingFieldsActByPrecedence) {
     }
 }
 
+// A tick of 0.1 s at 50% hit points and 20% belief a second: 5% of the maximum hit points and 2% of
+// the maximum belief (25) for each object the field finds.
 TEST_F(FieldManagerTest, HealingWithoutAffectAllHealsTheLivingHeroOncePerObjectFound) {
     FakeActor* hero = Place(400.0f, 400.0f);
     location.hero = hero;
     std::vector<FakeActor*> found = {Place(0.0f, 0.0f), Place(10.0f, 0.0f), Place(0.0f, 10.0f)};
+    for (FakeActor* actor : {hero, found[0], found[1], found[2]}) {
+        actor->hitPoints = 10.0f;
+        actor->belief = 0.0f;
+    }
     auto* field = new SquareField({0.0f, 0.0f, 0.0f}, 50.0f, 0.0f);
     field->healPercent = 50.0f;
     field->beliefPercent = 20.0f;
     fields.Add(field);
     fields.Update(0.1f);
-    EXPECT_EQ(hero->heals.size(), 3u);
-    EXPECT_EQ(hero->beliefs.size(), 3u);
-    EXPECT_NEAR(hero->heals[0], 0.05f, 1e-5f);
-    for (FakeActor* actor : found) EXPECT_TRUE(actor->heals.empty() && actor->damageTaken.empty());
+    EXPECT_NEAR(hero->hitPoints, 25.0f, 1e-4f);
+    EXPECT_NEAR(hero->belief, 1.5f, 1e-4f);
+    for (FakeActor* actor : found) {
+        EXPECT_EQ(actor->hitPoints, 10.0f);
+        EXPECT_EQ(actor->belief, 0.0f);
+        EXPECT_TRUE(actor->damageTaken.empty());
+    }
     hero->dead = true;
     field->affectAll = 1;
     fields.Update(0.1f);
-    EXPECT_EQ(hero->heals.size(), 3u);
-    for (FakeActor* actor : found) EXPECT_EQ(actor->heals.size(), 1u);
+    EXPECT_NEAR(hero->hitPoints, 25.0f, 1e-4f);
+    EXPECT_NEAR(hero->belief, 1.5f, 1e-4f);
+    for (FakeActor* actor : found) {
+        EXPECT_NEAR(actor->hitPoints, 15.0f, 1e-4f);
+        EXPECT_NEAR(actor->belief, 0.5f, 1e-4f);
+    }
+    // Belief stays within its maximum; an actor without one gains none.
+    found[0]->belief = 24.9f;
+    found[1]->maxBelief = found[1]->belief = 0.0f;
+    fields.Update(0.1f);
+    EXPECT_EQ(found[0]->belief, found[0]->maxBelief);
+    EXPECT_EQ(found[1]->belief, 0.0f);
 }
 
 TEST_F(FieldManagerTest, StatusMarksTheActorForTheNextTicksUnlessImmune) {

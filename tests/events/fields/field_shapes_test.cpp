@@ -15,7 +15,10 @@
 #include "events/fields/field_tags.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/math/random.h"
+#include "fx/core/attached_fx.h"
+#include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
+#include "fx/core/fx_attachment.h"
 #include "events/level_fields_fixture.h"
 #include "models/objects/dev_fx.h"
 #include "models/test_level_object.h"
@@ -138,6 +141,35 @@ TEST_F(FieldShapeTest, OnlyObjectsInsideTheFootprintAreActedOn) {
         fields.Destroy();
         location.dynamicObjects->Clear();
     }
+}
+
+// A wall with hit effects reaching a real actor: the effects start on it under the name that ends
+// them, and no second set starts while its status runs.
+TEST_F(FieldShapeTest, AWallStartsItsHitEffectsOnTheActorsItReaches) {
+    DataFolder data;
+    data.Write("data\\fx\\sting.glow", "(size 3)\n");
+    FxAttachmentList effects;
+    effects.push_back(std::make_unique<FxAttachment>());
+    ASSERT_TRUE(effects[0]->Set("data\\fx\\sting.glow", nullptr, nullptr, nullptr, 0));
+    auto* wall = new DamageField;
+    wall->interval = 0.1f;
+    wall->life = 5.0f;
+    wall->Setup({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, &prototype, 100.0f, 10.0f, 20.0f, 10.0f, 0.0f, 0.0f,
+                &effects, nullptr, 0.0f, 0.0f);
+    fields.Add(wall);
+    auto* actor = new Actor;
+    location.dynamicObjects->Add(actor, true);
+    fields.Update(0.1f);
+    ASSERT_EQ(actor->ownedFx.size(), 1u);
+    EXPECT_EQ(actor->ownedFx[0]->name, "DAMAGE_FIELD");
+    EXPECT_EQ(actor->ownedFx[0]->groupFlags, 0);
+    EXPECT_EQ(actor->ownedFx[0]->instance->ownerObject, actor);
+    EXPECT_FLOAT_EQ(actor->statusTime, 0.4f);
+    fields.Update(0.1f);
+    EXPECT_EQ(actor->ownedFx.size(), 1u) << "the status still runs";
+    location.dynamicObjects->Clear();
+    fields.Destroy();
+    effectLibrary.Clear();
 }
 
 // 300 over 2 s: 150 per second; an object 100 from the centre is hit from the tick after the disc

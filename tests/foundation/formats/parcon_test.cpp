@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "support/data_folder.h"
@@ -16,6 +17,7 @@
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
+#include "support/temp_folder.h"
 
 namespace {
 // The tree in brackets: a named list as (name items...), an unnamed one as [items...], an empty
@@ -178,6 +180,24 @@ TEST_F(ParconTest, Includes) {
     activeHeroTag = MakeTag4("VELT");  // as the characters subsystem sets it
     EXPECT_EQ(Parse("<?VELT?data\\velt.txt> <<?KESH?data\\velt.txt>> x"), "(__root__ hero x)");
     EXPECT_EQ(Parse("<?VELTOR?data\\velt.txt>"), "(__root__ hero)");  // four characters count
+}
+
+// A host file the program chose is read where it lies; Load keeps to game paths, and the host file's
+// includes are game paths too.
+TEST_F(ParconTest, HostFilesAreReadWhereTheyLie) {
+    TempFolder host{"veltor_host"};
+    host.Write("mine.brush", "(size 1) <data\\inc.txt>");
+    data.Write("data\\inc.txt", "(type 2)");
+    const std::string file = (host / "mine.brush").string();
+    Parcon plain;
+    EXPECT_FALSE(plain.Load(file.c_str(), false));
+    Parcon chosen;
+    ASSERT_TRUE(chosen.LoadHostFile(file.c_str(), false));
+    EXPECT_EQ(Dump(chosen.root), "(__root__ (size 1) (type 2))");
+    // A game path goes through the data roots as Load's do.
+    ASSERT_TRUE(chosen.LoadHostFile("data\\inc.txt", false));
+    EXPECT_EQ(Dump(chosen.root), "(__root__ (type 2))");
+    EXPECT_FALSE(chosen.LoadHostFile((file + "x").c_str(), false));
 }
 
 TEST_F(ParconTest, ReadsFromArchives) {

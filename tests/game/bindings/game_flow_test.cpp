@@ -189,7 +189,7 @@ TEST_F(GameFlowTest, BeginNowResetsTheGameAndNeedsABeginLocation) {
     shortcutAssignments[2] = 7;
     gameSession.cheatNoDamage = 1;
     gameSession.beginGameAction = GameAction{kActionBeginNow, std::nullopt};
-    gameSession.BeginGame();
+    gameSession.BeginNow();
     EXPECT_EQ(gameSession.currentLocation, nullptr);
     EXPECT_EQ(globalFlags.Lookup("met", nullptr), 1) << "without beginTrn nothing is reset";
     EXPECT_EQ(shortcutAssignments[2], 7);

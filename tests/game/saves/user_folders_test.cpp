@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/developer_mode.h"
 #include "characters/companions/hero_tag.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/text/localisation.h"
+#include "game/bindings/script_settings.h"
 #include "game/session/game_session.h"
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
@@ -101,6 +103,33 @@ TEST_F(UserFolderTest, ProfilesWithoutANameOrFileAreNamedAfterTheirFolder) {
     std::filesystem::remove_all(user / "saves/user_8");
     gameSession.RefreshUsers();
     EXPECT_EQ(gameSession.userFolder, "saves\\user_7") << "the only profile is chosen";
+}
+
+// The only profile becomes the current user, except while a developer's entry is also offered: in
+// developer mode with neither full flag set.
+TEST_F(UserFolderTest, TheOnlyProfileIsChosenUnlessADeveloperMayChooseOtherwise) {
+    ScopedValue<uint8_t> developer(developerMode, 0);
+    ScopedValue<uint8_t> fullStart(gcFullStart, 0);
+    ScopedValue<uint8_t> fullBalance(gcFullBalance, 0);
+    WriteRecord("saves/user_3/user.inf", "ui01", 0, 0, "Ann");
+    struct Case {
+        uint8_t developer, fullStart, fullBalance;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true}, {1, 0, 0, false}, {1, 1, 0, true}, {1, 0, 1, true}, {1, 1, 1, true}, {0, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "developer " << int(c.developer) << " fullStart " << int(c.fullStart)
+                                        << " fullBalance " << int(c.fullBalance));
+        developerMode = c.developer;
+        gcFullStart = c.fullStart;
+        gcFullBalance = c.fullBalance;
+        gameSession.SelectUser(nullptr, nullptr, 0);
+        gameSession.RefreshUsers();
+        ASSERT_EQ(gameSession.users.size(), 1u);
+        EXPECT_EQ(gameSession.userFolder, c.chosen ? "saves\\user_3" : "");
+    }
 }
 
 TEST_F(UserFolderTest, DeletingAProfileStaysInsideTheSaveFolder) {

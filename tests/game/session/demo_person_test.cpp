@@ -19,8 +19,12 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
 #include "events/dialogue/dialogue.h"
+#include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
+#include "events/slide_show.h"
 #include "foundation/formats/parcon.h"
+#include "gui/places/gui_place.h"
+#include "items/item.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
 #include "magic/skills/attack_skills.h"
 #include "magic/skills/defence_skills.h"
@@ -29,6 +33,7 @@
 #include "screens/hud/gui_skill_tree_button.h"
 #include "screens/widgets/gui_slide_bar.h"
 #include "sound/sound_interface.h"
+#include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/game_lists.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
@@ -74,6 +79,26 @@ void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
     run.Frames(10);
+}
+
+// The first object lying in the location that was made from the named definition; null when none.
+DynamicObject* Lying(const char* definition) {
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->definitionName == definition) return object;
+    return nullptr;
+}
+
+// Clicks on the item lying on the ground, wherever it shows, until the hero has it.
+bool PickUpWithClicks(DemoRun& run, Item* item) {
+    Actor* hero = Hero();
+    return run.FramesUntil(
+        [&] {
+            if (item->owner == hero) return true;
+            if (hero->actionState & Actor::kActionIdle)
+                run.ClickWorld({item->position.x, item->position.y + 3.0f, item->position.z});
+            return false;
+        },
+        600);
 }
 
 // The living enemy nearest to the hero.
@@ -470,6 +495,110 @@ TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
             }
         }
         EXPECT_GE(lines, 3);
+    });
+}
+
+// The goblin (drop class NORMAL) rolled its drop when the demo location was first visited; killed,
+// it leaves what it rolled lying beside it.
+TEST_F(DemoPersonTest, TheGoblinKilledOnTheFirstVisitDropsWhatItsClassRolled) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        Actor* goblin = AsActor(Lying("goblin"));
+        ASSERT_NE(goblin, nullptr);
+        EXPECT_EQ(goblin->dropClass, 4);
+        std::vector<std::string> rolled;
+        for (Item* item : goblin->dropItems) rolled.push_back(item->definitionName);
+        ASSERT_FALSE(rolled.empty()) << "the goblin's class rolled nothing on the first visit";
+        const int32_t lastId = DynamicObject::lastUniqueId;
+        Actor* hero = Hero();
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (goblin->IsDead() || hero->IsDead()) return true;
+                if (hero->actionState & Actor::kActionIdle) hero->Attack(goblin, false, false);
+                return false;
+            },
+            900));
+        ASSERT_TRUE(goblin->IsDead()) << "the hero died first";
+        run.Frames(30);  // the drops fall
+        std::vector<std::string> dropped;
+        for (DynamicObject* object : Here()->dynamicObjects->objects) {
+            auto* item = dynamic_cast<Item*>(object);
+            if (item && !item->owner && item->uniqueId > lastId &&
+                std::hypot(item->position.x - goblin->position.x, item->position.z - goblin->position.z) < 150.0f)
+                dropped.push_back(item->definitionName);
+        }
+        std::sort(rolled.begin(), rolled.end());
+        std::sort(dropped.begin(), dropped.end());
+        EXPECT_TRUE(std::includes(dropped.begin(), dropped.end(), rolled.begin(), rolled.end()))
+            << "rolled " << testing::PrintToString(rolled) << ", dropped " << testing::PrintToString(dropped);
+    });
+}
+
+// The road sword, given a pick-up flag as its definition's (pickUpFlag roadSword) gives it: clicks
+// on it walk the hero over to take it, which raises the flag and has the location check its quests
+// again.
+TEST_F(DemoPersonTest, TheRoadSwordRaisesItsPickUpFlagWhenAClickTakesIt) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        auto* sword = dynamic_cast<Item*>(Lying("sword"));
+        ASSERT_NE(sword, nullptr) << "no sword lies by the road";
+        Flag* flag = globalFlags.Find("roadSword", true);
+        sword->pickUpFlag = flag;
+        ASSERT_EQ(flag->value, 0);
+        ASSERT_TRUE(PickUpWithClicks(run, sword)) << "clicks on the sword did not give it to the hero";
+        EXPECT_EQ(flag->value, 1);
+        EXPECT_NE(Here()->questCheckPending, 0) << "the location was not told of the flag";
+    });
+}
+
+// An item taken out of the inventory onto the cursor belongs to nobody. The game ended with it in
+// the hand (F8), the next game begins with the hand empty.
+TEST_F(DemoPersonTest, ANewGameBeginsWithNothingInTheHand) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        auto* ring = dynamic_cast<Item*>(Lying("ring"));
+        ASSERT_NE(ring, nullptr) << "no ring lies by the road";
+        ASSERT_TRUE(PickUpWithClicks(run, ring)) << "clicks on the ring did not give it to the hero";
+        run.Strike("i", 10);
+        GUIDynamic* cell = ring->guiObject;
+        ASSERT_TRUE(cell && guiManager.FindVisibleWindow("inventory")) << "I did not show the ring in the inventory";
+        run.Click((cell->left + cell->right) / 2, (cell->top + cell->bottom) / 2);
+        ASSERT_EQ(guiManager.dragWindow.dynamicWidgets.widgets.count, 1) << "the click did not take the ring in hand";
+        ASSERT_EQ(ring->owner, nullptr);
+        run.Strike("f8");
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.activeMenu && gameSession.userName.empty(); }, 120))
+            << "F8 did not end the game";
+        // The hero choice's button kept its switch from the first game: the first H puts it off.
+        for (int i = 0; i < 2 && !guiManager.FindVisibleWindow("choose_hero"); ++i) run.Strike("h");
+        run.Strike("f1");
+        run.Strike("enter");
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no second game";
+        EXPECT_EQ(guiManager.dragWindow.dynamicWidgets.widgets.count, 0) << "the hand still holds the ring";
+    });
+}
+
+// config.txt may begin a game with a location, a slide show or a window in place of BEGIN_NOW. A
+// game begun while another runs (here at the end of the slide show a game's event shows, which
+// begins the game again) starts without the last game's progress all the same.
+TEST_F(DemoPersonTest, AGameBegunAgainStartsWithoutTheLastGamesProgress) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        // As the line (beginGame TRN data\levels\demo\demo.trn) of config.txt sets it.
+        gameSession.beginGameAction = GameAction{kActionTrn, std::string("data\\levels\\demo\\demo.trn")};
+        BeginNewGameAsPlayer(run, "First");
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        // The opening scene marks the shore as seen for the whole game.
+        ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 3000))
+            << "the opening scene did not mark the shore as seen";
+        ASSERT_TRUE(StartSlideShow("data\\gui\\slides\\play.img"));
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("_slide_show") == nullptr; }, 600))
+            << "the slide show did not end";
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the slide show";
+        EXPECT_EQ(globalFlags.Lookup("demo.lakeSeen", nullptr), 0) << "the new game knows the shore";
     });
 }
 

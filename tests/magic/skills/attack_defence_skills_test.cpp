@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "characters/companions/hero.h"
@@ -417,6 +418,41 @@ TEST_F(AttackDefenceSkillsTest, TheHerosActiveSkillsAtTheHookPoints) {
     hero->resistances[1] = 60;
     EXPECT_FLOAT_EQ(hero->ResistanceFactor(1, enemy, nullptr), 0.4f) << "water is not the skill's school";
     location.hero = nullptr;
+}
+
+// The damage-taken skills are asked from the defensive slot to the offensive one: a dodge ends the
+// walk before a punishment in the offensive slot could freeze the attacker.
+TEST_F(AttackDefenceSkillsTest, ADodgeIsAskedBeforeAPunishment) {
+    modelEffectLibrary.Load("data\\layers\\freeze.txt");
+    ASSERT_NE(modelEffectLibrary.Find("freeze"), nullptr);
+    struct Case {
+        int8_t dodgeLevel;
+        bool dodged, frozen;
+    } cases[] = {{1, true, false}, {0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dodgeLevel);
+        auto* hero = new Hero;
+        hero->SetSide(strike_world::kHeroSide);
+        hero->hitPoints = hero->maxHitPoints = 100.0f;
+        location.dynamicObjects->Add(hero, true);
+        location.hero = hero;
+        strike_world::Creature* attacker = AddCreature("attacker", {40.0f, 0.0f, 0.0f});
+        const std::pair<const char*, int8_t> skills[] = {
+            {"(type DIVINE_PUNISHMENT (probablity 1) (time 3))\n(group OFFENSIVE)", 1},
+            {"(type DODGE (probablity 1))\n(group DEFENSIVE)", c.dodgeLevel}};
+        for (const auto& [text, level] : skills) {
+            Skill* skill = MakeSkill(text, level).release();
+            ASSERT_TRUE(hero->AddSkill(skill));
+            hero->ActivateSkill(skill);
+        }
+        DrawAlways(0.5f);
+        int32_t cancelled = 0;
+        const float taken = hero->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, &cancelled, 0, 0.0f, 0.0f);
+        EXPECT_EQ(cancelled, c.dodged ? 1 : 0);
+        EXPECT_EQ(taken > 0.0f, !c.dodged);
+        EXPECT_EQ(attacker->timeScaleTarget, c.frozen ? 0.0f : -1.0f) << "the punishment freezes the attacker";
+        location.hero = nullptr;
+    }
 }
 
 // Each demo definition loads as its class, and the strings of the demo describe it.

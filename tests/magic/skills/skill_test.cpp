@@ -273,13 +273,13 @@ TEST_F(SkillTest, CollectionFollowsSlotsMaskAndTarget) {
     EXPECT_TRUE(anyone->MatchesTarget(&hero, nullptr));
 
     Skill* out[kSkillScratchSize] = {};
-    EXPECT_EQ(Skill::Collect(&hero, 0, &follower, out), 2) << "mask 0 takes every matching skill";
+    EXPECT_EQ(hero.CollectSkills(out, 0, &follower), 2) << "mask 0 takes every matching skill";
     EXPECT_EQ(out[0], friends);
     EXPECT_EQ(out[1], anyone);
-    EXPECT_EQ(Skill::Collect(&hero, 0, &hero, out), 2);
+    EXPECT_EQ(hero.CollectSkills(out, 0, &hero), 2);
     EXPECT_EQ(out[0], own);
-    EXPECT_EQ(Skill::Collect(&hero, 0x200, &follower, out), 1);
-    EXPECT_EQ(Skill::Collect(&follower, 0, &follower, out), 0) << "only a hero has skills";
+    EXPECT_EQ(hero.CollectSkills(out, 0x200, &follower), 1);
+    EXPECT_EQ(follower.CollectSkills(out, 0, &follower), 0) << "only a hero has skills";
 }
 
 TEST_F(SkillTest, ResistanceAsksTheResistingHerosSkillsNotTheAttackers) {

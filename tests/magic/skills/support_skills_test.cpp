@@ -15,6 +15,7 @@
 #include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
 #include "items/item.h"
+#include "items/item_prices.h"
 #include "items/item_types.h"
 #include "items/weapon.h"
 #include "magic/skills/skill.h"
@@ -171,6 +172,24 @@ TEST_F(SupportSkillsTest, TheScalingHooksOfTheHerosState) {
     }
 }
 
+// The hero's own wear skill lessens what its weapon loses on a hit, once it is learnt.
+TEST_F(SupportSkillsTest, CareVirtueLessensTheWearOfTheHerosWeapon) {
+    ScopedValue wearing(itemWearParameters, ItemWearSettings{});
+    itemWearParameters.weapon = 2.0f;
+    itemWearParameters.weaponHit = 1.0f;
+    for (const int8_t level : {0, 1}) {
+        SCOPED_TRACE(level);
+        auto hero = SupportSkillsHero();
+        ASSERT_NE(Learn(*hero, "(type CARE_VIRTUE (spoil 0.5))\n(group DEFENSIVE)\n", level), nullptr);
+        Item sword;
+        sword.durability = {100.0f, 100.0f};
+        hero->wieldedWeapon = &sword;
+        hero->WearWeapon(nullptr);
+        hero->wieldedWeapon = nullptr;
+        EXPECT_FLOAT_EQ(sword.durability.low, level > 0 ? 99.0f : 98.0f);
+    }
+}
+
 TEST_F(SupportSkillsTest, HappinessGrowsSomeGoldPilesUpTo500) {
     struct Case {
         const char* what;
@@ -245,6 +264,24 @@ TEST_F(SupportSkillsTest, BraveLookStopsThePursuitOnlyWhenTheChanceIsAboveTheDra
         float limit = 4.0f;
         EXPECT_TRUE(Skill::CallAiEventHook(skill.get(), &limit));
         EXPECT_FLOAT_EQ(limit, c.after) << c.probability << " against " << c.draw;
+    }
+}
+
+// An actor that starts approaching the hero asks the hero's first active pursuit skill; the skill
+// is looked up without a target test, so any approacher's time limit is shortened.
+TEST_F(SupportSkillsTest, AnApproachOnTheHeroAsksItsPursuitSkill) {
+    auto hero = SupportSkillsHero();
+    hero->SetSide(kSideHero);
+    ASSERT_NE(Learn(*hero, "(type BRAVE_LOOK (probablityStop 0) (shortFactor 0.5))\n(group OFFENSIVE)\n", 1), nullptr);
+    for (const uint32_t side : {kSideBoss, kSideHero}) {
+        SCOPED_TRACE(side);
+        WorldActor* chaser = Add("chaser", {60.0f, 0.0f, 0.0f}, side);
+        AiController ai;
+        ai.actor = chaser;
+        ai.leaveTime = 4.0f;
+        Draw(0.5f);
+        ai.OnApproachStarted(hero.get());
+        EXPECT_FLOAT_EQ(ai.chaseLimit, 2.0f) << "the drawn limit of 4 halved";
     }
 }
 

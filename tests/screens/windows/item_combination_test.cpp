@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/widgets/gui_memo.h"
 #include "screens/item_window_fixture.h"
@@ -140,6 +142,32 @@ TEST_F(ItemCombTest, TheFirstDropFillsTheMainPlaceAndThePreviewFollows) {
     EXPECT_EQ(comb->pModItems->GetItem(0), &ring);
     // The name typed so far stays while modifier items come and go.
     EXPECT_EQ(comb->eItemName->GetText(), "sword");
+}
+
+// The preview heads the item with its name, lists its properties and then, faintly, those of its
+// generator base record; an item without a record has no second block.
+TEST_F(ItemCombTest, ThePreviewHeadsTheItemAndListsItsBaseRecordsPropertiesFaintly) {
+    localStrings.Set("attr.LIFE", "Life *");
+    Show();
+    struct Case {
+        const char* name;
+        bool withRecord;
+    } cases[] = {{"sword", true}, {"stone", false}};
+    record.attrWeights[0] = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacedItem& item = AddItem(c.name);
+        item.properties[0] = 5;
+        if (c.withRecord) item.baseRecord = &record;
+        Drop(item, comb->pMainItem);
+        std::vector<std::pair<std::string, uint32_t>> shown;
+        for (const MemoLine& line : comb->mDescr->lines) shown.emplace_back(line.text, line.colour);
+        std::vector<std::pair<std::string, uint32_t>> expected = {{c.name, GUIItemComb::kHeadingColour},
+                                                                  {"Life 5", GUIItemComb::kPropertyColour}};
+        if (c.withRecord) expected.emplace_back("Life 7", GUIItemComb::kBaseRecordColour);
+        EXPECT_EQ(shown, expected);
+        comb->pMainItem->RemoveAllItems(&guiManager.holderWindow, false);
+    }
 }
 
 TEST_F(ItemCombTest, WithoutAHeroToPayThePriceIsRefused) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "world/editor_fixture.h"
@@ -356,6 +357,20 @@ TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
     lua_close(scriptState);
 }
 
+// The brush keys open the GUI's file dialog inside the editor's bracket. A location that goes while
+// its dialog is open closes the dialog unanswered: nothing is left to call into the location.
+TEST(LocationEditor, TheBrushDialogOfALocationThatGoesClosesUnanswered) {
+    auto scene = std::make_unique<EditorScene>();
+    scene->location.editorTool = 4;
+    scene->Frame({'f'});
+    ASSERT_NE(guiManager.FindVisibleWindow("fileDialog"), nullptr);
+    EXPECT_EQ(editorHost.modalCount, 1);
+    scene.reset();
+    EXPECT_EQ(guiManager.FindVisibleWindow("fileDialog"), nullptr);
+    EXPECT_EQ(guiManager.FindWindow("fileDialog", false), nullptr);
+    EXPECT_EQ(editorHost.modalCount, 0);
+}
+
 // The action key over nothing with the escarpment tool asks for the atlas texture; the chosen file
 // names the atlas without its extension, and a cancelled dialog keeps the one there is.
 TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
@@ -376,13 +391,14 @@ TEST(LocationEditor, TheEscarpmentToolChoosesItsAtlasByDialog) {
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
     answer = std::string(folder) + "/textures/Rock.tga";
     ScopedValue pickRock(fileDialogOverride, [](EditorFileDialog& dialog, bool save) {
-        title = dialog.title;
+        // The textures' filter is preselected, in the build's data folder.
+        title = dialog.title + " | " + std::to_string(dialog.filterIndex) + " | " + dialog.initialFolder;
         if (save || answer.empty()) return false;
         dialog.fileName = answer;
         return true;
     });
     scene.Frame({'`'});
-    EXPECT_EQ(title, "Wibierz teksturę skarpy...");
+    EXPECT_EQ(title, "Wibierz teksturę skarpy... | 1 | build\\data\\");
     EXPECT_EQ(location.escarpmentAtlas, rockAtlas);
 
     answer.clear();

@@ -1,0 +1,256 @@
+// A designer's brush files, by input events on the real program: started with "-editor", the demo
+// location opens in the editor; the texture tool copies the painting under the brush, "f" saves it
+// through the file dialog under a typed name, "d" loads it back, and Escape cancels a dialog. What
+// the test checks is what the designer sees (the dialog, its rows and its message) or finds on disk.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/editor_host.h"
+#include "game/session/game_session.h"
+#include "gl/demo_by_input.h"
+#include "gui/windows/gui_file_dialog.h"
+#include "platform/path_resolver.h"
+#include "platform/render/render_device.h"
+#include "support/input_driver.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+#include "world/terrain/terrain_grid_map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
+Location* Here() { return gameSession.currentLocation; }
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class EditorFileDialogGl : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"))
+            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+        previousRoot_ = DataRoot();
+        SetDataRoot(Repository().string());
+        ClearPathCache();
+    }
+    void TearDown() override {
+        SetDataRoot(previousRoot_);
+        ClearPathCache();
+    }
+
+    // One run of the program in a process of its own (the program runs once a process); its
+    // failures are printed as they happen.
+    bool RunInOwnProcess(const std::vector<std::string>& switches, const std::function<void(InputDriver&)>& play) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child == 0) {
+            {
+                InputDriver driver(home_.path, demo_by_input::ShotFolder());
+                if (!driver.Start(switches)) ADD_FAILURE() << "the program did not start";
+                else play(driver);
+                if (driver.Running()) driver.Close();
+            }
+            std::fflush(stdout);
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(passed) << "the run failed (status " << status << ")";
+        return passed;
+    }
+
+    TempFolder home_{"veltor_editor_dialog"};
+    std::string previousRoot_;
+};
+
+// Title, menu, a new game: the demo location opens, in the editor.
+void EnterTheEditor(InputDriver& d) {
+    d.Frames(20);
+    d.Strike("enter", 30);
+    ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120)) << d.ShownNames();
+    // A developer is always offered the players first: New player leads to the new game.
+    ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("selectUser") != nullptr; }, 60)) << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("selectUser", "newPlayer", 1, 30));
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60)) << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
+    ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
+    ASSERT_TRUE(d.FramesUntil([&] { return Here() && Here()->editMode; }, 900))
+        << "Play did not open the location in the editor; " << d.ShownNames();
+    std::printf("in the editor at frame %d; %s\n", d.frames, d.ShownNames().c_str());
+}
+
+// The clipboard's brush as its file would hold it: what the designer would paste.
+std::string ClipboardText(const InputDriver& d) {
+    const TerrainGridMap* clipboard = Here() ? Here()->terrainClipboard : nullptr;
+    if (!clipboard) return {};
+    const fs::path file = d.UserFolder() / "clipboard.txt";
+    if (!clipboard->Write(file.c_str())) return {};
+    const std::string text = FileText(file);
+    fs::remove(file);
+    return text;
+}
+
+// Alt + T takes the texture tool; a few W widen the brush.
+void TakeTheTextureTool(InputDriver& d) {
+    d.KeyDown("Left Alt");
+    d.Frames(2);
+    d.Strike("T", 2);
+    d.KeyUp("Left Alt");
+    d.Frames(2);
+    ASSERT_EQ(Here()->editorTool, 4) << "Alt + T did not take the texture tool";
+    for (int i = 0; i < 4; ++i) d.Strike("W", 1);
+}
+
+// C held and a click copy the painting under the brush at the screen point.
+void CopyAt(InputDriver& d, int x, int y) {
+    d.MoveTo(x, y, 3);
+    d.KeyDown("C");
+    d.Frame();
+    d.ClickAt(x, y, 1, 2);
+    d.KeyUp("C");
+    d.Frames(2);
+}
+
+// The row of the dialog's list that reads text; -1 when none does.
+int RowOf(const InputDriver& d, const std::string& text) {
+    const std::vector<std::string> rows = d.Rows(GUIFileDialog::kWindowName, "files");
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] == text) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Joined(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += (text.empty() ? "" : ", ") + row;
+    return "[" + text + "]";
+}
+
+// The dialog opens in the data root; up from there lie the places, the user's folder among them:
+// double clicks go up and into it.
+void GoToTheUserFolder(InputDriver& d) {
+    const char* dialog = GUIFileDialog::kWindowName;
+    ASSERT_EQ(RowOf(d, "../"), 0) << Joined(d.Rows(dialog, "files"));
+    ASSERT_TRUE(d.DoubleClickRow(dialog, "files", 0));
+    const int user = RowOf(d, d.UserFolder().string() + "/");
+    ASSERT_GE(user, 0) << Joined(d.Rows(dialog, "files"));
+    ASSERT_TRUE(d.DoubleClickRow(dialog, "files", user));
+    EXPECT_EQ(d.Text(dialog, "folder"), d.UserFolder().string() + "/");
+}
+
+TEST_F(EditorFileDialogGl, ABrushIsSavedUnderATypedNameAndLoadedBack) {
+    const char* dialog = GUIFileDialog::kWindowName;
+    RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
+        EnterTheEditor(d);
+        if (testing::Test::HasFatalFailure()) return;
+        TakeTheTextureTool(d);
+        if (testing::Test::HasFatalFailure()) return;
+
+        // The sand path: copied, then saved as "hill" in the user's folder.
+        CopyAt(d, 300, 450);
+        const std::string sand = ClipboardText(d);
+        ASSERT_FALSE(sand.empty()) << "C and a click copied nothing";
+        d.Strike("F", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << "F opened no dialog; " << d.ShownNames();
+        EXPECT_EQ(d.Text(dialog, "title").rfind("Zapisz defin", 0), 0u) << d.Text(dialog, "title");
+        EXPECT_EQ(editorHost.modalCount, 1);
+        d.Screenshot("editor_dialog_save");
+        GoToTheUserFolder(d);
+        if (testing::Test::HasFatalFailure()) return;
+        d.Type("hill");
+        d.Strike("enter", 5);
+        EXPECT_EQ(d.Shown(dialog), nullptr) << "Enter left the dialog open: " << d.Text(dialog, "message");
+        EXPECT_EQ(editorHost.modalCount, 0);
+        const fs::path hill = d.UserFolder() / "hill.brush";
+        ASSERT_TRUE(fs::exists(hill)) << "no brush file was written";
+        EXPECT_EQ(FileText(hill), sand) << "the file does not hold the copied brush";
+
+        // The grass: another brush in the clipboard.
+        CopyAt(d, 200, 700);
+        ASSERT_NE(ClipboardText(d), sand) << "the grass copies as the sand does: the load would show nothing";
+
+        // Escape closes the open dialog and changes nothing.
+        const std::string grass = ClipboardText(d);
+        d.Strike("D", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << "D opened no dialog; " << d.ShownNames();
+        d.Strike("esc", 5);
+        EXPECT_EQ(d.Shown(dialog), nullptr);
+        EXPECT_EQ(editorHost.modalCount, 0);
+        EXPECT_EQ(ClipboardText(d), grass);
+
+        // D opens where the save ended: the brush's row is chosen and Enter loads it.
+        d.Strike("D", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << "D opened no dialog; " << d.ShownNames();
+        EXPECT_EQ(d.Text(dialog, "folder"), d.UserFolder().string() + "/");
+        const int row = RowOf(d, "hill.brush");
+        ASSERT_GE(row, 0) << Joined(d.Rows(dialog, "files"));
+        EXPECT_EQ(RowOf(d, "veltor.log"), -1) << "the filter lets other files through";
+        ASSERT_TRUE(d.ClickRow(dialog, "files", row));
+        d.Screenshot("editor_dialog_open");
+        d.Strike("enter", 5);
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+        EXPECT_EQ(ClipboardText(d), sand) << "the loaded brush is not the saved one";
+
+        // Pasted on the grass (V and a click), the grass shows the sand's painting: copied there
+        // again, it is the saved brush.
+        d.MoveTo(200, 700, 3);
+        d.KeyDown("V");
+        d.Frame();
+        d.ClickAt(200, 700, 1, 2);
+        d.KeyUp("V");
+        d.Frames(2);
+        CopyAt(d, 200, 700);
+        EXPECT_EQ(ClipboardText(d), sand) << "the paste did not lay the loaded brush";
+    });
+}
+
+// In full screen the frame loop leaves presenting to the editor's host while a dialog is open, and
+// the system cursor, which the full-screen display hides, shows for the dialog.
+TEST_F(EditorFileDialogGl, TheDialogServesInFullScreen) {
+    const char* dialog = GUIFileDialog::kWindowName;
+    RunInOwnProcess({"-editor"}, [&](InputDriver& d) {
+        ASSERT_TRUE(renderDevice && renderDevice->modeIndex >= 0) << "the program did not start in full screen";
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        EnterTheEditor(d);
+        if (testing::Test::HasFatalFailure()) return;
+        TakeTheTextureTool(d);
+        if (testing::Test::HasFatalFailure()) return;
+        CopyAt(d, 300, 450);
+        const std::string sand = ClipboardText(d);
+        ASSERT_FALSE(sand.empty()) << "C and a click copied nothing";
+        d.Strike("F", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << "F opened no dialog; " << d.ShownNames();
+        EXPECT_TRUE(editorHost.IsActive());
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "no pointer shows for the dialog";
+        GoToTheUserFolder(d);
+        if (testing::Test::HasFatalFailure()) return;
+        d.Type("dune");
+        d.Strike("enter", 5);
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+        EXPECT_FALSE(editorHost.IsActive());
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        EXPECT_EQ(FileText(d.UserFolder() / "dune.brush"), sand);
+    });
+}
+
+}  // namespace
