@@ -13,6 +13,8 @@
 #include "support/manual_clock_backend.h"
 #include "support/time_source.h"
 
+namespace fuzz_movie_open {
+
 namespace {
 
 double now = 0;
@@ -41,7 +43,7 @@ Setup& Scene() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     Setup& s = Scene();
     if (WriteFuzzInput(s.scene.folder, data, size).empty()) return 0;
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.Stop();
     return 0;
 }
+
+}  // namespace fuzz_movie_open

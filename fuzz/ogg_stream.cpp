@@ -22,6 +22,8 @@
 #include "sound/sound_globals.h"
 #include "support/manual_clock_backend.h"
 
+namespace fuzz_ogg_stream {
+
 namespace {
 
 constexpr uint32_t kMostDecoded = 4u << 20;  // enough to pass every page of a small input
@@ -106,9 +108,11 @@ void Play() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     WriteInput(data, size);
     if (Decode(size)) Play();
     return 0;
 }
+
+}  // namespace fuzz_ogg_stream

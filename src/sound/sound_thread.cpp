@@ -17,8 +17,10 @@ std::atomic<bool> soundThreadStarted{false};
 namespace {
 
 std::thread soundThread;
+thread_local bool onSoundThread = false;
 
 void SoundThreadProc(int count) {
+    onSoundThread = true;
     for (;;) {
         const int r = WaitForAny(soundEvents, count, kSoundThreadWaitMs);
         // Tested after every wake-up, whatever woke the thread.
@@ -56,6 +58,8 @@ void DispatchSoundEvent(int r, int count) {
         channel->OnSegment();
     }
 }
+
+bool IsSoundThread() { return onSoundThread; }
 
 void StartSoundThread() {
     if (soundThreadStarted || !soundManager) return;

@@ -20,6 +20,9 @@ void StartSoundThread();
 // which the thread may be waiting for. Main thread only.
 void StopSoundThread();
 
+// True on the sound thread.
+bool IsSoundThread();
+
 // Hands the result r of a wait on the first count events to its handler under soundMutex: the music
 // and speech pairs are the last four entries, every other pair is channel r / 2. Odd entries (stop)
 // always reach OnEnd; even entries (segment) reach OnSegment only while the object is playing.
