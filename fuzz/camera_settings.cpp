@@ -96,11 +96,11 @@ int TestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string bin = (folder / "data" / "cam.txt").string();
-    Chunk* root = BinFile::LoadNew(bin.c_str());
-    camera.LoadState(root);
-    for (uint32_t i = 0; i < root->Count(); ++i) camera.LoadState(root->Child(i));
-    root->Free();
-    delete root;
+    Chunk root;
+    BinFile::Load(&root, bin.c_str());
+    camera.LoadState(&root);
+    for (uint32_t i = 0; i < root.Count(); ++i) camera.LoadState(root.Child(i));
+    root.Free();
     camera.UpdateShake(0.05f);
     camera.UpdateView();
     return 0;

@@ -9,8 +9,9 @@
 #include "foundation/draw/basic_draw.h"
 #include "foundation/system/clock.h"
 #include "fuzz_scene.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "sound/movie_player.h"
+#include "support/manual_clock_backend.h"
+#include "support/time_source.h"
 
 namespace fuzz_movie_open {
 
@@ -45,8 +46,10 @@ Setup& Scene() {
 int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     Setup& s = Scene();
+    if (WriteFuzzInput(s.scene.folder, data, size).empty()) return 0;
+    ClearPathCache();
     MoviePlayer player;
-    if (!player.OpenMemory(data, static_cast<int32_t>(size))) return 0;
+    if (!player.Open("input.bin")) return 0;
     if (player.bitmapWidth <= 0 || player.bitmapHeight <= 0 || player.rateNumerator <= 0 || player.rateDenominator <= 0)
         abort();
     if (!player.Start(nullptr, s.sound.get(), 0, 0, -1, -1, 0)) return 0;

@@ -15,12 +15,12 @@
 
 #include "app/shell/console.h"
 #include "platform/path_resolver.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
 #include "sound/music_stream.h"
 #include "sound/ogg_decoder.h"
 #include "sound/sound_globals.h"
+#include "support/manual_clock_backend.h"
 
 namespace fuzz_ogg_stream {
 
@@ -50,13 +50,20 @@ void SetUpSound() {
     }
 }
 
-// False when the bytes are not Ogg Vorbis.
-bool Decode(const uint8_t* data, size_t size) {
+// The input as the game file data\a.ogg.
+void WriteInput(const uint8_t* data, size_t size) {
+    std::ofstream(Folder() / "data" / "a.ogg", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    ClearPathCache();
+}
+
+// False when the file is not Ogg Vorbis.
+bool Decode(size_t size) {
     OggDecoder decoder;
     int32_t opened;
     {
         __lsan::ScopedDisabler libraryLeak;
-        opened = decoder.OpenMemory(data, static_cast<int32_t>(size));
+        opened = decoder.Open("data\\a.ogg");
     }
     if (opened != OggDecoder::kOpened) return false;
     if (decoder.channels < 1 || decoder.rate < 0) std::abort();
@@ -76,10 +83,7 @@ bool Decode(const uint8_t* data, size_t size) {
     return true;
 }
 
-void Play(const uint8_t* data, size_t size) {
-    std::ofstream(Folder() / "data" / "a.ogg", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    ClearPathCache();
+void Play() {
     SetUpSound();
     MusicStream stream(0);
     int32_t opened;
@@ -106,9 +110,8 @@ void Play(const uint8_t* data, size_t size) {
 
 int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    static const uint8_t empty = 0;
-    if (size == 0) data = &empty;
-    if (Decode(data, size)) Play(data, size);
+    WriteInput(data, size);
+    if (Decode(size)) Play();
     return 0;
 }
 

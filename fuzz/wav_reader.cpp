@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_result.h"
 #include "sound/wave_file.h"
+#include "support/manual_clock_backend.h"
 
 namespace fuzz_wav_reader {
 

@@ -30,6 +30,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "platform/path_resolver.h"
+#include "support/time_source.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/path_resolver.h"
+#include "support/time_source.h"
 #include "world/location/location.h"
 
 namespace {

@@ -21,6 +21,8 @@ extern "C" {
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "sound/movie_player.h"
+#include "support/data_folder.h"
+#include "support/time_source.h"
 
 namespace {
 
@@ -42,9 +44,11 @@ void MovieFrame_ours(benchmark::State& state) {
     renderDevice = &device;
     sharedVertexBuffer = device.CreateVertexBuffer(kSharedVertexFormat, kSharedVertexCapacity, 36);
     SetTimeSource([] { return now; });
+    DataFolder data;
+    data.Write("data\\movies\\intro.avi", Intro());
     {
         MoviePlayer player;
-        if (!player.OpenMemory(Intro().data(), static_cast<int32_t>(Intro().size())) ||
+        if (!player.Open("data\\movies\\intro.avi") ||
             !player.Start(nullptr, nullptr, 0, 0, -1, -1, 0)) {
             state.SkipWithError("the intro does not play");
         }

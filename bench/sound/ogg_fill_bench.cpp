@@ -16,10 +16,10 @@
 
 #include "ogg_writer.h"
 #include "platform/path_resolver.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_result.h"
 #include "sound/music_stream.h"
 #include "sound/sound_globals.h"
+#include "support/manual_clock_backend.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_result.h"
 #include "sound/wave_file.h"
+#include "support/manual_clock_backend.h"
 
 namespace {
 

@@ -31,14 +31,6 @@ void OpenTradeDialog(Item* item, Actor* customer) {
 
 constexpr const char* kShownPlaceTag = "aPlc";
 
-// Shown with all its parents: a tab page hides its widgets through its tab's children flag, not
-// through their own visibility.
-bool IsShownInTree(const GUIObject* widget) {
-    for (const GUIObject* w = widget; w; w = w->parent)
-        if (!w->visible || (w->parent && !w->parent->childrenShown)) return false;
-    return true;
-}
-
 }  // namespace
 
 GUIShop::GUIShop() {
@@ -263,7 +255,7 @@ GUIPlace* GUIShop::VisiblePlace() const {
 
 int32_t GUIShop::VisiblePlaceIndex() const {
     for (int32_t i = 0; i < places.count; ++i)
-        if (IsShownInTree(places[i])) return i;
+        if (places[i]->IsVisibleInTree()) return i;
     return -1;
 }
 

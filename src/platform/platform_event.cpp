@@ -38,5 +38,3 @@ bool PlatformWaitEvent(PlatformEvent& event) {
 void DispatchPlatformEvent(const PlatformEvent& event) {
     if (platformEventHandler) platformEventHandler(event);
 }
-
-void PlatformClearEvents() { Queue().clear(); }

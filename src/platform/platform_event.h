@@ -41,7 +41,6 @@ bool PlatformPollEvent(PlatformEvent& event);
 // Waits for the next event; false when no event source can deliver one.
 bool PlatformWaitEvent(PlatformEvent& event);
 void DispatchPlatformEvent(const PlatformEvent& event);
-void PlatformClearEvents();
 
 // Set by the window layer: fills the queue from the window system; wait selects blocking.
 // Returns false when it has no source to read from.

@@ -72,12 +72,6 @@ bool MoviePlayer::Open(const char* name) {
     return OpenStream(name);
 }
 
-bool MoviePlayer::OpenMemory(const void* bytes, int32_t size) {
-    Close();
-    file.OpenMemory(bytes, size);
-    return OpenStream("(memory)");
-}
-
 bool MoviePlayer::OpenStream(const std::string& name) {
     auto fail = [&](std::string reason) {
         Close();

@@ -45,8 +45,6 @@ public:
     // Reads the movie's streams and formats. False (the reason in error, a console line naming the
     // file) when the file is missing, is no AVI file or has no video the player can decode.
     bool Open(const char* fileName);
-    // The same over bytes held by the caller, which must outlive the player's use of them.
-    bool OpenMemory(const void* bytes, int32_t size);
     // Starts playing at (x, y) (pixels from the top-left corner) in width x height; a negative width
     // or height takes the movie's own. Without a sound device, or when the movie has no sound the
     // player can decode, it plays silent. The context is not used (frames go to the render device).

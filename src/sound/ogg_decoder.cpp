@@ -50,13 +50,6 @@ int32_t OggDecoder::Open(const char* path) {
     return OpenStream();
 }
 
-int32_t OggDecoder::OpenMemory(const void* bytes, int32_t size) {
-    Close();
-    file.OpenMemory(bytes, size);
-    if (file.status != Stream::kUsable) return kMissing;
-    return OpenStream();
-}
-
 int32_t OggDecoder::OpenStream() {
     if (ov_open_callbacks(&file, vorbis.get(), nullptr, 0, kCallbacks) != 0) {
         file.Close();  // vorbisfile has already cleared its own state

@@ -21,8 +21,6 @@ public:
     // Opens a game path; the resolver refuses paths that would leave the data roots (kMissing). A file
     // that is there but is not Ogg Vorbis gives kNotVorbis, and its stream information is never read.
     int32_t Open(const char* path);
-    // The same over a file image in memory, which must outlive the decoder.
-    int32_t OpenMemory(const void* bytes, int32_t size);
     void Close();
     bool IsOpen() const { return open; }
 

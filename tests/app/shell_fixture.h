@@ -20,6 +20,7 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
+#include "support/time_source.h"
 
 inline double shellClock = 0.0;
 inline double ShellClock() { return shellClock; }

@@ -21,18 +21,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/console.h"
+#include "app/shell/display_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
-#include "app/shell/console.h"
-#include "app/shell/display_mode.h"
 #include "app/view/background.h"
 #include "app/view/view_mapping.h"
-#include "foundation/system/clock.h"
-#include "foundation/system/command_line.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
+#include "foundation/system/clock.h"
+#include "foundation/system/command_line.h"
 #include "foundation/system/keyboard.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
@@ -42,13 +42,15 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
-#include "platform/sound/manual_clock_backend.h"
+#include "platform/sound/sound_event.h"
+#include "screens/windows/gui_menu.h"
 #include "sound/sound_globals.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_thread.h"
-#include "platform/sound/sound_event.h"
-#include "screens/windows/gui_menu.h"
 #include "support/log_capture.h"
+#include "support/manual_clock_backend.h"
+#include "support/platform_events.h"
+#include "support/time_source.h"
 
 namespace demo_run {
 

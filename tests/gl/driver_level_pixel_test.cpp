@@ -97,9 +97,9 @@ protected:
                 indices.insert(indices.end(), {a, c, b, b, c, e});
             }
         EXPECT_TRUE(d.BeginScene());
-        EXPECT_TRUE(d.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
-                                           vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                                           static_cast<int>(indices.size())));
+        EXPECT_TRUE(d.DrawKeptIndexedPrimitive(
+            D3DPT_TRIANGLELIST, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, vertices.data(),
+            static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()), DrawCall{}));
         d.EndScene();
         return Colours(d);
     }

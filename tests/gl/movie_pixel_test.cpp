@@ -12,6 +12,7 @@
 #include "gl_test_util.h"
 #include "sound/movie_player.h"
 #include "sound/movie_test_util.h"
+#include "support/time_source.h"
 
 namespace {
 

@@ -106,8 +106,8 @@ TEST_F(GlBumpStageTest, TheBumpMapMovesTheNextStagesCoordinates) {
         d.SetTextureStageState(1, D3DTSS_MINFILTER, D3DTFN_POINT);
         d.SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTFG_POINT);
         d.SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        ASSERT_TRUE(d.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, quad, 4,
-                                           indices, 6));
+        ASSERT_TRUE(d.DrawKeptIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2, quad,
+                                               4, indices, 6, DrawCall{}));
         const std::vector<uint32_t> pixels = Colours(d);
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
         auto near = [](uint32_t got, uint32_t wanted) {

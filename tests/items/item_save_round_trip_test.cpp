@@ -98,8 +98,8 @@ TEST(ItemSaveRoundTrip, DamagedValuesRequirementsAndPropertiesAreRefusedOrHeldWi
             tree = writer.Take();
         } else {
             Chunk* chunk = tree->FindChildByTag(c.tag, Chunk::kMaxCount);
-            ASSERT_TRUE(chunk && chunk->Floats(c.index));
-            *chunk->Floats(c.index) = c.value;
+            ASSERT_TRUE(chunk && ChunkFloats(chunk, c.index));
+            *ChunkFloats(chunk, c.index) = c.value;
         }
 
         LogCapture log;

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_thread.h"
+#include "support/manual_clock_backend.h"
 #include "support/scoped_value.h"
 
 class ManualSound {

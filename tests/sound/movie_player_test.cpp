@@ -10,12 +10,13 @@
 
 #include "app/shell/console.h"
 #include "foundation/system/clock.h"
-#include "support/data_folder.h"
-#include "support/draw_test_util.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/movie_test_util.h"
+#include "support/data_folder.h"
+#include "support/draw_test_util.h"
 #include "support/log_capture.h"
+#include "support/manual_clock_backend.h"
+#include "support/time_source.h"
 
 namespace {
 

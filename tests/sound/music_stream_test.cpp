@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "app/shell/console.h"
-#include "support/data_folder.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
 #include "sound/ogg_decoder.h"
@@ -16,7 +14,9 @@
 #include "sound/sound_globals.h"
 #include "sound/sound_thread.h"
 #include "sound/wav_test_util.h"
+#include "support/data_folder.h"
 #include "support/log_capture.h"
+#include "support/manual_clock_backend.h"
 
 namespace {
 

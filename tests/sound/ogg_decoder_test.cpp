@@ -9,9 +9,10 @@
 namespace {
 
 TEST(OggDecoderTest, DecodesEverySampleAndAgainAfterARewind) {
-    const std::string file = OggTone(2, 22050, 5000);
+    DataFolder data;
+    data.Write("data\\music\\tone.ogg", OggTone(2, 22050, 5000));
     OggDecoder decoder;
-    ASSERT_EQ(decoder.OpenMemory(file.data(), static_cast<int32_t>(file.size())), OggDecoder::kOpened);
+    ASSERT_EQ(decoder.Open("data\\music\\tone.ogg"), OggDecoder::kOpened);
     EXPECT_EQ(decoder.channels, 2);
     EXPECT_EQ(decoder.rate, 22050);
     EXPECT_EQ(decoder.TotalSamples(), 5000);

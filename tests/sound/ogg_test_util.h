@@ -9,6 +9,7 @@
 
 #include "ogg_writer.h"
 #include "sound/ogg_decoder.h"
+#include "support/data_folder.h"
 
 // frames of a tone whose pitch differs per channel, so that no stretch of it is silent or repeats.
 inline std::string OggTone(int channels, int rate, int frames, int serial = 1) {
@@ -48,9 +49,11 @@ inline std::string WithoutPage(const std::string& file, size_t index) {
 
 // Every 16-bit sample the decoder gives for an image, from the start to the end.
 inline std::vector<int16_t> DecodeAll(const std::string& file) {
+    DataFolder data;
+    data.Write("data\\decoded.ogg", file);
     OggDecoder decoder;
     std::vector<int16_t> out;
-    if (decoder.OpenMemory(file.data(), static_cast<int32_t>(file.size())) != OggDecoder::kOpened) return out;
+    if (decoder.Open("data\\decoded.ogg") != OggDecoder::kOpened) return out;
     uint8_t piece[4096];
     while (const uint32_t got = decoder.Decode(piece, sizeof piece))
         for (uint32_t i = 0; i + 1 < got; i += 2) out.push_back(static_cast<int16_t>(piece[i] | piece[i + 1] << 8));

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/console.h"
-#include "support/data_folder.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound_globals.h"
 #include "sound/wav_test_util.h"
 #include "sound/wave_file.h"
+#include "support/data_folder.h"
 #include "support/log_capture.h"
+#include "support/manual_clock_backend.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
 #include "sound/wav_test_util.h"
+#include "support/manual_clock_backend.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST_F(SoundDeviceTest, BufferPlayedOnceStopsAtItsEnd) {
     EXPECT_EQ(out[2 * 99], 1000);
     EXPECT_EQ(out[2 * 100], 0);
     EXPECT_EQ(buffer->GetStatus(), 0u);
-    EXPECT_TRUE(stop.IsSet());
+    SoundEvent* events[] = {&stop};
+    EXPECT_EQ(WaitForAny(events, 1, 0), 0) << "the stop was signalled";
 }
 
 TEST_F(SoundDeviceTest, CursorsReportTheMixedPositionAndTheWriteLead) {
@@ -268,9 +269,6 @@ TEST(SoundEventTest, WaitTakesTheLowestSignalledEventOnce) {
     b.Set();  // a second signal before the wait is not counted
     EXPECT_EQ(WaitForAny(events, 3, 0), 1);
     EXPECT_EQ(WaitForAny(events, 3, 0), 2);
-    EXPECT_EQ(WaitForAny(events, 3, 0), kWaitTimeout);
-    a.Set();
-    a.Reset();
     EXPECT_EQ(WaitForAny(events, 3, 0), kWaitTimeout);
 
     SoundEvent* withNull[] = {&a, nullptr};

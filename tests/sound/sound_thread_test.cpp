@@ -7,8 +7,6 @@
 #include <thread>
 
 #include "app/shell/console.h"
-#include "support/data_folder.h"
-#include "platform/sound/manual_clock_backend.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
 #include "sound/manual_sound.h"
@@ -18,7 +16,9 @@
 #include "sound/sound_globals.h"
 #include "sound/sound_interface.h"
 #include "sound/wav_test_util.h"
+#include "support/data_folder.h"
 #include "support/log_capture.h"
+#include "support/manual_clock_backend.h"
 
 namespace {
 

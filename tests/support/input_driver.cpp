@@ -35,6 +35,8 @@
 #include "screens/windows/gui_menu.h"
 #include "magic/spells/spell.h"
 #include "screens/windows/gui_magic.h"
+#include "support/platform_events.h"
+#include "support/time_source.h"
 
 namespace fs = std::filesystem;
 

@@ -33,11 +33,8 @@ void AppendValue(std::string& out, char type, const void* values, uint32_t i) {
 }
 
 void AppendElement(std::string& out, const Chunk& chunk) {
-    char tag[4];
-    std::size_t length = 0;
-    while (length < 4 && (tag[length] = static_cast<char>(chunk.tag >> (8 * length))) != 0) ++length;
     char type = static_cast<char>(chunk.type);
-    out += "{\"tag\": \"" + JsonEscapeLatin1(std::string_view(tag, length)) + "\", \"type\": \"" +
+    out += "{\"tag\": \"" + JsonEscapeLatin1(chunk.NameString()) + "\", \"type\": \"" +
            JsonEscapeLatin1(std::string_view(&type, chunk.type ? 1 : 0)) + "\"";
     if (chunk.type == 'L') {
         out += ", \"children\": [";

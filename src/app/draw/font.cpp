@@ -243,10 +243,6 @@ void Font::Reload() {
     }
 }
 
-void Font::SetPageTexture(int page, int texture) {
-    if (page >= 0 && page < pages.count) pages[page].texture = texture;
-}
-
 void Font::Free() {
     for (const FontPage& page : pages)
         if (renderDevice && page.texture) renderDevice->ReleaseTexture(page.texture);

@@ -57,7 +57,6 @@ public:
     void Load(const char* fileList, const char* charList);
     // Makes every page's texture again from its image file (after the device lost its textures).
     void Reload();
-    void SetPageTexture(int page, int texture);
     // Releases the textures and forgets pages, glyphs and lists.
     void Free();
 

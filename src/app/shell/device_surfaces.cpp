@@ -64,12 +64,6 @@ DirectDrawSurface7* GetDeviceSurface(char letter) {
 
 DirectDraw7* GetDirectDraw() { return renderDevice ? renderDevice->directDraw : nullptr; }
 
-bool GetDeviceRect(ClientRect* out) {
-    if (!renderDevice || !out) return false;
-    *out = renderDevice->clientRect;
-    return true;
-}
-
 int32_t InvalidateTextureStage(int stage, DirectDrawSurface7* surface) {
     if (!renderDevice) return DDERR_GENERIC;
     if (stage < 0 || stage >= kTextureStages) return DDERR_INVALIDPARAMS;

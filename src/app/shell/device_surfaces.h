@@ -11,7 +11,6 @@
 class DirectDraw7;
 class DirectDrawSurface7;
 struct BackBufferDC;
-struct ClientRect;
 struct DDPixelFormat;
 struct DDSurfaceDesc2;
 
@@ -28,8 +27,6 @@ void ReleaseSurfaceDC(BackBufferDC* dc, char letter);
 // 'B' back, 'F' front, 'Z' depth surface, or null.
 DirectDrawSurface7* GetDeviceSurface(char letter);
 DirectDraw7* GetDirectDraw();
-// Copies the device's client rectangle.
-bool GetDeviceRect(ClientRect* out);
 
 // Clears the device's texture of the stage and sets the surface's texture there directly.
 int32_t InvalidateTextureStage(int stage, DirectDrawSurface7* surface);

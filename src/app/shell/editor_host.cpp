@@ -221,11 +221,17 @@ bool LockSurfaceImage(DirectDrawSurface7* surface, ImageDesc& out, bool writeOnl
     default:
         break;
     }
-    if (locked && (!out.levels[0].data || out.width <= 0 || out.height <= 0)) {
+    if (!locked) return false;
+    // The image is described by the surface's own pixel format; one of another size than the bytes
+    // the lock gives is refused rather than read past them.
+    DDSurfaceDesc2 desc;
+    const PixelFormat format = surface->GetSurfaceDesc(&desc) == D3D_OK ? SurfacePixelFormat(desc.pixelFormat) : out.format;
+    if (!out.levels[0].data || out.width <= 0 || out.height <= 0 || format.bitsPerPixel != out.format.bitsPerPixel) {
         UnlockSurface(surface);
         return false;
     }
-    return locked;
+    out.format = format;
+    return true;
 }
 
 void UnlockSurface(DirectDrawSurface7* surface) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/shell/device_surfaces.h"
 #include "app/shell/frame_loop.h"
 #include "app/draw/immediate_draw.h"
 #include "app/shell/startup.h"
@@ -110,28 +111,32 @@ void PlayMovie(const char* fileName, SoundDevice* sound, int left, int top, int 
     Begin2D(0, 0);
     if (player.Open(fileName)) {
         if (presentParity) PresentFrame(!vsyncSwitch);
-        currentMovie = &player;
-        // The movie draws through the render device; it needs no device context.
-        BackBufferDC* context = nullptr;
-        try {
-            if (player.Start(context, sound, left, top, right - left, bottom - top, soundVolumeOffset)) {
-                while (player.DrawNextFrame(context)) {
-                    CheckQuit();
-                    if (frameTimer.Tick()) {
-                        keyboard.Update();
-                        mouse.Update();
-                        if (keyboard.WasPressed(0) || mouse.WasPressed(0)) break;
+        // The movie shows on the front surface and holds its context while it plays; without the
+        // context nothing is played.
+        if (BackBufferDC* context = GetSurfaceDC('F')) {
+            currentMovie = &player;
+            try {
+                if (player.Start(context, sound, left, top, right - left, bottom - top, soundVolumeOffset)) {
+                    while (player.DrawNextFrame(context)) {
+                        CheckQuit();
+                        if (frameTimer.Tick()) {
+                            keyboard.Update();
+                            mouse.Update();
+                            if (keyboard.WasPressed(0) || mouse.WasPressed(0)) break;
+                        }
                     }
                 }
+            } catch (...) {
+                if (currentMovie == &player) player.Stop();
+                currentMovie = nullptr;
+                ReleaseSurfaceDC(context, 'F');
+                End2D();
+                throw;
             }
-        } catch (...) {
             if (currentMovie == &player) player.Stop();
             currentMovie = nullptr;
-            End2D();
-            throw;
+            ReleaseSurfaceDC(context, 'F');
         }
-        if (currentMovie == &player) player.Stop();
-        currentMovie = nullptr;
     }
     keyboard.Reset();
     mouse.Reset();

@@ -30,6 +30,6 @@ void DrawProgressBar(ProgressBar& bar, TextWindow* window);
 // Shows frames black frames with the description's window and the script function on top; false
 // only when the description cannot be loaded and failIfMissing is set.
 bool ShowLoadingScreen(const char* description, int frames, const char* scriptFunction, bool failIfMissing);
-// Plays the movie in that rectangle of the screen until it ends or is skipped; silent without a
-// sound device.
+// Plays the movie in that rectangle of the screen until it ends or is skipped, holding the front
+// surface's context meanwhile (nothing is played when it is taken); silent without a sound device.
 void PlayMovie(const char* fileName, SoundDevice* sound, int left, int top, int right, int bottom);

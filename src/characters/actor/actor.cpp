@@ -68,7 +68,8 @@ void Actor::DeleteOwnedItems() {
 }
 
 Actor::~Actor() {
-    defaultItemNames.reset();
+    SharedNameList::Release(defaultItemNames);
+    defaultItemNames = nullptr;
     for (Actor* creature : summoned)
         if (creature && creature->master == this) creature->master = nullptr;
     summoned.Clear();
@@ -170,8 +171,10 @@ void Actor::CopyFrom(const DynamicObject& other) {
     delete shop;
     shop = source->shop ? source->shop->Clone(this) : nullptr;
     if (source->defaultItemNames) {
-        defaultItemNames = source->defaultItemNames;
-        for (const std::string& name : *defaultItemNames) GiveDefaultItem(name.c_str());
+        SharedNameList* shared = SharedNameList::AddRef(source->defaultItemNames);
+        SharedNameList::Release(defaultItemNames);
+        defaultItemNames = shared;
+        for (const std::string& name : defaultItemNames->names) GiveDefaultItem(name.c_str());
     }
     gold = source->gold;
     statsChanged = 1;

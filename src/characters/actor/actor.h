@@ -37,6 +37,7 @@ class Item;
 class MagicItemStackList;
 class ModelNode;
 class ScreenText;
+class SharedNameList;
 class Skill;
 class Spell;
 struct AreaTriangle;
@@ -665,7 +666,7 @@ public:
     uint8_t wandering = 0;
     std::string talkMarker;               // "quest", "dialog" or empty
     uint8_t questGiver = 0;
-    std::shared_ptr<std::vector<std::string>> defaultItemNames;  // "itemDefault"; shared with copies
+    SharedNameList* defaultItemNames = nullptr;  // "itemDefault"; one use each by the actor and its copies
     uint8_t dayTimeMask = 0;              // SUNRISE 1, DAY 2, SUNSET 4, NIGHT 8, kStrongerAtNight
     uint8_t lowestDayTimeFactor = 0;
     uint8_t dayTimeFactors[4] = {0, 0, 0, 0};  // factor / 0.02 per time of day

@@ -11,6 +11,7 @@
 #include "characters/companions/hero_tag.h"
 #include "foundation/math/float_to_int.h"
 #include "foundation/text/localisation.h"
+#include "foundation/text/text_helpers.h"
 #include "gui/widgets/gui_memo.h"
 #include "world/location/location.h"
 
@@ -57,16 +58,10 @@ int AttributeFromLetter(const char* name) {
 void ParseResistanceWords(const char* text, uint8_t* resistances, uint8_t* immunities) {
     resistances[0] = resistances[1] = resistances[2] = 0;
     *immunities = 0;
-    const std::string words = text ? text : "";
-    size_t at = 0;
-    while (at < words.size()) {
-        const size_t start = words.find_first_not_of(' ', at);
-        if (start == std::string::npos) break;
-        size_t end = words.find(' ', start);
-        if (end == std::string::npos) end = words.size();
-        const std::string word = words.substr(start, end - start);
-        at = end;
-        const uint32_t tag = MakeTag(word.c_str(), static_cast<int>(word.size()));
+    std::string words = text ? text : "";
+    char* rest = nullptr;
+    for (char* word = NextToken(words.data(), " ", &rest); word; word = NextToken(nullptr, " ", &rest)) {
+        const uint32_t tag = MakeTag(word, 4);
         if (tag == MakeTag("IFIR", 4)) resistances[0] = 100;
         else if (tag == MakeTag("RFIR", 4)) resistances[0] = 75;
         else if (tag == MakeTag("IWAT", 4)) resistances[1] = 100;

@@ -13,6 +13,7 @@
 #include "characters/companions/hero_tag.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
+#include "fx/core/fx_attachment.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
@@ -96,8 +97,8 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         auto* item = dynamic_cast<Item*>(DynamicObjectManager::CreateByName(path, kKindItem, nullptr));
         if (!item) return true;
         if (name == "itemDefault") {
-            if (!defaultItemNames) defaultItemNames = std::make_shared<std::vector<std::string>>();
-            defaultItemNames->push_back(path);
+            if (!defaultItemNames) defaultItemNames = SharedNameList::Create({});
+            defaultItemNames->names.push_back(path);
         }
         item->GenerateProperties(3, 0, 0, 0, 0.0f, 100.0f);
         const bool kept = name == "item" ? AddItem(item, true, 0, nullptr, -1) != 0 : TakeItem(item, false);

@@ -196,8 +196,8 @@ void Demon::SaveState(ChunkWriter& writer) {
 
 bool Demon::LoadStateChunk(ChunkReader& reader) {
     if (reader.tag != MakeTag("dMod")) return Actor::LoadStateChunk(reader);
-    demonMode = reader.IntAt(0, 0) != 0 ? 1 : 0;
-    remainingLife = std::bit_cast<float>(static_cast<int32_t>(reader.IntAt(1, 0)));
+    demonMode = reader.GetInt(0, true) != 0 ? 1 : 0;
+    remainingLife = reader.GetFloatBits(0.0f, true);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/files/file_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,12 +33,6 @@ const char* SkipFolder(const char* path) {
 
 std::string StripExtension(std::string_view path) {
     return std::string(path.substr(0, ExtensionDot(path)));
-}
-
-char* StripExtensionInPlace(char* path) {
-    size_t dot = ExtensionDot(path);
-    if (dot != std::string_view::npos) path[dot] = '\0';
-    return path;
 }
 
 std::string& SetExtension(std::string& path, std::string_view extension) {
@@ -94,15 +89,17 @@ const char* FindLastChar(const char* text, char c, std::size_t n) {
 bool GetPathComponent(std::string_view path, std::string& out, int n) {
     size_t end = path.size();
     for (;;) {
-        std::string_view before = path.substr(0, end);
-        size_t separator = before.find_last_of("\\/");
-        size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+        // The later of the last "\" and the last "/" before end; the search covers exactly those bytes.
+        const char* back = FindLastChar(path.data(), '\\', end);
+        const char* forward = FindLastChar(path.data(), '/', end);
+        const char* separator = !back ? forward : !forward ? back : std::max(back, forward);
+        size_t start = separator ? static_cast<size_t>(separator - path.data()) + 1 : 0;
         if (n == 0) {
             out.assign(path.substr(start, end - start));
             return true;
         }
         --n;
-        if (separator == std::string_view::npos) return false;
-        end = separator;
+        if (!separator) return false;
+        end = start - 1;
     }
 }

@@ -13,10 +13,9 @@ std::string FileNameOfPath(std::string_view path, bool keepExtension);
 // Just after the last "\", or the path itself.
 const char* SkipFolder(const char* path);
 
-// For these four an extension's dot counts only after the last "\" or "/".
+// For these three an extension's dot counts only after the last "\" or "/".
 // The path without its extension's dot and extension.
 std::string StripExtension(std::string_view path);
-char* StripExtensionInPlace(char* path);
 // Replaces the extension (text after the dot), or appends "." and extension when there is none.
 std::string& SetExtension(std::string& path, std::string_view extension);
 // The first character after the extension's dot, or null when the path has no extension.

@@ -63,7 +63,7 @@ PakStream::Search PakStream::SearchArchives(const char* path, size_t first) {
         if (!archive.Find(lookup.c_str())) continue;
 
         const unz_file_info64& info = archive.entries[archive.current].info;
-        uint64_t declared = info.uncompressed_size;
+        uint64_t declared = archive.CurrentSize();
         bool plausible = declared <= INT32_MAX && info.compressed_size <= archive.archiveSize &&
                          declared <= info.compressed_size * kMaxInflateRatio + 1024;
         if (!plausible) {

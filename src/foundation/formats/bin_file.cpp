@@ -62,15 +62,14 @@ void Store32(uint8_t* out, uint32_t value) {
 class BinImage {
 public:
     // False when a written list lies deeper than BinFile reads.
-    bool Build(const Chunk* root, bool withMagic) {
+    bool Build(const Chunk* root) {
         uint64_t rootBytes = root ? Measure(*root, 0) : 0;
         if (tooDeep) return false;
-        size = (withMagic ? sizeof kMagic : 0) + rootBytes;
+        size = rootBytes;
         // Inline values are copied 4 bytes at a time; what lies past the values is overwritten by
         // the next element, or falls in this slack after the last.
         bytes.reset(new uint8_t[size + Chunk::kInlineBytes]);
         uint8_t* out = bytes.get();
-        if (withMagic) out = std::copy(std::begin(kMagic), std::end(kMagic), out);
         if (rootBytes) out = Put(*root, out);
         return out == bytes.get() + size;
     }
@@ -222,26 +221,26 @@ bool BinFile::ReadValues(Chunk* chunk, uint32_t tag, uint32_t count, uint32_t ty
     int elementSize = ChunkTypeSize(static_cast<int>(type));
     uint32_t bytes = count * static_cast<uint32_t>(elementSize);
     if (bytes > size - position) return Fail("the file ends inside an element's values");
-    uint8_t* values;
-    if (bytes <= Chunk::kInlineBytes) {
-        values = chunk->data.bytes;
-        if (bytes) {
-            const uint8_t* in = Window(bytes);
-            if (!in) return Fail("the values of an element cannot be read");
+    chunk->count = count;  // before the type, see Chunk::InitArray
+    chunk->type = type;
+    // A letter outside the table has no values to hold.
+    auto* values = static_cast<uint8_t*>(chunk->AllocData(nullptr, nullptr));
+    bool read = true;
+    if (bytes > Chunk::kInlineBytes) {
+        read = ReadBytes(values, bytes);
+    } else if (bytes) {
+        const uint8_t* in = Window(bytes);
+        read = in != nullptr;
+        if (read) {
             std::memcpy(values, in, bytes);
             Consume(bytes);
         }
-    } else {
-        values = static_cast<uint8_t*>(MemAlloc(bytes));
-        if (!ReadBytes(values, bytes)) {
-            MemFree(values);
-            return Fail("the values of an element cannot be read");
-        }
-        chunk->data.block = values;
     }
-    SwapValues(values, count, elementSize);
-    chunk->count = count;  // before the type, see Chunk::InitArray
-    chunk->type = type;
+    if (!read) {
+        chunk->Free();  // the broken element is left deleted, not half filled
+        return Fail("the values of an element cannot be read");
+    }
+    if (values) SwapValues(values, count, elementSize);
     return true;
 }
 
@@ -337,15 +336,9 @@ bool BinFile::Load(Chunk* chunk, const char* path, std::string* error) {
     return ok;
 }
 
-Chunk* BinFile::LoadNew(const char* path) {
-    Chunk* chunk = new Chunk();
-    Load(chunk, path);
-    return chunk;
-}
-
 bool WriteChunk(const Chunk* chunk, Stream& stream) {
     BinImage image;
-    if (!image.Build(chunk, false) || image.size > INT32_MAX) return false;
+    if (!image.Build(chunk) || image.size > INT32_MAX) return false;
     if (image.size == 0) return true;
     stream.Write(image.bytes.get(), static_cast<int32_t>(image.size));
     return stream.status == Stream::kUsable;
@@ -354,11 +347,8 @@ bool WriteChunk(const Chunk* chunk, Stream& stream) {
 bool SaveBinFile(const Chunk* root, const char* path) {
     std::string hostPath;
     if (!path || !*path || !ResolvePath(path, hostPath)) return false;
-    BinImage image;
-    // Streams count in 32 bits: a larger image cannot be written in one piece.
-    if (!image.Build(root, true) || image.size > INT32_MAX) return false;
-    return ReplaceFile(hostPath, [&image](Stream& out) {
-        out.Write(image.bytes.get(), static_cast<int32_t>(image.size));
-        return out.status == Stream::kUsable;
+    return ReplaceFile(hostPath, [root](Stream& out) {
+        out.Write(kMagic, sizeof kMagic);
+        return out.status == Stream::kUsable && WriteChunk(root, out);
     });
 }

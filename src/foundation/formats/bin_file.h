@@ -40,8 +40,6 @@ public:
     // True when the whole root element was read. On failure the chunk keeps what was read before
     // it; error (when given) receives a message naming the file and the byte where reading stopped.
     static bool Load(Chunk* chunk, const char* path, std::string* error = nullptr);
-    // Always returns a chunk (empty, or partly read on failure); the caller frees it, then deletes it.
-    static Chunk* LoadNew(const char* path);
 
     std::FILE* file = nullptr;
     uint64_t position = 0;
@@ -75,12 +73,13 @@ private:
     uint64_t failurePosition = 0;
 };
 
-// Writes "BIN\0" and the root to a temporary file beside path, then renames it over path, so a
-// failed save leaves the previous file whole. The whole image is built in memory first and written
-// at once. False when the file cannot be written completely.
+// Writes "BIN\0" and the root (WriteChunk) to a temporary file beside path, then renames it over
+// path, so a failed save leaves the previous file whole. False when the file cannot be written
+// completely.
 bool SaveBinFile(const Chunk* root, const char* path);
-// Writes one element depth first. Deleted children, letters outside the type table and lists left
-// without any written child are left out, and each list's count is the number of children actually
-// written, so even a tree that was never closed with EndList gives a file that reads back. False on
-// a write error or a list nested deeper than BinFile reads.
+// Writes one element depth first, its whole image built in memory and written at once. Deleted
+// children, letters outside the type table and lists left without any written child are left out,
+// and each list's count is the number of children actually written, so even a tree that was never
+// closed with EndList gives a file that reads back. False on a write error or a list nested deeper
+// than BinFile reads.
 bool WriteChunk(const Chunk* chunk, Stream& stream);

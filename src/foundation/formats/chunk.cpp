@@ -85,13 +85,6 @@ int Chunk::Compact(bool shrink, bool dropIfEmpty) {
     return static_cast<int>(live);
 }
 
-int Chunk::LiveChildCount() const {
-    if (type != 'L') return 0;
-    int live = 0;
-    for (uint32_t i = 0; i < count; ++i) live += data.children[i].type != 0;
-    return live;
-}
-
 int Chunk::LastLiveChild() const {
     if (type != 'L') return -1;
     for (uint32_t i = count; i-- > 0;)
@@ -161,12 +154,6 @@ const char* Chunk::NameString() const {
     for (int i = 0; i < 4; ++i) name[i] = static_cast<char>(tag >> (8 * i));
     name[4] = 0;
     return name;
-}
-
-void* Chunk::Typed(int letter, uint32_t i, int size) {
-    if (type != static_cast<uint32_t>(letter) || i >= count) return nullptr;
-    uint8_t* base = ValueBytes() <= kInlineBytes ? data.bytes : static_cast<uint8_t*>(data.block);
-    return base + static_cast<std::size_t>(i) * static_cast<std::size_t>(size);
 }
 
 void Chunk::SortChildren(Compare compare, uint32_t n) {

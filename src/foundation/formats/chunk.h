@@ -56,7 +56,6 @@ struct Chunk {
     // the new children fully zeroed here, so no uninitialised tag can ever be read or written.
     Chunk* AddChildren(uint32_t n, int init);
     int Compact(bool shrink, bool dropIfEmpty);
-    int LiveChildCount() const;
     int LastLiveChild() const;
 
     void* InitArray(int type, int size, uint32_t count);
@@ -78,15 +77,6 @@ struct Chunk {
     uint32_t SetName(const char* text);
     const char* NameString() const;
 
-    int32_t* Ints(uint32_t i) { return static_cast<int32_t*>(Typed('I', i, 4)); }
-    uint32_t* UInts(uint32_t i) { return static_cast<uint32_t*>(Typed('i', i, 4)); }
-    float* Floats(uint32_t i) { return static_cast<float*>(Typed('F', i, 4)); }
-    uint16_t* HalfFloats(uint32_t i) { return static_cast<uint16_t*>(Typed('f', i, 2)); }
-    int16_t* Shorts(uint32_t i) { return static_cast<int16_t*>(Typed('W', i, 2)); }
-    uint16_t* UShorts(uint32_t i) { return static_cast<uint16_t*>(Typed('w', i, 2)); }
-    char* Chars(uint32_t i) { return static_cast<char*>(Typed('C', i, 1)); }
-    uint8_t* Bytes(uint32_t i) { return static_cast<uint8_t*>(Typed('c', i, 1)); }
-
     void SortChildren(Compare compare, uint32_t n);
     Chunk* SearchChild(const void* key, Compare compare, uint32_t n) const;
     Chunk* FindChild(const void* key, Compare predicate, uint32_t n) const;
@@ -107,6 +97,5 @@ struct Chunk {
     } data{};
 
 private:
-    void* Typed(int letter, uint32_t i, int size);
     uint32_t Limit(uint32_t n) const { return type != 'L' ? 0 : n < count ? n : count; }
 };

@@ -60,8 +60,6 @@ void ChunkWriter::RenameList(const char* name) {
     if (Chunk* list = Current()) list->SetName(name);
 }
 
-int ChunkWriter::ChildCount() const { return Current() ? lastChild[depth] + 1 : 0; }
-
 void* ChunkWriter::AddArray(const char* name, int type, int count) {
     if (count < 0) return nullptr;
     Chunk* slot = NextSlot();
@@ -133,7 +131,10 @@ uint8_t* ChunkWriter::AddByteArray(int count, const char* name, const uint8_t* v
     return out;
 }
 
-char* ChunkWriter::AddString(const char* name, const char* text) { return AddPrefixed(0, name, text, ""); }
+char* ChunkWriter::AddString(const char* name, const char* text) {
+    Chunk* slot = NextSlot();
+    return slot ? slot->InitString(name, text) : nullptr;
+}
 
 char* ChunkWriter::AddPrefixed(int count, const char* name, const char* text, const char* prefix) {
     if (!text) text = "";

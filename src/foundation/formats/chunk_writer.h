@@ -19,7 +19,6 @@ public:
     Chunk* BeginList(const char* name, uint32_t n);
     Chunk* EndList(bool dropIfEmpty = true, bool sortByTag = false);
     void RenameList(const char* name);
-    int ChildCount() const;
     Chunk* NextSlot();
 
     float* AddFloat(const char* name, float value);

@@ -45,12 +45,3 @@ const char* TokenizeConfig(std::string& out, const char* text) {
     out.clear();
     return Scan(text, [&out](char c) { out += c; });
 }
-
-const char* TokenizeConfig(char* out, size_t outSize, const char* text) {
-    size_t length = 0;
-    const char* next = Scan(text, [&](char c) {
-        if (length + 1 < outSize) out[length++] = c;
-    });
-    if (outSize > 0) out[length] = 0;
-    return next;
-}

@@ -10,7 +10,3 @@
 // left (out is then empty). A null text returns null. Call again with the returned position
 // until it returns null.
 const char* TokenizeConfig(std::string& out, const char* text);
-
-// The same into a fixed buffer of outSize bytes (at least 1): a longer token is cut to
-// outSize - 1 bytes, the returned position is the same as for the whole token.
-const char* TokenizeConfig(char* out, size_t outSize, const char* text);

@@ -282,8 +282,6 @@ int RayHitPoint(const Segment& segment, const Capsule& capsule, Vec3* point, flo
     return count;
 }
 
-void OrientedBox::Clear() { *this = OrientedBox{}; }
-
 void OrientedBox::FromCorners(const Vec3& min, const Vec3& max) {
     halfExtents[0] = (max.x - min.x) / 2.0f;
     halfExtents[1] = (max.y - min.y) / 2.0f;

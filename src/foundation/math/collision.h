@@ -28,7 +28,6 @@ struct OrientedBox {
     Vec3 axes[3];  // unit vectors
     float halfExtents[3];
 
-    void Clear();
     // An axis-aligned box.
     void FromCorners(const Vec3& min, const Vec3& max);
     // The eight corners of a transformed box, ordered (min x, min y, min z), (min x, min y, max z),

@@ -84,11 +84,6 @@ Mat34* Mat34Multiply(Mat34* out, const Mat34& a, const Mat34& b) {
 
 Mat34* ComposeMatrix3x4(Mat34* out, const Mat34& a, const Mat34& b) { return Mat34Multiply(out, a, b); }
 
-Mat34* Mat34Copy(Mat34* destination, const Mat34& source) {
-    *destination = source;
-    return destination;
-}
-
 Mat4* MultiplyMatrix4(Mat4* out, const Mat4& a, const Mat4& b) {
     Mat4 t = {};
     for (int r = 0; r < 4; ++r)

@@ -37,7 +37,6 @@ bool Mat34Inverse(const Mat34& m, Mat34* out);
 // out = a o b: b applied first, then a.
 Mat34* Mat34Multiply(Mat34* out, const Mat34& a, const Mat34& b);
 Mat34* ComposeMatrix3x4(Mat34* out, const Mat34& a, const Mat34& b);
-Mat34* Mat34Copy(Mat34* destination, const Mat34& source);
 
 // out = a b.
 Mat4* MultiplyMatrix4(Mat4* out, const Mat4& a, const Mat4& b);

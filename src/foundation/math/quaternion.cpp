@@ -16,11 +16,6 @@ Quat* QuatNormalize(Quat* q) {
     return q;
 }
 
-Quat* QuatCopy(Quat* out, const Quat& q) {
-    *out = q;
-    return out;
-}
-
 float QuatDot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 Mat4* QuatToMatrix(const Quat& q, Mat4* out) {

@@ -9,7 +9,6 @@ struct Quat {
 
 // Scales to unit length with the exact square root; a zero quaternion is left unchanged.
 Quat* QuatNormalize(Quat* q);
-Quat* QuatCopy(Quat* out, const Quat& q);
 float QuatDot(const Quat& a, const Quat& b);
 // The rotation matrix of a unit quaternion for row vectors (v' = v M).
 Mat4* QuatToMatrix(const Quat& q, Mat4* out);

@@ -45,9 +45,6 @@ float RandomWhole(float low, float high) {
     return static_cast<float>(Draw(TruncateBound(low), TruncateBound(high)));
 }
 
-void SetInvalidIndex(int32_t* index) { *index = -1; }
-bool IsValidIndex(const int32_t* index) { return *index != -1; }
-
 namespace {
 void QuadEdges(float x0, float y0, float x1, float y1, float width, float height, float inset, float e[4]) {
     e[0] = x0 / width + inset;

@@ -17,10 +17,6 @@ int32_t RandomInt(int32_t a, int32_t b);
 // NextFloat (low, high), which is not rounded.
 float RandomWhole(float low, float high);
 
-// Optional indices: -1 is none.
-void SetInvalidIndex(int32_t* index);
-bool IsValidIndex(const int32_t* index);
-
 // Texture coordinates of a pixel rectangle of a texture, corners (left, top), (right, top),
 // (right, bottom), (left, bottom); the inset moves each edge inward.
 void MakeQuadUV(float* uv, float x0, float y0, float x1, float y1, float width, float height, float inset);

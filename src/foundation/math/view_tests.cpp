@@ -103,18 +103,3 @@ void TransformedHeightRange(const Vec3& min, const Vec3& max, const Mat34& matri
     *low = lo;
     *high = hi;
 }
-
-const uint32_t* PolygonListAdvance(const uint32_t* list, int n) {
-    for (int i = 0; i < n; ++i) list += 1 + static_cast<size_t>(*list);
-    return list;
-}
-
-int64_t PolygonListIndexCount(const uint32_t* list, int n) {
-    int64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        uint32_t count = *list;
-        if (count >= 3) total += 3 * (static_cast<int64_t>(count) - 2);
-        list += 1 + static_cast<size_t>(count);
-    }
-    return total;
-}

@@ -37,10 +37,3 @@ void TransformBoundsTo(const Vec3& min, const Vec3& max, const Mat34& matrix, Ve
 // Lowest and highest y of the eight transformed corners.
 void TransformedHeightRange(const Vec3& min, const Vec3& max, const Mat34& matrix, float* low,
                             float* high);
-
-// Polygon lists: per polygon a vertex count n, then n vertex indices.
-// Record n of the list (records 0 .. n - 1 skipped).
-const uint32_t* PolygonListAdvance(const uint32_t* list, int n);
-// The indices of the first n records when each polygon becomes a fan of triangles: the sum of
-// 3 (count - 2); a record of fewer than three vertices yields no triangle and adds nothing.
-int64_t PolygonListIndexCount(const uint32_t* list, int n);

@@ -2,31 +2,27 @@
 
 #include <chrono>
 
-namespace {
 double (*timeSource)() = nullptr;
-bool haveOrigin = false;
+bool timeOriginTaken = false;
+
+namespace {
 std::chrono::steady_clock::time_point steadyOrigin;
 double sourceOrigin = 0;
 }  // namespace
 
-void SetTimeSource(double (*source)()) {
-    timeSource = source;
-    haveOrigin = false;
-}
-
 double GetTimeSeconds() {
     if (timeSource) {
         double now = timeSource();
-        if (!haveOrigin) {
-            haveOrigin = true;
+        if (!timeOriginTaken) {
+            timeOriginTaken = true;
             sourceOrigin = now;
             return 0.0;
         }
         return now - sourceOrigin;
     }
     auto now = std::chrono::steady_clock::now();
-    if (!haveOrigin) {
-        haveOrigin = true;
+    if (!timeOriginTaken) {
+        timeOriginTaken = true;
         steadyOrigin = now;
         return 0.0;
     }

@@ -4,9 +4,11 @@
 // Seconds since the program's time origin (the first call returns exactly 0.0).
 double GetTimeSeconds();
 
-// Tests replace the time source: it returns seconds on any fixed origin. Setting it (or null, for
-// the steady clock) starts a new time origin at the next call.
-void SetTimeSource(double (*source)());
+// What GetTimeSeconds reads: the steady clock, or a source of seconds on any fixed origin that
+// tests put here (tests/support/time_source.h). The first read after timeOriginTaken was cleared is
+// the new time origin.
+extern double (*timeSource)();
+extern bool timeOriginTaken;
 
 class Ticker {
 public:

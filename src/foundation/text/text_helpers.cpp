@@ -165,9 +165,3 @@ uint16_t MakeTag2(const char* text) {
     for (int i = 0; i < 2 && text[i]; ++i) tag |= static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
     return static_cast<uint16_t>(tag);
 }
-
-TagPair* TagRef(TagPair* pair, uint32_t tag) {
-    pair->tag = tag;
-    pair->value = 0;
-    return pair;
-}

@@ -40,11 +40,3 @@ char* NextToken(char* text, const char* delimiters, char** rest);
 // First up to four (two) characters, the first in the lowest byte, missing ones 0.
 uint32_t MakeTag4(const char* text);
 uint16_t MakeTag2(const char* text);
-
-struct TagPair {
-    uint32_t tag;
-    uint32_t value;
-};
-
-// Sets the pair to {tag, 0} and returns it.
-TagPair* TagRef(TagPair* pair, uint32_t tag);

@@ -51,8 +51,6 @@ constexpr size_t kMaxExtension = 31;
 
 }  // namespace
 
-std::span<const EffectKind> EffectKinds() { return kKinds; }
-
 const EffectKind* FindEffectKind(const char* path) {
     const char* dot = path ? std::strrchr(path, '.') : nullptr;
     if (!dot) return nullptr;

@@ -4,7 +4,6 @@
 // extension that names no kind.
 
 #include <memory>
-#include <span>
 
 class Effect;
 
@@ -13,8 +12,6 @@ struct EffectKind {
     std::unique_ptr<Effect> (*create)();  // a default-constructed effect of the kind; null: not built
 };
 
-// The sixteen kinds in the order they are matched.
-std::span<const EffectKind> EffectKinds();
 // The row of the text after the path's last '.', compared upper-cased; null without a '.', for an
 // extension longer than 31 characters, or when no row matches.
 const EffectKind* FindEffectKind(const char* path);

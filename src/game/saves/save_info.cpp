@@ -1,10 +1,9 @@
 #include "game/saves/save_info.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <ctime>
 
+#include "foundation/files/directories.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
@@ -71,8 +70,12 @@ bool SaveInfo::Load(const std::string& savePath, const std::string& hostSavePath
         time = 0;
     }
     if (time == 0) {
-        struct stat status {};
-        if (::stat(hostSavePath.c_str(), &status) == 0) time = static_cast<int32_t>(status.st_mtime);
+        // A name the wildcards of the search could read otherwise keeps its time only from itself.
+        FileFindData found;
+        const size_t slash = hostSavePath.find_last_of('/');
+        if (FileAttributeTest(hostSavePath.c_str(), ~0u, &found) != 0 &&
+            found.name == hostSavePath.substr(slash == std::string::npos ? 0 : slash + 1))
+            time = static_cast<int32_t>(found.timeWrite);
     }
     if (!name) {
         name = SaveBaseName(savePath);

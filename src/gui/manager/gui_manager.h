@@ -156,8 +156,6 @@ public:
     void ClearMargins();
     // Resets every visible window without the hide path: no callbacks, no neighbours.
     void HideAll();
-    // Back into the visible stack at its render level, then the margins again.
-    void ReorderWindow(GUIWindow* window);
 
     // --- Per frame ---
     void HandleInput();

@@ -121,6 +121,7 @@ public:
     bool AddChild(GUIObject* child);
     // Every occurrence; the child is left without parent.
     void RemoveChild(GUIObject* child);
+    // Visible with every ancestor, each parent showing its children.
     bool IsVisibleInTree() const;
     bool IsEnabledInTree() const;
     // The parent when it is a LIST, else null.

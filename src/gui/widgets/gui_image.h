@@ -176,5 +176,6 @@ public:
     float screenMargin = 0;
 };
 
-// The once-per-run reports of picture definitions may come again (for tests).
-void ResetGuiImageReports();
+// Set once a picture part without a screen size was reported: the report comes once per run, as such
+// parts come in numbers.
+extern bool partWithoutScreenSizeReported;

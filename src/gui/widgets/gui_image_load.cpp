@@ -13,10 +13,9 @@
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 
-namespace {
-
-// The report of a part without a screen size comes once per run: such parts come in numbers.
 bool partWithoutScreenSizeReported = false;
+
+namespace {
 
 bool HasNextItem(const ParconCursor& c) { return c.IsNextString() || c.IsNextList(); }
 
@@ -182,5 +181,3 @@ bool GUIMarginImage::LoadKeyword(ParconCursor& c, GUIWindow* window) {
     }
     return true;
 }
-
-void ResetGuiImageReports() { partWithoutScreenSizeReported = false; }

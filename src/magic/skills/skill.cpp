@@ -347,8 +347,7 @@ void Skill::DrawIcon() {
 void Skill::PlaceIcons(float x, float y, float cellWidth, float cellHeight) {
     for (auto& image : images)
         if (image) {
-            image->x = x;
-            image->y = y;
+            image->SetPositionRaw(x, y);
             if (image->width == 0 || image->height == 0) {
                 image->width = cellWidth;
                 image->height = cellHeight;

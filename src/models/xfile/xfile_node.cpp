@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/math/face_list.h"
+#include "foundation/math/polygon_list.h"
 
 namespace {
 float FloatAt(std::span<const uint32_t> words, size_t i) { return std::bit_cast<float>(words[i]); }
@@ -44,7 +44,7 @@ void XFileNode::InitGeometry(std::span<const uint32_t> positions, std::span<cons
         vertices[i].z = FloatAt(positions, 3 * i + 2);
     }
     indices.clear();
-    indices.reserve(CountFanIndices(faces, faceCount));
+    indices.reserve(PolygonListIndexCount(faces, faceCount));
     hasMesh = true;
 }
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <span>
 
-#include "foundation/math/face_list.h"
+#include "foundation/math/polygon_list.h"
 #include "models/xfile/xfile_document.h"
 
 namespace {
@@ -29,7 +29,7 @@ public:
     // A face list of count faces.
     bool Faces(uint32_t count, std::span<const uint32_t>& out) {
         const std::span<const uint32_t> rest = std::span<const uint32_t>(words_).subspan(at_);
-        const uint32_t* end = SkipFaces(rest, count);
+        const uint32_t* end = PolygonListAdvance(rest, count);
         if (!end) return false;
         out = rest.first(static_cast<size_t>(end - rest.data()));
         at_ += out.size();
@@ -137,7 +137,7 @@ int32_t ReadXMesh(const XDataObject& data, XFileNode& parent) {
                         for (uint32_t f = 0; f < faceCount; ++f) {
                             const std::span<const uint32_t> rest(face, faces.data() + faces.size());
                             if (materialOf[f] == m) node->AppendTriangles(m, rest, 1);
-                            face = SkipFaces(rest, 1);
+                            face = PolygonListAdvance(rest, 1);
                         }
                     }
                 }

@@ -93,8 +93,11 @@ void FinishSwitch(void* fakeStack, const void** bottom, size_t* size) {
     __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
 }
 #else
-[[maybe_unused]] void StartSwitch(void**, const void*, size_t) {}
-[[maybe_unused]] void FinishSwitch(void*, const void**, size_t*) {}
+// Without the sanitizer there is nothing to tell; the assembly switch does not start one at all.
+#if !VELTOR_FIBER_X86_64
+void StartSwitch(void**, const void*, size_t) {}
+#endif
+void FinishSwitch(void*, const void**, size_t*) {}
 #endif
 
 }  // namespace

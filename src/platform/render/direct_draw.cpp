@@ -74,14 +74,7 @@ DDPixelFormat DDPixelFormatFrom(const PixelFormat& format) {
 
 int32_t DirectDrawGammaControl::SetGammaRamp(uint32_t /*flags*/, const uint16_t* ramp) {
     if (!ramp) return DDERR_INVALIDPARAMS;
-    std::copy(ramp, ramp + 768, owner_.gammaRamp_.begin());
     owner_.device_.SetGammaRamp(ramp);
-    return D3D_OK;
-}
-
-int32_t DirectDrawGammaControl::GetGammaRamp(uint32_t /*flags*/, uint16_t* ramp) const {
-    if (!ramp) return DDERR_INVALIDPARAMS;
-    std::copy(owner_.gammaRamp_.begin(), owner_.gammaRamp_.end(), ramp);
     return D3D_OK;
 }
 
@@ -214,8 +207,6 @@ int32_t DirectDrawSurface7::QueryInterface(InterfaceId iid, void** out) {
 // --- DirectDraw ---
 
 DirectDraw7::DirectDraw7(RenderDevice& device) : device_(device), gammaControl_(*this) {
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i) gammaRamp_[c * 256 + i] = static_cast<uint16_t>(i * 257);
     DDSurfaceDesc2 desc;
     front_ = new DirectDrawSurface7(this, DirectDrawSurface7::Role::Front, desc, 0);
     back_ = new DirectDrawSurface7(this, DirectDrawSurface7::Role::Back, desc, 0);
@@ -247,14 +238,6 @@ void DirectDraw7::DescribeDisplay(DDSurfaceDesc2& desc) const {
     desc.width = static_cast<uint32_t>(device_.width);
     desc.height = static_cast<uint32_t>(device_.height);
     desc.pixelFormat = DDPixelFormatFrom(device_.bitsPerPixel == 16 ? pixelFormatR5G6B5 : pixelFormatX8R8G8B8);
-}
-
-int32_t DirectDraw7::GetDisplayMode(DDSurfaceDesc2* out) const {
-    if (!out) return DDERR_INVALIDPARAMS;
-    *out = DDSurfaceDesc2{};
-    DescribeDisplay(*out);
-    out->pitch = device_.width * (device_.bitsPerPixel == 16 ? 2 : 4);
-    return D3D_OK;
 }
 
 int32_t DirectDraw7::CreateSurface(const DDSurfaceDesc2& desc, DirectDrawSurface7** out) {

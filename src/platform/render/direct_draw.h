@@ -4,7 +4,6 @@
 // A surface that holds pixels of its own is a device texture; the front and back surfaces stand for
 // the backend's colour plane and the depth surface for its depth plane.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,10 +74,8 @@ class DirectDraw7;
 class DirectDrawGammaControl {
 public:
     explicit DirectDrawGammaControl(DirectDraw7& owner) : owner_(owner) {}
-    // 3 x 256 entries, red, green, blue. The ramp is kept even when the display has no gamma of its
-    // own, so that it can be read back and sent again after a mode change.
+    // 3 x 256 entries, red, green, blue.
     int32_t SetGammaRamp(uint32_t flags, const uint16_t* ramp);
-    int32_t GetGammaRamp(uint32_t flags, uint16_t* ramp) const;
     void Release() {}
 
 private:
@@ -143,8 +140,6 @@ public:
     // DDSCAPS_ZBUFFER surfaces are depth buffers described by their pixel format. The caller
     // releases the new surface.
     int32_t CreateSurface(const DDSurfaceDesc2& desc, DirectDrawSurface7** out);
-    // The display's size and pixel format.
-    int32_t GetDisplayMode(DDSurfaceDesc2* out) const;
     // A texture surface over the device texture of that handle, which it shows without owning it
     // (use it only while the texture lives); DDERR_NOTFOUND for a handle the device does not know.
     // The caller releases the surface.
@@ -156,7 +151,6 @@ public:
     DirectDrawSurface7* Back() { return back_; }
     DirectDrawSurface7* Depth() { return depth_; }
     DirectDrawGammaControl& GammaControl() { return gammaControl_; }
-    const std::array<uint16_t, 768>& GammaRamp() const { return gammaRamp_; }
 
     // Where drawing goes: the back surface or a texture surface (not referenced).
     DirectDrawSurface7* renderTarget = nullptr;
@@ -174,7 +168,6 @@ private:
     DirectDrawSurface7* depth_ = nullptr;
     std::vector<DirectDrawSurface7*> created_;  // live surfaces made by CreateSurface
     DirectDrawGammaControl gammaControl_;
-    std::array<uint16_t, 768> gammaRamp_;
 };
 
 // The DirectDraw 7 pixel format of a pixel format of the device (RGB formats only).

@@ -567,13 +567,6 @@ bool RenderDevice::DrawIndexedPrimitiveVB(int type, int handle, int start, int c
     return Draw(type, handle, start, count, indices, indexCount);
 }
 
-bool RenderDevice::DrawIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count,
-                                        const uint16_t* indices, int indexCount) {
-    const int stride = VertexFormatSize(fvf);
-    if (!driver || !indices || stride == 0 || count > 0x10000) return false;
-    return DrawVertices(type, fvf, stride, static_cast<const uint8_t*>(vertices), count, indices, indexCount);
-}
-
 bool RenderDevice::DrawKeptIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count,
                                             const uint16_t* indices, int indexCount, const DrawCall& kept) {
     const int stride = VertexFormatSize(fvf);

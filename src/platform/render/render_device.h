@@ -203,12 +203,9 @@ public:
     bool DrawPrimitiveVB(int type, int handle, int start, int count);
     bool DrawIndexedPrimitiveVB(int type, int handle, int start, int count, const uint16_t* indices,
                                 int indexCount);
-    // Without a vertex buffer: count vertices of the format from the caller's memory, which it keeps
-    // (the backend reads them during the call only).
-    bool DrawIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count, const uint16_t* indices,
-                              int indexCount);
-    // The same from a block the caller keeps (kept: its identity, first byte, size and content
-    // version, as DrawCall describes them); ForgetKept when the block goes.
+    // Without a vertex buffer: count vertices of the format from a block the caller keeps (kept: its
+    // identity, first byte, size and content version, as DrawCall describes them); ForgetKept when
+    // the block goes. An empty kept record draws from memory read during the call only.
     bool DrawKeptIndexedPrimitive(int type, uint32_t fvf, const void* vertices, int count, const uint16_t* indices,
                                   int indexCount, const DrawCall& kept);
     void ForgetKept(const void* key) {

@@ -2,7 +2,7 @@
 // The software sound device that stands where the game expects DirectSound: secondary buffers
 // (sound_buffer.h) mixed into one 44.1 kHz 16-bit stereo stream. A backend drives the mixing: the
 // SDL audio callback in the program (sdl_audio_backend.h), a manual clock in tests
-// (manual_clock_backend.h).
+// (tests/support/manual_clock_backend.h).
 
 #include <cstdint>
 #include <memory>

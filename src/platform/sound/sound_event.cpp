@@ -27,16 +27,6 @@ void SoundEvent::Set() {
     WaitCondition().notify_all();
 }
 
-void SoundEvent::Reset() {
-    std::lock_guard<std::mutex> hold(WaitLock());
-    signalled = false;
-}
-
-bool SoundEvent::IsSet() const {
-    std::lock_guard<std::mutex> hold(WaitLock());
-    return signalled;
-}
-
 int WaitForAny(SoundEvent* const* events, int count, int timeoutMs) {
     if (!events || count < 1) return kWaitFailed;
     for (int i = 0; i < count; ++i)

@@ -12,9 +12,6 @@ public:
 
     // Signals the event; one waiter takes it and it resets (a second Set before that is lost).
     void Set();
-    void Reset();
-    // True when signalled; does not take the signal.
-    bool IsSet() const;
 
 private:
     friend int WaitForAny(SoundEvent* const* events, int count, int timeoutMs);

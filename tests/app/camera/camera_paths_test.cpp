@@ -31,6 +31,7 @@
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
 #include "platform/path_resolver.h"
+#include "support/chunk_tree.h"
 #include "support/fatal_text.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -320,13 +321,7 @@ TEST_F(CameraPathsTest, StandardFileFromDataAndItsErrors) {
     EXPECT_THROW(c.ReadStandard("/etc/hostname"), Exception);
 }
 
-struct TreeDeleter {
-    void operator()(Chunk* chunk) const {
-        chunk->Free();
-        delete chunk;
-    }
-};
-using Tree = std::unique_ptr<Chunk, TreeDeleter>;
+using Tree = ChunkTree;
 
 // The camera's state in a "cam" list under a root, written to a BIN file and read back.
 Tree SaveThroughFile(const Camera& c, const std::string& path, bool extraTag) {
@@ -339,7 +334,7 @@ Tree SaveThroughFile(const Camera& c, const std::string& path, bool extraTag) {
     w.EndList();
     EXPECT_TRUE(SaveBinFile(w.openLists[0], path.c_str()));
     w.Destroy();
-    return Tree(BinFile::LoadNew(path.c_str()));
+    return LoadChunkTree(path.c_str());
 }
 
 TEST_F(CameraPathsTest, SavedStateRoundTripsThroughABinFile) {

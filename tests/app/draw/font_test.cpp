@@ -362,10 +362,6 @@ TEST_F(FontTest, WithoutARenderDevicePagesHaveNoTextureAndNothingIsDrawn) {
     EXPECT_EQ(font.cells[uint8_t{'b'}].width, 4);
     font.DrawText(Vec3{0, 0, 0}, 0, 0xFFFFFFFF, "ab");
     font.Reload();
-    font.SetPageTexture(0, 7);
-    font.SetPageTexture(5, 9);  // no such page
-    EXPECT_EQ(font.pages[0].texture, 7);
-    font.pages[0].texture = 0;
     EXPECT_EQ(device.backend().drawCalls, 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/shell/device_surfaces.h"
 #include "app/shell/editor_host.h"
 #include "app/shell/main_window.h"
 #include "app/shell/frame_loop.h"
@@ -26,8 +27,11 @@
 #include "platform/lua/script_compat.h"
 #include "sound/movie_player.h"
 #include "support/fixed_width_font.h"
+#include "support/platform_events.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "sound/movie_test_util.h"
+#include "support/time_source.h"
 
 namespace {
 
@@ -143,6 +147,27 @@ TEST_F(CaptureTest, MoviePlaysToItsEnd) {
     SetTimeSource(ShellClock);
     EXPECT_GE(TraceCount("present"), presents + 3);
     EXPECT_EQ(currentMovie, nullptr);
+}
+
+// The movie holds the front surface's context while it plays: when the context is taken already,
+// nothing is played, and after playing the movie gives it back.
+TEST_F(CaptureTest, MoviePlaysOnlyWithTheFrontSurfacesContextAndGivesItBack) {
+    data.Write("data\\movies\\intro.avi", EncodeAvi(SolidClip(3)));
+    ScopedValue parity(presentParity, uint8_t{0});
+    SetTimeSource([] { return shellClock += 0.01; });
+    BackBufferDC* taken = GetSurfaceDC('F');
+    ASSERT_NE(taken, nullptr);
+    const int presents = TraceCount("present");
+    PlayMovie("data\\movies\\intro.avi", nullptr, 0, 0, 640, 480);
+    EXPECT_EQ(TraceCount("present"), presents);
+    ReleaseSurfaceDC(taken, 'F');
+
+    PlayMovie("data\\movies\\intro.avi", nullptr, 0, 0, 640, 480);
+    SetTimeSource(ShellClock);
+    EXPECT_GE(TraceCount("present"), presents + 3);
+    BackBufferDC* again = GetSurfaceDC('F');
+    EXPECT_NE(again, nullptr) << "the movie gave the context back";
+    ReleaseSurfaceDC(again, 'F');
 }
 
 // The person's keys and typing on the window's event path, each followed by one frame. The name box

@@ -11,6 +11,7 @@
 #include "support/data_folder.h"
 #include "foundation/system/keyboard.h"
 #include "platform/render/render_device.h"
+#include "support/time_source.h"
 
 namespace {
 // The kept lines, oldest first.

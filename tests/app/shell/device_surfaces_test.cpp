@@ -59,25 +59,19 @@ TEST_F(DisplayTest, NothingWithoutADevice) {
     EXPECT_EQ(GetDeviceSurface('B'), nullptr);
     EXPECT_EQ(GetSurfaceDC('B'), nullptr);
     EXPECT_EQ(GetDirectDraw(), nullptr);
-    ClientRect rect;
-    EXPECT_FALSE(GetDeviceRect(&rect));
     EXPECT_EQ(CreateRenderTargetTexture(64, 64, false), nullptr);
     EXPECT_EQ(CopyToNewTexture(nullptr, 4, 4), nullptr);
     DirectDrawSurface7* target = nullptr;
     EXPECT_NE(GetRenderTarget(&target), D3D_OK);
 }
 
-TEST_F(DisplayTest, GammaRampReachesTheDisplayAndIsKept) {
+TEST_F(DisplayTest, GammaRampReachesTheDisplay) {
     BringUp();
     uint16_t ramp[768];
     BuildGammaRamp(ramp, 0, 0.5f, 0, 0, 0);
     SetGammaRamp(ramp);
     EXPECT_EQ(std::memcmp(Backend().GammaRamp(), ramp, sizeof ramp), 0);
     void* control = nullptr;
-    ASSERT_EQ(GetDeviceSurface('F')->QueryInterface(IID_IDirectDrawGammaControl, &control), D3D_OK);
-    uint16_t kept[768] = {};
-    static_cast<DirectDrawGammaControl*>(control)->GetGammaRamp(0, kept);
-    EXPECT_EQ(std::memcmp(kept, ramp, sizeof ramp), 0);
     EXPECT_NE(GetDeviceSurface('B')->QueryInterface(IID_IDirectDrawGammaControl, &control), D3D_OK);
 }
 
@@ -89,10 +83,6 @@ TEST_F(DisplayTest, SurfacesByLetterAndTheirTextContexts) {
     EXPECT_EQ(GetDeviceSurface('X'), nullptr);
     EXPECT_NE(GetDeviceSurface('Z'), nullptr);
     EXPECT_EQ(GetDirectDraw(), Device().directDraw);
-    ClientRect rect{};
-    ASSERT_TRUE(GetDeviceRect(&rect));
-    EXPECT_EQ(rect.right, 800);
-    EXPECT_EQ(rect.bottom, 600);
 
     EXPECT_EQ(GetSurfaceDC('Z'), nullptr);
     BackBufferDC* dc = GetSurfaceDC('B');

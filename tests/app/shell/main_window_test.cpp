@@ -13,6 +13,7 @@
 #include "platform/platform_event.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
+#include "support/platform_events.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "characters/actor/actor.h"
 #include "characters/companions/hero_tag.h"
 #include "characters/destructible_fixture.h"
+#include "fx/core/fx_attachment.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_place.h"
 #include "gui/windows/gui_window.h"
@@ -323,6 +324,25 @@ TEST_F(InventoryTest, CatchSetsReadInTypeOrderAndReplaceByTypeAndEntryName) {
     copy.CopyFrom(actor);
     EXPECT_EQ(copy.catchSets.count, 2);
     EXPECT_NE(copy.catchSets[0], actor.catchSets[0]);
+}
+
+// The definition's default items are named once, in a list that the actor and every copy share, each
+// holding one use of it.
+TEST_F(InventoryTest, DefaultItemsComeWithEveryCopyThroughOneSharedList) {
+    Actor actor;
+    ParconList* list = Parse("(itemDefault \"data\\\\items\\\\sword.item\")\n");
+    ASSERT_NE(list, nullptr);
+    ParconCursor cursor(list);
+    ASSERT_TRUE(actor.ReadDefinition(cursor));
+    ASSERT_NE(actor.defaultItemNames, nullptr);
+    ASSERT_EQ(actor.defaultItemNames->names.size(), 1u);
+    {
+        Actor copy;
+        copy.CopyFrom(actor);
+        EXPECT_EQ(copy.defaultItemNames, actor.defaultItemNames);
+        EXPECT_EQ(actor.defaultItemNames->uses, 2);
+    }
+    EXPECT_EQ(actor.defaultItemNames->uses, 1) << "the copy gave its use back";
 }
 
 }  // namespace

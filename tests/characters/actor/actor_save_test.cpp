@@ -16,6 +16,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "magic/spells/hit_effects.h"
 #include "magic/spells/hit_handler_table.h"
+#include "support/chunk_tree.h"
 #include "support/log_capture.h"
 #include "support/save_source.h"
 
@@ -353,8 +354,8 @@ TEST_F(ActorSaveTest, AHelpersIdThatCannotBeItsIsRefusedWithAWarning) {
             if (list->tag != MakeTag("help")) continue;
             Chunk* slot = list->FindChildByTag("help", Chunk::kMaxCount);
             Chunk* idChunk = list->FindChildByTag("id", Chunk::kMaxCount);
-            ASSERT_TRUE(slot && idChunk && idChunk->Ints(0));
-            *idChunk->Ints(0) = written;
+            ASSERT_TRUE(slot && idChunk && ChunkInts(idChunk, 0));
+            *ChunkInts(idChunk, 0) = written;
         }
 
         LogCapture log;

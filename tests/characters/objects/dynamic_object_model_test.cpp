@@ -435,8 +435,8 @@ TEST_F(DynamicObjectModelTest, DamagedAnimationAndMotionNumbersAreRefusedOrHeldW
         Chunk* chunk = c.chunk == 0 ? anim->FindChildByTag("prop", Chunk::kMaxCount)
                                     : tree->FindChildByTag("moti", Chunk::kMaxCount);
         ASSERT_NE(chunk, nullptr);
-        ASSERT_NE(chunk->Floats(c.index), nullptr);
-        *chunk->Floats(c.index) = c.value;
+        ASSERT_NE(ChunkFloats(chunk, c.index), nullptr);
+        *ChunkFloats(chunk, c.index) = c.value;
 
         LogCapture log;
         DynamicObject& loaded = Define(definition, "loaded.dynamic");

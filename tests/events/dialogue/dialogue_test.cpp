@@ -33,9 +33,9 @@ std::string Describe(Chunk& chunk) {
         for (uint32_t i = 0; i < chunk.Count(); ++i) text += (i ? " " : "") + Describe(*chunk.Child(i));
         return text + ']';
     }
-    if (chunk.type == 'C' && chunk.Count() > 1) return text + '"' + chunk.Chars(0) + '"';
-    if (chunk.type == 'C') return text + std::to_string(int(*chunk.Chars(0)));
-    if (chunk.type == 'I') return text + std::to_string(*chunk.Ints(0));
+    if (chunk.type == 'C' && chunk.Count() > 1) return text + '"' + ChunkChars(&chunk, 0) + '"';
+    if (chunk.type == 'C') return text + std::to_string(int(*ChunkChars(&chunk, 0)));
+    if (chunk.type == 'I') return text + std::to_string(*ChunkInts(&chunk, 0));
     return text + "?";
 }
 

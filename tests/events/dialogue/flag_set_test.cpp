@@ -107,7 +107,7 @@ TEST_F(FlagSetTest, SavedGameRoundTrip) {
     FlagSet empty;
     EXPECT_FALSE(empty.WriteSave(writer));
     EXPECT_FALSE(empty.WriteSaveList(writer, "flgs"));
-    EXPECT_EQ(writer.ChildCount(), 0) << "an empty set writes nothing";
+    EXPECT_EQ(WrittenChildren(writer), 0) << "an empty set writes nothing";
     EXPECT_TRUE(set.WriteSaveList(writer, "flgs"));
     writer.EndList();
     ChunkTree root = writer.Take();
@@ -116,9 +116,9 @@ TEST_F(FlagSetTest, SavedGameRoundTrip) {
     EXPECT_EQ(list->tag, MakeTag("flgs"));
     ASSERT_EQ(list->Count(), 4u);
     EXPECT_EQ(list->Child(1)->tag, MakeTag("flag"));
-    EXPECT_EQ(std::string(list->Child(1)->Chars(0), 3), std::string("\x01" "a", 3));
+    EXPECT_EQ(std::string(ChunkChars(list->Child(1), 0), 3), std::string("\x01" "a", 3));
 
-    list->Child(0)->Chars(0)[0] = 2;  // any value but 0 reads as 1
+    ChunkChars(list->Child(0), 0)[0] = 2;  // any value but 0 reads as 1
     FlagSet read;
     read.GetOrAdd("other", 1, nullptr);
     EXPECT_TRUE(read.ReadSave(list));

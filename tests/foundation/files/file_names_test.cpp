@@ -32,9 +32,6 @@ TEST(FileNames, NamesAndExtensions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(StripExtension(c.path), c.stripped);
-        char buffer[64];
-        std::strcpy(buffer, c.path);
-        EXPECT_STREQ(StripExtensionInPlace(buffer), c.stripped);
         const char* found = FindExtension(c.path);
         if (c.extension) {
             ASSERT_NE(found, nullptr);

@@ -66,7 +66,7 @@ TEST_F(BinFileTest, WritesTheDocumentedBytesAndReadsThemBack) {
     EXPECT_EQ(Read(path), kGolden);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "the temporary file was renamed";
 
-    Tree loaded(BinFile::LoadNew(path.c_str()));
+    Tree loaded = LoadChunkTree(path.c_str());
     ASSERT_EQ(loaded->type, uint32_t('L'));
     EXPECT_EQ(loaded->tag, MakeTag("ui01"));
     ChunkReader r(loaded.get());
@@ -100,14 +100,14 @@ TEST_F(BinFileTest, EveryLetterRoundTripsLittleEndian) {
     std::string error;
     ASSERT_TRUE(BinFile::Load(&loaded, path.c_str(), &error)) << error;
     ASSERT_EQ(loaded.Count(), 7u);
-    EXPECT_EQ(*loaded.Child(0)->Ints(1), -2);
-    EXPECT_EQ(*loaded.Child(1)->UInts(0), 0xA0B0C0D0u);
-    EXPECT_EQ(*loaded.Child(2)->Shorts(1), -3);
-    EXPECT_EQ(*loaded.Child(3)->HalfFloats(1), 0x3F8C);
-    EXPECT_EQ(*loaded.Child(3)->HalfFloats(2), 0x8000);
-    EXPECT_EQ(*loaded.Child(4)->Floats(1), -2.5f);
-    EXPECT_EQ(*loaded.Child(5)->Bytes(4), 0xFF);
-    EXPECT_EQ(*loaded.Child(6)->Chars(1), 'x');
+    EXPECT_EQ(*ChunkInts(loaded.Child(0), 1), -2);
+    EXPECT_EQ(*ChunkUInts(loaded.Child(1), 0), 0xA0B0C0D0u);
+    EXPECT_EQ(*ChunkShorts(loaded.Child(2), 1), -3);
+    EXPECT_EQ(*ChunkHalfFloats(loaded.Child(3), 1), 0x3F8C);
+    EXPECT_EQ(*ChunkHalfFloats(loaded.Child(3), 2), 0x8000);
+    EXPECT_EQ(*ChunkFloats(loaded.Child(4), 1), -2.5f);
+    EXPECT_EQ(*ChunkBytes(loaded.Child(5), 4), 0xFF);
+    EXPECT_EQ(*ChunkChars(loaded.Child(6), 1), 'x');
     loaded.Free();
 }
 
@@ -126,7 +126,7 @@ TEST_F(BinFileTest, LargeTreesCrossReadBlocksIntact) {
     std::string path = folder + "large.bin";
     ASSERT_TRUE(w.SaveBin(path.c_str()));
 
-    Tree loaded(BinFile::LoadNew(path.c_str()));
+    Tree loaded = LoadChunkTree(path.c_str());
     int next = 0;
     bool sawBig = false;
     for (ChunkReader r(loaded.get()); !r.AtEnd(); r.Next()) {
@@ -192,19 +192,19 @@ TEST_F(BinFileTest, DamagedFilesFailAndKeepWhatWasRead) {
         if (std::string(c.name) == "truncated.bin") {
             ASSERT_EQ(chunk.type, uint32_t('L'));
             ASSERT_EQ(chunk.Count(), 3u);
-            EXPECT_EQ(*chunk.Child(0)->Ints(0), 1) << "the element read before the failure stays";
+            EXPECT_EQ(*ChunkInts(chunk.Child(0), 0), 1) << "the element read before the failure stays";
             EXPECT_EQ(chunk.Child(1)->type, 0u) << "the broken element is not half filled";
             EXPECT_EQ(chunk.Child(2)->type, 0u);
         }
         if (std::string(c.name) == "hugelist.bin") {
             ASSERT_EQ(chunk.type, uint32_t('L'));
             EXPECT_LT(chunk.Count(), 1000u) << "children are made as they are read";
-            EXPECT_EQ(*chunk.Child(0)->Bytes(0), 1);
+            EXPECT_EQ(*ChunkBytes(chunk.Child(0), 0), 1);
         }
         chunk.Free();
     }
 
-    Tree missing(BinFile::LoadNew((folder + "missing.bin").c_str()));
+    Tree missing = LoadChunkTree((folder + "missing.bin").c_str());
     EXPECT_EQ(missing->tag, 0u);
     EXPECT_EQ(missing->type, 0u);
     Chunk chunk;
@@ -276,7 +276,7 @@ TEST_F(BinFileTest, UnclosedTreesStillWriteConsistentCounts) {
     ASSERT_TRUE(BinFile::Load(&loaded, Write("odd.bin", bytes).c_str(), &error)) << error;
     EXPECT_EQ(loaded.Child(0)->type, uint32_t('X'));
     EXPECT_EQ(loaded.Child(0)->Data(nullptr, nullptr), nullptr);
-    EXPECT_EQ(*loaded.Child(1)->Bytes(0), 1);
+    EXPECT_EQ(*ChunkBytes(loaded.Child(1), 0), 1);
     loaded.Free();
 }
 

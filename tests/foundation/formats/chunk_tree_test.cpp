@@ -37,9 +37,9 @@ TEST(ChunkTree, ArraysLiveInsideUpToFourBytes) {
     ASSERT_NE(five, nullptr);
     EXPECT_NE(static_cast<void*>(five), static_cast<void*>(large.data.bytes));
     five[2] = -7;
-    EXPECT_EQ(*large.Shorts(2), -7);
-    EXPECT_EQ(large.Shorts(3), nullptr);
-    EXPECT_EQ(large.Ints(0), nullptr) << "accessor of another letter";
+    EXPECT_EQ(*ChunkShorts(&large, 2), -7);
+    EXPECT_EQ(ChunkShorts(&large, 3), nullptr);
+    EXPECT_EQ(ChunkInts(&large, 0), nullptr) << "accessor of another letter";
     EXPECT_EQ(list.InitArray('I', 2, 1), nullptr) << "size must match the letter";
     EXPECT_EQ(large.AddChildren(1, 1), nullptr) << "an array cannot become a list";
     small.Free();
@@ -53,12 +53,11 @@ TEST(ChunkTree, CompactKeepsLiveChildrenInOrder) {
     list.InitList("root", 5);
     list.Child(1)->InitString("b", "bee");
     list.Child(3)->InitString("d", "dee");
-    EXPECT_EQ(list.LiveChildCount(), 2);
     EXPECT_EQ(list.LastLiveChild(), 3);
     EXPECT_EQ(list.Compact(true, true), 2);
     ASSERT_EQ(list.Count(), 2u);
-    EXPECT_STREQ(list.Child(0)->Chars(0), "bee");
-    EXPECT_STREQ(list.Child(1)->Chars(0), "dee");
+    EXPECT_STREQ(ChunkChars(list.Child(0), 0), "bee");
+    EXPECT_STREQ(ChunkChars(list.Child(1), 0), "dee");
     EXPECT_EQ(list.Child(2), nullptr);
     list.Free();
 
@@ -99,7 +98,7 @@ TEST(ChunkTree, WriterClosesListsAndDropsEmptyOnes) {
     EXPECT_EQ(w.EndList(), w.openLists[0]->Child(0)) << "EndList returns the closed list";
     w.BeginList("five", 0);
     for (int i = 0; i < 5; ++i) w.AddInt("n", i);
-    EXPECT_EQ(w.ChildCount(), 5);
+    EXPECT_EQ(WrittenChildren(w), 5);
     w.EndList();
     w.EndList();
     Tree root = w.Take();
@@ -136,15 +135,15 @@ TEST(ChunkTree, AddersStoreTheirLetters) {
     Tree root = w.Take();
     ASSERT_EQ(root->Count(), 6u);
     Chunk* half = root->Child(0);
-    EXPECT_EQ(*half->HalfFloats(1), 0x3F8C) << "cut, not rounded";
-    EXPECT_EQ(HalfFloatValue(*half->HalfFloats(1)), 1.09375f);
-    EXPECT_EQ(*root->Child(1)->Shorts(0), int16_t(70000 & 0xFFFF));
-    EXPECT_EQ(std::memcmp(root->Child(2)->Chars(0), "aA\xff", 3), 0);
+    EXPECT_EQ(*ChunkHalfFloats(half, 1), 0x3F8C) << "cut, not rounded";
+    EXPECT_EQ(HalfFloatValue(*ChunkHalfFloats(half, 1)), 1.09375f);
+    EXPECT_EQ(*ChunkShorts(root->Child(1), 0), int16_t(70000 & 0xFFFF));
+    EXPECT_EQ(std::memcmp(ChunkChars(root->Child(2), 0), "aA\xff", 3), 0);
     EXPECT_EQ(root->Child(3)->Count(), 5u);
-    EXPECT_EQ(std::memcmp(root->Child(3)->Chars(0), "\x07\x08hi", 5), 0);
+    EXPECT_EQ(std::memcmp(ChunkChars(root->Child(3), 0), "\x07\x08hi", 5), 0);
     EXPECT_EQ(root->Child(4)->type, uint32_t('I'));
     EXPECT_EQ(root->Child(4)->Count(), 0u);
-    EXPECT_EQ(*root->Child(5)->Floats(1), 3.0f);
+    EXPECT_EQ(*ChunkFloats(root->Child(5), 1), 3.0f);
 }
 
 TEST(ChunkTree, ReopenedListsContinueOrRestart) {
@@ -157,12 +156,12 @@ TEST(ChunkTree, ReopenedListsContinueOrRestart) {
     w.AddInt("y", 2);
     w.EndList();
 
-    ASSERT_NE(w.OpenChildList("aaaa", w.ChildCount(), true, false, 0), nullptr);
-    EXPECT_EQ(w.ChildCount(), 1) << "continues after the last live child";
+    ASSERT_NE(w.OpenChildList("aaaa", WrittenChildren(w), true, false, 0), nullptr);
+    EXPECT_EQ(WrittenChildren(w), 1) << "continues after the last live child";
     w.AddInt("x2", 3);
     w.EndList();
     ASSERT_NE(w.OpenChildList("bbbb", 10, false, true, 2), nullptr);
-    EXPECT_EQ(w.ChildCount(), 0) << "reset starts over";
+    EXPECT_EQ(WrittenChildren(w), 0) << "reset starts over";
     w.AddInt("y2", 4);
     w.EndList();
     ASSERT_NE(w.OpenChildList("cccc", 10, false, false, 0), nullptr) << "not found: a new list";
@@ -189,7 +188,7 @@ TEST(ChunkTree, AttachMovesAListIn) {
     Chunk* slot = w.Attach(&part);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(part.type, 0u) << "the source is cleared";
-    EXPECT_EQ(w.ChildCount(), 1) << "writing continues after the moved children";
+    EXPECT_EQ(WrittenChildren(w), 1) << "writing continues after the moved children";
     w.AddInt("b", 2);
     w.EndList();
     EXPECT_EQ(w.Attach(w.openLists[0]), nullptr) << "an open list cannot hold itself";
@@ -305,7 +304,7 @@ TEST(ChunkTree, ReaderStringsVectorsAndCopies) {
 
     ChunkReader first(root.get());
     const float* f = first.GetVec3(false);
-    EXPECT_EQ(f, root->Child(0)->Floats(0)) << "floats are read in place";
+    EXPECT_EQ(f, ChunkFloats(root->Child(0), 0)) << "floats are read in place";
 
     Chunk notList;
     notList.InitNamedArray("x", 'I', 4, 1);

@@ -64,13 +64,7 @@ TEST(TokenizeConfig, LongTokensNeverOverflow) {
     std::string token;
     const char* next = TokenizeConfig(token, text.c_str());
     EXPECT_EQ(token.size(), 9000u);
-
-    // A fixed buffer keeps the tokens' positions and cuts the text.
-    char small[4];
-    EXPECT_EQ(TokenizeConfig(small, sizeof small, text.c_str()), next);
-    EXPECT_STREQ(small, "qqq");
-    next = TokenizeConfig(small, sizeof small, next);
-    EXPECT_STREQ(small, "tai");
-    EXPECT_EQ(TokenizeConfig(small, sizeof small, next), nullptr);
-    EXPECT_STREQ(small, "");
+    next = TokenizeConfig(token, next);
+    EXPECT_EQ(token, "tail");
+    EXPECT_EQ(TokenizeConfig(token, next), nullptr);
 }

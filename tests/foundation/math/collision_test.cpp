@@ -283,10 +283,6 @@ TEST_F(CollisionTest, OrientedBoxBuilders) {
     EXPECT_EQ(box.halfExtents[1], 2);
     EXPECT_EQ(box.halfExtents[2], 3);
     EXPECT_EQ(box.centre.y, 6);
-
-    box.Clear();
-    EXPECT_EQ(box.axes[1].y, 0);
-    EXPECT_EQ(box.halfExtents[2], 0);
 }
 
 TEST_F(CollisionTest, OrientedBoxOverlap) {

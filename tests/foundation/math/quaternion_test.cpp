@@ -33,8 +33,7 @@ TEST_F(QuaternionTest, NormalizeLeavesZeroAlone) {
     q = {0, 3, 0, 4};
     QuatNormalize(&q);
     ExpectQuatNear(q, 0, 0.6f, 0, 0.8f);
-    Quat copy;
-    EXPECT_FLOAT_EQ(QuatDot(*QuatCopy(&copy, q), q), 1.0f);
+    EXPECT_FLOAT_EQ(QuatDot(q, q), 1.0f);
 }
 
 TEST_F(QuaternionTest, MatrixIsForRowVectors) {

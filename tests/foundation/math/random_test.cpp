@@ -11,6 +11,7 @@
 
 #include "support/data_folder.h"
 #include "foundation/system/clock.h"
+#include "support/time_source.h"
 
 namespace {
 class RandomTest : public ::testing::Test {
@@ -144,12 +145,7 @@ TEST_F(RandomTest, LoadsTheRecordedFile) {
     EXPECT_EQ(randomTable.count, 0);
 }
 
-TEST(RandomHelpers, IndicesAndQuadCoordinates) {
-    int32_t index = 3;
-    EXPECT_TRUE(IsValidIndex(&index));
-    SetInvalidIndex(&index);
-    EXPECT_EQ(index, -1);
-    EXPECT_FALSE(IsValidIndex(&index));
+TEST(RandomHelpers, QuadCoordinates) {
     float uv[8];
     MakeQuadUV(uv, 0, 0, 32, 16, 64, 64, 0);
     const float expected[8] = {0, 0, 0.5f, 0, 0.5f, 0.25f, 0, 0.25f};

@@ -78,18 +78,6 @@ TEST(BoundsTest, ExpandBoundsTakesTheMinimumFirst) {
     ExpectVec(hi, 0, 0, 0);
 }
 
-TEST(PolygonListTest, AdvanceAndFanIndexCount) {
-    const uint32_t list[] = {3, 0, 1, 2, 4, 3, 4, 5, 6, 5, 7, 8, 9, 10, 11};
-    EXPECT_EQ(PolygonListIndexCount(list, 2), 9);
-    EXPECT_EQ(PolygonListIndexCount(list, 3), 18);
-    EXPECT_EQ(PolygonListAdvance(list, 1), list + 4);
-    EXPECT_EQ(PolygonListAdvance(list, 2), list + 9);
-    EXPECT_EQ(PolygonListAdvance(list, 0), list);
-    // Records of fewer than three vertices make no triangles and do not lower the count.
-    const uint32_t degenerate[] = {0, 2, 1, 2, 3, 0, 1, 2};
-    EXPECT_EQ(PolygonListIndexCount(degenerate, 3), 3);
-}
-
 class ProjectBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,4 +1,5 @@
 #include "foundation/system/clock.h"
+#include "support/time_source.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "foundation/logging/exception.h"
 #include "platform/platform_event.h"
+#include "support/platform_events.h"
 
 namespace {
 std::vector<std::string> Split(const char* text) {

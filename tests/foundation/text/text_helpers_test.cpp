@@ -96,8 +96,4 @@ TEST(TextHelpers, Tags) {
     EXPECT_EQ(MakeTag4("\xE9"), 0xE9u);
     EXPECT_EQ(MakeTag4(""), 0u);
     EXPECT_EQ(MakeTag2("abc"), 0x6261);
-    TagPair pair{1, 2};
-    EXPECT_EQ(TagRef(&pair, 0x41424344u), &pair);
-    EXPECT_EQ(pair.tag, 0x41424344u);
-    EXPECT_EQ(pair.value, 0u);
 }

@@ -78,9 +78,10 @@ TEST(EffectKinds, ExtensionChoosesTheKind) {
             EXPECT_EQ(typeid(made), typeid(Effect));
         }
     }
-    ASSERT_EQ(EffectKinds().size(), 16u);
-    EXPECT_STREQ(EffectKinds().front().word, "GLOW");
-    EXPECT_STREQ(EffectKinds().back().word, "CONT");
+    // All sixteen kinds are built.
+    for (const char* word : {"GLOW", "PART", "LIGHT", "TRAIL", "CROSS", "TUBE", "BUNCH", "SWAVE", "RECT", "GEN", "FX",
+                             "SHOT", "SHOT2", "RGEN", "FLASH", "CONT"})
+        EXPECT_NE(CreateEffect((std::string("x.") + word).c_str()), nullptr) << word;
 }
 
 TEST_F(EffectTest, BaseKeysOfAFile) {

@@ -17,6 +17,7 @@
 #include "game/script_eval.h"
 #include "game/script_fixture.h"
 #include "support/scoped_value.h"
+#include "support/time_source.h"
 
 namespace {
 

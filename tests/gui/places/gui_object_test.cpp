@@ -473,6 +473,10 @@ TEST_F(GuiWidgetTest, DeletingAWidgetUnlinksItsTree) {
     a->visible = false;
     EXPECT_FALSE(c->IsVisibleInTree());
     a->visible = true;
+    a->SetChildrenShown(false);  // a tab that hides its page
+    EXPECT_TRUE(a->IsVisibleInTree());
+    EXPECT_FALSE(c->IsVisibleInTree());
+    a->SetChildrenShown(true);
     a->enabled = false;
     EXPECT_FALSE(c->IsEnabledInTree());
     // A second parent takes the widget from the first.

@@ -208,7 +208,7 @@ TEST_F(GuiImageTest, ScalingPlacesThePictureInItsWindow) {
 }
 
 TEST_F(GuiImageTest, PartWithoutScreenSizeIsShownUnscaledAndReportedOnce) {
-    ResetGuiImageReports();
+    partWithoutScreenSizeReported = false;  // reported by an earlier test of this run
     GUIImage* image = nullptr;
     std::string logged;
     {

@@ -60,8 +60,9 @@ protected:
             for (size_t i = 0; i < vertices.size(); ++i) indices.push_back(static_cast<uint16_t>(i));
         backend->trace.clear();
         backend->lastVertices.clear();
-        EXPECT_TRUE(device->DrawIndexedPrimitive(type, kInFormat, vertices.data(), static_cast<int>(vertices.size()),
-                                                 indices.data(), static_cast<int>(indices.size())));
+        EXPECT_TRUE(device->DrawKeptIndexedPrimitive(type, kInFormat, vertices.data(),
+                                                     static_cast<int>(vertices.size()), indices.data(),
+                                                     static_cast<int>(indices.size()), DrawCall{}));
         std::vector<OutVertex> out(backend->lastVertices.size() / sizeof(OutVertex));
         if (!out.empty()) std::memcpy(out.data(), backend->lastVertices.data(), out.size() * sizeof(OutVertex));
         return out;

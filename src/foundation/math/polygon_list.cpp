@@ -1,6 +1,6 @@
-#include "foundation/math/face_list.h"
+#include "foundation/math/polygon_list.h"
 
-const uint32_t* SkipFaces(std::span<const uint32_t> faces, uint32_t n) {
+const uint32_t* PolygonListAdvance(std::span<const uint32_t> faces, uint32_t n) {
     size_t at = 0;
     for (uint32_t i = 0; i < n; ++i) {
         if (at >= faces.size() || faces[at] > faces.size() - at - 1) return nullptr;
@@ -9,7 +9,7 @@ const uint32_t* SkipFaces(std::span<const uint32_t> faces, uint32_t n) {
     return faces.data() + at;
 }
 
-size_t CountFanIndices(std::span<const uint32_t> faces, uint32_t n) {
+size_t PolygonListIndexCount(std::span<const uint32_t> faces, uint32_t n) {
     size_t count = 0;
     size_t at = 0;
     for (uint32_t i = 0; i < n; ++i) {
