@@ -55,6 +55,7 @@ void Drive(size_t size) {
         guiManager.SetCutSceneBars(size % 2 ? 0.5f : 0.0f);
     }
     for (GUIWindow* window : guiManager.templates) guiManager.CloneWindow(window->name.c_str(), "copy", nullptr);
+    guiManager.ReorderWindow(guiManager.FindWindow("w", false));
     if (auto* bigText = dynamic_cast<GUIBigText*>(guiManager.bigTextWindow)) {
         TimedTextQueue queue;
         queue.Add("a message", false, size % 2 != 0, 0);

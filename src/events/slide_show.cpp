@@ -355,6 +355,6 @@ bool StartSlideShow(const char* path, GUICloseFunction onEnd, GUICloseObject onE
         return false;
     }
     show->destroyFlags = 1;  // the manager deletes the window once it is hidden
-    // Its level is fixed and it never docks, so the stack and the margins need no reordering later.
+    // Its level is fixed and it never docks, so it needs no GUIManager::ReorderWindow afterwards.
     return guiManager.ShowWindow(show, true, 1, true, onEnd, std::move(onEndObject));
 }

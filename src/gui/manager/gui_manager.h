@@ -154,6 +154,8 @@ public:
     // The 3D-view margins from the docked visible windows; ClearMargins sets all four to 0.
     void ApplyWindowMargins();
     void ClearMargins();
+    // Back into the visible stack at its render level, then the margins again.
+    void ReorderWindow(GUIWindow* window);
     // Resets every visible window without the hide path: no callbacks, no neighbours.
     void HideAll();
 

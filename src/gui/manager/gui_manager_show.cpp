@@ -176,6 +176,12 @@ void GUIManager::ClearMargins() {
     if (Location* location = gameSession.currentLocation) location->RefreshView();
 }
 
+void GUIManager::ReorderWindow(GUIWindow* window) {
+    if (!window) return;
+    InsertVisible(window);
+    ApplyWindowMargins();
+}
+
 void GUIManager::SetCutSceneBars(float factor) {
     if (cutSceneBars == 0.0f && factor != 0.0f) {
         ClearMargins();

@@ -97,8 +97,12 @@ TEST_F(GuiManagerTest, TheStackOrdersByRenderLevelAndEqualLevelsLandBelowTheOneM
     EXPECT_FALSE(guiManager.ShowWindow(nullptr, true, 0, true));
     EXPECT_FALSE(guiManager.ShowWindowByName("nobody", true, 0, true));
 
+    // Moved to its new level, above the others of it.
+    e.renderLevel = 3;
+    guiManager.ReorderWindow(&e);
+    EXPECT_EQ(Stack(), "c b a d e");
     ASSERT_TRUE(guiManager.ShowWindowByName("B", false, 0, true));
-    EXPECT_EQ(Stack(), "c e a d");
+    EXPECT_EQ(Stack(), "c a d e");
     EXPECT_FALSE(guiManager.mouseFree);
     EXPECT_FALSE(guiManager.keysFree);
 }
