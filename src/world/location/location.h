@@ -452,6 +452,7 @@ public:
     void AddObject(GameObject* object);
     // Deletes a registered object, or switches it off when deleteObject is false.
     void RemoveObject(GameObject* object, bool deleteObject);
+    // Switches the editor's selected object off and clears the selection (the editor's delete).
     void RemoveSelectedObject();
     // True when an actor is given and no hero fade runs.
     bool IsHeroFadeIdle(GameObject* actor) const;
@@ -571,7 +572,6 @@ public:
     EditorInput ReadEditorInput();
     GameObject* EditorSelection() const;
     void SelectEditorObject(GameObject* object);
-    void DeleteEditorObject(GameObject* object);
     void EditorHover(const EditorInput& input);
     void EditorGroupObject(GameObject* object, bool restart);
     void EditorIdleAction();
