@@ -363,7 +363,8 @@ public:
     // false when any of them failed.
     bool Load(const char* path, ChunkReader* saveState, int32_t cellsXOverride, int32_t cellsZOverride);
     bool Write(const char* path, bool rename);
-    void WriteEvents(const char* path);
+    // The behaviour manager's text through a temporary file; false when it could not be written.
+    bool WriteEvents(const char* path);
     bool LoadEvents(const char* path);
     // The navigation network and the path-control boxes on it (location_paths.cpp). RebuildPaths
     // rebuilds the network from the "_paths" object; RefreshPathControls has every box re-collect its
