@@ -174,8 +174,6 @@ public:
     // Makes the actor the hero (null: none); the current hero given again leaves the location without
     // one.
     void SetHero(GameObject* actor);
-    // By id alone, for the object readers; the hero is looked up by id every frame.
-    void SetHero(int32_t id);
     // A dialogue or text the player was shown is finished: the note list drops it and the quest log
     // takes it up; nothing for a note already finished.
     void FinishNote(Dialogue* note);
