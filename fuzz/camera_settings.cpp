@@ -71,25 +71,27 @@ int TestOneInput(const uint8_t* data, size_t size) {
         for (int step = 0; step < 4 && camera.PlayPath(0.7f); ++step) {}
     }
     camera.StopPath();
-    // The editor's operations on what was read: a key moved, one taken out, one added, the loop
-    // switched, each path then evaluated again and written back.
+    // Changes to what was read: a key moved, keys added after the selected one and at the front, the
+    // loop switched, each path then evaluated again and written back.
     {
         FileStream out;
         const std::string written = (folder / "written.txt").string();
         const bool open = out.Open(written.c_str(), 'c') == 0;
         for (CameraPath* path : camera.paths) {
-            if (CameraPathKey* key = path->PointAt(path->KeyCount() / 2)) {
-                key->SetPose(Vec3{1.0f, 2.0f, 3.0f}, 0.5f, -0.5f);
+            if (path->KeyCount() > 0 && path->keys[path->KeyCount() / 2]->point) {
+                SplinePoint* point = path->keys[path->KeyCount() / 2]->point;
+                point->position = Vec3{1.0f, 2.0f, 3.0f};
+                point->rx = 0.5f;
+                point->ry = -0.5f;
                 path->dirty = 1;
             }
-            path->DeletePoint(path->selected);
-            path->AddPoint(Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, -1.0f}, false);
+            path->AddKey(Vec3{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, false);
+            path->InsertKey(0, Vec3{5.0f, 0.0f, 0.0f}, 0.1f, 0.2f, false);
             path->SetLoop(!path->IsLoop());
             path->repeats = 1.0f;
             Vec3 position;
             float rx = 0.0f, ry = 0.0f;
             for (float time : {0.0f, 0.5f, 3.0f, 1e6f}) path->Evaluate(time, &position, &rx, &ry);
-            path->PickPoint(Vec3{0.0f, 0.0f, -100.0f}, Vec3{0.0f, 0.0f, 100.0f});
             if (open) path->Write(out);
         }
         if (open) out.Close();

@@ -76,8 +76,6 @@ std::vector<DynamicObject*>& PrototypeCache::List() {
     return *list;
 }
 
-const std::vector<DynamicObject*>& PrototypeCache::Prototypes() { return List(); }
-
 DynamicObject* PrototypeCache::CloneByName(const std::string& name) {
     std::vector<DynamicObject*>& list = List();
     auto at = std::lower_bound(list.begin(), list.end(), name,

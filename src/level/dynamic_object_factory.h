@@ -21,10 +21,10 @@ public:
     static void Release(DynamicObject* prototype);
     // Deletes every prototype.
     static void ClearAll();
-    // The prototypes, sorted by definition name.
-    static const std::vector<DynamicObject*>& Prototypes();
 
 private:
+    friend struct PrototypeCacheProbe;
+
     static std::vector<DynamicObject*>& List();
     static bool clearing;
 };

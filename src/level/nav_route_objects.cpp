@@ -89,7 +89,10 @@ bool NavigationMap::MoveAlong(AreaPos* pos, float distance, int32_t depth, Dynam
         pos->path->count = 0;
         // The same walk mask as the first route: the side bits where they lie in the kind mask.
         const int32_t mask = self ? static_cast<int32_t>(self->GetSide()) : 0;
-        return FindRoute(pos, goal.Point(), goal.triangle, pos->path, depth, mask);
+        AreaPos target;
+        target.point = goal.Point();
+        target.triangle = goal.triangle;
+        return RouteToPos(pos, target, pos->path, depth, mask);
     }
     return true;
 }

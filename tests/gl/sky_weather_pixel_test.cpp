@@ -10,6 +10,7 @@
 #include "app/draw/render_state_string.h"
 #include "app/textures/texture_manager.h"
 #include "support/data_folder.h"
+#include "support/sky_layer_texture.h"
 #include "foundation/image_test_util.h"
 #include "gl_test_util.h"
 #include "world/sky/sky_dome.h"
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(SkyWeatherGlTest, DomeShowsItsLayerAndRainShinesOverIt) {
     auto* layer = new SkyLayer(&dome);
-    layer->SetTextureName("data\\sky\\plain");
+    SetLayerTexture(*layer, "data\\sky\\plain");
     layer->mapping = SkyLayer::kHemisphere;
     layer->rows = 6;
     layer->columns = 24;

@@ -17,6 +17,7 @@
 #include "platform/path_resolver.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
+#include "support/prototype_cache_probe.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -104,12 +105,12 @@ TEST_F(DynFactoryTest, APrototypeIsParsedOnceAndFreedWithItsLastObject) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(Counted::parses, 1);
     EXPECT_NE(dynamic_cast<Counted*>(b.get()), nullptr);
-    ASSERT_EQ(PrototypeCache::Prototypes().size(), 1u);
-    EXPECT_EQ(PrototypeCache::Prototypes()[0]->prototypeUsers, 2);
+    ASSERT_EQ(PrototypeCacheProbe::Prototypes().size(), 1u);
+    EXPECT_EQ(PrototypeCacheProbe::Prototypes()[0]->prototypeUsers, 2);
     a.reset();
-    EXPECT_EQ(PrototypeCache::Prototypes().size(), 1u);
+    EXPECT_EQ(PrototypeCacheProbe::Prototypes().size(), 1u);
     b.reset();
-    EXPECT_TRUE(PrototypeCache::Prototypes().empty());
+    EXPECT_TRUE(PrototypeCacheProbe::Prototypes().empty());
     a.reset(DynamicObjectManager::CreateByName("data\\dyn\\box.counted", 0, nullptr));
     EXPECT_EQ(Counted::parses, 2);
     // An object that outlives ClearAll releases nothing.
@@ -120,7 +121,7 @@ TEST_F(DynFactoryTest, APrototypeIsParsedOnceAndFreedWithItsLastObject) {
     a.reset(DynamicObjectManager::CreateByName("data\\dyn\\box.counted", 0, nullptr));
     b.reset(DynamicObjectManager::CreateByName("data\\dyn\\box.counted", 0, nullptr));
     EXPECT_EQ(Counted::parses, 4);
-    EXPECT_TRUE(PrototypeCache::Prototypes().empty());
+    EXPECT_TRUE(PrototypeCacheProbe::Prototypes().empty());
 }
 
 // A barrel, two guards in a group (the second leads with more points), the first guard the hero.

@@ -108,7 +108,7 @@ void AddShoreFlight(Location& location, const Vec3& shore) {
         Camera::AnglesFromDirection({lake.x - eye.x, lake.y - eye.y, lake.z - eye.z}, &pitch, &yaw);
         path->AddKey(eye, pitch, yaw, false);
     }
-    path->PointAt(path->KeyCount() - 1)->wait = 1.0f;
+    path->keys[path->KeyCount() - 1]->wait = 1.0f;
     path->Compile();
     location.camera.paths.Append(path);
 }

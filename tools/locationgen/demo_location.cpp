@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -272,7 +273,7 @@ void AddCameraFlight(Location& location) {
         const float x = DemoRoadX(z);
         path->AddKey(Vec3{x, location.TerrainHeightAt(x, z) + kFlightLift, z}, kFlightPitch, kFlightYaw, false);
     }
-    path->PointAt(path->KeyCount() - 1)->wait = kFlightRest;
+    path->keys[path->KeyCount() - 1]->wait = kFlightRest;
     path->Compile();
     location.camera.paths.Append(path);
 }
@@ -304,12 +305,18 @@ bool AddFlightEvent(Location& location, std::string& error) {
     return true;
 }
 
+// The layer's texture as its text form's "txr" key would name it.
+void SetLayerTexture(SkyLayer& layer, const char* name) {
+    layer.textureName = std::make_unique<char[]>(std::strlen(name) + 1);
+    std::strcpy(layer.textureName.get(), name);
+}
+
 // Two layers: the sky picture on a cylinder from the zenith to below the horizon, and clouds turning
 // slowly over it.
 void MakeSky(SkyDome& dome, uint32_t tint) {
     dome.Clear();
     auto* sky = new SkyLayer(&dome);
-    sky->SetTextureName("data\\sky\\demo_sky");
+    SetLayerTexture(*sky, "data\\sky\\demo_sky");
     sky->mapping = SkyLayer::kCylinder;
     sky->angMin = 0.0f;
     sky->angMax = 1.75f;
@@ -318,7 +325,7 @@ void MakeSky(SkyDome& dome, uint32_t tint) {
     sky->colour = tint;
     dome.layers.Append(sky);
     auto* clouds = new SkyLayer(&dome);
-    clouds->SetTextureName("data\\sky\\demo_clouds");
+    SetLayerTexture(*clouds, "data\\sky\\demo_clouds");
     clouds->mapping = SkyLayer::kHemisphere;
     clouds->angMin = 0.0f;
     clouds->angMax = 1.45f;

@@ -65,7 +65,6 @@ public:
     void Load(const char* path, RenderDevice& device);
     // The tile record at that position, or null outside the tile grid (or without tiles).
     uint8_t* GetTile(int column, int row);
-    const uint8_t* GetTile(int column, int row) const;
 
     // The projected depth of each depth index through Direct3D's transformation; false when it
     // could not be computed (depthZ is then all 0).

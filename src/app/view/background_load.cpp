@@ -74,10 +74,6 @@ uint8_t* Background::GetTile(int column, int row) {
                                  static_cast<size_t>(tileRecordSize);
 }
 
-const uint8_t* Background::GetTile(int column, int row) const {
-    return const_cast<Background*>(this)->GetTile(column, row);
-}
-
 bool BuildBackgroundTileFile(const char* output, const char* picturePath, const char* depthPath, int tileWidth,
                              int tileHeight, bool fullDepth) {
     if (tileWidth <= 0 || tileHeight <= 0) return false;

@@ -37,9 +37,6 @@ CameraView::CameraView() : CameraView(ownWorld_) {}
 
 CameraView::CameraView(Mat34& world) : worldMatrix(world) { worldMatrix = Identity(); }
 
-CameraView::CameraView(const CameraView& other)
-    : CameraViewSettings(other), worldMatrix(ownWorld_), ownWorld_(other.worldMatrix) {}
-
 CameraView& CameraView::operator=(const CameraView& other) {
     CameraViewSettings::operator=(other);
     worldMatrix = other.worldMatrix;

@@ -42,8 +42,9 @@ public:
     // A view whose world matrix lives elsewhere: the background's view writes immediate drawing's
     // identityMatrix, so whatever is drawn at once carries a parallel view's vertical squash.
     explicit CameraView(Mat34& world);
-    // Copies take the settings and the world matrix's value; each view's matrix stays where it lives.
-    CameraView(const CameraView& other);
+    // Assigning takes the settings and the world matrix's value; each view's matrix stays where it
+    // lives. A copy would have to choose where its matrix lives: nothing needs one.
+    CameraView(const CameraView& other) = delete;
     CameraView& operator=(const CameraView& other);
 
     // Projection, view and (parallel) world matrix on the device, then the Direct3D view and

@@ -25,5 +25,3 @@ void FreeCameraMarkerModel() {
     delete markerModel;
     markerModel = nullptr;
 }
-
-MeshModel* CameraMarkerModel() { return markerModel; }

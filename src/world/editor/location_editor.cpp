@@ -65,12 +65,6 @@ void Location::SelectEditorObject(GameObject* object) {
     selectedClass = object ? (object->classFlags & (kLevelObjectClass | kDynamicObjectClass)) : 0;
 }
 
-void Location::DeleteEditorObject(GameObject* object) {
-    // The selection's own object, not whichever object another manager numbers the same.
-    RemoveObject(object, false);
-    SelectEditorObject(nullptr);
-}
-
 void Location::EditorChooseTool() {
     if (keyboard.WasPressed(KeyAlt)) {
         if (editorTool == 4) {

@@ -108,7 +108,8 @@ void Location::EditorHover(const EditorInput& input) {
             // A carried object belongs to no vertex until it is dropped.
             if (top->classFlags & kLevelObjectClass) static_cast<LevelObject*>(top)->LeaveTerrainCell();
         } else if (input.rightClick && keyboard.IsDown(KeyAlt)) {
-            DeleteEditorObject(top);
+            SelectEditorObject(top);
+            RemoveSelectedObject();
         } else if (input.rightClick) {
             AddEditorClone(*this, top);
         } else if (keyboard.WasPressed('`')) {
@@ -250,7 +251,7 @@ void Location::EditorCarryLevelObject(LevelObject* object, const EditorInput& in
         else AddEditorClone(*this, object);  // the copy goes on with the cursor
         editKeyFlags = 0;
     } else if (input.rightClick) {
-        DeleteEditorObject(object);
+        RemoveSelectedObject();
         editKeyFlags = 0;
     }
 }
@@ -276,7 +277,7 @@ void Location::EditorCarryDynamicObject(DynamicObject* object, const EditorInput
         else AddEditorClone(*this, object);
         editKeyFlags = 0;
     } else if (input.rightClick) {
-        DeleteEditorObject(object);
+        RemoveSelectedObject();
         editKeyFlags = 0;
     }
 }

@@ -231,11 +231,6 @@ void Location::SetEscarpmentSample(int n) {
     escarpmentSampleTens = static_cast<uint8_t>(n / 10);
 }
 
-void Location::SetHero(int32_t id) {
-    hero = nullptr;  // looked up again by the next frame
-    heroId = id > 0 ? id : 0;
-}
-
 void Location::SetDayTime(uint8_t mask) {
     dayTime = mask;
     levelObjects->NotifyDayTimeChanged();

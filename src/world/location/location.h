@@ -174,8 +174,6 @@ public:
     // Makes the actor the hero (null: none); the current hero given again leaves the location without
     // one.
     void SetHero(GameObject* actor);
-    // By id alone, for the object readers; the hero is looked up by id every frame.
-    void SetHero(int32_t id);
     // A dialogue or text the player was shown is finished: the note list drops it and the quest log
     // takes it up; nothing for a note already finished.
     void FinishNote(Dialogue* note);
@@ -363,7 +361,8 @@ public:
     // false when any of them failed.
     bool Load(const char* path, ChunkReader* saveState, int32_t cellsXOverride, int32_t cellsZOverride);
     bool Write(const char* path, bool rename);
-    void WriteEvents(const char* path);
+    // The behaviour manager's text through a temporary file; false when it could not be written.
+    bool WriteEvents(const char* path);
     bool LoadEvents(const char* path);
     // The navigation network and the path-control boxes on it (location_paths.cpp). RebuildPaths
     // rebuilds the network from the "_paths" object; RefreshPathControls has every box re-collect its
@@ -452,6 +451,7 @@ public:
     void AddObject(GameObject* object);
     // Deletes a registered object, or switches it off when deleteObject is false.
     void RemoveObject(GameObject* object, bool deleteObject);
+    // Switches the editor's selected object off and clears the selection (the editor's delete).
     void RemoveSelectedObject();
     // True when an actor is given and no hero fade runs.
     bool IsHeroFadeIdle(GameObject* actor) const;
@@ -571,7 +571,6 @@ public:
     EditorInput ReadEditorInput();
     GameObject* EditorSelection() const;
     void SelectEditorObject(GameObject* object);
-    void DeleteEditorObject(GameObject* object);
     void EditorHover(const EditorInput& input);
     void EditorGroupObject(GameObject* object, bool restart);
     void EditorIdleAction();

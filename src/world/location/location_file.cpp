@@ -444,12 +444,13 @@ bool Location::Write(const char* path, bool rename) {
         // With no objects the list file is deleted, which is not a failure.
         if (!dynamicObjects->WriteListFile((base + ".dyn").c_str()) && any) written = false;
     }
-    if (behaviours && !WriteEventsFile(*behaviours, base + ".events")) written = false;
+    if (!WriteEvents((base + ".events").c_str())) written = false;
     return written;
 }
 
-void Location::WriteEvents(const char* path) {
-    if (behaviours && path) WriteEventsFile(*behaviours, path);
+bool Location::WriteEvents(const char* path) {
+    if (!behaviours || !path) return true;  // nothing to write is not a failure
+    return WriteEventsFile(*behaviours, path);
 }
 
 bool Location::LoadEvents(const char* path) {

@@ -53,10 +53,9 @@ void Location::RemoveObject(GameObject* object, bool deleteObject) {
 }
 
 void Location::RemoveSelectedObject() {
-    GameObject* object = levelObjects->FindById(selectedObject);
-    if (!object) object = dynamicObjects->FindById(selectedObject);
-    RemoveObject(object, false);
-    selectedObject = 0;
+    // The selection's own object, not whichever object another manager numbers the same.
+    RemoveObject(EditorSelection(), false);
+    SelectEditorObject(nullptr);
 }
 
 void Location::RequestRefresh() {

@@ -67,7 +67,6 @@ public:
 
     bool IsTransparent() const { return transparency != 0; }
     bool TextureLoaded() const;
-    void SetTextureName(const char* text);
 
     std::unique_ptr<char[]> textureName;
     Texture* texture = nullptr;  // one reference while built

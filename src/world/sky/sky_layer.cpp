@@ -159,8 +159,6 @@ void DomeBand::Render(float alpha) const {
 
 SkyLayer::~SkyLayer() { Unbuild(); }
 
-void SkyLayer::SetTextureName(const char* text) { textureName = CopyName(text); }
-
 bool SkyLayer::TextureLoaded() const { return texture && texture->handle != 0; }
 
 void SkyLayer::FreeMeshes() {

@@ -9,8 +9,6 @@
 namespace {
 
 // Rect vertex slots of each quarter's corners c0 (low x, low z), c1, c2 (high x, high z), c3.
-constexpr int kQuarterCorners[4][4] = {{0, 4, 8, 7}, {4, 1, 5, 8}, {7, 8, 6, 3}, {8, 5, 2, 6}};
-
 bool BoxContains(const LevelObject* object, float x, float z) {
     return x >= object->boxMin.x && x <= object->boxMax.x && z >= object->boxMin.z && z <= object->boxMax.z;
 }
@@ -41,7 +39,7 @@ void TerrainRect::MarkCoveredQuarters(LevelObject* const* objects, int count, Le
     pieceFlags = 0;
     for (int q = 0; q < 4; ++q) {
         TerrainVertex* corner[4];
-        for (int k = 0; k < 4; ++k) corner[k] = vertices[kQuarterCorners[q][k]];
+        QuarterVertices(corner, q);
         const float cx = (corner[0]->position.x + corner[2]->position.x) * 0.5f;
         const float cz = (corner[0]->position.z + corner[2]->position.z) * 0.5f;
         // Objects that cut paths and are forced to: their obstacle mesh blocks a height band.
@@ -56,7 +54,7 @@ void TerrainRect::MarkCoveredQuarters(LevelObject* const* objects, int count, Le
                 AddBlockedRange(q, where.y - 30.0f, where.y + 40.0f);
             }
         };
-        const int mark = (quarterMarks >> (2 * q)) & 3;
+        const int mark = QuarterMark(q);
         if (mark == 1 || mark == 2) {
             if (mark == 1) {
                 pieceFlags |= static_cast<uint8_t>(1 << (2 * q));
@@ -97,7 +95,7 @@ void TerrainRect::MarkCoveredQuarters(LevelObject* const* objects, int count, Le
 void TerrainRect::BuildPieces(int32_t& counter) {
     for (int q = 0; q < 4; ++q) {
         TerrainVertex* corner[4];
-        for (int k = 0; k < 4; ++k) corner[k] = vertices[kQuarterCorners[q][k]];
+        QuarterVertices(corner, q);
         FloorList* first = corner[0]->Floors();
         if (!first) continue;
         const bool objectsOnly = (pieceFlags & (1 << (2 * q))) != 0;
@@ -145,16 +143,20 @@ void TerrainRect::AddBlockedRange(int quarter, float low, float high) {
 void TerrainRect::ResolvePieceCorners() {
     RectPieces* data = Pieces();
     if (!data) return;
-    for (int q = 0; q < 4; ++q)
+    for (int q = 0; q < 4; ++q) {
+        TerrainVertex* corner[4];
+        QuarterVertices(corner, q);
         for (WalkPiece& piece : data->pieces[q])
-            for (int k = 0; k < 4; ++k)
-                piece.floorNumbers[k] = vertices[kQuarterCorners[q][k]]->Floors()->levels[piece.floorIndices[k]].number;
+            for (int k = 0; k < 4; ++k) piece.floorNumbers[k] = corner[k]->Floors()->levels[piece.floorIndices[k]].number;
+    }
 }
 
 void TerrainRect::NumberPieces(int32_t& counter) {
     RectPieces* data = Pieces();
     if (!data) return;
     for (int q = 0; q < 4; ++q) {
+        TerrainVertex* corner[4];
+        QuarterVertices(corner, q);
         DynArray<WalkPiece>& list = data->pieces[q];
         for (int32_t i = list.count - 1; i >= 0; --i) {
             WalkPiece& piece = list[i];
@@ -163,7 +165,7 @@ void TerrainRect::NumberPieces(int32_t& counter) {
                 piece.number = counter++;
                 continue;
             }
-            for (int k = 0; k < 4; ++k) --vertices[kQuarterCorners[q][k]]->Floors()->levels[piece.floorIndices[k]].useCount;
+            for (int k = 0; k < 4; ++k) --corner[k]->Floors()->levels[piece.floorIndices[k]].useCount;
             list.RemoveAt(i);
         }
     }

@@ -299,7 +299,7 @@ void TerrainRect::RenderOverlay(int flags) {
     if ((flags & 8) && quarterMarks) {
         const TerrainTextureLibrary* library = owner->terrainTextureLibrary;
         for (int quarter = 0; quarter < 4; ++quarter) {
-            const int mark = (quarterMarks >> (2 * quarter)) & 3;
+            const int mark = QuarterMark(quarter);
             if (mark != 1 && mark != 2) continue;
             if (library && library->forcedTextures[mark - 1]) SetStageTexture(library->forcedTextures[mark - 1]);
             drawQuarter(quarter, 0xFFFFFFFFu);

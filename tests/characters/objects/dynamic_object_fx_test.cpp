@@ -23,6 +23,7 @@
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
 #include "sound/positional_sound.h"
+#include "support/prototype_cache_probe.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -326,7 +327,7 @@ TEST_F(ObjectFxTest, EveryObjectOfADefinitionShowsItsEffects) {
     for (int i = 0; i < 3; ++i)
         lamps.emplace_back(DynamicObjectManager::CreateByName("data\\dynamic\\lamp.dynamic", 0, nullptr));
     ASSERT_TRUE(lamps[0] && lamps[1] && lamps[2]);
-    ASSERT_EQ(PrototypeCache::Prototypes().size(), 1u) << "the later lamps are clones";
+    ASSERT_EQ(PrototypeCacheProbe::Prototypes().size(), 1u) << "the later lamps are clones";
     for (const auto& lamp : lamps) {
         ASSERT_EQ(lamp->ownedFx.size(), 1u) << "the halo without a bone";
         EXPECT_EQ(lamp->ownedFx[0]->instance->ownerObject, lamp.get());

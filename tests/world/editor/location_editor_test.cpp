@@ -116,13 +116,15 @@ TEST(LocationEditor, HoverPicksAlongTheLineOfSight) {
 }
 
 // Hover keys over a dynamic object: the action key, "a" for the hero, and the selection is held by
-// class, so a dynamic object numbered like a level object is the one carried.
+// class, so a dynamic object numbered like a level object is the one carried and the one deleted.
 TEST(LocationEditor, HoverKeysOnActors) {
     EditorScene scene;
     Location& location = scene.location;
-    scene.AddLevelObject("wall", {500.0f, 0.0f, 500.0f})->pickable = false;
+    EditorObject* wall = scene.AddLevelObject("wall", {500.0f, 0.0f, 500.0f});
+    wall->pickable = false;
     EditorActor* actor = scene.AddDynamicObject("orc", true, {0.0f, 0.0f, 0.0f});
     ASSERT_EQ(actor->id, 1);
+    ASSERT_EQ(wall->id, actor->id);
 
     scene.Frame({KeyCtrl, 'a'});
     EXPECT_EQ(location.heroId, actor->id);
@@ -136,6 +138,11 @@ TEST(LocationEditor, HoverKeysOnActors) {
     scene.Frame({KeyCtrl}, MouseLeft);
     EXPECT_EQ(location.selectedObject, 0) << "Ctrl + click drops it";
     EXPECT_EQ(location.dynamicObjects->objects.size(), 1u);
+
+    scene.Frame({KeyCtrl, KeyAlt}, MouseRight);
+    EXPECT_EQ(location.selectedObject, 0);
+    EXPECT_EQ(actor->state, 3) << "Alt + right click switches the actor off";
+    EXPECT_NE(wall->state, 3) << "not the wall numbered the same";
 }
 
 // The carried level object: the wheel with Ctrl turns it in steps (fine ones with Shift), r and f

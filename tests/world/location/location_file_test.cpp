@@ -206,7 +206,7 @@ TEST_F(LocationFileTest, EventsNeedAManagerAndAParsableFile) {
     Put("data\\e.events", "(a 1)\n(events [\"x\"])\n");
     EXPECT_TRUE(location.LoadEvents("data\\e.events"));
     EXPECT_EQ(location.behaviours->events.size(), 1u) << "other keys are ignored";
-    location.WriteEvents("data\\out.events");
+    EXPECT_TRUE(location.WriteEvents("data\\out.events"));
     EXPECT_EQ(ReadFile(Host("data/out.events")), "(actBehId 0)\r\n(lastBehId 0)\r\n(events\r\n\t[\"x\"\r\n\t]\r\n)\r\n");
 }
 

@@ -15,6 +15,7 @@
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
 #include "support/shared_vertex_buffers.h"
+#include "support/sky_layer_texture.h"
 #include "world/world_text_util.h"
 
 namespace {
@@ -39,7 +40,7 @@ protected:
     }
     SkyLayer* AddLayer(const char* texture = "data\\sky\\clouds") {
         auto* layer = new SkyLayer(&dome);
-        layer->SetTextureName(texture);
+        SetLayerTexture(*layer, texture);
         dome.layers.Append(layer);
         return layer;
     }
@@ -232,7 +233,7 @@ TEST_F(SkyDomeTest, WrittenLayersReadBackWithinTheirRounding) {
     auto* layer = new SkyLayer(&source);
     layer->name = std::make_unique<char[]>(6);
     std::strcpy(layer->name.get(), "Haze");
-    layer->SetTextureName("data\\sky\\clouds");
+    SetLayerTexture(*layer, "data\\sky\\clouds");
     layer->colour = 0xFF8090A0u;
     layer->transparency = 128;
     layer->mapping = SkyLayer::kHemisphere;
@@ -335,7 +336,7 @@ TEST_F(SkyDomeTest, CrossFadeOrdersLayersAndFadesThemByRole) {
     auto add = [](SkyDome& d, uint8_t transparency, const char* name) {
         auto* l = new SkyLayer(&d);
         l->transparency = transparency;
-        l->SetTextureName(name);
+        SetLayerTexture(*l, name);
         d.layers.Append(l);
     };
     add(source, 0, "src_opaque");
