@@ -295,6 +295,8 @@ public:
     void StartPermanentFxByFlags(uint32_t mask);
     AttachedFx* AttachFx(EffectInstance* instance, ModelNode* node, CalBone* firstBone, CalBone* secondBone,
                          int32_t count, int mode);
+    // AttachFx on the bones named on the model (none for a missing bone). The instance is the
+    // object's from here: one that finds no bone is deleted.
     AttachedFx* AttachFxToBones(EffectInstance* instance, const char* firstBone, const char* secondBone,
                                 int32_t count, int mode);
     int StopFxIf(bool (*test)(AttachedFx* record, uint32_t value), uint32_t value);
