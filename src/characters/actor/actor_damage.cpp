@@ -299,8 +299,8 @@ void Actor::Die() {
     DestructibleObject::Die();
     runWish = 0;
     DropEquipment();
-    for (Actor* helper : helpers)
-        if (helper) DismissHelperActor(helper);
+    // Placed helpers collapse and leave when the collapse ends (at once without the animation).
+    SendHelpersAway();
     CallByName("DIE");
     talkMarker.clear();
     StopSpeech();

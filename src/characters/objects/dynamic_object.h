@@ -253,8 +253,6 @@ public:
     void UpdateAlpha();
     // inAmbientArea and areaAmbient from the environment zone under the position.
     void UpdateAreaLight();
-    // The three radii as upright cylinders (the location's debug display).
-    void DrawRadii();
     void RenderShadowVolume(int frontFaces, int argument) override;
     // A light direction tipped down to at most 0.71 horizontally, then normalised.
     static Vec3 ClampLightDirection(Vec3 light);
