@@ -14,6 +14,8 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_actor_definition {
+
 namespace {
 
 // Throws the bytes away.
@@ -40,7 +42,7 @@ void Check(Actor& actor) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_actor");
     // Inline "weapon" entries read as weapons.
     static const bool kinds = (RegisterItemKinds(), true);
@@ -73,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_actor_definition

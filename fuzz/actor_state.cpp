@@ -18,6 +18,8 @@
 #include "support/chunk_tree.h"
 #include "world/location/location.h"
 
+namespace fuzz_actor_state {
+
 namespace {
 
 struct Setup {
@@ -42,7 +44,7 @@ struct Setup {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     const std::filesystem::path path = setup.root / "data" / "state.bin";
     PutFuzzFile(path, data, size);
@@ -71,3 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_actor_state

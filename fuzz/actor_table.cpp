@@ -12,13 +12,15 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
 
+namespace fuzz_actor_table {
+
 namespace {
 
 bool Within(float value, float low, float high) { return !(value < low || value > high); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!aiProfileTable.LoadText(text, "fuzz.txt") && !aiProfileTable.Profiles().empty()) std::abort();
     const auto& profiles = aiProfileTable.Profiles();
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     aiProfileTable.Clear();
     return 0;
 }
+
+}  // namespace fuzz_actor_table

@@ -16,7 +16,9 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_anim_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteFuzzDataFile("anim.raw", data, size);
     SkeletalModelManager manager;
     std::weak_ptr<CoreAnimationRecord> loaded;
@@ -45,3 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loaded.expired()) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_anim_text

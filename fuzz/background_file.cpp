@@ -17,6 +17,8 @@
 #include "fuzz_scene.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_background_file {
+
 namespace {
 using Setup = FuzzScene;
 
@@ -31,7 +33,7 @@ Setup& State() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     Setup& s = State();
     std::string input(reinterpret_cast<const char*>(data), size);
     const bool wholeBitmaps = input.find("//!") != std::string::npos;
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     background.Free();
     return 0;
 }
+
+}  // namespace fuzz_background_file

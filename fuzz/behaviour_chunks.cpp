@@ -12,6 +12,8 @@
 #include "foundation/formats/chunk_writer.h"
 #include "fuzzed_chunk_list.h"
 
+namespace fuzz_behaviour_chunks {
+
 namespace {
 
 constexpr const char* kTags[] = {"idlp", "step", "safe", "par",  "comm", "flag", "data",
@@ -44,7 +46,7 @@ bool SameList(const BehaviourCommandList& a, const BehaviourCommandList& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     ChunkWriter input;
     WriteFuzzedList(input, "beha", kTags, sizeof(kTags) / sizeof(kTags[0]), data, size);
     BehaviourCommandList read;
@@ -61,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SameList(read, again)) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_behaviour_chunks

@@ -13,6 +13,8 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_behaviour_text {
+
 namespace {
 
 std::string Written(const BehaviourCommandList& list) {
@@ -52,7 +54,7 @@ bool LinesFit(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_behaviour_text");
     BehaviourCommandList list;
     if (!ReadFile(folder, data, size, list)) return 0;
@@ -68,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_behaviour_text

@@ -11,6 +11,8 @@
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk_reader.h"
 
+namespace fuzz_bin_file {
+
 namespace {
 std::string TempPath(const char* suffix) {
     return "/tmp/fuzz_bin_file_" + std::to_string(getpid()) + suffix;
@@ -41,7 +43,6 @@ void Walk(Chunk* list) {
     }
 }
 
-
 // The two scratch files live for the whole run and are removed at exit.
 struct Scratch {
     std::string input = TempPath(".in"), output = TempPath(".out");
@@ -52,7 +53,7 @@ struct Scratch {
 };
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const Scratch scratch;
     const std::string& input = scratch.input;
     const std::string& output = scratch.output;
@@ -80,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chunk.Free();
     return 0;
 }
+
+}  // namespace fuzz_bin_file

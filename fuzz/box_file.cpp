@@ -8,7 +8,9 @@
 #include "models/skeletal/box_file.h"
 #include "skeletal_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_box_file {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     std::vector<BoundingBox> boxes;
     std::string reason;
     const BoxFileResult frames = ParseBoxBytes({data, size}, BoxFileUse::AnimationFrames, &boxes, &reason);
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadBoxFile(path, BoxFileUse::AnimationFrames, &read) != frames) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_box_file

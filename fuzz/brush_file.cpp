@@ -10,6 +10,8 @@
 #include "platform/path_resolver.h"
 #include "world/terrain/terrain_grid_map.h"
 
+namespace fuzz_brush_file {
+
 namespace {
 
 const std::filesystem::path& Folder() {
@@ -45,7 +47,7 @@ bool SameEntries(const TerrainGridMap& a, const TerrainGridMap& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "f.brush", std::ios::binary | std::ios::trunc)
         << std::string(reinterpret_cast<const char*>(data), size);
@@ -66,3 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again.Load("data\\g.brush") || !SameEntries(map, again)) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_brush_file

@@ -12,11 +12,13 @@
 #include "models/skeletal/core_model_record.h"
 #include "skeletal_fuzz.h"
 
+namespace fuzz_cal_files {
+
 namespace {
 constexpr int kFixtureBones = 4;
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const CalFileKind kind = static_cast<CalFileKind>(data[0] % 4);
     const std::span<const uint8_t> bytes(data + 1, size - 1);
@@ -53,3 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded) ExerciseSkeletalModel(core);
     return 0;
 }
+
+}  // namespace fuzz_cal_files

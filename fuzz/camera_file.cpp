@@ -12,6 +12,8 @@
 #include "fuzz_scene.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_camera_file {
+
 namespace {
 using Setup = FuzzScene;
 
@@ -27,7 +29,7 @@ Setup& State() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     Setup& s = State();
     std::ofstream(s.folder / "test.cam", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -43,3 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view.Apply(*s.device);
     return 0;
 }
+
+}  // namespace fuzz_camera_file

@@ -21,6 +21,8 @@
 #include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_camera_settings {
+
 namespace {
 const std::filesystem::path& Folder() {
     static std::filesystem::path folder = [] {
@@ -41,7 +43,7 @@ bool Named(const ParconList* list, const char* name) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "cam.txt", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -103,3 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     camera.UpdateView();
     return 0;
 }
+
+}  // namespace fuzz_camera_settings

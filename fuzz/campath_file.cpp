@@ -10,7 +10,9 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_campath_file {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_campath");
     PutFuzzFile(folder / "data" / "keys.txt", data, size);
     ClearPathCache();
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_campath_file

@@ -8,6 +8,8 @@
 #include "foundation/files/file_stream.h"
 #include "models/mesh/mesh_instance.h"
 
+namespace fuzz_colour_block {
+
 namespace {
 
 constexpr uint32_t kUntouched = 0x5A5A5A5A;
@@ -44,7 +46,7 @@ struct Instances {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     const int32_t end = static_cast<int32_t>(size);
     Instances set;
@@ -76,3 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_colour_block

@@ -11,7 +11,9 @@
 #include "items/item_prices.h"
 #include "items/item_types.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_comb_params {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_comb");
         std::filesystem::create_directories(folder / "data" / "config");
@@ -33,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FindItemTypeMod(~0u)) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_comb_params

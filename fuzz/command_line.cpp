@@ -7,7 +7,9 @@
 
 #include "foundation/system/command_line.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_command_line {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     int count = 0;
     std::size_t bytes = 0;
@@ -20,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count != count2 || bytes != bytes2) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_command_line

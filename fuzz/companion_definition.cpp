@@ -20,6 +20,8 @@
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"
 
+namespace fuzz_companion_definition {
+
 namespace {
 
 void CheckCompanion(Actor& actor) {
@@ -56,7 +58,7 @@ void ExerciseDemon(Demon& demon, Actor& master) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_companion");
     static const bool kinds = (RegisterItemKinds(), true);
     (void)kinds;
@@ -95,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_companion_definition

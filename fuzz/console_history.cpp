@@ -10,7 +10,9 @@
 #include "app/shell/console.h"
 #include "foundation/system/keyboard.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_console_history {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static std::string path = [] {
         char pattern[] = "/tmp/veltor_fuzz_history_XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
@@ -41,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     con.Layout(0, 480, 16);  // rows of the overlay font at its smallest scale
     return 0;
 }
+
+}  // namespace fuzz_console_history

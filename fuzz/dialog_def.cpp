@@ -11,7 +11,9 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_dialog_def {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = [] {
         std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_dialog_def");
         const char text[] = "@@ intro_@01\nHello.\n@@ intro_@02.VELT\nAgain.\n@@ talk_@03\nWell.\n";
@@ -38,3 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     globalFlags.Destroy();
     return 0;
 }
+
+}  // namespace fuzz_dialog_def

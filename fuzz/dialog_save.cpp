@@ -13,6 +13,8 @@
 #include "foundation/formats/chunk_writer.h"
 #include "fuzzed_chunk_list.h"
 
+namespace fuzz_dialog_save {
+
 namespace {
 
 const char* const kTags[] = {"dial", "diaS", "par", "name", "stat", "actN", "id", "acto", "own", "xxxx"};
@@ -39,7 +41,7 @@ std::string State(const NotesManager& notes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     ChunkWriter input;
     WriteFuzzedList(input, "dial", kTags, sizeof kTags / sizeof kTags[0], data, size);
 
@@ -64,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (State(again) != State(notes)) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_dialog_save

@@ -9,6 +9,8 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_dialog_text {
+
 namespace {
 
 void CheckLines(const DialogueLines& lines) {
@@ -20,7 +22,7 @@ void CheckLines(const DialogueLines& lines) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_dialog_text");
     PutFuzzFile(folder / "data" / "dialogs.txt", data, size);
     ClearPathCache();
@@ -43,3 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (notes.allDialogues.size() != notes.general.size()) std::abort();  // nothing owned, no books
     return 0;
 }
+
+}  // namespace fuzz_dialog_text

@@ -17,6 +17,8 @@
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 
+namespace fuzz_dyn_list {
+
 namespace {
 
 const std::filesystem::path& Folder() {
@@ -55,7 +57,7 @@ Snapshot Take(const Location& location) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "a.dyn", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -91,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrototypeCache::ClearAll();
     return 0;
 }
+
+}  // namespace fuzz_dyn_list

@@ -20,6 +20,8 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_dynobj_definition {
+
 namespace {
 
 void PutText(const std::filesystem::path& path, const std::string& text) {
@@ -53,7 +55,7 @@ void Check(DynamicObject& object) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeRoot();
     static SkeletalModelManager manager;
     skeletalModelManager = &manager;
@@ -83,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.PurgeAnimations();
     return 0;
 }
+
+}  // namespace fuzz_dynobj_definition

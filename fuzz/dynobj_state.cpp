@@ -18,6 +18,8 @@
 #include "support/chunk_tree.h"
 #include "support/string_stream.h"
 
+namespace fuzz_dynobj_state {
+
 namespace {
 
 struct Setup {
@@ -53,7 +55,7 @@ std::string Cycle(const std::filesystem::path& path, const std::string& bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     const std::filesystem::path path = setup.root / "data" / "state.bin";
     const std::string once = Cycle(path, std::string(reinterpret_cast<const char*>(data), size));
@@ -63,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (twice.empty() || Cycle(path, twice) != twice) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_dynobj_state

@@ -14,6 +14,8 @@
 #include "models/skeletal/edge_mesh.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_edge_mesh {
+
 namespace {
 
 FuzzScene& State() {
@@ -54,7 +56,7 @@ void CheckShape(const EdgeMesh& mesh) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     std::ofstream(s.folder / "data" / "a.sv", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -85,3 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mesh.DrawFlat(0x80000000u);
     return 0;
 }
+
+}  // namespace fuzz_edge_mesh

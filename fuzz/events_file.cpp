@@ -15,6 +15,8 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_events_file {
+
 namespace {
 
 int Finished(ActionParamList*, ActionParamList*, Location*, EventPointList*, EventPointList*, FlagSet*,
@@ -61,7 +63,7 @@ bool Cycle(const char* path, std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     PutFuzzFile(folder / "data" / "a.events", data, size);
     ClearPathCache();
@@ -82,3 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_events_file

@@ -17,6 +17,8 @@
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 
+namespace fuzz_field_save {
+
 namespace {
 
 FieldEffect* MakeField(int32_t typeTag) {
@@ -38,7 +40,7 @@ struct Scene {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
     if (path.empty()) return 0;
@@ -58,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root.Free();
     return 0;
 }
+
+}  // namespace fuzz_field_save

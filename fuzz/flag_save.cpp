@@ -11,6 +11,8 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
 
+namespace fuzz_flag_save {
+
 namespace {
 
 bool SameFlags(const FlagSet& a, const FlagSet& b) {
@@ -22,7 +24,7 @@ bool SameFlags(const FlagSet& a, const FlagSet& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     ChunkWriter input;
     input.BeginList("flag", 0);
     for (size_t at = 0; at + 2 <= size;) {
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SameFlags(read, again)) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_flag_save

@@ -18,6 +18,8 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/math/fast_math.h"
 
+namespace fuzz_flight_save {
+
 namespace {
 
 struct Folder {
@@ -60,7 +62,7 @@ std::vector<uint8_t> Cycle(const std::string& path, int steps) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Folder folder;
     const std::string path = (folder.path / "input.bin").string();
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -76,3 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_flight_save

@@ -26,6 +26,8 @@
 #include "support/stub_game_object.h"
 #include "world/location/location.h"
 
+namespace fuzz_fx_effect_file {
+
 namespace {
 // An effect instance's place as the owner: it takes the "dyn" keys.
 class FuzzHost : public StubObject<> {
@@ -82,7 +84,7 @@ void Exercise(Effect& effect, Location& location) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     // Names are only ever appended: each seed's first byte is its kind's index here.
     static const char* const kNames[] = {"f.glow",  "f.fx",    "f.part", "f.Glow", "f.rect",
@@ -111,3 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     location.effects->Clear();  // hit effects land in the location
     return 0;
 }
+
+}  // namespace fuzz_fx_effect_file

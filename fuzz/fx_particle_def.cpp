@@ -15,6 +15,8 @@
 #include "fx/particles/particle_system.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_fx_particle_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -28,7 +30,7 @@ FuzzScene& State() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     std::ofstream(s.folder / "data" / "fx" / "f.par", std::ios::binary | std::ios::trunc)
         << std::string(reinterpret_cast<const char*>(data), size);
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     particleManager.Release(shared->managerEntry);
     return 0;
 }
+
+}  // namespace fuzz_fx_particle_def

@@ -30,6 +30,8 @@
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 
+namespace fuzz_fx_save_chunks {
+
 namespace {
 
 // A data root with the effect files the seeds name, and four bones bone_0 .. bone_3 in a row.
@@ -121,7 +123,7 @@ std::vector<uint8_t> Cycle(const std::string& path, Location& location, Skeletal
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     static Location location;
     const std::string path = (scene.folder / "input.bin").string();
@@ -140,3 +142,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     effectLibrary.Clear();
     return 0;
 }
+
+}  // namespace fuzz_fx_save_chunks

@@ -8,7 +8,9 @@
 #include "fuzz_data_root.h"
 #include "game/session/game_session.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_game_config {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_config");
         std::filesystem::create_directories(folder / "data" / "config");
@@ -24,3 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.FreeConfig();
     return 0;
 }
+
+}  // namespace fuzz_game_config

@@ -13,6 +13,8 @@
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 
+namespace fuzz_generator_save {
+
 namespace {
 
 struct Scene {
@@ -26,7 +28,7 @@ struct Scene {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
     if (path.empty()) return 0;
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root.Free();
     return 0;
 }
+
+}  // namespace fuzz_generator_save

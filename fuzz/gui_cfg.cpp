@@ -17,6 +17,8 @@
 #include "gui/manager/gui_manager.h"
 #include "gui/text/timed_text_queue.h"
 
+namespace fuzz_gui_cfg {
+
 namespace {
 
 FuzzScene& State() {
@@ -67,7 +69,7 @@ void Drive(size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     std::ofstream(s.folder / "data" / "gui" / "gui.cfg", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -82,3 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_gui_cfg

@@ -16,6 +16,8 @@
 #include "gui/windows/gui_window.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_gui_image_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -47,7 +49,7 @@ void Exercise(GUIImageList& list, GUIWindow& window) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
 
@@ -73,3 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_gui_image_def

@@ -14,6 +14,8 @@
 #include "screens/windows/item_combination.h"
 #include "screens/windows/trade_dialogs.h"
 
+namespace fuzz_gui_item_windows_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -54,7 +56,7 @@ std::unique_ptr<GUIWindow> MakeWindow(size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     {
@@ -72,3 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_gui_item_windows_def

@@ -10,7 +10,9 @@
 #include "gui/widgets/gui_memo.h"
 #include "six_pixel_font.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_gui_memo_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     Font& font = SixPixelFont();
     utf8Text = data[0] & 1;
@@ -36,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     utf8Text = 0;
     return 0;
 }
+
+}  // namespace fuzz_gui_memo_text

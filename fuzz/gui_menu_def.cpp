@@ -12,6 +12,8 @@
 #include "gui_fuzz_scene.h"
 #include "screens/windows/gui_menu.h"
 
+namespace fuzz_gui_menu_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -38,7 +40,7 @@ void Drive(GUIMenu& menu) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     {
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gameSession.SetCurrent(nullptr);
     return 0;
 }
+
+}  // namespace fuzz_gui_menu_def

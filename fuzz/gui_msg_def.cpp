@@ -11,6 +11,8 @@
 #include "gui/windows/gui_msg.h"
 #include "gui_fuzz_scene.h"
 
+namespace fuzz_gui_msg_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -36,7 +38,7 @@ void Drive(GUIMsg& box, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     {
@@ -55,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_gui_msg_def

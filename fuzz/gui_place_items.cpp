@@ -23,6 +23,8 @@
 #include "level/dynamic_object_manager.h"
 #include "screens/widgets/gui_dynamic.h"
 
+namespace fuzz_gui_place_items {
+
 namespace {
 
 class FuzzItem : public Item {
@@ -121,7 +123,7 @@ std::vector<uint8_t> Cycle(Scene& s, const std::string& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const std::string path = WriteFuzzInput(scene.scene.folder, data, size);
     if (path.empty()) return 0;
@@ -131,3 +133,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_gui_place_items

@@ -23,6 +23,8 @@
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/gui_info.h"
 
+namespace fuzz_gui_save_state {
+
 namespace {
 
 // An item that makes its widget once it is loaded. Widget lists keep their widgets sorted by name,
@@ -88,7 +90,7 @@ std::vector<uint8_t> Cycle(const std::string& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
     if (path.empty()) return 0;
@@ -101,3 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     guiManager.ResetState();
     return 0;
 }
+
+}  // namespace fuzz_gui_save_state

@@ -18,6 +18,8 @@
 #include "platform/path_resolver.h"
 #include "screens/windows/gui_screen.h"
 
+namespace fuzz_gui_widget_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -79,7 +81,7 @@ void Exercise(GUIWindow& window) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
 
@@ -94,3 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_gui_widget_def

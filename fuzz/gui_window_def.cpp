@@ -12,6 +12,8 @@
 #include "gui_fuzz_scene.h"
 #include "gui/windows/gui_window.h"
 
+namespace fuzz_gui_window_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -52,7 +54,7 @@ void Drive(GUIWindow& window, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     {
@@ -68,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_gui_window_def

@@ -13,6 +13,8 @@
 #include "gui_fuzz_scene.h"
 #include "items/hero_equipment.h"
 
+namespace fuzz_hero_equipment_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -22,7 +24,7 @@ FuzzScene& State() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     {
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_hero_equipment_def

@@ -2,7 +2,11 @@
 #include "foundation/images/image_files.h"
 #include "image_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_image_jpeg {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzImageReader(data, size, ReadJpeg, true);
     return 0;
 }
+
+}  // namespace fuzz_image_jpeg

@@ -2,8 +2,12 @@
 #include "foundation/images/image_files.h"
 #include "image_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_image_rds {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     for (int skip : {0, 2})
         FuzzImageReader(data, size, [skip](Stream& s, ImageDesc& d, void* b) { return ReadRds(s, d, b, skip); });
     return 0;
 }
+
+}  // namespace fuzz_image_rds

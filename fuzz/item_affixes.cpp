@@ -18,6 +18,8 @@
 #include "items/item_properties.h"
 #include "items/item_types.h"
 
+namespace fuzz_item_affixes {
+
 namespace {
 
 void CheckDefinitions() {
@@ -52,7 +54,7 @@ void CheckCell(const std::string& cell) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_item_affixes");
     const std::string text(reinterpret_cast<const char*>(data), size);
     const size_t split = text.find("\n%%\n");
@@ -75,3 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     localStrings.Clear();
     return 0;
 }
+
+}  // namespace fuzz_item_affixes

@@ -20,6 +20,8 @@
 #include "platform/path_resolver.h"
 #include "screens/widgets/gui_dynamic.h"
 
+namespace fuzz_item_definition {
+
 namespace {
 
 void Check(Item& item) {
@@ -40,7 +42,7 @@ Chunk* Save(Item& item) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         InitMathTables();
         return MakeFuzzDataRoot("veltor_fuzz_item");
@@ -77,3 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_item_definition

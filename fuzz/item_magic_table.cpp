@@ -9,7 +9,9 @@
 #include "items/item_magic_table.h"
 #include "magic/spells/spell.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_item_magic_table {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (InitMathTables(), true);
     (void)ready;
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -32,3 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ItemMagicTable::Clear();
     return 0;
 }
+
+}  // namespace fuzz_item_magic_table

@@ -13,6 +13,8 @@
 #include "fuzz_data_root.h"
 #include "items/item_generator.h"
 
+namespace fuzz_item_table {
+
 namespace {
 
 void CheckNode(const ItemTableNode& node) {
@@ -38,7 +40,7 @@ void CheckBonuses(const std::string& cell) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_item_table");
     PutFuzzFile(root / "data" / "t.txt", data, size);
     CrtSeed(1);
@@ -61,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ItemGenerator::Clear();
     return 0;
 }
+
+}  // namespace fuzz_item_table

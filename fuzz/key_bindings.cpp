@@ -10,7 +10,9 @@
 #include "app/shell/key_bindings.h"
 #include "foundation/logging/exception.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_key_bindings {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static std::string path = [] {
         char pattern[] = "/tmp/veltor_fuzz_keys_XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
@@ -38,3 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (table.excluded[i - 1] >= table.excluded[i]) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_key_bindings

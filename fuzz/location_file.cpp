@@ -17,6 +17,8 @@
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 
+namespace fuzz_location_file {
+
 namespace {
 const std::filesystem::path& Folder() {
     RegisterEventObjectKinds();
@@ -26,7 +28,7 @@ const std::filesystem::path& Folder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data, 0, size));
     const size_t textSize = nul ? static_cast<size_t>(nul - data) : size;
@@ -46,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_location_file

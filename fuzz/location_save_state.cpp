@@ -18,6 +18,8 @@
 #include "world/sky/time_environment.h"
 #include "world/sky/time_environment_table.h"
 
+namespace fuzz_location_save_state {
+
 namespace {
 
 constexpr int kCells = 5;  // an odd cell count: the packed fog ends in half a byte
@@ -54,7 +56,7 @@ struct Scene {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const std::string path = WriteFuzzInput(scene.fuzz.folder, data, size);
     if (path.empty()) return 0;
@@ -74,3 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root.Free();
     return 0;
 }
+
+}  // namespace fuzz_location_save_state

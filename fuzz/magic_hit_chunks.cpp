@@ -25,6 +25,8 @@
 #include "magic/missiles/missile.h"
 #include "world/location/location.h"
 
+namespace fuzz_magic_hit_chunks {
+
 namespace {
 
 constexpr const char* kTags[] = {"cbtp", "type", "dam",  "moti", "layr", "name", "time", "reco", "pois",
@@ -64,7 +66,7 @@ std::string Save(MagicCallback& callback, ChunkWriter& writer) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) return 0;
     const uint32_t tag = MagicCallback::TagFromString((data[0] & 1) ? "phgm" : "ump");
@@ -103,3 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_magic_hit_chunks

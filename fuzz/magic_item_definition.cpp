@@ -18,6 +18,8 @@
 #include "magic/spells/spell.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_magic_item_definition {
+
 namespace {
 
 void Check(MagicItem& item) {
@@ -26,7 +28,7 @@ void Check(MagicItem& item) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         InitMathTables();
         return MakeFuzzDataRoot("veltor_fuzz_magic_item");
@@ -64,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_magic_item_definition

@@ -15,6 +15,8 @@
 #include "support/nav_quads.h"
 #include "world/location/location.h"
 
+namespace fuzz_magic_state {
+
 namespace {
 
 struct World {
@@ -30,7 +32,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static World world;
     const std::filesystem::path path = world.root / "input.bin";
     PutFuzzFile(path, data, size);
@@ -50,3 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.Free();
     return 0;
 }
+
+}  // namespace fuzz_magic_state

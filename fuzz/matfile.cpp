@@ -9,6 +9,8 @@
 #include "foundation/files/file_stream.h"
 #include "models/mesh/mesh_model.h"
 
+namespace fuzz_matfile {
+
 namespace {
 // Prepends a mesh whose texture is "t" and whose material is name.
 void AddMesh(MeshModel& model, const char* name) {
@@ -23,7 +25,7 @@ void AddMesh(MeshModel& model, const char* name) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     MeshModel model;
     AddMesh(model, "wood");
     AddMesh(model, "glass");
@@ -40,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry->stateKey & ~0xC0FF0002u) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_matfile

@@ -10,6 +10,8 @@
 #include "models/mesh/mesh_instance.h"
 #include "models/mesh/mesh_model.h"
 
+namespace fuzz_mdl2 {
+
 namespace {
 void Check(const Mesh& m) {
     const auto nv = static_cast<size_t>(m.vertexCount);
@@ -27,7 +29,7 @@ void Check(const Mesh& m) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const bool tables = (InitMathTables(), true);
     (void)tables;
     FileStream stream;
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.UpdateBounds();
     return 0;
 }
+
+}  // namespace fuzz_mdl2

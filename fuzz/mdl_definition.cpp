@@ -20,6 +20,8 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"
 
+namespace fuzz_mdl_definition {
+
 namespace {
 
 void WriteFile(const char* name, const std::string& bytes) {
@@ -118,7 +120,7 @@ void ExerciseInstance(SkeletalModelInstance& instance) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const bool written = (InitMathTables(), WriteNamedFiles(), true);
     (void)written;
     const std::string path = WriteFuzzDataFile("m.mdl", data, size);
@@ -137,3 +139,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!manager.animations.empty()) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_mdl_definition

@@ -14,7 +14,9 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_mesh_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteFuzzDataFile("mesh.raw", data, size);
     SkeletalModelManager manager;
     for (int32_t object = -1; object <= 2; ++object) {
@@ -44,3 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExerciseSkeletalModel(core);
     return 0;
 }
+
+}  // namespace fuzz_mesh_text

@@ -19,6 +19,8 @@
 #include "support/string_stream.h"
 #include "world/location/location.h"
 
+namespace fuzz_missile_state {
+
 namespace {
 
 struct World {
@@ -54,7 +56,7 @@ std::string Cycle(World& world, const std::filesystem::path& path, const std::st
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static World world;
     const std::filesystem::path path = world.root / "data" / "missile.bin";
     const std::string once = Cycle(world, path, std::string(reinterpret_cast<const char*>(data), size));
@@ -64,3 +66,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (twice.empty() || Cycle(world, path, twice) != twice) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_missile_state

@@ -22,6 +22,8 @@
 #include "models/definitions/model_definition_file.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_model_definition {
+
 namespace {
 
 // A triangle whose x runs from x0 to x0 + 1.
@@ -96,7 +98,7 @@ void Exercise(const ModelDefinition& d, MeshInstance& instance) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "m" / "f.model", std::ios::binary | std::ios::trunc)
         << std::string(reinterpret_cast<const char*>(data), size);
@@ -121,3 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!meshModelCache.models.empty()) std::abort();  // every key frame was given back
     return 0;
 }
+
+}  // namespace fuzz_model_definition

@@ -20,6 +20,8 @@
 #include "models/mesh/texture_animation_set.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_model_effect {
+
 namespace {
 
 const std::filesystem::path& Folder() {
@@ -69,7 +71,7 @@ void ExerciseAnimation() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "m" / "f.txt", std::ios::binary | std::ios::trunc)
         << std::string(reinterpret_cast<const char*>(data), size);
@@ -93,3 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (textureManager.registry.count != 0) std::abort();  // every reference was given back
     return 0;
 }
+
+}  // namespace fuzz_model_effect

@@ -24,6 +24,8 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"
 
+namespace fuzz_model_tree {
+
 namespace {
 
 // The model files the lists may name, written again before every input since a "shadow" list may
@@ -83,7 +85,7 @@ void Exercise(ModelNode& tree) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (InitMathTables(), AddGlowLayer(), true);
     (void)ready;
     WriteNamedFiles();
@@ -107,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.PurgeAnimations();
     return 0;
 }
+
+}  // namespace fuzz_model_tree

@@ -12,6 +12,8 @@
 #include "platform/sound/manual_clock_backend.h"
 #include "sound/movie_player.h"
 
+namespace fuzz_movie_open {
+
 namespace {
 
 double now = 0;
@@ -40,7 +42,7 @@ Setup& Scene() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     Setup& s = Scene();
     MoviePlayer player;
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.Stop();
     return 0;
 }
+
+}  // namespace fuzz_movie_open

@@ -11,6 +11,8 @@
 #include "level/navigation_map.h"
 #include "world/location/location.h"
 
+namespace fuzz_navigation_map {
+
 namespace {
 
 const std::string& FilePath() {
@@ -25,7 +27,7 @@ const std::string& FilePath() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = FilePath();
     Location location;
     if (!location.CreateTerrainGrid(2, 1, "fuzz.trn")) std::abort();
@@ -48,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!map.Read(path.c_str()) || map.QuadCount() != quads) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_navigation_map

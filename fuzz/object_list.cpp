@@ -18,6 +18,8 @@
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 
+namespace fuzz_object_list {
+
 namespace {
 constexpr const char* kPlacedMesh = R"(xof 0302txt 0032
 Material Red { 1.0;0.0;0.0;1.0;; 10.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }
@@ -88,7 +90,7 @@ bool ReadAndWrite(const std::string& list, std::string& written) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     Folder();
     std::remove((Folder() / "data" / "a.col").c_str());
     std::string first;
@@ -108,3 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (second != third) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_object_list

@@ -20,6 +20,8 @@
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
 
+namespace fuzz_object_text {
+
 namespace {
 constexpr const char* kPlacedMesh = R"(xof 0302txt 0032
 Material Red { 1.0;0.0;0.0;1.0;; 10.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }
@@ -112,7 +114,7 @@ void CheckRoundTrip(const std::string& first) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     Folder();
     std::vector<std::string> written;
     try {
@@ -123,3 +125,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& text : written) CheckRoundTrip(text);
     return 0;
 }
+
+}  // namespace fuzz_object_text

@@ -22,6 +22,8 @@
 #include "sound/ogg_decoder.h"
 #include "sound/sound_globals.h"
 
+namespace fuzz_ogg_stream {
+
 namespace {
 
 constexpr uint32_t kMostDecoded = 4u << 20;  // enough to pass every page of a small input
@@ -102,10 +104,12 @@ void Play(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     static const uint8_t empty = 0;
     if (size == 0) data = &empty;
     if (Decode(data, size)) Play(data, size);
     return 0;
 }
+
+}  // namespace fuzz_ogg_stream

@@ -12,6 +12,8 @@
 #include "foundation/files/pak_stream.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_pak_archive {
+
 namespace {
 
 const std::string& Root() {
@@ -25,7 +27,7 @@ const std::string& Root() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     SetDataRoot(Root());
     {
         std::ofstream out(Root() + "/data.pak", std::ios::binary | std::ios::trunc);
@@ -51,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_pak_archive

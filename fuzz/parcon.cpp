@@ -14,6 +14,8 @@
 #include "foundation/formats/parcon.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_parcon {
+
 namespace {
 const std::filesystem::path& Folder() {
     static std::filesystem::path folder = [] {
@@ -58,7 +60,7 @@ void Walk(ParconList* root) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::string input(reinterpret_cast<const char*>(data), size);
     const char* names[] = {"a.txt", "b.txt", "c.txt"};
@@ -83,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (position > input.size()) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_parcon

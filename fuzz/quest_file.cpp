@@ -12,7 +12,9 @@
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_quest_file {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_quest_file");
     PutFuzzFile(folder / "data" / "quests.txt", data, size);
     ClearPathCache();
@@ -33,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     globalFlags.Destroy();
     return 0;
 }
+
+}  // namespace fuzz_quest_file

@@ -13,6 +13,8 @@
 #include "foundation/formats/chunk_writer.h"
 #include "fuzzed_chunk_list.h"
 
+namespace fuzz_quest_save {
+
 namespace {
 
 const char* const kTags[] = {"ques", "name", "comp", "id", "dial", "xxxx"};
@@ -39,7 +41,7 @@ std::string State(const QuestLog& log) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const bool dialogues = [] {
         for (const char* name : {"intro", "talk", "gate"}) notesManager.GetOrAddNote(name, true);
         notesManager.BuildIndexes();
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (State(again) != State(log)) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_quest_save

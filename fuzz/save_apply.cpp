@@ -13,6 +13,8 @@
 #include "game/session/game_session.h"
 #include "world/location/location.h"
 
+namespace fuzz_save_apply {
+
 namespace {
 
 struct Scene {
@@ -28,7 +30,7 @@ struct Scene {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const std::string path = (scene.folder / "input.bin").string();
     PutFuzzFile(path, data, size);
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gameSession.FreeSaveTree();
     return 0;
 }
+
+}  // namespace fuzz_save_apply

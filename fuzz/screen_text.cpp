@@ -10,7 +10,9 @@
 #include "gui/text/screen_text.h"
 #include "six_pixel_font.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_screen_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Font& font = SixPixelFont();
     utf8Text = data[0] & 1;
@@ -42,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     utf8Text = 0;
     return 0;
 }
+
+}  // namespace fuzz_screen_text

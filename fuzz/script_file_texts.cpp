@@ -13,6 +13,8 @@
 #include "game/bindings/script_files.h"
 #include "platform/lua/script_compat.h"
 
+namespace fuzz_script_file_texts {
+
 namespace {
 
 // Calls the function with one string argument; the values it left, or -1 on a script error.
@@ -26,7 +28,7 @@ int Call(lua_State* L, lua_CFunction function, const char* argument) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_script_texts");
         setenv("VELTOR_DATA_DIR", (folder / "user").c_str(), 1);
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     utf8Text = 0;
     return 0;
 }
+
+}  // namespace fuzz_script_file_texts

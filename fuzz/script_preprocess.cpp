@@ -9,7 +9,9 @@
 #include "game/script/script_preprocessor.h"
 #include "platform/lua/script_compat.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_script_preprocess {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static lua_State* L = [] {
         FileLog::debuggerOutput = [](const char*) {};
         return luaL_newstate();
@@ -31,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeScriptMacros(macros);
     return 0;
 }
+
+}  // namespace fuzz_script_preprocess

@@ -11,7 +11,9 @@
 #include "foundation/system/mouse.h"
 #include "platform/sdl_input.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_sdl_input {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     Keyboard keyboard;
     Mouse mouse;
     std::vector<PlatformEvent> records;
@@ -70,3 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_sdl_input

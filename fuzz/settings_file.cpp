@@ -8,7 +8,9 @@
 
 #include "platform/settings_store.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_settings_file {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static std::string folder = [] {
         char pattern[] = "/tmp/veltor_fuzz_settings_XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
@@ -26,3 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsStore again(folder);
     return 0;
 }
+
+}  // namespace fuzz_settings_file

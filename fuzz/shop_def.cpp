@@ -14,6 +14,8 @@
 #include "gui_fuzz_scene.h"
 #include "items/gui_shop.h"
 
+namespace fuzz_shop_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -23,7 +25,7 @@ FuzzScene& State() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     {
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_shop_def

@@ -12,7 +12,9 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "skeletal_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_skeleton_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteFuzzDataFile("skeleton.raw", data, size);
     SkeletalModelManager manager;
     manager.influences.push_back({0, 0, 0, 1, 0});
@@ -34,3 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExerciseSkeletalModel(core);
     return 0;
 }
+
+}  // namespace fuzz_skeleton_text

@@ -12,6 +12,8 @@
 #include "magic/skills/skill.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_skill_definition {
+
 namespace {
 
 void Check(Skill& skill) {
@@ -25,7 +27,7 @@ void Check(Skill& skill) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_skill");
     PutFuzzFile(root / "data" / "skill_fuzz.skill", data, size);
     ClearPathCache();
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(*copy);
     return 0;
 }
+
+}  // namespace fuzz_skill_definition

@@ -20,6 +20,8 @@
 #include "world/sky/sky_dome.h"
 #include "world/sky/time_of_day.h"
 
+namespace fuzz_sky_enviro_text {
+
 namespace {
 const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_sky");
@@ -31,7 +33,7 @@ bool Named(const ParconList* list, const char* name) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     PutFuzzFile(folder / "data" / "env.trn", data, size);
     ClearPathCache();
@@ -68,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_sky_enviro_text

@@ -11,6 +11,8 @@
 #include "game/session/game_session.h"
 #include "gui_fuzz_scene.h"
 
+namespace fuzz_slide_show_def {
+
 namespace {
 
 FuzzScene& State() {
@@ -31,7 +33,7 @@ void Drive(SlideShowWindow& show, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     FuzzScene& s = State();
     WriteGuiDefinition(s, data, size);
     try {
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_slide_show_def

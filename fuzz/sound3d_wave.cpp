@@ -14,6 +14,8 @@
 #include "sound/sound3d.h"
 #include "sound/sound3d_source.h"
 
+namespace fuzz_sound3d_wave {
+
 namespace {
 
 LocationSounds sounds;
@@ -21,7 +23,7 @@ std::filesystem::path folder;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+int Initialize(int*, char***) {
     std::string pattern = (std::filesystem::temp_directory_path() / "veltor_fuzz_sound3d_XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     std::ofstream(folder / "data" / "sounds" / "f.wav", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sounds.DeleteCache();
     return 0;
 }
+
+}  // namespace fuzz_sound3d_wave

@@ -13,6 +13,8 @@
 #include "magic/spells/spell.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_spell_definition {
+
 namespace {
 
 void CheckValue(const LevelScaledValue& value) {
@@ -39,7 +41,7 @@ void Check(Spell& spell) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_spell");
     PutFuzzFile(root / "data" / "spell_fuzz.spell", data, size);
     ClearPathCache();
@@ -60,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (copy->effect && copy->effect.get() == spell->effect.get()) std::abort();
     return 0;
 }
+
+}  // namespace fuzz_spell_definition

@@ -11,6 +11,8 @@
 #include "foundation/text/localisation.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_strings_file {
+
 namespace {
 const std::filesystem::path& Folder() {
     static std::filesystem::path folder = [] {
@@ -25,7 +27,7 @@ const std::filesystem::path& Folder() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "strings.txt", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -42,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     localIdent.clear();
     return 0;
 }
+
+}  // namespace fuzz_strings_file

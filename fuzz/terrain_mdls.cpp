@@ -13,6 +13,8 @@
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_tile_id.h"
 
+namespace fuzz_terrain_mdls {
+
 namespace {
 
 const std::filesystem::path& Folder() {
@@ -68,7 +70,7 @@ void Exercise(TerrainModelLibrary& library) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "Terrain_Mdl" / "f.mdls", std::ios::binary | std::ios::trunc)
         << std::string(reinterpret_cast<const char*>(data), size);
@@ -83,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     library.Clear();
     return 0;
 }
+
+}  // namespace fuzz_terrain_mdls

@@ -16,6 +16,8 @@
 #include "world/location/location.h"
 #include "world/terrain/terrain_texture_library.h"
 
+namespace fuzz_terrain_rect_text {
+
 namespace {
 const std::filesystem::path& Folder() {
     static std::filesystem::path folder = [] {
@@ -35,7 +37,7 @@ const std::filesystem::path& Folder() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string inputPath = (folder / "rects.bin").string();
@@ -66,3 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const TerrainRect* rect : location.rects) rect->WriteText(out, nullptr);
     return 0;
 }
+
+}  // namespace fuzz_terrain_rect_text

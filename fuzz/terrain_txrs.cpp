@@ -14,6 +14,8 @@
 #include "world/terrain/terrain_texture_library.h"
 #include "world/terrain/terrain_tile_id.h"
 
+namespace fuzz_terrain_txrs {
+
 namespace {
 
 const std::filesystem::path& Folder() {
@@ -72,7 +74,7 @@ void Exercise(TerrainTextureLibrary& library) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "Terrain_Txr" / "f.txrs", std::ios::binary | std::ios::trunc)
         << std::string(reinterpret_cast<const char*>(data), size);
@@ -89,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     library.Clear();
     return 0;
 }
+
+}  // namespace fuzz_terrain_txrs

@@ -18,6 +18,8 @@
 #include "foundation/formats/parcon.h"
 #include "world/location/location.h"
 
+namespace fuzz_terrain_vertex_text {
+
 namespace {
 
 const std::filesystem::path& Folder() {
@@ -76,7 +78,7 @@ void CheckRoundTrip(TerrainVertex& vertex, TerrainVertex& again) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     Folder();
     static Location location;
     static bool built = location.CreateTerrainGrid(1, 1, "fuzz.trn");
@@ -99,3 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_terrain_vertex_text

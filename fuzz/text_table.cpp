@@ -15,6 +15,8 @@
 #include "gui/widgets/gui_memo.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_text_table {
+
 namespace {
 void WriteFile(const std::string& path, const std::string& bytes) {
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -24,7 +26,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static std::string folder = [] {
         char pattern[] = "/tmp/veltor_fuzz_text_table_XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
@@ -63,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i <= static_cast<int>(table.cells.size()); ++i) table.FillMemo(memo, i);
     return 0;
 }
+
+}  // namespace fuzz_text_table

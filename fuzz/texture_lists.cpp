@@ -12,6 +12,8 @@
 #include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_texture_lists {
+
 namespace {
 const std::filesystem::path& Folder() {
     static std::filesystem::path folder = [] {
@@ -25,7 +27,7 @@ const std::filesystem::path& Folder() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& folder = Folder();
     std::ofstream(folder / "data" / "list.txt", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -50,3 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     textureManager.Clear();
     return 0;
 }
+
+}  // namespace fuzz_texture_lists

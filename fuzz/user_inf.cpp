@@ -7,7 +7,9 @@
 #include "game/saves/save_info.h"
 #include "game/saves/user_profile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_user_inf {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = MakeFuzzDataRoot("veltor_fuzz_inf");
     const std::string path = std::filesystem::absolute(folder / "input.inf").string();
     PutFuzzFile(path, data, size);
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_user_inf

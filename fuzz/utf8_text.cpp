@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_utf8_text {
+
+int TestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     std::u16string units = Utf8ToUtf16(text.c_str(), -1);
     if (units.size() > std::char_traits<char>::length(text.c_str())) std::abort();
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Cp1250ToUtf8(text.c_str());
     return 0;
 }
+
+}  // namespace fuzz_utf8_text

@@ -8,6 +8,8 @@
 #include "platform/sound/sound_result.h"
 #include "sound/wave_file.h"
 
+namespace fuzz_wav_reader {
+
 namespace {
 
 std::vector<uint8_t> ReadAll(WaveFile& wave, uint32_t piece) {
@@ -38,7 +40,7 @@ void Mix(const WaveFormat& format, const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     WaveFile wave;
     if (wave.OpenMemory(size ? data : reinterpret_cast<const uint8_t*>(""), static_cast<int32_t>(size)) != kSoundOk)
@@ -52,3 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsPlayablePcm(wave.format) && first.size() >= wave.format.blockAlign) Mix(wave.format, first);
     return 0;
 }
+
+}  // namespace fuzz_wav_reader

@@ -19,6 +19,8 @@
 #include "magic/missiles/missile.h"
 #include "platform/path_resolver.h"
 
+namespace fuzz_weapon_definition {
+
 namespace {
 
 Chunk* Save(Weapon& weapon) {
@@ -31,7 +33,7 @@ Chunk* Save(Weapon& weapon) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         InitMathTables();
         RegisterItemKinds();
@@ -80,3 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_weapon_definition

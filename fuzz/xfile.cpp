@@ -5,6 +5,8 @@
 
 #include "models/xfile/xfile_scene.h"
 
+namespace fuzz_xfile {
+
 namespace {
 void Check(const XFileNode& node) {
     for (const XFileNode* n = &node; n; n = n->next.get()) {
@@ -21,7 +23,7 @@ void Check(const XFileNode& node) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int TestOneInput(const uint8_t* data, size_t size) {
     XFileScene scene;
     const int32_t result = scene.Load(data, size);
     if ((result == kXFileOk) != (scene.root != nullptr)) std::abort();
@@ -29,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (scene.root) Check(*scene.root);
     return 0;
 }
+
+}  // namespace fuzz_xfile

@@ -82,10 +82,12 @@ end
 
 -- The camera key: in a location, V places the camera 300 units higher than it is, looking steeply
 -- down towards +x (CameraPosDir); V again gives the camera back its standard angles. With a hero the
--- camera keeps following the hero from the new angle.
+-- camera keeps following the hero from the new angle. In the location editor V is the editor's (it
+-- pastes a brush, turns what is carried).
 cameraDemoOn = nil
 
 function CameraDemoKey()
+  if TerrainEnableEditor() then return end
   if not (KbdStruck("v") and TerrainLoaded()) then return end
   if cameraDemoOn then
     cameraDemoOn = nil

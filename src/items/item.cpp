@@ -1,7 +1,9 @@
 #include "items/item.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
@@ -12,6 +14,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
@@ -406,10 +409,12 @@ bool Item::DropToGround(const Vec3& point, float height, const Vec3* reference, 
         at.y += h;
         SetPosition(at);
     }
+    // An item taken and dropped again before the frame step is still registered, its removal
+    // queued by the taking: that removal would leave it nobody's, neither carried nor on the ground.
     if (id < 1 || objects.FindById(id) != this) {
         id = 0;
         objects.Add(this, true);
-    } else {
+    } else if (!objects.CancelRemoval(this)) {
         UpdateCellIfMoved();
     }
     if (hasDropAnimation) {
@@ -576,17 +581,23 @@ bool Item::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("rese")) {
         reserved = reader.GetInt(0, false) != 0 ? 1 : 0;
     } else if (tag == MakeTag("prop") || tag == MakeTag("dura")) {
-        FloatRange& range = tag == MakeTag("prop") ? valueRange : durability;
-        range.low = reader.FloatAt(0, 0.0f);
-        range.high = reader.valueCount > 1 ? reader.FloatAt(1, range.low) : range.low;
+        // The value range holds the whole numbers a definition gives it; the wear any number.
+        const bool value = tag == MakeTag("prop");
+        const float low = value ? static_cast<float>(INT32_MIN) : std::numeric_limits<float>::lowest();
+        const float high = value ? static_cast<float>(INT32_MAX) : std::numeric_limits<float>::max();
+        FloatRange& range = value ? valueRange : durability;
+        range.low = SavedFloatAt(reader, 0, 0.0f, low, high);
+        range.high = reader.valueCount > 1 ? SavedFloatAt(reader, 1, range.low, low, high) : range.low;
     } else if (tag == MakeTag("req")) {
+        // The requirements are kept as 16-bit numbers.
         for (uint32_t i = 0; i < kRequirementCount && i < reader.valueCount; ++i)
-            requirementValues[i] = reader.FloatAt(i, requirementValues[i]);
+            requirementValues[i] = SavedFloatAt(reader, i, requirementValues[i], INT16_MIN, INT16_MAX);
         RoundRequirements();
     } else if (tag == MakeTag("attr")) {
         for (uint32_t i = 0; i + 1 < reader.valueCount; i += 2) {
             const int index = reader.IntAt(i, -1);
-            if (index >= 0 && index < kItemPropertyCount) properties[index] = static_cast<int16_t>(reader.IntAt(i + 1, 0));
+            if (index >= 0 && index < kItemPropertyCount)
+                properties[index] = static_cast<int16_t>(SavedIntAt(reader, i + 1, 0, INT16_MIN, INT16_MAX));
         }
     } else if (tag == MakeTag("comb")) {
         combineCount = reader.GetInt(0, false);

@@ -350,7 +350,7 @@ bool LevelObjectManager::HitTestPlacedModels(const Vec3& from, const Vec3& to) {
             continue;
         auto* model = dynamic_cast<PlacedModel*>(object);
         Vec3 hit;
-        if (model && model->HitTest(hit, from, to, nullptr)) return true;
+        if (model && model->HitWallPart(hit, from, to, nullptr)) return true;
     }
     return false;
 }

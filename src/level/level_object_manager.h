@@ -78,8 +78,8 @@ public:
                          uint8_t pickMask);
     // The last object of the current pass whose collision mesh the segment hits.
     LevelObject* FindSegmentBlocker(Vec3& hit, const Vec3& start, const Vec3& end);
-    // Whether the segment from..to meets a placed model of pass 0 whose camera flags keep the camera
-    // out (2), taken from the last to the first.
+    // Whether the segment from..to meets the wall part of a placed model of pass 0 whose camera flags
+    // keep the camera out (2), taken from the last to the first.
     bool HitTestPlacedModels(const Vec3& from, const Vec3& to);
     // The nearest walkable-area triangle of the visible placed models under the cursor ray.
     void PickAreaObject(float maxSquaredDistance);

@@ -87,7 +87,8 @@ bool NavigationMap::MoveAlong(AreaPos* pos, float distance, int32_t depth, Dynam
         pos->point = spot;
         pos->triangle = triangle;
         pos->path->count = 0;
-        const int32_t mask = self ? static_cast<int32_t>(self->kindMask >> 16) : 0;
+        // The same walk mask as the first route: the side bits where they lie in the kind mask.
+        const int32_t mask = self ? static_cast<int32_t>(self->GetSide()) : 0;
         return FindRoute(pos, goal.Point(), goal.triangle, pos->path, depth, mask);
     }
     return true;

@@ -232,8 +232,14 @@ bool SettingsStore::Get(const std::string& key, const std::string& name, Setting
 
 bool SettingsStore::GetDword(const std::string& key, const std::string& name, uint32_t& value) const {
     SettingValue v;
-    // The stored type is not checked, only the size, as the program always read four bytes.
-    if (!Get(key, name, v) || v.bytes.size() < 4) return false;
+    if (!Get(key, name, v)) return false;
+    // Four bytes of a text or a binary value are no number: "string:1280" would read as 0x30383231.
+    if (v.type != SettingType::Dword) {
+        debugLog->Printf("Settings file \"%s\": the value %s is a %s, not a number; its default is used\n",
+                         Path().c_str(), name.c_str(), v.type == SettingType::String ? "text" : "binary value");
+        return false;
+    }
+    if (v.bytes.size() < 4) return false;
     value = uint32_t(v.bytes[0]) | uint32_t(v.bytes[1]) << 8 | uint32_t(v.bytes[2]) << 16 | uint32_t(v.bytes[3]) << 24;
     return true;
 }

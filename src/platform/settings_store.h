@@ -31,6 +31,7 @@ public:
     void CreateKey(const std::string& key);
 
     bool Get(const std::string& key, const std::string& name, SettingValue& value) const;
+    // False for a value of another type, which is logged: its reader keeps its default.
     bool GetDword(const std::string& key, const std::string& name, uint32_t& value) const;
     bool GetString(const std::string& key, const std::string& name, std::string& value) const;
 

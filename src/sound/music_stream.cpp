@@ -4,11 +4,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_result.h"
 #include "sound/ogg_decoder.h"
 #include "sound/sound_globals.h"
 #include "sound/sound_interface.h"
+#include "sound/sound_report.h"
 #include "sound/stream_ring.h"
 
 namespace {
@@ -50,7 +50,7 @@ int32_t MusicStream::Open(const char* name) {
     // reports it.
     if (opened->Open(name) != OggDecoder::kOpened) return -1;
     if (std::strlen(name) > kMaxName) {
-        debugLog->Warning(name, 0, "music name longer than %zu characters", kMaxName);
+        ReportSoundFailure("Too long music name: %s", name);
         return -1;
     }
     currentName = name;

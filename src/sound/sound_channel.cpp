@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_result.h"
 #include "sound/sound_globals.h"
+#include "sound/sound_report.h"
 #include "sound/stream_ring.h"
 #include "sound/wave_file.h"
 
@@ -44,7 +44,7 @@ int32_t SoundChannel::Load(const char* fileName) {
         return -1;
     }
     if (std::strlen(fileName) > kMaxName) {
-        debugLog->Warning(fileName, 0, "sample name longer than %zu characters", kMaxName);
+        ReportSoundFailure("Too long sample name: %s", fileName);
         reader.reset();
         return -1;
     }

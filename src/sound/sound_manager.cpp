@@ -13,6 +13,7 @@
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_interface.h"
+#include "sound/sound_report.h"
 #include "sound/sound_thread.h"
 #include "world/location/location.h"
 
@@ -227,7 +228,7 @@ int32_t SoundManager::Play(const char* name, bool loop, int priority, int32_t vo
     lastStartTime = static_cast<float>(gameTime);
     channel.sequence = sequence;
     if (channel.Load(name) < 0) {
-        debugLog->Warning(NameOf(name), 0, "wave file not found");
+        ReportSoundFailure("Wave file not found! %s", NameOf(name));
         return -1;
     }
     channel.id = sequence;
@@ -246,7 +247,7 @@ int32_t SoundManager::Play(const char* name, bool loop, int priority, int32_t vo
     }
     const int32_t result = channel.Play(loop, pan, volume, static_cast<int8_t>(priority));
     if (result < 0) {
-        debugLog->Warning(NameOf(name), 0, "the wave cannot be played, error %x", static_cast<unsigned>(result));
+        ReportSoundFailure("Cant play wave %s! Error=%x", NameOf(name), static_cast<unsigned>(result));
         return -1;
     }
     return channel.sequence;
@@ -324,6 +325,7 @@ void SoundManager::SetPan(int32_t id, int32_t pan) {
 
 void SoundManager::Update() {
     Hold hold(soundMutex);
+    PrintPendingSoundReports();
     if (!SoundIsEnabled()) return;
     const float step = static_cast<float>(realFrameTime);
 
@@ -361,12 +363,12 @@ void SoundManager::RestartFromQueue() {
         }
         if (!next) break;
         if (channel.Load(next->name.c_str()) < 0) {
-            debugLog->Warning(next->name.c_str(), 0, "the queued wave does not load");
+            ReportSoundFailure("Cant load wave!! %s", next->name.c_str());
         } else {
             // Queued sounds always restart looped, with their pan as it was asked for.
             const int32_t result = channel.Play(true, next->pan, next->volume, next->priority);
             if (result < 0) {
-                debugLog->Warning(next->name.c_str(), 0, "the queued wave cannot be played, error %x", static_cast<unsigned>(result));
+                ReportSoundFailure("Cant play wave %s!! Error=%x", next->name.c_str(), static_cast<unsigned>(result));
             } else {
                 if (next->frequencyFactor != 1.0f) channel.SetFrequency(next->frequencyFactor);
                 channel.id = next->id;
@@ -419,7 +421,7 @@ void SoundManager::PlayMusic(const char* name, int32_t loops, int32_t volume, in
         return;
     }
     if (music->Open(name) < 0) {
-        debugLog->Warning(NameOf(name), 0, "Ogg file not found");
+        ReportSoundFailure("Ogg file not found! %s", NameOf(name));
         return;
     }
     musicTime = 0.0f;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -62,6 +63,8 @@ class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ConfigFolder();
+        // Each test starts from no stored settings, whatever an earlier one saved.
+        std::remove(settingsStore().Path().c_str());
         settingsStore().Reload();
         NextConfig() = DefaultNullBackendConfig();
         renderBackendFactory = &MakeNullBackend;
@@ -69,7 +72,7 @@ protected:
         displayWidth = 800;
         displayHeight = 600;
         displayBits = 32;
-        displayModeFromSettings = false;
+        displayModeSource.clear();
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;
@@ -82,7 +85,7 @@ protected:
         renderBackendFactory = nullptr;
         settingsStore().Reload();
         SetSwitches({});
-        displayModeFromSettings = false;
+        displayModeSource.clear();
         fsaaEnabled = false;
         noHardwareTnL = false;
         anisotropyLevel = 0;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/main_window.h"
@@ -98,13 +99,17 @@ inline fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path
 // Whether the build made the demo's content (the location and its pictures).
 inline bool DemoContentMade() { return fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"); }
 
+// Switches a test adds to the program's command line, such as "-editor".
+inline std::vector<std::string> extraSwitches;
+
 // The program started as its entry starts it, at 640 x 480 on the Null backend, the manual clock
 // and the manual sound clock, with the user's folder ("user") and the settings ("config") under home.
 inline void StartHeadless(const fs::path& home) {
     setenv("VELTOR_DATA_DIR", (home / "user").c_str(), 1);
     settingsStore() = SettingsStore((home / "config").string());
-    const char* args[] = {"veltor", "-window", "-size", "640", "480"};
-    InitCommandLine(5, args);
+    std::vector<const char*> args = {"veltor", "-window", "-size", "640", "480"};
+    for (const std::string& extra : extraSwitches) args.push_back(extra.c_str());
+    InitCommandLine(static_cast<int>(args.size()), args.data());
     quitState = 0;
     exitMessage[0] = 0;
     PlatformClearEvents();

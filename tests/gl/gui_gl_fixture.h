@@ -59,6 +59,9 @@ protected:
         RegisterGameScreenClasses();
         guiManager.screenWidth = kScreenWidth;
         guiManager.screenHeight = kScreenHeight;
+        // A program run earlier in the process may have ended in a cut-scene, whose bars hide the
+        // windows.
+        guiManager.cutSceneBars = 0;
         LoadMore();
     }
     void TearDown() override {

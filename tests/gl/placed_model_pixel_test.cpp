@@ -25,6 +25,7 @@
 #include "models/placed/placed_model.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/model_definition_cache_probe.h"
 #include "support/random_table_aside.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
@@ -53,7 +54,7 @@ protected:
         textureManager.device = nullptr;
         GlDrawTest::TearDown();
         EXPECT_TRUE(meshModelCache.models.empty());
-        EXPECT_TRUE(ModelDefinitionCache::Files().empty());
+        EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty());
     }
     std::vector<uint32_t> Draw() {
         RenderDevice& d = *device;

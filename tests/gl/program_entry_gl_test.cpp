@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -178,15 +179,21 @@ TEST(ProgramEntryTest, EscapeQuitsTheDemo) {
     quitState = 0;
 }
 
-// A window that cannot be made ends the program before any service starts, with the generic text
-// and a status that says it failed.
-TEST(ProgramEntryTest, FailedWindowShowsTheInitializationText) {
+// A window system that cannot be had ends the program before any service starts, with the generic
+// text and a status that says it failed. (A size a window cannot have no longer does: the switch is
+// refused and the program starts.)
+TEST(ProgramEntryTest, NoWindowSystemShowsTheInitializationText) {
     ASSERT_TRUE(UseDemoData());
-    const char* args[] = {"veltor", "-window", "-size", "0", "0"};
+    const char* args[] = {"veltor", "-window", "-size", "160", "120"};
     InitCommandLine(5, args);
     quitState = 0;
     exitMessage[0] = 0;
-    EXPECT_EQ(WinMain(), 1);
+    const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    const int status = WinMain();
+    if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
+    else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    EXPECT_EQ(status, 1);
     EXPECT_STREQ(exitMessage, "Generic initialization error.");
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(renderDevice, nullptr);

@@ -101,7 +101,7 @@ TEST(SaveGameGlTest, APlayerCreatedByKeysSavesFromTheMenuAndTheSaveIsListedWithI
             in >> count;
             return count;
         };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);  // generous: a sanitized build on a loaded two-core machine
         const auto waitFor = [&](auto done) {
             while (running && !done()) {
                 if (std::chrono::steady_clock::now() > deadline) return false;

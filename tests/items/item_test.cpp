@@ -20,6 +20,7 @@
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
+#include "characters/actor/actor.h"
 #include "characters/companions/hero.h"
 #include "items/item.h"
 #include "items/item_generator.h"
@@ -426,6 +427,25 @@ TEST_F(ItemWorldTest, DropFallLandAndLabel) {
     EXPECT_EQ(box[0].colour, 0x880022AAu);
     location.cursorObject = nullptr;
     location.hero = nullptr;
+}
+
+// Taken into a bag and dropped again before the frame step: the removal the taking queued is
+// called off, and the item stays registered on the ground (the location deletes it at the end).
+TEST_F(ItemWorldTest, AnItemTakenAndDroppedWithinAFrameStaysOnTheGround) {
+    auto* item = new Item;
+    ASSERT_TRUE(item->DropToGround(Vec3{100.0f, 0.0f, 100.0f}, 50.0f, nullptr, 110.0f));
+    auto* taker = new Actor;
+    location.dynamicObjects->Add(taker, true);
+    taker->StashItem(item);
+    EXPECT_EQ(item->owner, taker);
+    ASSERT_TRUE(item->DropToGround(Vec3{150.0f, 0.0f, 100.0f}, 50.0f, nullptr, 110.0f));
+    EXPECT_EQ(item->owner, nullptr);
+    location.dynamicObjects->Update();
+    EXPECT_EQ(item->location, &location);
+    EXPECT_EQ(location.dynamicObjects->FindById(item->id), item) << "still registered after the frame step";
+    std::vector<DynamicObject*> found;
+    location.dynamicObjects->FindInRadius(item->position, 20.0f, 100.0f, 1, 0, &found, nullptr, nullptr, false);
+    EXPECT_NE(std::find(found.begin(), found.end(), item), found.end()) << "back in its cell";
 }
 
 TEST_F(ItemWorldTest, NoLocationNoDrop) {

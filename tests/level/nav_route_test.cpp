@@ -335,4 +335,47 @@ TEST_F(NavRouteObjectsTest, MoveAlongStepsAsideOfAnObjectInTheWay) {
     PathBuffer::Free(path);
 }
 
+// After a side step the new route keeps the walker's own walk mask: a zone across the way, beyond
+// the object it steps round, admits the heroes' side and refuses the enemies'.
+TEST_F(NavRouteObjectsTest, TheRouteAfterASideStepKeepsTheWalkersSide) {
+    struct Case {
+        const char* name;
+        uint32_t side;
+        bool arrives;
+    };
+    const Case kCases[] = {{"the admitted side", kSideHero, true}, {"the refused side", kSideEnemy0, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Location here;
+        here.dynamicObjects->SetGrid(4, 4);
+        RouteMap m(here, {"........z...", "........z...", "a.......z..b", "........z...", "........z..."});
+        for (int32_t i = 0; i < m.map.area.triangles.count; ++i) {
+            AreaTriangle& t = m.map.area.triangles[i];
+            if (t.quad && t.quad->cell->cellX == 8) t.passageFlags = static_cast<int32_t>(kSideHero);
+        }
+        Mover walker;
+        walker.kindMask = DynamicObject::kKindActor | c.side;
+        AreaPos* pos = m.map.area.CreatePos();
+        pos->point = m.Centre('a');
+        pos->triangle = m.A('a');
+        pos->radius = 5.0f;
+        PathBuffer* path = PathBuffer::Create(64);
+        // The way was planned before the zone closed: only the new route meets it.
+        ASSERT_TRUE(m.map.FindRoute(pos, m.Centre('b'), m.A('b'), path, 30, 0));
+        auto* blocker = new Mover;
+        blocker->position = {m.Centre('a').x + 5 * route_test::kQuad, 0, m.Centre('a').z};
+        blocker->kindMask = 8;
+        here.dynamicObjects->Add(blocker, true);
+        int steps = 0;
+        while (m.map.MoveAlong(pos, 5.0f, 30, &walker) && steps < 400) ++steps;
+        EXPECT_LT(steps, 400);
+        if (c.arrives) {
+            EXPECT_NEAR(pos->point.x, m.Centre('b').x, 1.0f) << "through the zone";
+        } else {
+            EXPECT_LT(pos->point.x, m.Centre('z').x - route_test::kQuad) << "stopped before the zone";
+        }
+        PathBuffer::Free(path);
+    }
+}
+
 }  // namespace

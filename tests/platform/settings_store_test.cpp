@@ -154,6 +154,63 @@ TEST_F(SettingsStoreTest, GroupsReadAndWriteOnlyTheirValues) {
     EXPECT_EQ(onlyVideo.volumeMusic, 5);
 }
 
+// A stored value is taken only as a number, and only within what its option offers: a value of
+// another type keeps the reader's default, one outside the range is held to it, each with a line
+// naming the file, the key, the value and what is used.
+TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedOrHeld) {
+    struct Case {
+        const char* line;
+        int32_t Settings::*field;
+        int32_t expected;  // kKept: the default stays
+        const char* logged;  // empty: no line
+    };
+    constexpr int32_t kKept = 12345;
+    const Case cases[] = {
+        {"v_sx=string:1280", &Settings::width, kKept, "the value v_sx is a text, not a number; its default is used"},
+        {"v_sy=binary:00050000", &Settings::height, kKept, "the value v_sy is a binary value, not a number"},
+        {"v_gamma=dword:80000000", &Settings::gamma, -500, "the value v_gamma -2147483648 is outside -500 .. 500; -500 is used"},
+        {"v_gamma=dword:7FFFFFFF", &Settings::gamma, 500, "the value v_gamma 2147483647 is outside -500 .. 500; 500 is used"},
+        {"v_gamma=dword:FFFFFF38", &Settings::gamma, -200, ""},
+        {"v_mip=dword:00000064", &Settings::mip, 2, "the value v_mip 100 is outside 0 .. 2; 2 is used"},
+        {"v_mip=dword:FFFFFFFF", &Settings::mip, 0, "the value v_mip -1 is outside 0 .. 2; 0 is used"},
+        {"v_aniso=dword:FFFFFFFF", &Settings::aniso, 0, "the value v_aniso -1 is outside 0 .. 2147483647; 0 is used"},
+        {"v_aniso=dword:7FFFFFFF", &Settings::aniso, INT32_MAX, ""},  // held to the device's largest at bring-up
+        {"v_fog=dword:FFFFFC18", &Settings::fog, 0, "the value v_fog -1000 is outside 0 .. 1000; 0 is used"},
+        {"v_fog=dword:000F4240", &Settings::fog, 1000, "the value v_fog 1000000 is outside 0 .. 1000; 1000 is used"},
+        {"s_vol3D=dword:FFFFFC18", &Settings::volume3D, 0, "the value s_vol3D -1000 is outside 0 .. 1000; 0 is used"},
+        {"s_volGUI=dword:000F4240", &Settings::volumeGUI, 1000, "the value s_volGUI 1000000 is outside 0 .. 1000"},
+        {"s_volMusic=dword:000001F4", &Settings::volumeMusic, 500, ""},
+        {"c_mouseWheel=dword:00000007", &Settings::mouseWheel, 1, "the value c_mouseWheel 7 is outside 0 .. 1; 1 is used"},
+        {"c_scrEdges=dword:FFFFFFFD", &Settings::screenEdges, 0, "the value c_scrEdges -3 is outside 0 .. 1; 0 is used"},
+        {"v_T&L=string:0", &Settings::hardwareTnL, kKept, "the value v_T&L is a text, not a number"},
+    };
+    std::string logged;
+    logSink = &logged;
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, CaptureLog};
+    debugLog->Open(nullptr, 'c', false);
+    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(folder + "/settings.txt") << "[Software\\\\Tallowick\\\\Veltor]\n" << c.line << "\n";
+        logged.clear();
+        SettingsStore store(folder);
+        Settings record;
+        for (int32_t Settings::*field : {&Settings::width, &Settings::height, &Settings::gamma, &Settings::hardwareTnL,
+                                         &Settings::mip, &Settings::aniso, &Settings::fog, &Settings::volume3D,
+                                         &Settings::volumeGUI, &Settings::volumeMusic, &Settings::mouseWheel,
+                                         &Settings::screenEdges})
+            record.*field = kKept;
+        EXPECT_TRUE(LoadSettings(record, SettingsAll, &store));
+        EXPECT_EQ(record.*c.field, c.expected);
+        if (*c.logged) {
+            EXPECT_NE(logged.find("Settings file \"" + folder + "/settings.txt\": " + c.logged), std::string::npos)
+                << logged;
+        } else {
+            EXPECT_EQ(logged, "");
+        }
+    }
+}
+
 TEST_F(SettingsStoreTest, UnwritableFolderFailsWithoutLosingValues) {
     SettingsStore store("/proc/veltor-cannot-write-here");
     EXPECT_FALSE(store.SetDword("K", "v", 3));

@@ -155,7 +155,8 @@ TEST_F(MusicStreamTest, OpenRefusesMissingForeignAndTooLongFiles) {
         EXPECT_EQ(stream->Play(1, 0), kSoundFail) << c.name;
         Dispatch();
     }
-    EXPECT_EQ(LogCapture::Text(), "warning: " + longName + ": music name longer than 511 characters\n");
+    EXPECT_STREQ(console->output.Get(0), ("Too long music name: " + longName).c_str());
+    EXPECT_EQ(console->output.lineCount, 1) << "only the long name is reported here";
 }
 
 TEST_F(MusicStreamTest, LoopsPlayTheFileThatManyTimesThenSilenceUntilThePlayedBytesStop) {

@@ -145,7 +145,8 @@ TEST_F(SoundChannelTest, LoadRefusesMissingCompressedAndLongNames) {
         EXPECT_FALSE(channel->playing) << name;
         EXPECT_EQ(channel->id, -1) << name;
     }
-    EXPECT_EQ(LogCapture::LastLine(), "warning: " + longName + ": sample name longer than 127 characters");
+    EXPECT_STREQ(console->output.Get(0), ("Too long sample name: " + longName).c_str());
+    EXPECT_EQ(console->output.lineCount, 1) << "only the long name is reported here";
     EXPECT_EQ(channel->Play(false, 0, 0, 0), kSoundFail);
 }
 

@@ -64,6 +64,11 @@ protected:
         realFrameTime = 0.0;
     }
     static std::string LastLine() { return LogCapture::LastLine(); }
+    // The i-th newest line of the console; empty when there is none.
+    static std::string ConsoleLine(int i = 0) {
+        const char* line = console->output.Get(i);
+        return line ? line : "";
+    }
 
     LogCapture logs;
     DataFolder data;
@@ -195,7 +200,7 @@ TEST_F(SoundManagerTest, SoundsThatCannotStartAreDroppedOrQueuedWhenLooped) {
     SoundStop(2);
     sound.Dispatch();
     EXPECT_EQ(SoundPlay("none.wav", 0, 0, 0, 0, 0), -1);
-    EXPECT_EQ(LastLine(), "warning: none.wav: wave file not found");
+    EXPECT_EQ(ConsoleLine(), "Wave file not found! none.wav");
 }
 
 TEST_F(SoundManagerTest, OnlyChannelsWhoseStopWasHandledLateAreStolen) {
@@ -265,7 +270,7 @@ TEST_F(SoundManagerTest, QueuedSoundsRestartOneAChannelWithTheirIds) {
     sound.Dispatch();
     Update(0.02);
     // One entry per free channel: the missing file takes its turn and is dropped, c starts.
-    EXPECT_EQ(LastLine(), "warning: gone.wav: the queued wave does not load");
+    EXPECT_EQ(ConsoleLine(), "Cant load wave!! gone.wav");
     EXPECT_FALSE(SoundIsPlaying(missing));
     EXPECT_EQ(ChannelOf(c), 1);
     EXPECT_EQ(ChannelOf(d), -1);
@@ -282,6 +287,32 @@ TEST_F(SoundManagerTest, QueuedSoundsRestartOneAChannelWithTheirIds) {
     SoundStop(-1);
     for (int32_t id : {c, d, f}) EXPECT_FALSE(SoundIsPlaying(id)) << id;
     EXPECT_FALSE(Channel(0).IsPlaying() || Channel(1).IsPlaying());
+}
+
+// A buffer the device keeps locked cannot be filled: a sound started on it, or restarted from the
+// queue, is reported on the console with the device's code, and lost.
+TEST_F(SoundManagerTest, ASoundThatCannotStartIsPrintedOnTheConsoleWithItsCode) {
+    ASSERT_TRUE(sound.Create(2));
+    const int32_t a = SoundPlay("loop.wav", 1, 0, 0, 0, 0);
+    ASSERT_EQ(ChannelOf(a), 0);
+    SoundPlay("loop.wav", 1, 0, 0, 0, 0);
+    const int32_t waiting = SoundPlay("loop.wav", 1, 0, 0, 0, 0);
+    ASSERT_TRUE(Queued(waiting));
+    SoundLock held;
+    ASSERT_EQ(Channel(0).buffer->Lock(0, 4, held), kSoundOk);
+    SoundStop(a);
+    sound.Dispatch();
+    const int before = console->output.lineCount;
+    Update(0.02);
+    EXPECT_EQ(ConsoleLine(), "Cant play wave loop.wav!! Error=88780032");
+    EXPECT_FALSE(SoundIsPlaying(waiting));
+
+    EXPECT_EQ(SoundPlay("shot.wav", 0, 0, 0, 0, 0), -1);
+    EXPECT_EQ(ConsoleLine(), "Cant play wave shot.wav! Error=88780032");
+    EXPECT_EQ(console->output.lineCount, before + 2);
+    Channel(0).buffer->Unlock(held);
+    EXPECT_GT(SoundPlay("shot.wav", 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(console->output.lineCount, before + 2);
 }
 
 TEST_F(SoundManagerTest, ALateStopAfterARestartFromTheQueueTakesTheNewSoundsId) {
@@ -440,7 +471,7 @@ TEST_F(SoundManagerTest, NewMusicEndsAYoungMusicAtOnceAndFadesAnOlderOne) {
     WriteMusic("a.ogg");
     WriteMusic("b.ogg");
     SoundPlayMusic("data\\music\\none.ogg", -1, 0);
-    EXPECT_EQ(LastLine(), "warning: data\\music\\none.ogg: Ogg file not found");
+    EXPECT_EQ(ConsoleLine(), "Ogg file not found! data\\music\\none.ogg");
     EXPECT_FALSE(soundManager->IsMusicActive());
     SoundPlayMusic("data\\music\\a.ogg", 0, 0);  // no loops: nothing
     EXPECT_FALSE(soundManager->IsMusicActive());

@@ -16,6 +16,7 @@
 #include "sound/ogg_test_util.h"
 #include "sound/sound_channel.h"
 #include "sound/sound_globals.h"
+#include "sound/sound_interface.h"
 #include "sound/wav_test_util.h"
 #include "support/log_capture.h"
 
@@ -186,8 +187,9 @@ TEST_F(SoundThreadTest, ThreadRefillsWhatTheClockPlaysAndStopsWhenAsked) {
     EXPECT_FALSE(music->followPending);
 }
 
-// The log takes lines from any thread: the follow-on that cannot be opened is named at once.
-TEST_F(SoundThreadTest, TheThreadsWarningsReachTheLog) {
+// A failure met on the thread goes to the log at once and to the console, which belongs to the main
+// thread, at the next frame's sound update there.
+TEST_F(SoundThreadTest, TheThreadsFailuresReachTheConsoleAtTheNextSoundUpdate) {
     ASSERT_EQ(music->Open("data\\music\\tone.ogg"), kSoundOk);
     ASSERT_EQ(music->Play(-1, 0), kSoundOk);
     StartSoundThread();
@@ -199,8 +201,12 @@ TEST_F(SoundThreadTest, TheThreadsWarningsReachTheLog) {
     music->Stop();
     // The whole handler has run once its first step is seen under the lock.
     EXPECT_TRUE(WaitUntil([&] { return music->ended.load(); }));
-    std::lock_guard<std::recursive_mutex> hold(soundMutex);
-    EXPECT_EQ(LogCapture::Text(), "warning: data\\music\\none.ogg: Ogg file not found\n");
+    StopSoundThread();
+    EXPECT_EQ(LogCapture::Text(), "warning: Ogg file not found! data\\music\\none.ogg\n");
+    EXPECT_EQ(console->output.lineCount, 0);
+    SoundUpdate();
+    ASSERT_EQ(console->output.lineCount, 1);
+    EXPECT_STREQ(console->output.Get(0), "Ogg file not found! data\\music\\none.ogg");
 }
 
 // The SDL output on the dummy driver mixes in real time on its own thread: a short music ends and

@@ -20,6 +20,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
+#include "foundation/text/localisation.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
@@ -102,12 +103,18 @@ bool InputDriver::Start(const std::vector<std::string>& switches) {
     setenv("VELTOR_DATA_DIR", UserFolder().c_str(), 1);
     setenv("VELTOR_CONFIG_DIR", ConfigFolder().c_str(), 1);
     settingsStore() = SettingsStore(ConfigFolder().string());
+    // The run's missing strings are its own, not those of what ran before it in the process.
+    localStrings = Local();
     // The program keeps pointers to its arguments for as long as it runs.
     static std::vector<std::string> texts;
     static std::vector<const char*> args;
-    texts = {"veltor"};
-    texts.insert(texts.end(), switches.begin(), switches.end());
-    texts.insert(texts.end(), {"-size", std::to_string(width_), std::to_string(height_)});
+    if (arguments_) {
+        texts = *arguments_;
+    } else {
+        texts = switches;
+        texts.insert(texts.end(), {"-size", std::to_string(width_), std::to_string(height_)});
+    }
+    texts.insert(texts.begin(), "veltor");
     args.clear();
     for (const std::string& text : texts) args.push_back(text.c_str());
     InitCommandLine(static_cast<int>(args.size()), args.data());
@@ -184,8 +191,11 @@ void InputDriver::Strike(const std::string& key, int framesAfter) {
     Frames(framesAfter);
 }
 
-void InputDriver::Type(const std::string& utf8, int framesAfter) {
+void InputDriver::Type(const std::string& utf8, int framesAfter) { TypeQuickly(utf8, 1, framesAfter); }
+
+void InputDriver::TypeQuickly(const std::string& utf8, int perFrame, int framesAfter) {
     // One text event per character, each after its key, as a keyboard delivers them.
+    int sinceFrame = 0;
     for (size_t i = 0; i < utf8.size();) {
         size_t length = 1;
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -196,8 +206,11 @@ void InputDriver::Type(const std::string& utf8, int framesAfter) {
         event.type = SDL_TEXTINPUT;
         std::memcpy(event.text.text, utf8.data() + i, std::min(length, utf8.size() - i));
         SDL_PushEvent(&event);
-        Frame();
         i += length;
+        if (++sinceFrame >= perFrame || i >= utf8.size()) {
+            Frame();
+            sinceFrame = 0;
+        }
     }
     Frames(framesAfter);
 }

@@ -47,6 +47,11 @@ public:
     // Starts the program over the current data root with the switches (a window unless they say
     // otherwise), then "-size" with the driver's width and height; false when it did not start.
     bool Start(const std::vector<std::string>& switches = {"-window"});
+    // Arguments that replace, at the next starts, everything Start would give the program after its
+    // name (the switches and the size).
+    void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+    // The program's log file (in the user's folder).
+    std::filesystem::path LogFile() const { return UserFolder() / "veltor.log"; }
     bool Running() const { return running_; }
     // The program's exit status once it ended (0 after a quit), -1 while it runs.
     int Status() const { return status_; }
@@ -65,6 +70,9 @@ public:
     void Strike(const std::string& key, int framesAfter = 5);
     // Typed text, as the window system delivers it after the keys.
     void Type(const std::string& utf8, int framesAfter = 2);
+    // The same several characters a frame, as a quick typist at a low frame rate delivers them
+    // (long script lines typed into the console).
+    void TypeQuickly(const std::string& utf8, int perFrame = 24, int framesAfter = 2);
 
     // --- The mouse: buttons 1 left, 2 middle, 3 right (SDL's numbering). ---
     void MoveTo(int x, int y, int framesAfter = 2);
@@ -153,4 +161,5 @@ private:
     Mat34 pickView_, pickProjection_;
     ViewportTransform pickViewport_{};
     bool havePickView_ = false;
+    std::optional<std::vector<std::string>> arguments_;
 };

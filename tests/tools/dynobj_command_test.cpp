@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "datatool_fixture.h"
@@ -83,29 +84,43 @@ TEST_F(DynObjCommand, FailuresExitTwoNamingTheFile) {
                     {"data\\dyn\\plain.txt", "names no dynamic-object class"}});
 }
 
-TEST_F(DynObjCommand, AFailureInAReferencedFileNamesTheDefinitionAndItsLine) {
-    // The referenced file's own message is kept word for word after the definition's file and line,
-    // which stand there once, for the innermost key.
+TEST_F(DynObjCommand, AFailureInAReferencedFileNamesThatFileAndLineFirstThenTheKeyThatNamedIt) {
+    // The damaged file and its line stand first, then the definition's key that named it (once: the
+    // innermost key of that definition); the reader's own message follows word for word. The
+    // equipment and shop windows are read as the actor's own window classes.
     Write("models/s.mdl", "(skeleton)\n");
+    const char* cells = "(screenSize 800 600)\n(%s (name p) (size 100 100)\n  (cells 2 2\n    1 1\n    1))\n";
+    char window[256];
+    std::snprintf(window, sizeof window, cells, "pMain");
+    Write("gui/inv.gui", window);
+    std::snprintf(window, sizeof window, cells, "field PLACE");
+    Write("gui/stall.GUIShop", window);
     Write("dyn/h.dynamic", "(name h)\n(model data\\models\\s.mdl)\n");
     Write("dyn/a.actor", "(name a)\n(weapon\n (name w)\n\n (model data\\models\\s.mdl))\n");
+    Write("dyn/hero.actor", "(name hero)\n(guiInv data\\gui\\inv.gui)\n");
+    Write("dyn/trader.actor", "(name trader)\n\n(guiShop data\\gui\\stall.GUIShop)\n");
     const struct {
         const char* path;
         const char* where;
+        const char* reader;
     } cases[] = {
-        {"data\\dyn\\h.dynamic", "datatool dynobj: data\\dyn\\h.dynamic, line 2: Błąd w Parcon: "},
-        {"data\\dyn\\a.actor", "datatool dynobj: data\\dyn\\a.actor, line 5: Błąd w Parcon: "},
+        {"data\\dyn\\h.dynamic", "data\\models\\s.mdl, line 1, named by data\\dyn\\h.dynamic, line 2: ",
+         "\nPlik: data\\models\\s.mdl\nWartość: skeleton\nNazwa listy: skeleton\nLinia: 1"},
+        {"data\\dyn\\a.actor", "data\\models\\s.mdl, line 1, named by data\\dyn\\a.actor, line 5: ",
+         "\nPlik: data\\models\\s.mdl\nWartość: skeleton\nNazwa listy: skeleton\nLinia: 1"},
+        {"data\\dyn\\hero.actor", "data\\gui\\inv.gui, line 5, named by data\\dyn\\hero.actor, line 2: ",
+         "\nPlik: data\\gui\\inv.gui\nWartość: 1\nNazwa listy: cells\nLinia: 5"},
+        {"data\\dyn\\trader.actor",
+         "data\\gui\\stall.GUIShop, line 5, named by data\\dyn\\trader.actor, line 3: ",
+         "\nPlik: data\\gui\\stall.GUIShop\nWartość: 1\nNazwa listy: cells\nLinia: 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string out, err;
         EXPECT_EQ(Run({c.path}, out, err), 2);
         EXPECT_EQ(out, "");
-        EXPECT_EQ(err.rfind(c.where, 0), 0u) << err;
-        EXPECT_NE(err.find("\nPlik: data\\models\\s.mdl\nWartość: skeleton\nNazwa listy: skeleton\nLinia: 1"),
-                  std::string::npos)
-            << err;
-        EXPECT_EQ(err.find(", line ", err.find(", line ") + 1), std::string::npos) << err;
+        EXPECT_EQ(err.rfind(std::string("datatool dynobj: ") + c.where + "Błąd w Parcon: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.reader), std::string::npos) << err;
     }
 }
 

@@ -115,6 +115,14 @@ TEST_F(ItemCommand, UsageAndUnreadableFiles) {
     EXPECT_NE(err.find("none.txt"), std::string::npos) << err;
 }
 
+TEST_F(ItemCommand, AModelFileThatIsMissingEndsTheRunAsItEndsTheGamesStart) {
+    Write("items/lost.item", "(name lost)\n(itemType RING)\n(model data\\models\\gone.mdl)\n");
+    std::string out, err;
+    EXPECT_EQ(Run({"data/items/lost.item"}, out, err), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "data\\items\\lost.item, line 3: Błąd w Parcon: Nie mogę znaleźć pliku data\\models\\gone.mdl!\n");
+}
+
 // The demo's items through the program itself with the demo configuration: the generator's
 // prototypes hold textures of the tool's render scope, so each run must also end cleanly (under the
 // sanitizers a use after free at exit fails the run) and print its whole line of JSON.

@@ -1,11 +1,15 @@
 // datatool window: the demo panel against its golden output, a small window with a dynamic widget on
-// the default screen, and the exits for files that do not load and for bad arguments.
+// the default screen, the game's window classes, and the exits for files that do not load and for bad
+// arguments.
 // VELTOR_UPDATE_GOLDEN=1 rewrites the golden file instead of comparing (only when asked for).
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data_command_test.h"
 #include "gui/windows/gui_kind_bits.h"
@@ -59,6 +63,43 @@ TEST_F(WindowCommand, TheGameWidgetsCarryTheirOwnKindBits) {
     for (const char* widget : {"{\"name\":\"toggle\",\"kind\":7,", "{\"name\":\"voice\",\"kind\":4194311,",
                                "{\"name\":\"cell\",\"kind\":1027,"})
         EXPECT_NE(o.find(widget), std::string::npos) << widget << " in " << o;
+}
+
+TEST_F(WindowCommand, TheWindowIsOfTheGamesClassAndFailsWhereTheGameFails) {
+    // A place's cells end one value short on line 5. A plain window skips the place keys; the shop
+    // (named by the extension) and the equipment window (asked for, or named by a hero's "guiInv")
+    // read them as the game does.
+    const char* cells = "(screenSize 800 600)\n(%s (name p) (size 100 100)\n  (cells 2 2\n    1 1\n    1))\n";
+    char text[256];
+    std::snprintf(text, sizeof text, cells, "field PLACE");
+    data.Write("data\\gui\\stall.GUIShop", text);
+    std::snprintf(text, sizeof text, cells, "pMain");
+    data.Write("data\\gui\\inv.gui", text);
+    data.Write("data\\gui\\menu.txt", ")))\n(screen (name main))\n");
+    // The game reads a file a hero's "guiInv" names as the equipment window, whatever its extension.
+    std::snprintf(text, sizeof text, cells, "pMain");
+    data.Write("data\\gui\\worn.gui", text);
+    data.Write("data\\heroes\\h.hero", "(name h)\n(guiInv data/GUI/Worn.gui)\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } failures[] = {
+        {{"data\\gui\\stall.GUIShop"}, "datatool window: data\\gui\\stall.GUIShop, line 5: Błąd w Parcon: "},
+        {{"data\\gui\\inv.gui", "--class", "HeroEquipment"}, "datatool window: data\\gui\\inv.gui, line 5: Błąd w Parcon: "},
+        {{"data\\gui\\worn.gui"}, "datatool window: data\\gui\\worn.gui, line 5: Błąd w Parcon: "},
+        {{"--class", "GUIMenu", "data\\gui\\menu.txt"},
+         "datatool window: \"data\\gui\\menu.txt\": the menu has no pages"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.args[0]);
+        EXPECT_EQ(Run(f.args), 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind(f.message, 0), 0u) << err;
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"data\\gui\\inv.gui", "--class", "Nope"},
+                                                 {"data\\gui\\inv.gui", "--class"},
+                                                 {"data\\gui\\inv.gui", "--class", "GUIShop", "--class", "GUIShop"}})
+        EXPECT_EQ(Run(args), kDatatoolUsageError) << testing::PrintToString(args);
 }
 
 TEST_F(WindowCommand, FailuresAndUsage) {

@@ -28,13 +28,21 @@
 
 namespace editor_test {
 
-// A level object hit by every pick ray while pickable; it counts the editor's hooks and clones
-// itself.
+// A level object hit by every pick ray while pickable (or, given a pick radius, by the rays that
+// pass that near its position); it counts the editor's hooks and clones itself.
 class EditorObject : public TestLevelObject {
 public:
     EditorObject() { kindMask |= 2; }
-    int RayPick(Vec3& hit, const Vec3&, const Vec3&, float* squaredDistance, bool, int) override {
+    int RayPick(Vec3& hit, const Vec3& start, const Vec3& end, float* squaredDistance, bool, int) override {
         if (!pickable) return 0;
+        if (pickRadius > 0.0f) {
+            const Vec3 ray{end.x - start.x, end.y - start.y, end.z - start.z};
+            const Vec3 to{position.x - start.x, position.y - start.y, position.z - start.z};
+            const float length = ray.x * ray.x + ray.y * ray.y + ray.z * ray.z;
+            const float t = length > 0.0f ? std::clamp((to.x * ray.x + to.y * ray.y + to.z * ray.z) / length, 0.0f, 1.0f) : 0.0f;
+            const Vec3 off{to.x - ray.x * t, to.y - ray.y * t, to.z - ray.z * t};
+            if (off.x * off.x + off.y * off.y + off.z * off.z > pickRadius * pickRadius) return 0;
+        }
         hit = position;
         if (squaredDistance) *squaredDistance = 0.0f;
         return 1;
@@ -50,6 +58,7 @@ public:
 
     std::string tag;
     bool pickable = true;
+    float pickRadius = 0.0f;
     int editorActions = 0;
     std::vector<int32_t> partSteps;  // the part, negative for a step back
 };

@@ -24,6 +24,7 @@
 #include "items/item_magic_table.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_factory.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -96,6 +97,7 @@ int DropsCommand(DatatoolContext& context) {
     InitMathTables();
     RegisterItemKinds();
     NullRenderScope render;
+    ModelScope models;
     int code = 0;
     std::string notes;
     const bool applied = ApplyGameOptions(options, error, &notes);

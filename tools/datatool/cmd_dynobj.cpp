@@ -33,12 +33,11 @@
 #include "file_json_command.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
-#include "fx/core/effect_library.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/skills/skill.h"
 #include "models/effects/model_effect_definition.h"
-#include "models/skeletal/skeletal_model_manager.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -124,26 +123,6 @@ std::string ObjectJson(const std::string& kindWord, DynamicObject& object) {
     if (Demon* demon = AsDemon(&object)) AppendDemonKeys(json, *demon);
     return json + "}";
 }
-
-// The skeletal model manager and the effect library for one run; what the definition loaded goes
-// back before the managers do.
-class ModelScope {
-public:
-    ModelScope() {
-        if (skeletalModelManager) return;
-        owned = std::make_unique<SkeletalModelManager>();
-        skeletalModelManager = owned.get();
-    }
-    ~ModelScope() {
-        effectLibrary.Clear();
-        if (owned) skeletalModelManager = nullptr;
-    }
-    ModelScope(const ModelScope&) = delete;
-    ModelScope& operator=(const ModelScope&) = delete;
-
-private:
-    std::unique_ptr<SkeletalModelManager> owned;
-};
 
 std::string ReadDefinition(const std::string& path) {
     const size_t dot = path.rfind('.');

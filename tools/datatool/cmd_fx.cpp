@@ -20,8 +20,7 @@
 #include "fx/kinds/container_effect.h"
 #include "fx/core/create_effect.h"
 #include "fx/core/effect.h"
-#include "fx/core/effect_library.h"
-#include "models/skeletal/skeletal_model_manager.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -85,27 +84,6 @@ std::string EffectJson(Effect& effect, const char* kindWord) {
     return json + "}";
 }
 
-// A skeletal model manager while the command runs, for the rigs of bunches; the library's
-// prototypes give their models back before it goes.
-class SkeletalModelsScope {
-public:
-    SkeletalModelsScope() {
-        if (skeletalModelManager) return;
-        owned = std::make_unique<SkeletalModelManager>();
-        skeletalModelManager = owned.get();
-    }
-    ~SkeletalModelsScope() {
-        if (!owned) return;
-        effectLibrary.Clear();
-        skeletalModelManager = nullptr;
-    }
-    SkeletalModelsScope(const SkeletalModelsScope&) = delete;
-    SkeletalModelsScope& operator=(const SkeletalModelsScope&) = delete;
-
-private:
-    std::unique_ptr<SkeletalModelManager> owned;
-};
-
 int FxCommand(DatatoolContext& context) {
     if (context.args.size() != 1) {
         context.err << "usage: datatool [--root DIR] [--cd DIR] fx PATH\n";
@@ -119,7 +97,7 @@ int FxCommand(DatatoolContext& context) {
         return kNotAnEffect;
     }
     NullRenderScope render;
-    SkeletalModelsScope models;
+    ModelScope models;
     std::string json;
     try {
         std::unique_ptr<Effect> effect = kind->create();

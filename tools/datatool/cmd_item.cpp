@@ -12,8 +12,9 @@
 // spell's file name, "bonuses" the non-zero packed entries).
 // With --generate the item rolls its properties (GenerateProperties 3, -1, 0, 0, 0, 100) and its
 // values. "properties" lists the non-zero ones in index order; "lines" are the tooltip texts of the
-// parts of MASK (default 31) with no hero and no trade window, before wrapping. Exit 64 for a usage
-// error, 2 when PATH or the config cannot be read or PATH gives no item.
+// parts of MASK (default 31) with no hero and no trade window, before wrapping. The models load as
+// in the game, so a file they name that is missing fails the run as it fails the game's start. Exit 64
+// for a usage error, 2 when PATH or the config cannot be read or PATH gives no item.
 
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "level/dynamic_object_manager.h"
 #include "magic/missiles/missile.h"
 #include "magic/spells/spell.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -144,6 +146,7 @@ int ItemCommand(DatatoolContext& context) {
     RegisterItemKinds();
     RegisterMagicKinds();  // a weapon's missile
     NullRenderScope render;
+    ModelScope models;  // the item's model loads as in the game: a missing file ends the run
     int code = 0;
     std::string notes;
     const bool applied = ApplyGameOptions(options, error, &notes);

@@ -23,6 +23,7 @@
 #include "items/item_magic_table.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -98,6 +99,7 @@ int ItemRollCommand(DatatoolContext& context) {
     InitMathTables();
     RegisterItemKinds();
     NullRenderScope render;
+    ModelScope models;
     int code = 0;
     std::string notes;
     const bool applied = ApplyGameOptions(options, error, &notes);

@@ -22,6 +22,7 @@
 #include "items/item_prices.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_factory.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -85,6 +86,7 @@ int ItemTableCommand(DatatoolContext& context) {
     InitMathTables();
     RegisterItemKinds();
     NullRenderScope render;
+    ModelScope models;
     // The config's rules are put back afterwards, so later subcommands in the same process see none.
     int16_t minimums[kRequirementCount];
     std::copy(std::begin(itemRequirementMinimum), std::end(itemRequirementMinimum), minimums);

@@ -19,6 +19,7 @@
 #include "game_options.h"
 #include "level/dynamic_object_manager.h"
 #include "magic/missiles/missile.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -74,6 +75,7 @@ int MissileCommand(DatatoolContext& context) {
     InitMathTables();
     RegisterMagicKinds();
     NullRenderScope render;
+    ModelScope models;
     int code = 0;
     std::string notes;
     const bool applied = ApplyGameOptions(options, error, &notes);

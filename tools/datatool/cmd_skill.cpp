@@ -19,6 +19,7 @@
 #include "gui/widgets/gui_memo.h"
 #include "magic/skills/skill.h"
 #include "magic_levels.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -88,6 +89,7 @@ int SkillCommand(DatatoolContext& context) {
     ApplyDataRoots(context);
     InitMathTables();
     NullRenderScope render;
+    ModelScope models;
     int code = 0;
     std::string notes;
     const bool applied = ApplyGameOptions(options, error, &notes);

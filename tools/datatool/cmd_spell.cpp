@@ -22,6 +22,7 @@
 #include "gui/widgets/gui_memo.h"
 #include "magic/spells/spell.h"
 #include "magic_levels.h"
+#include "model_scope.h"
 #include "null_render_scope.h"
 
 namespace {
@@ -112,6 +113,7 @@ int SpellCommand(DatatoolContext& context) {
     ApplyDataRoots(context);
     InitMathTables();
     NullRenderScope render;
+    ModelScope models;
     int code = 0;
     std::string notes;
     const bool applied = ApplyGameOptions(options, error, &notes);

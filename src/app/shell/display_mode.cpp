@@ -47,10 +47,21 @@ constexpr uint32_t kBinderStartKey = (2u << 20) | (1u << 16);
 // The device the shared buffers were made on: handles of another device are only forgotten.
 RenderDevice* sharedBuffersDevice = nullptr;
 
-int StartLevel() {
-    if (FindSwitch("-nohw")) return 0;
-    if (noHardwareTnL || FindSwitch("-nohwt&l")) return 1;
-    return 2;
+// The levels bring-up tries: the start level and those below it, as it has always stepped down;
+// then, should none of them set the mode, the levels above it, nearest first: a level the machine
+// cannot give must not stop the start.
+std::vector<int> LevelsFrom(int start) {
+    std::vector<int> levels;
+    for (int level = start; level >= 0; --level) levels.push_back(level);
+    for (int level = start + 1; level <= 2; ++level) levels.push_back(level);
+    return levels;
+}
+
+// What asked for a start level below hardware transform and lighting, as the log names it.
+std::string LevelWish() {
+    if (FindSwitch("-nohw")) return "the switch -nohw";
+    if (FindSwitch("-nohwt&l")) return "the switch -nohwt&l";
+    return "v_T&L 0 of the settings file \"" + settingsStore().Path() + "\"";
 }
 
 int ModeFlags(bool antialias) {
@@ -96,6 +107,12 @@ void SetDefaultStates(RenderDevice& d, bool modeChange) {
 
 }  // namespace
 
+int StartDriverLevel() {
+    if (FindSwitch("-nohw")) return 0;
+    if (noHardwareTnL || FindSwitch("-nohwt&l")) return 1;
+    return 2;
+}
+
 void ApplyDefaultRenderStates(RenderDevice& device) { SetDefaultStates(device, false); }
 
 namespace {
@@ -134,8 +151,9 @@ void SetDisplayMode(void* window, bool fullScreen) {
         SDL_ShowCursor(SDL_DISABLE);
         cursorHiddenByDisplay = true;
     }
+    const int startLevel = StartDriverLevel();
     auto trySetMode = [&](bool full) {
-        for (int level = StartLevel(); level >= 0; --level) {
+        for (int level : LevelsFrom(startLevel)) {
             RenderDriver* driver = nullptr;
             int mode = -1;
             if (!FindDisplayMode(&d, full, level, &driver, &mode, displayWidth, displayHeight, displayBits))
@@ -147,15 +165,14 @@ void SetDisplayMode(void* window, bool fullScreen) {
             }
         }
     };
-    // A stored mode this display cannot give would stop every start; the default window lets the
-    // player start and choose another. A window larger than the desktop would be made at that size
-    // however slow its frames and however much memory they take: it falls back the same way. The
-    // stored value stays: a window's size is never saved over it.
+    // A stored mode, or one a switch asks for, that this display cannot give would stop the start;
+    // the default window lets the player start and choose another. A window larger than the desktop
+    // would be made at that size however slow its frames and however much memory they take: it
+    // falls back the same way. The stored value stays: a window's size is never saved over it.
     bool fallBack = false;
+    const std::string source = displayModeSource.empty() ? std::string() : " of " + displayModeSource;
     if (!fullScreen && desktopWidth > 0 && desktopHeight > 0 &&
         (displayWidth > desktopWidth || displayHeight > desktopHeight)) {
-        const std::string source =
-            displayModeFromSettings ? " of the settings file \"" + settingsStore().Path() + "\"" : std::string();
         debugLog->Printf("SetDisplayMode() : the window size %dx%d%s is larger than the desktop (%dx%d); starting "
                          "in a %dx%d window\n",
                          displayWidth, displayHeight, source.c_str(), desktopWidth, desktopHeight,
@@ -163,11 +180,11 @@ void SetDisplayMode(void* window, bool fullScreen) {
         fallBack = true;
     } else {
         trySetMode(fullScreen);
-        if (!d.driver && displayModeFromSettings) {
-            debugLog->Printf("SetDisplayMode() : the stored display mode %dx%dx%d (%s) of the settings file \"%s\" "
-                             "cannot be set; starting in a %dx%d window\n",
+        if (!d.driver && !displayModeSource.empty()) {
+            debugLog->Printf("SetDisplayMode() : the display mode %dx%dx%d (%s)%s cannot be set; starting in a "
+                             "%dx%d window\n",
                              displayWidth, displayHeight, displayBits, fullScreen ? "full screen" : "window",
-                             settingsStore().Path().c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
+                             source.c_str(), kDefaultDisplayWidth, kDefaultDisplayHeight);
             fallBack = true;
         }
     }
@@ -181,6 +198,19 @@ void SetDisplayMode(void* window, bool fullScreen) {
         trySetMode(false);
     }
     if (!d.driver) FatalError("%s", GetErrorText("Errors", "KeyBadDisplayMode"));
+    if (d.driver->level > startLevel) {
+        // The level asked for is not to be had. When the settings asked for it, they now keep the
+        // level in use, so that the next start goes straight to it.
+        std::string stored;
+        if (!FindSwitch("-nohw") && !FindSwitch("-nohwt&l") && d.driver->level == 2) {
+            noHardwareTnL = false;
+            stored = settingsStore().SetDword(kSettingsKey, "v_T&L", 1) ? "; v_T&L 1 is stored"
+                                                                          : "; v_T&L 1 cannot be stored";
+        }
+        debugLog->Printf("SetDisplayMode() : %s asks for driver level %d, which this machine gives neither at that "
+                         "level nor below; \"%s\" of level %d is used%s\n",
+                         LevelWish().c_str(), startLevel, d.driver->name, d.driver->level, stored.c_str());
+    }
     AttachDirectDraw(d);
 
     if (d.driver->level >= 1) {
@@ -189,7 +219,13 @@ void SetDisplayMode(void* window, bool fullScreen) {
     }
     SetDefaultStates(d, false);
     // The stage state keeps the level it was given; the stored level is what the device can do.
-    if (static_cast<uint32_t>(anisotropyLevel) > d.maxAnisotropy) anisotropyLevel = static_cast<int>(d.maxAnisotropy);
+    if (static_cast<uint32_t>(anisotropyLevel) > d.maxAnisotropy) {
+        // Only a stored level goes past the largest (the switches take the largest or none).
+        debugLog->Printf("Settings file \"%s\": the value v_aniso %d is above the device's largest anisotropy; %u "
+                         "is used\n",
+                         settingsStore().Path().c_str(), anisotropyLevel, d.maxAnisotropy);
+        anisotropyLevel = static_cast<int>(d.maxAnisotropy);
+    }
     if (anisotropyLevel == 1) anisotropyLevel = 0;
 
     ConnectServices();
@@ -236,7 +272,7 @@ bool SelectDisplayMode(int modeIndex, bool antialias, bool reload) {
         height = m.height;
         bits = m.bits;
     }
-    for (int level = StartLevel(); level >= 0; --level) {
+    for (int level = StartDriverLevel(); level >= 0; --level) {
         RenderDriver* driver = nullptr;
         int found = -1;
         if (FindDisplayMode(&d, fullScreen, level, &driver, &found, width, height, bits))

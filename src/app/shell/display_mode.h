@@ -33,9 +33,15 @@ struct DisplayModeEntry {
     uint8_t index;  // of the mode in the driver's list
 };
 
+// The driver level a mode search starts from: 0 with -nohw, 1 with -nohwt&l or without hardware
+// T&L in the settings (noHardwareTnL), else 2. The main window is made for the software rasteriser
+// when it is 0.
+int StartDriverLevel();
 // Creates the device on first use and sets the requested mode (displayWidth, displayHeight,
-// displayBits); failures are fatal, except that a stored mode (displayModeFromSettings) the display
-// cannot give is logged and replaced by the default window.
+// displayBits); failures are fatal, except that a mode of the settings or the switches
+// (displayModeSource) the display cannot give is logged and replaced by the default window, and a
+// driver level the machine cannot give, at the start level or below, by the nearest level above it
+// (stored when the settings asked for the missing level).
 void SetDisplayMode(void* window, bool fullScreen);
 // Full screen: the first mode of the first driver of the level with the size and bits (bits 0: any).
 // Windowed: the first windowed-capable driver of the level (mode index -1).

@@ -120,7 +120,8 @@ uint32_t ClearFlagsForFrame() {
     if (!old2dMode) return background.tileData.empty() ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL : 0;
     uint32_t flags = 0;
     if (!background.bitmap) flags |= D3DCLEAR_TARGET;
-    if (!background.depthBitmap) flags |= D3DCLEAR_ZBUFFER;
+    // A depth image of depth indices (never expanded) cannot stand in for the depth buffer.
+    if (!background.HasDepthValuesImage()) flags |= D3DCLEAR_ZBUFFER;
     return flags;
 }
 
@@ -335,6 +336,8 @@ void RenderWorld() {
     Location* location = gameSession.currentLocation;
     PrepareFrameView(location, background.viewVisible && location && waterReflection && location->renderEnabled &&
                                    location->IsWaterVisible());
+    // After the reflection pass, which clears a corner of the back buffer for itself.
+    PresentBackgroundBitmaps(*renderDevice);
 
     if (!renderDevice->BeginScene()) return;
     if (RenderScene()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/containers/binary_search.h"
+#include "foundation/logging/debug_log.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
@@ -260,9 +261,16 @@ bool KeyBindingTable::ReadRegistry(const char* subkey, SettingsStore* store) {
         KeyBinding* binding = bindings[i];
         if (!binding->name) continue;
         SettingValue value;
-        // A value of more than four bytes does not fit the slots and is not read.
-        if (!s.Get(subkey, binding->name, value) || value.bytes.size() > KeyBinding::kMaxKeys) continue;
-        std::memcpy(binding->keys, value.bytes.data(), value.bytes.size());
+        if (!s.Get(subkey, binding->name, value)) continue;
+        // A value of more than four bytes does not fit the slots: the binding keeps its keys.
+        if (value.bytes.size() > static_cast<size_t>(KeyBinding::kMaxKeys)) {
+            debugLog->Printf("Settings file \"%s\": the key binding %s holds %zu bytes, more than its %d key slots; "
+                             "its keys stay as the configuration gives them\n",
+                             s.Path().c_str(), binding->name, value.bytes.size(), KeyBinding::kMaxKeys);
+            continue;
+        }
+        // An empty value has no bytes to copy (and no buffer to copy them from).
+        if (!value.bytes.empty()) std::memcpy(binding->keys, value.bytes.data(), value.bytes.size());
         binding->RecountKeys();
     }
     return true;

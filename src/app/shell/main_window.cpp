@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/view/background.h"
+#include "app/shell/display_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/view/screen.h"
 #include "app/shell/shell_state.h"
@@ -39,10 +40,12 @@ SDL_Window* CreateMainWindow(const char* /*windowClass*/, const char* title, boo
     }
     mainWindow = nullptr;
     if (width <= 0 || height <= 0) return nullptr;
-    // The drawing surface's format is fixed when the window is made; a window without multisampling
-    // is better than none.
+    // The drawing surface's format is fixed when the window is made, and so is the GL driver: the
+    // software rasteriser when the device is to start at the software level. A window without
+    // multisampling is better than none.
+    const bool softwareRasteriser = StartDriverLevel() == 0;
     for (bool antialias : {fsaaEnabled, false}) {
-        GlBackend::PrepareWindow(antialias);
+        GlBackend::PrepareWindow(antialias, softwareRasteriser);
         mainWindow = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
         if (mainWindow || !antialias) break;
     }

@@ -1,5 +1,7 @@
 #include "app/shell/program_entry.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,28 @@ namespace {
 
 // A window side beyond any display: a stored value this large is damage, not a wish.
 constexpr int32_t kMaxDisplaySide = 16384;
+
+// A switch's number: the whole argument a decimal number within low .. high.
+bool SwitchNumber(const char* text, long low, long high, int& out) {
+    if (!text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || value < low || value > high) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// The switch at index with the values that follow it, as given.
+std::string SwitchText(int index, int values) {
+    std::string text = cmdArgv[index];
+    for (int i = 1; i <= values && index + i < cmdArgc; ++i) text += std::string(" ") + cmdArgv[index + i];
+    return text;
+}
+
+void RefuseSwitch(const std::string& given, const char* rule) {
+    debugLog->Printf("The switch %s is refused (%s); it changes nothing\n", given.c_str(), rule);
+}
 
 // The value arguments of a switch: the index of the first, or 0 when fewer than count follow it.
 int SwitchValues(const char* name, int count) {
@@ -68,9 +92,10 @@ void ReadVideoSettings() {
     record.fsaa = fsaaEnabled ? 1 : 0;
     record.gamma = static_cast<int32_t>(background.gamma.current[0] * 1000.0f);
     uint32_t value = 0;
-    displayModeFromSettings = settingsStore().GetDword(kSettingsKey, "v_sx", value) ||
-                              settingsStore().GetDword(kSettingsKey, "v_sy", value) ||
-                              settingsStore().GetDword(kSettingsKey, "v_bit", value);
+    const bool stored = settingsStore().GetDword(kSettingsKey, "v_sx", value) ||
+                        settingsStore().GetDword(kSettingsKey, "v_sy", value) ||
+                        settingsStore().GetDword(kSettingsKey, "v_bit", value);
+    displayModeSource = stored ? "the settings file \"" + settingsStore().Path() + "\"" : std::string();
     if (LoadSettings(record, SettingsVideo)) {
         // A damaged store must not leave the program unable to open its window at every start.
         if (record.width > 0 && record.height > 0 && record.width <= kMaxDisplaySide &&
@@ -88,21 +113,49 @@ void ReadVideoSettings() {
         fsaaEnabled = record.fsaa != 0;
         background.SetGammaLevels(static_cast<float>(record.gamma) * 0.001f, background.gamma.current[1]);
     }
-    // Each switch counts only with all of its values present.
-    const int size = FindSwitch("-size");
-    if ((size && size + 1 < cmdArgc) || SwitchValues("-bit", 1) || FindSwitch("-defaultVideoMode"))
-        displayModeFromSettings = false;
-    if (size && size + 1 < cmdArgc) {
-        displayWidth = std::atoi(cmdArgv[size + 1]);
-        if (size + 2 < cmdArgc) displayHeight = std::atoi(cmdArgv[size + 2]);
+    // Each switch counts only with all of its values present, and only with values it can take: a
+    // refused switch changes nothing and says so. The switches that set the mode become its source.
+    std::string switches;
+    int accepted = 0;
+    auto accept = [&](const std::string& given) {
+        switches += (switches.empty() ? "" : " ") + given;
+        ++accepted;
+    };
+    if (const int size = FindSwitch("-size"); size && size + 1 < cmdArgc) {
+        const bool both = size + 2 < cmdArgc;
+        const std::string given = SwitchText(size, both ? 2 : 1);
+        int width = 0, height = displayHeight;
+        if (SwitchNumber(cmdArgv[size + 1], 1, kMaxDisplaySide, width) &&
+            (!both || SwitchNumber(cmdArgv[size + 2], 1, kMaxDisplaySide, height))) {
+            displayWidth = width;
+            displayHeight = height;
+            accept(given);
+        } else {
+            RefuseSwitch(given, "the width and the height are whole numbers from 1 to 16384");
+        }
     }
-    if (const int bit = SwitchValues("-bit", 1)) displayBits = static_cast<uint8_t>(std::atoi(cmdArgv[bit]));
-    if (const int fsaa = SwitchValues("-fsaa", 1)) fsaaEnabled = std::atoi(cmdArgv[fsaa]) != 0;
-    if (FindSwitch("-defaultVideoMode")) {
+    if (const int bit = SwitchValues("-bit", 1)) {
+        const std::string given = SwitchText(bit - 1, 1);
+        int bits = 0;
+        if (SwitchNumber(cmdArgv[bit], 0, 255, bits)) {
+            displayBits = static_cast<uint8_t>(bits);
+            accept(given);
+        } else {
+            RefuseSwitch(given, "the colour depth is a whole number from 0 (any) to 255");
+        }
+    }
+    if (const int fsaa = SwitchValues("-fsaa", 1)) {
+        int on = 0;
+        if (SwitchNumber(cmdArgv[fsaa], INT32_MIN, INT32_MAX, on)) fsaaEnabled = on != 0;
+        else RefuseSwitch(SwitchText(fsaa - 1, 1), "its value is a whole number, 0 for off");
+    }
+    if (const int index = FindSwitch("-defaultVideoMode")) {
         displayWidth = desktopWidth;
         displayHeight = desktopHeight;
         fsaaEnabled = false;
+        accept(cmdArgv[index]);
     }
+    if (accepted) displayModeSource = (accepted == 1 ? "the switch " : "the switches ") + switches;
 }
 
 void ReportExitException(const Exception& e) {
@@ -118,6 +171,12 @@ bool StartProgram() {
         RequireDataFolder();
         if (!RegisterMainWindowClass(kMainWindowClass)) InitializationFailed();
         const bool fullScreen = FindSwitch("-window") == 0;
+        // The requested mode starts from the built-in one, whatever an earlier start in this process
+        // left (tests start the program more than once).
+        displayWidth = kDefaultDisplayWidth;
+        displayHeight = kDefaultDisplayHeight;
+        displayBits = 32;
+        fsaaEnabled = false;
         int bits = 0;
         QueryDesktopMode(desktopWidth, desktopHeight, bits);
         ReadVideoSettings();

@@ -2,12 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/view/background.h"
 #include "app/shell/key_bindings.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
+#include "foundation/logging/debug_log.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
 #include "sound/sound3d.h"
@@ -18,6 +20,8 @@ struct Field {
     const char* name;
     unsigned group;
     int32_t Settings::*member;
+    // What the options screen offers for the value; a stored value outside is held to it.
+    int32_t low = INT32_MIN, high = INT32_MAX;
 };
 
 // The order in which values are read and written.
@@ -26,17 +30,18 @@ constexpr Field kFields[] = {
     {"v_sy", SettingsVideo, &Settings::height},
     {"v_bit", SettingsVideo, &Settings::bits},
     {"v_fsaa", SettingsVideo, &Settings::fsaa},
-    {"v_gamma", SettingsVideo, &Settings::gamma},
+    {"v_gamma", SettingsVideo, &Settings::gamma, -500, 500},
     {"v_T&L", SettingsVideo, &Settings::hardwareTnL},
-    {"v_mip", SettingsQuality, &Settings::mip},
-    {"v_aniso", SettingsQuality, &Settings::aniso},
-    {"v_fog", SettingsQuality, &Settings::fog},
+    {"v_mip", SettingsQuality, &Settings::mip, 0, 2},
+    // Above the device's largest level it is held when the device is known (SetDisplayMode).
+    {"v_aniso", SettingsQuality, &Settings::aniso, 0, INT32_MAX},
+    {"v_fog", SettingsQuality, &Settings::fog, 0, 1000},
     {"v_water", SettingsQuality, &Settings::water},
-    {"s_vol3D", SettingsVolume, &Settings::volume3D},
-    {"s_volGUI", SettingsVolume, &Settings::volumeGUI},
-    {"s_volMusic", SettingsVolume, &Settings::volumeMusic},
-    {"c_mouseWheel", SettingsControls, &Settings::mouseWheel},
-    {"c_scrEdges", SettingsControls, &Settings::screenEdges},
+    {"s_vol3D", SettingsVolume, &Settings::volume3D, 0, 1000},
+    {"s_volGUI", SettingsVolume, &Settings::volumeGUI, 0, 1000},
+    {"s_volMusic", SettingsVolume, &Settings::volumeMusic, 0, 1000},
+    {"c_mouseWheel", SettingsControls, &Settings::mouseWheel, 0, 1},
+    {"c_scrEdges", SettingsControls, &Settings::screenEdges, 0, 1},
     {"g_dif", SettingsDifficulty, &Settings::difficulty},
 };
 }  // namespace
@@ -67,7 +72,13 @@ bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store) {
     for (const Field& f : kFields) {
         if (!(groups & f.group)) continue;
         uint32_t value;
-        if (s.GetDword(kSettingsKey, f.name, value)) record.*f.member = static_cast<int32_t>(value);
+        if (!s.GetDword(kSettingsKey, f.name, value)) continue;
+        const auto stored = static_cast<int32_t>(value);
+        const int32_t held = std::clamp(stored, f.low, f.high);
+        if (held != stored)
+            debugLog->Printf("Settings file \"%s\": the value %s %d is outside %d .. %d; %d is used\n",
+                             s.Path().c_str(), f.name, stored, f.low, f.high, held);
+        record.*f.member = held;
     }
     return true;
 }

@@ -27,7 +27,10 @@ struct Settings {
 inline constexpr const char* kSettingsKey = "Software\\Tallowick\\Veltor";
 inline constexpr const char* kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Keys";
 
-// Reads the selected groups; a value that is not stored leaves its field as it is.
+// Reads the selected groups; a value that is not stored, or not stored as a number, leaves its
+// field as it is. A value outside what the options screen offers for it (gamma -500 .. 500, mip
+// 0 .. 2, anisotropy from 0, fog and volumes 0 .. 1000, the control options 0 .. 1) is held to that
+// range, with a log line.
 bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store = nullptr);
 // Writes the selected groups; false when the store cannot be written.
 bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store = nullptr);

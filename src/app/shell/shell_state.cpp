@@ -4,7 +4,7 @@ int desktopWidth = 0, desktopHeight = 0;
 uint8_t desktopBits = 0;
 int displayWidth = kDefaultDisplayWidth, displayHeight = kDefaultDisplayHeight;
 uint8_t displayBits = 32;
-bool displayModeFromSettings = false;
+std::string displayModeSource;
 bool fsaaEnabled = false;
 
 bool noHardwareTnL = false;

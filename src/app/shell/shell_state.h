@@ -3,6 +3,7 @@
 // code share.
 
 #include <cstdint>
+#include <string>
 
 // Set by the entry from the desktop and the switches.
 extern int desktopWidth, desktopHeight;
@@ -11,9 +12,10 @@ extern int displayWidth, displayHeight;
 extern uint8_t displayBits;
 // The requested size before any setting or switch, and the window a start falls back to.
 constexpr int kDefaultDisplayWidth = 1024, kDefaultDisplayHeight = 768;
-// The requested mode is the stored one, no switch having changed it: when the display refuses it,
-// the start falls back to the default window instead of stopping.
-extern bool displayModeFromSettings;
+// Where the requested mode came from, as the log names it: the settings file ("the settings file
+// \"...\"") or the switches ("the switch -size 640 480"); empty for the desktop's own mode. When the
+// display refuses such a mode, the start falls back to the default window instead of stopping.
+extern std::string displayModeSource;
 extern bool fsaaEnabled;
 
 // Video state of the display-mode code.

@@ -173,7 +173,8 @@ void RegisterGameKinds() {
 void InitApplication(SDL_Window* window, bool fullScreen) {
     // The localisation table names the game in the window's title once the strings are read.
     setMainWindowTitle = SetMainWindowTitle;
-    FileVersion version(cmdArgc > 0 && cmdArgv ? cmdArgv[0] : "");
+    // The running program's own file: argv[0] names no file when the program was found through PATH.
+    FileVersion version("/proc/self/exe");
     programVersion[0] = static_cast<uint8_t>(version.Revision());
     programVersion[1] = static_cast<uint8_t>(version.Build());
     programVersion[2] = static_cast<uint8_t>(version.Minor());

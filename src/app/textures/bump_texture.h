@@ -1,9 +1,12 @@
 #pragma once
-// The water's bump map. The fixed-function backends offer no bump environment mapping, so no bump
-// surface is ever made: callers take the null result as "no bump mapping" and draw without it.
+// The water's bump map: a texture of the texture manager turned into a du/dv surface for the bump
+// stage, red as du and green as dv. Only a device that offers the bump stages (and more than two
+// blend stages) gets one; callers take null as "no bump mapping" and draw without it.
 
 class DirectDrawSurface7;
 struct Texture;
 
-// Null, with *texture (when given) set to null.
+// The bump surface (the caller releases it), or null. With texture the caller receives the
+// manager's texture and its reference; without, the reference is given back. *texture is null
+// whenever the result is.
 DirectDrawSurface7* CreateBumpTexture(const char* name, Texture** texture);

@@ -81,6 +81,11 @@ public:
     // Frees, then a default view over the whole screen with the given scale, applied; from then on
     // loads of this background set only its camera.
     void ResetView(float scale);
+    // The depth image holds depth-buffer values (the whole-bitmap preparation expanded it), not the
+    // depth indices a description's gradient brings: it can be copied into the depth buffer.
+    bool HasDepthValuesImage() const {
+        return depthBitmap && depthBitmap->desc.format.kind != PixelFormat::Paletted;
+    }
 
     // Band widths in pixels (a negative one becomes 0). With apply the viewport is applied and the
     // current location told.

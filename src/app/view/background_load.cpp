@@ -334,8 +334,10 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
     view.bottom = device.height;
     view.Apply(device);
     BuildDepthTable(device);
-    if (screen.textureFormatIndex < 0) old2dMode = 1;
+    // The switch asks for whole bitmaps: they are what the frame then shows, so that what is
+    // painted into them (animation frames) is seen.
     const bool old2dSwitch = FindSwitch("-old2d") != 0;
+    if (screen.textureFormatIndex < 0 || old2dSwitch) old2dMode = 1;
     if (old2dMode || (device.driver && device.driver->level == 0) || old2dSwitch) {
         PrepareWholeBitmaps(device);
         if (!old2dSwitch) {

@@ -315,10 +315,7 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
         const float rate = instance->track.speed * speed;
         if (rate > 0.0f) behaviourCountdown = animation->coreAnimation->Duration() / rate;
     }
-    int32_t hits = 0;
-    if (animation)
-        for (const AnimationEvent& event : animation->events) hits += event.type == kEventAttack ? 1 : 0;
-    hitEventCount = static_cast<float>(hits);
+    hitEventCount = static_cast<float>(model ? model->CountAnimationEvents(kEventAttack) : 0);
     hitCounter = 0;
     pendingTargetId = 0;
     if (!quiet) {
@@ -353,11 +350,7 @@ void Actor::AttackPoint(const Vec3& point, bool noDamage) {
         PlayIdle(0.2f, true);
         return;
     }
-    SkeletalModelInstance* instance = model ? model->instance : nullptr;
-    int32_t hits = 0;
-    if (instance && instance->currentAnimation)
-        for (const AnimationEvent& event : instance->currentAnimation->events) hits += event.type == kEventAttack;
-    hitEventCount = static_cast<float>(hits);
+    hitEventCount = static_cast<float>(model ? model->CountAnimationEvents(kEventAttack) : 0);
     order = Order{};
     order.kind = kOrderAttackPoint;
     order.point = point;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "characters/actor/actor.h"
+#include "foundation/math/float_to_int.h"
 #include "items/item_types.h"
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
@@ -39,7 +40,8 @@ bool Actor::ConsumeOnPickup(Item* item) {
 bool Actor::PickUpGold(Item* item) {
     if (!(item->typeMask & kItemGold)) return false;
     const double amount = std::max(0.0f, item->valueRange.low);
-    gold = static_cast<int32_t>(std::floor(static_cast<double>(gold) + amount));
+    // An amount past what the purse holds fills it.
+    gold = DoubleToInt32(std::floor(static_cast<double>(gold) + amount));
     DiscardUsedItem(item);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
@@ -568,6 +569,14 @@ bool Actor::LoadHelper(Chunk* list) {
         delete object;
         return false;
     }
+    // A helper kept off the map stands in no location, so it has no runtime id: one would keep the
+    // location from ever taking it in.
+    if (helper->id != 0) {
+        ChunkReader at(list);
+        while (!at.AtEnd() && at.tag != MakeTag("id")) at.Next();
+        WarnSavedChunk(at, "a helper kept off the map has no id; %d is refused", helper->id);
+        helper->id = helper->fileId = 0;
+    }
     // A helper kept off the map belongs to its master: a second chunk for the slot replaces it.
     Actor* previous = helpers[slot];
     if (previous && !previous->location && previous->master == this) delete previous;
@@ -607,8 +616,11 @@ bool Actor::LoadDeferredChunk(ChunkReader& reader) {
         if (slot < 0 || slot > 1) return true;
         for (fields.Next(); !fields.AtEnd(); fields.Next()) {
             if (fields.tag != MakeTag("id")) continue;
-            Actor* helper = AsActor(find(fields.IntAt(0, 0)));
-            if (helper && helper != this) {
+            const int32_t helperId = fields.IntAt(0, 0);
+            Actor* helper = AsActor(find(helperId));
+            if (!helper || helper == this) {
+                WarnSavedChunk(fields, "id %d names no other actor of the location; the slot is not set", helperId);
+            } else {
                 // As on reading: a later chunk for the slot replaces a helper kept off the map.
                 Actor* previous = helpers[slot];
                 if (previous && previous != helper && !previous->location && previous->master == this) delete previous;
@@ -652,15 +664,8 @@ void Actor::AfterLoad() {
     baseMaxMana = keptMana[2];
     stamina = keptStamina[0];
     maxStamina = keptStamina[1];
-    if (actionState & kActionAttacking) {
-        SkeletalModelInstance* instance = model ? model->instance : nullptr;
-        ModelAnimation* animation = instance ? instance->currentAnimation : nullptr;
-        if (animation) {
-            int32_t hits = 0;
-            for (const AnimationEvent& event : animation->events) hits += event.type == kEventAttack ? 1 : 0;
-            hitEventCount = static_cast<float>(hits);
-        }
-    }
+    if ((actionState & kActionAttacking) && model)
+        hitEventCount = static_cast<float>(model->CountAnimationEvents(kEventAttack));
     SplitDialogues();
     // A damaged save can link helpers in a ring: each actor of the chain is repaired once.
     static std::vector<const Actor*> repairing;

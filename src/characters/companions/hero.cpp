@@ -248,6 +248,13 @@ void Hero::SaveState(ChunkWriter& writer) {
     if (rememberedManaShield != 0) writer.AddInt("aMS", rememberedManaShield);
 }
 
+void Hero::LoadState(ChunkReader& reader) {
+    for (Skill* skill : skills) skill->level = 0;
+    freeSkillPoints = 0;
+    rememberedManaShield = 0;
+    Actor::LoadState(reader);
+}
+
 bool Hero::LoadStateChunk(ChunkReader& reader) {
     const uint32_t tag = reader.tag;
     if (tag == MakeTag("aMS")) {

@@ -65,6 +65,9 @@ public:
     void RecomputeFightValues() override;
     // "skil", "frSP", "aMS" after the bases' chunks.
     void SaveState(ChunkWriter& writer) override;
+    // The skill levels, free skill points and remembered shield start from 0: the save holds only
+    // those that are not 0, so a level a new game cleared stays cleared.
+    void LoadState(ChunkReader& reader) override;
     bool LoadStateChunk(ChunkReader& reader) override;
     // The level from the experience, its bounds, and a full recompute at the next frame.
     void AfterLoad() override;

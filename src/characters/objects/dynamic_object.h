@@ -60,6 +60,9 @@ public:
     void SetScale(const Vec3& s) override;
     Vec3& GetScale(Vec3& out) override { return out = scale; }
     void Render(int passBits, int arg1, int arg2, int arg3) override;
+    // The model tree's reflection layer with the location's environment texture, only when fully
+    // opaque; the texture coordinates are scaled by 3 / scale.x.
+    void RenderReflection(const Mat3& viewRotation, int alpha, float uShift, float vShift) override;
     // The model's shadow, only when fully opaque.
     void RenderShadow(uint32_t colour) override;
     // Flight step, timed shiftY change, turning, then the deferred matrix and grid-cell work.
@@ -245,6 +248,8 @@ public:
     ModelEffectInstance* CallLayer(const char* name, float duration);
     void StartModelEffectRecord(ModelEffectDefinition* record, float duration);
     void CallByName(const char* name);
+    // Death and a dead object's load: every node of the tree drops its model effects with a flag in
+    // flag (1, REMOVE_ON_DIE). Resurrection: every node restarts its permanent layers with such a flag.
     void SetModelFlagA(uint8_t flag);
     void SetModelFlagB(uint8_t flag);
     // Moves timeScale towards its target, or counts the hold down and then returns to speed 1.

@@ -10,6 +10,7 @@
 #include "characters/objects/layer_call_table.h"
 #include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/formats/parcon_place.h"
 #include "foundation/files/stream.h"
 #include "fx/core/fx_attachment.h"
 #include "models/nodes/model_node.h"
@@ -45,11 +46,8 @@ void DynamicObject::ReadDefinitionNodes(ParconCursor& cursor) {
         try {
             ReadDefinition(key);
         } catch (const Exception& e) {
-            // A file the key refers to names only itself: the definition's file and the key's line go
-            // in front, once (a key inside a key has put its own there already).
-            const std::string prefix = std::string(list->sourceFile ? list->sourceFile : "(no file)") + ", line ";
-            if (std::strncmp(e.text, prefix.c_str(), prefix.size()) == 0) throw;
-            ThrowException(e.code, "%s%d: %s", prefix.c_str(), list->line, e.text);
+            // The file at fault and its line first, then this key, which named it.
+            RethrowFromKey(e, list);
         }
     }
     OnDefinitionLoaded();

@@ -41,6 +41,13 @@ constexpr float kClampedLightY = 0.7f;
 
 uint32_t OpacityColour(uint8_t alpha) { return static_cast<uint32_t>(alpha) * 0x1000000u + 0xFFFFFFu; }
 
+// Every node of a model tree, the node before its children (held items' nodes too).
+template <class Visit>
+void ForEachNode(ModelNode* node, const Visit& visit) {
+    visit(*node);
+    for (ModelNode* child : node->children) ForEachNode(child, visit);
+}
+
 // The navigation quad the object's walker stands on, if any.
 NavQuad* WalkerQuad(const DynamicObject& object) {
     return object.walker && object.walker->triangle ? object.walker->triangle->quad : nullptr;
@@ -238,6 +245,13 @@ void DynamicObject::Render(int passBits, int colour, int /*part*/, int /*spare*/
     vertexColour = kOpaqueWhite;
 }
 
+void DynamicObject::RenderReflection(const Mat3& viewRotation, int layerAlpha, float uShift, float vShift) {
+    // The shine belongs to the opaque model: a fading object shows none.
+    if (!model || alpha != 255 || scale.x == 0.0f) return;
+    model->RenderReflections(*GetWorldMatrix(), viewRotation, static_cast<uint8_t>(layerAlpha), uShift, vShift,
+                             3.0f / scale.x);
+}
+
 void DynamicObject::RenderShadow(uint32_t colour) {
     if (!model || alpha != 255 || hiddenFlags != 0) return;
     model->RenderProjectedShadows(colour);
@@ -337,9 +351,9 @@ void DynamicObject::CallByName(const char* name) {
 }
 
 void DynamicObject::SetModelFlagA(uint8_t flag) {
-    if (model) model->SetFlagA(flag);
+    if (model) ForEachNode(model, [flag](ModelNode& node) { node.RemoveModelEffects(flag); });
 }
 
 void DynamicObject::SetModelFlagB(uint8_t flag) {
-    if (model) model->SetFlagB(flag);
+    if (model) ForEachNode(model, [flag](ModelNode& node) { node.RefreshLayers(flag); });
 }

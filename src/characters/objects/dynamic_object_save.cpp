@@ -12,6 +12,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "fx/core/attached_fx.h"
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_list.h"
@@ -155,9 +156,10 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
                 if (list.tag == MakeTag("name")) {
                     name = list.GetString(nullptr, false);
                 } else if (list.tag == MakeTag("prop")) {
-                    repeat = list.FloatAt(0, 1.0f);
-                    speed = list.FloatAt(1, 1.0f);
-                    time = list.FloatAt(2, 0.0f);
+                    // A negative repeat plays for ever; the time runs from the animation's start.
+                    repeat = SavedFloatAt(list, 0, 1.0f, -kLongestSavedTime, kLongestSavedTime);
+                    speed = SavedFloatAt(list, 1, 1.0f, 0.0f, kFastestSavedSpeed);
+                    time = SavedFloatAt(list, 2, 0.0f, 0.0f, kLongestSavedTime);
                 }
             }
             if (name) {
@@ -171,10 +173,11 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
             }
         }
     } else if (tag == MakeTag("moti")) {
-        timeScale = reader.FloatAt(0, 1.0f);
-        timeScaleTarget = reader.FloatAt(1, -1.0f);
-        timeScaleTransition = reader.FloatAt(2, 1.0f);
-        timeScaleHold = reader.FloatAt(3, 0.0f);
+        // The factor and its target lie in 0 .. 1 (a negative target: none); the times are seconds.
+        timeScale = SavedFloatAt(reader, 0, 1.0f, 0.0f, 1.0f);
+        timeScaleTarget = SavedFloatAt(reader, 1, -1.0f, -1.0f, 1.0f);
+        timeScaleTransition = SavedFloatAt(reader, 2, 1.0f, 0.0f, kLongestSavedTime);
+        timeScaleHold = SavedFloatAt(reader, 3, 0.0f, 0.0f, kLongestSavedTime);
     } else if (tag == MakeTag("scal")) {
         const float* s = reader.GetVec3(false);
         SetScale(Vec3{s[0], s[1], s[2]});

@@ -132,6 +132,7 @@ int PlayMusic(ActionParamList* in, ActionParamList*, Location* location, EventPo
               BehaviourElement*, int*) {
     const char* file = GetParamFileName(in, 0);
     if (Empty(file)) return 0;
+    // The location's own music, looped, not the override played once: the event's music stays.
     if (!RefusedPath("PlayMusic", file) && location) location->SetMusic(file);
     return 1;
 }

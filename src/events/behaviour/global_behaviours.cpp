@@ -210,12 +210,6 @@ size_t GlobalBehaviours::Search(int32_t id, bool* found) const {
     return low;
 }
 
-GlobalBehaviourSlot* GlobalBehaviours::Find(int32_t id) const {
-    bool found;
-    const size_t at = Search(id, &found);
-    return found ? slots[at].get() : nullptr;
-}
-
 void GlobalBehaviours::Set(int32_t id, BehaviourCommandList* newList) {
     bool found;
     const size_t at = Search(id, &found);

@@ -56,7 +56,6 @@ public:
     // One frame for every slot, from the last to the first; slots without a list go.
     void Update(float frameSeconds);
     void Clear();
-    GlobalBehaviourSlot* Find(int32_t id) const;
 
     // "behm": per slot with a list a "ctrl" list of "idw" (id, wait time bits) and "beha" (the list).
     // Nothing without slots.

@@ -63,18 +63,11 @@ DialogueEntry* NotesManager::FindEntry(const char* name, int32_t number) {
 }
 
 DialogueEntry* NotesManager::FindDialogue(const char* reference) {
-    // ParseDialogueRef's split, without copying the name: lookups allocate nothing.
     if (!reference) return nullptr;
-    std::string_view name(reference);
+    std::string name;
     int32_t number = 0;
-    if (const size_t at = name.rfind('@'); at != std::string_view::npos) {
-        for (size_t i = at + 1; i < at + 9 && i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
-            number = number * 10 + (name[i] - '0');
-        name = name.substr(0, at > 0 ? at - 1 : 0);
-    }
-    bool found = false;
-    const size_t index = SearchDescending(general, name, &found);
-    return found ? general[index]->FindEntry(number, false) : nullptr;
+    ParseDialogueRef(reference, name, number);
+    return FindEntry(name.c_str(), number);
 }
 
 DialogueGroup* NotesManager::FindGroup(const char* owner) const {

@@ -28,11 +28,6 @@ bool FieldHasName(const FieldEffect* field, const char* text) { return text && f
 
 }  // namespace
 
-void FieldEffectManager::Init() {
-    DeleteAll();
-    nextId = 0;
-}
-
 void FieldEffectManager::Destroy() { DeleteAll(); }
 
 NavQuad* FieldEffectManager::FloorBelow(const Vec3& point) const {

@@ -19,8 +19,6 @@ class FieldEffectManager : public LevelEffectList<FieldEffect> {
 public:
     explicit FieldEffectManager(Location* owner = nullptr) : LevelEffectList(owner) {}
 
-    // Empties the manager and restarts the ids.
-    void Init();
     // Deletes every field; the manager stays usable.
     void Destroy();
     void DestroyWrapper() { Destroy(); }

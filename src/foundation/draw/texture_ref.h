@@ -19,7 +19,7 @@ struct Texture {
     int32_t handle = 0;    // device texture, 0 while not loaded (drawn untextured)
     int32_t width = 0;
     int32_t height = 0;
-    int32_t extraLevels = 0;  // RDS: mip levels read less one; 0 otherwise
+    int32_t extraLevels = 0;  // RDS: the file's mip levels less one, whatever the skip; 0 otherwise
 
     const char* BareName() const { return name.c_str() + bareOffset; }
 };

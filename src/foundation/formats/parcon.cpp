@@ -118,7 +118,8 @@ const char* Parcon::CopyText(const char* text, size_t length) {
 bool Parcon::PushFile(const std::string& path) {
     if (currentSlot + 1 >= kMaxFiles) {
         const Slot& including = *slots[static_cast<size_t>(currentSlot)];
-        FatalError(kTooDeep, kMaxFiles - 1, including.name.c_str(), including.lineNumber);
+        FatalErrorAt(including.name.c_str(), including.lineNumber, kTooDeep, kMaxFiles - 1, including.name.c_str(),
+                     including.lineNumber);
     }
     // A path the slot cannot hold cannot be a data file: treat it as missing.
     if (path.size() > kMaxPath) return false;
@@ -257,7 +258,8 @@ void Parcon::Include(const std::string& token) {
     }
     if (!PushFile(path) && !optional) {
         const Slot& including = *slots[static_cast<size_t>(currentSlot)];
-        FatalError(kMissingInclude, path.c_str(), including.name.c_str(), including.lineNumber);
+        FatalErrorAt(including.name.c_str(), including.lineNumber, kMissingInclude, path.c_str(), including.name.c_str(),
+                     including.lineNumber);
     }
 }
 

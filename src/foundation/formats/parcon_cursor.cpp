@@ -36,6 +36,16 @@ bool AllDigits(const char* text, bool allowPoint) {
     return true;
 }
 
+// The text begins (after blanks and a sign) with a digit, or a point and a digit: a numeral, not a
+// word.
+bool StartsWithNumeral(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p == '.') ++p;
+    return *p >= '0' && *p <= '9';
+}
+
 // Built paths land here when the caller gives no buffer.
 std::string& SharedPathBuffer() {
     static std::string buffer;
@@ -118,8 +128,9 @@ void ParconCursor::MissingValue() const {
     const char* name = list ? list->Name() : nullptr;
     const int32_t line = node ? node->line : (list ? list->line : 0);
     if (line > 0)
-        FatalError(kMissingValueAt, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy", line);
-    FatalError(kMissingValue, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy");
+        FatalErrorAt(file, line, kMissingValueAt, file ? file : "(null)", value ? value : "(null)",
+                     name ? name : "bez nazwy", line);
+    FatalErrorAt(file, 0, kMissingValue, file ? file : "(null)", value ? value : "(null)", name ? name : "bez nazwy");
 }
 
 bool ParconCursor::Advance(bool required, const char** text) {
@@ -143,13 +154,15 @@ float ParconCursor::NextFloat(bool required, float def) {
     if (!Advance(required, &text) || !text) return def;
     const float value = ParconAtof(text);
     if (std::isfinite(value)) return value;
-    // No field has a use for these; each reader's default is what it gets.
+    // A word such as "nan" or "inf" is text that is not a number, and such text reads as 0; a
+    // numeral beyond the float's range is a slip in the file, and the field keeps its value.
+    const bool numeral = StartsWithNumeral(text);
     const ParconNode* node = Current();
     const char* file = node->sourceFile ? node->sourceFile : (list->sourceFile ? list->sourceFile : "(no file)");
     const char* name = list->Name();
-    debugLog->Printf("%s, line %d: %s: the value \"%s\" %s; the field keeps its value\n", file, node->line,
-                     name ? name : "(no name)", text, std::isnan(value) ? "is no number" : "is not finite");
-    return def;
+    debugLog->Printf("%s, line %d: %s: the value \"%s\" %s\n", file, node->line, name ? name : "(no name)", text,
+                     numeral ? "is beyond the float's range; the field keeps its value" : "is no number; it reads as 0");
+    return numeral ? def : 0.0f;
 }
 
 int32_t ParconCursor::NextInt(bool required, int32_t def) {

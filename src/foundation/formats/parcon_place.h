@@ -16,6 +16,12 @@ std::string ListPlace(const ParconList* list);
 // Writes "FILE, line N: message" to the debug log.
 void ReportAt(const ParconList* list, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Raises again an error met while reading the key's list, with the places in front of its text: the
+// file and line at fault first, then each key that named the file, "FILE, line N, named by FILE,
+// line M: text"; only "FILE, line M: text" when nothing names another file than the key's. An error
+// whose places already end in the key's file (an inner key of it put them there) goes on unchanged.
+[[noreturn]] void RethrowFromKey(const Exception& e, const ParconList* key);
+
 // The list a reader is in. A scope makes a list current and, unless an exception leaves it, gives
 // the outer list back; so after a failure `list` is the innermost list that was being read.
 class ReadingPlace {

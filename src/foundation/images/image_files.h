@@ -23,7 +23,8 @@ constexpr int32_t kImageMaxSide = 16384;
 
 int64_t ReadBmp(Stream& stream, ImageDesc& out, void* buffer);
 int64_t ReadTga(Stream& stream, ImageDesc& out, void* buffer);
-// skipLevels: the number of largest mip levels to drop (at most all but the last).
+// skipLevels: the number of largest mip levels to drop (at most all but the last). The size query
+// (no buffer) leaves the file's own size and level count in out, whatever the skip.
 int64_t ReadRds(Stream& stream, ImageDesc& out, void* buffer, int skipLevels);
 // 24-bit images from JPEG data (colour or greyscale).
 int64_t ReadJpeg(Stream& stream, ImageDesc& out, void* buffer);

@@ -1,7 +1,8 @@
 // RDS, the program's own texture file: a pixel format, the sizes and a whole mip chain stored as it
 // lies in memory. Only files the format can describe are read: kinds direct, paletted and the five
 // block kinds, channels inside the pixel, at least one level (twelve used), row lengths that fit
-// the pitch.
+// the pitch. Called without a buffer the reader returns the bytes the chain left after the skip
+// needs and describes the file's whole chain; with one it reads the levels that remain.
 
 #include <cstring>
 
@@ -146,6 +147,14 @@ int64_t ReadRds(Stream& stream, ImageDesc& out, void* buffer, int skipLevels) {
         w >>= 1;
         h >>= 1;
     }
-    if (!buffer) stream.Seek(start);
+    if (!buffer) {
+        // A size query describes the file's own chain: its size and every level it holds, whatever
+        // is skipped (the texture manager keeps the level count to know what a later skip changes).
+        for (ImageLevel& level : out.levels) level = ImageLevel{};
+        out.width = width;
+        out.height = height;
+        out.levelCount = levels;
+        stream.Seek(start);
+    }
     return count;
 }

@@ -9,7 +9,8 @@
 int quitState = 0;
 void (*idleHook)() = nullptr;
 
-Exception::Exception(int code_, const char* text_) : code(code_) {
+Exception::Exception(int code_, const char* text_) : code(code_), line(0), placeLength(0) {
+    file[0] = 0;
     text[0] = 0;
     if (text_) {
         std::size_t n = strnlen(text_, kMaxText);
@@ -19,12 +20,17 @@ Exception::Exception(int code_, const char* text_) : code(code_) {
 }
 
 namespace {
-[[noreturn]] void ThrowFormatted(int code, const char* format, va_list args) {
+[[noreturn]] void ThrowFormatted(int code, const char* file, int32_t line, const char* format, va_list args) {
     char buffer[Exception::kMaxText + 1];
     buffer[0] = 0;
     if (format) std::vsnprintf(buffer, sizeof buffer, format, args);
     buffer[sizeof buffer - 1] = 0;
-    throw Exception(code, buffer);
+    Exception e(code, buffer);
+    if (file) {
+        std::snprintf(e.file, sizeof e.file, "%s", file);
+        e.line = line;
+    }
+    throw e;
 }
 
 [[noreturn]] void ThrowOutOfMemory() { throw Exception(Exception::OutOfMemory, "Not enough memory!"); }
@@ -33,13 +39,19 @@ namespace {
 void ThrowException(int code, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ThrowFormatted(code, format, args);
+    ThrowFormatted(code, nullptr, 0, format, args);
 }
 
 void FatalError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ThrowFormatted(Exception::Error, format, args);
+    ThrowFormatted(Exception::Error, nullptr, 0, format, args);
+}
+
+void FatalErrorAt(const char* file, int32_t line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ThrowFormatted(Exception::Error, file, line, format, args);
 }
 
 void AssertFailed(const char* expression, const char* file, int line) {

@@ -9,15 +9,27 @@ class Exception {
 public:
     enum { Error = 0, Assertion = 1, OutOfMemory = 3 };
     static constexpr std::size_t kMaxText = 1023;
+    static constexpr std::size_t kMaxFile = 259;
 
     Exception(int code, const char* text);
 
     int code;
     char text[kMaxText + 1];
+    // The data file and line the text is about, when the raiser knows them (an empty file and 0
+    // otherwise). A reader that opened the file for a key of its own puts the places in front of the
+    // text, and its own file becomes this one.
+    char file[kMaxFile + 1];
+    int32_t line;
+    // How many leading characters of text name the places ("FILE, line N, named by FILE, line M"),
+    // before the ": " that ends them; 0 while none are there.
+    uint32_t placeLength;
 };
 
 [[noreturn]] void ThrowException(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// FatalError about the given data file and line (Exception::file and line).
+[[noreturn]] void FatalErrorAt(const char* file, int32_t line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 [[noreturn]] void AssertFailed(const char* expression, const char* file, int line);
 
 #define VELTOR_ASSERT(expr) ((expr) ? (void)0 : AssertFailed(#expr, __FILE__, __LINE__))

@@ -2,10 +2,13 @@
 // and emit new ones at the flow track's rate; the draw makes each live particle a camera-facing
 // square coloured and sized by the tracks over its life.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "app/shell/frame_loop.h"
+#include "app/view/background.h"
+#include "app/view/screen.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/math/random.h"
@@ -31,6 +34,46 @@ uint32_t LowByte(float value) {
 }
 
 Vec3 Scaled(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+
+// The screen box of the squares an emitter wrote, in pixels, through the device's transforms at
+// the time of the draw (its view projection brought up to date first).
+struct ScreenBox {
+    float x0 = HUGE_VALF, y0 = HUGE_VALF, x1 = -HUGE_VALF, y1 = -HUGE_VALF;
+    bool unbounded = false;  // a corner at or behind the eye: the picture may reach anywhere
+
+    void Add(const RenderDevice& d, const Vec3& world) {
+        Vec3 p = world;
+        d.viewProjection.Transform(&p);
+        const ViewportTransform& t = d.viewportTransform;
+        float x = p.x * t.scaleX + t.offsetX, y = p.y * t.scaleY + t.offsetY;
+        if (!t.orthographic) {
+            if (!(p.z < 0.0f)) {
+                unbounded = true;
+                return;
+            }
+            const float w = -1.0f / p.z;
+            x = t.offsetX + t.scaleX * (p.x * w);
+            y = p.y * w * t.scaleY + t.offsetY;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            unbounded = true;
+            return;
+        }
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+
+    // Flags the background's screen tiles under the box for the depth-layer pass; the pixel that
+    // holds the far edge counts.
+    void TouchTiles(const RenderDevice& d) const {
+        if (unbounded)
+            screen.TouchRect(0.0f, 0.0f, static_cast<float>(d.width), static_cast<float>(d.height));
+        else if (x0 <= x1)
+            screen.TouchRect(x0, y0, x1 + 1.0f, y1 + 1.0f);
+    }
+};
 
 // The frame of the direction update: forward along the direction, right = up x forward, and the
 // up at right angles to both. A zero direction stands for (0, 1, 0); an up vector that gives no
@@ -271,6 +314,11 @@ void ParticleSystem::RenderEmitter(uint32_t colour, float fade, float sizeScale)
     const Vec3 up = {view[3], view[4], view[5]};
     const int capacity = static_cast<int>(ring.size());
     int drawn = 0;
+    // Particles drawn over a pre-rendered background flag the tiles under them, so that the
+    // background's nearer layers cover them again where they pass behind painted things.
+    const bool touch = old2dMode == 0;
+    ScreenBox box;
+    if (touch) device->UpdateViewProjection();
     for (int n = 0, i = ringIndex; n < capacity && drawn < liveCount; ++n) {
         i = (i == 0 ? capacity : i) - 1;
         const ParticleRecord& p = ring[static_cast<size_t>(i)];
@@ -298,8 +346,11 @@ void ParticleSystem::RenderEmitter(uint32_t colour, float fade, float sizeScale)
         SetVertex(q[4], br, argb, 1.0f, 1.0f);
         SetVertex(q[5], br, argb, 1.0f, 1.0f);
         for (int k = 0; k < 6; ++k) q[k].nz = 1.0f;
+        if (touch)
+            for (const Vec3* corner : {&tl, &bl, &tr, &br}) box.Add(*device, *corner);
         ++drawn;
     }
     device->UnlockVertexBuffer(sharedVertexBuffer);
     if (drawn > 0) device->DrawPrimitiveVB(D3DPT_TRIANGLESTRIP, sharedVertexBuffer, start, 6 * drawn);
+    if (touch && drawn > 0) box.TouchTiles(*device);
 }

@@ -1,6 +1,7 @@
 // Saved games: the save tree that the session keeps between saves, its writing to a ".sav" file
 // with the ".inf" record and the ".tga" thumbnail beside it, and its reading and applying.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/logging/debug_log.h"
 #include "game/session/game_session.h"
 #include "game/saves/save_info.h"
@@ -255,7 +257,7 @@ void ApplySessionState(GameSession& session, Chunk* list) {
     for (ChunkReader reader(list); !reader.AtEnd(); reader.Next()) {
         const uint32_t tag = reader.tag;
         if (tag == MakeTag("moti")) {
-            gameSpeed = reader.GetFloat(1.0f, false);
+            gameSpeed = SavedFloatAt(reader, 0, 1.0f, 0.0f, kFastestSavedSpeed);
         } else if (tag == MakeTag("hero")) {
             const auto hero = static_cast<uint32_t>(reader.GetInt(0, false));
             // The locations in memory belong to the other hero.
@@ -272,8 +274,17 @@ void ApplySessionState(GameSession& session, Chunk* list) {
             float fraction;
             std::memcpy(&fraction, &bits, 4);
             // The phase indexes the day's tables: one outside them, or a fraction that is no
-            // number, is not applied.
-            if (phase < -1 || phase > 3 || !std::isfinite(fraction)) continue;
+            // number, is not applied; the part of the phase passed is held to 0 .. 1.
+            if (phase < -1 || phase > 3 || !std::isfinite(fraction)) {
+                WarnSavedChunk(reader, "phase %d and part %g are no time of day; the day clock keeps its time", phase,
+                               static_cast<double>(fraction));
+                continue;
+            }
+            if (fraction < 0.0f || fraction > 1.0f) {
+                WarnSavedChunk(reader, "part %g of the phase lies outside 0 .. 1; it is held there",
+                               static_cast<double>(fraction));
+                fraction = std::clamp(fraction, 0.0f, 1.0f);
+            }
             dayClock.phase = static_cast<int8_t>(phase);
             dayClock.phaseFraction = fraction;
         } else if (tag == MakeTag("msc")) {
@@ -285,7 +296,7 @@ void ApplySessionState(GameSession& session, Chunk* list) {
             ChunkReader gui(reader.Current());
             guiManager.LoadState(gui);
         } else if (tag == MakeTag("time")) {
-            session.playTime = reader.GetFloat(0.0f, false);
+            session.playTime = SavedFloatAt(reader, 0, static_cast<float>(session.playTime), 0.0f, kLongestSavedTime);
         }
     }
 }
@@ -294,6 +305,7 @@ void ApplySessionState(GameSession& session, Chunk* list) {
 
 bool GameSession::ApplySaveTree() {
     if (!saveTree || saveTree->type != 'L') return false;
+    SetSaveSource(lastSavePath);
     guiManager.ResetState();
     gameSpeed = 1.0;
     ReleaseCurrent();

@@ -109,6 +109,9 @@ public:
     void BeginGame();
     // At once at the begin location, with the game's progress reset; nothing without one.
     void BeginNow();
+    // A new game's location, loaded with the hero its definition made: the hero starts on the level
+    // of the experience the definition gives (Location::SetStartExperience). Nothing without a hero.
+    void StartHero(Location* location);
     // Back to the menu page "main", the game's progress reset.
     void EndGame();
     // The quit question ("msg_quit"), unless a modal window other than the menu is shown.

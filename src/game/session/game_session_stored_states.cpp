@@ -7,6 +7,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "game/session/game_session.h"
 #include "game/session/stored_states.h"
 #include "world/location/location.h"
@@ -58,6 +59,8 @@ Chunk* GameSession::FindStoredLocation(const char* name) const {
 ChunkReader* GameSession::OpenStoredLocation(const char* name, ChunkReader& reader) const {
     Chunk* list = FindStoredLocation(name);
     if (!list || list->type != 'L') return nullptr;
+    // The values read from it are warned about as the last save's, or as state of this run.
+    SetSaveSource(lastSavePath);
     reader.Begin(list);
     reader.Next();
     return &reader;

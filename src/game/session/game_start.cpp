@@ -3,6 +3,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "app/shell/loading_screen.h"
+#include "characters/actor/actor.h"
 #include "characters/companions/hero_tag.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
@@ -15,6 +16,7 @@
 #include "items/item_generator.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
+#include "world/location/location.h"
 #include "world/location/shortcut_keys.h"
 #include "world/sky/time_environment_table.h"
 
@@ -89,6 +91,7 @@ void GameSession::BeginGame() {
     FreeSaveTree();
     lastSavePath.clear();
     RunAction(beginGameAction);
+    if (beginGameAction.kind == kActionTrn) StartHero(currentLocation);
 }
 
 void GameSession::BeginNow() {
@@ -103,7 +106,12 @@ void GameSession::BeginNow() {
     FreeSaveTree();
     lastSavePath.clear();
     ResetDayClock();
-    LoadLocation(location.c_str(), 1);
+    StartHero(LoadLocation(location.c_str(), 1));
+}
+
+void GameSession::StartHero(Location* location) {
+    if (!location) return;
+    if (const Actor* hero = AsActor(location->hero)) location->SetStartExperience(hero->experience);
 }
 
 void GameSession::EndGame() {

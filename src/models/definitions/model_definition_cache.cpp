@@ -17,20 +17,13 @@ struct Store {
     std::vector<ModelDefinitionFile*> files;  // owned
 };
 
-// Made on first use, after start-up, so it is destroyed at exit before the mesh model cache whose
-// models the definitions' animations still hold.
-Store& TheStore() {
-    static Store store;
-    return store;
-}
-
 int CompareDefinitionFileName(const char* name, const ModelDefinitionFile* file) { return std::strcmp(name, file->name.c_str()); }
 
 }  // namespace
 
 ModelDefinitionFile* ModelDefinitionCache::Get(const char* name) {
     if (!name) return nullptr;
-    std::vector<ModelDefinitionFile*>& files = TheStore().files;
+    std::vector<ModelDefinitionFile*>& files = Loaded();
     int32_t index;
     if (BinarySearch(files.data(), static_cast<int32_t>(files.size()), name, CompareDefinitionFileName, &index))
         return files[static_cast<size_t>(index)];
@@ -43,14 +36,15 @@ ModelDefinitionFile* ModelDefinitionCache::Get(const char* name) {
     return file.release();
 }
 
-ModelDefinition* ModelDefinitionCache::GetAndPick(const char* name, int32_t index) {
+ModelDefinition* ModelDefinitionCache::GetAndPick(const char* name, int32_t index, ModelDefinitionFile** fileOut) {
     ModelDefinitionFile* file = Get(name);
+    if (fileOut) *fileOut = file;
     return file ? file->Pick(index) : nullptr;
 }
 
 void ModelDefinitionCache::Release(ModelDefinitionFile* file) {
     if (!file || --file->useCount >= 1) return;
-    std::vector<ModelDefinitionFile*>& files = TheStore().files;
+    std::vector<ModelDefinitionFile*>& files = Loaded();
     int32_t index;
     // Only this very file leaves the list: another of the same name would stay cached.
     if (BinarySearch(files.data(), static_cast<int32_t>(files.size()), file->name.c_str(), CompareDefinitionFileName, &index) &&
@@ -63,4 +57,9 @@ void ModelDefinitionCache::ReleaseDefinition(ModelDefinition* definition) {
     if (definition) Release(definition->file);
 }
 
-const std::vector<ModelDefinitionFile*>& ModelDefinitionCache::Files() { return TheStore().files; }
+std::vector<ModelDefinitionFile*>& ModelDefinitionCache::Loaded() {
+    // Made on first use, after start-up, so it is destroyed at exit before the mesh model cache whose
+    // models the definitions' animations still hold.
+    static Store store;
+    return store.files;
+}

@@ -16,14 +16,18 @@ public:
     // it cannot be loaded; in developer mode the name is then noted in "model_missing.txt".
     static ModelDefinitionFile* Get(const char* name);
     // Get, then the file's Pick (an index outside the file picks at random by weight). Null when the
-    // file cannot be loaded or holds no definition.
-    static ModelDefinition* GetAndPick(const char* name, int32_t index);
+    // file cannot be loaded or holds no definition; fileOut, when given, gets the file (null when it
+    // cannot be loaded), so a caller can tell the two apart.
+    static ModelDefinition* GetAndPick(const char* name, int32_t index, ModelDefinitionFile** fileOut = nullptr);
     // One use less; at 0 or below the file leaves the cache and is destroyed, also when the cache did
     // not hold it.
     static void Release(ModelDefinitionFile* file);
     // Release of the definition's file: each holder of a picked or shared definition calls it once.
     static void ReleaseDefinition(ModelDefinition* definition);
 
-    // The files loaded, sorted by name in byte order.
-    static const std::vector<ModelDefinitionFile*>& Files();
+private:
+    // Tests look at the loaded files through tests/support/model_definition_cache_probe.h.
+    friend struct ModelDefinitionCacheProbe;
+    // The files loaded, sorted by name in byte order; owned.
+    static std::vector<ModelDefinitionFile*>& Loaded();
 };

@@ -19,9 +19,7 @@ int CompareEffectDefinitionName(const char* name, ModelEffectDefinition* const& 
 
 }  // namespace
 
-void ModelEffectLibrary::Load(const char* path) { LoadNamed(path, std::string()); }
-
-void ModelEffectLibrary::LoadNamed(const char* path, const std::string& where) {
+void ModelEffectLibrary::Load(const char* path, const std::string& where) {
     if (!path || !*path) return;
     if (std::strlen(path) > kMaxPath) {
         debugLog->Printf("%smodel effect \"%.60s...\": a path longer than %zu characters; not loaded\n", where.c_str(),
@@ -59,8 +57,8 @@ void ModelEffectLibrary::LoadFromCursor(ParconCursor cursor) {
         const char* path = cursor.AsPath(&buffer, nullptr);
         if (!path) continue;
         const ParconNode* item = cursor.Current();
-        LoadNamed(path, item->sourceFile ? std::string(item->sourceFile) + ", line " + std::to_string(item->line) + ": "
-                                         : std::string());
+        Load(path, item->sourceFile ? std::string(item->sourceFile) + ", line " + std::to_string(item->line) + ": "
+                                    : std::string());
     }
 }
 

@@ -20,8 +20,9 @@ public:
 
     // Loads the definition file unless a definition of the same path (in any letter case) is
     // present. A file that cannot be opened adds nothing; a key without its value raises the
-    // reader's error naming the file and line, and the library is left as it was.
-    void Load(const char* path);
+    // reader's error naming the file and line, and the library is left as it was. The messages
+    // begin with where: "FILE, line N: " of the list item that names the path, or nothing.
+    void Load(const char* path, const std::string& where = std::string());
     // Loads every definition the list file names, one path an item (".\" paths from the list's
     // folder). A missing list file is skipped.
     void LoadList(const char* path);
@@ -40,10 +41,6 @@ public:
 
     // Longest definition path taken.
     static constexpr size_t kMaxPath = 259;
-
-private:
-    // Load, its messages beginning with where: "FILE, line N: " of the item naming the path, or "".
-    void LoadNamed(const char* path, const std::string& where);
 };
 
 // The process-wide library; cleared when the game services stop.

@@ -211,13 +211,3 @@ bool ModelNode::GetCarrierPosition(Vec3& out) {
     owner->GetPosition(out);
     return true;
 }
-
-void ModelNode::SetFlagA(uint8_t flag) {
-    flagA = flag;
-    for (int32_t i = 0; i < children.count; ++i) children[i]->SetFlagA(flag);
-}
-
-void ModelNode::SetFlagB(uint8_t flag) {
-    flagB = flag;
-    for (int32_t i = 0; i < children.count; ++i) children[i]->SetFlagB(flag);
-}

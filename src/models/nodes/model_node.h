@@ -181,9 +181,6 @@ public:
     void DetachFx(EffectList* list);
     // Destroys every bound record of the subtree with the instances this node carries.
     void DestroyAttachedFx();
-    // The two flag bytes of the whole tree (the owner sets them with 1 on its death and resurrection).
-    void SetFlagA(uint8_t flag);
-    void SetFlagB(uint8_t flag);
 
     ModelNode* parent = nullptr;  // none at the root
     CalBone* parentBone = nullptr;  // in the parent's skeleton
@@ -212,7 +209,6 @@ public:
     DynArray<ModelEffectInstance*> modelEffects;  // owned; sorted by definition name
     ModelEffectInstance* currentEffect = nullptr;  // the one drawn
     float forceScale = 0;  // uniform scale replacing the model's own; 0 off
-    uint8_t flagA = 0, flagB = 0;  // set on every node of the tree by SetFlagA and SetFlagB
 
 private:
     // One "model" sub-list: the bones, the optional mirror flag and the child's own list.

@@ -239,7 +239,7 @@ bool LevelObject::LeaveContainer() {
 }
 
 bool LevelObject::IsInSameGroup(const GroupMemberLink* link) const {
-    return link && groupLink && link->container == groupLink->container;
+    return link && groupLink && groupLink->container && link->container == groupLink->container;
 }
 
 Vec3& LevelObject::GetFacing(Vec3& out) const {

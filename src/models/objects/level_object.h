@@ -165,6 +165,7 @@ public:
     // Takes the object out of its container and fixes it to the terrain under it; a container left
     // without members is removed. False when the object is not grouped.
     bool LeaveContainer();
+    // True when the link and the object's own link name the same container.
     bool IsInSameGroup(const GroupMemberLink* link) const;
     // (sin y, 0, cos y) of the yaw angle.
     Vec3& GetFacing(Vec3& out) const;

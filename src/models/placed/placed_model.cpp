@@ -139,8 +139,8 @@ bool PlacedModel::Load(const char* fileName, int32_t index) {
     loadProblem = "has no extension";
     if (!LowerExtension(fileName, name, extension)) return false;
     if (extension == "model") {
-        ModelDefinitionFile* file = ModelDefinitionCache::Get(name.c_str());
-        ModelDefinition* picked = file ? file->Pick(index) : nullptr;
+        ModelDefinitionFile* file = nullptr;
+        ModelDefinition* picked = ModelDefinitionCache::GetAndPick(name.c_str(), index, &file);
         if (!picked) {
             // A missing file or one without definitions: no instance, so the reader drops the object.
             loadProblem = file ? "holds no model definition" : "cannot be read as a model definition file";
@@ -445,10 +445,8 @@ int PlacedModel::RelationFrom(GameObject* other, const PlacedModel* asker) {
         if (const int r = children[i]->RelationFrom(other, this))
             return kRelationSame | kRelationChild | (r & kRelationGroup);
     }
-    GroupMemberLink* mine = GetGroupLink();
-    GroupMemberLink* theirs = other->GetGroupLink();
-    if (mine && theirs && mine->container && mine->container == theirs->container)
-        return kRelationSame | kRelationGroup;
+    // Its own membership: a sub-model is in its top model's group only through the parent chain.
+    if (IsInSameGroup(other->GetGroupLink())) return kRelationSame | kRelationGroup;
     return 0;
 }
 

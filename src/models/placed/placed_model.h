@@ -82,10 +82,9 @@ public:
     bool BuildPathArea();
     void UpdatePathArea();
     void DrawPathArea();
-    bool HitWallPart(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance);
-    // Whether the segment meets any triangle of the drawn chain, seen or not: the camera's test of
+    // Whether the segment meets the model's "_wall" part, which is never drawn: the camera's test of
     // the models that keep it from looking past them (kept nearest when squaredDistance is given).
-    bool HitTest(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance);
+    bool HitWallPart(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance);
 
     // --- GameObject ---
     void SetPosition(const Vec3& newPosition) override;

@@ -125,10 +125,6 @@ bool PlacedModel::HitPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* s
     return instance && instance->SegmentTestPaths(from, to, &hit, squaredDistance);
 }
 
-bool PlacedModel::HitTest(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) {
-    return instance && instance->SegmentTest(from, to, &hit, squaredDistance, 0);
-}
-
 bool PlacedModel::HitWallPart(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) {
     return instance && instance->SegmentTestWall(from, to, &hit, squaredDistance);
 }

@@ -16,8 +16,3 @@ Vec3 BoneAbsoluteTranslation(CalBone* bone) {
     const CalVector& t = bone->getTranslationAbsolute();
     return Vec3{t.x, t.y, t.z};
 }
-
-CalQuaternion Conjugate(CalQuaternion q) {
-    q.conjugate();
-    return q;
-}

@@ -13,5 +13,3 @@ Mat3 BoneRotationMatrix(const CalQuaternion& q);
 // The same for the bone's absolute rotation (in the model's space).
 Mat3 BoneAbsoluteRotationMatrix(CalBone* bone);
 Vec3 BoneAbsoluteTranslation(CalBone* bone);
-// q with x, y and z negated.
-CalQuaternion Conjugate(CalQuaternion q);

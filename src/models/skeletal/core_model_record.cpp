@@ -240,12 +240,6 @@ int CoreModelRecord::MaterialCount() const {
     return core_->getCoreMaterialCount();
 }
 
-const std::shared_ptr<CoreAnimationRecord>& CoreModelRecord::AnimationRecord(int animationId) const {
-    static const std::shared_ptr<CoreAnimationRecord> none;
-    if (animationId < 0 || static_cast<size_t>(animationId) >= animations_.size()) return none;
-    return animations_[static_cast<size_t>(animationId)];
-}
-
 const std::vector<uint16_t>* CoreModelRecord::Faces(const CalCoreSubmesh* submesh) const {
     auto found = faces_.find(submesh);
     return found == faces_.end() ? nullptr : &found->second;

@@ -87,7 +87,6 @@ public:
 
     int MaterialCount() const;
     int AnimationCount() const { return static_cast<int>(animations_.size()); }
-    const std::shared_ptr<CoreAnimationRecord>& AnimationRecord(int animationId) const;
 
     // The 16-bit face list of a submesh of one of this model's meshes (three indices per face, local
     // to the submesh); null for a submesh it does not know. Lives as long as the record.

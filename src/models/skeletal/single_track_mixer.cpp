@@ -86,10 +86,6 @@ float SingleTrackMixer::ActionTime(int track) const {
     return within;
 }
 
-int SingleTrackMixer::AnimationId(int track) const {
-    return track == 0 ? animationId_ : -1;
-}
-
 bool SingleTrackMixer::UpdateAnimation(float dt) {
     if (!animating_) return false;
     time_ += dt * speed_;

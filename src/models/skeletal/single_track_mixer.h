@@ -40,8 +40,6 @@ public:
     float TrackTime(int track) const;
     // The time within the current loop: 0 at the start, the duration at the end of every loop.
     float ActionTime(int track) const;
-    // The animation last started on the track, or -1.
-    int AnimationId(int track) const;
 
     // Advances a playing track by dt; true when that moves the pose.
     bool UpdateAnimation(float dt);

@@ -348,7 +348,7 @@ bool SkeletalModelInstance::RefreshVertices() {
     verticesDirty = 1;
     for (int mesh = 0; mesh < renderer.MeshCount(); ++mesh) {
         for (int submesh = 0; submesh < renderer.SubmeshCount(mesh); ++submesh) {
-            if (renderer.SelectMeshSubmesh(mesh, submesh)) RefreshSubmesh(mesh, submesh);
+            if (renderer.SelectMeshSubmesh(mesh, submesh)) GetSubmeshVertices(mesh, submesh, nullptr);
         }
     }
     UpdateBox(false);

@@ -28,7 +28,8 @@ PixelFormat PixelFormatFrom(const DDPixelFormat& f) {
         }
         return n;
     };
-    uint32_t alpha = (f.flags & DDPF_ALPHAPIXELS) ? f.alphaBitMask : 0;
+    // A bump map's du and dv masks stand where the red and green masks do.
+    uint32_t alpha = (f.flags & DDPF_ALPHAPIXELS) && !(f.flags & DDPF_BUMPDUDV) ? f.alphaBitMask : 0;
     return MakeDirectFormat(static_cast<int32_t>(f.rgbBitCount), f.rBitMask, bits(f.rBitMask), shift(f.rBitMask),
                             f.gBitMask, bits(f.gBitMask), shift(f.gBitMask), f.bBitMask, bits(f.bBitMask),
                             shift(f.bBitMask), alpha, bits(alpha), shift(alpha));
@@ -53,6 +54,13 @@ ImageDesc SubImage(const ImageDesc& image, const ClientRect& r) {
 
 DDPixelFormat DDPixelFormatFrom(const PixelFormat& format) {
     DDPixelFormat f;
+    if (format == pixelFormatV8U8) {
+        f.flags = DDPF_BUMPDUDV;
+        f.rgbBitCount = 16;
+        f.rBitMask = 0x00FF;  // du
+        f.gBitMask = 0xFF00;  // dv
+        return f;
+    }
     f.flags = DDPF_RGB | (format.alphaMask ? DDPF_ALPHAPIXELS : 0);
     f.rgbBitCount = static_cast<uint32_t>(format.bitsPerPixel);
     f.rBitMask = format.redMask;
@@ -95,7 +103,8 @@ uint32_t DirectDrawSurface7::Release() {
         return 1;
     }
     if (owner_) {
-        if (textureHandle_) owner_->device_.ReleaseTexture(textureHandle_);
+        if (locked_) Unlock(nullptr);
+        if (textureHandle_ && ownsTexture_) owner_->device_.ReleaseTexture(textureHandle_);
         owner_->Forget(this);
     }
     delete this;
@@ -106,6 +115,32 @@ int32_t DirectDrawSurface7::GetSurfaceDesc(DDSurfaceDesc2* out) const {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = desc_;
     return D3D_OK;
+}
+
+int32_t DirectDrawSurface7::Lock(const ClientRect* rect, DDSurfaceDesc2* desc, uint32_t flags) {
+    if (!desc || rect) return DDERR_INVALIDPARAMS;
+    if (!owner_ || role_ != Role::Texture || !textureHandle_) return DDERR_UNSUPPORTED;
+    if (locked_) return DDERR_GENERIC;
+    ImageDesc image;
+    const int deviceFlags = (flags & DDLOCK_WRITEONLY) ? 0x20 : 0;
+    if (!owner_->device_.LockTexture(textureHandle_, image, deviceFlags)) return DDERR_GENERIC;
+    if (!image.levels[0].data) {
+        owner_->device_.UnlockTexture(textureHandle_);
+        return DDERR_GENERIC;
+    }
+    locked_ = true;
+    *desc = desc_;
+    desc->pitch = image.levels[0].pitch;
+    desc->surface = image.levels[0].data;
+    return D3D_OK;
+}
+
+int32_t DirectDrawSurface7::Unlock(const ClientRect* /*rect*/) {
+    if (!locked_) return DDERR_GENERIC;
+    locked_ = false;
+    if (!owner_) return D3D_OK;
+    owner_->device_.UnlockTexture(textureHandle_);
+    return owner_->device_.CommitTexture(textureHandle_) ? D3D_OK : DDERR_GENERIC;
 }
 
 int32_t DirectDrawSurface7::GetDC(BackBufferDC** out) {
@@ -192,6 +227,7 @@ DirectDraw7::~DirectDraw7() {
     for (DirectDrawSurface7* s : created_) {
         s->owner_ = nullptr;
         s->textureHandle_ = 0;
+        s->locked_ = false;
     }
     delete front_;
     delete back_;
@@ -244,6 +280,10 @@ int32_t DirectDraw7::CreateSurface(const DDSurfaceDesc2& desc, DirectDrawSurface
     }
     PixelFormat format = PixelFormatFrom(made.pixelFormat);
     if (format.bitsPerPixel != 16 && format.bitsPerPixel != 32) return DDERR_UNSUPPORTED;
+    // The device would keep the pixels of another format in one of its own: the surface's
+    // description and its pixels would disagree.
+    const std::vector<PixelFormat>& formats = device_.textureFormats;
+    if (std::find(formats.begin(), formats.end(), format) == formats.end()) return DDERR_UNSUPPORTED;
     ImageDesc image;
     void* block = ImageCreate(image, format, static_cast<int>(made.width), static_cast<int>(made.height), 1, true);
     if (!block) return DDERR_GENERIC;
@@ -254,6 +294,25 @@ int32_t DirectDraw7::CreateSurface(const DDSurfaceDesc2& desc, DirectDrawSurface
     made.pitch = device_.TextureImage(handle)->levels[0].pitch;
     made.flags |= DDSD_PITCH;
     auto* surface = new DirectDrawSurface7(this, DirectDrawSurface7::Role::Texture, made, handle);
+    created_.push_back(surface);
+    *out = surface;
+    return D3D_OK;
+}
+
+int32_t DirectDraw7::GetTextureSurface(int handle, DirectDrawSurface7** out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    const ImageDesc* image = device_.TextureImage(handle);
+    if (!image) return DDERR_NOTFOUND;
+    DDSurfaceDesc2 desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc.caps = DDSCAPS_TEXTURE;
+    desc.width = static_cast<uint32_t>(image->width);
+    desc.height = static_cast<uint32_t>(image->height);
+    desc.pitch = image->levels[0].pitch;
+    desc.pixelFormat = DDPixelFormatFrom(image->format);
+    auto* surface = new DirectDrawSurface7(this, DirectDrawSurface7::Role::Texture, desc, handle);
+    surface->ownsTexture_ = false;
     created_.push_back(surface);
     *out = surface;
     return D3D_OK;

@@ -31,14 +31,20 @@ constexpr uint32_t DDPF_ALPHAPIXELS = 0x1;
 constexpr uint32_t DDPF_RGB = 0x40;
 constexpr uint32_t DDPF_ZBUFFER = 0x400;
 constexpr uint32_t DDPF_STENCILBUFFER = 0x4000;
+constexpr uint32_t DDPF_BUMPDUDV = 0x80000;
 constexpr uint32_t DDBLT_WAIT = 0x1000000;
+constexpr uint32_t DDLOCK_WAIT = 0x1;
+constexpr uint32_t DDLOCK_READONLY = 0x10;
+constexpr uint32_t DDLOCK_WRITEONLY = 0x20;
 constexpr int32_t DDERR_NOTFOUND = static_cast<int32_t>(0x887600FFu);
 constexpr int32_t DDERR_UNSUPPORTED = static_cast<int32_t>(0x80004001u);
+constexpr int32_t DDERR_WASSTILLDRAWING = static_cast<int32_t>(0x8876021Cu);
 constexpr int32_t D3DENUMRET_CANCEL = 0;
 constexpr int32_t D3DENUMRET_OK = 1;
 
 // DirectDraw 7 pixel format (32 bytes). For depth buffers rgbBitCount is the depth buffer's bit
 // count and the three masks after it are the stencil bit depth, the depth mask and the stencil mask.
+// For bump maps (DDPF_BUMPDUDV) it is the bump bit count, then the du, dv and luminance masks.
 struct DDPixelFormat {
     uint32_t size = 32;
     uint32_t flags = 0;
@@ -61,6 +67,7 @@ struct DDSurfaceDesc2 {
     uint32_t caps2 = 0;
     DDPixelFormat pixelFormat;
     uint32_t textureStage = 0;
+    uint8_t* surface = nullptr;  // the first pixel while the surface is locked
 };
 
 class DirectDraw7;
@@ -86,6 +93,12 @@ public:
     // The text overlay of the back buffer (front and back surfaces only).
     int32_t GetDC(BackBufferDC** out);
     int32_t ReleaseDC(BackBufferDC* dc);
+    // The pixels of a texture surface until Unlock: desc gets the description with the pitch and the
+    // address of the first pixel (the whole surface; rect must be null). DDLOCK_WRITEONLY skips
+    // reading back what the device drew into it.
+    int32_t Lock(const ClientRect* rect, DDSurfaceDesc2* desc, uint32_t flags);
+    // What was written reaches the device.
+    int32_t Unlock(const ClientRect* rect);
     // Copies the source rectangle of source into the destination rectangle of this texture (null
     // rectangles: the whole surface). The sizes must agree: nothing is scaled.
     int32_t Blt(const ClientRect* destRect, DirectDrawSurface7* source, const ClientRect* sourceRect,
@@ -96,7 +109,8 @@ public:
     // The front surface offers IID_IDirectDrawGammaControl.
     int32_t QueryInterface(InterfaceId iid, void** out);
     uint32_t AddRef() { return ++references_; }
-    // The last release frees the surface and its device texture.
+    // The last release frees the surface and its device texture (unless the surface only shows a
+    // texture of the device, GetTextureSurface).
     uint32_t Release();
 
     Role GetRole() const { return role_; }
@@ -113,6 +127,8 @@ private:
     Role role_;
     DDSurfaceDesc2 desc_;
     int textureHandle_;
+    bool ownsTexture_ = true;
+    bool locked_ = false;
     uint32_t references_ = 1;
     DirectDrawSurface7* attached_ = nullptr;
 };
@@ -123,11 +139,16 @@ public:
     ~DirectDraw7();
 
     // Texture surfaces (DDSCAPS_TEXTURE or DDSCAPS_3DDEVICE) become device textures of the given or
-    // the display's pixel format; DDSCAPS_ZBUFFER surfaces are depth buffers described by their
-    // pixel format. The caller releases the new surface.
+    // the display's pixel format (DDERR_UNSUPPORTED for a format the device does not take);
+    // DDSCAPS_ZBUFFER surfaces are depth buffers described by their pixel format. The caller
+    // releases the new surface.
     int32_t CreateSurface(const DDSurfaceDesc2& desc, DirectDrawSurface7** out);
     // The display's size and pixel format.
     int32_t GetDisplayMode(DDSurfaceDesc2* out) const;
+    // A texture surface over the device texture of that handle, which it shows without owning it
+    // (use it only while the texture lives); DDERR_NOTFOUND for a handle the device does not know.
+    // The caller releases the surface.
+    int32_t GetTextureSurface(int handle, DirectDrawSurface7** out);
     void Release() {}
 
     RenderDevice& Device() { return device_; }

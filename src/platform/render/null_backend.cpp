@@ -22,7 +22,7 @@ NullBackendConfig DefaultNullBackendConfig() {
     d.maxUserClipPlanes = 6;
     config.caps.textureFormats = {pixelFormatA8R8G8B8, pixelFormatX8R8G8B8, pixelFormatR5G6B5,
                                   pixelFormatA1R5G5B5, pixelFormatA4R4G4B4, pixelFormatDXT1,
-                                  pixelFormatDXT3,     pixelFormatDXT5};
+                                  pixelFormatDXT3,     pixelFormatDXT5,     pixelFormatV8U8};
     return config;
 }
 

@@ -11,6 +11,10 @@
 #include "foundation/images/image_desc.h"
 #include "platform/render/render_types.h"
 
+// The bump map format of the bump stages (D3DTOP_BUMPENVMAP): du in the low byte and dv in the high
+// byte, each a signed byte. A backend lists it among its texture formats when it draws those stages.
+inline constexpr PixelFormat pixelFormatV8U8 = MakeDirectFormat(16, 0x00FF, 8, 0, 0xFF00, 8, 8, 0, 0, 0);
+
 // A driver as the backend offers it; the device turns these into its RenderDriver list.
 struct BackendDriver {
     std::string name;
@@ -132,4 +136,7 @@ public:
     virtual void DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) = 0;
     // The kept vertices of that key are gone: a copy of them may go too.
     virtual void ForgetKept(const void* /*key*/) {}
+    // After a mode was opened: what it can do beyond, or short of, what Init reported (a GL context
+    // tells what it offers only once it exists). The device reads its capabilities again from these.
+    virtual void ModeCaps(DeviceDesc& /*desc*/, std::vector<PixelFormat>& /*textureFormats*/) {}
 };

@@ -83,16 +83,22 @@ bool RenderDevice::Init() {
     // The mode vectors were moved while the list grew; point the drivers at their final storage.
     for (size_t i = 0; i < driverStore_.size(); ++i) driverStore_[i]->modes = modeStore_[i].data();
     drivers = driverStore_.front().get();
-    deviceDesc = caps.desc;
-    textureFormats = caps.textureFormats;
+    initDesc_ = caps.desc;
+    initFormats_ = caps.textureFormats;
+    SetCaps(caps.desc, caps.textureFormats);
+    initialised_ = true;
+    return true;
+}
+
+void RenderDevice::SetCaps(const DeviceDesc& desc, const std::vector<PixelFormat>& formats) {
+    deviceDesc = desc;
+    textureFormats = formats;
     rasterCaps = deviceDesc.triCaps.rasterCaps;
     textureFilterCaps = deviceDesc.triCaps.textureFilterCaps;
     maxAnisotropy = deviceDesc.maxAnisotropy;
     maxActiveLights = deviceDesc.maxActiveLights;
     maxTextureStages = deviceDesc.maxTextureBlendStages;
     maxUserClipPlanes = std::min<uint32_t>(deviceDesc.maxUserClipPlanes, kClipPlanes);
-    initialised_ = true;
-    return true;
 }
 
 int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, int flags) {
@@ -130,6 +136,11 @@ int RenderDevice::SetVideoMode(void* window, RenderDriver* newDriver, int mode, 
     depthBits = opened.depthBits;
     stencilBits = opened.stencilBits;
     clientRect = {0, 0, width, height};
+    // The mode's own capabilities, from what Init reported.
+    DeviceDesc desc = initDesc_;
+    std::vector<PixelFormat> formats = initFormats_;
+    backend_->ModeCaps(desc, formats);
+    SetCaps(desc, formats);
     // Textures and buffers survive a mode change: the backend gets the textures again.
     for (auto& t : textures_) {
         if (!t) continue;
@@ -535,6 +546,13 @@ bool RenderDevice::DrawVertices(int type, uint32_t fvf, int stride, const uint8_
     }
     DrawState state;
     FillDrawState(state);
+    // A driver without hardware transform and lighting gets the vertices transformed and lit here.
+    if (driver && driver->level == 1 && (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZ) {
+        DrawCall processed;
+        DrawState processedState;
+        if (vertexProcessor_.Process(call, state, processed, processedState)) backend_->Draw(processed, processedState);
+        return true;
+    }
     backend_->Draw(call, state);
     return true;
 }

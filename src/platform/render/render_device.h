@@ -2,6 +2,9 @@
 // The render device: the operations and public fields every drawing part of the program uses, with
 // Direct3D 7 numbering. The device keeps the matrices, the frustum, the state shadows, the lights, the
 // vertex buffers and the texture records itself; a backend (GL or Null) only receives finished work.
+// A driver's level says how much of it: 2 (hardware transform and lighting) and 0 (a software
+// rasteriser) get the draws as they are; 1 (hardware without transform and lighting) gets them
+// transformed, lit and clipped by the device (vertex_processing.h).
 //
 // Conventions (public, relied on by the callers):
 // - Row-major matrices; a Mat34 maps p to R p + T. The view matrix has the camera's right, up and
@@ -41,6 +44,7 @@
 #include "platform/render/render_backend.h"
 #include "platform/render/render_types.h"
 #include "platform/render/vertex_buffer.h"
+#include "platform/render/vertex_processing.h"
 
 class Direct3D7;
 class Direct3DDevice7;
@@ -131,7 +135,6 @@ public:
     DirectDrawSurface7* frontSurface = nullptr;
     DirectDrawSurface7* backSurface = nullptr;
     DirectDrawSurface7* depthSurface = nullptr;
-    std::vector<DirectDrawSurface7*> textureSurfaces;  // per texture handle - 1
     ClientRect clientRect = {0, 0, 0, 0};
     uint32_t stageTextures[kTextureStages] = {};  // texture handle bound to each stage
 
@@ -247,6 +250,8 @@ private:
     };
 
     void ResetStates();
+    // deviceDesc, textureFormats and the fields read from them.
+    void SetCaps(const DeviceDesc& desc, const std::vector<PixelFormat>& formats);
     void FillDrawState(DrawState& state);
     bool Draw(int type, int handle, int start, int count, const uint16_t* indices, int indexCount);
     bool DrawVertices(int type, uint32_t fvf, int stride, const uint8_t* first, int count, const uint16_t* indices,
@@ -264,6 +269,8 @@ private:
     friend void CreateRenderDevice(RenderDevice** out, std::unique_ptr<RenderBackend> backend);
     void ReleaseResources();
 
+    DeviceDesc initDesc_;  // the capabilities Init reported; each mode starts from them
+    std::vector<PixelFormat> initFormats_;
     bool selfOwned_ = false;  // made by CreateRenderDevice: Release deletes it
     bool initialised_ = false;
     bool inScene_ = false;
@@ -283,6 +290,7 @@ private:
     BackBufferDC dc_;
     bool dcTaken_ = false;
     std::vector<LightSlot> drawLights_;
+    VertexProcessor vertexProcessor_;  // for a driver of level 1
 };
 
 // The one device of the program; null until created.

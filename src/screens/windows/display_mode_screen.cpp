@@ -6,6 +6,7 @@
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/files/pak_file_system.h"
+#include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
 #include "game/session/game_session.h"
 #include "platform/render/render_device.h"
@@ -35,7 +36,16 @@ void DisplayModeScreen::Execute() {
         noHardwareTnL = !noHardwareTnL;
         if (pendingMipSkip >= 0) textureManager.mipSkip = static_cast<int8_t>(pendingMipSkip);
         gameSession.ReleaseDeviceObjects();
-        SelectDisplayMode(pendingMode >= 0 ? pendingMode : CurrentModeIndex(), fsaaEnabled, true);
+        // Without a driver for the new lighting the switch stays as it was, and the other choices go
+        // through the current driver: the settings must not keep a lighting no start can have.
+        const int mode = pendingMode >= 0 ? pendingMode : CurrentModeIndex();
+        if (!SelectDisplayMode(mode, fsaaEnabled, true)) {
+            noHardwareTnL = !noHardwareTnL;
+            debugLog->Printf("The hardware lighting cannot be turned %s: no driver of this machine draws the mode "
+                             "that way; it stays %s\n",
+                             noHardwareTnL ? "on" : "off", noHardwareTnL ? "off" : "on");
+            ChangeDisplayMode(mode, fsaaEnabled, true, nullptr);
+        }
         gameSession.RestoreDeviceObjects();
     } else if (pendingMode >= 0) {
         if (pendingMipSkip >= 0) textureManager.mipSkip = static_cast<int8_t>(pendingMipSkip);

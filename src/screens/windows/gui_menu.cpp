@@ -8,6 +8,7 @@
 #include "events/slide_show.h"
 #include "foundation/containers/binary_search.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
 #include "foundation/formats/parcon.h"
 #include "game/session/game_session.h"
 #include "gui/widgets/gui_button.h"
@@ -161,6 +162,13 @@ GUIMenu::~GUIMenu() {
     currentPage = nullptr;
     for (Location* location : backgrounds) DeleteLocation(location);
     backgrounds.Clear();
+}
+
+bool GUIMenu::LoadFile(const char* path) {
+    if (!GUIWindow::LoadFile(path)) return false;
+    // Nothing could start or load a game from a menu without a page to show.
+    if (pages.count == 0) FatalErrorAt(path, 0, "\"%s\": the menu has no pages (no named \"screen\" list)", path);
+    return true;
 }
 
 bool GUIMenu::LoadKeyword(ParconCursor& c) {

@@ -95,6 +95,8 @@ public:
 class GUIMenu : public GUIWindow {
 public:
     ~GUIMenu() override;
+    // A file that gives no page raises the fatal error naming it.
+    bool LoadFile(const char* path) override;
     // "bkgTRN" and "screen", then the window's keys.
     bool LoadKeyword(ParconCursor& cursor) override;
     void SetScreenSize(int32_t screenW, int32_t screenH, bool withContents) override;

@@ -99,6 +99,7 @@ void Location::UpdateEditor() {
         pathsDirty = 0;
     }
     boxRelease = 1;
+    ClickEditorPanel();
     const EditorInput input = ReadEditorInput();
     guiManager.PinCursor(false);
 

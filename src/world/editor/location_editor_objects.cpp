@@ -84,12 +84,14 @@ GameObject* AddEditorClone(Location& location, GameObject* source) {
 }  // namespace
 
 void Location::EditorHover(const EditorInput& input) {
+    // The pick looks along the line of sight through the cursor: from the eye, not the point the
+    // camera turns about.
+    const Vec3 eye = camera.Eye();
     Vec3 hit;
     int part = 0;
-    GameObject* hovered = levelObjects->RayPick(hit, camera.target, cursorFarPoint, &part, 0, 0);
+    GameObject* hovered = levelObjects->RayPick(hit, eye, cursorFarPoint, &part, 0, 0);
     hoveredPart = hovered ? part : 0;
-    DynamicObject* dynamic =
-        dynamicObjects->RayPick(hit, camera.target, cursorFarPoint, &part, 0, nullptr, false, nullptr, nullptr);
+    DynamicObject* dynamic = dynamicObjects->RayPick(hit, eye, cursorFarPoint, &part, 0, nullptr, false, nullptr, nullptr);
     if (dynamic) {
         hovered = dynamic;
         // Keys struck over an actor are the editor's, not the camera's.

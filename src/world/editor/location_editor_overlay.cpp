@@ -1,7 +1,7 @@
-// The editor's markers over the 3D view: the selected object's axes, what the active tool would
-// touch (the brush over the vertices, the cell under the cursor, a sheet's or tile model's cells,
-// the quarters of a mark or zone stroke), dots weighing every vertex of the brush square, and the
-// camera's own marker.
+// The editor's markers over the 3D view: the selected object's axes, the debug displays the editor
+// panel switches on, what the active tool would touch (the brush over the vertices, the cell under
+// the cursor, a sheet's or tile model's cells, the quarters of a mark or zone stroke), dots weighing
+// every vertex of the brush square, and the camera's own marker.
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +169,7 @@ void Location::DrawEditorOverlay(bool depthTested) {
     d.SetTexture(0, 0);
     d.SetWorldMatrix(nullptr);
     DrawSelectionAxes(FindObjectById(selectedObject));
+    DrawEditorDebugOverlay(depthTested);
     if (!openContainer) {
         DrawToolMarks(*this);
         d.SetWorldMatrix(nullptr);  // the dots turned it to the screen

@@ -13,9 +13,9 @@
 #include "world/location/location.h"
 
 void Location::EditorUpdateBox(const EditorInput& input) {
-    // The cursor on the horizontal plane through the box's start: the line from the camera target
+    // The cursor on the horizontal plane through the box's start: the line of sight from the eye
     // to the GUI's cursor point cut at that height. A line along the plane keeps the last corner.
-    const Vec3 from = camera.target, to = guiManager.groundPoint;
+    const Vec3 from = camera.Eye(), to = guiManager.groundPoint;
     const float height = selectionBox.start.y;
     Vec3 corner = selectionBox.end;
     if (from.y == height) {
@@ -51,7 +51,7 @@ void Location::EditorUpdateBox(const EditorInput& input) {
 void Location::EditorStartBox() {
     if (keyboard.IsDown(KeyShift)) {
         Vec3 hit;
-        if (PickTerrainOrNavigation(hit, camera.target, cursorFarPoint)) selectionBox.BeginDynamic(hit);
+        if (PickTerrainOrNavigation(hit, camera.Eye(), cursorFarPoint)) selectionBox.BeginDynamic(hit);
     } else {
         selectionBox.BeginStatic(cursorPatch ? cursorGroundPoint : guiManager.groundPoint);
     }

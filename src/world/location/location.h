@@ -213,6 +213,15 @@ public:
     void DrawEditorHealthBar();
     static uint32_t EditorHealthColour(float part);
     void DrawEditorToolTexts(Font* font, float y, float line);
+    // The editor panel (location_editor_panel.cpp): a column of switches at the screen's right edge,
+    // one per debug display. ClickEditorPanel turns the display of the switch under a left click on
+    // or off and takes the click from the editor; false when the click missed the panel.
+    bool ClickEditorPanel();
+    void DrawEditorPanel();
+    // The editor's 3D debug displays: the boxes of the three trees (render step of the debug boxes),
+    // and the navigation tree, the models' walkable areas and the object names (editor overlay).
+    void DrawEditorDebugBoxes();
+    void DrawEditorDebugOverlay(bool depthTested);
     // The walkable triangles' ground (seen from above), and the actors that count as enemies for it.
     float WalkableArea() const;
     bool IsEditorEnemy(const DynamicObject& object) const;
@@ -738,6 +747,13 @@ public:
     Vec3 cursorPoint = {0.0f, 0.0f, 0.0f};
     uint8_t cursorHit = 0;
     Vec3 cursorFarPoint = {0.0f, 0.0f, 0.0f};
+    // The debug displays the editor panel switches on (location_editor_panel.cpp). The first three
+    // are the terrain overlays of the same bits; the dynamic objects' tree keeps its bit 0x400.
+    static constexpr uint32_t kShowGridLines = 0x1, kShowCentreLines = 0x2, kShowNormals = 0x4;
+    static constexpr uint32_t kShowTerrainTree = 0x8, kShowSectors = 0x10, kShowNavigation = 0x40;
+    static constexpr uint32_t kShowWalkAreas = 0x80, kShowNames = 0x100, kShowVertices = 0x200;
+    static constexpr uint32_t kShowObjectTree = 0x400;
+    uint32_t debugDisplayFlags = 0;
     uint32_t gridColour = 0;  // 0: no editor grid
     static constexpr uint8_t kGridLines = 0x1;  // gridFlags: draw the cell lines over the grid colour
     uint8_t gridFlags = 0;

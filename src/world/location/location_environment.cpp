@@ -56,9 +56,11 @@ bool Location::UpdateEnvironmentZone() {
     }
     if (zone == currentZone) return false;
     currentZone = zone;
-    // The blend starts from the fog in effect before the view-distance option scaled it.
-    zoneStartFogStart = std::fabs(fogStart) / (fogLevel + 1.0f);
-    zoneStartFogEnd = std::fabs(fogEnd) / (fogLevel + 1.0f);
+    // The blend starts from the fog in effect before the view-distance option scaled it. An option
+    // of -1 or less (a slider the data lets go that low) scaled it by nothing to undo: no division.
+    const float scale = fogLevel + 1.0f > 0.0f ? fogLevel + 1.0f : 1.0f;
+    zoneStartFogStart = std::fabs(fogStart) / scale;
+    zoneStartFogEnd = std::fabs(fogEnd) / scale;
     zoneStartFogColour = fogColour;
     zoneBlendTime = 0.0f;
     return true;

@@ -45,7 +45,6 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "world/location/location.h"
-#include "world/editor/property_window_config.h"
 #include "world/sky/sky_dome.h"
 #include "world/terrain/terrain_node.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -69,17 +68,24 @@ constexpr uint32_t kEditorEnemyColour = 0xFFFF9B9Bu;
 constexpr int32_t kEditorHealthBarWidth = 70, kEditorHealthBarHeight = 14, kEditorHealthBarMargin = 10;
 constexpr uint32_t kEditorHealthBarBack = 0x80000000u;
 constexpr uint32_t kEditorHealthGreen = 0xFF00FF00u, kEditorHealthYellow = 0xFFFFFF00u, kEditorHealthRed = 0xFFFF0000u;
-// The editor panel's switch for the dynamic objects' quadtree boxes.
-constexpr uint32_t kDynamicTreeSwitch = 0x400;
-
 // The terrain overlay that shows what the editor's tool paints: the navigation marks for the marks
 // tool, the environment zones for the zones tool; 0 for none.
-int EditorTerrainOverlay(int32_t tool) {
+int EditorToolOverlay(int32_t tool) {
     switch (tool) {
     case 16: return 8;
     case 64: return 16;
     default: return 0;
     }
+}
+
+// The tool's overlay with those the editor panel switches on: the grid lines, centre lines and
+// normals (the same bits) and the vertices' markers.
+int EditorTerrainOverlay(const Location& location) {
+    const uint32_t shown = location.debugDisplayFlags;
+    int overlay = EditorToolOverlay(location.editorTool);
+    overlay |= static_cast<int>(shown & (Location::kShowGridLines | Location::kShowCentreLines | Location::kShowNormals));
+    if (shown & Location::kShowVertices) overlay |= TerrainNode::kOverlayVertices;
+    return overlay;
 }
 
 uint32_t FloatBits(float f) {
@@ -251,9 +257,9 @@ void Location::Render(int passWord) {
         } else {
             terrainRoot.Render(passWord | kPassOpaque);
         }
-        // 8.3 The terrain overlay of the editor tool that paints it.
+        // 8.3 The terrain overlays of the editor tool that paints them and of the editor panel.
         if (editing) {
-            if (const int overlay = EditorTerrainOverlay(editorTool)) {
+            if (const int overlay = EditorTerrainOverlay(*this)) {
                 d.SetTexture(0, 0);
                 d.SetWorldMatrix(nullptr);
                 terrainRoot.RenderOverlay(overlay);
@@ -303,8 +309,7 @@ void Location::Render(int passWord) {
             DrawSimpleShadows();
         }
         // 8.9 The debug boxes the editor panel switches on.
-        if (editing && (propertyWindowSections & kDynamicTreeSwitch) && dynamicObjects)
-            dynamicObjects->root.DrawDebug(0);
+        if (editing) DrawEditorDebugBoxes();
         // 8.10 The editor overlay in depth, unless Shift asks for it on top.
         if (!keyboard.IsDown(KeyShift)) DrawEditorOverlay(true);
         // 8.11 The editor grid stands in for the water.
@@ -403,6 +408,7 @@ void Location::DrawOverlay() {
         }
         behaviours->DrawCutsceneState();
     }
+    DrawEditorPanel();
     Font* font = guiFont;
     if (!font) return;
     int32_t vertices = 0, faces = 0;

@@ -23,7 +23,7 @@ Light lightningLight = {};
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kHalfTurn = 3.14159265f;  // pi
 constexpr float kBandAbove = 10.0f;    // the fall band starts this far above the eye
 constexpr float kBandHeight = 240.0f;
 constexpr float kAhead = 170.0f;       // the rain centre lies this far ahead of the eye
@@ -224,7 +224,7 @@ void Weather::Spawn(const Vec3& eye, const Vec3& direction, float dt) {
     // The rate swells and ebbs between half and one and a half times its value over two seconds.
     const double phase = gameTime * 0.5;
     const float f = static_cast<float>(phase - std::floor(phase));
-    accumulator += rate * dt * (std::sin(kPi + kPi / 2.0f * f) + 1.5f);
+    accumulator += rate * dt * (std::sin(kHalfTurn + kHalfTurn / 2.0f * f) + 1.5f);
     // More than a ring's worth in one frame would only overwrite the same slots again; a huge rate
     // must not spin here.
     if (accumulator > static_cast<float>(kMaxDrops + 1))

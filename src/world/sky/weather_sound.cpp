@@ -9,7 +9,7 @@
 
 namespace {
 
-std::unique_ptr<char[]> CopyName(const char* text) {
+std::unique_ptr<char[]> CopySoundName(const char* text) {
     if (!text) return nullptr;
     const size_t length = std::strlen(text);
     auto copy = std::make_unique<char[]>(length + 1);
@@ -31,7 +31,7 @@ void WeatherSound::Reset() {
 void WeatherSound::StoreName(const char* text) {
     text = NameOrNone(text);
     const bool same = (!text && !name) || (text && name && std::strcmp(text, name.get()) == 0);
-    if (!same) name = CopyName(text);
+    if (!same) name = CopySoundName(text);
 }
 
 void WeatherSound::SetVolume(float value) {
@@ -50,7 +50,7 @@ void WeatherSound::Play() {
 void WeatherSound::SetName(const char* text, bool play) {
     text = NameOrNone(text);
     const bool same = text && name && strcasecmp(text, name.get()) == 0;
-    if (!same) name = CopyName(text);
+    if (!same) name = CopySoundName(text);
     if (!soundManager) {
         soundId = -1;
         return;

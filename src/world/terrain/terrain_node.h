@@ -94,7 +94,8 @@ public:
     // surface; a rect draws only the first of them that applies to it.
     virtual void Render(int /*flags*/) {}
     // Editor overlays of the visible rects: 1 grid lines, 2 centre lines, 4 normals, 8 navigation
-    // marks, 16 environment zones.
+    // marks, 16 environment zones, 32 the vertices' own markers (TerrainVertex::DrawDebug).
+    static constexpr int kOverlayVertices = 32;
     virtual void RenderOverlay(int /*flags*/) {}
     // Adds what the visible rects draw in the layer passes.
     virtual void CountGeometry(int32_t& /*vertexCount*/, int32_t& /*triangleCount*/) {}

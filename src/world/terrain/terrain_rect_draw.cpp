@@ -283,6 +283,13 @@ void TerrainRect::RenderOverlay(int flags) {
         if (lastColumn && lastRow) normalLine(2);
         if (tile && tile->bent) tile->bent->DrawNormals(7.0f, 0xFF8888FFu);
     }
+    if (flags & kOverlayVertices) {
+        // Each vertex once: a rect marks its low sides, the last column and row the high ones too.
+        for (int k : {0, 4, 7, 8}) vertices[k]->DrawDebug();
+        if (lastColumn) vertices[1]->DrawDebug(), vertices[5]->DrawDebug();
+        if (lastRow) vertices[3]->DrawDebug(), vertices[6]->DrawDebug();
+        if (lastColumn && lastRow) vertices[2]->DrawDebug();
+    }
     auto drawQuarter = [this](int quarter, uint32_t colour) {
         const int* q = kQuarterQuads[quarter];
         const uint32_t quadColours[4] = {colour, colour, colour, colour};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/draw/immediate_draw.h"
 #include "app/draw/light_manager.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
@@ -111,6 +112,8 @@ void TerrainVertex::UpdateShadowPoint() {
     }
 }
 
+void TerrainVertex::DrawDebug() const { DrawMarker3D(position, 0xFFFFFFFFu, 0.5f); }
+
 void TerrainVertex::UpdateNormal(bool recolour) {
     Vec3 centre;
     BasePosition(centre);
@@ -216,6 +219,11 @@ TerrainCornerVertex::TerrainCornerVertex(int column_, int row_, const Vec3& posi
     : TerrainVertex(column_, row_, position_, owner_), cornerIndex(index) {
     flags = kCorner;
     levelRef = &level;
+}
+
+void TerrainCornerVertex::DrawDebug() const {
+    const Vec3 tip = {position.x + 10.0f * normal.x, position.y + 10.0f * normal.y, position.z + 10.0f * normal.z};
+    DrawLine3D(position, tip, 0xFF0000FFu);
 }
 
 void TerrainCornerVertex::WriteText(Stream& out, Stream* colourFile) const {

@@ -75,6 +75,9 @@ public:
     void MoveAttachedObjects(float dy);
     void UpdateShadowPoint();
     virtual void UpdateNormal(bool recolour);
+    // The editor's marker of the vertex: a small white cross at its position (a corner shows its
+    // normal instead).
+    virtual void DrawDebug() const;
     void ComputeColour();
     void ApplyPendingUpdate();
 
@@ -129,6 +132,8 @@ class TerrainCornerVertex : public TerrainVertex {
 public:
     TerrainCornerVertex(int column, int row, const Vec3& position, int32_t index, Location* owner);
 
+    // A 10-unit line along the normal.
+    void DrawDebug() const override;
     void WriteText(Stream& out, Stream* colourFile) const override;
     void ReadText(ParconCursor& cursor, Stream* colourFile) override;
 

@@ -135,6 +135,59 @@ TEST_F(DisplayTest, DriverLevelFollowsTheSwitchesAndFallsBack) {
     EXPECT_EQ(Device().driver->level, 1);
 }
 
+// A level the machine cannot give, at the start level or below, never stops the start: the nearest
+// level above it is used and the log says what asked for the missing level. When the settings asked
+// for it, they keep the level used from then on; a switch changes nothing stored.
+TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
+    std::string logged;
+    logSink = &logged;
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
+    debugLog->Open(nullptr, 'c', true);
+    const std::vector<DisplayMode> modes = {{800, 600, 32}};
+    const std::vector<BackendDriver> onlyTnL = {{"tnl", 2, true, modes}};
+    const std::vector<BackendDriver> noSoftware = {{"hard", 1, true, modes}, {"tnl", 2, true, modes}};
+    const std::vector<BackendDriver> noHard = {{"soft", 0, true, modes}, {"tnl", 2, true, modes}};
+    struct Case {
+        std::vector<BackendDriver> drivers;
+        std::vector<const char*> switches;
+        uint32_t storedTnL;
+        int level;
+        const char* note;  // empty: no line
+        uint32_t storedAfter;
+    } cases[] = {
+        {onlyTnL, {}, 0, 2, "v_T&L 0 of the settings file", 1},
+        {onlyTnL, {}, 1, 2, "", 1},
+        {onlyTnL, {}, 2, 2, "", 2},
+        {onlyTnL, {}, 0xFFFFFFFFu, 2, "", 0xFFFFFFFFu},
+        {onlyTnL, {"-nohwt&l"}, 1, 2, "the switch -nohwt&l asks for driver level 1", 1},
+        {onlyTnL, {"-nohw"}, 0, 2, "the switch -nohw asks for driver level 0", 0},
+        {noSoftware, {"-nohw"}, 1, 1, "the switch -nohw asks for driver level 0", 1},
+        {noHard, {}, 0, 0, "", 0},  // below the start level comes first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedTnL) + " " + std::to_string(c.switches.size()) + " " + c.note);
+        logged.clear();
+        NextConfig().caps.drivers = c.drivers;
+        SetSwitches(c.switches);
+        Store("v_T&L", c.storedTnL);
+        BringUp();
+        EXPECT_EQ(Device().driver->level, c.level);
+        if (*c.note) {
+            EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+            EXPECT_NE(logged.find("\" of level " + std::to_string(c.level) + " is used"), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(logged.find("asks for driver level"), std::string::npos) << logged;
+        }
+        if (c.storedAfter != c.storedTnL) EXPECT_NE(logged.find("; v_T&L 1 is stored\n"), std::string::npos) << logged;
+        uint32_t stored = 0;
+        EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_T&L", stored));
+        EXPECT_EQ(stored, c.storedAfter);
+        EXPECT_EQ(noHardwareTnL, c.storedAfter == 0);
+        ReleaseRenderDevice();
+    }
+    debugLog->Close();
+}
+
 TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
     renderBackendFactory = nullptr;
     EXPECT_EQ(FatalText([] { SetDisplayMode(nullptr, true); }), "Generic initialization error.");
@@ -155,7 +208,7 @@ TEST_F(DisplayTest, FailuresAreFatalWithTheirTexts) {
 
 // A stored mode this display cannot give must not stop every start: the start falls back to the
 // default window, says so with the value and the settings file, and keeps the stored value. A mode
-// asked for by a switch still fails.
+// asked for by a switch falls back the same way, and the log names the switch.
 TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
     std::string logged;
     logSink = &logged;
@@ -167,7 +220,7 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         uint32_t width, height;
         const char* note;
     } cases[] = {
-        {1280, 720, "the stored display mode 1280x720x32 (full screen) of the settings file"},
+        {1280, 720, "the display mode 1280x720x32 (full screen) of the settings file"},
         // A text value where a number belongs reads as a huge number.
         {0x78303038, 600, "The stored display size 2016423992x600 of the settings file"},
         {1, 0, "The stored display size 1x0 of the settings file"},
@@ -195,13 +248,29 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         }
         EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
     }
-    debugLog->Close();
 
-    Store("v_sx", 1280);
-    Store("v_sy", 720);
-    SetSwitches({"-size", "1280", "720"});
-    ReadVideoSettings();
-    EXPECT_EQ(FatalText([this] { BringUp(); }), "Could not set video mode.");
+    struct SwitchCase {
+        std::vector<const char*> switches;
+        const char* note;
+    } switchCases[] = {
+        {{"-size", "1280", "720"}, "the display mode 1280x720x32 (full screen) of the switch -size 1280 720 cannot"},
+        {{"-bit", "7"}, "the display mode 800x600x7 (full screen) of the switch -bit 7 cannot"},
+        {{"-size", "12345", "77", "-BIT", "16"}, "12345x77x16 (full screen) of the switches -size 12345 77 -BIT 16"},
+    };
+    Store("v_sx", 800);
+    Store("v_sy", 600);
+    for (const SwitchCase& c : switchCases) {
+        SCOPED_TRACE(c.note);
+        logged.clear();
+        SetSwitches(c.switches);
+        ReadVideoSettings();
+        BringUp();
+        EXPECT_EQ(Device().modeIndex, -1);
+        EXPECT_EQ(displayWidth, kDefaultDisplayWidth);
+        EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
+        ReleaseRenderDevice();
+    }
+    debugLog->Close();
 }
 
 // A window larger than the desktop, stored or asked for, falls back to the default window and says
@@ -220,7 +289,8 @@ TEST_F(DisplayTest, AWindowLargerThanTheDesktopFallsBackToTheDefaultWindow) {
     } cases[] = {
         {{"-window"}, 7936, 4352, "the window size 7936x4352 of the settings file"},
         {{"-window"}, 1920, 1081, "the window size 1920x1081 of the settings file"},
-        {{"-window", "-size", "2000", "600"}, 800, 600, "the window size 2000x600 is larger than the desktop (1920x1080)"},
+        {{"-window", "-size", "2000", "600"}, 800, 600,
+         "the window size 2000x600 of the switch -size 2000 600 is larger than the desktop (1920x1080)"},
         {{"-window"}, 1920, 1080, ""},
     };
     for (const Case& c : cases) {

@@ -203,17 +203,21 @@ TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {
 
 // The background decides what the frame clears: its tiles or whole bitmaps cover the screen.
 TEST_F(FrameTest, ClearLeavesWhatTheBackgroundCovers) {
+    enum Depth { None, Values, Indices };  // a depth image of depth-buffer values, or still of indices
     struct Case {
-        bool scriptBitmap, oldMode, tiles, bitmap, depth;
+        bool scriptBitmap, oldMode, tiles, bitmap;
+        Depth depth;
         const char* clear;  // the trace line's start, or null for no clear at all
     } kCases[] = {
-        {false, false, false, false, false, "clear flags=7 colour=ff102030"},
-        {false, false, true, false, false, nullptr},
-        {true, false, true, false, false, "clear flags=2 "},
-        {false, true, true, false, false, "clear flags=3 "},
-        {false, true, false, true, false, "clear flags=2 "},
-        {false, true, false, false, true, "clear flags=1 "},
-        {false, true, false, true, true, nullptr},
+        {false, false, false, false, None, "clear flags=7 colour=ff102030"},
+        {false, false, true, false, None, nullptr},
+        {true, false, true, false, None, "clear flags=2 "},
+        {false, true, true, false, None, "clear flags=3 "},
+        {false, true, false, true, None, "clear flags=2 "},
+        {false, true, false, false, Values, "clear flags=1 "},
+        {false, true, false, true, Values, nullptr},
+        // Depth indices would never reach the depth buffer: it is cleared.
+        {false, true, false, true, Indices, "clear flags=2 "},
     };
     Bitmap scriptBitmap;
     background.clearColour = 0xff102030;
@@ -222,7 +226,8 @@ TEST_F(FrameTest, ClearLeavesWhatTheBackgroundCovers) {
         old2dMode = c.oldMode;
         background.tileData.assign(c.tiles ? 1 : 0, 0);
         background.bitmap.reset(c.bitmap ? new Bitmap : nullptr);
-        background.depthBitmap.reset(c.depth ? new Bitmap : nullptr);
+        background.depthBitmap.reset(c.depth != None ? new Bitmap : nullptr);
+        if (c.depth == Indices) background.depthBitmap->desc.format = pixelFormatPaletted;
         shellBackend->trace.clear();
         Turn(0.06);
         EXPECT_EQ(TraceCount("clear "), c.clear ? 1 : 0);

@@ -205,7 +205,16 @@ TEST_F(KeyBindingsTest, StoredKeys) {
         store.Set(kKeyBindingsKey, "camUp", SettingValue{SettingType::Binary, {0, 0, uint8_t(KeyCode("w")), 0}});
         store.Set(kKeyBindingsKey, "pause", SettingValue{SettingType::Binary, {1, 2, 3, 4, 5}});  // too long
         store.Set(kKeyBindingsKey, "unknownAction", SettingValue{SettingType::Binary, {1, 2, 3, 4}});
-        ASSERT_TRUE(table.ReadRegistry(kKeyBindingsKey, &store));
+        store.Set(kKeyBindingsKey, "reload", SettingValue{SettingType::Binary, {}});  // empty: nothing to read
+        {
+            LogCapture log;
+            ASSERT_TRUE(table.ReadRegistry(kKeyBindingsKey, &store));
+            // The binding that cannot be read says so, with the file.
+            EXPECT_NE(LogCapture::Text().find("\"" + store.Path() + "\": the key binding pause holds 5 bytes, more "
+                                              "than its 4 key slots"),
+                      std::string::npos)
+                << LogCapture::Text();
+        }
 
         KeyBinding* camUp = table.Find("camUp");
         EXPECT_EQ(camUp->keyCount, 3);

@@ -19,11 +19,14 @@
 #include "foundation/text/localisation.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
+#include "foundation/formats/file_version.h"
+#include "foundation/image_test_util.h"
 #include "game/session/game_session.h"
 #include "game/script/script_host.h"
 #include "level/path_buffer.h"
 #include "platform/lua/script_compat.h"
 #include "platform/message_box.h"
+#include "platform/render/direct_draw.h"
 #include "support/fatal_text.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
@@ -182,6 +185,40 @@ TEST_F(StartupTest, TheGameTitleReachesTheWindow) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A program found through PATH has a bare name as its first argument, which names no file here.
+TEST_F(StartupTest, TheVersionIsTheRunningProgramsWhateverItsFirstArgumentNames) {
+    for (const char* first : {"veltor", "/bin/sh"}) {
+        const char* arguments[] = {first};
+        InitCommandLine(1, arguments);
+        Start();
+        EXPECT_EQ(programVersion[3], ProgramVersion::major) << first;
+        EXPECT_EQ(programVersion[2], ProgramVersion::minor) << first;
+        EXPECT_EQ(programVersion[1], ProgramVersion::build) << first;
+        EXPECT_EQ(programVersion[0], ProgramVersion::revision) << first;
+        ShutdownApplication();
+    }
+}
+
+TEST_F(StartupTest, TheWaterGetsItsBumpMapWhereTheDeviceOffersTheBumpStage) {
+    Bytes tga = MakeTgaHeader(2, 2, 2, 24, 0x20);
+    for (int i = 0; i < 4; ++i) Append(tga, {0x00, 0x40, 0x80});
+    data.Write("data\\fx\\water\\bump1.tga", std::string(tga.begin(), tga.end()));
+    for (bool offered : {true, false}) {
+        shellBackendConfig = DefaultNullBackendConfig();
+        if (!offered) shellBackendConfig.caps.desc.textureOpCaps = 0;
+        Start();
+        ASSERT_EQ(waterBumpTexture != nullptr, offered);
+        if (offered) {
+            DDSurfaceDesc2 desc;
+            waterBumpTexture->GetSurfaceDesc(&desc);
+            EXPECT_EQ(desc.pixelFormat.flags, DDPF_BUMPDUDV);
+            EXPECT_EQ(desc.width, 2u);
+        }
+        ShutdownApplication();
+        EXPECT_EQ(waterBumpTexture, nullptr);
+    }
 }
 
 TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {

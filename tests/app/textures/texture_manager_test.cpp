@@ -165,7 +165,7 @@ TEST_F(TextureManagerTest, MipSkipReloadsExactlyTheAffectedTextures) {
     EXPECT_EQ(manager.mipSkip, 1);
     EXPECT_EQ(chain->width, 4);
     EXPECT_EQ(Width(chain), 4);
-    EXPECT_EQ(chain->extraLevels, 1);
+    EXPECT_EQ(chain->extraLevels, 2) << "the file's levels less one, whatever the skip";
     EXPECT_NE(single->handle, 0);
     EXPECT_NE(flat->handle, 0);
     EXPECT_NE(unused->handle, 0);
@@ -176,10 +176,20 @@ TEST_F(TextureManagerTest, MipSkipReloadsExactlyTheAffectedTextures) {
     SetMipSkip(1);  // unchanged: nothing happens
     EXPECT_EQ(chain->handle, before);
 
+    // A two-level file first loaded at skip 1 shows its small level, and its large one again when
+    // the skip goes back to 0.
+    data.Write("pair.rds", RdsFile(8, 8, 2));
+    Texture* pair = manager.GetTexture(0, "pair");
+    Load();
+    EXPECT_EQ(Width(pair), 4);
+    EXPECT_EQ(pair->extraLevels, 1);
+
     data.Write("chain.rds", RdsFile(8, 8, 3));
     SetMipSkip(0);
     EXPECT_EQ(Width(chain), 8);
     EXPECT_EQ(chain->extraLevels, 2);
+    EXPECT_EQ(Width(pair), 8);
+    EXPECT_EQ(pair->width, 8);
 }
 
 TEST_F(TextureManagerTest, FreeDeviceTexturesKeepsRecordsClearDropsAll) {

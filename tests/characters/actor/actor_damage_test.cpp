@@ -381,6 +381,28 @@ TEST_F(DamageTest, AKillingHitEndsTheTimedStatesAndIsRefusedAfterwards) {
     EXPECT_FLOAT_EQ(victim->hitPoints, victim->maxHitPoints);
 }
 
+// The killing blow takes the model effects flagged to go with their owner's death off every node of
+// the actor's tree (a held thing's node too); the others run on.
+TEST_F(DamageTest, ADyingActorLosesItsRemoveOnDieEffectsAndKeepsTheOthers) {
+    AddLibraryLayer("curse", 0, ModelEffectDefinition::kRemoveOnDie);
+    AddLibraryLayer("glow");
+    Fighter* victim = Victim();
+    if (!victim->model) victim->model = new ModelNode;
+    auto* held = new ModelNode;
+    held->parent = victim->model;
+    victim->model->children.Append(held);
+    for (ModelNode* node : {victim->model, held})
+        for (const char* name : {"curse", "glow"}) ASSERT_NE(node->AddModelEffect(name, 0.0f), nullptr);
+    Hit(victim, 10.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    ASSERT_FALSE(victim->IsDead());
+    EXPECT_EQ(EffectNames(victim->model), "curse glow") << "a wound is no death";
+    Hit(victim, 5000.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    ASSERT_TRUE(victim->IsDead());
+    EXPECT_EQ(EffectNames(victim->model), "glow");
+    EXPECT_EQ(EffectNames(held), "glow");
+    modelEffectLibrary.Clear();
+}
+
 TEST_F(DamageTest, PoisonHitsEveryFrameAndTheLastFrameCountsWhole) {
     Fighter* victim = Victim();
     frameTime = 0.3;

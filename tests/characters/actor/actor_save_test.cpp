@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "foundation/formats/chunk_writer.h"
 #include "magic/spells/hit_effects.h"
 #include "magic/spells/hit_handler_table.h"
+#include "support/log_capture.h"
+#include "support/save_source.h"
 
 namespace {
 
@@ -321,6 +324,59 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
     loaded->helpers[0] = nullptr;  // the location deletes both in its own order
     delete loaded->helpers[1];     // a kept helper belongs to its master
     loaded->helpers[1] = nullptr;
+}
+
+// A helper's id from a damaged save: one that names no other actor of the location (past any id,
+// below every id, none, or the actor's own) leaves the slot empty; a helper kept off the map has no
+// id, and one it carries is refused so that the location can take the helper in later. Each gives a
+// warning naming the save and the chunk.
+TEST_F(ActorSaveTest, AHelpersIdThatCannotBeItsIsRefusedWithAWarning) {
+    ScopedSaveSource saveName("saves\\t.sav");
+    Actor* helper = Place();
+    for (const int32_t id : {INT32_MIN, INT32_MAX, 0, -1}) {
+        SCOPED_TRACE(id);
+        Actor* master = Place();
+        master->helpers[1] = helper;
+        helper->master = master;
+        auto* kept = new Actor;
+        kept->SetDefinitionPath("data\\actors\\imp.actor");
+        master->helpers[0] = kept;
+        kept->master = master;
+        ChunkTree saved = destructible_test::Save(*master);
+        master->helpers[0] = master->helpers[1] = nullptr;
+        delete kept;
+        Actor* loaded = Place();
+        // -1 stands for the loaded actor's own id.
+        const int32_t written = id == -1 ? loaded->id : id;
+        for (uint32_t i = 0; i < saved->Count(); ++i) {
+            Chunk* list = saved->Child(i);
+            if (list->tag != MakeTag("help")) continue;
+            Chunk* slot = list->FindChildByTag("help", Chunk::kMaxCount);
+            Chunk* idChunk = list->FindChildByTag("id", Chunk::kMaxCount);
+            ASSERT_TRUE(slot && idChunk && idChunk->Ints(0));
+            *idChunk->Ints(0) = written;
+        }
+
+        LogCapture log;
+        LoadInto(*loaded, saved.get());
+        loaded->AfterLoad();
+        EXPECT_EQ(loaded->helpers[1], nullptr);
+        ASSERT_NE(loaded->helpers[0], nullptr) << "the kept helper is read";
+        EXPECT_EQ(loaded->helpers[0]->id, 0);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("warning: saves\\t.sav: chunk \"help/id\": id " + std::to_string(written) +
+                            " names no other actor of the location"),
+                  std::string::npos)
+            << text;
+        if (written != 0) {
+            EXPECT_NE(text.find("warning: saves\\t.sav: chunk \"help/id\": a helper kept off the map has no id; " +
+                                std::to_string(written) + " is refused"),
+                      std::string::npos)
+                << text;
+        }
+        delete loaded->helpers[0];  // a kept helper belongs to its master
+        loaded->helpers[0] = nullptr;
+    }
 }
 
 }  // namespace

@@ -210,6 +210,16 @@ TEST_F(ActorSpellsTest, GoldIsAddedWholeAndTheDeadTakeNothing) {
     EXPECT_EQ(actor->CountHealthPotions(), 1);
 }
 
+// An amount no purse holds (a definition's or a save's largest value) fills the purse to its top.
+TEST_F(ActorSpellsTest, GoldPastWhatThePurseHoldsFillsIt) {
+    auto* hoard = new Item;
+    hoard->typeMask = kItemGold;
+    hoard->valueRange.low = 2147483648.0f;
+    actor->gold = 100;
+    ASSERT_TRUE(actor->ConsumeOnPickup(hoard));
+    EXPECT_EQ(actor->gold, INT32_MAX);
+}
+
 TEST_F(ActorSpellsTest, ABookTeachesOrRaisesASpellWithEnoughKnowledge) {
     Spell* known = CodedSpell("FIRE", kSpellForm).release();
     known->level = 3;

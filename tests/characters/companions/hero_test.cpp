@@ -286,8 +286,22 @@ TEST_F(HeroTest, SaveChunksRoundTripAndUnknownSkillIdsKeepThePairsAligned) {
 
     Hero plain;
     plain.SetDefinitionPath("data\\heroes\\a.hero");
-    for (const std::string& tag : Tags(destructible_test::Save(plain).get()))
+    ChunkTree plainSaved = destructible_test::Save(plain);
+    for (const std::string& tag : Tags(plainSaved.get()))
         EXPECT_TRUE(tag != "skil" && tag != "frSP" && tag != "aMS") << tag;
+
+    // What the save leaves out is 0: a skill whose definition starts it learnt, unlearnt when the
+    // game was saved, stays unlearnt.
+    Hero again;
+    again.AddSkill(MakeSkill(7, 1));
+    again.freeSkillPoints = 2;
+    again.rememberedManaShield = 5;
+    ChunkReader plainReader(plainSaved.get());
+    plainReader.Next();
+    again.LoadState(plainReader);
+    EXPECT_EQ(again.FindSkill(7)->level, 0);
+    EXPECT_EQ(again.freeSkillPoints, 0);
+    EXPECT_EQ(again.rememberedManaShield, 0);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "characters/destructible_fixture.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/chunk_writer.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/library_layer.h"
+#include "models/nodes/model_layer_list.h"
 #include "models/nodes/model_node.h"
 #include "support/draw_test_util.h"
 
@@ -143,26 +146,40 @@ TEST_F(DestructibleTest, DropsComeOnlyOnTheFirstDeathAndOnlyForTheirHero) {
     barrel.location = nullptr;
 }
 
-// Death marks every node of the model tree with flag A, resurrection with flag B, and a dead object
-// loaded from a save is marked again; a living one is not.
-TEST_F(DestructibleTest, DeathResurrectionAndALoadedDeathMarkTheWholeModelTree) {
-    const auto withTree = [](Barrel& barrel) {
+// Death takes the REMOVE_ON_DIE model effects off every node of the tree and keeps the others;
+// resurrection starts the node's permanent layers of that flag again; a dead object loaded from a
+// save loses them as well, a living one keeps them.
+TEST_F(DestructibleTest, DeathResurrectionAndALoadedDeathTakeTheRemoveOnDieEffectsOffTheWholeTree) {
+    ModelEffectDefinition* frost = AddLibraryLayer("frost", 0, ModelEffectDefinition::kRemoveOnDie);
+    AddLibraryLayer("glow");
+    const auto withTree = [frost](Barrel& barrel) {
         barrel.model = new ModelNode;
+        barrel.model->layers = new ModelLayerList;
+        barrel.model->layers->Insert(frost);
         auto* child = new ModelNode;
         child->parent = barrel.model;
         barrel.model->children.Append(child);
+        for (ModelNode* node : {barrel.model, child})
+            for (const char* name : {"frost", "glow"}) ASSERT_NE(node->AddModelEffect(name, 0.0f), nullptr) << name;
     };
-    const auto flags = [](const Barrel& barrel, uint8_t ModelNode::*flag) {
-        return std::vector<int>{barrel.model->*flag, barrel.model->children[0]->*flag};
+    const auto effects = [](const Barrel& barrel) {
+        std::vector<std::string> names;
+        for (const ModelNode* node : {barrel.model, barrel.model->children[0]}) {
+            std::string line;
+            for (const ModelEffectInstance* effect : node->modelEffects)
+                line += (line.empty() ? "" : " ") + effect->definition->name;
+            names.push_back(line);
+        }
+        return names;
     };
+    using Names = std::vector<std::string>;
     Barrel barrel;
     withTree(barrel);
-    EXPECT_EQ(flags(barrel, &ModelNode::flagA), (std::vector<int>{0, 0}));
+    EXPECT_EQ(effects(barrel), (Names{"frost glow", "frost glow"}));
     barrel.TakeDamage(500.0f, Vec3{0, 0, 0}, nullptr, 0, 0, 0);
-    EXPECT_EQ(flags(barrel, &ModelNode::flagA), (std::vector<int>{1, 1}));
-    EXPECT_EQ(flags(barrel, &ModelNode::flagB), (std::vector<int>{0, 0}));
+    EXPECT_EQ(effects(barrel), (Names{"glow", "glow"}));
     ASSERT_TRUE(barrel.Resurrect());
-    EXPECT_EQ(flags(barrel, &ModelNode::flagB), (std::vector<int>{1, 1}));
+    EXPECT_EQ(effects(barrel), (Names{"frost glow", "glow"})) << "only the root has frost as a permanent layer";
 
     for (const bool dead : {true, false}) {
         Barrel saved;
@@ -174,9 +191,10 @@ TEST_F(DestructibleTest, DeathResurrectionAndALoadedDeathMarkTheWholeModelTree) 
         withTree(loaded);
         ChunkReader reader(tree.get());
         loaded.LoadState(reader);
-        const int expected = dead ? 1 : 0;
-        EXPECT_EQ(flags(loaded, &ModelNode::flagA), (std::vector<int>{expected, expected})) << "dead " << dead;
+        const Names expected = dead ? Names{"glow", "glow"} : Names{"frost glow", "frost glow"};
+        EXPECT_EQ(effects(loaded), expected) << "dead " << dead;
     }
+    modelEffectLibrary.Clear();
 }
 
 TEST_F(DestructibleTest, WithoutAPlaceToLieDropsAreNotLost) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/layer_call_table.h"
 #include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
 #include "fx/core/effect_library.h"
@@ -28,6 +30,8 @@
 #include "models/skeletal_scene.h"
 #include "platform/path_resolver.h"
 #include "support/chunk_tree.h"
+#include "support/log_capture.h"
+#include "support/save_source.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
 
@@ -378,6 +382,79 @@ TEST_F(DynamicObjectModelTest, TheCurrentAnimationIsSavedAndALoadedObjectPlaysIt
         EXPECT_EQ(resumed.track.speed, c.speed);
         EXPECT_NEAR(resumed.track.time, played.track.time, 1e-5f);
         EXPECT_NEAR(resumed.track.time, c.time, 1e-5f);
+    }
+}
+
+
+// Damaged numbers in the saved animation ("anim" "prop": repeat, speed, time) and motion factor
+// ("moti": factor, target, fade and hold seconds): a value that is no finite number gets what the
+// object would have without the chunk, one outside what its field means is held there; each gives a
+// warning naming the save and the chunk, and the chunk's other values come back as saved.
+TEST_F(DynamicObjectModelTest, DamagedAnimationAndMotionNumbersAreRefusedOrHeldWithAWarning) {
+    data.Write("data\\models\\demo\\worm\\fighter.mdl",
+               "(skeleton worm_skeleton.raw)\n(mesh worm_mesh.raw)\n(animation worm_wave.raw [attack] (speed 1))\n");
+    const std::string definition = "(model data\\models\\demo\\worm\\fighter.mdl)\n";
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    constexpr auto kMin = static_cast<float>(INT32_MIN), kMax = static_cast<float>(INT32_MAX);
+    // The source plays the swing with repeat 4, speed 2 at 0.5 s, factor 0.5 fading to 0.25 over 2 s,
+    // then holding 3 s.
+    const float saved[2][4] = {{4.0f, 2.0f, 0.5f, 0.0f}, {0.5f, 0.25f, 2.0f, 3.0f}};
+    const struct {
+        int chunk;  // 0 "anim" "prop", 1 "moti"
+        uint32_t index;
+        float value, expected;
+    } cases[] = {
+        {0, 0, kNan, 1.0f},  {0, 0, kMax, kLongestSavedTime}, {0, 0, kMin, -kLongestSavedTime},
+        {0, 1, -kInf, 1.0f}, {0, 1, kMax, kFastestSavedSpeed}, {0, 1, kMin, 0.0f},
+        {0, 2, kInf, 0.0f},  {0, 2, kMin, 0.0f},               {0, 2, kMax, kLongestSavedTime},
+        {1, 0, kNan, 1.0f},  {1, 0, kMax, 1.0f},               {1, 0, kMin, 0.0f},
+        {1, 1, kNan, -1.0f}, {1, 1, kMin, -1.0f},              {1, 1, kMax, 1.0f},
+        {1, 2, -kInf, 1.0f}, {1, 2, kMin, 0.0f},               {1, 3, kNan, 0.0f},
+        {1, 3, kMax, kLongestSavedTime},
+    };
+    ScopedSaveSource saveName("saves\\t.sav");
+    Location place;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.chunk ? "moti " : "prop ") << c.index << " = " << c.value);
+        DynamicObject& source = Define(definition, "source.dynamic");
+        source.location = &place;
+        ASSERT_NE(source.PlayAnimation("attack", 0.0f, saved[0][0], saved[0][1], 0, 0, -1, -1, true), nullptr);
+        source.model->SetAnimationTime(saved[0][2], 100);
+        source.timeScale = saved[1][0];
+        source.timeScaleTarget = saved[1][1];
+        source.timeScaleTransition = saved[1][2];
+        source.timeScaleHold = saved[1][3];
+        TestChunkWriter writer;
+        writer.BeginList("obj", 0);
+        source.SaveState(writer);
+        writer.EndList(false);
+        ChunkTree tree = writer.Take();
+        source.location = nullptr;
+        Chunk* anim = tree->FindChildByTag("anim", Chunk::kMaxCount);
+        ASSERT_NE(anim, nullptr);
+        Chunk* chunk = c.chunk == 0 ? anim->FindChildByTag("prop", Chunk::kMaxCount)
+                                    : tree->FindChildByTag("moti", Chunk::kMaxCount);
+        ASSERT_NE(chunk, nullptr);
+        ASSERT_NE(chunk->Floats(c.index), nullptr);
+        *chunk->Floats(c.index) = c.value;
+
+        LogCapture log;
+        DynamicObject& loaded = Define(definition, "loaded.dynamic");
+        ChunkReader reader(tree.get());
+        reader.Next();  // past "file", as the object manager leaves it
+        loaded.LoadState(reader);
+        loaded.AfterLoad();
+        ASSERT_NE(loaded.model, nullptr);
+        const TrackRecord& track = loaded.model->instance->track;
+        const float values[2][4] = {{track.playTime, track.speed, track.time, 0.0f},
+                                    {loaded.timeScale, loaded.timeScaleTarget, loaded.timeScaleTransition,
+                                     loaded.timeScaleHold}};
+        for (uint32_t i = 0; i < (c.chunk == 0 ? 3u : 4u); ++i)
+            EXPECT_NEAR(values[c.chunk][i], i == c.index ? c.expected : saved[c.chunk][i], 1e-5f) << "value " << i;
+        const std::string warning = std::string("warning: saves\\t.sav: chunk \"") +
+                                    (c.chunk == 0 ? "anim/prop" : "obj/moti") + "\": value " +
+                                    std::to_string(c.index + 1) + " (";
+        EXPECT_NE(log.Text().find(warning), std::string::npos) << log.Text();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "sound/manual_sound.h"
 #include "sound/wav_test_util.h"
 #include "support/data_folder.h"
+#include "support/global_behaviour_slot.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
         return action;
     }
     static const BehaviourCommandList* GlobalList(BehaviourManager* manager, int32_t id) {
-        const GlobalBehaviourSlot* slot = manager->globalBehaviours.Find(id);
+        const GlobalBehaviourSlot* slot = FindGlobalSlot(manager->globalBehaviours, id);
         return slot ? slot->list.get() : nullptr;
     }
     // Actors take behaviours through their AI controller.

@@ -21,6 +21,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "support/chunk_tree.h"
+#include "support/global_behaviour_slot.h"
 #include "support/scoped_value.h"
 #include "world/location/location.h"
 
@@ -105,7 +106,7 @@ protected:
         manager.ProcessQueues();
         return ran;
     }
-    GlobalBehaviourSlot* Slot(int32_t id) { return globals.Find(id); }
+    GlobalBehaviourSlot* Slot(int32_t id) { return FindGlobalSlot(globals, id); }
 
     ActionDescriptor onCall{"OnCall", nullptr, {}, {}};
     ActionDescriptor act{"Act", Logged, {}, {}};

@@ -294,7 +294,7 @@ TEST_F(ParconTest, NextGetters) {
               "Plik: data\\tail.txt\nWartość: 2\nNazwa listy: pair\nLinia: 3");
 }
 
-TEST_F(ParconTest, FloatsThatAreNoFiniteNumberKeepTheDefaultWithAWarning) {
+TEST_F(ParconTest, FloatWordsReadAsZeroAndNumeralsBeyondRangeKeepTheDefault) {
     const struct {
         const char* text;
         float wanted;
@@ -302,12 +302,14 @@ TEST_F(ParconTest, FloatsThatAreNoFiniteNumberKeepTheDefaultWithAWarning) {
     } cases[] = {
         {"(size 2.5)", 2.5f, nullptr},
         {"(size -1e30)", -1e30f, nullptr},
-        {"(size nan)", 7.0f, "data\\test.txt, line 1: size: the value \"nan\" is no number; the field keeps its value\n"},
-        {"(size\n -NAN)", 7.0f, "data\\test.txt, line 2: size: the value \"-NAN\" is no number"},
-        {"(size inf)", 7.0f, "data\\test.txt, line 1: size: the value \"inf\" is not finite; the field keeps its value\n"},
-        {"(size 1e39)", 7.0f, "the value \"1e39\" is not finite"},
-        {"(size -1e39)", 7.0f, "the value \"-1e39\" is not finite"},
-        {"[\n\n infinity]", 7.0f, "data\\test.txt, line 3: (no name): the value \"infinity\" is not finite"},
+        {"(size nan)", 0.0f, "data\\test.txt, line 1: size: the value \"nan\" is no number; it reads as 0\n"},
+        {"(size\n -NAN)", 0.0f, "data\\test.txt, line 2: size: the value \"-NAN\" is no number; it reads as 0\n"},
+        {"(size inf)", 0.0f, "data\\test.txt, line 1: size: the value \"inf\" is no number; it reads as 0\n"},
+        {"[\n\n infinity]", 0.0f, "data\\test.txt, line 3: (no name): the value \"infinity\" is no number"},
+        {"(size 1e39)", 7.0f,
+         "data\\test.txt, line 1: size: the value \"1e39\" is beyond the float's range; the field keeps its value\n"},
+        {"(size -1e39)", 7.0f, "the value \"-1e39\" is beyond the float's range"},
+        {"(size .5e99)", 7.0f, "the value \".5e99\" is beyond the float's range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

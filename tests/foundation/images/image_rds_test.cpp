@@ -18,6 +18,12 @@ TEST(ReadRds, WholeChainAndMipSkip) {
         int skip, width, levels;
     };
     for (const Case& c : {Case{0, 1024, 10}, Case{2, 256, 8}, Case{15, 2, 1}}) {
+        // The size query describes the file's whole chain whatever the skip.
+        MemoryFile query(file);
+        ImageDesc whole;
+        EXPECT_GT(ReadRds(query.stream, whole, nullptr, c.skip), 0);
+        EXPECT_EQ(whole.width, 1024) << c.skip;
+        EXPECT_EQ(whole.levelCount, 10) << c.skip;
         DecodedImage image = DecodeRds(file, c.skip);
         ASSERT_GT(image.count, 0) << c.skip;
         EXPECT_EQ(image.desc.format, pixelFormatR5G6B5);

@@ -5,9 +5,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +22,13 @@
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/math/fast_math.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
+#include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -186,6 +191,75 @@ TEST_F(SavedGameTest, PathsOutsideTheSaveFolderAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(user / "other"));
     EXPECT_TRUE(gameSession.WriteSave("saves\\sub\\..\\in.sav", nullptr, false));
     EXPECT_TRUE(std::filesystem::exists(user / "saves/in.sav"));
+}
+
+// Damaged numbers of the session's own values in a save file: the game speed ("moti"), the day clock
+// ("dayT": the phase, then the bits of the part of it passed) and the play time ("time"). A value
+// that is no finite number, or a day clock that is no time of day, is refused (what the load gives
+// without the chunk); one outside what its field means is held there. Each gives a warning naming
+// the save file and the chunk, and the rest of the save loads: the road with its barrel.
+TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    constexpr auto kMin = static_cast<float>(INT32_MIN), kMax = static_cast<float>(INT32_MAX);
+    auto bits = [](float value) {
+        int32_t result;
+        std::memcpy(&result, &value, 4);
+        return result;
+    };
+    ScopedValue<DayClock> keepClock{dayClock};
+    ScopedValue<double> keepPlayTime{gameSession.playTime};
+    ASSERT_NE(Road(), nullptr);
+    gameSpeed = 0.5;
+    dayClock.phase = 1;
+    dayClock.phaseFraction = 0.25f;
+    gameSession.playTime = 100.0;
+    ASSERT_TRUE(gameSession.WriteSave("saves\\one.sav", "first", false));
+    const struct {
+        const char* tag;
+        uint32_t index;
+        int32_t value;  // the element's bits
+        // The game speed (which the location entered at the end of the load sets to 1 again), the
+        // phase and the part passed, or the play time (0 before the load applies the chunk).
+        double expected;
+        double expectedPart;
+    } cases[] = {
+        {"moti", 0, bits(kNan), 1.0, 0},   {"moti", 0, bits(-kInf), 1.0, 0},
+        {"moti", 0, bits(kMax), 1.0, 0},   {"moti", 0, bits(kMin), 1.0, 0},
+        {"dayT", 0, INT32_MIN, 2, 0.75},   {"dayT", 0, INT32_MAX, 2, 0.75},
+        {"dayT", 1, bits(kNan), 2, 0.75},  {"dayT", 1, bits(kInf), 2, 0.75},
+        {"dayT", 1, bits(kMax), 1, 1.0},   {"dayT", 1, bits(kMin), 1, 0.0},
+        {"time", 0, bits(kNan), 0.0, 0},   {"time", 0, bits(kInf), 0.0, 0},
+        {"time", 0, bits(kMax), kLongestSavedTime, 0}, {"time", 0, bits(kMin), 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tag << " " << c.index << " = " << c.value);
+        ChunkTree tree = Read(user / "saves/one.sav");
+        Chunk* cfg = tree->FindChildByTag("cfg", Chunk::kMaxCount);
+        ASSERT_NE(cfg, nullptr);
+        Chunk* chunk = cfg->FindChildByTag(c.tag, Chunk::kMaxCount);
+        ASSERT_TRUE(chunk && chunk->Count() > c.index);
+        std::memcpy(static_cast<int32_t*>(chunk->Data(nullptr, nullptr)) + c.index, &c.value, 4);
+        ASSERT_TRUE(SaveBinFile(tree.get(), (user / "saves/bad.sav").c_str()));
+        dayClock.phase = 2;
+        dayClock.phaseFraction = 0.75f;
+        gameSession.playTime = 7.0;
+
+        LogCapture log;
+        ASSERT_TRUE(gameSession.LoadGame("saves\\bad.sav", true));
+        const std::string tag = c.tag;
+        if (tag == "moti") {
+            EXPECT_EQ(gameSpeed, c.expected);
+        } else if (tag == "dayT") {
+            EXPECT_EQ(dayClock.phase, static_cast<int8_t>(c.expected));
+            EXPECT_EQ(dayClock.phaseFraction, static_cast<float>(c.expectedPart));
+        } else {
+            EXPECT_EQ(gameSession.playTime, c.expected);
+        }
+        EXPECT_NE(log.Text().find("warning: saves\\bad.sav: chunk \"cfg/" + tag + "\": "), std::string::npos)
+            << log.Text();
+        ASSERT_NE(gameSession.currentLocation, nullptr);
+        EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 1u) << "the barrel";
+    }
 }
 
 // Trees made by hand, applied as a load would.

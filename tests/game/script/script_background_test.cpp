@@ -17,6 +17,7 @@
 #include "app/view/view_mapping.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_files.h"
+#include "fx/particles/particle_system.h"
 #include "game/script/script_scene.h"
 #include "game/script_eval.h"
 #include "game/script_fixture.h"
@@ -184,6 +185,51 @@ TEST_F(ScriptBackgroundTest, TilePassesRunOnlyForAShownTiledBackground) {
 
     ASSERT_EQ(Run("BkgFree()"), 0);
     EXPECT_EQ(passes("BkgDraw1()\nBkgDraw2()"), "0 uploads, 0 draws");
+}
+
+// A script's particles drawn between the two tile passes flag the tiles under the screen box of the
+// squares written: the depth-layer pass draws the nearer layer again on exactly those tiles.
+TEST_F(ScriptBackgroundTest, ParticlesFlagTheTilesTheDepthLayerPassDrawsAgain) {
+    WriteRoom();
+    data.Write("data\\fx\\spark.par", "generator\nalpha t 0 f 0 a 255\nradius t 0 f 0 r 0.01\n");
+    ASSERT_EQ(Run("BkgLoad('data\\\\bk\\\\room.txt')\nBkgSetViewport(0, 0)\n"
+                  "spark = CreateParticle('data\\\\fx\\\\spark.par')\nParStart(spark, 0)"),
+              0)
+        << ConsoleText();
+    for (int k = 0; k < 256; ++k) background.depthZ[k] = 0.5f;
+    lua_getglobal(L, "spark");
+    auto* spark = static_cast<ParticleSystem*>(ToScriptObject(L, -1, particleTag));
+    lua_pop(L, 1);
+    ASSERT_NE(spark, nullptr);
+    ASSERT_FALSE(spark->ring.empty());
+    // Two particles, over the picture's tiles (1, 1) and (3, 2): their box spans columns 1 to 3 and
+    // rows 1 and 2.
+    const Vec3 at[] = {{100, 100, 0.5f}, {220, 150, 0.5f}};
+    for (const Vec3& point : at) {
+        ParticleRecord& p = spark->ring[static_cast<size_t>(spark->ringIndex++)];
+        p.alive = 1;
+        ScreenToWorldPoint(&p.position, point);
+        ++spark->liveCount;
+    }
+
+    auto depthPass = [&](const char* render) {
+        EXPECT_EQ(Run(std::string("BkgDraw1()\n") + render), 0) << ConsoleText();
+        nd.backend->trace.clear();
+        EXPECT_EQ(Run("BkgDraw2()"), 0) << ConsoleText();
+        return Count("draw ");
+    };
+    EXPECT_EQ(depthPass(""), 0) << "nothing drawn over the background";
+    // Each flagged tile holds depth indices 4 and 8: the nearer one is drawn again.
+    EXPECT_EQ(depthPass("ParRender(spark)"), 6);
+    for (int row = screen.firstRow; row < screen.endRow; ++row)
+        for (int column = screen.firstColumn; column < screen.endColumn; ++column)
+            EXPECT_EQ(screen.TileAt(column, row).touched, column >= 1 && column <= 3 && row >= 1 && row <= 2)
+                << column << "," << row;
+    // In whole-bitmap mode the tiles are not flagged.
+    EXPECT_EQ(Run("BkgDraw1()"), 0) << ConsoleText();
+    old2dMode = 1;
+    EXPECT_EQ(Run("ParRender(spark)"), 0) << ConsoleText();
+    for (const ScreenTile& tile : screen.tiles) ASSERT_EQ(tile.touched, 0);
 }
 
 TEST_F(ScriptBackgroundTest, BitmapsLoadInTheScreenFormatAndCaptureTheBackBuffer) {

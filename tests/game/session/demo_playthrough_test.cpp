@@ -308,15 +308,16 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(run.FramesUntil([&] { return GroundDistance(hero->position, walkGoal) < 10.0f; }, 150))
             << "the hero did not walk to the point";
-        ExpectStep(hero, 0, "after the walk");
+        int purse = hero->gold;  // a new game's; the gold and the trade change it
+        ExpectStep(hero, purse, "after the walk");
 
         // The gold by the road, picked up with a click on it: the hero walks over and puts it in the
         // purse.
         auto* gold = dynamic_cast<Item*>(Named("gold"));
         ASSERT_NE(gold, nullptr) << "no gold lies by the road";
         hero->PickUp(gold);
-        EXPECT_TRUE(run.FramesUntil([&] { return hero->gold > 0; }, 300)) << "the gold did not reach the purse";
-        int purse = hero->gold;  // the trade changes it
+        EXPECT_TRUE(run.FramesUntil([&] { return hero->gold > purse; }, 300)) << "the gold did not reach the purse";
+        purse = hero->gold;
         ExpectStep(hero, purse, "after picking up the gold");
 
         // The ring beyond it goes into the inventory.
@@ -349,8 +350,8 @@ protected:
         EXPECT_TRUE(hero->equipment && hero->equipment->visible) << "the hero's inventory did not open beside the shop";
         ExpectStep(hero, purse, "at the smith's shop");
 
-        // Ten gold buys nothing: the hero sells the ring first, taking it out of the inventory and
-        // dropping it on the shop, which pays its sell price.
+        // The hero sells the ring first, taking it out of the inventory and dropping it on the shop,
+        // which pays its sell price.
         ASSERT_NE(ring->guiObject, nullptr) << "the ring has no item cell";
         const int ringValue = ring->SellPrice();
         ASSERT_GT(ringValue, 0);

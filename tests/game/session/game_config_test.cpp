@@ -155,19 +155,24 @@ TEST_F(GameConfigTest, KeysSetTheirValues) {
              EXPECT_EQ(gameBalance.experienceRatio, 1.2f);
              EXPECT_NEAR(LevelForExperience(2000), 2.0f, 1e-5f) << "the curve keeps its defaults";
          }, "config.txt, line 2: balance experience 0 1.2 refused"},
-        // A value that is no finite number is warned about and leaves the curve and the balance as they were.
+        // A numeral beyond the float's range keeps its field's value, a word that is no number reads
+        // as 0; both are warned about.
         {"(balance\n (experience 2000 1e39)\n (experience nan 1.5)\n (armour inf))", [](const GameSession&) {
              EXPECT_EQ(gameBalance.experienceBase, 2000.0f);
              EXPECT_EQ(gameBalance.experienceRatio, 1.2f);
-             EXPECT_EQ(gameBalance.armour, Balance().armour);
+             EXPECT_EQ(gameBalance.armour, 0.0f);
              EXPECT_NEAR(LevelForExperience(2000), 2.0f, 1e-5f);
              EXPECT_NE(LogCapture::Text().find("config.txt, line 2: balance experience 2000 0 refused"),
                        std::string::npos);
-             EXPECT_NE(LogCapture::Text().find("config.txt, line 3: experience: the value \"nan\" is no number"),
+             EXPECT_NE(LogCapture::Text().find("config.txt, line 3: experience: the value \"nan\" is no number; "
+                                               "it reads as 0"),
                        std::string::npos);
-             EXPECT_NE(LogCapture::Text().find("config.txt, line 4: armour: the value \"inf\" is not finite"),
+             EXPECT_NE(LogCapture::Text().find("config.txt, line 3: balance experience 0 1.5 refused"),
                        std::string::npos);
-         }, "config.txt, line 2: experience: the value \"1e39\" is not finite; the field keeps its value\n"},
+             EXPECT_NE(LogCapture::Text().find("config.txt, line 4: armour: the value \"inf\" is no number"),
+                       std::string::npos);
+         }, "config.txt, line 2: experience: the value \"1e39\" is beyond the float's range; the field keeps its "
+            "value\n"},
         // A plain word among the sub-lists is skipped with a warning; the sub-lists after it are read.
         {"(balance (experience 1000 1.5)\n armour 0.5 (farFactor 3)\n (fightDistFactor2 0.25))",
          [](const GameSession&) {

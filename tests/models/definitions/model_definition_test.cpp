@@ -23,6 +23,7 @@
 #include "models/definitions/model_definition_cache.h"
 #include "models/definitions/model_definition_file.h"
 #include "support/fatal_text.h"
+#include "support/model_definition_cache_probe.h"
 #include "support/temp_folder.h"
 #include "platform/path_resolver.h"
 #include "world/sky/time_of_day.h"
@@ -35,7 +36,7 @@ protected:
         InitMathTables();
         CrtSeed(1);
     }
-    void TearDown() override { EXPECT_TRUE(ModelDefinitionCache::Files().empty()) << "a test left files in the cache"; }
+    void TearDown() override { EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty()) << "a test left files in the cache"; }
 
     // The file data\m\NAME with the given text, loaded.
     std::unique_ptr<ModelDefinitionFile> Load(const std::string& text, const char* name = "t.model") {
@@ -339,7 +340,7 @@ TEST_F(ModelDefinitionCacheTest, FilesAreSharedByExactNameUntilTheLastUseGoes) {
     ModelDefinition* second = ModelDefinitionCache::GetAndPick("data\\m\\a.model", 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(second->index, 1);
-    const auto& files = ModelDefinitionCache::Files();
+    const auto& files = ModelDefinitionCacheProbe::Files();
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0]->name, "data\\m\\B.model");  // byte order: capitals first
     EXPECT_EQ(files[1]->name, "data\\m\\a.model");
@@ -366,7 +367,7 @@ TEST_F(ModelDefinitionCacheTest, FilesAreSharedByExactNameUntilTheLastUseGoes) {
 TEST_F(ModelDefinitionCacheTest, AMissingFileIsTriedEachTimeAndNotedInDeveloperMode) {
     EXPECT_EQ(ModelDefinitionCache::Get("data\\m\\gone.model"), nullptr);
     EXPECT_EQ(ModelDefinitionCache::GetAndPick("data\\m\\gone.model", 0), nullptr);
-    EXPECT_TRUE(ModelDefinitionCache::Files().empty());
+    EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty());
     EXPECT_EQ(Missing(), "");
 
     developerMode = 1;

@@ -34,6 +34,7 @@
 #include "models/skeletal/model_animation.h"
 #include "models/mesh/sub_mesh_materials.h"
 #include "platform/render/render_types.h"
+#include "support/model_definition_cache_probe.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -59,7 +60,7 @@ protected:
         for (PlacedModel* o : owned) DestroyObject(o);
         owned.clear();
         gameSession.saveMaterialNames = 0;
-        EXPECT_TRUE(ModelDefinitionCache::Files().empty()) << "a definition file use was not given back";
+        EXPECT_TRUE(ModelDefinitionCacheProbe::Files().empty()) << "a definition file use was not given back";
         EditorObjectTest::TearDown();
     }
     void DestroyObject(PlacedModel* o) {
@@ -448,6 +449,29 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
 }
 
+// A grouped model with sub-models: a mate is related through the model's own membership (9), not
+// through a child chain, and a sub-model reaches the group through its parent (11).
+TEST_F(PlacedModelTest, GroupMatesRelateThroughTheModelsOwnMembership) {
+    ObjectGroup group, other;
+    group.scale = other.scale = {1, 1, 1};
+    PlacedModel& top = Loaded(R"((model data\m\a.mdl (model data\m\low.mdl)))");
+    ASSERT_EQ(top.children.count, 1);
+    PlacedModel& mate = Make();
+    PlacedModel& stranger = Make();
+    for (PlacedModel* o : {&mate, &stranger}) ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+    group.AddMember(&top);
+    group.AddMember(&mate);
+    other.AddMember(&stranger);
+
+    EXPECT_EQ(top.GetRelation(&mate), 9);
+    EXPECT_EQ(mate.GetRelation(&top), 9);
+    EXPECT_EQ(top.children[0]->GetRelation(&mate), 11);
+    EXPECT_EQ(top.GetRelation(&stranger), 0);
+    EXPECT_EQ(stranger.GetRelation(top.children[0]), 0);
+    for (PlacedModel* o : {&top, &mate}) group.RemoveMember(o->groupLink);
+    other.RemoveMember(stranger.groupLink);
+}
+
 // --- Stored lighting and colours ---
 
 TEST_F(PlacedModelTest, StoredLightingTakesListColoursAndTheCallbackBeyondThem) {
@@ -567,40 +591,48 @@ TEST_F(PlacedModelTest, TheAreaFollowsTheObjectsTurnsAndMoves) {
 
 // --- The camera's hit test ---
 
-TEST_F(PlacedModelTest, CameraHitTestMeetsTheDrawnChainOfModelsThatKeepTheCameraOut) {
-    // At scale 50 the three pieces stand in the plane z = 0: x 0..50, 100..150 and 200..250, up to 50.
-    PlacedModel& keeper = Loaded(R"((model data\m\a.mdl (camCollide UP)))", 0, "up.model");
-    PlacedModel& plain = Loaded(R"((model data\m\a.mdl))", 0, "plain.model");
-    for (PlacedModel* o : {&keeper, &plain}) {
+// The camera's pitch is kept down by the wall part of the models that keep it out: a segment that
+// meets only drawn pieces passes, one through the "_wall" piece (never drawn) is stopped.
+TEST_F(PlacedModelTest, TheWallPartStopsTheCamerasSegmentWhereDrawnPiecesDoNot) {
+    // At scale 50, in the plane z = 0: drawn pieces at x 0..50 and 200..250, the wall at 100..150,
+    // each a triangle up to 50.
+    data.Write("data\\m\\walled.mdl",
+               WriteMdl2({Upright("t0", "bark", 0), Upright("w", "_wall", 2), Upright("t2", "", 4)}));
+    PlacedModel& keeper = Loaded(R"((model data\m\walled.mdl (camCollide UP)))", 0, "up.model");
+    PlacedModel& plain = Loaded(R"((model data\m\walled.mdl))", 0, "plain.model");
+    PlacedModel& unwalled = Loaded(R"((model data\m\a.mdl (camCollide UP)))", 0, "unwalled.model");
+    for (PlacedModel* o : {&keeper, &plain, &unwalled}) {
         o->SetPosition({0, 0, 0});
         location.levelObjects->Register(o);
     }
+    ASSERT_NE(keeper.instance->wallPart, nullptr);
     ASSERT_EQ(keeper.GetCameraFlags(), 2);
     ASSERT_EQ(plain.GetCameraFlags(), 0);
     struct Case {
         float x, y;
         bool hit;
     };
-    const Case cases[] = {{10, 10, true}, {210, 10, true}, {10, 45, false}, {75, 10, false}};
+    const Case cases[] = {{110, 10, true}, {110, 45, false}, {10, 10, false}, {210, 10, false}, {75, 10, false}};
     for (const Case& c : cases) {
         Vec3 hit;
-        EXPECT_EQ(keeper.HitTest(hit, {c.x, c.y, 100}, {c.x, c.y, -100}, nullptr), c.hit) << c.x << ", " << c.y;
+        EXPECT_EQ(keeper.HitWallPart(hit, {c.x, c.y, 100}, {c.x, c.y, -100}, nullptr), c.hit) << c.x << ", " << c.y;
     }
     Vec3 hit;
     float nearest = 1e9f;
-    ASSERT_TRUE(keeper.HitTest(hit, {10, 10, 100}, {10, 10, -100}, &nearest));
+    ASSERT_TRUE(keeper.HitWallPart(hit, {110, 10, 100}, {110, 10, -100}, &nearest));
     EXPECT_NEAR(nearest, 100.0f * 100.0f, 1.0f);
     EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+    EXPECT_FALSE(unwalled.HitWallPart(hit, {110, 10, 100}, {110, 10, -100}, nullptr)) << "no wall part";
 
     // Only models drawn this frame (pass 0) whose camera flags have 2 count.
     LevelObjectManager& objects = *location.levelObjects;
-    const Vec3 from = {10, 10, 100}, to = {10, 10, -100};
+    const Vec3 from = {110, 10, 100}, to = {110, 10, -100};
     EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "nothing drawn";
     objects.passLists[0].Append(&plain);
     EXPECT_FALSE(objects.HitTestPlacedModels(from, to)) << "a model that lets the camera through";
     objects.passLists[0].Append(&keeper);
     EXPECT_TRUE(objects.HitTestPlacedModels(from, to));
-    EXPECT_FALSE(objects.HitTestPlacedModels({75, 10, 100}, {75, 10, -100})) << "between the pieces";
+    EXPECT_FALSE(objects.HitTestPlacedModels({10, 10, 100}, {10, 10, -100})) << "through a drawn piece";
     objects.passLists[0].Clear();
 }
 

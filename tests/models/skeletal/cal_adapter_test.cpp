@@ -290,7 +290,7 @@ TEST(CoreAnimationRecord, CoreModelsGiveTheirUseBack) {
             second.AddAnimation(MakeBendAnimation(3, 1.0f));
             EXPECT_EQ(second.AddAnimation(shared), 1);
             shared->useCount += 1;
-            EXPECT_EQ(second.AnimationRecord(1), shared);
+            EXPECT_EQ(second.Core()->getCoreAnimation(1), shared->Animation());
         }
         EXPECT_EQ(shared->useCount, 2);
     }
@@ -394,6 +394,4 @@ TEST(BoneMath, RotationMatrixInStorageOrder) {
     const Mat3 m = BoneRotationMatrix(AboutZ(1.5707964f));
     const float expected[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(m.m[i], expected[i], 1e-6f) << i;
-    const CalQuaternion c = Conjugate(CalQuaternion(1, 2, 3, 4));
-    EXPECT_EQ(c, CalQuaternion(-1, -2, -3, 4));
 }

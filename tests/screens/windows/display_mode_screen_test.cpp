@@ -14,6 +14,7 @@
 #include "platform/settings_store.h"
 #include "screens/windows/display_mode_screen.h"
 #include "support/data_folder.h"
+#include "support/log_capture.h"
 #include "world/location/location.h"
 
 namespace {
@@ -172,6 +173,26 @@ TEST_F(DisplayModeScreenTest, LightingWithAModeGoesThroughOneDriverSelection) {
     EXPECT_EQ(displayWidth, 1024);
     ExpectAppliedAndSaved(screen);
     EXPECT_EQ(Stored("v_T&L"), 0);
+}
+
+// A lighting no driver of the machine draws with (hardware T&L alone, as the GL device once was)
+// leaves the switch as it was, says so, and keeps it out of the settings; the mode and the texture
+// detail chosen with it still go through.
+TEST_F(DisplayModeScreenTest, ALightingNoDriverDrawsWithStaysAsItWasAndIsNotStored) {
+    for (RenderDriver* driver = Device().drivers; driver; driver = driver->next) driver->level = 2;
+    screen.pendingMode = static_cast<int16_t>(other);
+    screen.pendingMipSkip = 1;
+    screen.pendingHardwareTL = 0;  // off
+    LogCapture log;
+    screen.Execute();
+    EXPECT_FALSE(noHardwareTnL);
+    EXPECT_EQ(Stored("v_T&L"), 1);
+    EXPECT_NE(LogCapture::Text().find("The hardware lighting cannot be turned off"), std::string::npos)
+        << LogCapture::Text();
+    EXPECT_EQ(Device().modeIndex, other);
+    EXPECT_EQ(textureManager.mipSkip, 1);
+    ExpectFogKept();
+    ExpectAppliedAndSaved(screen);
 }
 
 }  // namespace

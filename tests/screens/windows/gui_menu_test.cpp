@@ -11,6 +11,7 @@
 #include "screens/screen_classes.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/windows/gui_screen.h"
+#include "support/fatal_text.h"
 #include "world/location/location.h"
 
 namespace {
@@ -269,6 +270,28 @@ TEST_F(GuiMenuPagesTest, BeginningTheGameFromTheMenuWaitsForTheNextFrameStep) {
     EXPECT_EQ(gameSession.currentLocation, nullptr);  // the file is missing
     gameSession.beginGameAction = GameAction();
     gameSession.beginLocation.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing could start or load a game from a menu without a page: gui.cfg's menu that gives none (an
+// empty file, one that a stray bracket ends at once, one whose pages have no names) ends the reading
+// with the error naming the file.
+TEST_F(GuiManagerTest, AMenuFileThatGivesNoPageIsAnErrorNamingTheFile) {
+    RegisterGameScreenClasses();
+    data.Write("data\\gui\\menu.cfg", "(menu data\\gui\\menu.txt)");
+    for (const char* text : {"", ")))\n(screen (name main))\n", "(screenSize 800 600)\n(screen (size 10 10))\n"}) {
+        SCOPED_TRACE(text);
+        data.Write("data\\gui\\menu.txt", text);
+        EXPECT_EQ(FatalText([] { guiManager.LoadConfig("data\\gui\\menu.cfg"); }),
+                  "\"data\\gui\\menu.txt\": the menu has no pages (no named \"screen\" list)");
+        EXPECT_EQ(guiManager.menuWindow, nullptr);
+    }
+    data.Write("data\\gui\\menu.txt", "(screen (name main))\n");
+    EXPECT_TRUE(guiManager.LoadConfig("data\\gui\\menu.cfg"));
+    EXPECT_NE(guiManager.menuWindow, nullptr);
 }
 
 }  // namespace

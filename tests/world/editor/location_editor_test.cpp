@@ -96,6 +96,25 @@ TEST(LocationEditor, HoverSelectsDeletesAndClones) {
     EXPECT_EQ(location.selectedObject, 0);
 }
 
+// The object under the cursor is the one on the line of sight from the eye through the cursor,
+// not on a line from the point the camera turns about.
+TEST(LocationEditor, HoverPicksAlongTheLineOfSight) {
+    EditorScene scene;
+    Location& location = scene.location;
+    const Vec3 ground = location.cursorVertex->position;
+    const Vec3 eye = location.camera.Eye();
+    ASSERT_NE(eye.y, location.camera.target.y) << "the eye is above the ground the camera turns about";
+    location.cursorFarPoint = {ground.x + (ground.x - eye.x) * 10.0f, ground.y + (ground.y - eye.y) * 10.0f,
+                               ground.z + (ground.z - eye.z) * 10.0f};
+    EditorObject* between = scene.AddLevelObject("between", {(eye.x + ground.x) / 2, (eye.y + ground.y) / 2,
+                                                              (eye.z + ground.z) / 2});
+    between->pickRadius = 10.0f;
+
+    scene.Frame({KeyCtrl}, MouseLeft);
+    EXPECT_EQ(location.hoveredObject, between->id);
+    EXPECT_EQ(scene.Selected(), between);
+}
+
 // Hover keys over a dynamic object: the action key, "a" for the hero, and the selection is held by
 // class, so a dynamic object numbered like a level object is the one carried.
 TEST(LocationEditor, HoverKeysOnActors) {
@@ -198,7 +217,8 @@ TEST(LocationEditor, BoxSelectionMakesAGroup) {
         object->localMin = {-5.0f, 0.0f, -5.0f};
         object->localMax = {5.0f, 10.0f, 5.0f};
     }
-    location.camera.target = {0.0f, 100.0f, 0.0f};
+    // The camera turns about a point on the ground, as it does over any terrain; the box's corner
+    // follows the line of sight from the eye above.
     scene.CursorAtVertex(4, 4);  // the middle: (0, 0, 0)
 
     Key(KeyAlt, true);

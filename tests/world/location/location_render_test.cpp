@@ -30,7 +30,6 @@
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
 #include "world/null_scene_fixture.h"
-#include "world/editor/property_window_config.h"
 #include "world/terrain/terrain_texture_library.h"
 
 namespace {
@@ -372,16 +371,14 @@ TEST_F(LocationRenderTest, EditorShowsThePaintedZonesAndTheSwitchedOnTree) {
     location.editMode = 1;
     location.editorTool = 0;
     location.dynamicObjects->CollectVisible();
-    const uint32_t sections = propertyWindowSections;
-    propertyWindowSections = sections & ~0x400u;
     backend->draws.clear();
     location.Render(0);
     EXPECT_EQ(treeBoxes(), 0);
-    propertyWindowSections = sections | 0x400u;
+    location.debugDisplayFlags = Location::kShowObjectTree;
     backend->draws.clear();
     location.Render(0);
     EXPECT_GT(treeBoxes(), 0) << "switched on: the quadtree's visible leaves";
-    propertyWindowSections = sections;
+    location.debugDisplayFlags = 0;
     location.editMode = 0;
 }
 

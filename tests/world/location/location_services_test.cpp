@@ -410,11 +410,13 @@ TEST_F(LocationServicesTest, CameraClearanceZoomsBeforeWallsAndWalksThePitchLimi
     EXPECT_NEAR(camera.zoomLimit, 291.0f / 2 - 10, 1e-3f);
     EXPECT_NEAR(camera.pitchLimit, -0.25f, 1e-5f) << "only placed models keep the pitch down";
 
-    // A placed ceiling 50 above the target, over every line from the target up to an eye, that
-    // keeps the camera out (camera flag 2) once the frame drew it.
+    // A placed ceiling 50 above the target, over every line from the target up to an eye, whose wall
+    // part keeps the camera out (camera flag 2) once the frame drew it.
     DataFolder data;
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-    data.Write("data\\m\\ceiling.mdl", WriteMdl2({mdl2_fixture::Quad("", 20.0f, 1.0f, u, v)}));
+    Mdl2MeshDesc wallPart = mdl2_fixture::Quad("", 20.0f, 1.0f, u, v);
+    wallPart.material = "_wall";
+    data.Write("data\\m\\ceiling.mdl", WriteMdl2({mdl2_fixture::Quad("", 20.0f, 1.0f, u, v), wallPart}));
     data.Write("data\\m\\ceiling.model", "(model data\\m\\ceiling.mdl (camCollide 2))\n");
     auto* ceiling = new PlacedModel;
     ASSERT_TRUE(ceiling->Load("data\\m\\ceiling.model", 0));

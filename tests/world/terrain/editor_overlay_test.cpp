@@ -421,7 +421,8 @@ TEST_F(EditorOverlayTextsTest, TheHerosHealthBarTakesItsColourFromTheShareOfFull
         Drawn();
         std::vector<const Shape*> fans, outline;
         for (const Shape& s : backend->shapes) {
-            if (s.primitive == D3DPT_TRIANGLEFAN) fans.push_back(&s);
+            // The bar's rows, 10 to 20 pixels from the top (y upwards); the editor panel lies below.
+            if (s.primitive == D3DPT_TRIANGLEFAN && s.vertices[0].y >= 570.0f) fans.push_back(&s);
             if (s.primitive == D3DPT_LINELIST && s.vertices[0].colour == c.colour) outline.push_back(&s);
         }
         EXPECT_EQ(outline.size(), 4u) << "the frame in the bar's colour";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/data_folder.h"
+#include "support/draw_test_util.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
 #include "models/test_level_object.h"
@@ -278,6 +279,39 @@ TEST_F(TerrainVertexTest, TextFormsRoundTripWithTheirColours) {
     EXPECT_FLOAT_EQ(copy.VertexAt(2, 1)->baseHeight, -0.25f);
     EXPECT_EQ(copy.VertexAt(2, 1)->colour, 0xAABBCCDDu);
     EXPECT_TRUE(copy.dirtyVertexRect.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's markers of the vertices: a white cross of half size 0.5 on a vertex, and on a corner
+// instead a 10-unit line along its normal.
+class TerrainVertexMarkerTest : public DrawTest {};
+
+TEST_F(TerrainVertexMarkerTest, AVertexShowsACrossACornerItsNormal) {
+    Location location;
+    ASSERT_TRUE(location.CreateTerrainGrid(2, 2, "test.trn"));
+    TerrainVertex* side = location.VertexAt(1, 0);
+    side->position = {10.0f, 5.0f, -3.0f};
+    side->DrawDebug();
+    std::vector<SharedVertex> cross = Last();
+    ASSERT_EQ(cross.size(), 6u);
+    for (const SharedVertex& v : cross) EXPECT_EQ(v.colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(cross[0].x, 9.5f);
+    EXPECT_FLOAT_EQ(cross[1].x, 10.5f);
+    EXPECT_FLOAT_EQ(cross[3].y, 5.5f);
+
+    TerrainVertex* corner = location.VertexAt(2, 2);
+    corner->position = {1.0f, 2.0f, 3.0f};
+    corner->normal = {0.6f, 0.8f, 0.0f};
+    corner->DrawDebug();
+    std::vector<SharedVertex> line = Last();
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[0].colour, 0xFF0000FFu);
+    EXPECT_FLOAT_EQ(line[1].x, 7.0f);
+    EXPECT_FLOAT_EQ(line[1].y, 10.0f);
+    EXPECT_FLOAT_EQ(line[1].z, 3.0f);
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "platform/render/gl/gl_stage_program.h"
 #include "platform/render/gl/overlay_font.h"
 #include "platform/render/render_types.h"
 
@@ -37,7 +41,13 @@ struct GlBackend::Functions {
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
     PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+    PFNGLGENPROGRAMSARBPROC GenPrograms = nullptr;
+    PFNGLDELETEPROGRAMSARBPROC DeletePrograms = nullptr;
+    PFNGLBINDPROGRAMARBPROC BindProgram = nullptr;
+    PFNGLPROGRAMSTRINGARBPROC ProgramString = nullptr;
+    PFNGLPROGRAMENVPARAMETER4FVARBPROC ProgramEnvParameter = nullptr;
     bool anisotropic = false;
+    bool fragmentPrograms = false;  // the bump stages are drawn through fragment programs
 
     bool Load() {
         auto get = [](auto& fn, const char* name, const char* alternative = nullptr) {
@@ -66,6 +76,14 @@ struct GlBackend::Functions {
         get(BufferData, "glBufferData", "glBufferDataARB");
         get(DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB");
         anisotropic = SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic") == SDL_TRUE;
+        if (SDL_GL_ExtensionSupported("GL_ARB_fragment_program") == SDL_TRUE) {
+            get(GenPrograms, "glGenProgramsARB");
+            get(DeletePrograms, "glDeleteProgramsARB");
+            get(BindProgram, "glBindProgramARB");
+            get(ProgramString, "glProgramStringARB");
+            get(ProgramEnvParameter, "glProgramEnvParameter4fvARB");
+            fragmentPrograms = GenPrograms && DeletePrograms && BindProgram && ProgramString && ProgramEnvParameter;
+        }
         // Multitexturing, the secondary colour and window positions are part of OpenGL 2.1.
         return ActiveTexture && ClientActiveTexture && SecondaryColorPointer && FogCoordPointer && WindowPos2i;
     }
@@ -95,9 +113,14 @@ const TextureLayout kTextureLayouts[] = {
     {pixelFormatA4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
 };
 
+// Bump maps: each signed byte goes up as b + 128, du in luminance and dv in alpha (the stage
+// program reads them back). Offered only where the bump stages are drawn (ModeCaps).
+const TextureLayout kBumpLayout = {pixelFormatV8U8, GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
+
 const TextureLayout* FindLayout(const PixelFormat& format) {
     for (const TextureLayout& layout : kTextureLayouts)
         if (layout.format == format) return &layout;
+    if (format == pixelFormatV8U8) return &kBumpLayout;
     // Block-compressed images are unpacked to A8R8G8B8 before they reach GL.
     if (format.IsBlockCompressed()) return &kTextureLayouts[0];
     return nullptr;
@@ -498,7 +521,41 @@ static void KeepFreedHeap() {
 #endif
 }
 
-void GlBackend::PrepareWindow(bool antialias) {
+namespace {
+
+// The environment the software rasteriser was chosen with: the values the process had before, put
+// back when a later window is made without it.
+struct SoftwareChoice {
+    bool made = false;
+    bool hadValue = false;
+    std::string value;
+};
+SoftwareChoice softwareChoice;
+constexpr const char* kAlwaysSoftware = "LIBGL_ALWAYS_SOFTWARE";
+
+// Mesa's software rasterisers name themselves in the renderer string.
+bool IsSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+void GlBackend::PrepareWindow(bool antialias, bool softwareRasteriser) {
+    // Mesa chooses its driver when the GL library meets the display, which SDL does while making the
+    // first GL window (the library stays while a GL window exists): the choice must be in the
+    // environment before that.
+    if (softwareRasteriser && !softwareChoice.made) {
+        const char* before = std::getenv(kAlwaysSoftware);
+        softwareChoice = {true, before != nullptr, before ? before : ""};
+        setenv(kAlwaysSoftware, "1", 1);
+    } else if (!softwareRasteriser && softwareChoice.made) {
+        if (softwareChoice.hadValue) setenv(kAlwaysSoftware, softwareChoice.value.c_str(), 1);
+        else unsetenv(kAlwaysSoftware);
+        softwareChoice = {};
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -517,8 +574,6 @@ void GlBackend::PrepareWindow(bool antialias) {
 bool GlBackend::Init(BackendCaps& caps) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     BackendDriver driver;
-    driver.name = "OpenGL";
-    driver.level = 2;
     driver.windowed = true;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
@@ -542,7 +597,19 @@ bool GlBackend::Init(BackendCaps& caps) {
         if (a.height != b.height) return a.height < b.height;
         return a.bits < b.bits;
     });
-    caps.drivers = {driver};
+    // One driver a level, with the same modes: 2 transforms and lights in GL, 1 takes the vertices
+    // transformed and lit by the device, 0 is Mesa's software rasteriser, which the window must have
+    // been made for (PrepareWindow).
+    caps.drivers.clear();
+    for (const auto& [level, name] : {std::pair<int, const char*>{2, "OpenGL"},
+                                      {1, "OpenGL without hardware T&L"},
+                                      {0, "OpenGL software rasteriser"}}) {
+        driver.level = level;
+        driver.name = name;
+        caps.drivers.push_back(driver);
+    }
+    levels_.clear();
+    for (const BackendDriver& d : caps.drivers) levels_.push_back(d.level);
     // What every OpenGL 2.1 implementation with the fixed-function pipeline can do; stages beyond the
     // units the context has are left out when drawing.
     DeviceDesc& d = caps.desc;
@@ -576,7 +643,8 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         SDL_SetWindowFullscreen(window, 0);
     }
     if (context_ && window != window_) Release();
-    if (!context_) {
+    const bool fresh = !context_;
+    if (fresh) {
         context_ = SDL_GL_CreateContext(window);
         if (!context_) return 3;
         KeepFreedHeap();
@@ -611,8 +679,15 @@ int GlBackend::SetVideoMode(const BackendModeRequest& request, BackendMode& out)
         // Flat shading takes a triangle's colour from its first vertex, as Direct3D does.
         if (gl_->ProvokingVertex) gl_->ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     } else {
-        // A new mode on the same window: the device creates its textures again.
         SDL_GL_MakeCurrent(window, context_);
+    }
+    // The software level is had only where the context draws in software; the context stays for
+    // the other levels.
+    const bool softwareLevel = request.driverIndex >= 0 && request.driverIndex < static_cast<int>(levels_.size()) &&
+                               levels_[static_cast<size_t>(request.driverIndex)] == 0;
+    if (softwareLevel && !IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) return 5;
+    if (!fresh) {
+        // A new mode on the same window: the device creates its textures again.
         BindBackBuffer();
         DropTextures();
     }
@@ -649,6 +724,10 @@ void GlBackend::Release() {
     if (gl_ && gl_->DeleteBuffers)
         for (auto& [key, buffer] : kept_) gl_->DeleteBuffers(1, &buffer.name);
     kept_.clear();
+    if (gl_ && gl_->fragmentPrograms)
+        for (auto& [text, program] : programs_)
+            if (program) gl_->DeletePrograms(1, &program);
+    programs_.clear();
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     whiteTexture_ = 0;
     SDL_GL_MakeCurrent(window_, nullptr);
@@ -800,6 +879,7 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
                                                                            : rs[D3DRENDERSTATE_FOGVERTEXMODE];
     fogCoords_.clear();
     rangeFog_ = false;
+    stageFog_ = StageProgramFog::None;
     if (rs[D3DRENDERSTATE_FOGENABLE] && (fogMode != D3DFOG_NONE ? !pretransformed : hasSpecular)) {
         glEnable(GL_FOG);
         float colour[4];
@@ -812,6 +892,7 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
             glFogf(GL_FOG_START, 1.0f);
             glFogf(GL_FOG_END, 0.0f);
             fogCoords_.push_back(0.0f);  // marks the fog coordinates as wanted
+            stageFog_ = StageProgramFog::Linear;
         } else {
             // Range fog (vertex fog only) counts the distance from the eye, not the depth: a point
             // at the view's edge fogs more than one straight ahead at the same depth. The draw
@@ -819,6 +900,9 @@ void GlBackend::SetupFixedStates(const DrawState& state, bool pretransformed, bo
             rangeFog_ = rs[D3DRENDERSTATE_RANGEFOGENABLE] && rs[D3DRENDERSTATE_FOGTABLEMODE] == D3DFOG_NONE;
             glFogi(GL_FOG_COORD_SRC, rangeFog_ ? GL_FOG_COORD : GL_FRAGMENT_DEPTH);
             glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+            stageFog_ = fogMode == D3DFOG_EXP    ? StageProgramFog::Exp
+                        : fogMode == D3DFOG_EXP2 ? StageProgramFog::Exp2
+                                                 : StageProgramFog::Linear;
             glFogf(GL_FOG_START, FloatBits(rs[D3DRENDERSTATE_FOGSTART]));
             glFogf(GL_FOG_END, FloatBits(rs[D3DRENDERSTATE_FOGEND]));
             glFogf(GL_FOG_DENSITY, FloatBits(rs[D3DRENDERSTATE_FOGDENSITY]));
@@ -950,6 +1034,75 @@ void GlBackend::SetupStages(const DrawCall& call, const DrawState& state, int te
     }
     gl_->ActiveTexture(GL_TEXTURE0);
     gl_->ClientActiveTexture(GL_TEXTURE0);
+}
+
+bool GlBackend::UseStageProgram(const DrawState& state, bool colourSum) {
+    if (!gl_->fragmentPrograms) return false;
+    std::vector<StageProgramStage> stages;
+    bool bump = false;
+    for (int unit = 0; unit < textureUnits_; ++unit) {
+        const uint32_t* st = state.stageStates[unit];
+        if (st[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+        StageProgramStage s;
+        s.colourOp = st[D3DTSS_COLOROP];
+        s.colourArg1 = st[D3DTSS_COLORARG1];
+        s.colourArg2 = st[D3DTSS_COLORARG2];
+        s.alphaOp = st[D3DTSS_ALPHAOP];
+        s.alphaArg1 = st[D3DTSS_ALPHAARG1];
+        s.alphaArg2 = st[D3DTSS_ALPHAARG2];
+        const uint32_t name = state.stageTextures[unit];
+        s.textured = textures_.count(name) != 0 && name != target_;
+        bump = bump || s.colourOp == D3DTOP_BUMPENVMAP || s.colourOp == D3DTOP_BUMPENVMAPLUMINANCE;
+        stages.push_back(s);
+    }
+    // Every other draw goes through the fixed-function combiners.
+    if (!bump) return false;
+    const std::string text = StageProgramText(stages, stageFog_, colourSum);
+    auto found = programs_.find(text);
+    if (found == programs_.end()) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        GLuint program = 0;
+        gl_->GenPrograms(1, &program);
+        gl_->BindProgram(GL_FRAGMENT_PROGRAM_ARB, program);
+        gl_->ProgramString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()),
+                           text.data());
+        if (glGetError() != GL_NO_ERROR) {
+            // Not taken by this GL: the draw goes through the combiners, without the bump.
+            gl_->DeletePrograms(1, &program);
+            program = 0;
+        }
+        found = programs_.emplace(text, program).first;
+    }
+    if (!found->second) return false;
+    gl_->BindProgram(GL_FRAGMENT_PROGRAM_ARB, found->second);
+    float factor[4];
+    ArgbToFloats(state.renderStates[D3DRENDERSTATE_TEXTUREFACTOR], factor);
+    gl_->ProgramEnvParameter(GL_FRAGMENT_PROGRAM_ARB, 0, factor);
+    for (size_t i = 0; i < stages.size(); ++i) {
+        const uint32_t* st = state.stageStates[i];
+        const float matrix[4] = {FloatBits(st[D3DTSS_BUMPENVMAT00]), FloatBits(st[D3DTSS_BUMPENVMAT01]),
+                                 FloatBits(st[D3DTSS_BUMPENVMAT10]), FloatBits(st[D3DTSS_BUMPENVMAT11])};
+        const float luminance[4] = {FloatBits(st[D3DTSS_BUMPENVLSCALE]), FloatBits(st[D3DTSS_BUMPENVLOFFSET]), 0, 0};
+        gl_->ProgramEnvParameter(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(StageProgramMatrixEntry(static_cast<int>(i))),
+                                 matrix);
+        gl_->ProgramEnvParameter(GL_FRAGMENT_PROGRAM_ARB,
+                                 static_cast<GLuint>(StageProgramLuminanceEntry(static_cast<int>(i))), luminance);
+    }
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    return true;
+}
+
+void GlBackend::ModeCaps(DeviceDesc& desc, std::vector<PixelFormat>& textureFormats) {
+    constexpr uint32_t bump = D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE;
+    textureFormats.erase(std::remove(textureFormats.begin(), textureFormats.end(), pixelFormatV8U8),
+                         textureFormats.end());
+    desc.textureOpCaps &= ~bump;
+    // The bump stages need fragment programs and two texture units; without them the device offers
+    // none and the water is drawn without its ripples.
+    if (!context_ || !gl_ || !gl_->fragmentPrograms || textureUnits_ < 2) return;
+    desc.textureOpCaps |= bump;
+    textureFormats.push_back(pixelFormatV8U8);
 }
 
 bool GlBackend::BindKept(const DrawCall& call) {
@@ -1137,12 +1290,14 @@ void GlBackend::Draw(const DrawCall& call, const DrawState& state) {
         glDisableClientState(GL_FOG_COORD_ARRAY);
     }
     SetupStages(call, state, layout.texCoordSets);
+    const bool programmed = UseStageProgram(state, colourSum);
 
     const GLenum mode = PrimitiveMode(call.primitive);
     if (call.indices)
         glDrawElements(mode, call.indexCount, GL_UNSIGNED_SHORT, call.indices);
     else
         glDrawArrays(mode, 0, call.vertexCount);
+    if (programmed) glDisable(GL_FRAGMENT_PROGRAM_ARB);
     if (keptBound_) gl_->BindBuffer(GL_ARRAY_BUFFER, 0);  // the next draw's client arrays
 }
 
@@ -1164,15 +1319,23 @@ bool GlBackend::Upload(TextureObject& texture, const ImageDesc& image, bool repl
         return glGetError() == GL_NO_ERROR;
     }
     const int bytes = image.format.BytesPerPixel();
+    const bool bump = layout == &kBumpLayout;
+    std::vector<uint8_t> offsetBytes;
     for (int level = 0; level < image.levelCount; ++level) {
         const ImageLevel& l = image.levels[level];
         if (!l.data || bytes <= 0 || l.pitch % bytes != 0) return false;
         const int w = std::max(1, image.width >> level), h = std::max(1, image.height >> level);
+        const uint8_t* pixels = l.data;
+        if (bump) {
+            offsetBytes.assign(l.data, l.data + static_cast<size_t>(l.pitch) * static_cast<size_t>(h));
+            for (uint8_t& b : offsetBytes) b ^= 0x80;
+            pixels = offsetBytes.data();
+        }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, l.pitch / bytes);
         if (replace)
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, layout->layout, layout->type, l.data);
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, layout->layout, layout->type, pixels);
         else
-            glTexImage2D(GL_TEXTURE_2D, level, layout->internalFormat, w, h, 0, layout->layout, layout->type, l.data);
+            glTexImage2D(GL_TEXTURE_2D, level, layout->internalFormat, w, h, 0, layout->layout, layout->type, pixels);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return glGetError() == GL_NO_ERROR;

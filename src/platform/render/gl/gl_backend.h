@@ -1,6 +1,6 @@
 #pragma once
 // The backend that draws through OpenGL 2.1 (compatibility profile, fixed function with
-// texture_env_combine) into an SDL window. The device's Direct3D conventions are kept at the edge:
+// texture_env_combine; a draw with a bump stage through an ARB fragment program) into an SDL window. The device's Direct3D conventions are kept at the edge:
 // Direct3D depth (0 .. 1) is remapped to GL's range, y is flipped for the viewport with a scissor to
 // it, pre-transformed vertices go through a pixel matrix with Direct3D's pixel centres, colours are
 // read as BGRA arrays, and framebuffer reads come back top row first.
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/gl/gl_stage_program.h"
 #include "platform/render/render_backend.h"
 
 struct SDL_Window;
@@ -22,8 +23,11 @@ public:
 
     // Sets the drawing-surface attributes a window must be created with for this backend: 8-bit
     // RGBA, 24-bit depth, 8-bit stencil, double buffering and an OpenGL 2.1 compatibility context;
-    // with antialias, four samples a pixel.
-    static void PrepareWindow(bool antialias);
+    // with antialias, four samples a pixel. With softwareRasteriser the GL library is asked for
+    // Mesa's software rasteriser (the driver of level 0); a window made without it puts back the
+    // environment the process had. SDL loads the GL library with the first GL window and keeps it while
+    // one exists, so the choice counts only before that.
+    static void PrepareWindow(bool antialias, bool softwareRasteriser = false);
 
     bool Init(BackendCaps& caps) override;
     // request.window is the SDL_Window the context is made for.
@@ -45,6 +49,8 @@ public:
     void SetGammaRamp(const uint16_t* ramp) override;
     void DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) override;
     void ForgetKept(const void* key) override;
+    // The bump stages where the context runs fragment programs.
+    void ModeCaps(DeviceDesc& desc, std::vector<PixelFormat>& textureFormats) override;
 
     struct Functions;
 
@@ -69,6 +75,9 @@ private:
     void BindBackBuffer();
     void DropTextures();
     void SetupStages(const DrawCall& call, const DrawState& state, int texCoordSets);
+    // A draw with a bump stage: its stages as a fragment program, bound and enabled; false (the
+    // fixed-function combiners draw) for every other draw.
+    bool UseStageProgram(const DrawState& state, bool colourSum);
     void SetupLighting(const DrawState& state, bool hasNormal, bool hasDiffuse);
     void SetupFixedStates(const DrawState& state, bool pretransformed, bool hasSpecular);
     void TargetSize(int& width, int& height) const;
@@ -82,6 +91,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<Functions> gl_;
+    std::vector<int> levels_;  // the level of each driver Init offered
     int width_ = 0;
     int height_ = 0;
     int depthBits_ = 0;
@@ -100,5 +110,7 @@ private:
     std::vector<float> positions_;
     std::vector<float> fogCoords_;
     bool rangeFog_ = false;          // this draw's fog counts eye distances (range fog)
+    StageProgramFog stageFog_ = StageProgramFog::None;  // this draw's fog, for a stage program
+    std::map<std::string, uint32_t> programs_;           // stage programs by text; 0: not taken
     float rangeModelView_[16] = {};  // view o world of this draw, row-major
 };
