@@ -1,6 +1,6 @@
 // The combining parameters file: the input (written as data\config\combparams.txt) is read into the
-// price rules, every type rule found is one of the list, then the rules are freed. A missing required
-// value is the reader's expected error.
+// price rules, the type rules found for every single bit lie inside it, then the rules are freed. A
+// missing required value is the reader's expected error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +24,15 @@ int TestOneInput(const uint8_t* data, size_t size) {
         LoadItemPriceRules("data\\config\\combparams.txt");
     } catch (const Exception&) {
     }
-    for (const ItemTypeMod* mod : ItemTypeMods()) {
-        if (mod->typeMask == 0) std::abort();
-        const ItemTypeMod* found = FindItemTypeMod(mod->typeMask);
-        if (!found || (found->typeMask & mod->typeMask) != found->typeMask) std::abort();
+    // No rule of mask 0 was made (it would fit every item), and a rule found for a mask lies inside it.
+    if (FindItemTypeMod(0)) std::abort();
+    for (int bit = -1; bit < 32; ++bit) {
+        const uint32_t mask = bit < 0 ? ~0u : 1u << bit;
+        const ItemTypeMod* found = FindItemTypeMod(mask);
+        if (found && (found->typeMask == 0 || (found->typeMask & mask) != found->typeMask)) std::abort();
     }
     FreeItemPriceRules();
+    if (FindItemTypeMod(~0u)) std::abort();
     return 0;
 }
 

@@ -66,10 +66,6 @@ int32_t GroundMaterialTable::PlayStepSound(const Vec3& point, int32_t material, 
     return sound3D.Play(name.c_str(), false, &point, 450.0f, 0.65f, true, -4, nullptr);
 }
 
-void GroundMaterialTable::Clear() {
-    for (StepSoundSet& set : sets) set = StepSoundSet();
-}
-
 void LoadGroundMaterials(ParconCursor& cursor) {
     while (cursor.NextList()) LoadStepItem(cursor.CurrentList());
 }

@@ -49,8 +49,6 @@ public:
     // positional sound. Falls back to the material's other variant, then to GROUND walking. The
     // sound's id; 0 when nothing plays.
     static int32_t PlayStepSound(const Vec3& point, int32_t material, bool running);
-    // Every set empty again.
-    static void Clear();
 
     static StepSoundSet sets[kSets];
 };

@@ -15,7 +15,6 @@
 #include "gui/widgets/gui_memo.h"
 #include "items/item.h"
 #include "items/item_generator.h"
-#include "screens/equipment_window.h"
 #include "screens/repair_cost.h"
 
 namespace {
@@ -49,10 +48,7 @@ void Item::DescribeAllProperties(GUIMemo* memo, uint32_t flags) {
 
 void Item::DescribeProperties(GUIMemo* memo, uint32_t part) {
     if (!memo) return;
-    EquipmentWindow* payer = EquipmentWindow::Of(this);
-    const auto priceColour = [payer](int32_t amount) {
-        return payer && payer->CanAfford(amount) ? kColourPrice : kColourCannotPay;
-    };
+    const auto priceColour = [this](int32_t amount) { return IsAffordable(amount) ? kColourPrice : kColourCannotPay; };
     switch (part) {
         case 1: {
             const char* name = GetName();
@@ -220,7 +216,7 @@ void Item::DescribeRequirements(GUIMemo* memo, const int16_t* values, const int1
         if (heroAttributes && heroAttributes[i] < requirement) {
             if (!reductions || heroAttributes[i] + reductions[i] < requirement) met = false;
         }
-        const std::string key = std::string("actorAttrib.") + RequirementName(i);
+        const std::string key = std::string("actorAttrib.") + AttributeName(i);
         const char* attribute = Text(key.c_str());
         if (!attribute) continue;
         if (!shown) {

@@ -100,8 +100,6 @@ void FreeItemPriceRules() {
     itemPriceRules = ItemPriceRules{};
 }
 
-const std::vector<ItemTypeMod*>& ItemTypeMods() { return PriceRuleStore().list; }
-
 const ItemTypeMod* FindItemTypeMod(uint32_t typeMask) {
     const std::vector<ItemTypeMod*>& list = PriceRuleStore().list;
     for (auto mod = list.rbegin(); mod != list.rend(); ++mod)

@@ -3,7 +3,6 @@
 // config.txt), the price rules of item types, and the wear numbers of the generator configuration.
 
 #include <cstdint>
-#include <vector>
 
 class ParconCursor;
 
@@ -38,8 +37,6 @@ struct ItemTypeMod {
 void LoadItemPriceRules(const char* path);
 // Frees the type rules and puts the numbers back to their defaults (shutdown).
 void FreeItemPriceRules();
-// The type rules in file order.
-const std::vector<ItemTypeMod*>& ItemTypeMods();
 // The last type rule whose mask bits all lie in the item's mask; none when no rule fits.
 const ItemTypeMod* FindItemTypeMod(uint32_t typeMask);
 

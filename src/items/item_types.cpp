@@ -87,8 +87,6 @@ constexpr const char* kPropertyNames[kItemPropertyCount] = {
     "ALL_ATRIBUTES", "EXTRA_HIT",    "EXTRA_ARMOR",     "STUN",            "RECOIL",             "ACTIVE_BLOCK",
     "STRONG_DEMON", "EASY_DEMON_CALL", "DURABILITY",    "ADD_DAMAGE_FIRE", "ADD_DAMAGE_WATER",   "ADD_DAMAGE_ETHER"};
 
-constexpr const char* kRequirementNames[kRequirementCount] = {"STRENGTH", "DEXTERITY", "KNOWLEDGE", "VITALITY"};
-
 }  // namespace
 
 int16_t itemRequirementMinimum[kRequirementCount] = {0, 0, 0, 0};
@@ -102,10 +100,6 @@ int PropertyIndexFromName(const char* name) {
     for (int i = 0; i < kItemPropertyCount; ++i)
         if (std::strcmp(kPropertyNames[i], name) == 0) return i;
     return -1;
-}
-
-const char* RequirementName(int index) {
-    return index >= 0 && index < kRequirementCount ? kRequirementNames[index] : nullptr;
 }
 
 void ReadRequirementMinimums(ParconCursor& cursor) {

@@ -31,10 +31,9 @@ const char* PropertyName(int index);
 // The index of an exactly equal property name; -1 otherwise.
 int PropertyIndexFromName(const char* name);
 
-// Requirement attributes: strength, dexterity, knowledge, vitality.
+// Requirement attributes: strength, dexterity, knowledge, vitality (the actor's attribute indices,
+// named by AttributeName).
 constexpr int kRequirementCount = 4;
-// The name of requirement attribute 0..3 ("STRENGTH", "DEXTERITY", "KNOWLEDGE", "VITALITY").
-const char* RequirementName(int index);
 // A requirement is shown only above its attribute's minimum, and no adjusted requirement goes below it.
 extern int16_t itemRequirementMinimum[kRequirementCount];
 

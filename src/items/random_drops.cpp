@@ -40,15 +40,6 @@ void ReadWindows(ParconCursor& cursor, bool numberFromZero, int16_t* low0, int16
     }
 }
 
-// The single bit a "subType" name stands for: its highest kind bit, else its highest group bit.
-uint32_t SingleTypeBit(uint32_t mask) {
-    const uint32_t part = (mask & 0xFFFFu) ? (mask & 0xFFFFu) : mask;
-    if (part == 0) return 0;
-    uint32_t bit = 0x80000000u;
-    while (!(part & bit)) bit >>= 1;
-    return bit;
-}
-
 int32_t Between(int16_t low, int16_t high, float t) {
     return static_cast<int32_t>(static_cast<float>(low) + static_cast<float>(high - low) * t);
 }
@@ -106,7 +97,8 @@ void RandomItemDef::Parse(ParconCursor& cursor) {
         } else if (IsKey(key, "itemType")) {
             itemType = ItemTypeMaskFromName(entry.NextString(true, ""), false);
         } else if (IsKey(key, "subType")) {
-            excludedTypes |= SingleTypeBit(ItemTypeMaskFromName(entry.NextString(true, ""), false));
+            // The single bit the name stands for: its highest kind bit, else its highest group bit.
+            excludedTypes |= ItemTypeMostSpecificBit(ItemTypeMaskFromName(entry.NextString(true, ""), false));
         }
     }
 }

@@ -17,8 +17,12 @@ namespace {
 
 class StepSoundTest : public testing::Test {
 protected:
-    void SetUp() override { GroundMaterialTable::Clear(); }
-    void TearDown() override { GroundMaterialTable::Clear(); }
+    // The sets are process-wide: every test starts and leaves them empty.
+    void SetUp() override { ClearSets(); }
+    void TearDown() override { ClearSets(); }
+    static void ClearSets() {
+        for (StepSoundSet& set : GroundMaterialTable::sets) set = StepSoundSet();
+    }
 
     // Applies a "steps" list given as its inner lists.
     void ReadSteps(const std::string& lists) {

@@ -109,7 +109,6 @@ TEST_F(PriceRulesFile, KeysAndTypeRulesAreRead) {
     LoadItemPriceRules("data\\config\\comb.txt");
     EXPECT_FLOAT_EQ(itemPriceRules.modPriceRepair, 0.8f);  // the later list wins
     EXPECT_FLOAT_EQ(itemPriceRules.durabilityMin, 5.0f);
-    ASSERT_EQ(ItemTypeMods().size(), 3u);
 
     const ItemTypeMod* sword = FindItemTypeMod(ItemTypeMaskFromName("WEAPON_HIT_SWORD1", false));
     const ItemTypeMod* bow = FindItemTypeMod(ItemTypeMaskFromName("WEAPON_SHOT_THROW_BOW", false));
@@ -118,17 +117,18 @@ TEST_F(PriceRulesFile, KeysAndTypeRulesAreRead) {
     EXPECT_FLOAT_EQ(sword->modItemPrice, 3.0f);  // the last matching rule
     EXPECT_FLOAT_EQ(bow->modPriceProp, 2.0f);
     EXPECT_FLOAT_EQ(bow->addItemPrice, 1.5f);
-    EXPECT_EQ(FindItemTypeMod(ItemTypeMaskFromName("RING", false)), nullptr);  // ALL matches nothing
+    // ALL matches nothing, and a name that is no type made no rule (one of mask 0 would fit any).
+    EXPECT_EQ(FindItemTypeMod(ItemTypeMaskFromName("RING", false)), nullptr);
 
     FreeItemPriceRules();
-    EXPECT_TRUE(ItemTypeMods().empty());
+    EXPECT_EQ(FindItemTypeMod(ItemTypeMaskFromName("WEAPON_HIT_SWORD1", false)), nullptr);
     EXPECT_FLOAT_EQ(itemPriceRules.modPriceRepair, 0.5f);
 }
 
 TEST_F(PriceRulesFile, MissingFileKeepsTheDefaults) {
     LoadItemPriceRules("data\\config\\none.txt");
     EXPECT_FLOAT_EQ(itemPriceRules.modPriceDurabilityMore, 10.0f);
-    EXPECT_TRUE(ItemTypeMods().empty());
+    EXPECT_EQ(FindItemTypeMod(ItemTypeMaskFromName("WEAPON", false)), nullptr);
 }
 
 TEST(WearParameters, NamedListsSetTheirValue) {

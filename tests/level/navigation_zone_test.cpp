@@ -103,10 +103,11 @@ TEST(NavigationZoneTest, PriorityItemChunks) {
     writer.EndList();
     Chunk* list = writer.openLists[0];
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ChunkReader(list).GetInt(0, false), 3) << "the class tag first";
     PriorityItem back;
-    back.ReadState(list);
+    ChunkReader reader(list);
+    back.ReadState(reader);
     EXPECT_EQ(back.priority, 42);
-    EXPECT_EQ(back.type, 3);
     list->Free();
     delete list;
     PriorityItem* copy = item.Clone();

@@ -90,14 +90,9 @@ Actor::~Actor() {
     if (aiController == ownAiController) aiController = nullptr;
     delete ownAiController;
     ownAiController = nullptr;
-    // A placed helper stays with its location; one sent away is held by its master alone.
-    for (Actor*& helper : helpers) {
-        Actor* held = helper;
-        helper = nullptr;
-        if (!held || held->master != this) continue;
-        held->master = nullptr;
-        if (held->id == 0) delete held;
-    }
+    // Leaving the location or its clearing has let a placed helper go already; what is left here is
+    // the master's alone.
+    ReleaseHelpers(false);
     // A helper or creature deleted with its master still linked leaves no dangling entry behind.
     if (master) {
         master->ForgetHelper(this);

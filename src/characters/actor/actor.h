@@ -68,6 +68,14 @@ int AttributeFromLetter(const char* name);
 // Resistances (fire, water, ether) and immunity bits from words such as "IALL RFIR"; both cleared first.
 void ParseResistanceWords(const char* text, uint8_t* resistances, uint8_t* immunities);
 
+// The attack value left after a distance d, never below 20: value - (d x fightDistFactor + d² x
+// fightDistFactor2) x falloff, value - d x fightSpellDistFactor2, value - d² x fightSpellDistFactor2.
+float FalloffCombined(float value, float distance, float falloff);
+float FalloffLinear(float value, float distance);
+float FalloffQuadratic(float value, float distance);
+// 0.989^(d x 0.0005): what is left of area damage after the distance d.
+float DistanceDamageFactor(float distance);
+
 // The streak that follows the wielded weapon's blade: from the bone "blade_0" of the weapon's model to
 // the bone after it.
 struct BladeTrail {
@@ -240,7 +248,8 @@ public:
     // bits); 0 without one.
     virtual uint32_t WeaponFlags();
     static constexpr uint32_t kWeaponRanged = 0x400;  // a "far" weapon that also attacks beyond its reach
-    // Run mode on or off: the run wish, then the walk or run of a walk under way.
+    // Run mode on or off (the run toggle: Ctrl held, or off for a cutscene); a walk under way changes
+    // to running or walking at once. The actor runs while the run wish and the run toggle differ.
     virtual void SetRunMode(bool on);
     // An attackable object without sides, or one on a side of EnemyMask (actor_orders.cpp).
     virtual bool IsHostileTo(Actor* other);
@@ -276,9 +285,6 @@ public:
     int32_t rememberedManaShield = 0;  // hero: the shield spell to select again after a change of location
     // The talk dialogues (available) and the finished ones read again (actor_dialogues.cpp).
     virtual void SplitDialogues();
-    // The HUD's run switch (the run toggle); a walk under way changes to running or walking at once
-    // (actor_movement.cpp).
-    virtual void SetRunSwitch(bool on);
     // Alive, at least 0.4 missing and a potion carried: the reserve is filled and the potion used up
     // (actor_spells.cpp).
     virtual bool DrinkHealthPotion();
@@ -838,6 +844,8 @@ public:
     // The hand-over between the player and the AI controller.
     void ReleaseAiControl();
     void RestoreAiControl();
+    // The run wish (the HUD's run switch, a behaviour's walk mode); a walk under way changes to
+    // running or walking at once.
     void SetRunWish(bool on);
     bool IsUnderScriptControl();
     // Behaviour commands' own animation names; "<DEFAULT>" or empty takes the default again.

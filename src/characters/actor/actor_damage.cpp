@@ -225,7 +225,9 @@ void Actor::SetDayTimeFactor(int period, float factor) {
     for (int i = 0; i < 4; ++i)
         if (period == (1 << i)) slot = i;
     if (slot < 0) return;
-    const auto stored = static_cast<uint8_t>(static_cast<int32_t>(factor / kDayTimeUnit));
+    // A byte of 0.02 steps: what a definition asks beyond 5.1 (or below 0) is cut to fit.
+    const float steps = factor / kDayTimeUnit;
+    const auto stored = static_cast<uint8_t>(steps > 0.0f ? (steps < 255.0f ? steps : 255.0f) : 0.0f);
     dayTimeFactors[slot] = stored;
     if (period == 8 && factor > 1.0f) dayTimeMask |= kStrongerAtNight;
     if (lowestDayTimeFactor == 0 || static_cast<int8_t>(stored) < static_cast<int8_t>(lowestDayTimeFactor))
@@ -297,8 +299,8 @@ void Actor::Die() {
     DestructibleObject::Die();
     runWish = 0;
     DropEquipment();
-    for (Actor* helper : helpers)
-        if (helper) DismissHelperActor(helper);
+    // Placed helpers collapse and leave when the collapse ends (at once without the animation).
+    SendHelpersAway();
     CallByName("DIE");
     talkMarker.clear();
     StopSpeech();

@@ -45,20 +45,12 @@ void ReadGaitValues(ParconCursor& cursor, float* out, float divisor) {
 }  // namespace
 
 void Actor::ReadDayTimeFactors(ParconCursor& cursor) {
-    constexpr int kNight = 8;
     while (cursor.IsNextString()) {
         const int time = TimeOfDayFromName(cursor.NextString(true, ""));
         const float factor = cursor.NextFloat(true, 0.0f);
-        int slot = -1;
-        for (int i = 0; i < 4; ++i)
-            if (time == (1 << i)) slot = i;
-        if (slot < 0) continue;
+        if (time != 1 && time != 2 && time != 4 && time != 8) continue;
         dayTimeMask |= static_cast<uint8_t>(time);
-        const float steps = factor / 0.02f;
-        dayTimeFactors[slot] = static_cast<uint8_t>(steps < 0.0f ? 0.0f : steps > 255.0f ? 255.0f : steps);
-        if (time == kNight && factor > 1.0f) dayTimeMask |= kStrongerAtNight;
-        if (lowestDayTimeFactor == 0 || dayTimeFactors[slot] < lowestDayTimeFactor)
-            lowestDayTimeFactor = dayTimeFactors[slot];
+        SetDayTimeFactor(time, factor);
     }
 }
 

@@ -156,7 +156,8 @@ void Actor::ReleaseHelper(int32_t slot, bool /*byId*/) {
     if (slot < 0 || slot > 1) return;
     Actor* helper = helpers[slot];
     helpers[slot] = nullptr;
-    if (!helper) return;
+    // One that another actor has taken as its helper since is that actor's to release.
+    if (!helper || helper->master != this) return;
     helper->master = nullptr;
     if (!IsPlaced(helper) || !LeaveLocation(helper, true)) delete helper;
 }

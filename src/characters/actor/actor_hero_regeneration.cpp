@@ -53,7 +53,7 @@ void Hero::Regenerate(float seconds) {
         if (Skill::CallRegenerationHookA(skill, &value)) beliefRate += value * beliefRecovery;
     });
     if (manaRate != 0.0f) SetMana(std::min(maxMana, mana + manaRate * maxMana * seconds));
-    belief = std::min(maxBelief, belief + beliefRate * maxBelief * seconds);
+    AddBelief(beliefRate * seconds);
 
     if (maxStamina <= 0.0f) return;
     const float ratio = stamina / maxStamina;

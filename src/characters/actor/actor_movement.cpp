@@ -189,13 +189,8 @@ void Actor::WalkToPoint(const Vec3& point, Area* area, NavQuad* cell, int32_t st
 }
 
 void Actor::SetRunMode(bool on) {
-    runWish = on ? 1 : 0;
-    if (actionState & kActionWalking) UpdateRunMode();
-}
-
-void Actor::SetRunSwitch(bool on) {
     runToggle = on ? 1 : 0;
-    if (actionState & kActionWalking) UpdateRunMode();
+    UpdateRunMode();
 }
 
 void Actor::FollowPath() {

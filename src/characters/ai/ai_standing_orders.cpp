@@ -33,15 +33,6 @@ float StaySpatial(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The walk's goal becomes an order to stand within distance of the point; the behaviour step ends
-// the walk there.
-void OrderWalkTo(Actor* actor, const Vec3& point, float distance) {
-    actor->order = Actor::Order{};
-    actor->order.kind = Actor::kOrderWalk;
-    actor->order.point = point;
-    actor->order.distance = distance;
-}
-
 struct RaiseSearch {
     Actor* actor;
     BuildingPlace place;
@@ -104,7 +95,8 @@ bool AiController::ReturnToStay() {
         walking = actor->WalkToPoint(point, 100);
     }
     if (!walking) return false;
-    OrderWalkTo(actor, point, RandomWhole(0.05f, 0.65f) * stayDistance);
+    // The behaviour step ends the walk once the actor stands within the order's distance.
+    actor->WalkOrder(point, RandomWhole(0.05f, 0.65f) * stayDistance);
     return true;
 }
 
@@ -182,7 +174,8 @@ bool AiController::TryResurrectTarget(GameObject* dead) {
     if (actor->location && actor->location->SegmentHitsObjects(actor->WeaponPoint(nullptr, nullptr),
                                                                target->position, nullptr))
         return actor->FollowIfFar(target, 0.5f * distance, AiController::kApproachToRaise, 35);
-    if (!resurrectSpell->Cast(actor, target, nullptr, nullptr, nullptr, 0)) return false;
+    // As the actor's own cast: refused while it casts already, and the spell's magic event finds it.
+    if (!actor->CastSpell(resurrectSpell.get(), target, nullptr, nullptr, nullptr)) return false;
     actor->TurnToward(target->position, 1.0f);
     quietTime = 0.0f;
     return true;

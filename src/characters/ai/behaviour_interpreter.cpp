@@ -30,9 +30,6 @@ namespace {
 
 constexpr uint32_t kScriptAttackable = 8;
 constexpr uint32_t kScriptFrozenState = 0x400000u;
-// animationNames slots.
-constexpr int kScriptNameWalk = 0, kScriptNameRun = 1, kScriptNameWalkStart = 2, kScriptNameRunStart = 3,
-              kScriptNameIdle = 4;
 
 bool ScriptBoolArg(const BehaviourCommand& command, int index) { return (command.Arg(index) & 0xFF) != 0; }
 
@@ -204,16 +201,15 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 if (factor < 0.0f) actor->FaceWantedHeading();
                 break;
             }
-            case kCmdWalkMode: actor->SetRunMode(ScriptBoolArg(command, 0)); break;
+            case kCmdWalkMode: actor->SetRunWish(ScriptBoolArg(command, 0)); break;
             case kCmdWalkAnim:
-            case kCmdWalkStartAnim: {
-                const bool run = ScriptBoolArg(command, 1);
-                const int slot = command.Code() == kCmdWalkAnim ? (run ? kScriptNameRun : kScriptNameWalk)
-                                                             : (run ? kScriptNameRunStart : kScriptNameWalkStart);
-                const char* name = command.StringArg(0);
-                actor->animationNames[slot] = name ? name : "";
+                if (ScriptBoolArg(command, 1)) actor->SetRunAnimName(command.StringArg(0));
+                else actor->SetWalkAnimName(command.StringArg(0));
                 break;
-            }
+            case kCmdWalkStartAnim:
+                if (ScriptBoolArg(command, 1)) actor->SetRunStartAnimName(command.StringArg(0));
+                else actor->SetWalkStartAnimName(command.StringArg(0));
+                break;
             case kCmdWalkSpeed: actor->moveSpeeds[0] = static_cast<float>(command.Arg(0)); break;
             case kCmdWalkEnable: actor->movementLocked = ScriptBoolArg(command, 0) ? 0 : 1; break;
             case kCmdBackEnable: controller->backDisabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
@@ -265,11 +261,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 actor->PlayIdle(0.2f, true);
                 setOut();
                 break;
-            case kCmdSetIdleAnim: {
-                const char* name = command.StringArg(0);
-                actor->animationNames[kScriptNameIdle] = name ? name : "";
-                break;
-            }
+            case kCmdSetIdleAnim: actor->SetIdleAnimName(command.StringArg(0)); break;
             case kCmdSetHp: {
                 const float value = levelScaling.ScaleHitPoints(static_cast<float>(command.Arg(0)));
                 actor->baseMaxHitPoints = actor->maxHitPoints = value;

@@ -135,5 +135,3 @@ float Hologram::GetHeight() {
     Actor* owner = Owner();
     return owner ? owner->GetHeight() : 0.0f;
 }
-
-Hologram* AsHologram(GameObject* object) { return dynamic_cast<Hologram*>(object); }

@@ -66,6 +66,3 @@ private:
     // The vanish effects where it stands, through the owner's location's effect list.
     void Vanish(Actor* owner);
 };
-
-// The object as a hologram when it is one, else null.
-Hologram* AsHologram(GameObject* object);

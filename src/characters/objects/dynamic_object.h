@@ -258,8 +258,6 @@ public:
     void UpdateAlpha();
     // inAmbientArea and areaAmbient from the environment zone under the position.
     void UpdateAreaLight();
-    // The three radii as upright cylinders (the location's debug display).
-    void DrawRadii();
     void RenderShadowVolume(int frontFaces, int argument) override;
     // A light direction tipped down to at most 0.71 horizontally, then normalised.
     static Vec3 ClampLightDirection(Vec3 light);
@@ -300,6 +298,8 @@ public:
     void StartPermanentFxByFlags(uint32_t mask);
     AttachedFx* AttachFx(EffectInstance* instance, ModelNode* node, CalBone* firstBone, CalBone* secondBone,
                          int32_t count, int mode);
+    // AttachFx on the bones named on the model (none for a missing bone). The instance is the
+    // object's from here: one that finds no bone is deleted.
     AttachedFx* AttachFxToBones(EffectInstance* instance, const char* firstBone, const char* secondBone,
                                 int32_t count, int mode);
     int StopFxIf(bool (*test)(AttachedFx* record, uint32_t value), uint32_t value);

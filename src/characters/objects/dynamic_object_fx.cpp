@@ -229,7 +229,10 @@ AttachedFx* DynamicObject::AttachFx(EffectInstance* instance, ModelNode* node, C
 AttachedFx* DynamicObject::AttachFxToBones(EffectInstance* instance, const char* firstBone, const char* secondBone,
                                            int32_t count, int mode) {
     CalBone *bone1 = nullptr, *bone2 = nullptr;
-    if (!ResolveBoneNames(model, firstBone, secondBone, count, &bone1, &bone2)) return nullptr;
+    if (!ResolveBoneNames(model, firstBone, secondBone, count, &bone1, &bone2)) {
+        delete instance;
+        return nullptr;
+    }
     return AttachFx(instance, model, bone1, bone2, count, mode);
 }
 
@@ -475,12 +478,10 @@ void DynamicObject::OnModelEvent(int32_t type, AnimationEventData* payload, void
             const int mode = instance->free;
             // An effect left in the level where nobody sees it would only cost.
             if (mode == 2 && !ShownInFirstPasses(*this)) return;
-            CalBone *bone1 = nullptr, *bone2 = nullptr;
             const char* first = event->firstBone.empty() ? nullptr : event->firstBone.c_str();
             const char* second = event->secondBone.empty() ? nullptr : event->secondBone.c_str();
-            if (!ResolveBoneNames(model, first, second, event->count, &bone1, &bone2)) return;  // deleted here
-            // From here the tree, the object or the level's list holds the instance.
-            AttachedFx* record = AttachFx(instance.release(), model, bone1, bone2, event->count, mode);
+            // From here the tree, the object or the level's list holds the instance, or it is deleted.
+            AttachedFx* record = AttachFxToBones(instance.release(), first, second, event->count, mode);
             if (record && event->orientation) {
                 record->rotationFlags = event->orientation;
                 record->rotation = event->rotation;

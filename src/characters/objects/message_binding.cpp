@@ -32,16 +32,3 @@ void MessageBinding::Destroy(const char* name) {
     auto at = LowerBound(table, name);
     if (at != table.end() && at->first == name) table.erase(at);
 }
-
-ShieldHitHandler MessageBinding::Find(const char* name) {
-    if (!name) return nullptr;
-    auto& table = Table();
-    auto at = LowerBound(table, name);
-    return at != table.end() && at->first == name ? at->second : nullptr;
-}
-
-const char* MessageBinding::NameOf(ShieldHitHandler handler) {
-    for (const auto& entry : Table())
-        if (entry.second == handler) return entry.first.c_str();
-    return nullptr;
-}

@@ -1,6 +1,7 @@
 #pragma once
-// Named hit handlers: a handler an object holds is saved by its name and found again by it when the
-// game is loaded. A process-wide list kept sorted by name; it only maps, never calls.
+// The script message bindings: hit handlers bound to a name from start-up to exit. A process-wide
+// list kept sorted by name; it only maps, never calls (saved games find their handlers through the
+// hit handler tables).
 
 #include <string>
 #include <utility>
@@ -17,10 +18,6 @@ public:
     static void Register(const char* name, ShieldHitHandler handler);
     // Releases the name's binding; nothing when it is not bound.
     static void Destroy(const char* name);
-    // The handler bound to the name; null when none.
-    static ShieldHitHandler Find(const char* name);
-    // The name the handler is bound to; null when none.
-    static const char* NameOf(ShieldHitHandler handler);
 
 private:
     static std::vector<std::pair<std::string, ShieldHitHandler>>& Table();

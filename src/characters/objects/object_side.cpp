@@ -94,13 +94,14 @@ std::string ObjectSideToText(uint32_t mask) {
 std::string ObjectSideParameterText(uint32_t mask) {
     std::string text;
     uint32_t written = 0;
-    for (const ObjectSideEntry& side : kObjectSides) {
-        if ((mask & side.mask) != side.mask || (written & side.mask) != 0) continue;
-        const std::string name = ObjectSideToText(side.mask);
+    for (int index = 0; index < kObjectSideCount; ++index) {
+        const uint32_t side = ObjectSideByIndex(index);
+        if ((mask & side) != side || (written & side) != 0) continue;
+        const std::string name = ObjectSideToText(side);
         if (name.empty()) continue;
         text += written ? " '" : "'";
         text += name;
-        written |= side.mask;
+        written |= side;
     }
     return text;
 }

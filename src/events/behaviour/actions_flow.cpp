@@ -214,7 +214,7 @@ int SetTrn(ActionParamList* in, ActionParamList*, Location*, EventPointList*, Ev
 
 int AutoSave(ActionParamList*, ActionParamList*, Location*, EventPointList*, EventPointList*, FlagSet*,
              BehaviourElement*, int*) {
-    if (GameFlowAllowed()) gameSession.autosaveCountdown = 1;  // saved at the next frame step
+    if (GameFlowAllowed()) gameSession.SetAutosaveCountdown(0);  // saved at the next frame step
     return 1;
 }
 

@@ -14,8 +14,3 @@ void DrawAnchoredBillboard(const Vec3& position, float width, float height, uint
     DrawQuad(Vec3{-width / 2, 0, 0}, width, height, colour, texCoords);
     device->SetWorldMatrix(identityMatrix);
 }
-
-void DrawStandingBillboard(const Vec3& position, float width, float height, uint32_t colour,
-                           const float* texCoords) {
-    DrawAnchoredBillboard(position, width, height, colour, texCoords);
-}

@@ -10,6 +10,3 @@ struct Vec3;
 // null for the whole texture. The world matrix is identityMatrix afterwards.
 void DrawAnchoredBillboard(const Vec3& position, float width, float height, uint32_t colour,
                            const float* texCoords);
-// The entry the texture libraries call; the same drawing.
-void DrawStandingBillboard(const Vec3& position, float width, float height, uint32_t colour,
-                           const float* texCoords);

@@ -92,7 +92,7 @@ void GameSession::Frame() {
     const bool menuMode = guiManager.IsMenuModeOn();
     TopUpExperience();
     OpenCheatBoxOnKey();
-    if (!menuMode && currentLocation && currentLocation->viewActive && BindingStruck("pause")) paused = !paused;
+    if (!menuMode && IsUpdateEnabled() && BindingStruck("pause")) paused = !paused;
     if (pendingRequest == 1) BeginGame();
     // Also a request the action made again while it ran: one request, one action.
     pendingRequest = 0;
@@ -103,9 +103,9 @@ void GameSession::Frame() {
     if (!menuMode) HandleInGameKeys();
     if (!menuMode) {
         Location* location = currentLocation;
-        if (location && location->viewActive && location->editMode) {
+        if (IsUpdateEnabled() && location->editMode) {
             if (!guiManager.IsAnyWindowBlocking()) HandleEditKeys();
-        } else if (!location || location->viewActive) {
+        } else if (!location || IsUpdateEnabled()) {
             HandleEscape(location);
         }
     }
@@ -124,7 +124,7 @@ void GameSession::Frame() {
         EndGame();
         return;
     }
-    if (autosaveCountdown > 0 && currentLocation && currentLocation->viewActive && currentLocation->renderEnabled) {
+    if (autosaveCountdown > 0 && IsUpdateEnabled() && currentLocation->renderEnabled) {
         if (--autosaveCountdown < 1) AutoSave();
     }
 }
@@ -144,8 +144,7 @@ void GameSession::OpenCheatBoxOnKey() {
 }
 
 void GameSession::HandleInGameKeys() {
-    Location* location = currentLocation;
-    if (!location || !location->viewActive || location->editMode) return;
+    if (!IsUpdateEnabled() || currentLocation->editMode) return;
     GUIWindow* main = guiManager.FindWindow("main", false);
     if (main && !main->visible && guiManager.ShowWindow(main, true, 0, true)) guiManager.SyncToggles();
     if (BindingStruck("quick_save")) QuickSave();

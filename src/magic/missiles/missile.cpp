@@ -8,7 +8,6 @@
 #include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
-#include "characters/ai/balance.h"
 #include "characters/objects/flight_path.h"
 #include "characters/objects/object_side.h"
 #include "foundation/formats/chunk.h"
@@ -36,7 +35,6 @@ constexpr float kThrowGravity = 500.0f;
 constexpr float kFarAway = 1000000000.0f;  // the nearest-hit distance before any test
 constexpr uint32_t kAreaStates = 0xFEECFF3Fu;
 constexpr int kMissilePickMask = 8;       // level objects that stop missiles
-constexpr float kLowestAttackValue = 20.0f;
 
 float Distance(const Vec3& a, const Vec3& b) {
     const float x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
@@ -189,7 +187,7 @@ bool Missile::Launch(const Vec3& from, const Vec3& to, DynamicObject* target, Ac
         if (Item* weapon = shooter->wieldedWeapon) {
             Weapon* shooting = AsWeapon(weapon);
             damageKind |= (shooting ? shooting->attackFlags : 0) | 4;
-            if (shooting && !spellMissile) distFactor = shooting->distFactor;
+            if (shooting && !spellMissile) distFactor = shooter->WeaponDistFactor();
         }
     }
     SetPosition(from);
@@ -219,11 +217,7 @@ Actor* Missile::FindOwner() const {
 float Missile::FlownDistance() const { return flight ? Distance(flight->start, flight->position) : 0.0f; }
 
 float Missile::AttackValueAt(float distance) const {
-    const float value =
-        spellMissile ? attackValue - distance * distance * gameBalance.fightSpellDistFactor2
-                     : attackValue - (distance * gameBalance.fightDistFactor +
-                                      distance * distance * gameBalance.fightDistFactor2) * distFactor;
-    return value <= kLowestAttackValue ? kLowestAttackValue : value;
+    return spellMissile ? FalloffQuadratic(attackValue, distance) : FalloffCombined(attackValue, distance, distFactor);
 }
 
 void Missile::DamageVictim(DynamicObject* victim, float amount, Actor* owner, int32_t* blocked, float distance) {
@@ -357,7 +351,8 @@ bool Missile::EndFlight() {
 void Missile::Stop() {
     if (damageRange > 0.0f && location && location->dynamicObjects) {
         const float d = FlownDistance();
-        const float k = std::pow(0.989f, 0.0005f * d * d);
+        // The area shrinks with the square of the distance flown: 0.95 at 100 units, 0.25 at 500.
+        const float k = DistanceDamageFactor(d * d);
         const float r = k * damageRange;
         const float centre = k * damage;
         std::vector<DynamicObject*> found;

@@ -45,8 +45,6 @@ int32_t SkillIdFromName(const char* word) {
     return -1;
 }
 
-const char* SkillNameFromId(int32_t id) { return id >= 1 && id <= 31 ? kSkillNames[id - 1] : nullptr; }
-
 int32_t SkillTargetFromName(const char* word) {
     if (IsKey(word, "OWNER")) return Skill::kFxOwner;
     if (IsKey(word, "ACTOR")) return Skill::kFxActor;

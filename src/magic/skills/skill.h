@@ -31,8 +31,6 @@ class Spell;
 
 // Skill ids by name ("BRAVE_LOOK" 1 .. "GIFT" 31, letter case counts); -1 for any other text.
 int32_t SkillIdFromName(const char* word);
-// The name of a skill id; null outside 1..31.
-const char* SkillNameFromId(int32_t id);
 // Effect list kinds by name: "OWNER" 0, "ACTOR" 1, "ENEMY" 2, "WEAPON" 3; -1 for any other text.
 int32_t SkillTargetFromName(const char* word);
 

@@ -7,15 +7,6 @@ void MagicCallback::ReadState(ChunkReader& reader) {
     for (; !reader.AtEnd(); reader.Next()) ReadChunk(reader);
 }
 
-void MagicCallback::ReadState(Chunk* list) {
-    for (ChunkReader reader(list); !reader.AtEnd(); reader.Next()) {
-        if (reader.tag == TagFromString("cbtp"))
-            type = static_cast<uint32_t>(reader.GetInt(0, false));
-        else
-            ReadChunk(reader);
-    }
-}
-
 uint32_t MagicCallback::TagFromString(const char* text) { return MakeTag(text); }
 
 MagicCallback* MagicCallback::CreateByType(uint32_t tag) {

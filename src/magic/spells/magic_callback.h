@@ -25,8 +25,6 @@ public:
 
     // ReadChunk for each child from the reader's current one to the end.
     void ReadState(ChunkReader& reader);
-    // The whole list: the "cbtp" chunk back into type, every other child through ReadChunk.
-    void ReadState(Chunk* list);
 
     // Up to four characters as bytes 0 to 3, the rest 0 ("ump" is the three letters and a zero).
     static uint32_t TagFromString(const char* text);

@@ -142,7 +142,9 @@ public:
     // --- Icons ---
     void UpdateIcon();
     void DrawIcon();
-    void PlaceIcons(float x, float y);
+    // Every icon at (x, y): the bottom-left corner in the magic window's reference units; an icon
+    // without a size of its own takes the cell's.
+    void PlaceIcons(float x, float y, float cellWidth, float cellHeight);
     void SetIconsScreenSize(int32_t screenWidth, int32_t screenHeight, GUIWindow* parent);
 
     // --- Levels, costs and modifiers ---

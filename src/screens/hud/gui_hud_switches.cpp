@@ -38,7 +38,7 @@ void GUIRunSwitch::OnLoaded() {
 
 void GUIRunSwitch::Render() {
     Actor* hero = HudHero();
-    const bool flag = hero && hero->runToggle != 0;
+    const bool flag = hero && hero->runWish != 0;
     if (flag != running) {
         running = flag;
         Refresh();
@@ -57,12 +57,12 @@ void GUIRunSwitch::OnWindowVisibilityChanged(GUIWindow* window) {
 }
 
 void GUIRunSwitch::OnDown() {
-    if (Actor* hero = HudHero()) hero->SetRunSwitch(hero->runToggle == 0);
+    if (Actor* hero = HudHero()) hero->SetRunWish(hero->runWish == 0);
     GUIHudButton::OnDown();
 }
 
 void GUIRunSwitch::OnShortcutKey() {
-    if (Actor* hero = HudHero()) hero->SetRunSwitch(hero->runToggle == 0);
+    if (Actor* hero = HudHero()) hero->SetRunWish(hero->runWish == 0);
     GUIHudButton::OnShortcutKey();
 }
 

@@ -51,19 +51,6 @@ int16_t KnowledgeOf(const Spell& spell) {
     return static_cast<int16_t>(spell.requireKnow.FloorAt(spell.level));
 }
 
-// The icons at the cell's bottom-left corner; an icon without a size of its own fills the cell.
-void PlaceSpell(Spell& spell, float x, float y, const float cellSize[2]) {
-    for (GUIImage* icon : {spell.iconOn.get(), spell.iconOff.get(), spell.iconScroll.get()})
-        if (icon) {
-            icon->x = x;
-            icon->y = y;
-            if (icon->width == 0 || icon->height == 0) {
-                icon->width = cellSize[0];
-                icon->height = cellSize[1];
-            }
-        }
-}
-
 }  // namespace
 
 int32_t SpellShortcutId(const Spell& spell) {
@@ -145,7 +132,7 @@ bool GUIMagic::Layout(const std::vector<Spell*>& magics, Actor* /*owner*/) {
     int32_t counts[IconGrid::kGroups];
     for (int g = 0; g < IconGrid::kGroups; ++g) counts[g] = static_cast<int32_t>(groups[g].size());
     return grid.Layout(*this, counts, [this](int g, int index, float x, float y) {
-        PlaceSpell(*groups[g][static_cast<size_t>(index)], x, y, grid.cellSize);
+        groups[g][static_cast<size_t>(index)]->PlaceIcons(x, y, grid.cellSize[0], grid.cellSize[1]);
     });
 }
 

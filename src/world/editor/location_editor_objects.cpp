@@ -127,7 +127,7 @@ void Location::EditorHover(const EditorInput& input) {
             }
         } else if (keyboard.WasPressed('d')) {
             if (level) level->LeaveContainer();
-            else if (actor) actor->SetGroupList(nullptr);
+            else if (actor) actor->LeaveGroup();
         } else if (keyboard.WasPressed('s')) {
             EditorGroupObject(hovered, keyboard.IsDown(KeyShift));
         } else if (keyboard.WasPressed('q')) {

@@ -68,9 +68,6 @@ TEST_F(BillboardTest, AnchoredQuadStandsOnItsPoint) {
     EXPECT_VEC3_NEAR(topRight, 1 + 2 * right.x + 6 * up.x, 2 + 2 * right.y + 6 * up.y, 3 + 2 * right.z + 6 * up.z,
                      1e-4);
     EXPECT_TRUE(WorldIsIdentityMatrix());
-    DrawStandingBillboard(Vec3{1, 2, 3}, 4, 6, 0xFFFFFFFF, nullptr);
-    EXPECT_EQ(Last().size(), 4u);
-    EXPECT_EQ(std::memcmp(Last().data(), v.data(), v.size() * sizeof(SharedVertex)), 0);
 }
 
 // A font of three glyphs on one page, made in memory: 'A' 3 wide, 'B' 4 wide, '%' 2 wide.

@@ -205,6 +205,11 @@ TEST_F(DamageTest, DayTimeFactorsStoreAndMarkTheNight) {
     EXPECT_EQ(victim->lowestDayTimeFactor, 25);
     victim->SetDayTimeFactor(3, 0.1f);  // not a period: nothing changes
     EXPECT_EQ(victim->lowestDayTimeFactor, 25);
+    // A definition's factor beyond a byte's reach is cut to fit.
+    victim->SetDayTimeFactor(1, 1e12f);
+    EXPECT_EQ(victim->dayTimeFactors[0], 255);
+    victim->SetDayTimeFactor(4, -3.0f);
+    EXPECT_EQ(victim->dayTimeFactors[2], 0);
     // A strong night divides the damage taken at night.
     victim->dayTimeMask |= 8;
     location.dayTime = 8;

@@ -7,6 +7,7 @@
 
 #include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
+#include "characters/behaviour_fixture.h"
 #include "characters/objects/object_side.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
@@ -131,6 +132,30 @@ TEST_F(HelperTest, AHelperCalledBackWalksFromWhereItArises) {
     EXPECT_LT(std::hypot(guardian->walker->point.x - guardian->position.x, guardian->walker->point.z - guardian->position.z),
               1.0f)
         << "its walker stayed where it was sent away";
+    location.dynamicObjects->Clear();
+}
+
+// A master that dies sends its placed helpers away: each plays its collapse and leaves the location
+// when that ends; one without the animation leaves at once.
+TEST_F(HelperTest, AMasterThatDiesSendsItsHelpersAwayCollapsing) {
+    auto* guardian = new behaviour_test::ScriptedActor;  // its clips play and end in time
+    guardian->definitionName = guardian->ownName = "guardian";
+    guardian->hitPoints = guardian->maxHitPoints = 40.0f;
+    ASSERT_EQ(master->AdoptHelper(guardian), 0);
+    ASSERT_EQ(master->AdoptHelper(Unplaced("orb")), 1);
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
+    master->SummonHelper(1);
+    ASSERT_EQ(master->HelperState(1), Actor::kHelperPlaced);
+    location.dynamicObjects->passLists[0].push_back(guardian);  // on screen: it animates each frame
+
+    master->Die();
+    EXPECT_EQ(guardian->plays.back(), "collapse");
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperPlaced) << "it stays while it collapses";
+    EXPECT_EQ(master->HelperState(1), Actor::kHelperKept) << "no collapse to play: gone at once";
+    for (int frame = 0; frame < 20; ++frame) location.dynamicObjects->Update();
+    EXPECT_EQ(master->HelperState(0), Actor::kHelperKept);
+    EXPECT_EQ(guardian->master, master);
     location.dynamicObjects->Clear();
 }
 

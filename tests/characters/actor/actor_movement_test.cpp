@@ -137,17 +137,21 @@ TEST_F(ActorMovementTest, WalkAwayLeadsAwayAndRunsEvenWhenExhausted) {
     ASSERT_TRUE(actor.WalkToPoint(m.Centre('a'), 50));
     EXPECT_EQ(actor.actionState, Actor::kActionWalking);
     EXPECT_FLOAT_EQ(actor.moveSpeed, 70.0f);
-    // Rested, the run wish of a walk under way runs at once.
+    // Rested, a walk under way runs at once while the run wish (the HUD's switch, a behaviour's walk
+    // mode) and the run mode (Ctrl held) differ: each inverts the other, and neither undoes the other.
     actor.exhausted = 0;
+    actor.runWish = 0;
     actor.SetRunMode(true);
     EXPECT_EQ(actor.actionState, Actor::kActionWalking | Actor::kActionRunning);
     EXPECT_EQ(actor.plays.back(), "run");
-    // The HUD's run switch inverts the way of moving of a walk under way at once.
-    actor.SetRunSwitch(true);
+    actor.SetRunWish(true);
     EXPECT_EQ(actor.actionState, Actor::kActionWalking);
     EXPECT_FLOAT_EQ(actor.moveSpeed, 70.0f);
-    actor.SetRunSwitch(false);
+    actor.SetRunMode(false);
     EXPECT_EQ(actor.actionState, Actor::kActionWalking | Actor::kActionRunning);
+    EXPECT_EQ(actor.runWish, 1) << "letting Ctrl go keeps the wish";
+    actor.SetRunWish(false);
+    EXPECT_EQ(actor.actionState, Actor::kActionWalking);
 }
 
 TEST_F(ActorMovementTest, TheHeroControlsWalkMovesAlongTheMap) {

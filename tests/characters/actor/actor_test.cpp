@@ -8,10 +8,8 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/hero_tag.h"
-#include "characters/objects/message_binding.h"
 #include "characters/destructible_fixture.h"
 #include "fx/core/effect_library.h"
-#include "magic/kinds/mana_shield_magic.h"
 
 namespace {
 
@@ -206,14 +204,6 @@ TEST_F(ActorTest, DebugLinesShowHitPointsLevelAndFightValues) {
     actor.location = &location;
     EXPECT_STREQ(actor.DebugText(2, buffer, nullptr), "hp (*1.50): 100.0/100.0");
     actor.location = nullptr;
-}
-
-TEST_F(ActorTest, TheManaShieldBindingLivesFromStartUpToExit) {
-    RegisterActorMessages();
-    EXPECT_EQ(MessageBinding::Find("OnManaShieldHit"), &ManaShieldHit);
-    EXPECT_STREQ(MessageBinding::NameOf(&ManaShieldHit), "OnManaShieldHit");
-    ReleaseActorMessages();
-    EXPECT_EQ(MessageBinding::Find("OnManaShieldHit"), nullptr);
 }
 
 TEST_F(ActorTest, HeadSpeaksFolderAndStunEffectsAreReplacedAndCleared) {

@@ -194,6 +194,8 @@ TEST_F(BehaviourTest, TheStayPointIsRolledAndWalkedBackTo) {
     Step(40);
     EXPECT_EQ(actor->actionState, Actor::kActionIdle);
     EXPECT_LT(std::fabs(actor->position.x - home.x), 0.65f * 40.0f) << "it stops within its walk order";
+    EXPECT_GT(std::fabs(actor->position.x - home.x), 0.35f * 40.0f)
+        << "as soon as it stands within the order's distance (the table's middle: 0.35 of 40), not at the point";
 
     // A known commander drops the stay point.
     ScriptedActor* chief = Add(m, 'b');

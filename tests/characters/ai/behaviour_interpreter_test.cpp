@@ -75,6 +75,27 @@ TEST_F(BehaviourTest, AWalkingRouteGoesRoundAndRound) {
     EXPECT_EQ(actor->aiController->behaviour->loopCount, 0);
 }
 
+// The walk mode and the animation names go through the actor: a start animation makes the next walk
+// begin with it, "<DEFAULT>" takes the default again, an own idle has no bore, the walk mode is the
+// run wish (Ctrl's run mode stays apart).
+TEST_F(BehaviourTest, WalkModeAndAnimationNamesAreTheActorsOwn) {
+    RouteMap m(location, {"a...."});
+    ScriptedActor* actor = Add(m, 'a');
+    actor->animationNames[1] = "sprint";
+    actor->animationBits |= Actor::kHasBore;
+    Give(actor, MakeList({{kCmdWalkStartAnim, 0, 0, 0, "stagger"},
+                          {kCmdWalkAnim, 0, 1, 0, "<DEFAULT>"},
+                          {kCmdSetIdleAnim, 0, 0, 0, "yawn"},
+                          {kCmdWalkMode, 1}}));
+    EXPECT_EQ(actor->animationNames[2], "stagger");
+    EXPECT_EQ(actor->startAnimationWishes, 4 | 2);
+    EXPECT_TRUE(actor->animationNames[1].empty());
+    EXPECT_EQ(actor->animationNames[4], "yawn");
+    EXPECT_FALSE(actor->animationBits & Actor::kHasBore);
+    EXPECT_EQ(actor->runWish, 1);
+    EXPECT_EQ(actor->runToggle, 0);
+}
+
 // Which of the marked commands ran: each marker sets the walk speed to its own value.
 TEST_F(BehaviourTest, JumpsAndRandomBlocks) {
     RouteMap m(location, {"a...."});

@@ -128,6 +128,28 @@ TEST_F(BuildingStoreyTest, TheRaiserOutsideLooksOnlyAtDeadAlliesItIsNotSeparated
     }
 }
 
+// Within casting range the raiser casts as its own cast: the cast's magic event raises the fallen. A
+// raiser busy with another cast does not start.
+TEST_F(BuildingStoreyTest, TheRaisersMagicEventRaisesTheFallen) {
+    Fighter* shaman = AddAi({}, ObjectSideFromName("HERO"));
+    auto spell = std::make_unique<Spell>();
+    spell->effect = std::make_unique<ResurrectOtherMagic>();
+    shaman->aiController->resurrectSpell = std::move(spell);
+    Fighter* fallen = Add("fallen", {}, nullptr, ObjectSideFromName("ENEMY0"));
+    Stand(shaman, 'a');
+    Stand(fallen, 'a');
+    fallen->actionState = Actor::kActionDead;
+
+    shaman->actionState = Actor::kActionCasting;
+    EXPECT_FALSE(shaman->aiController->TryResurrectTarget(fallen)) << "busy casting";
+    shaman->PlayIdle(0.0f, false);
+    ASSERT_TRUE(shaman->aiController->TryResurrectTarget(fallen));
+    EXPECT_EQ(shaman->playing, "magic");
+    EXPECT_TRUE(fallen->IsDead()) << "not before the event";
+    shaman->OnModelEvent(kEventMagic, nullptr, nullptr, 0);  // the magic animation's event
+    EXPECT_FALSE(fallen->IsDead());
+}
+
 // The order to fly ends idle when the actor stands on a sub-area of kind 1 (its model's ground type)
 // or the order names a model whose sub-area is of kind 1; otherwise the actor takes off.
 TEST_F(BuildingStoreyTest, AFlightDoesNotLeaveASubAreaOfKindOne) {

@@ -159,7 +159,7 @@ TEST_F(HologramTest, ItIsDrawnInTheTranslucentPassOnlyWhateverItsAlpha) {
     hologram.lifetime = 4.0f;
     hologram.reflectDamage = 7.0f;
     hologram.manaPerDamage = 0.5f;
-    std::unique_ptr<Hologram> copy(AsHologram(hologram.Clone()));
+    std::unique_ptr<Hologram> copy(dynamic_cast<Hologram*>(hologram.Clone()));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->lifetime, 4.0f);
     EXPECT_EQ(copy->reflectDamage, 7.0f);

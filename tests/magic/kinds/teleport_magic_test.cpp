@@ -100,7 +100,7 @@ protected:
     std::vector<Hologram*> Holograms() {
         std::vector<Hologram*> found;
         for (DynamicObject* object : location.dynamicObjects->objects)
-            if (Hologram* hologram = AsHologram(object)) found.push_back(hologram);
+            if (Hologram* hologram = dynamic_cast<Hologram*>(object)) found.push_back(hologram);
         return found;
     }
 

@@ -18,6 +18,7 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_list.h"
 #include "game/session/game_session.h"
+#include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "magic/spells/hit_handler_table.h"
 #include "magic/missiles/missile.h"
@@ -266,6 +267,29 @@ TEST(MissileAttackValue, FallsWithTheDistanceAndNeverBelowTwenty) {
         missile.attackValue = c.attack;
         missile.distFactor = c.factor;
         EXPECT_NEAR(missile.AttackValueAt(c.distance), c.expected, 1e-3f) << c.spell << " at " << c.distance;
+    }
+}
+
+// A shot takes its distance factor from the shooter's weapon; a negative one counts as none, or the
+// attack value would grow with the distance. A spell missile keeps its own.
+TEST_F(MissileWorld, ALaunchTakesTheWeaponsDistanceFactorNeverBelowZero) {
+    const struct {
+        float weaponFactor;
+        bool spell;
+        float expected;
+    } cases[] = {{0.5f, false, 0.5f}, {-2.0f, false, 0.0f}, {0.5f, true, 1.0f}};
+    for (const auto& c : cases) {
+        Target* shooter = Put("shooter", {0.0f, 0.0f, 0.0f}, kSideA);
+        auto* weapon = new Weapon;
+        weapon->distFactor = c.weaponFactor;
+        shooter->AddNaturalWeapon(weapon);
+        ASSERT_EQ(shooter->wieldedWeapon, weapon);
+        Missile missile;
+        missile.spellMissile = c.spell ? 1 : 0;
+        missile.location = &location;
+        ASSERT_TRUE(missile.Launch({0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, nullptr, shooter));
+        EXPECT_EQ(missile.distFactor, c.expected) << c.weaponFactor << (c.spell ? " spell" : "");
+        EXPECT_LE(missile.AttackValueAt(300.0f), missile.AttackValueAt(0.0f)) << "never more for a longer flight";
     }
 }
 

@@ -50,11 +50,6 @@ TEST(MagicCallbackTest, ReadStateHandsEveryChildFromTheCurrentOneToReadChunk) {
     callback.ReadState(reader);
     EXPECT_EQ(callback.seen, (std::vector<uint32_t>{MakeTag("aaaa"), MakeTag("bbbb")}));
     EXPECT_TRUE(reader.AtEnd());
-    // The whole-list form takes the type back itself.
-    NotingCallback whole;
-    whole.ReadState(saved.get());
-    EXPECT_EQ(whole.type, 7u);
-    EXPECT_EQ(whole.seen.size(), 2u);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(HudButtonsTest, SwitchesFollowAndChangeTheHero) {
     };
     EXPECT_EQ(shown(), "off");
     run->OnDown();
-    EXPECT_EQ(hero.runToggle, 1);
+    EXPECT_EQ(hero.runWish, 1);
     run->Render();
     EXPECT_EQ(shown(), "on");
     run->over = true;
