@@ -16,6 +16,8 @@
 #include "support/draw_test_util.h"
 #include "support/log_capture.h"
 #include "support/manual_clock_backend.h"
+#include "support/render_device_probe.h"
+#include "support/sound_buffer_probe.h"
 #include "support/time_source.h"
 
 namespace {
@@ -157,7 +159,7 @@ TEST_F(MoviePlayerTest, StopTwiceRestartAndCloseAfterStop) {
     EXPECT_EQ(currentMovie, player.get());
     ASSERT_TRUE(player->Open("data\\movies\\a.avi"));
     ASSERT_TRUE(player->Start(nullptr, nullptr, 0, 0, -1, -1, 0));
-    const int texturesWhilePlaying = d.TextureCount();
+    const int texturesWhilePlaying = RenderDeviceProbe::TextureCount(d);
     now += 0.125;
     player->DrawNextFrame(nullptr);
     now += 0.125;
@@ -165,14 +167,14 @@ TEST_F(MoviePlayerTest, StopTwiceRestartAndCloseAfterStop) {
     EXPECT_TRUE(ColourNear(TexturePixel(*player, 4, 4), FrameColour(1)));
 
     ASSERT_TRUE(player->Start(nullptr, nullptr, 0, 0, -1, -1, 0));
-    EXPECT_EQ(d.TextureCount(), texturesWhilePlaying);  // the first run's texture went
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(d), texturesWhilePlaying);  // the first run's texture went
     now += 0.125;
     EXPECT_TRUE(player->DrawNextFrame(nullptr));
     EXPECT_TRUE(ColourNear(TexturePixel(*player, 4, 4), FrameColour(0)));
 
     player->Stop();
     EXPECT_EQ(currentMovie, nullptr);
-    EXPECT_EQ(d.TextureCount(), texturesWhilePlaying - 1);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(d), texturesWhilePlaying - 1);
     EXPECT_FALSE(player->DrawNextFrame(nullptr));
     currentMovie = player.get();
     player->Stop();  // not playing: nothing happens
@@ -196,7 +198,7 @@ TEST_F(MoviePlayerTest, SoundSegmentsRefillAndEndInSilence) {
     ASSERT_TRUE(player.Open("data\\movies\\a.avi"));
     ASSERT_TRUE(player.Start(nullptr, device.get(), 0, 0, -1, -1, -700));
     ASSERT_NE(player.soundBuffer, nullptr);
-    EXPECT_EQ(player.soundBuffer->GetVolume(), -700);
+    EXPECT_EQ(SoundBufferProbe::Volume(*player.soundBuffer), -700);
     EXPECT_EQ(player.segmentSamples, 800u);
     EXPECT_EQ(player.segmentBytes, 800u);
     EXPECT_EQ(player.soundBuffer->Size(), 32u * 800u);

@@ -17,6 +17,7 @@
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "support/manual_clock_backend.h"
+#include "support/sound_buffer_probe.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(MusicStreamTest, FadeLowersTheLevelEachSegmentAndStopsAtMinus3000) {
         ASSERT_EQ(Open("long.ogg"), kSoundOk);
         ASSERT_EQ(stream->SetGlobalVolume(-1000), -1000);
         ASSERT_EQ(stream->Play(-1, -200), kSoundOk);
-        EXPECT_EQ(stream->buffer->GetVolume(), -1200);
+        EXPECT_EQ(SoundBufferProbe::Volume(*stream->buffer), -1200);
         stream->FadeOut(c.step);
         int32_t expected = 0;
         int stopped = 0;
@@ -253,7 +254,7 @@ TEST_F(MusicStreamTest, FadeLowersTheLevelEachSegmentAndStopsAtMinus3000) {
             if (stopped) break;
             // The fade level alone, without the volume settings.
             expected += segment >= 6 && c.laterStep < 0 ? c.laterStep : c.step;
-            EXPECT_EQ(stream->buffer->GetVolume(), expected) << c.step << " segment " << segment;
+            EXPECT_EQ(SoundBufferProbe::Volume(*stream->buffer), expected) << c.step << " segment " << segment;
         }
         EXPECT_EQ(stopped, c.stopSegment) << c.step << ", " << c.laterStep;
         EXPECT_TRUE(stream->ended);
@@ -292,7 +293,7 @@ TEST_F(MusicStreamTest, VolumeCombinesGlobalVolumeOutFadeAndDuck) {
     };
     for (const auto& s : steps) {
         s.call();
-        EXPECT_EQ(stream->buffer->GetVolume(), s.sent) << s.step;
+        EXPECT_EQ(SoundBufferProbe::Volume(*stream->buffer), s.sent) << s.step;
     }
     EXPECT_EQ(stream->volumeOffset, -1000);
 
@@ -300,7 +301,7 @@ TEST_F(MusicStreamTest, VolumeCombinesGlobalVolumeOutFadeAndDuck) {
     stream->Stop();
     stream->SetVolume(-700);
     EXPECT_EQ(stream->volume, 0);
-    EXPECT_EQ(stream->buffer->GetVolume(), -1000);
+    EXPECT_EQ(SoundBufferProbe::Volume(*stream->buffer), -1000);
 }
 
 // The demo music and speech that tools/mediagen encodes into data/ as the build runs.

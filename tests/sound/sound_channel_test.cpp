@@ -11,6 +11,7 @@
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "support/manual_clock_backend.h"
+#include "support/sound_buffer_probe.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(SoundChannelTest, LoadKeepsTheBufferForTheSameFrameLayout) {
 
     ASSERT_EQ(channel->Load("a.wav"), kSoundOk);
     const SoundBuffer* kept = channel->buffer.get();
-    EXPECT_EQ(channel->buffer->GetFrequency(), 22050u);
+    EXPECT_EQ(SoundBufferProbe::Frequency(*channel->buffer), 22050u);
     EXPECT_EQ(channel->bufferSize, 176400u);  // the size made for the earlier format
     EXPECT_EQ(channel->format.samplesPerSecond, 22050u);
     EXPECT_EQ(channel->name, "a.wav");
@@ -123,7 +124,7 @@ TEST_F(SoundChannelTest, LoadKeepsTheBufferForTheSameFrameLayout) {
     channel->frequencyFactor = 2.0f;
     ASSERT_EQ(channel->Load("b.wav"), kSoundOk);
     EXPECT_EQ(channel->buffer.get(), kept);
-    EXPECT_EQ(channel->buffer->GetFrequency(), 44100u);
+    EXPECT_EQ(SoundBufferProbe::Frequency(*channel->buffer), 44100u);
     EXPECT_EQ(channel->frequencyFactor, 1.0f);
 
     ASSERT_EQ(channel->Load("mono.wav"), kSoundOk);
@@ -261,25 +262,25 @@ TEST_F(SoundChannelTest, VolumePanAndFrequencyFollowTheirRules) {
         channel->duckOffset = v.duck;
         soundVolumeOffset = v.offset;
         ASSERT_EQ(channel->Play(true, 0, v.volume, 0), kSoundOk);
-        EXPECT_EQ(channel->buffer->GetVolume(), v.sent) << v.volume;
+        EXPECT_EQ(SoundBufferProbe::Volume(*channel->buffer), v.sent) << v.volume;
         channel->SetVolume(0);
         channel->SetVolume(v.volume);
-        EXPECT_EQ(channel->buffer->GetVolume(), v.sent) << v.volume;
+        EXPECT_EQ(SoundBufferProbe::Volume(*channel->buffer), v.sent) << v.volume;
         EXPECT_EQ(channel->volume, v.volume);
     }
     channel->duckOffset = 0;
     soundVolumeOffset = 0;
 
     ASSERT_EQ(channel->Play(true, 12000, 0, 0), kSoundOk);
-    EXPECT_EQ(channel->buffer->GetPan(), 10000);
+    EXPECT_EQ(SoundBufferProbe::Pan(*channel->buffer), 10000);
     channel->SetPan(-12000);
-    EXPECT_EQ(channel->buffer->GetPan(), -10000);
+    EXPECT_EQ(SoundBufferProbe::Pan(*channel->buffer), -10000);
     EXPECT_EQ(channel->pan, -10000);
     channel->SetFrequency(0.5f);
-    EXPECT_EQ(channel->buffer->GetFrequency(), 11025u);
+    EXPECT_EQ(SoundBufferProbe::Frequency(*channel->buffer), 11025u);
     EXPECT_EQ(channel->frequencyFactor, 0.5f);
     channel->SetFrequency(-1.0f);  // refused by the buffer
-    EXPECT_EQ(channel->buffer->GetFrequency(), 11025u);
+    EXPECT_EQ(SoundBufferProbe::Frequency(*channel->buffer), 11025u);
 
     // Stopped: nothing is honoured until the next start.
     channel->position = Vec3{1, 2, 3};
@@ -290,9 +291,9 @@ TEST_F(SoundChannelTest, VolumePanAndFrequencyFollowTheirRules) {
     channel->SetVolume(-3000);
     channel->SetPan(500);
     channel->SetFrequency(2.0f);
-    EXPECT_EQ(channel->buffer->GetVolume(), 0);
-    EXPECT_EQ(channel->buffer->GetPan(), -10000);
-    EXPECT_EQ(channel->buffer->GetFrequency(), 11025u);
+    EXPECT_EQ(SoundBufferProbe::Volume(*channel->buffer), 0);
+    EXPECT_EQ(SoundBufferProbe::Pan(*channel->buffer), -10000);
+    EXPECT_EQ(SoundBufferProbe::Frequency(*channel->buffer), 11025u);
     EXPECT_EQ(channel->volume, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sound/sound_result.h"
 #include "sound/wav_test_util.h"
 #include "support/manual_clock_backend.h"
+#include "support/sound_buffer_probe.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(SoundDeviceTest, VolumeAndPanScaleEachSide) {
     EXPECT_EQ(buffer->SetPan(10001), kSoundInvalidParam);
     EXPECT_EQ(buffer->SetFrequency(99), kSoundInvalidParam);
     EXPECT_EQ(buffer->SetFrequency(200001), kSoundInvalidParam);
-    EXPECT_EQ(buffer->GetVolume(), 0);
+    EXPECT_EQ(SoundBufferProbe::Volume(*buffer), 0);
 }
 
 TEST_F(SoundDeviceTest, ResamplesByLinearInterpolation) {
@@ -174,7 +175,7 @@ TEST_F(SoundDeviceTest, ResamplesByLinearInterpolation) {
     EXPECT_EQ(std::vector<int16_t>({quarter[0], quarter[2], quarter[4], quarter[6]}),
               std::vector<int16_t>({2000, 2250, 2500, 2750}));
     ASSERT_EQ(buffer->SetFrequency(0), kSoundOk);
-    EXPECT_EQ(buffer->GetFrequency(), 22050u);
+    EXPECT_EQ(SoundBufferProbe::Frequency(*buffer), 22050u);
 
     // The looped ring interpolates across its end into its start.
     buffer->Stop();

@@ -22,6 +22,7 @@
 #include "sound/sound_interface.h"
 #include "sound/wav_test_util.h"
 #include "support/log_capture.h"
+#include "support/sound_buffer_probe.h"
 #include "world/location/location.h"
 
 namespace {
@@ -341,17 +342,17 @@ TEST_F(SoundManagerTest, ExclusiveSoundDucksTheRestAndTheMusicUntilItEnds) {
     ASSERT_EQ(ChannelOf(exclusive), 1);
     EXPECT_EQ(soundManager->exclusiveChannel, 1);
     EXPECT_EQ(Channel(0).duckOffset, -600);
-    EXPECT_EQ(Channel(0).buffer->GetVolume(), -700);
+    EXPECT_EQ(SoundBufferProbe::Volume(*Channel(0).buffer), -700);
     EXPECT_EQ(Channel(1).duckOffset, 0);
     EXPECT_EQ(Channel(2).duckOffset, -600);  // a sound starting there later is ducked too
     EXPECT_TRUE(musicStream->ducked);
-    EXPECT_EQ(musicStream->buffer->GetVolume(), -600);
+    EXPECT_EQ(SoundBufferProbe::Volume(*musicStream->buffer), -600);
 
     // A second exclusive sound while the first plays is an ordinary one of priority 9.
     const int32_t second = SoundPlay("loop.wav", 0, 12, 0, 0, 0);
     ASSERT_EQ(ChannelOf(second), 2);
     EXPECT_EQ(Channel(2).priority, 9);
-    EXPECT_EQ(Channel(2).buffer->GetVolume(), -600);
+    EXPECT_EQ(SoundBufferProbe::Volume(*Channel(2).buffer), -600);
     EXPECT_EQ(soundManager->exclusiveChannel, 1);
 
     // The exclusive sound plays out; the next update lifts every duck.
@@ -360,9 +361,9 @@ TEST_F(SoundManagerTest, ExclusiveSoundDucksTheRestAndTheMusicUntilItEnds) {
     EXPECT_EQ(soundManager->exclusiveChannel, -1);
     EXPECT_EQ(Channel(1).priority, 0);
     EXPECT_EQ(Channel(0).duckOffset, 0);
-    EXPECT_EQ(Channel(0).buffer->GetVolume(), -100);
+    EXPECT_EQ(SoundBufferProbe::Volume(*Channel(0).buffer), -100);
     EXPECT_FALSE(musicStream->ducked);
-    EXPECT_EQ(musicStream->buffer->GetVolume(), 0);
+    EXPECT_EQ(SoundBufferProbe::Volume(*musicStream->buffer), 0);
     EXPECT_EQ(ChannelOf(loop), 0);
 }
 
@@ -447,8 +448,8 @@ TEST_F(SoundManagerTest, VolumesConvertBetweenLinearAndHundredthsOfADecibel) {
     EXPECT_EQ(static_cast<int>(SoundGetVolume() * 1000.0f), 250);
     EXPECT_EQ(SoundSetGlobalVolume(5), -1386);  // asks
     EXPECT_EQ(SoundSetGlobalVolume(-2000), -2000);
-    EXPECT_EQ(Channel(ChannelOf(a)).buffer->GetVolume(), -2300);
-    EXPECT_EQ(Channel(ChannelOf(b)).buffer->GetVolume(), -2500);
+    EXPECT_EQ(SoundBufferProbe::Volume(*Channel(ChannelOf(a)).buffer), -2300);
+    EXPECT_EQ(SoundBufferProbe::Volume(*Channel(ChannelOf(b)).buffer), -2500);
 
     // Per sound: positive volumes and id -1 are ignored.
     SoundSetVolume(a, 100);
@@ -456,7 +457,7 @@ TEST_F(SoundManagerTest, VolumesConvertBetweenLinearAndHundredthsOfADecibel) {
     EXPECT_EQ(Channel(ChannelOf(a)).volume, -300);
     EXPECT_EQ(Channel(ChannelOf(b)).volume, -500);
     SoundSetVolume(a, -700);
-    EXPECT_EQ(Channel(ChannelOf(a)).buffer->GetVolume(), -2700);
+    EXPECT_EQ(SoundBufferProbe::Volume(*Channel(ChannelOf(a)).buffer), -2700);
 
     // Switched off, nothing new plays, but everything can still be stopped.
     soundEnabled = 0;
@@ -658,7 +659,7 @@ TEST_F(SoundManagerTest, SpeechDucksTheMusicAndTheLastMusicCanBeRestored) {
     SoundOutFadeMusic(-400);
     EXPECT_EQ(SoundGetOutFadeMusic(), -400);
     SoundSetMusicStreamVolume(-300);
-    EXPECT_EQ(musicStream->buffer->GetVolume(), -800);
+    EXPECT_EQ(SoundBufferProbe::Volume(*musicStream->buffer), -800);
     SoundFadeOutMusic(-50);
     EXPECT_TRUE(musicStream->fading);
 }

@@ -398,11 +398,6 @@ void RenderDevice::SetTextureStageState(int stage, uint32_t type, uint32_t value
     if (type == D3DTSS_ADDRESS) stageStates_[stage][D3DTSS_ADDRESSU] = stageStates_[stage][D3DTSS_ADDRESSV] = value;
 }
 
-uint32_t RenderDevice::GetTextureStageState(int stage, uint32_t type) const {
-    if (stage < 0 || stage >= kTextureStages || type >= kStageStateCount) return 0;
-    return stageStates_[stage][type];
-}
-
 void RenderDevice::SetViewport(const Viewport& viewport) {
     viewport_ = viewport;
     viewportWidth = static_cast<int32_t>(viewport.width);
@@ -584,10 +579,6 @@ RenderDevice::Texture* RenderDevice::FindTexture(int handle) {
 const RenderDevice::Texture* RenderDevice::FindTexture(int handle) const {
     if (handle < 1 || handle > static_cast<int>(textures_.size())) return nullptr;
     return textures_[handle - 1].get();
-}
-
-int RenderDevice::TextureCount() const {
-    return static_cast<int>(std::count_if(textures_.begin(), textures_.end(), [](const auto& t) { return t != nullptr; }));
 }
 
 const ImageDesc* RenderDevice::TextureImage(int handle) const {

@@ -169,7 +169,6 @@ public:
     void SetRenderState(uint32_t state, uint32_t value);
     uint32_t GetRenderState(uint32_t state) const;
     void SetTextureStageState(int stage, uint32_t type, uint32_t value);
-    uint32_t GetTextureStageState(int stage, uint32_t type) const;
     void SetViewport(const Viewport& viewport);
     const Viewport& GetViewport() const { return viewport_; }
 
@@ -226,7 +225,6 @@ public:
         const Texture* t = FindTexture(handle);
         return t ? t->backendId : 0;
     }
-    int TextureCount() const;
 
     void SetGammaRamp(const uint16_t* ramp);
 
@@ -236,6 +234,8 @@ public:
     Mat4 d3dTransforms[3];
 
 private:
+    friend struct RenderDeviceProbe;  // tests read the stage shadow and count the live textures
+
     struct Texture {
         int kind = 0;
         int flags = 0;

@@ -127,22 +127,12 @@ int32_t SoundBuffer::SetVolume(int32_t value) {
     return kSoundOk;
 }
 
-int32_t SoundBuffer::GetVolume() {
-    std::lock_guard<std::mutex> hold(mixer->mutex);
-    return volume;
-}
-
 int32_t SoundBuffer::SetPan(int32_t value) {
     if (value < kSoundPanLeft || value > kSoundPanRight) return kSoundInvalidParam;
     std::lock_guard<std::mutex> hold(mixer->mutex);
     pan = value;
     UpdateGains();
     return kSoundOk;
-}
-
-int32_t SoundBuffer::GetPan() {
-    std::lock_guard<std::mutex> hold(mixer->mutex);
-    return pan;
 }
 
 void SoundBuffer::UpdateGains() {
@@ -156,11 +146,6 @@ int32_t SoundBuffer::SetFrequency(uint32_t value) {
     std::lock_guard<std::mutex> hold(mixer->mutex);
     frequency = value;
     return kSoundOk;
-}
-
-uint32_t SoundBuffer::GetFrequency() {
-    std::lock_guard<std::mutex> hold(mixer->mutex);
-    return frequency;
 }
 
 void SoundBuffer::NotifyPassed(uint32_t fromByte, uint32_t toByte, uint32_t wraps) {

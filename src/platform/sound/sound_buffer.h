@@ -67,20 +67,18 @@ public:
     int32_t Stop();
     // Hundredths of a decibel, kSoundVolumeSilent .. 0: the gain is 10^(volume / 2000).
     int32_t SetVolume(int32_t volume);
-    int32_t GetVolume();
     // kSoundPanLeft .. kSoundPanRight: the other side is lowered by |pan| hundredths of a decibel.
     int32_t SetPan(int32_t pan);
-    int32_t GetPan();
     // Samples per second the buffer plays at (kSoundFrequencyMin .. kSoundFrequencyMax); 0 restores
     // the format's own rate.
     int32_t SetFrequency(uint32_t frequency);
-    uint32_t GetFrequency();
     // Buffers are never lost here; kept for callers that restore before starting.
     int32_t Restore() { return 0; }
 
 private:
     friend class SoundDevice;
     friend struct SoundMixer;
+    friend struct SoundBufferProbe;  // tests read what a channel last set, under the mixer's lock
     SoundBuffer(std::shared_ptr<SoundMixer> mixer, const WaveFormat& format, uint32_t size);
 
     void UpdateGains();

@@ -16,6 +16,7 @@
 #include "foundation/math/vector.h"
 #include "support/fatal_text.h"
 #include "support/log_capture.h"
+#include "support/render_device_probe.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -263,10 +264,10 @@ TEST_F(FontTest, ReloadRecreatesThePagesFromTheirFiles) {
     Font font;
     font.Load("data/f.tga;data/g.tga", "abcdefgh");
     ASSERT_EQ(font.pages.count, 2);
-    const int textures = renderDevice->TextureCount();
+    const int textures = RenderDeviceProbe::TextureCount(*renderDevice);
     const Glyph b = font.cells[uint8_t{'b'}];
     font.Reload();
-    EXPECT_EQ(renderDevice->TextureCount(), textures);  // the old pages were released
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(*renderDevice), textures);  // the old pages were released
     EXPECT_EQ(renderDevice->TextureImage(font.pages[0].texture)->width, 10);
     EXPECT_EQ(renderDevice->TextureImage(font.pages[1].texture)->width, 14);
     // The glyph tables stay and the separators are painted over again, as at loading.
@@ -290,9 +291,9 @@ TEST_F(FontTest, FreeReleasesTexturesAndEmptiesTheFont) {
     WriteFontImage(data, "data/f.tga", kTwoBands);
     Font font;
     font.Load("data/f.tga,data/f.tga", "ab");
-    EXPECT_EQ(renderDevice->TextureCount(), 2);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(*renderDevice), 2);
     font.Free();
-    EXPECT_EQ(renderDevice->TextureCount(), 0);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(*renderDevice), 0);
     EXPECT_EQ(font.pages.count, 0);
     EXPECT_EQ(font.cellHeight, 0);
     EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);

@@ -10,6 +10,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/draw/texture_ref.h"
 #include "support/fatal_text.h"
+#include "support/render_device_probe.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         DrawTest::TearDown();
     }
     uint32_t State(uint32_t s) const { return d.GetRenderState(s); }
-    uint32_t Stage(uint32_t s) const { return d.GetTextureStageState(0, s); }
+    uint32_t Stage(uint32_t s) const { return RenderDeviceProbe::TextureStageState(d, 0, s); }
     int32_t savedLevel = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/display_test_util.h"
 #include "platform/render/direct_draw.h"
+#include "support/render_device_probe.h"
 
 namespace {
 using display_test::DisplayTest;
@@ -130,7 +131,7 @@ TEST_F(DisplayTest, RenderTargetsGetADepthBufferToMatch) {
         NextConfig().caps.desc.triCaps.rasterCaps = c.rasterCaps;
         displayBits = static_cast<uint8_t>(c.colourBits);
         BringUp();
-        int textures = Device().TextureCount();
+        int textures = RenderDeviceProbe::TextureCount(Device());
         DirectDrawSurface7* target = CreateRenderTargetTexture(256, 128, c.noDepth);
         ASSERT_NE(target, nullptr);
         DDSurfaceDesc2 desc;
@@ -140,9 +141,9 @@ TEST_F(DisplayTest, RenderTargetsGetADepthBufferToMatch) {
         uint32_t stencil = 0;
         EXPECT_EQ(AttachedDepthBits(target, &stencil), c.targetDepth) << c.depthBits << " " << c.colourBits;
         EXPECT_EQ(stencil, c.targetStencil);
-        EXPECT_EQ(Device().TextureCount(), textures + 1);
+        EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures + 1);
         target->Release();
-        EXPECT_EQ(Device().TextureCount(), textures);
+        EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures);
         ReleaseRenderDevice();
     }
 }
@@ -192,7 +193,7 @@ TEST_F(DisplayTest, CopyToNewTextureTakesTheTopLeftOfTheSource) {
     NextConfig().pixels = true;  // the copy reads the back buffer
     BringUp();
     Device().Clear(D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
-    int textures = Device().TextureCount();
+    int textures = RenderDeviceProbe::TextureCount(Device());
     DirectDrawSurface7* copy = CopyToNewTexture(GetDeviceSurface('B'), 8, 4);
     ASSERT_NE(copy, nullptr);
     const ImageDesc* image = Device().TextureImage(copy->TextureHandle());
@@ -208,7 +209,7 @@ TEST_F(DisplayTest, CopyToNewTextureTakesTheTopLeftOfTheSource) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(CopyToNewTexture(copy, 16, 16), nullptr);
     EXPECT_EQ(CopyToNewTexture(GetDeviceSurface('B'), 801, 1), nullptr);
-    EXPECT_EQ(Device().TextureCount(), textures + 2);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures + 2);
 
     ASSERT_EQ(InvalidateTextureStage(1, second), D3D_OK);
     EXPECT_EQ(Device().stageTextures[1], static_cast<uint32_t>(second->TextureHandle()));
@@ -216,7 +217,7 @@ TEST_F(DisplayTest, CopyToNewTextureTakesTheTopLeftOfTheSource) {
     EXPECT_EQ(Device().stageTextures[1], 0u);
     second->Release();
     copy->Release();
-    EXPECT_EQ(Device().TextureCount(), textures);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures);
 }
 
 TEST_F(DisplayTest, SurfacesHeldPastTheDeviceFreeOnlyThemselves) {

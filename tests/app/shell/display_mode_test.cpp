@@ -17,6 +17,7 @@
 #include "game/session/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "support/fatal_text.h"
+#include "support/render_device_probe.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -59,13 +60,13 @@ TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_DITHERENABLE), 1u);
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_CULLMODE), D3DCULL_CW);
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_NORMALIZENORMALS), 1u);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MAGFILTER), D3DTFG_LINEAR);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MIPFILTER), D3DTFP_LINEAR);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
-    EXPECT_EQ(d.GetTextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
-    EXPECT_EQ(d.GetTextureStageState(1, D3DTSS_ALPHAOP), D3DTOP_DISABLE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MAGFILTER), D3DTFG_LINEAR);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MIPFILTER), D3DTFP_LINEAR);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_ALPHAOP), D3DTOP_MODULATE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 1, D3DTSS_ALPHAOP), D3DTOP_DISABLE);
     EXPECT_TRUE(stencilShadows);  // 8 stencil bits
 
     struct Expected {
@@ -344,9 +345,9 @@ TEST_F(DisplayTest, AnisotropyFromSwitchesAndSettings) {
         Store("v_aniso", c.stored);
         BringUp();
         RenderDevice& d = Device();
-        EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MINFILTER), c.minFilter) << c.deviceMax << " " << c.stored;
-        EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MAGFILTER), c.magFilter) << c.deviceMax << " " << c.stored;
-        EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MAXANISOTROPY), c.maxAnisotropy) << c.deviceMax;
+        EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MINFILTER), c.minFilter) << c.deviceMax << " " << c.stored;
+        EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MAGFILTER), c.magFilter) << c.deviceMax << " " << c.stored;
+        EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MAXANISOTROPY), c.maxAnisotropy) << c.deviceMax;
         EXPECT_EQ(anisotropyLevel, c.levelAfter) << c.deviceMax << " " << c.stored;
         ReleaseRenderDevice();
     }
@@ -357,13 +358,13 @@ TEST_F(DisplayTest, SoftwareDriverAndPointMipsGetPointFiltering) {
     NextConfig().caps.desc.triCaps.textureFilterCaps = 0;
     BringUp();
     EXPECT_EQ(Device().GetRenderState(D3DRENDERSTATE_DITHERENABLE), 0u);
-    EXPECT_EQ(Device().GetTextureStageState(0, D3DTSS_MINFILTER), D3DTFN_POINT);
-    EXPECT_EQ(Device().GetTextureStageState(0, D3DTSS_MAGFILTER), D3DTFG_POINT);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(Device(), 0, D3DTSS_MINFILTER), D3DTFN_POINT);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(Device(), 0, D3DTSS_MAGFILTER), D3DTFG_POINT);
     ReleaseRenderDevice();
     SetSwitches({});
     BringUp();  // hardware without linear mip filtering
-    EXPECT_EQ(Device().GetTextureStageState(0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
-    EXPECT_EQ(Device().GetTextureStageState(0, D3DTSS_MIPFILTER), D3DTFP_POINT);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(Device(), 0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(Device(), 0, D3DTSS_MIPFILTER), D3DTFP_POINT);
 }
 
 TEST_F(DisplayTest, FindDisplayModeSearchesOneLevel) {
@@ -478,7 +479,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     Store("v_aniso", 4);
     BringUp();
     RenderDevice& d = Device();
-    ASSERT_EQ(d.GetTextureStageState(0, D3DTSS_MINFILTER), D3DTFN_ANISOTROPIC);
+    ASSERT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MINFILTER), D3DTFN_ANISOTROPIC);
     Texture* kept = Register("txr\\a", MakeTexture(d));
     int keptHandle = kept->handle;
     int oldBuffer = sharedVertexBuffer;
@@ -493,7 +494,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     EXPECT_EQ(displayWidth, 640);
     EXPECT_EQ(displayBits, 16);
     EXPECT_TRUE(fsaaEnabled);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MINFILTER), D3DTFN_LINEAR);  // always bilinear here
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MINFILTER), D3DTFN_LINEAR);  // always bilinear here
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_ANTIALIAS), D3DANTIALIAS_SORTINDEPENDENT);
     EXPECT_EQ(kept->handle, keptHandle);  // no reload: handles stay
     EXPECT_NE(d.TextureImage(keptHandle), nullptr);
@@ -505,11 +506,11 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     EXPECT_EQ(gameSession.frameTimerResetRequest, 1);
     EXPECT_EQ(Backend().trace.back().rfind("gamma", 0), 0u);  // the ramp is sent again
 
-    int textures = d.TextureCount();
+    int textures = RenderDeviceProbe::TextureCount(d);
     ASSERT_TRUE(ChangeDisplayMode(3, false, true, nullptr));
     EXPECT_EQ(kept->handle, 0);  // reloaded (nothing to load it from here)
     EXPECT_EQ(textureManager.pending.count, 0);
-    EXPECT_EQ(d.TextureCount(), textures - 1);  // the earlier device texture is gone
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(d), textures - 1);  // the earlier device texture is gone
     EXPECT_FALSE(fsaaEnabled);
 
     // A mode the device refuses: the old mode stays and the change reports failure.

@@ -10,6 +10,7 @@
 #include "app/display_test_util.h"
 #include "app/textures/texture_manager.h"
 #include "platform/render/direct_draw.h"
+#include "support/render_device_probe.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
 TEST_F(BumpTextureTest, RedBecomesDuAndGreenDvOnEveryRow) {
     data.Write(std::string(kBumpName) + ".tga", PictureTga(5, 3, BumpColour));
     BringUp();
-    const int textures = Device().TextureCount();
+    const int textures = RenderDeviceProbe::TextureCount(Device());
 
     Texture* texture = nullptr;
     DirectDrawSurface7* bump = CreateBumpTexture(kBumpName, &texture);
@@ -56,16 +57,16 @@ TEST_F(BumpTextureTest, RedBecomesDuAndGreenDvOnEveryRow) {
             EXPECT_EQ(v >> 8, (c >> 8) & 0xFF) << x << "," << y << ": dv is green";
         }
     bump->Unlock(nullptr);
-    EXPECT_EQ(Device().TextureCount(), textures + 2) << "the picture and the bump map";
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures + 2) << "the picture and the bump map";
     bump->Release();
     EXPECT_EQ(textureManager.ReleaseTexture(texture), 0);
-    EXPECT_EQ(Device().TextureCount(), textures);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures);
 
     // Without a texture asked for, the manager's reference is given back at once.
     bump = CreateBumpTexture(kBumpName, nullptr);
     ASSERT_NE(bump, nullptr);
     EXPECT_EQ(textureManager.registry.count, 0);
-    EXPECT_EQ(Device().TextureCount(), textures + 1);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures + 1);
     bump->Release();
 }
 
@@ -90,7 +91,7 @@ TEST_F(BumpTextureTest, NoneWithoutTheBumpStagesOrThePicture) {
         NextConfig().caps.desc.textureOpCaps = c.opCaps;
         NextConfig().caps.desc.maxTextureBlendStages = c.stages;
         BringUp();
-        const int textures = Device().TextureCount();
+        const int textures = RenderDeviceProbe::TextureCount(Device());
         Texture* texture = reinterpret_cast<Texture*>(1);
         DirectDrawSurface7* bump = CreateBumpTexture(c.name, &texture);
         EXPECT_EQ(bump != nullptr, c.made);
@@ -101,7 +102,7 @@ TEST_F(BumpTextureTest, NoneWithoutTheBumpStagesOrThePicture) {
         }
         // Nothing is left behind: no record, no device texture.
         EXPECT_EQ(textureManager.registry.count, 0);
-        EXPECT_EQ(Device().TextureCount(), textures);
+        EXPECT_EQ(RenderDeviceProbe::TextureCount(Device()), textures);
         ReleaseRenderDevice();
     }
 }

@@ -10,6 +10,7 @@
 #include "foundation/files/pak_stream.h"
 #include "game/bindings/script_task_flags.h"
 #include "support/log_capture.h"
+#include "support/render_device_probe.h"
 #include "support/scoped_value.h"
 #include "app/texture_test_util.h"
 
@@ -200,7 +201,7 @@ TEST_F(TextureManagerTest, FreeDeviceTexturesKeepsRecordsClearDropsAll) {
     manager.GetTexture(0, "queued");
     manager.FreeDeviceTextures();
     EXPECT_EQ(a->handle, 0);
-    EXPECT_EQ(dev.device->TextureCount(), 0);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(*dev.device), 0);
     EXPECT_EQ(manager.registry.count, 2);
     EXPECT_EQ(manager.pending.count, 0);
 

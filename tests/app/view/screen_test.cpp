@@ -7,6 +7,7 @@
 
 #include "app/background_test_util.h"
 #include "foundation/draw/basic_draw.h"
+#include "support/render_device_probe.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ TEST_F(ScreenTest, BasePassUploadsOnlyWhatChangedAndDrawsAtTheFarthestDepth) {
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_ZFUNC), D3DCMP_LESSEQUAL);
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_CULLMODE), D3DCULL_CW);
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_LASTPIXEL), 1u);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
 }
 
 TEST_F(ScreenTest, DepthLayersDrawEachNearerIndexOfTouchedTiles) {

@@ -6,6 +6,7 @@
 
 #include "gui/gui_image_fixture.h"
 #include "platform/render/render_types.h"
+#include "support/render_device_probe.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(GuiImageDrawTest, FilterStatesAreSentOnlyWhenTheyChange) {
     smooth->SetScreenSize(800, 600, nullptr);
     ASSERT_FALSE(sharp->filter);
     ASSERT_TRUE(smooth->filter);
-    auto stage = [&](uint32_t type) { return d.GetTextureStageState(0, type); };
+    auto stage = [&](uint32_t type) { return RenderDeviceProbe::TextureStageState(d, 0, type); };
     auto mark = [&] {
         for (uint32_t type : {D3DTSS_MINFILTER, D3DTSS_MAGFILTER, D3DTSS_MIPFILTER}) d.SetTextureStageState(0, type, 99);
     };

@@ -7,6 +7,7 @@
 
 #include "foundation/images/image_desc.h"
 #include "platform/render_test_util.h"
+#include "support/render_device_probe.h"
 
 namespace {
 
@@ -117,13 +118,13 @@ TEST_F(DeviceTest, InitialStates) {
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_CULLMODE), D3DCULL_CCW);
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_SRCBLEND), D3DBLEND_ONE);
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_DESTBLEND), D3DBLEND_ZERO);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
-    EXPECT_EQ(d.GetTextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
-    EXPECT_EQ(d.GetTextureStageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 1, D3DTSS_TEXCOORDINDEX), 1u);
     // The shadows reach every draw; a mode change resets them.
     d.SetRenderState(D3DRENDERSTATE_LIGHTING, 1);
     d.SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
-    EXPECT_EQ(d.GetTextureStageState(0, D3DTSS_ADDRESSU), D3DTADDRESS_CLAMP);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_ADDRESSU), D3DTADDRESS_CLAMP);
     int vb = d.CreateVertexBuffer(0x152, 8, 36);
     int start;
     d.LockVertexBuffer(vb, &start, 3);
@@ -215,7 +216,7 @@ TEST_F(DeviceTest, TexturesAreBoundCommittedAndReleased) {
                                      "deleteTexture id=1"}));
     // The freed handle is given out again.
     EXPECT_EQ(d.CreateTexture(0, image, 1, 0), t);
-    EXPECT_EQ(d.TextureCount(), 2);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(d), 2);
 }
 
 TEST_F(DeviceTest, TextureInAFormatTheDeviceLacksIsConverted) {

@@ -26,6 +26,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/render_device_probe.h"
 #include "support/terrain_shape.h"
 #include "level/dynamic_object_manager.h"
 #include "world/location/location.h"
@@ -239,8 +240,8 @@ TEST_F(LocationRenderTest, BumpMappedWaterTurnsItsMatrixWithTime) {
     EXPECT_EQ(waterDraws[0].stage0Op, D3DTOP_BUMPENVMAPLUMINANCE);
     EXPECT_NEAR(waterDraws[0].bump00, 0.04f * std::cos(1.0f), 1e-4f);
     EXPECT_EQ(waterDraws[0].alphaTest, 0u);
-    EXPECT_EQ(device->GetTextureStageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
-    EXPECT_EQ(device->GetTextureStageState(1, D3DTSS_COLOROP), D3DTOP_DISABLE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(*device, 0, D3DTSS_COLOROP), D3DTOP_MODULATE);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(*device, 1, D3DTSS_COLOROP), D3DTOP_DISABLE);
     device->deviceDesc.textureOpCaps &= ~D3DTEXOPCAPS_BUMPENVMAPLUMINANCE;
     waterBumpTexture = nullptr;
     bump->Release();

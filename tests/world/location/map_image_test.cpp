@@ -28,6 +28,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/render_device_probe.h"
 #include "support/temp_folder.h"
 #include "support/terrain_shape.h"
 #include "world/location/location.h"
@@ -149,11 +150,11 @@ TEST_F(MapImageTest, PictureSizeFollowsTheCellRange) {
 TEST_F(MapImageTest, ARectangleBesideTheGridWritesNothing) {
     const int32_t rect[4] = {8, 0, 12, 4};
     const std::string path = (folder / "none.tga").string();
-    const int textureCount = device->TextureCount();
+    const int textureCount = RenderDeviceProbe::TextureCount(*device);
     EXPECT_FALSE(location.RenderMapImage(path.c_str(), 8, 3, rect));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(backend->draws.empty());
-    EXPECT_EQ(device->TextureCount(), textureCount);
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(*device), textureCount);
 }
 
 // Opaque ground first (no blending, depth written, no alpha test, sharper mip levels), then the
@@ -162,7 +163,7 @@ TEST_F(MapImageTest, PassesSetTheirStatesAndTheDeviceIsRestored) {
     location.RectAt(2, 2)->layers[1] = &tiles[1];
     const Viewport viewport = device->GetViewport();
     const float scaleX = device->viewportTransform.scaleX;
-    const int textureCount = device->TextureCount();
+    const int textureCount = RenderDeviceProbe::TextureCount(*device);
     const std::string path = (folder / "map.tga").string();
     ASSERT_TRUE(location.RenderMapImage(path.c_str(), 8, 3, nullptr));
 
@@ -187,10 +188,10 @@ TEST_F(MapImageTest, PassesSetTheirStatesAndTheDeviceIsRestored) {
     ASSERT_EQ(GetRenderTarget(&target), D3D_OK);
     EXPECT_EQ(target, GetDeviceSurface('B'));
     target->Release();
-    EXPECT_EQ(device->GetTextureStageState(0, D3DTSS_MIPMAPLODBIAS), 0u);
+    EXPECT_EQ(RenderDeviceProbe::TextureStageState(*device, 0, D3DTSS_MIPMAPLODBIAS), 0u);
     EXPECT_EQ(device->GetViewport().width, viewport.width);
     EXPECT_EQ(device->viewportTransform.scaleX, scaleX);
-    EXPECT_EQ(device->TextureCount(), textureCount) << "the render target is released";
+    EXPECT_EQ(RenderDeviceProbe::TextureCount(*device), textureCount) << "the render target is released";
     EXPECT_FALSE(device->GetRenderState(D3DRENDERSTATE_ALPHATESTENABLE));
 }
 
