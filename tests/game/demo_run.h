@@ -28,6 +28,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
 #include "app/view/background.h"
+#include "support/pick_view.h"
 #include "app/view/view_mapping.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
@@ -274,25 +275,7 @@ public:
     // The window point a world position shows at, through the view the game maps the mouse with;
     // nullopt when it lies off the screen.
     std::optional<std::pair<int, int>> ScreenPointOf(const Vec3& world) const {
-        if (!renderDevice || !havePickView_) return std::nullopt;
-        RenderDevice& device = *renderDevice;
-        const Mat34 view = device.viewMatrix, projection = device.projMatrix, worldMatrix = device.worldMatrix;
-        const ViewportTransform viewport = device.viewportTransform;
-        device.viewMatrix = pickView_;
-        device.projMatrix = pickProjection_;
-        device.viewportTransform = pickViewport_;
-        Vec3 screen{};
-        WorldToScreenPoint(&screen, world);
-        device.viewMatrix = view;
-        device.projMatrix = projection;
-        device.viewportTransform = viewport;
-        device.SetWorldMatrix(worldMatrix);
-        device.UpdateViewProjection();
-        int x = 0, y = 0;
-        background.ScreenToViewport(static_cast<int>(screen.x), static_cast<int>(screen.y), &x, &y);
-        if (screen.z < 0 || screen.z > 1 || x < 0 || y < 0 || x >= displayWidth || y >= displayHeight)
-            return std::nullopt;
-        return std::make_pair(x, y);
+        return pickView_.WindowPointOf(world, displayWidth, displayHeight);
     }
     // A click where the world position shows; false when it is off the screen.
     bool ClickWorld(const Vec3& world, int framesAfter = 3) {
@@ -323,21 +306,11 @@ public:
     int frames = 0;
 
 private:
-    // The game maps the mouse to the world through the view its update set; the drawing that follows
-    // leaves other matrices on the device.
-    void KeepPickView() {
-        if (!renderDevice) return;
-        pickView_ = renderDevice->viewMatrix;
-        pickProjection_ = renderDevice->projMatrix;
-        pickViewport_ = renderDevice->viewportTransform;
-        havePickView_ = true;
-    }
+    void KeepPickView() { pickView_.Keep(); }
 
     fs::path home_;
     bool started_ = false;
-    Mat34 pickView_{}, pickProjection_{};
-    ViewportTransform pickViewport_{};
-    bool havePickView_ = false;
+    PickView pickView_;
 };
 
 // Runs body in a child process with a fresh run at home (kept when keep is set); the child's

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -216,26 +215,8 @@ protected:
 
     // One run of the program in a process of its own; its failures are printed as they happen.
     bool RunInOwnProcess(const char* what, const Play& play) {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const pid_t child = fork();
-        if (child == 0) {
-            {
-                InputDriver driver(home_.path, ShotFolder());
-                if (!driver.Start()) ADD_FAILURE() << "the program did not start";
-                else play(driver);
-                if (driver.Running()) driver.Close();
-                // No text the run showed may be a missing string's marker.
-                ExpectNoMissingStrings(driver);
-            }
-            std::fflush(stdout);
-            _exit(testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(passed) << "the run \"" << what << "\" failed (status " << status << ")";
-        return passed;
+        // No text the run showed may be a missing string's marker.
+        return ::RunInOwnProcess(what, {home_.path, ShotFolder()}, play, ExpectNoMissingStrings);
     }
 
     TempFolder home_{"veltor_demo_by_input"};

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,24 +133,8 @@ protected:
 
     // One start of the program in a process of its own; its failures are printed as they happen.
     bool Run(const char* what, const std::function<void(InputDriver&)>& play) {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const pid_t child = fork();
-        if (child == 0) {
-            {
-                InputDriver driver(scratch_.path / "home", ShotFolder(), 640, 480);
-                if (!driver.Start({"-window", "-editor", "-cheat"})) ADD_FAILURE() << "the program did not start";
-                else play(driver);
-                if (driver.Running()) driver.Close();
-            }
-            std::fflush(stdout);
-            _exit(testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(passed) << "the run \"" << what << "\" failed (status " << status << ")";
-        return passed;
+        return RunInOwnProcess(what, {scratch_.path / "home", ShotFolder(), {"-window", "-editor", "-cheat"}, 640, 480},
+                               play);
     }
 
     TempFolder scratch_{"veltor_designer_session"};

@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,24 +58,7 @@ protected:
     // One run of the program in a process of its own (the program runs once a process); its
     // failures are printed as they happen.
     bool RunInOwnProcess(const std::vector<std::string>& switches, const std::function<void(InputDriver&)>& play) {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const pid_t child = fork();
-        if (child == 0) {
-            {
-                InputDriver driver(home_.path, demo_by_input::ShotFolder());
-                if (!driver.Start(switches)) ADD_FAILURE() << "the program did not start";
-                else play(driver);
-                if (driver.Running()) driver.Close();
-            }
-            std::fflush(stdout);
-            _exit(testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(passed) << "the run failed (status " << status << ")";
-        return passed;
+        return ::RunInOwnProcess("editor", {home_.path, demo_by_input::ShotFolder(), switches}, play);
     }
 
     TempFolder home_{"veltor_editor_dialog"};

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -156,12 +158,7 @@ void InputDriver::Frame() {
         FrameTick();
         // The game maps the mouse to the world through the view its update set; the drawing that
         // follows leaves other matrices on the device.
-        if (renderDevice) {
-            pickView_ = renderDevice->viewMatrix;
-            pickProjection_ = renderDevice->projMatrix;
-            pickViewport_ = renderDevice->viewportTransform;
-            havePickView_ = true;
-        }
+        pickView_.Keep();
         FrameRender(true);
     } catch (const Exception& e) {
         StopProgram(e);
@@ -395,25 +392,8 @@ bool InputDriver::DoubleClickRow(const std::string& window, const std::string& l
 }
 
 std::optional<std::pair<int, int>> InputDriver::ScreenPointOf(const Vec3& world) const {
-    if (!running_ || !renderDevice || !havePickView_) return std::nullopt;
-    RenderDevice& device = *renderDevice;
-    const Mat34 view = device.viewMatrix, projection = device.projMatrix, worldMatrix = device.worldMatrix;
-    const ViewportTransform viewport = device.viewportTransform;
-    device.viewMatrix = pickView_;
-    device.projMatrix = pickProjection_;
-    device.viewportTransform = pickViewport_;
-    Vec3 screen{};
-    WorldToScreenPoint(&screen, world);
-    device.viewMatrix = view;
-    device.projMatrix = projection;
-    device.viewportTransform = viewport;
-    device.SetWorldMatrix(worldMatrix);
-    device.UpdateViewProjection();
-    // The view maps onto the background's viewport; the mouse is in window pixels.
-    int x = 0, y = 0;
-    background.ScreenToViewport(static_cast<int>(screen.x), static_cast<int>(screen.y), &x, &y);
-    if (screen.z < 0 || screen.z > 1 || x < 0 || y < 0 || x >= width_ || y >= height_) return std::nullopt;
-    return std::make_pair(x, y);
+    if (!running_) return std::nullopt;
+    return pickView_.WindowPointOf(world, width_, height_);
 }
 
 bool InputDriver::ClickWorld(const Vec3& world, int button, int framesAfter) {
@@ -593,4 +573,27 @@ std::optional<InputDriver::Rect> InputDriver::DrawnWindowPicture(const std::stri
     const GUIImage* image = shown ? shown->images.Find(picture.c_str()) : nullptr;
     if (!image || image->alpha == 0 || image->screenWidth <= 0 || image->screenHeight <= 0) return std::nullopt;
     return ImageRect(*image);
+}
+
+bool RunInOwnProcess(const char* what, const ProgramRun& run, const std::function<void(InputDriver&)>& play,
+                     const std::function<void(InputDriver&)>& afterClose) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        {
+            InputDriver driver(run.home, run.shots, run.width, run.height);
+            if (!driver.Start(run.switches)) ADD_FAILURE() << "the program did not start";
+            else play(driver);
+            if (driver.Running()) driver.Close();
+            if (afterClose) afterClose(driver);
+        }
+        std::fflush(stdout);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "the run \"" << what << "\" failed (status " << status << ")";
+    return passed;
 }

@@ -14,6 +14,7 @@
 
 #include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
+#include "support/pick_view.h"
 
 class GUIObject;
 class GUIWindow;
@@ -158,8 +159,18 @@ private:
     int status_ = -1;
     int mouseX_ = 0, mouseY_ = 0;
     unsigned buttons_ = 0;
-    Mat34 pickView_, pickProjection_;
-    ViewportTransform pickViewport_{};
-    bool havePickView_ = false;
+    PickView pickView_;
     std::optional<std::vector<std::string>> arguments_;
 };
+
+// One run of the program in a process of its own (the program runs once a process), as a person's
+// restart is: a driver over the home and the shot folder, started with the switches; `play` acts on it,
+// the program is closed and `afterClose` looks at what the run left. Its failures are printed as they
+// happen; false when the run failed.
+struct ProgramRun {
+    std::filesystem::path home, shots;
+    std::vector<std::string> switches{"-window"};
+    int width = 1024, height = 768;
+};
+bool RunInOwnProcess(const char* what, const ProgramRun& run, const std::function<void(InputDriver&)>& play,
+                     const std::function<void(InputDriver&)>& afterClose = {});
