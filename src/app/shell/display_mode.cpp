@@ -434,19 +434,19 @@ void CreateSharedVertexBuffers() {
     sharedBuffersDevice = renderDevice;
 }
 
+Vec3 ViewProjectedToScreen(const ViewportTransform& t, const Vec3& p) {
+    if (t.orthographic) return Vec3{p.x * t.scaleX + t.offsetX, p.y * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
+    const float w = -1.0f / p.z;
+    return Vec3{t.offsetX + t.scaleX * (p.x * w), p.y * w * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
+}
+
 Vec3* WorldToScreen(const Vec3& world, Vec3* screen) {
     if (!renderDevice || !screen) return screen;
     RenderDevice& d = *renderDevice;
     d.UpdateViewProjection();
     Vec3 p = world;
     d.viewProjection.Transform(&p);
-    const ViewportTransform& t = d.viewportTransform;
-    if (t.orthographic) {
-        *screen = Vec3{p.x * t.scaleX + t.offsetX, p.y * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
-    } else {
-        float w = -1.0f / p.z;
-        *screen = Vec3{t.offsetX + t.scaleX * (p.x * w), p.y * w * t.scaleY + t.offsetY, p.z * t.scaleZ + t.offsetZ};
-    }
+    *screen = ViewProjectedToScreen(d.viewportTransform, p);
     return screen;
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/math/vector.h"
+#include "platform/render/render_types.h"
 
 class RenderBackend;
 class RenderDevice;
@@ -70,5 +71,8 @@ void CreateSharedVertexBuffers();
 
 // World point to screen pixels and depth, and back.
 // Both return the out point.
+// A point already through the view projection, onto the viewport (perspective divide unless
+// orthographic); z keeps the depth.
+Vec3 ViewProjectedToScreen(const ViewportTransform& t, const Vec3& p);
 Vec3* WorldToScreen(const Vec3& world, Vec3* screen);
 Vec3* ScreenToWorld(const Vec3& screen, Vec3* world);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/shell/display_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
 #include "app/view/screen.h"
@@ -44,17 +45,12 @@ struct ScreenBox {
     void Add(const RenderDevice& d, const Vec3& world) {
         Vec3 p = world;
         d.viewProjection.Transform(&p);
-        const ViewportTransform& t = d.viewportTransform;
-        float x = p.x * t.scaleX + t.offsetX, y = p.y * t.scaleY + t.offsetY;
-        if (!t.orthographic) {
-            if (!(p.z < 0.0f)) {
-                unbounded = true;
-                return;
-            }
-            const float w = -1.0f / p.z;
-            x = t.offsetX + t.scaleX * (p.x * w);
-            y = p.y * w * t.scaleY + t.offsetY;
+        if (!d.viewportTransform.orthographic && !(p.z < 0.0f)) {
+            unbounded = true;
+            return;
         }
+        const Vec3 s = ViewProjectedToScreen(d.viewportTransform, p);
+        const float x = s.x, y = s.y;
         if (!std::isfinite(x) || !std::isfinite(y)) {
             unbounded = true;
             return;
