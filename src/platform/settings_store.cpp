@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -107,6 +108,7 @@ SettingsStore::SettingsStore(std::string folder_) : folder(std::move(folder_)) {
 
 void SettingsStore::Reload() {
     keys.clear();
+    unread = false;
     std::string content;
     {
         const int fd = OpenRegularFile(Path(), O_RDONLY);
@@ -114,21 +116,30 @@ void SettingsStore::Reload() {
         char buffer[4096];
         for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
+            if (n < 0) {
+                // Half a file would read as other settings than the file holds.
+                debugLog->Printf("Settings file \"%s\" cannot be read: %s; the stored settings are ignored\n",
+                                 Path().c_str(), std::strerror(errno));
+                ::close(fd);
+                unread = true;
+                return;
+            }
             content.append(buffer, static_cast<size_t>(n));
         }
         ::close(fd);
     }
     std::istringstream in(content);
-    decltype(keys) loaded;
     Values* current = nullptr;
+    bool inBadKey = false;  // the values under a key line that could not be read are skipped with it
     std::string line;
     int lineNumber = 0;
-    // Says what the line should have looked like: a hand edit is the usual cause.
-    auto damaged = [&](const char* why) {
+    // Says what the line should have looked like: a hand edit is the usual cause. The line is left
+    // out and the rest of the file is read.
+    auto skip = [&](const char* why, const char* skipped = "the line is skipped") {
         const std::string shown = line.size() > 80 ? line.substr(0, 80) + "..." : line;
-        debugLog->Printf("Settings file \"%s\", line %d: \"%s\": %s; the stored settings are ignored\n",
-                         Path().c_str(), lineNumber, shown.c_str(), why);
+        debugLog->Printf("Settings file \"%s\", line %d: \"%s\": %s; %s\n", Path().c_str(), lineNumber, shown.c_str(),
+                         why, skipped);
+        unread = true;
     };
     static const char kKeyForm[] =
         "expected a key line such as [Software\\\\Tallowick\\\\Veltor]: each backslash written twice, and bytes "
@@ -140,42 +151,106 @@ void SettingsStore::Reload() {
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             std::string key;
-            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), key)) return damaged(kKeyForm);
-            current = &loaded[key];
+            inBadKey = line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), key);
+            if (inBadKey) {
+                current = nullptr;
+                skip(kKeyForm, "the key and its values are skipped");
+                continue;
+            }
+            current = &keys[key];
+            continue;
+        }
+        if (inBadKey) {
+            unread = true;
             continue;
         }
         std::size_t eq = line.find('=');
         std::size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
-        if (!current) return damaged("expected a key line in [...] before the first value");
-        if (eq == std::string::npos || colon == std::string::npos)
-            return damaged("expected a value line: name=dword:0000001E, name=string:text or name=binary:0A0B");
+        if (!current) {
+            skip("expected a key line in [...] before the first value");
+            continue;
+        }
+        if (eq == std::string::npos || colon == std::string::npos) {
+            skip("expected a value line: name=dword:0000001E, name=string:text or name=binary:0A0B");
+            continue;
+        }
         std::string name;
-        if (!Unescape(line.substr(0, eq), name))
-            return damaged((std::string("expected a value name with ") + kTextForm).c_str());
+        if (!Unescape(line.substr(0, eq), name)) {
+            skip((std::string("expected a value name with ") + kTextForm).c_str());
+            continue;
+        }
         std::string type = line.substr(eq + 1, colon - eq - 1);
         std::string data = line.substr(colon + 1);
         SettingValue value;
         if (type == "dword") {
             std::vector<uint8_t> be;
-            if (data.size() != 8 || !ParseHex(data, be))
-                return damaged("expected eight hexadecimal digits after dword:, as in dword:0000001E");
+            if (data.size() != 8 || !ParseHex(data, be)) {
+                skip("expected eight hexadecimal digits after dword:, as in dword:0000001E");
+                continue;
+            }
             value.type = SettingType::Dword;
             value.bytes = {be[3], be[2], be[1], be[0]};
         } else if (type == "string") {
             std::string text;
-            if (!Unescape(data, text)) return damaged((std::string("expected a string with ") + kTextForm).c_str());
+            if (!Unescape(data, text)) {
+                skip((std::string("expected a string with ") + kTextForm).c_str());
+                continue;
+            }
             value.type = SettingType::String;
             value.bytes.assign(text.begin(), text.end());
         } else if (type == "binary") {
             value.type = SettingType::Binary;
-            if (!ParseHex(data, value.bytes))
-                return damaged("expected pairs of hexadecimal digits after binary:, as in binary:0A0B0C");
+            if (!ParseHex(data, value.bytes)) {
+                skip("expected pairs of hexadecimal digits after binary:, as in binary:0A0B0C");
+                continue;
+            }
         } else {
-            return damaged("expected the type dword, string or binary after '='");
+            skip("expected the type dword, string or binary after '='");
+            continue;
         }
         (*current)[name] = std::move(value);
     }
-    keys = std::move(loaded);
+}
+
+bool SettingsStore::KeepUnreadFile(const std::string& file) const {
+    const std::string kept = Path() + ".bad";
+    // A second name for the file as it is on disk keeps every byte, however much of it could be read.
+    if (::unlink(kept.c_str()) != 0 && errno != ENOENT) {
+        debugLog->Printf("Settings file \"%s\" is not replaced: \"%s\" cannot be removed (%s)\n", file.c_str(),
+                         kept.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (::link(file.c_str(), kept.c_str()) == 0) {
+        debugLog->Printf("Settings file \"%s\" is kept as \"%s\"\n", file.c_str(), kept.c_str());
+        return true;
+    }
+    if (errno == ENOENT) return true;  // gone meanwhile: nothing is left to keep
+    // Where the file system has no second names, a copy of it.
+    std::string bytes;
+    {
+        const int fd = OpenRegularFile(file, O_RDONLY);
+        if (fd < 0) return false;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ::close(fd);
+                debugLog->Printf("Settings file \"%s\" is not replaced: it cannot be read to keep it as \"%s\"\n",
+                                 file.c_str(), kept.c_str());
+                return false;
+            }
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+    }
+    const bool copied = ReplaceFile(kept, [&](Stream& stream) {
+        stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return true;
+    });
+    debugLog->Printf(copied ? "Settings file \"%s\" is kept as \"%s\"\n"
+                            : "Settings file \"%s\" is not replaced: it cannot be kept as \"%s\"\n",
+                     file.c_str(), kept.c_str());
+    return copied;
 }
 
 bool SettingsStore::Save() const {
@@ -210,8 +285,24 @@ bool SettingsStore::Save() const {
         }
     }
     if (!MakeFolders(folder)) return false;
+    // A settings file kept elsewhere through a link (the user's own, in the user's own folder) stays
+    // linked: the file it names is replaced.
+    std::string file = Path();
+    struct stat info;
+    if (::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
+        if (error) return false;
+        file = target.string();
+    }
+    // What could not be read is kept before the file is written anew, and once only: afterwards
+    // the file on disk is the store's own.
+    if (unread) {
+        if (!KeepUnreadFile(file)) return false;
+        unread = false;
+    }
     const std::string text = out.str();
-    return ReplaceFile(Path(), [&](Stream& stream) {
+    return ReplaceFile(file, [&](Stream& stream) {
         stream.Write(text.data(), static_cast<int32_t>(text.size()));
         return true;
     });

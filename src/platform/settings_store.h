@@ -1,8 +1,9 @@
 #pragma once
 // The settings store: keys with named values, as the program kept them in the registry, in a text file
 // of the user's configuration folder. Writes go to a temporary file that is then renamed, so a crash
-// never leaves a half-written file. A damaged file is ignored (logged) and left alone until the next
-// write replaces it.
+// never leaves a half-written file. A line that cannot be read is skipped with a log line naming the
+// file and the line, and the rest is read; a file with such lines (or one that cannot be read at all)
+// is left alone until the next write, which first keeps it as "settings.txt.bad".
 
 #include <cstdint>
 #include <map>
@@ -43,9 +44,11 @@ public:
     bool SetDword(const std::string& key, const std::string& name, uint32_t value);
     bool SetString(const std::string& key, const std::string& name, const std::string& value);
 
-    // Re-reads the file; a missing file is an empty store, a damaged one is logged and ignored.
+    // Re-reads the file; a missing file is an empty store, a damaged line is logged and skipped, a
+    // file that cannot be read is logged and ignored.
     void Reload();
-    // Writes every key and value: temporary file, then rename.
+    // Writes every key and value: temporary file, then rename. A file that was not read whole is
+    // kept as Path() + ".bad" first; false, with the file untouched, when it cannot be kept.
     bool Save() const;
     std::string Path() const { return folder + "/" + kFileName; }
 
@@ -55,8 +58,12 @@ private:
     };
     using Values = std::map<std::string, SettingValue, NoCase>;
 
+    // Gives the file a second name, Path() + ".bad" (replacing an older one).
+    bool KeepUnreadFile(const std::string& file) const;
+
     std::string folder;
     std::map<std::string, Values, NoCase> keys;
+    mutable bool unread = false;  // the file on disk holds what the store could not read
 };
 
 // The process-wide store, opened on first use in the default folder.

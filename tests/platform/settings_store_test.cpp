@@ -52,9 +52,20 @@ TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndRead) {
     EXPECT_NE(access((folder + "/settings.txt.tmp").c_str(), F_OK), 0);  // renamed into place
 }
 
-TEST_F(SettingsStoreTest, DamagedFileIsIgnoredAndKeptUntilTheNextSave) {
-    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));
-    const std::string damaged = "[K]\nv=dword:00000007\nthis line is damaged\n";
+// A hand edit that breaks a line costs that line alone: the rest of the file is read, and before the
+// file is first written again it is kept, as it was, beside it as "settings.txt.bad".
+TEST_F(SettingsStoreTest, ABadLineIsSkippedAndTheFileIsKeptBeforeItIsWrittenAgain) {
+    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
+    const std::string damaged =
+        "[Software\\\\Tallowick\\\\Veltor]\n"
+        "v_gamma=dword:78\n"
+        "s_volMusic=dword:000000FA\n"
+        "[Software\\\\Tallowick\\\\Veltor\\\\Keys]\n"
+        "forward=binary:1100\n"
+        "[Software\\\\Broken\n"
+        "lost=dword:00000001\n"
+        "[Software\\\\Tallowick\\\\Brask]\n"
+        "CD=string:/media/disc\n";
     std::ofstream(folder + "/settings.txt") << damaged;
 
     std::string logged;
@@ -66,15 +77,41 @@ TEST_F(SettingsStoreTest, DamagedFileIsIgnoredAndKeptUntilTheNextSave) {
     output.reset();
 
     uint32_t v = 0;
-    EXPECT_FALSE(store.GetDword("K", "v", v));  // defaults, not half of the file
-    EXPECT_NE(logged.find("line 3"), std::string::npos);
+    EXPECT_FALSE(store.GetDword("Software\\Tallowick\\Veltor", "v_gamma", v));
+    EXPECT_TRUE(store.GetDword("Software\\Tallowick\\Veltor", "s_volMusic", v));
+    EXPECT_EQ(v, 250u);
+    SettingValue binding;
+    EXPECT_TRUE(store.Get("Software\\Tallowick\\Veltor\\Keys", "forward", binding));
+    std::string cd;
+    EXPECT_TRUE(store.GetString("Software\\Tallowick\\Brask", "CD", cd));
+    EXPECT_EQ(cd, "/media/disc");
+    EXPECT_FALSE(store.KeyExists("Software\\Broken"));
+    const std::string file = folder + "/settings.txt";
+    EXPECT_NE(logged.find("Settings file \"" + file + "\", line 2: \"v_gamma=dword:78\": expected eight hexadecimal "
+                          "digits after dword:, as in dword:0000001E; the line is skipped"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("line 6: \"[Software\\\\Broken\": expected a key line"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("the key and its values are skipped"), std::string::npos) << logged;
+    EXPECT_EQ(ReadFile(), damaged) << "reading replaced it";
+    EXPECT_FALSE(std::ifstream(file + ".bad").good()) << "reading kept a copy";
+
+    // The options page written again: the file read keeps every value, and the damaged one is kept.
     Settings record;
     record.SetDefaults(SettingsAll);
     EXPECT_TRUE(LoadSettings(record, SettingsAll, &store));
-    EXPECT_EQ(record.difficulty, 2);
-    EXPECT_EQ(ReadFile(), damaged);  // reading did not replace it
-    EXPECT_TRUE(WriteSettings(record, SettingsDifficulty, &store));
-    EXPECT_NE(ReadFile(), damaged);
+    EXPECT_EQ(record.gamma, 0);
+    EXPECT_EQ(record.volumeMusic, 250);
+    EXPECT_TRUE(WriteSettings(record, SettingsAll, &store));
+    EXPECT_EQ(top.Read("nested/veltor/settings.txt.bad"), damaged);
+    SettingsStore reread(folder);
+    EXPECT_TRUE(reread.Get("Software\\Tallowick\\Veltor\\Keys", "forward", binding));
+    EXPECT_TRUE(reread.GetString("Software\\Tallowick\\Brask", "CD", cd));
+    EXPECT_TRUE(reread.GetDword("Software\\Tallowick\\Veltor", "s_volMusic", v));
+    EXPECT_EQ(v, 250u);
+    // Kept once: the next write leaves the kept file alone.
+    EXPECT_TRUE(store.SetDword("K", "v", 2));
+    EXPECT_EQ(top.Read("nested/veltor/settings.txt.bad"), damaged);
 }
 
 // A hand edit that breaks the file is reported with the line and the form that was expected.
