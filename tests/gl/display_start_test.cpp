@@ -165,13 +165,14 @@ TEST_F(DisplayStartTest, StoredValuesTheOptionsDoNotOfferStillStartToTheMenu) {
           "v_mip 100 is outside 0 .. 2", "v_aniso 2147483647 is above the device's largest anisotropy",
           "v_fog -1000 is outside 0 .. 1000", "s_vol3D -1000 is outside", "s_volGUI 1000000 is outside",
           "s_volMusic -2147483648 is outside", "c_mouseWheel 7 is outside", "c_scrEdges -1 is outside",
-          "the key binding pause holds 5 bytes"}},
+          "g_dif 4294967295 is outside 0 .. 3; 3 is used", "the key binding pause holds 5 bytes"}},
         {{},
          {"v_sx=dword:00003039", "v_sy=dword:0000004D", "v_bit=dword:FFFFFFFF", "v_gamma=dword:7FFFFFFF",
           "v_mip=dword:FFFFFFFF", "v_aniso=dword:FFFFFFFF", "v_fog=dword:000F4240", "s_vol3D=dword:000F4240",
           "v_T&L=dword:00000000"},
          {"pause=binary:"},
-         {"the display mode 12345x77x255 (full screen) of the settings file", "v_gamma 2147483647 is outside", "v_mip -1 is outside",
+         {"v_sy 77 is outside 600 .. 16384; 600 is used", "v_bit -1 is outside 16 .. 32; 16 is used",
+          "the display mode 12345x600x16 (full screen) of the settings file", "v_gamma 2147483647 is outside", "v_mip -1 is outside",
           "v_aniso -1 is outside", "v_fog 1000000 is outside", "s_vol3D 1000000 is outside"}},
     };
     for (const Case& c : cases) {

@@ -183,7 +183,7 @@ TEST_F(SettingsStoreTest, GroupsReadAndWriteOnlyTheirValues) {
     EXPECT_TRUE(LoadSettings(loaded, SettingsAll, &reread));
     EXPECT_EQ(loaded.width, 640);  // video group was not written: field unchanged
     EXPECT_EQ(loaded.volumeMusic, 250);
-    EXPECT_EQ(loaded.difficulty, 7);  // stored as is; the reader clamps
+    EXPECT_EQ(loaded.difficulty, 3);  // stored as is; the reader holds it to 0 .. 3
 
     Settings onlyVideo;
     onlyVideo.volumeMusic = 5;
@@ -220,6 +220,22 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
         {"c_mouseWheel=dword:00000007", &Settings::mouseWheel, 1, "the value c_mouseWheel 7 is outside 0 .. 1; 1 is used"},
         {"c_scrEdges=dword:FFFFFFFD", &Settings::screenEdges, 0, "the value c_scrEdges -3 is outside 0 .. 1; 0 is used"},
         {"v_T&L=string:0", &Settings::hardwareTnL, kKept, "the value v_T&L is a text, not a number"},
+        {"v_sx=dword:00000001", &Settings::width, 800, "the value v_sx 1 is outside 800 .. 16384; 800 is used"},
+        {"v_sy=dword:00000001", &Settings::height, 600, "the value v_sy 1 is outside 600 .. 16384; 600 is used"},
+        {"v_sx=dword:00000780", &Settings::width, 1920, ""},  // a desktop wider than the options' modes
+        // Damage the reader refuses whole: left as stored.
+        {"v_sy=dword:00004001", &Settings::height, 16385, ""},
+        {"v_sx=dword:00000000", &Settings::width, 0, ""},
+        {"v_bit=dword:00000008", &Settings::bits, 16, "the value v_bit 8 is outside 16 .. 32; 16 is used"},
+        {"v_bit=dword:00000018", &Settings::bits, 24, ""},
+        {"v_bit=dword:00000040", &Settings::bits, 32, "the value v_bit 64 is outside 16 .. 32; 32 is used"},
+        {"v_fsaa=dword:00000002", &Settings::fsaa, 1, "the value v_fsaa 2 is outside 0 .. 1; 1 is used"},
+        // A flag counts as on when not 0: held to 1.
+        {"v_T&L=dword:FFFFFFFF", &Settings::hardwareTnL, 1, "the value v_T&L 4294967295 is outside 0 .. 1; 1 is used"},
+        {"v_water=dword:00000005", &Settings::water, 1, "the value v_water 5 is outside 0 .. 1; 1 is used"},
+        {"g_dif=dword:00000007", &Settings::difficulty, 3, "the value g_dif 7 is outside 0 .. 3; 3 is used"},
+        {"g_dif=dword:FFFFFFFF", &Settings::difficulty, 3, "the value g_dif 4294967295 is outside 0 .. 3; 3 is used"},
+        {"g_dif=dword:00000000", &Settings::difficulty, 0, ""},
     };
     std::string logged;
     logSink = &logged;
@@ -232,13 +248,40 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
         logged.clear();
         SettingsStore store(folder);
         Settings record;
-        for (int32_t Settings::*field : {&Settings::width, &Settings::height, &Settings::gamma, &Settings::hardwareTnL,
-                                         &Settings::mip, &Settings::aniso, &Settings::fog, &Settings::volume3D,
-                                         &Settings::volumeGUI, &Settings::volumeMusic, &Settings::mouseWheel,
-                                         &Settings::screenEdges})
+        for (int32_t Settings::*field : {&Settings::width, &Settings::height, &Settings::bits, &Settings::fsaa,
+                                         &Settings::gamma, &Settings::hardwareTnL, &Settings::mip, &Settings::aniso,
+                                         &Settings::fog, &Settings::water, &Settings::volume3D, &Settings::volumeGUI,
+                                         &Settings::volumeMusic, &Settings::mouseWheel, &Settings::screenEdges,
+                                         &Settings::difficulty})
             record.*field = kKept;
         EXPECT_TRUE(LoadSettings(record, SettingsAll, &store));
         EXPECT_EQ(record.*c.field, c.expected);
+        if (*c.logged) {
+            EXPECT_NE(logged.find("Settings file \"" + folder + "/settings.txt\": " + c.logged), std::string::npos)
+                << logged;
+        } else {
+            EXPECT_EQ(logged, "");
+        }
+    }
+
+    // The retrace setting, which no options group holds, is held the same way.
+    const struct {
+        const char* line;
+        int32_t expected;
+        const char* logged;
+    } vsync[] = {
+        {"v_vsync=dword:00000005", 1, "the value v_vsync 5 is outside 0 .. 1; 1 is used"},
+        {"v_vsync=dword:FFFFFFFF", 1, "the value v_vsync 4294967295 is outside 0 .. 1; 1 is used"},
+        {"v_vsync=dword:00000000", 0, ""},
+    };
+    for (const auto& c : vsync) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(folder + "/settings.txt") << "[Software\\\\Tallowick\\\\Veltor]\n" << c.line << "\n";
+        logged.clear();
+        SettingsStore store(folder);
+        int32_t value = kKept;
+        EXPECT_TRUE(LoadFlagSetting("v_vsync", value, &store));
+        EXPECT_EQ(value, c.expected);
         if (*c.logged) {
             EXPECT_NE(logged.find("Settings file \"" + folder + "/settings.txt\": " + c.logged), std::string::npos)
                 << logged;

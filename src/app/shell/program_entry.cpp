@@ -30,9 +30,6 @@
 
 namespace {
 
-// A window side beyond any display: a stored value this large is damage, not a wish.
-constexpr int32_t kMaxDisplaySide = 16384;
-
 // A switch's number: the whole argument a decimal number within low .. high.
 bool SwitchNumber(const char* text, long low, long high, int& out) {
     if (!text) return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "app/view/background.h"
 #include "app/shell/key_bindings.h"
@@ -16,35 +17,71 @@
 #include "sound/sound_interface.h"
 
 namespace {
+enum class Hold {
+    Signed,    // held to the nearest end of the range
+    Unsigned,  // compared as an unsigned number: a negative value lies above the range
+    // A flag that counts as on when not 0: any other value is on.
+    Flag = Unsigned,
+    // A display side: 0, a negative value and one above the range are damage that the reader
+    // refuses whole (ReadVideoSettings), so they are left as stored; a side below the range is held.
+    Side,
+};
+
 struct Field {
     const char* name;
     unsigned group;
     int32_t Settings::*member;
     // What the options screen offers for the value; a stored value outside is held to it.
     int32_t low = INT32_MIN, high = INT32_MAX;
+    Hold hold = Hold::Signed;
 };
 
-// The order in which values are read and written.
+// The order in which values are read and written. A display side runs from the smallest mode the
+// options list up to the largest side a display is taken with (the desktop's own size, the default,
+// may lie above the list).
 constexpr Field kFields[] = {
-    {"v_sx", SettingsVideo, &Settings::width},
-    {"v_sy", SettingsVideo, &Settings::height},
-    {"v_bit", SettingsVideo, &Settings::bits},
-    {"v_fsaa", SettingsVideo, &Settings::fsaa},
+    {"v_sx", SettingsVideo, &Settings::width, kSmallestModeWidth, kMaxDisplaySide, Hold::Side},
+    {"v_sy", SettingsVideo, &Settings::height, kSmallestModeHeight, kMaxDisplaySide, Hold::Side},
+    {"v_bit", SettingsVideo, &Settings::bits, 16, 32},
+    {"v_fsaa", SettingsVideo, &Settings::fsaa, 0, 1, Hold::Flag},
     {"v_gamma", SettingsVideo, &Settings::gamma, -500, 500},
-    {"v_T&L", SettingsVideo, &Settings::hardwareTnL},
+    {"v_T&L", SettingsVideo, &Settings::hardwareTnL, 0, 1, Hold::Flag},
     {"v_mip", SettingsQuality, &Settings::mip, 0, 2},
     // Above the device's largest level it is held when the device is known (SetDisplayMode).
     {"v_aniso", SettingsQuality, &Settings::aniso, 0, INT32_MAX},
     {"v_fog", SettingsQuality, &Settings::fog, 0, 1000},
-    {"v_water", SettingsQuality, &Settings::water},
+    {"v_water", SettingsQuality, &Settings::water, 0, 1, Hold::Flag},
     {"s_vol3D", SettingsVolume, &Settings::volume3D, 0, 1000},
     {"s_volGUI", SettingsVolume, &Settings::volumeGUI, 0, 1000},
     {"s_volMusic", SettingsVolume, &Settings::volumeMusic, 0, 1000},
     {"c_mouseWheel", SettingsControls, &Settings::mouseWheel, 0, 1},
     {"c_scrEdges", SettingsControls, &Settings::screenEdges, 0, 1},
-    {"g_dif", SettingsDifficulty, &Settings::difficulty},
+    {"g_dif", SettingsDifficulty, &Settings::difficulty, 0, 3, Hold::Unsigned},
 };
+
+// The stored value held to low .. high, with a log line when it lay outside.
+int32_t HeldToRange(const SettingsStore& store, const char* name, uint32_t value, int32_t low, int32_t high,
+                    Hold hold) {
+    const auto stored = static_cast<int32_t>(value);
+    if (hold == Hold::Side && (stored < 1 || stored > high)) return stored;
+    const int32_t held = hold == Hold::Unsigned ? (value > static_cast<uint32_t>(high) ? high : std::max(stored, low))
+                                                : std::clamp(stored, low, high);
+    if (held != stored) {
+        const std::string shown = hold == Hold::Unsigned ? std::to_string(value) : std::to_string(stored);
+        debugLog->Printf("Settings file \"%s\": the value %s %s is outside %d .. %d; %d is used\n",
+                         store.Path().c_str(), name, shown.c_str(), low, high, held);
+    }
+    return held;
+}
 }  // namespace
+
+bool LoadFlagSetting(const char* name, int32_t& value, SettingsStore* store) {
+    SettingsStore& s = store ? *store : settingsStore();
+    uint32_t stored;
+    if (!s.GetDword(kSettingsKey, name, stored)) return false;
+    value = HeldToRange(s, name, stored, 0, 1, Hold::Flag);
+    return true;
+}
 
 void Settings::SetDefaults(unsigned groups) {
     if (groups & SettingsVideo) {
@@ -73,12 +110,7 @@ bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store) {
         if (!(groups & f.group)) continue;
         uint32_t value;
         if (!s.GetDword(kSettingsKey, f.name, value)) continue;
-        const auto stored = static_cast<int32_t>(value);
-        const int32_t held = std::clamp(stored, f.low, f.high);
-        if (held != stored)
-            debugLog->Printf("Settings file \"%s\": the value %s %d is outside %d .. %d; %d is used\n",
-                             s.Path().c_str(), f.name, stored, f.low, f.high, held);
-        record.*f.member = held;
+        record.*f.member = HeldToRange(s, f.name, value, f.low, f.high, f.hold);
     }
     return true;
 }

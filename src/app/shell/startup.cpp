@@ -140,8 +140,8 @@ void RunMainScript(const char* path) {
 // Presenting waits for the display's retrace unless the stored setting "v_vsync" is 0: an idle title
 // screen would otherwise draw as fast as it can and keep a core busy.
 bool VsyncFromSettings() {
-    uint32_t value = 1;
-    settingsStore().GetDword(kSettingsKey, "v_vsync", value);
+    int32_t value = 1;
+    LoadFlagSetting("v_vsync", value);
     return value != 0;
 }
 

@@ -224,7 +224,9 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         {1280, 720, "the display mode 1280x720x32 (full screen) of the settings file"},
         // A text value where a number belongs reads as a huge number.
         {0x78303038, 600, "The stored display size 2016423992x600 of the settings file"},
-        {1, 0, "The stored display size 1x0 of the settings file"},
+        // A side below the smallest mode is held to it; one without area is refused whole.
+        {1, 0, "the value v_sx 1 is outside 800 .. 16384; 800 is used"},
+        {1, 0, "The stored display size 800x0 of the settings file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
