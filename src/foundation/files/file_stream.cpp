@@ -287,34 +287,25 @@ int32_t FileStream::Size() {
 
 namespace {
 
-// The file that hostPath names after following symbolic links: the file a replacement must take the
-// place of, so that a link (a settings file kept elsewhere, say) stays a link. Empty, with the
-// reason logged, when that is something other than a regular file or a missing one. mode receives
-// the permissions of the file there, when there is one.
-std::string ReplacementTarget(const std::string& hostPath, mode_t& mode) {
-    constexpr int kMaxLinks = 40;
-    std::string target = hostPath;
-    for (int links = 0;; ++links) {
-        struct stat info;
-        if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? target : std::string();
-        if (S_ISREG(info.st_mode)) {
-            mode = info.st_mode & 07777;
-            return target;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            debugLog->Printf("\"%s\" is not a regular file; it is not replaced\n", hostPath.c_str());
-            return std::string();
-        }
-        if (links == kMaxLinks) {
-            debugLog->Printf("\"%s\": too many symbolic links; it is not replaced\n", hostPath.c_str());
-            return std::string();
-        }
-        std::error_code error;
-        std::filesystem::path next = std::filesystem::read_symlink(target, error);
-        if (error) return std::string();
-        if (next.is_relative()) next = std::filesystem::path(target).parent_path() / next;
-        target = next.string();
+// Whether hostPath may be replaced: false, with the reason logged and in errno, when something other
+// than a regular file, a symbolic link or nothing is there. mode receives the permissions of a
+// regular file there.
+bool Replaceable(const std::string& hostPath, mode_t& mode) {
+    struct stat info;
+    if (::lstat(hostPath.c_str(), &info) != 0) return errno == ENOENT;
+    if (S_ISREG(info.st_mode)) {
+        mode = info.st_mode & 07777;
+        return true;
     }
+    if (S_ISLNK(info.st_mode)) {
+        // Written through, a link planted in a data folder would replace any file it names.
+        debugLog->Printf("\"%s\" is a symbolic link: the link itself is replaced, not the file it names\n",
+                         hostPath.c_str());
+        return true;
+    }
+    debugLog->Printf("\"%s\" is not a regular file; it is not replaced\n", hostPath.c_str());
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return false;
 }
 
 }  // namespace
@@ -327,29 +318,42 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
         return m;
     }();
     mode_t mode = 0666 & ~mask;
-    const std::string target = ReplacementTarget(hostPath, mode);
-    if (target.empty()) return false;
+    if (hostPath.empty() || !Replaceable(hostPath, mode)) return false;
     // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
     // Absolute, so the stream takes it as a host path rather than a game path under the data root.
     std::error_code error;
-    std::string temporary = std::filesystem::absolute(target, error).string() + ".XXXXXX";
-    if (error) return false;
+    std::string temporary = std::filesystem::absolute(hostPath, error).string() + ".XXXXXX";
+    if (error) {
+        errno = error.value();
+        return false;
+    }
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) return false;
     ::fchmod(descriptor, mode);  // mkstemp made it private
     ::close(descriptor);
-    bool written = false;
+    // The reason of the first step that fails, handed to the caller in errno.
+    int failure = 0;
     {
         FileStream stream;
-        if (stream.Open(temporary.c_str(), 'w') == 0) {
-            written = write(stream);
+        errno = 0;
+        if (stream.Open(temporary.c_str(), 'w') != 0) {
+            failure = errno ? errno : EIO;
+        } else {
+            errno = 0;
+            const bool written = write(stream);
             stream.Flush();
-            written = written && stream.status == Stream::kUsable && ::fsync(stream.handle) == 0;
+            if (stream.status != Stream::kUsable || !written)
+                failure = errno ? errno : EIO;
+            else if (::fsync(stream.handle) != 0)
+                failure = errno;
             stream.Close();
         }
     }
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    // rename replaces the name itself: a link there is replaced, never followed.
+    if (failure == 0 && std::rename(temporary.c_str(), hostPath.c_str()) != 0) failure = errno;
+    if (failure != 0) {
         std::remove(temporary.c_str());
+        errno = failure;
         return false;
     }
     return true;

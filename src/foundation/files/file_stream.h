@@ -57,7 +57,8 @@ int OpenRegularFile(const std::string& hostPath, int flags, int64_t* size = null
 
 // Writes the file at hostPath (a host path) anew: write fills a fresh temporary file beside it, which
 // is renamed over the target only when write returned true and every byte reached the disk, so a
-// failed write leaves the previous file whole. A symbolic link is kept and the file it names is
-// replaced; a target that exists and is not a regular file (a device, a FIFO, a folder) is refused
-// with a log line. False when anything failed.
+// failed write leaves the previous file whole. A symbolic link at hostPath is itself replaced (with a
+// log line), never written through; a target that exists and is neither a regular file nor a link (a
+// device, a FIFO, a folder) is refused with a log line. False when anything failed, with the reason
+// in errno.
 bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);

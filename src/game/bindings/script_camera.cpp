@@ -36,7 +36,7 @@ Quat RequiredPathRotation(lua_State* L, const char* function, int index) {
 // Files that scripts write themselves, and read back from the same places.
 bool CameraFileAllowed(const char* function, const char* path) {
     if (IsScriptWritePathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts keep their files in the data folders or the user's folder",
+    debugLog->Warning(path, 0, "%s: refused: scripts keep their files only in the game's data folder or the user's folder, never through a link",
                       function);
     return false;
 }

@@ -46,7 +46,7 @@ bool EditorReadAllowed(const char* function, const char* path) {
 
 bool EditorWriteAllowed(const char* function, const char* path) {
     if (IsScriptWritePathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts write only into the data folders and the user's folder", function);
+    debugLog->Warning(path, 0, "%s: refused: scripts write only into the game's data folder and the user's folder, never through a link", function);
     return false;
 }
 
@@ -211,7 +211,7 @@ int ScriptLoadTxrLinks(lua_State* L) {
     if (IsScriptWritePathAllowed(path)) {
         textureManager.LoadPathList(path);
     } else {
-        debugLog->Warning(path, 0, "LoadTxrLinks: refused: scripts read their lists only from the data folders and the user's folder");
+        debugLog->Warning(path, 0, "LoadTxrLinks: refused: scripts read their lists only where they may write them: the game's data folder and the user's folder");
     }
     return ScriptNoResults();
 }

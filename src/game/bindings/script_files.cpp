@@ -31,22 +31,39 @@ constexpr const char kDescriptionFile[] = "descript.ion";
 bool IsAbsoluteScriptPath(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
 
 void LogRefusedPath(const char* function, const char* path) {
-    debugLog->Warning(path, 0, "%s: refused: scripts reach only the data folders and the user's folder", function);
+    debugLog->Warning(path, 0,
+                      "%s: refused: scripts read only in the data folders and the user's folder, and write only in "
+                      "the game's data folder and the user's folder, never through a link",
+                      function);
 }
+
+enum class Reach { Read, Write };
 
 // The path as the file functions use it: a game path as written, or an absolute path with "/"
 // separators and its "." and ".." resolved by text, so that the system never resolves them through a
-// link the check did not see. Empty, with a log line, when the path lies outside the data roots and
-// the user's folder.
-std::string AllowedScriptPath(const char* function, const char* path) {
-    if (!IsScriptWritePathAllowed(path)) {
+// link the check did not see.
+std::string NormalScriptPath(const char* path) {
+    std::string text = path;
+    if (IsAbsoluteScriptPath(text)) {
+        std::replace(text.begin(), text.end(), '\\', '/');
+        text = fs::path(text).lexically_normal().string();
+    }
+    return text;
+}
+
+// That path; empty, with a log line, when it lies outside the places a read (the data roots and the
+// user's folder) or a write (the first data root and the user's folder, judged where it lands) may
+// reach.
+std::string AllowedScriptPath(const char* function, const char* path, Reach reach = Reach::Read) {
+    const std::string text = NormalScriptPath(path);
+    const bool allowed = reach == Reach::Write
+                             ? IsScriptWritePathAllowed(text.c_str())
+                             : IsScriptReadPathAllowed(text.c_str()) || IsScriptWritePathAllowed(text.c_str());
+    if (!allowed) {
         LogRefusedPath(function, path);
         return {};
     }
-    std::string text = path;
-    if (!IsAbsoluteScriptPath(text)) return text;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return fs::path(text).lexically_normal().string();
+    return text;
 }
 
 // The path without separators at its end (one character is left).
@@ -55,11 +72,11 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
-// The allowed roots as absolute paths without "." and "..": the data root, the second data root when
-// set, the user's folder.
-std::vector<fs::path> ScriptRoots() {
+// The roots as absolute paths without "." and "..": the data root, the second data root when set
+// (listed only: scripts read there), the user's folder.
+std::vector<fs::path> ScriptRoots(Reach reach = Reach::Read) {
     std::vector<std::string> folders{DataRoot().empty() ? std::string(".") : DataRoot()};
-    if (!fileSystem.cdPath.empty()) folders.push_back(fileSystem.cdPath);
+    if (reach == Reach::Read && !fileSystem.cdPath.empty()) folders.push_back(fileSystem.cdPath);
     folders.push_back(UserDataFolder());
     std::vector<fs::path> roots;
     for (const std::string& folder : folders) {
@@ -80,14 +97,14 @@ bool PathWithin(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
-// True when the host path, with every symbolic link on the way to it followed, still lies inside one
-// of the roots (each with its own links followed): what the text check passed cannot lead elsewhere
-// through a link.
-bool ReallyInsideRoots(const std::string& hostPath) {
+// True when the host folder, with every symbolic link on the way to it followed, still lies inside
+// the first data root or the user's folder (each with its own links followed): nothing is removed
+// through a link the text check did not see.
+bool ReallyInsideWriteRoots(const std::string& hostFolder) {
     std::error_code error;
-    const fs::path real = fs::weakly_canonical(fs::absolute(hostPath, error), error);
+    const fs::path real = fs::weakly_canonical(fs::absolute(hostFolder, error), error);
     if (error) return false;
-    for (const fs::path& root : ScriptRoots()) {
+    for (const fs::path& root : ScriptRoots(Reach::Write)) {
         const fs::path realRoot = fs::weakly_canonical(root, error);
         if (!error && PathWithin(real, realRoot)) return true;
     }
@@ -120,8 +137,8 @@ bool ListingHasParent(const std::string& path) {
     if (!ResolvePath(folder.empty() ? "." : folder, hostFolder) || stat(hostFolder.c_str(), &info) != 0 ||
         !S_ISDIR(info.st_mode))
         return false;
-    const std::string parent = folder + "..";
-    return IsScriptWritePathAllowed(parent.c_str());
+    const std::string parent = NormalScriptPath((folder + "..").c_str());
+    return IsScriptReadPathAllowed(parent.c_str()) || IsScriptWritePathAllowed(parent.c_str());
 }
 
 // The whole file: a game path through the virtual file system, an absolute one as a plain file.
@@ -209,13 +226,8 @@ int ScriptFindDir(lua_State* L) {
 // CreateDirectory (path): the folder and its missing parents; 1 when it exists afterwards.
 int ScriptCreateDirectory(lua_State* L) {
     const char* argument = ArgString(L, "CreateDirectory", 1);
-    const std::string path = AllowedScriptPath("CreateDirectory", argument);
-    std::string hostPath;
-    if (path.empty() || !ResolvePath(path, hostPath)) return ScriptNoResults();
-    if (!ReallyInsideRoots(hostPath)) {
-        LogRefusedPath("CreateDirectory", argument);
-        return ScriptNoResults();
-    }
+    const std::string path = AllowedScriptPath("CreateDirectory", argument, Reach::Write);
+    if (path.empty()) return ScriptNoResults();
     if (!CreateDirectoryTree(path.c_str(), true)) return ScriptNoResults();
     lua_pushnumber(L, 1);
     return 1;
@@ -226,12 +238,16 @@ int ScriptCreateDirectory(lua_State* L) {
 int ScriptRemoveDirectory(lua_State* L) {
     const char* argument = ArgString(L, "RemoveDirectory", 1);
     const bool subfolders = ArgFlag(L, 2);
-    const std::string path = WithoutTrailingSeparators(AllowedScriptPath("RemoveDirectory", argument));
+    const std::string path = WithoutTrailingSeparators(NormalScriptPath(argument));
     std::string hostPath;
-    if (path.empty() || !ResolvePath(path, hostPath)) return ScriptNoResults();
+    if (path.empty() || !ResolvePath(path, hostPath)) {
+        LogRefusedPath("RemoveDirectory", argument);
+        return ScriptNoResults();
+    }
     hostPath = WithoutTrailingSeparators(hostPath);
-    // The folder that holds it must really be inside a root: nothing is removed through a link.
-    if (!ReallyInsideRoots(fs::path(hostPath).parent_path().string())) {
+    // The folder that holds it must really be inside a place scripts write: nothing is removed
+    // through a link, nor in the second data root. The entry itself may be a link: it goes alone.
+    if (!ReallyInsideWriteRoots(fs::path(hostPath).parent_path().string())) {
         LogRefusedPath("RemoveDirectory", argument);
         return ScriptNoResults();
     }

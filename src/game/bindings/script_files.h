@@ -3,8 +3,9 @@
 // removing folders, file and root listings, splitting folder paths, the descript.ion descriptions
 // and reading a text file whole. Registered by the game's table (script_bindings.cpp).
 //
-// Every path a script gives them must lie inside the data roots or the user's folder (the rule of
-// IsScriptWritePathAllowed): these functions look at what scripts and the game write themselves. A
+// Every path a script gives them must lie inside the data roots or the user's folder: these
+// functions look at what scripts and the game write themselves. Making and removing folders reach only
+// the first data root and the user's folder, judged where they land (IsScriptWritePathAllowed). A
 // refused path answers as a missing one does, and the debug log says why. Removing never follows a
 // symbolic link: a link is removed itself, and a folder reached through one is not touched.
 

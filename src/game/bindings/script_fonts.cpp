@@ -138,7 +138,7 @@ int ScriptPrintFontToFile(lua_State* L) {
     if (!font || !path) return ScriptNoResults();
     std::string host;
     if (!IsScriptWritePathAllowed(path) || !ResolvePath(path, host)) {
-        debugLog->Warning(path, 0, "PrintFontToFile: refused: scripts write only into the data folders and the user's folder");
+        debugLog->Warning(path, 0, "PrintFontToFile: refused: scripts write only into the game's data folder and the user's folder, never through a link");
         return ScriptNoResults();
     }
     const std::string text = FontRecordText(*font);

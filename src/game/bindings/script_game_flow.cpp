@@ -32,15 +32,20 @@ bool NamesSaveFolder(std::string_view path) {
     return path[folder.size()] == '\\' || path[folder.size()] == '/';
 }
 
-// Where a script's file argument may be read (write false) or written: the save folder, the data
-// roots, and for reads and writes alike the user's folder. The host path, or false with a log line.
+// Where a script's file argument may be read (write false) or written: the save folder; for reads
+// the data roots and the user's folder, for writes the first data root and the user's folder, judged
+// where the write lands. The host path, or false with a log line.
 bool ScriptFilePath(const char* function, const char* path, bool write, std::string& host) {
     if (NamesSaveFolder(path)) return gameSession.ResolveSavePath(path, host);
-    // The write rule is the read rule widened to the user's folder, which reads may reach too.
+    // Reads reach every place a write may land too.
     const bool allowed = write ? IsScriptWritePathAllowed(path)
                                : IsScriptReadPathAllowed(path) || IsScriptWritePathAllowed(path);
     if (!allowed) {
-        debugLog->Warning(path, 0, "%s: refused: scripts reach only the data folders and the user's folder", function);
+        debugLog->Warning(path, 0,
+                          write ? "%s: refused: scripts write only into the game's data folder and the user's folder, "
+                                  "never through a link"
+                                : "%s: refused: scripts read only in the data folders and the user's folder",
+                          function);
         return false;
     }
     return ResolvePath(path, host);

@@ -41,7 +41,7 @@ using Scores = std::array<uint32_t, kScoreEntries>;
 std::string RecordFilePath(const char* function, const char* path) {
     std::string host;
     if (!IsScriptWritePathAllowed(path) || !ResolvePath(path, host)) {
-        debugLog->Warning(path, 0, "%s: refused: scripts keep their files only in the data folders and the user's folder",
+        debugLog->Warning(path, 0, "%s: refused: scripts keep their files only in the game's data folder and the user's folder, never through a link",
                           function);
         return {};
     }

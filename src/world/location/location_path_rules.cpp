@@ -1,5 +1,7 @@
 #include "world/location/location_path_rules.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,13 @@ fs::path NormalFolder(const std::string& folder) {
     fs::path path = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), error).lexically_normal();
     if (path.filename().empty() && path.has_parent_path() && path != path.root_path()) path = path.parent_path();
     return path;
+}
+
+// The folder with every link on the way to it followed; empty when that cannot be told.
+fs::path RealFolder(const std::string& folder) {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(NormalFolder(folder), error);
+    return error ? fs::path() : NormalFolder(real.string());
 }
 
 // True when path (absolute, already normalised) is the folder or lies below it.
@@ -57,7 +66,31 @@ bool IsScriptReadPathAllowed(const char* path) {
 
 bool IsScriptWritePathAllowed(const char* path) {
     if (!path || !*path) return false;
-    const fs::path absolute = AbsoluteForm(path);
-    if (absolute.empty()) return IsSafeGamePath(path);
-    return InDataRoot(absolute) || Within(absolute, NormalFolder(UserDataFolder()));
+    // The place as the writers reach it: a game path resolved under the data root, an absolute path
+    // as written.
+    std::string host;
+    if (path[0] == '/') {
+        // The system takes ".." after the link before it, which the text does not show.
+        for (const fs::path& component : fs::path(path))
+            if (component == "." || component == "..") return false;
+        host = path;
+    } else if (!ResolvePath(path, host)) {
+        return false;
+    }
+    std::error_code error;
+    fs::path target = fs::absolute(host, error).lexically_normal();
+    if (error) return false;
+    if (target.filename().empty() && target != target.root_path()) target = target.parent_path();
+    // A link is never written through: it may name any file.
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return false;
+    // Where the write lands: its folder with every link followed.
+    const fs::path folder = fs::weakly_canonical(target.parent_path(), error);
+    if (error) return false;
+    const fs::path landing = target == target.root_path() ? target : folder / target.filename();
+    for (const std::string& root : {DataRoot(), UserDataFolder()}) {
+        const fs::path real = RealFolder(root);
+        if (!real.empty() && Within(landing, real)) return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -295,7 +296,7 @@ TEST_F(LoggedStreamTest, OnlyRegularFilesOpen) {
     EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
 }
 
-TEST_F(LoggedStreamTest, ReplaceFileWritesThroughATemporaryAndKeepsLinks) {
+TEST_F(LoggedStreamTest, ReplaceFileWritesThroughATemporaryAndNeverThroughALink) {
     auto write = [](const char* text) {
         return [text](Stream& out) {
             out.Write(text, static_cast<int32_t>(std::strlen(text)));
@@ -307,32 +308,41 @@ TEST_F(LoggedStreamTest, ReplaceFileWritesThroughATemporaryAndKeepsLinks) {
     EXPECT_TRUE(ReplaceFile(PathOf("plain"), write("two")));
     EXPECT_EQ(ReadFile("plain"), "two");
     EXPECT_EQ(fs::status(dir / "plain").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    // A failed write leaves the old file and no temporary.
+    // A failed write leaves the old file and no temporary, and says why in errno.
+    errno = 0;
     EXPECT_FALSE(ReplaceFile(PathOf("plain"), [](Stream&) { return false; }));
+    EXPECT_NE(errno, 0);
     EXPECT_EQ(ReadFile("plain"), "two");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-    // A link stays a link: the file it names (through a second link, relative) is replaced.
+    // A link is replaced itself, whatever it names (a file through a second link, a file not there
+    // yet, itself): the files it named are left as they were.
     fs::create_directory(dir / "real");
-    WriteFile("real/settings", "old");
-    fs::create_symlink("real/settings", dir / "hop");
+    WriteFile("real/precious", "old");
+    fs::create_symlink("real/precious", dir / "hop");
     fs::create_symlink("hop", dir / "link");
-    EXPECT_TRUE(ReplaceFile(PathOf("link"), write("new")));
-    EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_TRUE(fs::is_symlink(dir / "hop"));
-    EXPECT_EQ(ReadFile("real/settings"), "new");
-    // A link to a file not there yet makes that file.
     fs::create_symlink("real/later", dir / "dangling");
-    EXPECT_TRUE(ReplaceFile(PathOf("dangling"), write("made")));
-    EXPECT_EQ(ReadFile("real/later"), "made");
-
-    // Anything else that is there is refused and kept: a FIFO, a folder, a link loop.
-    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
     fs::create_symlink("loop", dir / "loop");
-    for (const char* name : {"fifo", "real", "loop"}) {
+    for (const char* name : {"link", "dangling", "loop"}) {
         SCOPED_TRACE(name);
         log.lines.clear();
+        EXPECT_TRUE(ReplaceFile(PathOf(name), write(name)));
+        EXPECT_FALSE(fs::is_symlink(dir / name));
+        EXPECT_EQ(ReadFile(name), name);
+        EXPECT_NE(log.lines.find("\"" + PathOf(name) + "\" is a symbolic link"), std::string::npos) << log.lines;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "hop"));
+    EXPECT_EQ(ReadFile("real/precious"), "old");
+    EXPECT_FALSE(fs::exists(dir / "real" / "later"));
+
+    // Anything else that is there is refused and kept: a FIFO, a folder.
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0600), 0);
+    for (const char* name : {"fifo", "real"}) {
+        SCOPED_TRACE(name);
+        log.lines.clear();
+        errno = 0;
         EXPECT_FALSE(ReplaceFile(PathOf(name), write("x")));
+        EXPECT_NE(errno, 0);
         EXPECT_NE(log.lines.find(PathOf(name)), std::string::npos) << log.lines;
     }
     EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);

@@ -312,6 +312,15 @@ TEST_F(GameFlowTest, SavedGameNamesAndScreenPictures) {
     const std::string outside = (data.dir.parent_path() / "veltor_outside.tga").string();
     EXPECT_EQ(Eval(L, "SaveScreenToFile('" + outside + "')"), "none");
     EXPECT_FALSE(fs::exists(outside));
+    // Nor through links made in the data folder: one to a file, one to a folder elsewhere.
+    TempFolder elsewhere("veltor_elsewhere");
+    elsewhere.Write("precious.tga", "keep");
+    fs::create_symlink(elsewhere / "precious.tga", data.dir / "pictures" / "prec.tga");
+    fs::create_directory_symlink(elsewhere.path, data.dir / "pictures" / "out");
+    EXPECT_EQ(Eval(L, "SaveScreenToFile('pictures\\\\prec.tga')"), "none");
+    EXPECT_EQ(Eval(L, "SaveScreenToFile('pictures\\\\out\\\\shot.tga')"), "none");
+    EXPECT_EQ(elsewhere.Read("precious.tga"), "keep");
+    EXPECT_FALSE(fs::exists(elsewhere / "shot.tga"));
     auto header = [&](const char* file) {
         std::error_code error;
         const auto size = fs::file_size(data.dir / "pictures" / file, error);

@@ -23,7 +23,9 @@
 #include "models/objects/light_shaft.h"
 #include "game/script_eval.h"
 #include "game/script_fixture.h"
+#include "foundation/files/pak_file_system.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -220,6 +222,43 @@ TEST_F(ScriptEditorTest, ScriptPathsStayInsideTheAllowedPlaces) {
     EXPECT_EQ(Eval(L, "LoadTxrLinks('" + links + "')"), "none");
     ASSERT_NE(textureManager.FindPathAlias("wall"), nullptr);
     EXPECT_EQ(Eval(L, "SearchTextures('tex')"), "bad argument #2 to \"SearchTextures\"");
+}
+
+// Links made in the data folder lead no write out of it: a name whose folder is a link elsewhere, or
+// which is a link itself, is refused, and a companion file that is a link is replaced itself; a
+// second data root ("/", as "-cd /" sets it) is never written. What the links name is left as it was.
+TEST_F(ScriptEditorTest, WritesNeverGoThroughALinkNorIntoTheSecondRoot) {
+    LoadRoad();
+    TempFolder elsewhere("veltor_elsewhere");
+    elsewhere.Write("precious.txt", "keep");
+    const fs::path folder = data.dir / "data" / "levels" / "t";
+    fs::create_directory_symlink(elsewhere.path, data.dir / "data" / "out");
+    for (const char* name : {"prec.trn", "links.txt", "sib.col"}) fs::create_symlink(elsewhere / "precious.txt", folder / name);
+    ScopedValue<std::string> cd{fileSystem.cdPath, "/"};
+
+    const std::string refused[] = {
+        "TerrainSave('data\\\\out\\\\x.trn')",
+        "TerrainSave('data\\\\levels\\\\t\\\\prec.trn')",
+        "TerrainSave('" + (elsewhere / "x.trn").string() + "')",
+        "SaveTxrLinks('data\\\\OUT\\\\links.txt')",
+        "SaveTxrLinks('data\\\\levels\\\\t\\\\links.txt')",
+        "SaveTxrLinks('" + (elsewhere / "links.txt").string() + "')",
+    };
+    for (const std::string& call : refused) {
+        LogCapture::Text().clear();
+        EXPECT_EQ(Eval(L, call), "none") << call;
+        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
+    }
+    // The location saved beside the link: its colour file replaces the link, not what it names.
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\sib.trn')"), "none");
+    EXPECT_TRUE(fs::is_regular_file(folder / "sib.trn"));
+    EXPECT_FALSE(fs::is_symlink(folder / "sib.col"));
+
+    EXPECT_EQ(elsewhere.Read("precious.txt"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path), fs::directory_iterator()), 1)
+        << "a file was written elsewhere";
+    EXPECT_TRUE(fs::is_symlink(folder / "prec.trn"));
+    EXPECT_TRUE(fs::is_symlink(folder / "links.txt"));
 }
 
 }  // namespace

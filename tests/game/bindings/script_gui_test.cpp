@@ -30,6 +30,7 @@
 #include "sound/text_window.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -278,6 +279,20 @@ TEST_F(ScriptGuiTest, PrintFontToFileWritesTheCallAloneWhereScriptsMayWrite) {
     EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos);
     EXPECT_EQ(Eval("PrintFontToFile(1, 'data\\\\x.txt')"), "none");
     EXPECT_FALSE(std::filesystem::exists(data.dir / "data" / "x.txt"));
+
+    // Nor through a link made in the data folder, to a file elsewhere or to a folder elsewhere.
+    TempFolder elsewhere("veltor_elsewhere");
+    elsewhere.Write("precious.txt", "keep");
+    std::filesystem::create_symlink(elsewhere / "precious.txt", data.dir / "data" / "prec.txt");
+    std::filesystem::create_directory_symlink(elsewhere.path, data.dir / "data" / "out");
+    for (const char* name : {"prec.txt", "out\\\\font.txt"}) {
+        LogCapture::Text().clear();
+        Run(std::string("PrintFontToFile(f, 'data\\\\") + name + "')");
+        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << name;
+    }
+    EXPECT_EQ(elsewhere.Read("precious.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "font.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(data.dir / "data" / "prec.txt"));
 }
 
 TEST_F(ScriptGuiTest, FullScreenPicturesTakeTheirModesWithoutRegardToCase) {

@@ -12,10 +12,13 @@
 #include "app/shell/loading_screen.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
+#include "foundation/files/pak_file_system.h"
 #include "support/data_folder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/user_folder.h"
 #include "support/fatal_text.h"
+#include "support/scoped_value.h"
+#include "support/temp_folder.h"
 #include "world/location/location.h"
 #include "world/location/location_path_rules.h"
 #include "world/sky/time_environment_table.h"
@@ -248,6 +251,66 @@ TEST(ScriptPathRules, ReadsStayInTheDataRootsWritesMayUseTheUserFolder) {
         EXPECT_EQ(IsScriptReadPathAllowed(c.path.c_str()), c.read) << c.path;
         EXPECT_EQ(IsScriptWritePathAllowed(c.path.c_str()), c.write) << c.path;
     }
+}
+
+// A write is judged where it lands: links made in the data folder and the user's folder lead nowhere
+// else, and a second data root (here "/", as "-cd /" would set it) is only read.
+TEST(ScriptPathRules, WritesLandOnlyInTheDataFolderAndTheUserFolderNeverThroughALink) {
+    DataFolder data;
+    TempFolder elsewhere{"veltor_elsewhere"};
+    elsewhere.Write("precious.txt", "keep");
+    const fs::path user = UserDataFolder();
+    fs::create_directories(user);
+    struct Link {
+        fs::path at;
+        fs::path to;
+    };
+    const Link links[] = {
+        {data.dir / "data" / "out", elsewhere.path},                     // a folder elsewhere
+        {data.dir / "data" / "prec.trn", elsewhere / "precious.txt"},    // a file elsewhere
+        {data.dir / "data" / "later.trn", elsewhere / "later.txt"},      // a file not there yet
+        {data.dir / "data" / "inside.trn", data.dir / "data" / "a.trn"},  // even one that stays inside
+        {user / "away", elsewhere.path},
+    };
+    data.Write("data\\a.trn", "");
+    // The user's folder is the test program's: its link goes with the test, whatever happens.
+    struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } userLink{user / "away"};
+    for (const Link& link : links) fs::create_symlink(link.to, link.at);
+    ScopedValue<std::string> cd{fileSystem.cdPath, "/"};
+    const std::string root = data.dir.string();
+    struct Case {
+        std::string path;
+        bool read, write;
+    };
+    const std::vector<Case> cases = {
+        {"data\\out\\x.trn", true, false},
+        {"data\\OUT\\x.trn", true, false},  // the resolver's letter case finds the link
+        {"data\\out\\sub\\x.trn", true, false},
+        {"data\\prec.trn", true, false},
+        {"data\\later.trn", true, false},
+        {"data\\inside.trn", true, false},
+        {"data\\new\\x.trn", true, true},
+        {root + "/data/out/x.trn", true, false},
+        {root + "/data/prec.trn", true, false},
+        {root + "/data/x/../out/x.trn", true, false},
+        {root + "/data/./a.trn", true, false},
+        {root + "/data/a.trn", true, true},
+        {(user / "away" / "x.trn").string(), true, false},
+        {(user / "mine.trn").string(), true, true},
+        {(elsewhere / "x.trn").string(), true, false},
+        {"/etc/passwd", true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsScriptReadPathAllowed(c.path.c_str()), c.read) << c.path;
+        EXPECT_EQ(IsScriptWritePathAllowed(c.path.c_str()), c.write) << c.path;
+    }
+    for (const Link& link : links) EXPECT_TRUE(fs::is_symlink(link.at)) << link.at;
 }
 
 }  // namespace
