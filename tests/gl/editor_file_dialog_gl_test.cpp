@@ -20,8 +20,12 @@
 #include "game/session/game_session.h"
 #include "gl/demo_by_input.h"
 #include "gui/windows/gui_file_dialog.h"
+#include "foundation/system/keyboard.h"
+#include "foundation/text/utf8_text.h"
+#include "platform/message_box.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
+#include "screens/widgets/gui_edit.h"
 #include "support/input_driver.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -232,6 +236,113 @@ TEST_F(EditorFileDialogGl, TheDialogServesInFullScreen) {
         EXPECT_FALSE(editorHost.IsActive());
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
         EXPECT_EQ(FileText(d.UserFolder() / "dune.brush"), sand);
+    });
+}
+
+// The boxes the program shows, as their texts; the run's message boxes come here instead of the
+// terminal.
+std::vector<std::string>* shownBoxes = nullptr;
+int KeepBox(const char* text, const char* /*caption*/, unsigned /*flags*/) {
+    if (shownBoxes) shownBoxes->push_back(text);
+    return IDOK;
+}
+
+// The brush save dialog judges the very file the brush goes to: the typed name with ".brush". Saved
+// twice under one name, the second save asks first; a name typed with another extension is saved as
+// the brush file and the file of that name is left alone; a link is never written through, and no
+// hidden file is made. A name longer than the box is kept whole, one longer than a file name may be
+// is refused; a save that fails (nothing copied) says so in a box that names the file and why.
+TEST_F(EditorFileDialogGl, TheBrushSaveDialogAsksAboutTheFileItWrites) {
+    const char* dialog = GUIFileDialog::kWindowName;
+    TempFolder elsewhere{"veltor_elsewhere"};
+    elsewhere.Write("precious.txt", "keep");
+    RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
+        std::vector<std::string> boxes;
+        shownBoxes = &boxes;
+        messageBoxOverride = KeepBox;
+        EnterTheEditor(d);
+        if (testing::Test::HasFatalFailure()) return;
+        TakeTheTextureTool(d);
+        if (testing::Test::HasFatalFailure()) return;
+        const fs::path user = d.UserFolder();
+        // Types the name into the save dialog (opened by F) and takes it with Enter.
+        auto saveAs = [&](const std::string& name) {
+            d.Strike("F", 5);
+            ASSERT_NE(d.Shown(dialog), nullptr) << "F opened no dialog; " << d.ShownNames();
+            d.TypeQuickly(name, 24, 2);
+            d.Strike("enter", 5);
+        };
+
+        // Nothing copied yet: the box names the file and the reason.
+        d.Strike("F", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << "F opened no dialog; " << d.ShownNames();
+        GoToTheUserFolder(d);
+        if (testing::Test::HasFatalFailure()) return;
+        d.Type("empty");
+        d.Strike("enter", 5);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find((user / "empty.brush").string() + "\nnothing is copied"), std::string::npos) << boxes[0];
+
+        CopyAt(d, 300, 450);
+        const std::string sand = ClipboardText(d);
+        ASSERT_FALSE(sand.empty()) << "C and a click copied nothing";
+        std::ofstream(user / "demo.trn") << "keep";
+        fs::create_symlink(elsewhere / "precious.txt", user / "prec.brush");
+
+        // The same name twice: the second save asks before it replaces the brush file.
+        saveAs("rock");
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+        EXPECT_EQ(FileText(user / "rock.brush"), sand);
+        saveAs("rock");
+        ASSERT_NE(d.Shown(dialog), nullptr) << "rock.brush was replaced without a word";
+        EXPECT_EQ(d.Text(dialog, "message"), "The file \"rock.brush\" exists: OK replaces it.");
+        d.Strike("enter", 5);
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+
+        // Another extension: the brush file is written, the file of that name kept.
+        saveAs("demo.trn");
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+        EXPECT_EQ(FileText(user / "demo.brush"), sand);
+        EXPECT_EQ(FileText(user / "demo.trn"), "keep");
+
+        // A link and a hidden file are refused in the dialog, however often OK is pressed.
+        for (const char* name : {"prec", ".brush"}) {
+            SCOPED_TRACE(name);
+            saveAs(name);
+            d.Strike("enter", 5);
+            ASSERT_NE(d.Shown(dialog), nullptr) << "the dialog took " << name;
+            EXPECT_NE(d.Text(dialog, "message").find(name[0] == '.' ? "hidden file" : "is a link"), std::string::npos)
+                << d.Text(dialog, "message");
+            d.Strike("esc", 5);
+        }
+        EXPECT_EQ(elsewhere.Read("precious.txt"), "keep");
+        EXPECT_TRUE(fs::is_symlink(user / "prec.brush"));
+        EXPECT_FALSE(fs::exists(user / ".brush"));
+
+        // A name longer than the box is kept whole; one longer than a file name may be is said so.
+        const std::string longName(120, 'w');
+        saveAs(longName);
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+        EXPECT_EQ(FileText(user / (longName + ".brush")), sand);
+        saveAs(std::string(300, 'x'));
+        ASSERT_NE(d.Shown(dialog), nullptr);
+        EXPECT_EQ(d.Text(dialog, "message"), "A name of 300 bytes is longer than a file name may be (255).");
+        d.Strike("esc", 5);
+        EXPECT_EQ(boxes.size(), 1u);
+
+        // Letters the dialog's font may lack are never dropped without a word.
+        d.Strike("F", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << d.ShownNames();
+        d.Type("żółw");
+        const auto* box = dynamic_cast<const GUIEdit*>(d.Widget(dialog, "name"));
+        ASSERT_NE(box, nullptr);
+        const std::string held = keyboard.multiByteInput ? box->GetText() : Cp1250ToUtf8(box->GetText().c_str());
+        const std::string message = d.Text(dialog, "message");
+        EXPECT_TRUE(held == "żółw" || message.find("U+") != std::string::npos)
+            << "the box holds \"" << held << "\" and the message reads \"" << message << "\"";
+        d.Strike("esc", 5);
+        messageBoxOverride = nullptr;
+        shownBoxes = nullptr;
     });
 }
 

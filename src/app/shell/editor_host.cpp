@@ -71,10 +71,11 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && fs::is_directory(path, error);
 }
 
-// Where files that editors write may go and be read back from: the data roots and the user's folder.
-std::vector<std::string> DialogRoots() {
+// Where files that editors read may come from: the data roots and the user's folder; where they
+// write: the first data root and the user's folder.
+std::vector<std::string> DialogRoots(bool save) {
     std::vector<std::string> roots = {AbsoluteFolder(DataRoot())};
-    if (!fileSystem.cdPath.empty()) roots.push_back(AbsoluteFolder(fileSystem.cdPath));
+    if (!save && !fileSystem.cdPath.empty()) roots.push_back(AbsoluteFolder(fileSystem.cdPath));
     if (EnsureUserDataFolder()) roots.push_back(AbsoluteFolder(UserDataFolder()));
     return roots;
 }
@@ -97,8 +98,9 @@ void RunFileDialog(const EditorFileDialog& request, bool save, EditorFileDialogD
     }
     auto bracket = std::make_shared<DialogBracket>();
     auto* window = new GUIFileDialog(save ? GUIFileDialog::Mode::Save : GUIFileDialog::Mode::Open, request.title,
-                                     request.filter, request.filterIndex, DialogRoots(), StartFolder(request));
+                                     request.filter, request.filterIndex, DialogRoots(save), StartFolder(request));
     window->owner = request.owner;
+    if (save) window->extension = request.extension;
     window->finish = [window, bracket, request, done](bool confirmed, const std::string& path) mutable {
         if (confirmed) editorHost.dialogFolder = window->folder;
         // The bracket is left and the folder restored before the tool hears the answer.

@@ -46,7 +46,11 @@ struct EditorFileDialog {
     std::string filter;
     int filterIndex = 0;        // the pair shown first, from 0
     std::string initialFolder;  // a game path; empty or missing: where the last confirmed dialog was
-    // On OK: the chosen file, an absolute path inside a data root or the user's folder.
+    // The extension (without the dot) a save dialog gives the chosen name before it judges it, so
+    // that it asks about the very file the tool writes; empty: the name as typed.
+    std::string extension;
+    // On OK: the chosen file, an absolute path inside a data root or the user's folder (for a save,
+    // the first data root or the user's folder), with the extension when one was asked for.
     std::string fileName;
     // Whom the answer is for; EditorForgetFileDialogs(owner) closes the owner's dialogs unanswered.
     const void* owner = nullptr;
@@ -57,7 +61,8 @@ struct EditorFileDialog {
 using EditorFileDialogDone = std::function<void(bool confirmed, const EditorFileDialog& dialog)>;
 
 // The open and save dialogs: modal windows of the GUI ("fileDialog", gui/windows/gui_file_dialog.h)
-// inside the editor's bracket, browsing the data roots and the user's folder. They return at once;
+// inside the editor's bracket, browsing the data roots and the user's folder (a save dialog the first
+// data root and the user's folder, where writes may go). They return at once;
 // the frame loop goes on and brings the person's input to the dialog, and done runs when it closes.
 // The program's current folder is the same afterwards.
 void EditorOpenFileDialog(const EditorFileDialog& dialog, EditorFileDialogDone done);

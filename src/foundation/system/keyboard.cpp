@@ -88,10 +88,15 @@ void Keyboard::OnMessage(const PlatformEvent& event) {
     case PlatformEventType::Text:
         if (!multiByteInput) {
             const int byte = UnicodeToWindows1250(static_cast<uint32_t>(event.value));
-            if (byte < 0) break;  // not in the code page
+            if (byte < 0) {
+                live.untyped = static_cast<uint32_t>(event.value);  // not in the code page
+                break;
+            }
             for (int i = 0; i < event.repeat; ++i) live.Type(static_cast<uint16_t>(byte));
         } else if (event.value >= 0 && event.value <= 0xFFFF) {
             live.Type(static_cast<uint16_t>(event.value));  // one code whatever the repeat count
+        } else if (event.value > 0xFFFF) {
+            live.untyped = static_cast<uint32_t>(event.value);
         }
         break;
     default:
@@ -117,6 +122,7 @@ void Keyboard::Update() {
     snapshot.SetPressed(KeyAny, AnyBit(snapshot.pressed));
     std::memset(live.pressed, 0, sizeof live.pressed);
     live.typedCount = 0;
+    live.untyped = 0;
 }
 
 bool Keyboard::IsDown(int code) const {

@@ -29,6 +29,9 @@ struct KeyState {
     uint16_t typed[MaxTyped] = {};
     uint32_t pendingLead = 0;  // lead byte of a double-byte character still waiting; text arrives whole here
     int32_t typedCount = 0;
+    // The last character typed that the typed codes cannot hold (outside Windows-1250, or above
+    // 16 bits), as a Unicode code point; 0 when none was.
+    uint32_t untyped = 0;
 
     bool Down(int code) const { return down[code >> 3] & (1u << (code & 7)); }
     bool Pressed(int code) const { return pressed[code >> 3] & (1u << (code & 7)); }
@@ -54,6 +57,8 @@ public:
     int FirstPressed(bool highest) const;
     // Typed code at index of the snapshot, -1 outside 0 .. typed count - 1.
     int TypedChar(int index) const;
+    // The snapshot's last typed character that could not be taken as a typed code; 0 when none.
+    uint32_t UntypedChar() const { return snapshot.untyped; }
     // Consumes a key: clears its down and pressed bits in both halves until it is pressed again.
     void ReleaseKey(int code);
 

@@ -1,12 +1,19 @@
 #include "gui/windows/gui_file_dialog.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <utility>
 
+#include "app/draw/font.h"
 #include "foundation/draw/basic_draw.h"
+#include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
@@ -131,7 +138,79 @@ bool IsFolder(const std::string& path) {
     return fs::is_directory(path, error);
 }
 
+// The longest name a folder entry may have, in bytes.
+constexpr size_t kMaxNameBytes = NAME_MAX;
+
+// A name of the path that no folder can hold: too long.
+std::string OverlongName(const std::string& path) {
+    for (const fs::path& part : fs::path(path))
+        if (part.native().size() > kMaxNameBytes) return part.native();
+    return {};
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Characters a file name cannot hold: control characters, and those that the game's Windows-style
+// paths cannot hold or take as wildcards.
+bool NameCanHold(uint32_t code) {
+    if (code < 0x20 || code == 0x7F) return false;
+    return code >= 0x80 || std::strchr(":*?\"<>|", static_cast<int>(code)) == nullptr;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// A character as a person reads its name in the message: its code, and itself where it can be shown.
+std::string CharacterName(uint32_t code) {
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+    if (code < 0x20 || code == 0x7F) return number;
+    std::string shown = "\"";
+    AppendUtf8(shown, code);
+    return shown + "\" (" + number + ")";
+}
+
 }  // namespace
+
+class GUIFileDialog::NameBox : public GUIEdit {
+public:
+    NameBox() { scrolls = true; }
+
+    bool TakesChar(char16_t code) override {
+        if (!NameCanHold(code)) {
+            refused = code;
+            refusedByFont = false;
+            return false;
+        }
+        if (!GUIEdit::TakesChar(code)) {
+            refused = code;
+            refusedByFont = true;
+            return false;
+        }
+        return true;
+    }
+
+    char16_t refused = 0;  // the last character left out since the dialog looked; 0 none
+    bool refusedByFont = false;  // else the name cannot hold it
+};
 
 template <class Widget>
 Widget* GUIFileDialog::MakeWidget(const char* definition) {
@@ -185,7 +264,7 @@ GUIFileDialog::GUIFileDialog(Mode mode_, const std::string& title, const std::st
     folderLabel = MakeWidget<GUILabel>(kFolder);
     files = MakeWidget<GUIList>(kFiles);
     MakeWidget<GUILabel>(kNameCaption)->SetText("File name:");
-    nameBox = MakeWidget<GUIEdit>(kName);
+    nameBox = MakeWidget<NameBox>(kName);
     MakeWidget<GUILabel>(kFilterCaption)->SetText("File type:");
     filterButton = MakeWidget<GUIButtonEx>(kFilter);
     message = MakeWidget<GUILabel>(kMessage);
@@ -264,6 +343,26 @@ void GUIFileDialog::SetMessage(const std::string& text) {
     if (message) message->SetText(Shown(text).c_str());
 }
 
+void GUIFileDialog::ReportRefusedCharacter() {
+    auto* box = static_cast<NameBox*>(nameBox);
+    // Typed, but outside what the keyboard's codes hold: it never reached the box.
+    if (const uint32_t untyped = keyboard.UntypedChar(); untyped != 0 && box && box->HasFocus()) {
+        SetMessage(CharacterName(untyped) + " cannot be typed into a file name here.");
+        return;
+    }
+    if (!box || box->refused == 0) return;
+    // The box holds Windows-1250 bytes unless the keyboard types 16-bit characters.
+    uint32_t code = box->refused;
+    if (!keyboard.multiByteInput) {
+        const char byte[2] = {static_cast<char>(box->refused), 0};
+        const std::u16string unicode = Utf8ToUtf16(Cp1250ToUtf8(byte).c_str());
+        if (!unicode.empty()) code = unicode[0];
+    }
+    SetMessage(CharacterName(code) + (box->refusedByFont ? " is left out: the dialog's font cannot show it."
+                                                          : " is left out: a file name cannot hold it."));
+    box->refused = 0;
+}
+
 std::string GUIFileDialog::TypedName() const {
     if (!nameBox) return {};
     // The box holds what the keyboard typed: 16-bit characters, or Windows-1250 bytes.
@@ -309,7 +408,16 @@ void GUIFileDialog::Accept() {
         SetMessage("");
         return;
     }
-    const std::string path = PathOf(typed);
+    std::string path = PathOf(typed);
+    // A name longer than any folder holds is said so (an extension may make it so).
+    auto tooLong = [&] {
+        const std::string overlong = OverlongName(path);
+        if (overlong.empty()) return false;
+        SetMessage("A name of " + std::to_string(overlong.size()) + " bytes is longer than a file name may be (" +
+                   std::to_string(kMaxNameBytes) + ").");
+        return true;
+    };
+    if (tooLong()) return;
     if (path.empty() || !InsideRoots(path)) {
         SetMessage("\"" + typed + "\" lies outside the game's and the user's folders.");
         return;
@@ -320,7 +428,24 @@ void GUIFileDialog::Accept() {
         SetMessage("");
         return;
     }
+    // A save dialog judges the file that will be written: the name with its extension.
+    if (mode == Mode::Save && !extension.empty() && typed.back() != '/') SetExtension(path, extension);
+    if (tooLong()) return;
     const std::string name = fs::path(path).filename().string();
+    if (mode == Mode::Save && typed.back() != '/') {
+        if (!name.empty() && name[0] == '.') {
+            SetMessage("\"" + name + "\" would be a hidden file, which this list never shows: name it otherwise.");
+            return;
+        }
+        if (IsLink(path)) {
+            SetMessage("\"" + name + "\" is a link: a save never writes through one. Choose another name.");
+            return;
+        }
+        if (IsFolder(path)) {
+            SetMessage("\"" + name + "\" is a folder.");
+            return;
+        }
+    }
     std::error_code error;
     const bool exists = fs::exists(path, error);
     if (!IsFolder(fs::path(path).parent_path().string()) || typed.back() == '/') {
@@ -364,6 +489,7 @@ bool GUIFileDialog::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     request = Request::None;
     const bool taken = GUIWindow::HandleInput(mouseAllowed, keyboardAllowed);
     if (!visible) return taken;
+    ReportRefusedCharacter();
     const Request asked = request;
     request = Request::None;
     if (asked == Request::Cancel) {

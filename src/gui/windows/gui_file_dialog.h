@@ -5,7 +5,12 @@
 // and Cancel. Selecting a row puts its name into the box; OK or Enter (or a double click on a row)
 // takes the box: a folder is entered, a file chosen. An open dialog takes only a file that exists; a
 // save dialog takes a file in a folder that exists and asks before it replaces one (a second OK
-// replaces it). Cancel or Escape closes the dialog unanswered.
+// replaces it). A save dialog given an extension judges the name with that extension, as the file
+// will be written; it refuses a name that would make a hidden file (one the list never shows) and a
+// symbolic link, which a write would not go through. Cancel or Escape closes the dialog unanswered.
+//
+// The name box scrolls when the name is longer than the box. It takes only characters a file name
+// can hold and its font can show; any other typed character is left out and named in the message.
 //
 // Browsing stays inside the roots it is given (the data roots and the user's folder): above a root
 // the list shows the roots themselves, and a typed name that leads elsewhere is refused.
@@ -66,6 +71,9 @@ public:
     Finish finish;
     const void* owner = nullptr;  // whom the answer is for (see EditorForgetFileDialogs)
     Mode mode = Mode::Open;
+    // A save dialog's extension (without the dot): a chosen file name takes it (SetExtension) before
+    // the dialog judges the name. Empty: names are taken as typed.
+    std::string extension;
     std::vector<std::string> roots;      // absolute, normalised, without a trailing "/"
     std::vector<std::string> realRoots;  // the same with their links followed
     std::string folder;              // the folder shown; empty: the roots
@@ -76,13 +84,17 @@ public:
     GUILabel* titleLabel = nullptr;
     GUILabel* folderLabel = nullptr;
     GUIList* files = nullptr;
-    GUIEdit* nameBox = nullptr;
+    GUIEdit* nameBox = nullptr;  // a NameBox
     GUIButtonEx* filterButton = nullptr;
     GUILabel* message = nullptr;
     GUIButtonEx* okButton = nullptr;
     GUIButtonEx* cancelButton = nullptr;
 
 private:
+    // The name box: it scrolls, and takes a character only when a file name can hold it and the
+    // font can show it (gui_file_dialog.cpp).
+    class NameBox;
+
     // A row of the list: what it leads to.
     struct Entry {
         enum Kind { Up, Root, Folder, File } kind = File;
@@ -93,6 +105,8 @@ private:
     Widget* MakeWidget(const char* definition);
     void ShowFilter();
     void SetMessage(const std::string& text);
+    // Names in the message a typed character the box left out; nothing when it left none out.
+    void ReportRefusedCharacter();
     // The name box's text as UTF-8, without surrounding blanks.
     std::string TypedName() const;
     void SetTypedName(const std::string& utf8);

@@ -103,6 +103,9 @@ void GUIEdit::CopyFrom(const GUIObject& source) {
     fontShadow = edit->fontShadow;
     align = edit->align;
     maxWidthFactor = edit->maxWidthFactor;
+    scrolls = edit->scrolls;
+    firstShown = edit->firstShown;
+    shownCount = edit->shownCount;
 }
 
 bool GUIEdit::HasFocus() const { return ownerWindow && ownerWindow->focusWidget == this; }
@@ -163,7 +166,9 @@ void GUIEdit::Layout() {
     const float L = static_cast<float>(left), R = static_cast<float>(right);
     const float T = static_cast<float>(top), B = static_cast<float>(bottom);
     const float w = Measure(text) * fontSize;
-    if (align == kAlignRight) {
+    if (scrolls && w + caretWidth > Room()) {
+        textX = L;  // a text longer than the widget starts at its left edge, whatever the alignment
+    } else if (align == kAlignRight) {
         textX = R - w;
     } else if (align == kAlignCentre) {
         textX = L + ((R - L) - w) / 2;
@@ -177,10 +182,40 @@ void GUIEdit::Layout() {
     caretWidth = font->GetTextWidth(fontOffset, "_") * fontSize;
 }
 
+float GUIEdit::Room() const { return static_cast<float>(right - left) * maxWidthFactor; }
+
+int32_t GUIEdit::FittingCount(int32_t first) const {
+    // The widths grow with the count: the largest count that fits, by halving.
+    int32_t low = 0, high = static_cast<int32_t>(text.size()) - first;
+    while (low < high) {
+        const int32_t middle = low + (high - low + 1) / 2;
+        if (Measure(text.substr(static_cast<size_t>(first), static_cast<size_t>(middle))) * fontSize <= Room())
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 void GUIEdit::PlaceCaret() {
     caretTime = 0;
     caret = std::clamp(caret, 0, static_cast<int32_t>(text.size()));
-    const float before = Measure(text.substr(0, static_cast<size_t>(caret))) * fontSize;
+    if (scrolls) {
+        // The caret stays in view: the shown part starts no later than the caret and early enough
+        // that the caret fits after it, and no text stays hidden on the left while there is room.
+        auto width = [&](int32_t from, int32_t to) {
+            return Measure(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))) * fontSize;
+        };
+        firstShown = std::clamp(firstShown, 0, caret);
+        while (firstShown < caret && width(firstShown, caret) + caretWidth > Room()) ++firstShown;
+        const auto length = static_cast<int32_t>(text.size());
+        while (firstShown > 0 && width(firstShown - 1, length) + caretWidth <= Room()) --firstShown;
+        shownCount = FittingCount(firstShown);
+    } else {
+        firstShown = 0;
+    }
+    const float before =
+        Measure(text.substr(static_cast<size_t>(firstShown), static_cast<size_t>(caret - firstShown))) * fontSize;
     caretX = textX + before;
     caretY = textY;
     const size_t after = static_cast<size_t>(caret) + 1;
@@ -208,12 +243,14 @@ float GUIEdit::SetMaxWidth(float referenceUnits) {
 void GUIEdit::Insert(char16_t code) {
     const auto length = static_cast<int32_t>(text.size());
     if (length >= static_cast<int32_t>(kMaxText) || caret >= static_cast<int32_t>(kMaxText) || !font) return;
-    const float w = font->GetCharWidth(code);
-    if (w == 0 || static_cast<float>(right - left) * maxWidthFactor < w + fitWidth + caretWidth) return;
+    if (!TakesChar(code)) return;
+    if (!scrolls && Room() < font->GetCharWidth(code) + fitWidth + caretWidth) return;
     text.insert(text.begin() + caret, code);
     ++caret;
     AfterEdit();
 }
+
+bool GUIEdit::TakesChar(char16_t code) { return font && font->GetCharWidth(code) != 0; }
 
 void GUIEdit::Backspace() {
     if (caret > 0) {
@@ -296,7 +333,13 @@ void GUIEdit::Render() {
     ApplyGuiFilter(linearFilter);
     const bool focused = HasFocus();
     const uint32_t colour = focused ? fontColorActive : fontColor;
-    DrawLine(text.c_str(), textX, textY, colour);
+    if (scrolls) {
+        const size_t first = std::min(static_cast<size_t>(std::max(firstShown, 0)), text.size());
+        const std::u16string shown = text.substr(first, static_cast<size_t>(std::max(shownCount, 0)));
+        DrawLine(shown.c_str(), textX, textY, colour);
+    } else {
+        DrawLine(text.c_str(), textX, textY, colour);
+    }
     if (focused && static_cast<int64_t>(caretTime * kBlinkRate) % 2 == 0) DrawLine(u"_", caretX, caretY, colour);
 }
 

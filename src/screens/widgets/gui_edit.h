@@ -2,7 +2,8 @@
 // EDIT: a one-line text entry holding up to 1023 16-bit characters. It draws them with guiFont,
 // shows a blinking "_" caret while it is its window's focus widget, and takes typed characters,
 // Backspace, Delete, Home, End and the arrows. Its text with the caret never grows wider than
-// maxWidthFactor of the widget.
+// maxWidthFactor of the widget, unless it scrolls: then the text may be longer than the widget and
+// the part around the caret is shown.
 //
 // Definition keys (besides the widget base's): "text" string; "fontOffset", "fontSize" floats;
 // "fontColor", "fontColorActive" r g b a (0..1); "fontShadow" n; "align" word ("right", "center",
@@ -60,8 +61,11 @@ public:
     // A width in reference units: at most the widget's own width; returns the allowed width.
     float SetMaxWidth(float referenceUnits);
 
-    // Editing at the caret; each lays the text out again.
+    // Editing at the caret; each lays the text out again. Insert takes only what TakesChar takes,
+    // and without scrolling only what still fits.
     void Insert(char16_t code);
+    // Whether a typed character may go into the text: it must have a glyph in the font.
+    virtual bool TakesChar(char16_t code);
     void Backspace();
     void Delete();
     void MoveCaret(int32_t to);
@@ -82,9 +86,18 @@ public:
     bool fontShadow = false;
     int32_t align = kAlignLeft;
     float maxWidthFactor = 1.0f;  // how much of the widget's width the text with the caret may fill
+    // Scrolling: the text may outgrow the widget; the characters from firstShown on, shownCount of
+    // them, are drawn, and they always hold the caret.
+    bool scrolls = false;
+    int32_t firstShown = 0;
+    int32_t shownCount = 0;
 
 private:
     float Measure(const std::u16string& part) const;
+    // The characters from first on that fit the widget's width, at most the rest of the text.
+    int32_t FittingCount(int32_t first) const;
+    // The widget's width the text may use, in screen pixels.
+    float Room() const;
     void AfterEdit();
     void DrawLine(const char16_t* line, float x, float y, uint32_t colour) const;
 };

@@ -1,5 +1,8 @@
 // The texture tool: painting samples, grid sheets, base texture variants and picks, and the brush
 // clipboard with its .brush files.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/shell/editor_host.h"
@@ -21,6 +24,19 @@ TerrainTextureLibrary& TextureLibrary(Location& location) {
     return location.terrainTextureLibrary ? *location.terrainTextureLibrary : ::terrainTextureLibrary;
 }
 
+// The failure box's text: the box's own line, then the file and why it failed.
+std::string FailureText(const char* text, const std::string& path, const std::string& reason) {
+    return std::string(text) + "\n\n" + path + "\n" + reason;
+}
+
+// Why a brush file did not load: the system's reason when it cannot be read, else its content.
+std::string LoadFailure(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::strerror(errno);
+    std::fclose(file);
+    return "it holds no brush (the log names the line)";
+}
+
 }  // namespace
 
 void Location::ChooseTextureSheet(int size) {
@@ -38,8 +54,11 @@ void Location::OpenBrushFile() {
     dialog.filter = kBrushFilter;
     dialog.owner = this;
     EditorOpenFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
-        if (confirmed && !LoadBrush(chosen.fileName.c_str()))
-            EditorMessageBox("Nie można wczytać pliku z definicją pędla!", "Uwaga!", MB_ICONERROR);
+        if (!confirmed || LoadBrush(chosen.fileName.c_str())) return;
+        EditorMessageBox(FailureText("Nie można wczytać pliku z definicją pędla!", chosen.fileName,
+                                     LoadFailure(chosen.fileName))
+                             .c_str(),
+                         "Uwaga!", MB_ICONERROR);
     });
 }
 
@@ -47,13 +66,20 @@ void Location::SaveBrushFile() {
     EditorFileDialog dialog;
     dialog.title = "Zapisz definicję pędzla...";
     dialog.filter = kBrushFilter;
+    // The dialog gives the name its extension before it judges it, so it asks about this very file.
+    dialog.extension = "brush";
     dialog.owner = this;
     EditorSaveFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
         if (!confirmed) return;
         std::string path = chosen.fileName;
         SetExtension(path, "brush");
-        if (!SaveBrush(path.c_str()))
-            EditorMessageBox("Nie można zapisać definicji pędzla do pliku!", "Uwaga!", MB_ICONERROR);
+        errno = 0;
+        if (SaveBrush(path.c_str())) return;
+        const std::string reason = !terrainClipboard ? "nothing is copied to save (C and a click copy the brush)"
+                                   : errno != 0      ? std::string(std::strerror(errno))
+                                                     : "the file could not be written";
+        EditorMessageBox(FailureText("Nie można zapisać definicji pędzla do pliku!", path, reason).c_str(), "Uwaga!",
+                         MB_ICONERROR);
     });
 }
 

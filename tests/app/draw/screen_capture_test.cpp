@@ -14,6 +14,7 @@
 #include "app/shell_fixture.h"
 #include "app/texture_test_util.h"
 #include "foundation/files/file_stream.h"
+#include "foundation/files/pak_file_system.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
 #include "foundation/system/command_line.h"
@@ -204,15 +205,17 @@ protected:
         Frame();
     }
     void Type(const std::string& text) {
-        for (const char c : text) {
-            PlatformEvent event;
-            event.type = PlatformEventType::Text;
-            event.value = static_cast<unsigned char>(c);
-            PlatformPostEvent(event);
-            Frame();
-        }
+        for (const char c : text) TypeCode(static_cast<unsigned char>(c));
     }
-    static constexpr int kEnter = 0x1C, kEscape = 0x01;
+    // One character, by its code point, as the window system delivers typed text.
+    void TypeCode(uint32_t code) {
+        PlatformEvent event;
+        event.type = PlatformEventType::Text;
+        event.value = static_cast<int>(code);
+        PlatformPostEvent(event);
+        Frame();
+    }
+    static constexpr int kEnter = 0x1C, kEscape = 0x01, kHome = 0x147;
 
     GUIFileDialog* Dialog() { return dynamic_cast<GUIFileDialog*>(guiManager.FindVisibleWindow("fileDialog")); }
     std::vector<std::string> Rows() {
@@ -222,10 +225,11 @@ protected:
                 rows.push_back(static_cast<GUILabel*>(row->widget)->text.ShownText());
         return rows;
     }
-    void Open(bool save, const std::string& filter = "Brushes|*.brush") {
+    void Open(bool save, const std::string& filter = "Brushes|*.brush", const std::string& extension = "") {
         EditorFileDialog request;
         request.title = "Choose";
         request.filter = filter;
+        request.extension = extension;
         const auto answer = [this](bool confirmed, const EditorFileDialog& chosen) {
             answers.push_back(confirmed ? chosen.fileName : "cancelled");
             modalCountAtAnswer = editorHost.modalCount;
@@ -233,6 +237,11 @@ protected:
         if (save) EditorSaveFileDialog(request, answer);
         else EditorOpenFileDialog(request, answer);
         Frame();
+    }
+
+    std::string Message() {
+        GUIFileDialog* dialog = Dialog();
+        return dialog ? dialog->message->text.ShownText() : std::string("(no dialog)");
     }
 
     Font font;
@@ -309,6 +318,97 @@ TEST_F(FileDialogTest, TheDialogsTakeOnlyFilesTheyMay) {
         EXPECT_EQ(Dialog(), nullptr);
     }
     EXPECT_EQ(editorHost.modalCount, 0);
+}
+
+// A save dialog that a tool asks for an extension judges the file that will be written: the name with
+// the extension, asked about before it is replaced, never a link, never a hidden file, never in the
+// second data root, which is only read.
+TEST_F(FileDialogTest, TheSaveDialogJudgesTheFileThatWillBeWritten) {
+    data.Write("data\\rock.brush", "(size 0)\n");
+    data.Write("data\\demo.trn", "(size 4 4)\n");
+    const std::string dataFolder = (data.dir / "data").string();
+    TempFolder elsewhere{"veltor_elsewhere"};
+    elsewhere.Write("precious.txt", "keep");
+    elsewhere.Write("second.brush", "(size 0)\n");
+    std::filesystem::create_symlink(elsewhere / "precious.txt", data.dir / "data" / "prec.brush");
+    std::filesystem::create_symlink(data.dir / "data" / "rock.brush", data.dir / "data" / "near.brush");
+    ScopedValue<std::string> cd{fileSystem.cdPath, elsewhere.path.string()};
+    const struct {
+        bool save;
+        std::vector<std::string> typed;  // each followed by Enter
+        std::string message;             // shown after the last one
+        std::vector<std::string> answers;
+    } cases[] = {
+        {true, {"data/rock"}, "The file \"rock.brush\" exists: OK replaces it.", {}},
+        {true, {"data/rock", ""}, "", {dataFolder + "/rock.brush"}},
+        {true, {"data/demo.trn"}, "", {dataFolder + "/demo.brush"}},
+        {true, {"data/new"}, "", {dataFolder + "/new.brush"}},
+        {true, {"data/prec", ""}, "\"prec.brush\" is a link: a save never writes through one. Choose another name.", {}},
+        {true, {"data/near"}, "\"near.brush\" is a link: a save never writes through one. Choose another name.", {}},
+        {true, {"data/.brush"}, "\".brush\" would be a hidden file, which this list never shows: name it otherwise.", {}},
+        {true, {"data/.rock"}, "\".brush\" would be a hidden file, which this list never shows: name it otherwise.", {}},
+        {true, {elsewhere.path.string() + "/second"},
+         "\"" + elsewhere.path.string() + "/second\" lies outside the game's and the user's folders.", {}},
+        {false, {elsewhere.path.string() + "/second.brush"}, "", {elsewhere.path.string() + "/second.brush"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.front());
+        answers.clear();
+        Open(c.save, "Brushes|*.brush", "brush");
+        ASSERT_NE(Dialog(), nullptr);
+        for (const std::string& typed : c.typed) {
+            Type(typed);
+            Strike(kEnter);
+        }
+        EXPECT_EQ(answers, c.answers);
+        if (!c.answers.empty()) continue;
+        EXPECT_EQ(Message(), c.message);
+        Strike(kEscape);
+        EXPECT_EQ(Dialog(), nullptr);
+    }
+    EXPECT_EQ(elsewhere.Read("precious.txt"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(data.dir / "data" / "prec.brush"));
+}
+
+// The name box keeps a name longer than itself and shows its end, where the caret is; a character
+// that a file name cannot hold, or that the box's font cannot show, or that the keyboard's codes
+// cannot hold, is left out and named in the message.
+TEST_F(FileDialogTest, TheNameBoxScrollsAndNamesWhatItLeavesOut) {
+    Open(true, "Brushes|*.brush", "brush");
+    GUIFileDialog* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    GUIEdit* box = dialog->nameBox;
+    const std::string name = "data/" + std::string(150, 'a') + "z";
+    Type(name);
+    EXPECT_EQ(box->GetText(), name) << "the box dropped what did not fit";
+    const auto length = static_cast<int32_t>(box->text.size());
+    EXPECT_GT(box->firstShown, 0) << "the start is out of view";
+    EXPECT_EQ(box->firstShown + box->shownCount, length) << "the end, where the caret is, is shown";
+    EXPECT_LE(box->caretX + box->caretWidth, static_cast<float>(box->right) + 0.5f) << "the caret is off the box";
+    EXPECT_EQ(Message(), "");
+    // Home shows the start again.
+    Strike(kHome);
+    EXPECT_EQ(box->firstShown, 0);
+    EXPECT_EQ(box->caretX, box->textX);
+
+    const struct {
+        uint32_t code;
+        std::string message;
+    } refused[] = {
+        {'*', "\"*\" (U+002A) is left out: a file name cannot hold it."},
+        {'|', "\"|\" (U+007C) is left out: a file name cannot hold it."},
+        // In the code page, not in the font; the label holds the program's Windows-1250 text.
+        {0x17C, "\"\xBF\" (U+017C) is left out: the dialog's font cannot show it."},
+        {0x2603, "\"?\" (U+2603) cannot be typed into a file name here."},  // outside the code page
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.code);
+        TypeCode(r.code);
+        EXPECT_EQ(box->GetText(), name);
+        EXPECT_EQ(Message(), r.message);
+    }
+    Strike(kEnter);
+    EXPECT_EQ(answers, std::vector<std::string>{(data.dir / name).string() + ".brush"});
 }
 
 // In full screen the bracket shows the cursor and, as the frame loop stops presenting, the host

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -234,7 +235,8 @@ struct DialogLog {
 };
 DialogLog* dialogLog = nullptr;
 bool DialogDouble(EditorFileDialog& dialog, bool save) {
-    dialogLog->requests.push_back(std::string(save ? "save " : "open ") + dialog.title + " | " + dialog.filter);
+    dialogLog->requests.push_back(std::string(save ? "save " : "open ") + dialog.title + " | " + dialog.filter +
+                                  (dialog.extension.empty() ? "" : " | ." + dialog.extension));
     if (dialogLog->answer.empty()) return false;
     dialog.fileName = dialogLog->answer;
     return true;
@@ -264,18 +266,29 @@ TEST_F(EditorToolsTest, BrushFilesGoThroughTheDialogsAndComeBackForAPaste) {
     const std::string painted = pattern(1, 1);
     ASSERT_NE(pattern(3, 3), painted);
 
-    // Saving with nothing copied fails in a box; a cancelled dialog does nothing.
-    log.answer = (data.dir / "hill").string();
+    // Saving with nothing copied fails in a box, as does loading a file that is not there, or one
+    // that holds no brush: each box names the file and why. The save dialog is asked to judge the
+    // name with the extension the file will have. A cancelled dialog does nothing.
+    const std::string hill = (data.dir / "hill").string();
+    const std::string notes = data.dir.string() + "/notes.brush";
+    std::ofstream(notes) << "(size -1)\n";
+    log.answer = hill;
     Frame({'f'});
+    Frame({'d'});
+    log.answer = notes;
     Frame({'d'});
     log.answer.clear();
     Frame({'f'});
     const std::vector<std::string> failures = {
-        "save Zapisz definicję pędzla... | Pliki pędzla (*.brush)|*.brush",
-        "box Nie można zapisać definicji pędzla do pliku! | Uwaga! | 16",
+        "save Zapisz definicję pędzla... | Pliki pędzla (*.brush)|*.brush | .brush",
+        "box Nie można zapisać definicji pędzla do pliku!\n\n" + hill +
+            ".brush\nnothing is copied to save (C and a click copy the brush) | Uwaga! | 16",
         "open Wybierz plik z definicją pędzla... | Pliki pędzla (*.brush)|*.brush",
-        "box Nie można wczytać pliku z definicją pędla! | Uwaga! | 16",
-        "save Zapisz definicję pędzla... | Pliki pędzla (*.brush)|*.brush",
+        "box Nie można wczytać pliku z definicją pędla!\n\n" + hill + "\nNo such file or directory | Uwaga! | 16",
+        "open Wybierz plik z definicją pędzla... | Pliki pędzla (*.brush)|*.brush",
+        "box Nie można wczytać pliku z definicją pędla!\n\n" + notes +
+            "\nit holds no brush (the log names the line) | Uwaga! | 16",
+        "save Zapisz definicję pędzla... | Pliki pędzla (*.brush)|*.brush | .brush",
     };
     EXPECT_EQ(log.requests, failures);
 
@@ -284,6 +297,13 @@ TEST_F(EditorToolsTest, BrushFilesGoThroughTheDialogsAndComeBackForAPaste) {
     CursorAt(2, 2);
     Frame({'c'}, MouseLeft);
     ASSERT_NE(location.terrainClipboard, nullptr);
+    // A file the system cannot write: the box gives the system's reason.
+    log.requests.clear();
+    log.answer = (data.dir / "gone" / "hill").string();
+    Frame({'f'});
+    ASSERT_EQ(log.requests.size(), 2u);
+    EXPECT_EQ(log.requests[1], "box Nie można zapisać definicji pędzla do pliku!\n\n" + log.answer +
+                                   ".brush\nNo such file or directory | Uwaga! | 16");
     log.requests.clear();
     log.answer = (data.dir / "hill").string();
     Frame({'f'});
