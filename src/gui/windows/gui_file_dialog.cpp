@@ -11,7 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/draw/font.h"
 #include "foundation/draw/basic_draw.h"
 #include "foundation/files/file_names.h"
 #include "foundation/formats/parcon.h"
