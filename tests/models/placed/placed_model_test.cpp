@@ -449,6 +449,34 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
 }
 
+// A model made a member of a group, by framing it alone or by adding it to a turned group that
+// stands elsewhere, stays where it stands: the placement it is drawn with becomes relative too.
+TEST_F(PlacedModelTest, AModelMadeAMemberStaysWhereItStands) {
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed ? "framed" : "added");
+        PlacedModel& o = Loaded(R"((model data\m\a.mdl))");
+        o.SetLocation(&location);
+        o.SetPosition({100, 5, -40});
+        o.SetAngleY(0.5f);
+        const Mat34 before = *WorldMatrixOf(&o);
+        ObjectGroup group;
+        group.scale = {1, 1, 1};
+        group.SetLocation(&location);
+        if (framed) {
+            group.BuildFromObjects({&o}, nullptr);
+        } else {
+            group.SetPosition({30, 0, 10});
+            group.SetAngleY(0.3f);
+            ASSERT_TRUE(group.AddMember(&o));
+        }
+        ASSERT_EQ(o.GetContainer(), &group);
+        const Mat34 after = *WorldMatrixOf(&o);
+        EXPECT_VEC3_NEAR(after.pos, before.pos.x, before.pos.y, before.pos.z, 1e-3f);
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(after.rot.m[i], before.rot.m[i], 1e-4f) << i;
+        group.RemoveMember(o.groupLink);
+    }
+}
+
 // A grouped model with sub-models: a mate is related through the model's own membership (9), not
 // through a child chain, and a sub-model reaches the group through its parent (11).
 TEST_F(PlacedModelTest, GroupMatesRelateThroughTheModelsOwnMembership) {
