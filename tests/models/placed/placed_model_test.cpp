@@ -617,6 +617,40 @@ TEST_F(PlacedModelTest, TheAreaFollowsTheObjectsTurnsAndMoves) {
     EXPECT_NEAR(o.pathArea->vertices[1].y, 3, 1e-3f);
 }
 
+// A group that a behaviour moves towards a target takes its member's walkable area along step by
+// step; the member knows while the move lasts, and the manager's next update of the member finds the
+// area where the model stands.
+TEST_F(PlacedModelTest, AGroupMovingToItsTargetTakesItsMembersAreaAlong) {
+    data.Write("data\\m\\floor.mdl",
+               WriteMdl2({MeshOf("t", "", {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{0, 0, -2}}), Upright("t", "", 5)}));
+    PlacedModel& floor = Loaded(R"((model data\m\floor.mdl (size 10) (area 1)))", 0, "floor.model");
+    ASSERT_NE(floor.pathArea, nullptr);
+    floor.SetLocation(&location);
+    floor.SetPosition({100, 0, 0});
+    floor.OnPlaced();
+    const Vec3 corner = floor.pathArea->vertices[1];
+    ObjectGroup group;
+    group.scale = {1, 1, 1};
+    group.SetLocation(&location);
+    ASSERT_TRUE(group.AddMember(&floor));
+
+    // One unit a frame (speed 20, frames of 0.05 s).
+    group.SetMoveTarget({0, 0, 40}, 20.0f, 0);
+    EXPECT_EQ(floor.pathArea->spare, 1) << "the member is told the move began";
+    for (int i = 0; i < 10; ++i) group.Update();
+    Vec3 at;
+    floor.GetWorldPosition(at);
+    EXPECT_NEAR(at.z, 10.0f, 1e-3f);
+    EXPECT_NEAR(floor.pathArea->vertices[1].z, corner.z + 10.0f, 1e-3f) << "the area stayed behind";
+    EXPECT_NEAR(floor.pathArea->vertices[1].x, corner.x, 1e-3f);
+    for (int i = 0; i < 40 && group.moveTarget; ++i) group.Update();
+    EXPECT_EQ(group.moveTarget, nullptr);
+    EXPECT_EQ(floor.pathArea->spare, 0) << "the member is told the move ended";
+    floor.Update();
+    EXPECT_NEAR(floor.pathArea->vertices[1].z, corner.z + 40.0f, 1e-3f);
+    group.RemoveMember(floor.groupLink);
+}
+
 // --- The camera's hit test ---
 
 // The camera's pitch is kept down by the wall part of the models that keep it out: a segment that
