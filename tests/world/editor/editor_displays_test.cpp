@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,7 +151,13 @@ TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt)
             {Location::kShowCentreLines, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFF888888u; }},
             {Location::kShowNormals, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFFFF00FFu; }},
             {Location::kShowVertices, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFF0000FFu; }},
+            // The lines between the bones of a chain (the demo's worm models have one of three).
+            {Location::kShowSkeletons, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFFFFFF00u; }},
+            // The walker's radius, a low cylinder at the feet.
+            {Location::kShowRadii,
+             [](const Drawn& d) { return d.primitive == D3DPT_TRIANGLESTRIP && d.colour == 0x4400FF00u; }},
         };
+        ASSERT_EQ(std::size(kCases), static_cast<size_t>(kEditorPanelSwitchCount)) << "a switch without its case";
         // The panel's box of a switch that is on.
         const Shows panelOn = [](const Drawn& d) { return d.primitive == D3DPT_TRIANGLEFAN && d.colour == 0xC0206020u; };
         for (const auto& c : kCases) {
