@@ -221,8 +221,7 @@ public:
     // radii and skeletons (editor overlay).
     void DrawEditorDebugBoxes();
     void DrawEditorDebugOverlay(bool depthTested);
-    // The walkable triangles' ground (seen from above), and the actors that count as enemies for it.
-    float WalkableArea() const;
+    // The actors that count as enemies for the walkable surface.
     bool IsEditorEnemy(const DynamicObject& object) const;
     int32_t CountEditorEnemies() const;
     // Marks the weather sounds and the environment for refresh.
@@ -490,7 +489,8 @@ public:
     bool IsTextShowing(const char* name) const;
     // The named path-control box takes the lock value; every box re-applies its lock.
     void SetPathControlLock(const char* name, int value);
-    // Primitive counts of the last frame (debug overlay).
+    // The vertices (a) and faces (b) of the last frame's drawing: the terrain, the rain while it
+    // runs and the drawn objects (editor overlay).
     void CountDrawnPrimitives(int32_t& a, int32_t& b);
     // Takes the named escarpment atlas from the terrain model library; the previous one goes back.
     void SetTerrainAtlas(const char* name);
