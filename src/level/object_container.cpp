@@ -133,6 +133,8 @@ bool ObjectContainer::AddMember(LevelObject* object) {
     object->SetPosition(relative);
     link->matrixValid = 0;
     object->InvalidateMatrix();
+    // Box and sectors again from the member's new matrix: the setters' took the link's old one.
+    object->OnAnglesChanged(0);
     return true;
 }
 

@@ -450,7 +450,8 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
 }
 
 // A model made a member of a group, by framing it alone or by adding it to a turned group that
-// stands elsewhere, stays where it stands: the placement it is drawn with becomes relative too.
+// stands elsewhere, stays where it stands: the placement it is drawn with becomes relative too, and
+// its world box stays.
 TEST_F(PlacedModelTest, AModelMadeAMemberStaysWhereItStands) {
     for (const bool framed : {true, false}) {
         SCOPED_TRACE(framed ? "framed" : "added");
@@ -459,6 +460,7 @@ TEST_F(PlacedModelTest, AModelMadeAMemberStaysWhereItStands) {
         o.SetPosition({100, 5, -40});
         o.SetAngleY(0.5f);
         const Mat34 before = *WorldMatrixOf(&o);
+        const Vec3 low = o.boxMin, high = o.boxMax;
         ObjectGroup group;
         group.scale = {1, 1, 1};
         group.SetLocation(&location);
@@ -473,6 +475,9 @@ TEST_F(PlacedModelTest, AModelMadeAMemberStaysWhereItStands) {
         const Mat34 after = *WorldMatrixOf(&o);
         EXPECT_VEC3_NEAR(after.pos, before.pos.x, before.pos.y, before.pos.z, 1e-3f);
         for (int i = 0; i < 9; ++i) EXPECT_NEAR(after.rot.m[i], before.rot.m[i], 1e-4f) << i;
+        // The box the sectors list it by.
+        EXPECT_VEC3_NEAR(o.boxMin, low.x, low.y, low.z, 1e-3f);
+        EXPECT_VEC3_NEAR(o.boxMax, high.x, high.y, high.z, 1e-3f);
         group.RemoveMember(o.groupLink);
     }
 }
