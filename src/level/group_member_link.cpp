@@ -27,11 +27,11 @@ void GroupMemberLink::Attach(LevelObject* object, ObjectContainer* owner, Buildi
         if (previous && previous != owner && previous->MemberCount() == 0) RemoveEmptiedContainer(previous);
     }
     Bind(object, owner, frame);
-    Vec3 origin;
+    Vec3 origin, place;
     owner->GetWorldPosition(origin);
-    object->position = {object->position.x - origin.x, object->position.y - origin.y,
-                        object->position.z - origin.z};
-    object->OnPositionChanged(0);
+    object->GetPosition(place);
+    // Through the setter: a placed model keeps its placement in its model instance as well.
+    object->SetPosition({place.x - origin.x, place.y - origin.y, place.z - origin.z});
     matrixValid = 0;
 }
 

@@ -120,17 +120,20 @@ bool ObjectContainer::AddMember(LevelObject* object) {
     links.insert(links.begin() + static_cast<std::ptrdiff_t>(LinkSlot(links, object->id)), link);
     matrixValid = 0;
 
+    // Through the setters: a placed model keeps its placement in its model instance as well.
     Vec3 objectAngles;
     object->GetAngles(objectAngles);
-    object->angles = {objectAngles.x - ownAngles.x, objectAngles.y - ownAngles.y, objectAngles.z - ownAngles.z};
+    object->SetAngles({objectAngles.x - ownAngles.x, objectAngles.y - ownAngles.y, objectAngles.z - ownAngles.z});
     const auto divide = [](float a, float b) { return b != 0.0f ? a / b : a; };
     object->SetScale({divide(worldScale.x, ownScale.x), divide(worldScale.y, ownScale.y),
                       divide(worldScale.z, ownScale.z)});
-    Vec3 relative = object->position;
+    Vec3 relative;
+    object->GetPosition(relative);
     unturn.Transform(&relative);
-    object->position = relative;
+    object->SetPosition(relative);
     link->matrixValid = 0;
     object->InvalidateMatrix();
+    // Box and sectors again from the member's new matrix: the setters' took the link's old one.
     object->OnAnglesChanged(0);
     return true;
 }

@@ -129,6 +129,12 @@ void ObjectGroup::SetLocation(Location* newLocation) {
         if (link->member) link->member->SetLocation(newLocation);
 }
 
+// The members' walkable areas are in world space: they move by what the group moved.
+void ObjectGroup::OnMovedBy(const Vec3& displacement) {
+    for (GroupMemberLink* link : links)
+        if (link->member) link->member->OnMovedBy(displacement);
+}
+
 void ObjectGroup::ComputeLighting() {
     for (GroupMemberLink* link : links)
         if (link->member) link->member->ComputeLighting();

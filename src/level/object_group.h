@@ -25,6 +25,7 @@ public:
     bool SetOff(bool destroy) override;
     const char* GetTypeName(char* buffer) override;
     void SetLocation(Location* newLocation) override;
+    void OnMovedBy(const Vec3& displacement) override;
     void ComputeLighting() override;
     void OnPlaced() override;
     void OnMoveStarted() override;

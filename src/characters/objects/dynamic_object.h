@@ -258,6 +258,10 @@ public:
     void UpdateAlpha();
     // inAmbientArea and areaAmbient from the environment zone under the position.
     void UpdateAreaLight();
+    // The editor's debug views of the object: its three radii as upright cylinders, and the bone
+    // chains of every skeleton of its model tree.
+    void DrawRadii();
+    void DrawSkeletons();
     void RenderShadowVolume(int frontFaces, int argument) override;
     // A light direction tipped down to at most 0.71 horizontally, then normalised.
     static Vec3 ClampLightDirection(Vec3 light);

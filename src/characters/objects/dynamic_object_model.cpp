@@ -12,6 +12,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/objects/dynamic_object.h"
 #include "characters/objects/layer_call_table.h"
+#include "foundation/draw/debug_draw.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/math/view_tests.h"
 #include "level/navigation_map.h"
@@ -260,6 +261,22 @@ void DynamicObject::RenderShadow(uint32_t colour) {
 void DynamicObject::RenderShadowVolume(int frontFaces, int argument) {
     if (!model || alpha != 255 || hiddenFlags != 0) return;
     model->RenderShadowVolumes(frontFaces, argument);
+}
+
+void DynamicObject::DrawRadii() {
+    if (!model || !model->instance) return;
+    const Mat34& world = *GetWorldMatrix();
+    float low = 0.0f, high = 0.0f;
+    TransformedHeightRange(model->instance->boxMin, model->instance->boxMax, world, &low, &high);
+    const Vec3 bottom = {position.x, low, position.z};
+    const Vec3 up = {0.0f, high - low, 0.0f};
+    DrawCylinder(bottom, up, radius2, 16, 0x44FF0000u, 0, 0);
+    DrawCylinder(position, Vec3{0.0f, 5.0f, 0.0f}, radius, 16, 0x4400FF00u, 0, 0);
+    DrawCylinder(bottom, up, radius3, 16, 0x44FFFFFFu, 0, 0);
+}
+
+void DynamicObject::DrawSkeletons() {
+    if (model) model->DrawSkeletons(*GetWorldMatrix());
 }
 
 // --- Lights and screen points ---

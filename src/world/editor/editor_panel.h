@@ -11,7 +11,7 @@ struct EditorPanelSwitch {
     uint32_t bit;  // of Location::debugDisplayFlags
 };
 
-inline constexpr int kEditorPanelSwitchCount = 10;
+inline constexpr int kEditorPanelSwitchCount = 12;
 extern const EditorPanelSwitch editorPanelSwitches[kEditorPanelSwitchCount];
 
 // The box of switch index in window pixels (y downwards, edges included) on a screen that wide.

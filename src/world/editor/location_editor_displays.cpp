@@ -1,6 +1,7 @@
 // The editor's debug displays in the 3D view, each shown while its editor panel switch is on: the
 // boxes of the terrain quadtree, the level objects' sectors and the dynamic objects' quadtree, the
-// navigation tree, the placed models' walkable areas and the names of the objects in view.
+// navigation tree, the placed models' walkable areas, the names of the objects in view, and the
+// radii and skeletons of the dynamic objects in view.
 #include <string>
 #include <vector>
 
@@ -69,6 +70,19 @@ void Location::DrawEditorDebugOverlay(bool depthTested) {
     if (!device) return;
     if ((debugDisplayFlags & kShowNavigation) && navigationMap) navigationMap->Render(true);
     if ((debugDisplayFlags & kShowWalkAreas) && levelObjects) levelObjects->DrawVisibleAreas();
+    if (debugDisplayFlags & kShowRadii) {
+        device->SetWorldMatrix(nullptr);
+        for (GameObject* object : drawList)
+            if (auto* dynamic = dynamic_cast<DynamicObject*>(object)) dynamic->DrawRadii();
+    }
+    if (debugDisplayFlags & kShowSkeletons) {
+        // The bones lie inside the bodies they move: they show through them.
+        ApplyRenderStateString("zf0");
+        for (GameObject* object : drawList)
+            if (auto* dynamic = dynamic_cast<DynamicObject*>(object)) dynamic->DrawSkeletons();
+        ApplyRenderStateString(depthTested ? "zf1" : "zf0");
+        device->SetWorldMatrix(nullptr);
+    }
     if (debugDisplayFlags & kShowNames) {
         const std::vector<NameLabel> labels = NameLabels(drawList);
         if (!labels.empty()) {

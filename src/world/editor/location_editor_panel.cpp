@@ -16,6 +16,7 @@ const EditorPanelSwitch editorPanelSwitches[kEditorPanelSwitchCount] = {
     {"walk areas", Location::kShowWalkAreas},     {"names", Location::kShowNames},
     {"grid", Location::kShowGridLines},           {"centre lines", Location::kShowCentreLines},
     {"normals", Location::kShowNormals},          {"vertices", Location::kShowVertices},
+    {"skeletons", Location::kShowSkeletons},      {"radii", Location::kShowRadii},
 };
 
 namespace {

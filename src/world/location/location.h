@@ -217,11 +217,11 @@ public:
     bool ClickEditorPanel();
     void DrawEditorPanel();
     // The editor's 3D debug displays: the boxes of the three trees (render step of the debug boxes),
-    // and the navigation tree, the models' walkable areas and the object names (editor overlay).
+    // and the navigation tree, the models' walkable areas, the object names and the dynamic objects'
+    // radii and skeletons (editor overlay).
     void DrawEditorDebugBoxes();
     void DrawEditorDebugOverlay(bool depthTested);
-    // The walkable triangles' ground (seen from above), and the actors that count as enemies for it.
-    float WalkableArea() const;
+    // The actors that count as enemies for the walkable surface.
     bool IsEditorEnemy(const DynamicObject& object) const;
     int32_t CountEditorEnemies() const;
     // Marks the weather sounds and the environment for refresh.
@@ -489,7 +489,8 @@ public:
     bool IsTextShowing(const char* name) const;
     // The named path-control box takes the lock value; every box re-applies its lock.
     void SetPathControlLock(const char* name, int value);
-    // Primitive counts of the last frame (debug overlay).
+    // The vertices (a) and faces (b) of the last frame's drawing: the terrain, the rain while it
+    // runs and the drawn objects (editor overlay).
     void CountDrawnPrimitives(int32_t& a, int32_t& b);
     // Takes the named escarpment atlas from the terrain model library; the previous one goes back.
     void SetTerrainAtlas(const char* name);
@@ -751,7 +752,7 @@ public:
     static constexpr uint32_t kShowGridLines = 0x1, kShowCentreLines = 0x2, kShowNormals = 0x4;
     static constexpr uint32_t kShowTerrainTree = 0x8, kShowSectors = 0x10, kShowNavigation = 0x40;
     static constexpr uint32_t kShowWalkAreas = 0x80, kShowNames = 0x100, kShowVertices = 0x200;
-    static constexpr uint32_t kShowObjectTree = 0x400;
+    static constexpr uint32_t kShowObjectTree = 0x400, kShowSkeletons = 0x800, kShowRadii = 0x1000;
     uint32_t debugDisplayFlags = 0;
     uint32_t gridColour = 0;  // 0: no editor grid
     static constexpr uint8_t kGridLines = 0x1;  // gridFlags: draw the cell lines over the grid colour

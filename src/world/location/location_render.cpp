@@ -412,17 +412,7 @@ void Location::DrawOverlay() {
     Font* font = guiFont;
     if (!font) return;
     int32_t vertices = 0, faces = 0;
-    terrainRoot.CountGeometry(vertices, faces);
-    for (GameObject* object : drawList) {
-        int objectVertices = 0, objectFaces = 0;
-        object->AddGeometryCounts(objectVertices, objectFaces);
-        vertices += objectVertices;
-        faces += objectFaces;
-    }
-    int weatherVertices = 0, weatherFaces = 0;
-    weather.AddStatistics(weatherVertices, weatherFaces);
-    vertices += weatherVertices;
-    faces += weatherFaces;
+    CountDrawnPrimitives(vertices, faces);
     const float line = 16.0f;
     float y = static_cast<float>(device->height) - 2.0f * line;
     DrawTextF(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu, "f: %d", faces);
@@ -465,7 +455,7 @@ void Location::DrawEditorToolTexts(Font* font, float y, float line) {
         y -= line;
     };
     if (editorTool == kMarksTool) {
-        const float area = WalkableArea();
+        const float area = navigationMap ? navigationMap->WalkableSurface(0.0f) : 0.0f;
         const int32_t enemies = CountEditorEnemies();
         text(kEditorTextColour, CheckedFormat(64, "Area: %.0f", area));
         if (enemies > 0) text(kEditorTextColour, CheckedFormat(64, "Area / Enemy: %.1f", area / static_cast<float>(enemies)));
@@ -522,23 +512,4 @@ int32_t Location::CountEditorEnemies() const {
         for (DynamicObject* object : dynamicObjects->objects)
             if (object && IsEditorEnemy(*object)) ++count;
     return count;
-}
-
-float Location::WalkableArea() const {
-    if (!navigationMap) return 0.0f;
-    const Area& area = navigationMap->area;
-    double total = 0.0;
-    const int32_t count = std::min(area.walkableCount, area.triangles.count);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t* c = area.triangles[i].corners;
-        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] >= area.vertices.count || c[1] >= area.vertices.count ||
-            c[2] >= area.vertices.count)
-            continue;
-        const Vec3& a = area.vertices[c[0]];
-        const Vec3& b = area.vertices[c[1]];
-        const Vec3& d = area.vertices[c[2]];
-        // The ground a triangle covers, seen from above.
-        total += 0.5 * std::fabs(static_cast<double>(b.x - a.x) * (d.z - a.z) - static_cast<double>(d.x - a.x) * (b.z - a.z));
-    }
-    return static_cast<float>(total);
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "models/skeletal/skeletal_model_instance.h"
 #include "models/skeletal_scene.h"
 #include "platform/path_resolver.h"
+#include "platform/render/render_types.h"
 #include "support/chunk_tree.h"
 #include "support/log_capture.h"
 #include "support/save_source.h"
@@ -331,6 +335,78 @@ TEST_F(DynamicObjectModelTest, DrawnInTheNormalPassAndAsATranslucentModelInPassE
     club.RenderShadow(0x80000000u);
     club.RenderShadowVolume(1, 0);
     EXPECT_TRUE(Draws().empty());
+}
+
+// The editor's views of an object: its three radii as upright cylinders of 16 sides (the picking
+// radii over the model's height, the walker's low at the feet), and the bone chains of its model
+// drawn where the object stands.
+TEST_F(DynamicObjectModelTest, RadiiStandAsCylindersAndTheSkeletonGoesWhereTheObjectGoes) {
+    DynamicObject& worm = Define("(model data\\models\\demo\\worm\\worm.mdl)\n(radius 20 5 7)\n");
+    ASSERT_NE(worm.model, nullptr);
+    ASSERT_NE(worm.model->instance, nullptr);
+    worm.SetPosition({100, 10, -40});
+
+    // The vertices the call writes, one draw after another.
+    const auto drawnBy = [&](const std::function<void()>& draw) {
+        const size_t before = Written().size();
+        nd.backend->trace.clear();
+        draw();
+        const std::vector<SharedVertex> all = Written();
+        return std::vector<SharedVertex>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    };
+
+    const std::vector<SharedVertex> radii = drawnBy([&] { worm.DrawRadii(); });
+    ASSERT_EQ(Draws(), std::vector<std::string>(3, Draw(D3DPT_TRIANGLESTRIP, 34, 0))) << "three tubes of 16 sides";
+    ASSERT_EQ(radii.size(), 3u * 34u);
+    struct Tube {
+        uint32_t colour;
+        float radius, low, high;
+    };
+    std::vector<Tube> tubes;
+    for (size_t first = 0; first < radii.size(); first += 34) {
+        Tube tube{radii[first].colour, 0.0f, 1e9f, -1e9f};
+        for (size_t i = first; i < first + 34; ++i) {
+            const SharedVertex& v = radii[i];
+            EXPECT_EQ(v.colour, tube.colour);
+            tube.radius = std::max(tube.radius, std::hypot(v.x - 100.0f, v.z + 40.0f));
+            EXPECT_NEAR(std::hypot(v.x - 100.0f, v.z + 40.0f), tube.radius, 1e-3f) << "upright round the position";
+            tube.low = std::min(tube.low, v.y);
+            tube.high = std::max(tube.high, v.y);
+        }
+        tubes.push_back(tube);
+    }
+    EXPECT_EQ(tubes[0].colour, 0x44FF0000u);
+    EXPECT_NEAR(tubes[0].radius, 5.0f, 1e-3f);
+    EXPECT_EQ(tubes[1].colour, 0x4400FF00u);
+    EXPECT_NEAR(tubes[1].radius, 20.0f, 1e-3f);
+    EXPECT_NEAR(tubes[1].low, 10.0f, 1e-3f);
+    EXPECT_NEAR(tubes[1].high, 15.0f, 1e-3f);
+    EXPECT_EQ(tubes[2].colour, 0x44FFFFFFu);
+    EXPECT_NEAR(tubes[2].radius, 7.0f, 1e-3f);
+    for (const Tube& tube : {tubes[0], tubes[2]}) {
+        EXPECT_FLOAT_EQ(tube.low, tubes[0].low) << "both from the bottom of the model's box";
+        EXPECT_FLOAT_EQ(tube.high, tubes[0].high) << "both up to its top";
+    }
+    EXPECT_GT(tubes[0].high - tubes[0].low, 1.0f);
+
+    // The worm's chain of three bones: two joining lines, and three crosses of three lines.
+    const std::vector<SharedVertex> here = drawnBy([&] { worm.DrawSkeletons(); });
+    ASSERT_EQ(Draws(), std::vector<std::string>(11, Draw(D3DPT_LINELIST, 2, 0)));
+    ASSERT_EQ(here.size(), 22u);
+    int joins = 0, firstCross = 0;
+    for (const SharedVertex& v : here) {
+        joins += v.colour == 0xFFFFFF00u;
+        firstCross += v.colour == 0xFFFF8800u;
+    }
+    EXPECT_EQ(joins, 4);
+    EXPECT_EQ(firstCross, 6);
+    worm.SetPosition({130, 10, -40});
+    const std::vector<SharedVertex> there = drawnBy([&] { worm.DrawSkeletons(); });
+    ASSERT_EQ(there.size(), here.size());
+    for (size_t i = 0; i < here.size(); ++i) {
+        EXPECT_NEAR(there[i].x - here[i].x, 30.0f, 1e-3f) << i;
+        EXPECT_NEAR(there[i].z, here[i].z, 1e-3f) << i;
+    }
 }
 
 // An object in a location saves the animation it plays (name, repeat, speed and time), and a copy

@@ -449,6 +449,39 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
 }
 
+// A model made a member of a group, by framing it alone or by adding it to a turned group that
+// stands elsewhere, stays where it stands: the placement it is drawn with becomes relative too, and
+// its world box stays.
+TEST_F(PlacedModelTest, AModelMadeAMemberStaysWhereItStands) {
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed ? "framed" : "added");
+        PlacedModel& o = Loaded(R"((model data\m\a.mdl))");
+        o.SetLocation(&location);
+        o.SetPosition({100, 5, -40});
+        o.SetAngleY(0.5f);
+        const Mat34 before = *WorldMatrixOf(&o);
+        const Vec3 low = o.boxMin, high = o.boxMax;
+        ObjectGroup group;
+        group.scale = {1, 1, 1};
+        group.SetLocation(&location);
+        if (framed) {
+            group.BuildFromObjects({&o}, nullptr);
+        } else {
+            group.SetPosition({30, 0, 10});
+            group.SetAngleY(0.3f);
+            ASSERT_TRUE(group.AddMember(&o));
+        }
+        ASSERT_EQ(o.GetContainer(), &group);
+        const Mat34 after = *WorldMatrixOf(&o);
+        EXPECT_VEC3_NEAR(after.pos, before.pos.x, before.pos.y, before.pos.z, 1e-3f);
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(after.rot.m[i], before.rot.m[i], 1e-4f) << i;
+        // The box the sectors list it by.
+        EXPECT_VEC3_NEAR(o.boxMin, low.x, low.y, low.z, 1e-3f);
+        EXPECT_VEC3_NEAR(o.boxMax, high.x, high.y, high.z, 1e-3f);
+        group.RemoveMember(o.groupLink);
+    }
+}
+
 // A grouped model with sub-models: a mate is related through the model's own membership (9), not
 // through a child chain, and a sub-model reaches the group through its parent (11).
 TEST_F(PlacedModelTest, GroupMatesRelateThroughTheModelsOwnMembership) {
@@ -587,6 +620,40 @@ TEST_F(PlacedModelTest, TheAreaFollowsTheObjectsTurnsAndMoves) {
     EXPECT_NEAR(o.pathArea->vertices[1].z, turned.z + 7, 1e-3f);
     o.SetShiftY(3);
     EXPECT_NEAR(o.pathArea->vertices[1].y, 3, 1e-3f);
+}
+
+// A group that a behaviour moves towards a target takes its member's walkable area along step by
+// step; the member knows while the move lasts, and the manager's next update of the member finds the
+// area where the model stands.
+TEST_F(PlacedModelTest, AGroupMovingToItsTargetTakesItsMembersAreaAlong) {
+    data.Write("data\\m\\floor.mdl",
+               WriteMdl2({MeshOf("t", "", {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{0, 0, -2}}), Upright("t", "", 5)}));
+    PlacedModel& floor = Loaded(R"((model data\m\floor.mdl (size 10) (area 1)))", 0, "floor.model");
+    ASSERT_NE(floor.pathArea, nullptr);
+    floor.SetLocation(&location);
+    floor.SetPosition({100, 0, 0});
+    floor.OnPlaced();
+    const Vec3 corner = floor.pathArea->vertices[1];
+    ObjectGroup group;
+    group.scale = {1, 1, 1};
+    group.SetLocation(&location);
+    ASSERT_TRUE(group.AddMember(&floor));
+
+    // One unit a frame (speed 20, frames of 0.05 s).
+    group.SetMoveTarget({0, 0, 40}, 20.0f, 0);
+    EXPECT_EQ(floor.pathArea->spare, 1) << "the member is told the move began";
+    for (int i = 0; i < 10; ++i) group.Update();
+    Vec3 at;
+    floor.GetWorldPosition(at);
+    EXPECT_NEAR(at.z, 10.0f, 1e-3f);
+    EXPECT_NEAR(floor.pathArea->vertices[1].z, corner.z + 10.0f, 1e-3f) << "the area stayed behind";
+    EXPECT_NEAR(floor.pathArea->vertices[1].x, corner.x, 1e-3f);
+    for (int i = 0; i < 40 && group.moveTarget; ++i) group.Update();
+    EXPECT_EQ(group.moveTarget, nullptr);
+    EXPECT_EQ(floor.pathArea->spare, 0) << "the member is told the move ended";
+    floor.Update();
+    EXPECT_NEAR(floor.pathArea->vertices[1].z, corner.z + 40.0f, 1e-3f);
+    group.RemoveMember(floor.groupLink);
 }
 
 // --- The camera's hit test ---

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_types.h"
 #include "support/temp_folder.h"
+#include "world/editor/demo_walk_area.h"
 #include "world/editor/editor_panel.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
@@ -92,29 +94,8 @@ bool TreeLeaf(const Drawn& d) {
 bool SectorLeaf(const Drawn& d) { return TreeLeaf(d) && Near(d.width, SectorNode::kCellSize); }
 bool ObjectTreeLeaf(const Drawn& d) { return TreeLeaf(d) && !Near(d.width, SectorNode::kCellSize); }
 
-// The demo's placed models carry no walkable surface: a visible one gets a small one, as a model
-// with a paths mesh builds it, in the first display colour.
+// The walkable area the test gives a model in view, in this first display colour.
 constexpr uint32_t kAreaColour = 0x50123456u;
-
-bool GiveAModelAWalkableArea() {
-    for (LevelObject* object : Here()->levelObjects->CurrentPassList()) {
-        auto* model = dynamic_cast<PlacedModel*>(object);
-        if (!model || !(object->kindMask & LevelObject::kKindModel) || model->pathArea) continue;
-        Vec3 at;
-        object->GetWorldPosition(at);
-        auto area = std::make_unique<Area>(kAreaColour, 0x50654321u, 0x50ABCDEFu);
-        for (const Vec3& p : {Vec3{at.x, at.y + 20.0f, at.z}, Vec3{at.x + 40.0f, at.y + 20.0f, at.z},
-                              Vec3{at.x, at.y + 20.0f, at.z + 40.0f}})
-            area->vertices.Append(p);
-        area->triangles.Resize(1);
-        area->triangles[0].Init(0, 2, 1, 0, 0, area.get());
-        area->Build();
-        area->carrier = model;
-        model->pathArea = std::move(area);
-        return true;
-    }
-    return false;
-}
 
 TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
@@ -131,7 +112,7 @@ TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt)
         run.Strike("f1");
         run.Strike("enter");
         ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no game with the editor on";
-        ASSERT_TRUE(GiveAModelAWalkableArea()) << "no placed model in view";
+        ASSERT_NE(demo_walk_area::GiveAModelAWalkableArea(*Here(), kAreaColour), nullptr) << "no placed model in view";
         // The raise tool (Alt + D): the panel's clicks must raise no ground under the panel.
         PlatformEvent alt;
         alt.type = PlatformEventType::KeyDown;
@@ -170,7 +151,13 @@ TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt)
             {Location::kShowCentreLines, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFF888888u; }},
             {Location::kShowNormals, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFFFF00FFu; }},
             {Location::kShowVertices, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFF0000FFu; }},
+            // The lines between the bones of a chain (the demo's worm models have one of three).
+            {Location::kShowSkeletons, [](const Drawn& d) { return IsLines(d) && d.colour == 0xFFFFFF00u; }},
+            // The walker's radius, a low cylinder at the feet.
+            {Location::kShowRadii,
+             [](const Drawn& d) { return d.primitive == D3DPT_TRIANGLESTRIP && d.colour == 0x4400FF00u; }},
         };
+        ASSERT_EQ(std::size(kCases), static_cast<size_t>(kEditorPanelSwitchCount)) << "a switch without its case";
         // The panel's box of a switch that is on.
         const Shows panelOn = [](const Drawn& d) { return d.primitive == D3DPT_TRIANGLEFAN && d.colour == 0xC0206020u; };
         for (const auto& c : kCases) {

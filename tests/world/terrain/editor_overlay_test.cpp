@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/draw/font.h"
@@ -364,29 +365,52 @@ TEST_F(EditorOverlayTextsTest, ToolTextsTellWhatLiesUnderTheCursor) {
     }
 }
 
-TEST_F(EditorOverlayTextsTest, TheMarksToolShowsTheWalkableAreaAndItsShareForEachEnemy) {
+TEST_F(EditorOverlayTextsTest, TheMarksToolShowsTheWalkableSurfaceAndItsShareForEachEnemy) {
     ASSERT_NE(location.navigationMap, nullptr);
     Area& area = location.navigationMap->area;
-    // Two walkable triangles of 100 and 50 square units (one of them tilted: its ground counts),
-    // and one past the walkable ones.
+    // Four triangles of the network, two quads: each counts as half of a 25 x 25 quad, whatever its
+    // corners (these cover 900 square units seen from above).
     for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{0, 0, 20}, Vec3{10, 40, 10}, Vec3{50, 0, 50}})
         area.vertices.Append(p);
     AreaTriangle triangle{};
-    for (const auto& corners : {std::vector<int>{0, 1, 2}, {1, 3, 2}, {0, 4, 1}}) {
+    for (const auto& corners : {std::vector<int>{0, 1, 2}, {1, 3, 2}, {0, 4, 1}, {0, 2, 4}}) {
         triangle.Init(corners[0], corners[1], corners[2], 0, 0, &area);
         area.triangles.Append(triangle);
     }
-    area.walkableCount = 2;
+    area.walkableCount = 4;
     location.editorTool = 16;
-    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 150"})) << "no enemy: no share";
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250"})) << "no enemy: no share";
 
     location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
     location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
     location.dynamicObjects->Add(OverlayObject("orb", kKindActorBit | kKindHelperBit), true);
     location.dynamicObjects->Add(OverlayObject("crate", kKindToDestroyBit), true);
-    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 150", "Area / Enemy: 75.0"}));
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250", "Area / Enemy: 625.0"}));
     location.editorTool = 1;
     EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "another tool";
+}
+
+// The drawn faces and vertices take the rain's drops in only while it falls: a stopped rain keeps
+// its drops, hidden, until it starts again.
+TEST_F(EditorOverlayTextsTest, TheCountsTakeTheRainInOnlyWhileItFalls) {
+    const auto counts = [&] {
+        std::pair<long, long> shown{-1, -1};
+        for (const std::string& text : Drawn()) {
+            if (text.rfind("f: ", 0) == 0) shown.first = std::stol(text.substr(3));
+            if (text.rfind("v: ", 0) == 0) shown.second = std::stol(text.substr(3));
+        }
+        return shown;
+    };
+    const auto [faces, vertices] = counts();
+    ASSERT_GE(faces, 0);
+    ASSERT_GE(vertices, 0);
+    location.weather.Start(false);
+    location.weather.alive = 10;
+    EXPECT_EQ(counts(), std::make_pair(faces + 80, vertices + 120)) << "eight faces and twelve vertices a drop";
+    location.weather.Stop();
+    EXPECT_EQ(location.weather.alive, 10);
+    EXPECT_EQ(counts(), std::make_pair(faces, vertices)) << "the stopped rain's drops are not drawn";
+    location.weather.alive = 0;
 }
 
 TEST_F(EditorOverlayTextsTest, TheListKeyShowsTheObjectsByNameEnemiesFirst) {
