@@ -21,8 +21,22 @@ function FileExists(name)
   end
 end
 
+-- The font image holds the printable ASCII characters, then the Polish letters in the order of
+-- their Windows-1250 codes, so that the program's own Polish texts draw every letter. The list is
+-- in the text mode in force: Windows-1250 bytes, or UTF-8 once a file in UTF-8 was loaded (a
+-- two-byte UTF-8 letter then counts as one).
+POLISH_CP1250 = {140, 143, 156, 159, 163, 165, 175, 179, 185, 191, 198, 202, 209, 211, 230, 234, 241, 243}
+POLISH_UNICODE = {346, 377, 347, 378, 321, 260, 379, 322, 261, 380, 262, 280, 323, 211, 263, 281, 324, 243}
 hudChars = ""
 for code = 32, 126 do hudChars = hudChars .. strchar(code) end
+if SLen(strchar(196, 133)) == 1 then
+  for i = 1, getn(POLISH_UNICODE) do
+    local code = POLISH_UNICODE[i]
+    hudChars = hudChars .. strchar(192 + floor(code / 64), 128 + mod(code, 64))
+  end
+else
+  for i = 1, getn(POLISH_CP1250) do hudChars = hudChars .. strchar(POLISH_CP1250[i]) end
+end
 if FileExists("data\\fonts\\default.tga") then
   hudFont = CreateFont("data\\fonts\\default.tga", hudChars, nil, 0, 1024, 768)
 else

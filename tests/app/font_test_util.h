@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,4 +72,25 @@ inline std::vector<TestVertex> LastVertices(const NullBackend& backend) {
     std::vector<TestVertex> out(backend.lastVertices.size() / sizeof(TestVertex));
     std::memcpy(out.data(), backend.lastVertices.data(), out.size() * sizeof(TestVertex));
     return out;
+}
+
+// The demo font's character list (data/fonts/README.txt): printable ASCII, then the Polish letters
+// in the order of their Windows-1250 codes, as Windows-1250 bytes or, for the UTF-8 mode, as UTF-8.
+inline constexpr char32_t kDemoPolishLetters[] = {U'Ś', U'Ź', U'ś', U'ź', U'Ł', U'Ą', U'Ż', U'ł', U'ą',
+                                                  U'ż', U'Ć', U'Ę', U'Ń', U'Ó', U'ć', U'ę', U'ń', U'ó'};
+inline constexpr uint8_t kDemoPolishCp1250[] = {0x8C, 0x8F, 0x9C, 0x9F, 0xA3, 0xA5, 0xAF, 0xB3, 0xB9,
+                                                0xBF, 0xC6, 0xCA, 0xD1, 0xD3, 0xE6, 0xEA, 0xF1, 0xF3};
+inline std::string DemoFontCharacters(bool utf8) {
+    std::string chars;
+    for (int c = 32; c <= 126; ++c) chars += static_cast<char>(c);
+    for (size_t i = 0; i < std::size(kDemoPolishLetters); ++i) {
+        if (!utf8) {
+            chars += static_cast<char>(kDemoPolishCp1250[i]);
+            continue;
+        }
+        const char32_t c = kDemoPolishLetters[i];  // all below U+0800
+        chars += static_cast<char>(0xC0 | (c >> 6));
+        chars += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return chars;
 }

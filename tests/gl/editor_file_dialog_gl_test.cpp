@@ -8,17 +8,29 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/draw/font.h"
 #include "app/shell/editor_host.h"
+#include "foundation/files/file_stream.h"
+#include "foundation/images/image_desc.h"
+#include "foundation/images/image_files.h"
+#include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
 #include "gl/demo_by_input.h"
+#include "gui/widgets/gui_label.h"
 #include "gui/windows/gui_file_dialog.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/utf8_text.h"
@@ -27,6 +39,7 @@
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_edit.h"
 #include "support/input_driver.h"
+#include "support/program_texts.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_grid_map.h"
@@ -126,6 +139,95 @@ int RowOf(const InputDriver& d, const std::string& text) {
     return -1;
 }
 
+// Pixels as (x, y), y downwards.
+using Pixels = std::set<std::pair<int, int>>;
+
+std::string Drawing(const Pixels& pixels) {
+    if (pixels.empty()) return "(nothing)";
+    int left = pixels.begin()->first, right = left, top = pixels.begin()->second, bottom = top;
+    for (const auto& [x, y] : pixels) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    std::string text;
+    for (int y = top; y <= bottom; ++y) {
+        text += "\n";
+        for (int x = left; x <= right; ++x) text += pixels.count({x, y}) ? '#' : '.';
+    }
+    return text;
+}
+
+// Where the ink of a text lies when the GUI font draws it unscaled with its pen starting at 0 and
+// the top of its cells at 0: each glyph's inked texels of the font image, one after another. A
+// character whose glyph has no ink is a failure.
+Pixels FontInk(const Font& font, const std::string& text, float advance) {
+    Pixels ink;
+    ImageDesc image;
+    std::vector<uint8_t> pixels;
+    FileStream stream;
+    const fs::path file = Repository() / "data" / "fonts" / "default.tga";
+    if (stream.Open(file.c_str(), 'r') != 0) {
+        ADD_FAILURE() << "cannot open " << file;
+        return ink;
+    }
+    pixels.resize(static_cast<size_t>(std::max<int64_t>(ReadTga(stream, image, nullptr), 0)));
+    if (pixels.empty() || ReadTga(stream, image, pixels.data()) <= 0 || image.format.bitsPerPixel != 32) {
+        ADD_FAILURE() << "cannot read " << file;
+        return ink;
+    }
+    int pen = 0;
+    for (const char c : text) {
+        const Glyph& glyph = font.cells[static_cast<uint8_t>(c)];
+        int inked = 0;
+        for (int i = 0; i < glyph.width; ++i)
+            for (int row = 0; row < font.cellHeight; ++row) {
+                uint32_t argb;
+                std::memcpy(&argb,
+                            image.levels[0].data + static_cast<size_t>(glyph.y + row) * image.levels[0].pitch +
+                                static_cast<size_t>(glyph.x + i) * 4,
+                            4);
+                if (argb != 0xFFFFFFFFu) continue;  // the font's ink is opaque white
+                ink.insert({pen + i, row});
+                ++inked;
+            }
+        if (c != ' ') {
+            EXPECT_GT(inked, 0) << "the GUI font has no glyph for the byte " << int{static_cast<uint8_t>(c)};
+        }
+        pen += glyph.width + static_cast<int>(advance);
+    }
+    return ink;
+}
+
+// The bright pixels of the picture in the box around a widget: its text's ink (the dialog's panel,
+// boxes and the text's shadow are dark).
+Pixels ScreenInk(const InputDriver::Picture& picture, const InputDriver::Rect& box) {
+    Pixels ink;
+    const int margin = 6;
+    for (int y = std::max(0, static_cast<int>(box.top) - margin);
+         y < std::min(picture.height, static_cast<int>(box.top + box.height) + margin); ++y)
+        for (int x = std::max(0, static_cast<int>(box.left) - margin);
+             x < std::min(picture.width, static_cast<int>(box.left + box.width) + margin); ++x) {
+            const uint32_t rgb = picture.rgb[static_cast<size_t>(y) * picture.width + x];
+            if (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 400) ink.insert({x, y});
+        }
+    return ink;
+}
+
+// The ink moved so that its top-left corner is where the other's is.
+Pixels Aligned(const Pixels& ink, const Pixels& to) {
+    if (ink.empty() || to.empty()) return ink;
+    auto corner = [](const Pixels& p) {
+        int left = p.begin()->first, top = p.begin()->second;
+        for (const auto& [x, y] : p) left = std::min(left, x), top = std::min(top, y);
+        return std::make_pair(left, top);
+    };
+    const auto [fromX, fromY] = corner(ink);
+    const auto [toX, toY] = corner(to);
+    Pixels moved;
+    for (const auto& [x, y] : ink) moved.insert({x - fromX + toX, y - fromY + toY});
+    return moved;
+}
+
 std::string Joined(const std::vector<std::string>& rows) {
     std::string text;
     for (const std::string& row : rows) text += (text.empty() ? "" : ", ") + row;
@@ -207,6 +309,62 @@ TEST_F(EditorFileDialogGl, ABrushIsSavedUnderATypedNameAndLoadedBack) {
         d.Frames(2);
         CopyAt(d, 200, 700);
         EXPECT_EQ(ClipboardText(d), sand) << "the paste did not lay the loaded brush";
+    });
+}
+
+// What the designer reads: the brush dialog's title and filter show every letter, the Polish ones
+// too. The labels hold the texts as the demo's 8-bit mode draws them (Windows-1250); every one of
+// their characters has a glyph with ink in the GUI font, and the screen shows those glyphs one after
+// another, pixel for pixel. The fonts the demo script made (the GUI font, which is the HUD's, and
+// the small GUI font) find a glyph for every character of every fixed text of the program.
+TEST_F(EditorFileDialogGl, TheBrushDialogShowsEveryLetterOfItsTexts) {
+    const char* dialog = GUIFileDialog::kWindowName;
+    RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
+        EnterTheEditor(d);
+        if (testing::Test::HasFatalFailure()) return;
+        TakeTheTextureTool(d);
+        if (testing::Test::HasFatalFailure()) return;
+        d.MoveTo(300, 450, 3);
+        d.Strike("F", 5);
+        ASSERT_NE(d.Shown(dialog), nullptr) << "F opened no dialog; " << d.ShownNames();
+        ASSERT_EQ(utf8Text, 0) << "the demo's texts are Windows-1250";
+        ASSERT_NE(guiFont, nullptr);
+        const InputDriver::Picture picture = InputDriver::ReadPicture(d.Screenshot("editor_dialog_letters"));
+        ASSERT_EQ(picture.width, 1024);
+
+        const struct {
+            const char* widget;
+            const char* shown;
+        } texts[] = {
+            {"title", "Zapisz definicj\xEA p\xEA" "dzla..."},
+            {"filter", "Pliki p\xEA" "dzla (*.brush)"},
+        };
+        for (const auto& text : texts) {
+            SCOPED_TRACE(text.widget);
+            EXPECT_EQ(d.Text(dialog, text.widget), text.shown);
+            const auto* label = dynamic_cast<const GUILabel*>(d.Widget(dialog, text.widget));
+            const std::optional<InputDriver::Rect> box = d.DrawnRect(dialog, text.widget);
+            ASSERT_TRUE(label && box);
+            // Unscaled, a texel of the font is a pixel of the screen.
+            ASSERT_EQ(label->text.size, 1.0f);
+            ASSERT_FALSE(guiFont->IsScaled(1.0f, 1.0f));
+            const float advance = label->text.spacing + guiFont->spacing;
+            ASSERT_EQ(advance, std::floor(advance));
+            const Pixels wanted = FontInk(*guiFont, text.shown, advance);
+            const Pixels shown = ScreenInk(picture, *box);
+            EXPECT_EQ(Aligned(wanted, shown), shown)
+                << "the font draws:" << Drawing(wanted) << "\nthe screen shows:" << Drawing(shown);
+        }
+
+        const std::vector<ProgramText> programTexts = ProgramFixedTexts(Repository());
+        for (const Font* font : {guiFont, guiSmallFont}) {
+            ASSERT_NE(font, nullptr) << "the demo script made no small GUI font";
+            std::string named;
+            for (const std::string& one : GlyphsMissing(programTexts, [&](char32_t c) { return font->HasGlyph(c); }))
+                named += "\n  " + one;
+            EXPECT_TRUE(named.empty()) << (font == guiFont ? "the GUI font" : "the small GUI font") << " cannot draw:"
+                                       << named;
+        }
     });
 }
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/images/image_desc.h"
+#include "foundation/text/utf8_text.h"
 #include "gl_test_util.h"
 #include "platform/render/gl/overlay_font.h"
 #include "platform/render/render_types.h"
@@ -259,6 +261,58 @@ TEST_F(GlStateTest, BackBufferTextIsDrawnAtItsPlace) {
         EXPECT_GT(lit, 20 * scale * scale);
         EXPECT_EQ(misplaced, 0);
     }
+}
+
+// The console's text is in the text mode in force: its Polish letters, Windows-1250 bytes or UTF-8,
+// each take one cell with their own glyph, not question marks.
+TEST_F(GlStateTest, BackBufferTextDrawsPolishLettersInEitherTextMode) {
+    RenderDevice& d = *device;
+    // Two lines, at y 20 and 40.
+    const std::u16string letters[2] = {u"Łódź ręką", u"ŚĆŻŹĘĄŃÓ"};
+    for (const std::u16string& line : letters)
+        for (const char16_t c : line) ASSERT_NE(OverlayGlyph(c), nullptr) << "U+" << std::hex << int{c};
+    const struct {
+        int mode;
+        const char* bytes[2];
+    } cases[] = {
+        {0, {"\xA3\xF3" "d\x9F r\xEAk\xB9", "\x8C\xC6\xAF\x8F\xCA\xA5\xD1\xD3"}},
+        {1, {"Łódź ręką", "ŚĆŻŹĘĄŃÓ"}},
+    };
+    const int previousMode = utf8Text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        utf8Text = c.mode;
+        d.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        BackBufferDC* dc = d.GetBackBufferDC();
+        ASSERT_NE(dc, nullptr);
+        dc->SetScale(1);
+        dc->textColour = 0xFFFFFF00u;
+        dc->TextOut(10, 20, c.bytes[0]);
+        dc->TextOut(10, 40, c.bytes[1]);
+        d.ReleaseBackBufferDC();
+        const std::vector<uint32_t> p = Colours(d);
+        ASSERT_EQ(p.size(), static_cast<size_t>(kWidth * kHeight));
+        int lit = 0, misplaced = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                bool want = false;
+                for (int line = 0; line < 2; ++line) {
+                    const int row = y - 20 - 20 * line, cell = (x - 10) / kOverlayCellWidth;
+                    const int column = (x - 10) % kOverlayCellWidth;
+                    if (x < 10 || row < 0 || row >= kOverlayGlyphHeight || column >= kOverlayGlyphWidth ||
+                        cell >= static_cast<int>(letters[line].size()))
+                        continue;
+                    const uint8_t* glyph = OverlayGlyph(letters[line][static_cast<size_t>(cell)]);
+                    want = (glyph[row] >> (kOverlayGlyphWidth - 1 - column)) & 1;
+                }
+                const uint32_t colour = p[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFFu;
+                if (want) ++lit;
+                if (colour != (want ? 0xFFFF00u : 0u)) ++misplaced;
+            }
+        EXPECT_GT(lit, 150);
+        EXPECT_EQ(misplaced, 0);
+    }
+    utf8Text = previousMode;
 }
 
 }  // namespace

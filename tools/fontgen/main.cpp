@@ -1,8 +1,10 @@
-// fontgen OUT.tga [FRAME.tga ...]: draws the demo font as a 32-bit TGA font image: the printable
-// ASCII characters from the space to the tilde, in that order (the character list to load it
-// with), at twice the size of a small built-in design, white on transparent, for a 1024 x 768
-// screen. Each further file gets one 32 x 32 frame of the demo HUD's sprite: a round badge whose
-// colour and highlight change from frame to frame.
+// fontgen OUT.tga [FRAME.tga ...]: draws the demo font as a 32-bit TGA font image, at twice the
+// size of a small built-in design, white on transparent, for a 1024 x 768 screen. Its characters,
+// in the order of the character list to load it with: the printable ASCII characters from the
+// space to the tilde, then the Polish letters in the order of their Windows-1250 codes
+// (Ś Ź ś ź Ł Ą Ż ł ą ż Ć Ę Ń Ó ć ę ń ó), so that the program's Polish texts draw every letter.
+// Each further file gets one 32 x 32 frame of the demo HUD's sprite: a round badge whose colour and
+// highlight change from frame to frame.
 //
 // The image follows the font image layout: the top-left pixel is the marker colour (transparent
 // white, so the markers vanish once loading paints them over), column 0 of the first band is the
@@ -22,17 +24,19 @@
 
 namespace {
 
-constexpr int kDesignRows = 9;  // 7 above the base line, 2 for descenders
+// A design has 10 rows: one above the capitals for their accents, 7 down to the base line, 2 for
+// descenders. A design of 9 rows leaves the accent row empty.
+constexpr int kDesignRows = 10;
 constexpr int kScale = 2;
-constexpr int kPadTop = 2;                                  // pixels above the glyphs in a band
-constexpr int kBandHeight = kPadTop + kDesignRows * kScale;  // the glyph height
+constexpr int kBandHeight = kDesignRows * kScale;  // the glyph height
 constexpr int kImageWidth = 256;
 constexpr uint32_t kMarker = 0x00FFFFFF;
 constexpr uint32_t kSeparator = 0xFFFF00FF;
 constexpr uint32_t kInk = 0xFFFFFFFF;
 
-// One design per character from ' ' to '~': nine rows separated by '/', '#' ink, '.' empty.
-const char* const kDesigns[95] = {
+// One design per character of the list: rows separated by '/', '#' ink, '.' empty. First the
+// characters from ' ' to '~' in nine rows each, then the Polish letters in ten.
+const char* const kDesigns[] = {
     ".../.../.../.../.../.../.../.../...",                          // space
     "#/#/#/#/#/./#/./.",                                            // !
     "#.#/#.#/.../.../.../.../.../.../...",                          // "
@@ -128,7 +132,26 @@ const char* const kDesigns[95] = {
     "#/#/#/#/#/#/#/#/.",                                            // |
     "#../.#./.#./..#/.#./.#./#../.../...",                          // }
     "...../...../.#..#/#.#.#/#..#./...../...../...../.....",        // ~
+    "...##/...../.####/#..../.###./....#/....#/####./...../.....",  // Ś (Windows-1250 0x8C)
+    "...##/...../#####/...#./..#../.#.../#..../#####/...../.....",  // Ź (0x8F)
+    "...#./..#../...../.####/#..../.###./....#/####./...../.....",  // ś (0x9C)
+    "...#./..#../...../#####/...#./..#../.#.../#####/...../.....",  // ź (0x9F)
+    "...../.#.../.#.../.#.#./.##../##.../.#.../.####/...../.....",  // Ł (0xA3)
+    "...../.###./#...#/#...#/#####/#...#/#...#/#...#/...#./...##",  // Ą (0xA5)
+    "..#../...../#####/...#./..#../.#.../#..../#####/...../.....",  // Ż (0xAF)
+    "..../.#../.#../.#.#/.##./##../.#../..#./..../....",            // ł (0xB3)
+    "...../...../...../.###./....#/.####/#...#/.####/...#./...##",  // ą (0xB9)
+    "...../..#../...../#####/...#./..#../.#.../#####/...../.....",  // ż (0xBF)
+    "...##/...../.###./#...#/#..../#..../#...#/.###./...../.....",  // Ć (0xC6)
+    "...../#####/#..../#..../####./#..../#..../#####/...#./...##",  // Ę (0xCA)
+    "...##/...../#...#/##..#/#.#.#/#..##/#...#/#...#/...../.....",  // Ń (0xD1)
+    "...##/...../.###./#...#/#...#/#...#/#...#/.###./...../.....",  // Ó (0xD3)
+    "...#./..#../...../.###./#..../#..../#...#/.###./...../.....",  // ć (0xE6)
+    "...../...../...../.###./#...#/#####/#..../.###./..#../..##.",  // ę (0xEA)
+    "...#./..#../...../####./#...#/#...#/#...#/#...#/...../.....",  // ń (0xF1)
+    "...#./..#../...../.###./#...#/#...#/#...#/.###./...../.....",  // ó (0xF3)
 };
+constexpr int kGlyphCount = static_cast<int>(sizeof kDesigns / sizeof kDesigns[0]);
 
 struct Design {
     std::vector<std::string> rows;
@@ -150,6 +173,7 @@ bool ParseDesign(const char* text, Design& out) {
             return false;
         }
     }
+    if (static_cast<int>(out.rows.size()) == kDesignRows - 1) out.rows.insert(out.rows.begin(), std::string(out.width, '.'));
     return out.width > 0 && static_cast<int>(out.rows.size()) == kDesignRows;
 }
 
@@ -197,10 +221,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fontgen OUT.tga [FRAME.tga ...]\n");
         return 64;
     }
-    std::vector<Design> designs(95);
-    for (int i = 0; i < 95; ++i) {
+    std::vector<Design> designs(kGlyphCount);
+    for (int i = 0; i < kGlyphCount; ++i) {
         if (!ParseDesign(kDesigns[i], designs[static_cast<size_t>(i)])) {
-            std::fprintf(stderr, "fontgen: the design of '%c' is malformed\n", 32 + i);
+            std::fprintf(stderr, "fontgen: design %d of the list is malformed\n", i + 1);
             return 1;
         }
     }
@@ -246,7 +270,7 @@ int main(int argc, char** argv) {
                 if (d.rows[static_cast<size_t>(r)][static_cast<size_t>(c)] == '#')
                     for (int sy = 0; sy < kScale; ++sy)
                         for (int sx = 0; sx < kScale; ++sx)
-                            put(left + c * kScale + sx, top + kPadTop + r * kScale + sy, kInk);
+                            put(left + c * kScale + sx, top + r * kScale + sy, kInk);
         put(left + GlyphPixels(d) - 1, top, kSeparator);
     }
 

@@ -132,7 +132,8 @@ public:
     // 3 x 256 entries, red, green, blue.
     virtual void SetGammaRamp(const uint16_t* ramp) = 0;
     // Text drawn over the back buffer in place of GDI text (the console); each pixel of the overlay
-    // font becomes scale x scale pixels.
+    // font becomes scale x scale pixels. The text's bytes are in the text mode in force (Windows-1250,
+    // or UTF-8 once `utf8Text` is on).
     virtual void DrawText(int x, int y, uint32_t argb, const std::string& text, int scale) = 0;
     // The kept vertices of that key are gone: a copy of them may go too.
     virtual void ForgetKept(const void* /*key*/) {}

@@ -256,6 +256,33 @@ TEST_F(FontTest, SixteenBitModeLooksUpCodesAndFallsBackToCellZero) {
     EXPECT_EQ(twice.extraGlyphs[0].width, 3);
 }
 
+// The query for a character of the program's own (UTF-8) texts: in the 8-bit mode through its
+// Windows-1250 byte, in the 16-bit mode by the character itself.
+TEST_F(FontTest, HasGlyphAnswersForACharacterInTheModeInForce) {
+    WriteFontImage(data, "data/f.tga", kTwoBands);
+    const struct {
+        int mode;
+        const char* list;  // a, e with ogonek, l with stroke
+    } fonts[] = {{0, "a\xEA\xB3"}, {1, "a\xC4\x99\xC5\x82"}};
+    const struct {
+        char32_t character;
+        bool drawn;
+    } cases[] = {
+        {U'a', true},   {U'ę', true},       {U'ł', true},
+        {U'b', false},  {U'ą', false},      // not in the list
+        {U'€', false},  {U'Ж', false},       // in no list: Windows-1250 has no byte for the latter
+        {U'\0', false}, {U'\U00010119', false},  // the end of a text; beyond 16 bits (not U+0119)
+    };
+    for (const auto& f : fonts) {
+        utf8Text = f.mode;
+        Font font;
+        font.Load("data/f.tga", f.list);
+        for (const auto& c : cases)
+            EXPECT_EQ(font.HasGlyph(c.character), c.drawn) << "mode " << f.mode << ", U+" << std::hex
+                                                             << static_cast<unsigned>(c.character);
+    }
+}
+
 TEST_F(FontTest, ReloadRecreatesThePagesFromTheirFiles) {
     WriteFontImage(data, "data/f.tga", kTwoBands);
     std::vector<std::string> other = kTwoBands;

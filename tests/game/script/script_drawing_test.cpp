@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/draw/draw_colours.h"
@@ -571,6 +573,42 @@ TEST_F(DemoScreenTest, TitleScreenPartsStayApartAtEverySize) {
     }
     d->width = savedWidth;
     d->height = savedHeight;
+}
+
+// The demo script's font list follows the font image in either text mode: after the tilde come the
+// Polish letters, as Windows-1250 bytes, or in UTF-8 once a UTF-8 file was loaded. Each letter gets
+// the same glyph in both modes, in the image's order (their ascending Windows-1250 codes), in the
+// GUI font and in the small GUI font.
+TEST_F(DemoScreenTest, TheFontListGivesThePolishLettersTheirGlyphsInEitherTextMode) {
+    ScopedValue<int> mode(utf8Text);
+    auto where = [](const Glyph& g) { return std::tuple(g.page, g.y, g.x, g.width); };
+    std::vector<std::tuple<int16_t, int16_t, int16_t, int16_t>> glyphs[2][2];  // [mode][font]
+    std::tuple<int16_t, int16_t, int16_t, int16_t> tilde;
+    for (const int textMode : {0, 1}) {
+        SCOPED_TRACE(textMode);
+        utf8Text = textMode;
+        if (!StartDemo()) GTEST_SKIP() << kNotDrawnYet;
+        const Font* fonts[2] = {guiFont, guiSmallFont};
+        for (int f = 0; f < 2; ++f) {
+            ASSERT_NE(fonts[f], nullptr) << f;
+            for (size_t i = 0; i < std::size(kDemoPolishLetters); ++i) {
+                const char32_t letter = kDemoPolishLetters[i];
+                ASSERT_TRUE(fonts[f]->HasGlyph(letter)) << "font " << f << ", letter " << i;
+                const uint16_t code = textMode ? static_cast<uint16_t>(letter) : kDemoPolishCp1250[i];
+                glyphs[textMode][f].push_back(where(*fonts[f]->FindGlyph(code)));
+            }
+        }
+        if (textMode == 0) tilde = where(guiFont->cells[uint8_t{'~'}]);
+        guiManager.Clear();
+    }
+    EXPECT_EQ(glyphs[0][0], glyphs[1][0]);
+    EXPECT_EQ(glyphs[0][0], glyphs[0][1]);
+    EXPECT_EQ(glyphs[0][0], glyphs[1][1]);
+    auto previous = tilde;
+    for (const auto& glyph : glyphs[0][0]) {
+        EXPECT_LT(previous, glyph);
+        previous = glyph;
+    }
 }
 
 }  // namespace

@@ -1568,8 +1568,9 @@ void GlBackend::DrawText(int x, int y, uint32_t argb, const std::string& text, i
     const int rowBytes = (glyphWidth + 7) / 8;
     std::vector<GLubyte> bitmap(static_cast<size_t>(rowBytes * glyphHeight));
     int penX = x;
-    for (unsigned char c : text) {
-        const uint8_t* rows = OverlayGlyph(c);
+    for (const char16_t character : OverlayCharacters(text)) {
+        const uint8_t* rows = OverlayGlyph(character);
+        if (!rows) rows = OverlayGlyph(u'?');
         std::fill(bitmap.begin(), bitmap.end(), GLubyte{0});
         for (int r = 0; r < glyphHeight; ++r) {
             const uint8_t fontRow = rows[kOverlayGlyphHeight - 1 - r / scale];
