@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/files/file_set.h"
 #include "foundation/logging/debug_log.h"
 #include "platform/path_resolver.h"
 
@@ -332,7 +333,7 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
     // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
     // Absolute, so the stream takes it as a host path rather than a game path under the data root.
     std::error_code error;
-    std::string temporary = std::filesystem::absolute(target, error).string() + ".XXXXXX";
+    std::string temporary = TemporaryFileTemplate(std::filesystem::absolute(target, error).string());
     if (error) return false;
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) return false;
@@ -348,9 +349,19 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
             stream.Close();
         }
     }
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!written) {
         std::remove(temporary.c_str());
         return false;
     }
+    // Within a set of files replaced as one, the set renames it with the others.
+    if (FileSet* set = FileSet::Current()) {
+        set->AddReplacement(temporary, target);
+        return true;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(target);
     return true;
 }

@@ -59,5 +59,7 @@ int OpenRegularFile(const std::string& hostPath, int flags, int64_t* size = null
 // is renamed over the target only when write returned true and every byte reached the disk, so a
 // failed write leaves the previous file whole. A symbolic link is kept and the file it names is
 // replaced; a target that exists and is not a regular file (a device, a FIFO, a folder) is refused
-// with a log line. False when anything failed.
+// with a log line. The temporary file is named by TemporaryFileTemplate, and the folder is synced after
+// the rename. While a FileSet is open on the thread, the rename is left to it (file_set.h). False when
+// anything failed.
 bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);
