@@ -31,33 +31,33 @@ constexpr std::uintmax_t kMaxNoteBytes = 1 << 20;
 
 thread_local FileSet* openSet = nullptr;
 
-std::string Absolute(const std::string& path) {
+std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
 }
 
-std::string FolderOf(const std::string& path) {
+std::string SetFolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string LeafOf(const std::string& path) {
+std::string SetLeafOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsRegularFile(const std::string& path) {
+bool IsPlainFile(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool EndsWith(std::string_view text, std::string_view ending) {
+bool HasEnding(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-bool IsNoteName(std::string_view name) { return name.size() > kNoteEnding.size() && EndsWith(name, kNoteEnding); }
+bool IsNoteName(std::string_view name) { return name.size() > kNoteEnding.size() && HasEnding(name, kNoteEnding); }
 
 // The target a temporary file of ours replaces: its path without the infix and the random part.
 std::string TargetOfTemporary(const std::string& temporary) {
@@ -80,7 +80,7 @@ bool WriteNote(const std::string& note, const std::string& text) {
 
 void (*FileSet::stepHook)(size_t step) = nullptr;
 
-FileSet::FileSet(std::string mainHostPath) : mainPath_(Absolute(mainHostPath)), outer_(openSet) { openSet = this; }
+FileSet::FileSet(std::string mainHostPath) : mainPath_(AbsolutePath(mainHostPath)), outer_(openSet) { openSet = this; }
 
 FileSet::~FileSet() { Discard(); }
 
@@ -94,7 +94,7 @@ void FileSet::Close() {
 }
 
 void FileSet::AddReplacement(const std::string& temporary, const std::string& target) {
-    const std::string absoluteTarget = Absolute(target);
+    const std::string absoluteTarget = AbsolutePath(target);
     for (Step& step : steps_) {
         if (step.target != absoluteTarget) continue;
         if (!step.temporary.empty() && step.temporary != temporary) std::remove(step.temporary.c_str());
@@ -106,7 +106,7 @@ void FileSet::AddReplacement(const std::string& temporary, const std::string& ta
 }
 
 void FileSet::AddRemoval(const std::string& target) {
-    const std::string absoluteTarget = Absolute(target);
+    const std::string absoluteTarget = AbsolutePath(target);
     for (Step& step : steps_) {
         if (step.target != absoluteTarget) continue;
         if (!step.temporary.empty()) std::remove(step.temporary.c_str());
@@ -128,7 +128,7 @@ bool FileSet::Commit() {
     Close();
     if (steps_.empty()) return true;
     const std::string note = mainPath_ + std::string(kNoteEnding);
-    const std::string noteFolder = FolderOf(note);
+    const std::string noteFolder = SetFolderOf(note);
 
     // The note names each file by its name alone when it lies beside the note. A removal elsewhere
     // is not noted: a finish removes only in the note's own folder.
@@ -138,8 +138,8 @@ bool FileSet::Commit() {
     for (const Step& step : steps_) {
         const std::string& path = step.remove ? step.target : step.temporary;
         notable = notable && path.find('\n') == std::string::npos;
-        folders.insert(FolderOf(path));
-        if (FolderOf(path) == noteFolder) text += (step.remove ? "d " : "r ") + LeafOf(path) + "\n";
+        folders.insert(SetFolderOf(path));
+        if (SetFolderOf(path) == noteFolder) text += (step.remove ? "d " : "r ") + SetLeafOf(path) + "\n";
         else if (!step.remove) text += "r " + path + "\n";
     }
     // The temporary files' names must be on the disk before the note that lists them.
@@ -155,7 +155,7 @@ bool FileSet::Commit() {
         if (stepHook) stepHook(i);
         const Step& step = steps_[i];
         if (step.remove) {
-            if (IsRegularFile(step.target) && std::remove(step.target.c_str()) != 0) whole = false;
+            if (IsPlainFile(step.target) && std::remove(step.target.c_str()) != 0) whole = false;
         } else if (std::rename(step.temporary.c_str(), step.target.c_str()) != 0) {
             whole = false;
         }
@@ -173,7 +173,7 @@ bool FileSet::Commit() {
 }
 
 bool RemoveFileOfSet(const std::string& hostPath) {
-    if (!IsRegularFile(hostPath)) return true;
+    if (!IsPlainFile(hostPath)) return true;
     if (FileSet* set = FileSet::Current()) {
         set->AddRemoval(hostPath);
         return true;
@@ -198,10 +198,10 @@ bool IsTemporaryFileName(std::string_view name) {
 }
 
 bool FinishFileSet(const std::string& mainHostPath) {
-    const std::string note = Absolute(mainHostPath) + std::string(kNoteEnding);
+    const std::string note = AbsolutePath(mainHostPath) + std::string(kNoteEnding);
     struct stat info;
     if (::lstat(note.c_str(), &info) != 0) return true;
-    const std::string folder = FolderOf(note);
+    const std::string folder = SetFolderOf(note);
     const char* const file = mainHostPath.c_str();
     auto mixed = [&](const char* why) {
         debugLog->Warning(file, 0, "the files of this set are a mix of an older and a newer write: %s", why);
@@ -228,7 +228,7 @@ bool FinishFileSet(const std::string& mainHostPath) {
         const std::string path = beside ? folder + "/" + name : name;
         // A removal only beside the note; a rename only of a temporary file of ours onto its target.
         const bool valid = remove ? beside && name != "." && name != ".." && !IsNoteName(name)
-                                  : (beside || name[0] == '/') && IsTemporaryFileName(LeafOf(path));
+                                  : (beside || name[0] == '/') && IsTemporaryFileName(SetLeafOf(path));
         if (!valid) return mixed("the note of the interrupted write is not readable");
         moves.push_back({remove, path});
     }
@@ -236,10 +236,10 @@ bool FinishFileSet(const std::string& mainHostPath) {
     bool whole = true;
     std::set<std::string> folders{folder};
     for (const Move& move : moves) {
-        folders.insert(FolderOf(move.path));
+        folders.insert(SetFolderOf(move.path));
         if (move.remove) {
-            if (IsRegularFile(move.path) && std::remove(move.path.c_str()) != 0) whole = false;
-        } else if (IsRegularFile(move.path)) {
+            if (IsPlainFile(move.path) && std::remove(move.path.c_str()) != 0) whole = false;
+        } else if (IsPlainFile(move.path)) {
             // A temporary file that is gone was renamed before the kill.
             if (std::rename(move.path.c_str(), TargetOfTemporary(move.path).c_str()) != 0) whole = false;
         }
@@ -272,7 +272,7 @@ int FinishInterruptedWrites(const std::string& hostFolder, bool recursive) {
     for (const std::string& note : notes) FinishFileSet(note.substr(0, note.size() - kNoteEnding.size()));
     int deleted = 0;
     for (const std::string& temporary : temporaries) {
-        if (!IsRegularFile(temporary) || std::remove(temporary.c_str()) != 0) continue;
+        if (!IsPlainFile(temporary) || std::remove(temporary.c_str()) != 0) continue;
         ++deleted;
         SyncFolderOf(temporary);
     }
@@ -290,4 +290,4 @@ bool SyncFolder(const std::string& hostFolder) {
     return synced;
 }
 
-bool SyncFolderOf(const std::string& hostPath) { return SyncFolder(FolderOf(Absolute(hostPath))); }
+bool SyncFolderOf(const std::string& hostPath) { return SyncFolder(SetFolderOf(AbsolutePath(hostPath))); }

@@ -176,7 +176,7 @@ TEST_F(DemoRefusedFilesTest, ANewPlayerOnAFullDiskSaysSoAndLeavesNoFolder) {
 // In the editor a designer loads a location from the console, then a damaged one, then reloads the
 // edited location with F11 after its file was damaged on disk. Each damaged file is refused with a
 // message naming the file and the line on the console, and the location being edited stays, with its
-// changes.
+// changes. A save with F10 that cannot be written is said on the console too.
 TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
     // A data root of its own holds a copy of the demo location to damage; the rest of the data is
     // the repository's, only read.
@@ -248,6 +248,22 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
         EXPECT_NE(shown.find("F11: \"data\\levels\\copy\\copy.trn\" is not loaded"), std::string::npos) << shown;
         run.Frames(5);
         EXPECT_EQ(Here(), edited) << "the game did not go on with the edited location";
+
+        // F10 saves the edited location over its file; where its colours cannot be written (a folder
+        // stands in their place) the console says so, and no file of the location is replaced.
+        fs::remove(root / "data/levels/copy/copy.col");
+        fs::create_directories(root / "data/levels/copy/copy.col");
+        const std::string damaged = root.Read("data/levels/copy/copy.trn");
+        console->output.Clear();
+        run.Strike("f10", 3);
+        ASSERT_NE(guiManager.FindVisibleWindow("msg"), nullptr) << "F10 did not ask";
+        run.Strike("enter", 5);
+        shown = ConsoleText();
+        EXPECT_NE(shown.find("F10: the location could not be written to \"data\\levels\\copy\\copy.trn\""),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(root.Read("data/levels/copy/copy.trn"), damaged);
+        EXPECT_EQ(TemporaryFiles(root / "data/levels/copy"), std::vector<std::string>{});
     });
 }
 
