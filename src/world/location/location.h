@@ -96,9 +96,9 @@ public:
     // hold 12 bits per axis.
     static constexpr int32_t kMaxCells = 2047;
     // The most vertices a terrain may have, (2 cellsX + 1) x (2 cellsZ + 1): those of 256 x 256 cells.
-    // Each vertex costs the location about 2.4 KB with its rect, navigation quads and triangles; the
-    // largest terrain loads in about 13 s (optimised, navigation map rebuilt) with a peak of 630 MB,
-    // where 2047 x 2047 cells would take 9 GB and minutes before failing.
+    // Read from its file with its navigation map built, the largest terrain takes about 650 MB at the
+    // peak and 6 s in the optimised build (some 2.5 KB a vertex with its rect, navigation quads and the
+    // parsed text), where 2047 x 2047 cells would take 9 GB and minutes before failing.
     static constexpr int64_t kMaxTerrainVertices = int64_t{513} * 513;
     // Whether a terrain of columns x rows cells can be held: each count 0 .. kMaxCells, and at most
     // kMaxTerrainVertices vertices.

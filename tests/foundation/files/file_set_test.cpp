@@ -106,8 +106,11 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
             EXPECT_TRUE(fs::exists(folder / "a.trn.veltor-set"));
             EXPECT_EQ(folder.Read("a.trn"), step > 0 ? "new a.trn" : "old a.trn");
             EXPECT_EQ(folder.Read("a.col"), step > 1 ? "new a.col" : "old a.col");
-            if (byStart) EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
-            else EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+            if (byStart) {
+                EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+            } else {
+                EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+            }
             ExpectNew();
             EXPECT_TRUE(FinishFileSet((folder / "a.trn").string())) << "the set is whole now";
             WriteOld();
@@ -134,8 +137,11 @@ TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
     }));
     std::vector<std::string> left = Names(folder.path);
     ASSERT_EQ(left.size(), 5u) << "two temporary files";
-    for (const std::string& name : left)
-        if (name.size() > 6) EXPECT_TRUE(IsTemporaryFileName(name)) << name;
+    for (const std::string& name : left) {
+        if (name.size() > 6) {
+            EXPECT_TRUE(IsTemporaryFileName(name)) << name;
+        }
+    }
     EXPECT_TRUE(FinishFileSet((folder / "a.trn").string())) << "no note: the old set is whole";
 
     TempFolder outside{"veltor_file_set_outside"};

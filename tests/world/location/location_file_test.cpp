@@ -320,7 +320,9 @@ TEST_F(LocationSetTest, AKillWhileTheFilesArePutInPlaceIsFinishedByTheNextLoad) 
         SCOPED_TRACE(testing::Message() << "killed before step " << step);
         const std::map<std::string, std::string> left = Files("data/o");
         ASSERT_EQ(left.count("s.trn.veltor-set"), 1u);
-        if (step > 0) EXPECT_EQ(left.at("s.trn"), newFiles["s.trn"]) << "the text is put in place first";
+        if (step > 0) {
+            EXPECT_EQ(left.at("s.trn"), newFiles["s.trn"]) << "the text is put in place first";
+        }
         EXPECT_EQ(left.at("s.events"), oldFiles["s.events"]) << "the events are put in place last";
 
         Location read;
