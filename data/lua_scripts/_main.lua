@@ -116,7 +116,7 @@ end
 
 -- A game runs from the change into its location (the menu's "New game" begins one on the demo
 -- location, config.txt's beginTrn) until F8 saves it into the next free slot and ends it: the menu
--- comes back. The location keeps the editor's wide first view; play looks from the standard angles,
+-- comes back. A save that fails (the game shows why) ends nothing: the game goes on. The location keeps the editor's wide first view; play looks from the standard angles,
 -- close enough to see the hero.
 function HudClear()
   inGame = 1
@@ -126,9 +126,8 @@ end
 function Update()
   updates = updates + 1
   CameraDemoKey()
-  if inGame and KbdStruck("f8") then
+  if inGame and KbdStruck("f8") and SaveGame("Demo: left with F8") then
     inGame = nil
-    SaveGame("Demo: left with F8")
     EndGame()
   end
   if not titleShown then return end

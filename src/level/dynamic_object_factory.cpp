@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <unordered_set>
@@ -19,6 +18,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/files/file_set.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
@@ -256,9 +256,8 @@ bool DynamicObjectManager::WriteListFile(const char* path) {
     std::string host;
     if (!path || !ResolvePath(path, host)) return false;
     if (objects.empty()) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(host, ignored)))
-            std::filesystem::remove(host, ignored);
+        // With the location's other files when they are written as a set.
+        RemoveFileOfSet(host);
         return false;
     }
     return ReplaceFile(host, [&](Stream& out) {

@@ -48,6 +48,15 @@ const char* FileNameOf(const Location* location) {
 }
 }  // namespace
 
+LevelObject* CreateListedLevelObject(ParconCursor& entry) {
+    const char* kind = entry.NextString(true, nullptr);
+    LevelObject* object = CreateLevelObject(kind);
+    if (!object && entry.list)
+        debugLog->Warning(entry.list->sourceFile, entry.list->line, "unknown object kind \"%s\"; the object is left out",
+                          kind ? kind : "");
+    return object;
+}
+
 LevelObject* CreateLevelObject(const char* kindWord) {
     if (!kindWord) return nullptr;
     for (const KindRow& row : kinds)
@@ -105,7 +114,7 @@ void LevelObjectManager::ReadObjects(ParconCursor& list, Stream* colours, Progre
         ParconList* entry = (*all)[i].AsList();
         if (entry && entry->Name() && std::strcmp(entry->Name(), "obj") == 0) {
             ParconCursor cursor(entry);
-            LevelObject* object = CreateLevelObject(cursor.NextString(true, nullptr));
+            LevelObject* object = CreateListedLevelObject(cursor);
             if (object) {
                 object->SetLocation(location);
                 try {
@@ -148,7 +157,7 @@ LevelObject* LevelObjectManager::LoadObjectFile(const char* path) {
         ParconList* entry = root.CurrentList();
         if (!entry || !entry->Name() || std::strcmp(entry->Name(), "obj") != 0) continue;
         ParconCursor cursor(entry);
-        LevelObject* object = CreateLevelObject(cursor.NextString(true, nullptr));
+        LevelObject* object = CreateListedLevelObject(cursor);
         if (!object) continue;
         object->SetLocation(location);
         try {

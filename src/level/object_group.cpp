@@ -35,7 +35,7 @@ LevelObjectVector ReadMemberEntries(ParconCursor& key, Stream* colours, Location
             ParconList* list = key.CurrentList();
             if (!list || !list->Name() || std::strcmp(list->Name(), "obj") != 0) continue;
             ParconCursor entry(list);
-            object = CreateLevelObject(entry.NextString(true, nullptr));
+            object = CreateListedLevelObject(entry);
             if (!object) continue;
             if (entry.IsNextString()) object->memberTag = entry.NextInt(true, 0);
             object->SetLocation(where);

@@ -104,6 +104,8 @@ inline bool DemoContentMade() { return fs::exists(Repository() / "data" / "level
 
 // Switches a test adds to the program's command line, such as "-editor".
 inline std::vector<std::string> extraSwitches;
+// The data root a test gives the program in place of the repository (one that holds files to damage).
+inline fs::path dataRootOverride;
 
 // The program started as its entry starts it, at 640 x 480 on the Null backend, the manual clock
 // and the manual sound clock, with the user's folder ("user") and the settings ("config") under home.
@@ -157,7 +159,7 @@ public:
     ~DemoRun() { Stop(); }
 
     void Start() {
-        SetDataRoot(Repository().string());
+        SetDataRoot((dataRootOverride.empty() ? Repository() : dataRootOverride).string());
         ClearPathCache();
         StartHeadless(home_);
         started_ = true;

@@ -142,6 +142,32 @@ TEST_F(ObjectListTest, EntriesThatMakeNoObjectAreSkippedAndEmptyOnesLeaveTheColo
         << "a missing kind word names the file";
 }
 
+// A kind word the program cannot make (misspelt, or of another program's making) leaves its object out
+// with a warning naming the file and the line, in the location's list and among a group's members; the
+// rest of the list is read.
+TEST_F(ObjectListTest, AnUnknownKindIsLeftOutWithAWarningNamingTheFileAndTheLine) {
+    const struct {
+        const char* list;  // from line 2 of data\a.trn
+        const char* warning;
+        std::vector<std::string> kinds;
+    } cases[] = {
+        {" (obj Model (pos 1 2 3 0))\n (obj DEV_LIGHT (value 1))\n",
+         "warning: data\\a.trn, line 2: unknown object kind \"Model\"; the object is left out\n", {"DEV_LIGHT 1"}},
+        {" (obj GROUP (scale 1 1 1)\n  (objects (obj LAMP 3) (obj DEV_LIGHT (value 2))))\n",
+         "warning: data\\a.trn, line 3: unknown object kind \"LAMP\"; the object is left out\n", {"GROUP", "DEV_LIGHT 2"}},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        const std::vector<std::string> before = Kinds(objects().objects);
+        Read(location, c.list);
+        EXPECT_NE(LogCapture::Text().find(c.warning), std::string::npos) << LogCapture::Text();
+        const std::vector<std::string> after = Kinds(objects().objects);
+        EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+                  c.kinds)
+            << c.list;
+    }
+}
+
 TEST_F(ObjectListTest, ModelsThatMakeNoModelAreDroppedWithALineNamingFileObjectAndModel) {
     data.Write("data\\m\\none.model", "(other 1)\n");
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +40,19 @@ TEST_F(TrnCommand, CheckCountsWhatTheLocationHolds) {
     EXPECT_NE(err.find("short.trn"), std::string::npos) << err;
     for (const auto& args : {std::vector<std::string>{"check"}, {"shot", "data/l/a.trn"}, {"check", "a", "b"}})
         EXPECT_EQ(Run(args, out, err), kDatatoolUsageError);
+}
+
+// A size line asking for more terrain than a location can hold (2047 x 2047 cells would take 9 GB) is
+// refused before anything is made, naming the file and the line: the check ends at once.
+TEST_F(TrnCommand, CheckRefusesATerrainTooLargeToHoldAtOnce) {
+    Write("l\\huge.trn", "(music \"tune\")\n(size 2047 2047)\n");
+    std::string out, err;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"check", "data/l/huge.trn"}, out, err), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_NE(err.find("a terrain of 2047 x 2047 cells cannot be loaded"), std::string::npos) << err;
+    EXPECT_NE(err.find("file \"data\\l\\huge.trn\", line 2"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
 }
 
 // The location's objects are made by every kind the game registers: characters, items, magic and

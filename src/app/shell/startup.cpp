@@ -37,6 +37,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
 #include "foundation/system/mouse.h"
+#include "foundation/files/file_set.h"
 #include "foundation/files/pak_file_system.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/math/random.h"
@@ -62,7 +63,9 @@
 #include "platform/lua/script_compat.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_device.h"
+#include "platform/path_resolver.h"
 #include "platform/settings_store.h"
+#include "platform/user_folder.h"
 #include "sound/movie_player.h"
 #include "sound/sound3d.h"
 #include "sound/sound_interface.h"
@@ -161,6 +164,17 @@ void ForgetEarlierRun() {
     lightningLight = Light{};
 }
 
+// A kill while the program wrote its files may have left a set of files half replaced and temporary
+// files: the sets are finished and the temporary files go, in the folders the program writes to.
+void FinishInterruptedWritesAtStart() {
+    const std::string root = DataRoot().empty() ? std::string(".") : DataRoot();
+    FinishInterruptedWrites(root, false);
+    FinishInterruptedWrites(root + "/data", true);
+    FinishInterruptedWrites(UserDataFolder(), true);
+    const std::string settings = settingsStore().Path();
+    FinishInterruptedWrites(settings.substr(0, settings.find_last_of('/') + 1), false);
+}
+
 }  // namespace
 
 void RegisterGameKinds() {
@@ -191,6 +205,7 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     ResetFrameTimer();
     fileSystem.ReadCdPath();
     LogSystemInformation();
+    FinishInterruptedWritesAtStart();
     console->Init(Console::kOutputSlots, Console::kOutputBytes);
     CrtSeed(0);  // the same random sequence at every start
     vsyncSwitch = FindSwitch("-vsync") != 0 || VsyncFromSettings();

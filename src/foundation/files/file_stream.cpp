@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/files/file_set.h"
 #include "foundation/logging/debug_log.h"
 #include "platform/path_resolver.h"
 
@@ -322,7 +323,7 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
     // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
     // Absolute, so the stream takes it as a host path rather than a game path under the data root.
     std::error_code error;
-    std::string temporary = std::filesystem::absolute(hostPath, error).string() + ".XXXXXX";
+    std::string temporary = TemporaryFileTemplate(std::filesystem::absolute(hostPath, error).string());
     if (error) {
         errno = error.value();
         return false;
@@ -349,12 +350,20 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
             stream.Close();
         }
     }
-    // rename replaces the name itself: a link there is replaced, never followed.
-    if (failure == 0 && std::rename(temporary.c_str(), hostPath.c_str()) != 0) failure = errno;
+    if (failure == 0) {
+        // Within a set of files replaced as one, the set renames it with the others.
+        if (FileSet* set = FileSet::Current()) {
+            set->AddReplacement(temporary, hostPath);
+            return true;
+        }
+        // rename replaces the name itself: a link there is replaced, never followed.
+        if (std::rename(temporary.c_str(), hostPath.c_str()) != 0) failure = errno;
+    }
     if (failure != 0) {
         std::remove(temporary.c_str());
         errno = failure;
         return false;
     }
+    SyncFolderOf(hostPath);
     return true;
 }

@@ -59,6 +59,7 @@ int OpenRegularFile(const std::string& hostPath, int flags, int64_t* size = null
 // is renamed over the target only when write returned true and every byte reached the disk, so a
 // failed write leaves the previous file whole. A symbolic link at hostPath is itself replaced (with a
 // log line), never written through; a target that exists and is neither a regular file nor a link (a
-// device, a FIFO, a folder) is refused with a log line. False when anything failed, with the reason
-// in errno.
+// device, a FIFO, a folder) is refused with a log line. The temporary file is named by
+// TemporaryFileTemplate, and the folder is synced after the rename. While a FileSet is open on the
+// thread, the rename is left to it (file_set.h). False when anything failed, with the reason in errno.
 bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);

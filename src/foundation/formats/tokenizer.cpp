@@ -1,7 +1,7 @@
 #include "foundation/formats/tokenizer.h"
 
 namespace {
-inline bool IsBlank(unsigned char c) { return c <= 32; }  // includes the terminating 0
+inline bool IsBlankOrEnd(unsigned char c) { return c <= 32; }  // includes the terminating 0
 
 // One scan; put(c) receives the bytes of the token.
 template <typename Put>
@@ -11,7 +11,7 @@ const char* Scan(const char* text, Put put) {
     for (;;) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c == 0) return nullptr;
-        if (IsBlank(c)) {
+        if (IsBlankOrEnd(c)) {
             ++p;
         } else if (c == '/' && p[1] == '/') {
             while (*p && *p != '\n') ++p;  // the line feed goes as a blank
@@ -36,7 +36,7 @@ const char* Scan(const char* text, Put put) {
             }
         }
     }
-    while (!IsBlank(static_cast<unsigned char>(*p)) && *p != '{' && *p != '}') put(*p++);
+    while (!IsBlankOrEnd(static_cast<unsigned char>(*p)) && *p != '{' && *p != '}') put(*p++);
     return p;
 }
 }  // namespace

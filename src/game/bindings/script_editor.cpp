@@ -106,19 +106,20 @@ int ScriptSetTrnTxrSample(lua_State* L) {
 }
 
 // TerrainSave (file, [ignored]): the location's file set, written under the name given while the
-// location keeps its own.
+// location keeps its own; 1, or nil when it could not be written (said on the console).
 int ScriptTerrainSave(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* path = ArgString(L, "TerrainSave", 1);
-    if (EditorWriteAllowed("TerrainSave", path)) gameSession.currentLocation->Write(path, false);
-    return ScriptNoResults();
+    if (!EditorWriteAllowed("TerrainSave", path)) return ScriptNoResults();
+    return ScriptPushTruth(L, gameSession.WriteLocation("TerrainSave", *gameSession.currentLocation, path, false));
 }
 
 // CreateNewLocation (name, [width], [height]): loads and enters the location, the non-zero sizes
-// replacing the file's.
+// replacing the file's; a file that cannot be read, or a damaged one, is refused with its message on
+// the console, and the current location stays.
 int ScriptCreateNewLocation(lua_State* L) {
     const char* name = ArgString(L, "CreateNewLocation", 1);
-    gameSession.LoadNewLocation(name, OptInt(L, 2, 0), OptInt(L, 3, 0), 1, false);
+    gameSession.LoadAskedLocation("CreateNewLocation", name, OptInt(L, 2, 0), OptInt(L, 3, 0));
     return ScriptNoResults();
 }
 

@@ -76,11 +76,12 @@ bool LocationFileAllowed(const char* function, const char* path) {
 }  // namespace
 
 // TerrainLoad ([file], [width], [height]): loads and enters the location at once; a non-zero width
-// or height replaces the file's grid size. The session's loader checks the name and reports.
+// or height replaces the file's grid size. A file that cannot be read, or a damaged one, is refused
+// with its message on the console, and the current location stays.
 int ScriptTerrainLoad(lua_State* L) {
     const char* file = OptString(L, 1);
     if (!file) return ScriptNoResults();
-    gameSession.LoadNewLocation(file, OptInt(L, 2, 0), OptInt(L, 3, 0), 1, false);
+    gameSession.LoadAskedLocation("TerrainLoad", file, OptInt(L, 2, 0), OptInt(L, 3, 0));
     return ScriptNoResults();
 }
 

@@ -15,12 +15,14 @@
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
 #include "events/dialogue/quest_log.h"
+#include "foundation/files/file_set.h"
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
 #include "game/saves/save_info.h"
 #include "game/session/stored_states.h"
@@ -166,25 +168,46 @@ bool GameSession::IsLocationListed(const char* name) const {
     return false;
 }
 
+namespace {
+
+// A save that failed is told to the player on the screen, and to the terminal and the log with the
+// file: the game goes on, and the progress since the last save is not yet kept.
+void ReportSaveFailure(const std::string& path, const char* why) {
+    debugLog->Warning(path.c_str(), 0, "the game could not be saved: %s", why);
+    const char* text = localStrings.Get("msg.saveFailed", true);
+    guiManager.MessageBox(text ? text : "The game could not be saved.", GUIManager::kBoxOk, "msg_save_failed", nullptr,
+                          UnownedCloseObject());
+}
+
+}  // namespace
+
 bool GameSession::WriteSave(const std::string& path, const char* name, bool nameIsKey) {
     BuildSaveTree(1);
     lastSavePath.clear();
     std::string host;
-    if (!ResolveSavePath(path, host)) return false;
-    // The old save is replaced only by a whole new one: a failed write keeps it and its record.
-    if (!SaveBinFile(saveTree, host.c_str())) {
-        debugLog->Printf("\"%s\": the game could not be saved\n", path.c_str());
+    if (!ResolveSavePath(path, host)) {
+        ReportSaveFailure(path, "it is no path in the save folder");
         return false;
     }
-    lastSavePath = path;
     SaveInfo info;
     info.path = path;
     if (name) info.name = name;
     info.flags = nameIsKey ? SaveInfo::kNameIsKey : 0;
     info.time = static_cast<int32_t>(std::time(nullptr));
-    if (!info.Write(WithExtension(host, ".inf").c_str()))
-        debugLog->Printf("\"%s\": the save's record could not be written\n", path.c_str());
+    // The save, its record and its picture replace the old ones as one set: a failed write keeps
+    // the old three, and a kill between them cannot list the new game under the old name and time.
+    FileSet set(host);
+    if (!SaveBinFile(saveTree, host.c_str()) || !info.Write(WithExtension(host, ".inf").c_str())) {
+        set.Discard();
+        ReportSaveFailure(path, "its files could not be written");
+        return false;
+    }
     WriteSaveThumbnail(WithExtension(host, ".tga").c_str());
+    if (!set.Commit()) {
+        ReportSaveFailure(path, "its files could not be put in place");
+        return false;
+    }
+    lastSavePath = path;
     return true;
 }
 
@@ -196,7 +219,7 @@ bool GameSession::SaveGame(const char* fileName, const char* name, bool nameIsKe
 bool GameSession::SaveToNextSlot(const char* name, bool nameIsKey) {
     const std::optional<std::string> path = NextSaveName();
     if (!path) {
-        debugLog->Printf("not saved: every save name of \"%s\" is taken\n", UserFolder(true).c_str());
+        ReportSaveFailure(UserFolder(true), "every save name of the folder is taken");
         return false;
     }
     return WriteSave(*path, name, nameIsKey);

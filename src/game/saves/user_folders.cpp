@@ -20,6 +20,15 @@
 
 namespace {
 
+// A player that could not be made is told on the screen, and in the terminal and the log with the
+// folder.
+void ReportUserNotCreated(const std::string& name, const std::string& folder, const char* why) {
+    debugLog->Warning(folder.c_str(), 0, "user \"%.255s\" not created: %s", name.c_str(), why);
+    const char* text = localStrings.Get("msg.userNotCreated", true);
+    guiManager.MessageBox(text ? text : "The player could not be created.", GUIManager::kBoxOk, "msg_user_not_created",
+                          nullptr, UnownedCloseObject());
+}
+
 // The components of a game path with "." dropped and ".." applied; false when the path is
 // absolute, names a drive or climbs above its start.
 bool SplitPath(std::string_view path, std::vector<std::string>& parts) {
@@ -225,8 +234,17 @@ std::optional<std::string> GameSession::CreateUser(const char* name, uint32_t he
         if (!HostPathExists(host)) path = *saveFolder + "\\" + folderName;
     }
     if (path.empty() || !CreateDirectoryTree(host.c_str(), true)) {
-        debugLog->Printf("user \"%s\" not created: no user folder could be made in \"%s\"\n", given.c_str(),
-                         saveFolder->c_str());
+        ReportUserNotCreated(given, path.empty() ? *saveFolder : path, "no user folder could be made");
+        return std::nullopt;
+    }
+    UserProfile profile;
+    profile.SetName(given);
+    profile.hero = hero;
+    profile.folder = path;
+    // A folder without its profile (a full disk) would be listed as a player of another name: it goes.
+    if (!profile.Save()) {
+        DeleteTree(host.c_str(), true);
+        ReportUserNotCreated(given, path, "the profile could not be written");
         return std::nullopt;
     }
     if (select) {
@@ -235,11 +253,6 @@ std::optional<std::string> GameSession::CreateUser(const char* name, uint32_t he
         userFolderName = folderName;
         SetHeroTag(hero);
     }
-    UserProfile profile;
-    profile.SetName(given);
-    profile.hero = hero;
-    profile.folder = path;
-    if (!profile.Save()) debugLog->Printf("\"%s\": cannot write the user's profile\n", path.c_str());
     return path;
 }
 

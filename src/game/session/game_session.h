@@ -157,12 +157,23 @@ public:
     // (mode 2) when its slide show ends, or at once without one. Null when it cannot be created: the
     // current location stays.
     Location* LoadNewLocation(const char* name, int32_t cellsX, int32_t cellsZ, int mode, bool useStored);
+    // LoadNewLocation (mode 1, no stored state) for a load a person or a script asks for (the
+    // console, a script, the editor's reload): a file that cannot be read or is damaged is refused
+    // with its message on the console and in the log, and the current location stays as it is, with
+    // its unsaved changes. asker names the function in the message. Null when nothing was loaded.
+    Location* LoadAskedLocation(const char* asker, const char* name, int32_t cellsX, int32_t cellsZ);
+    // Location::Write of the location asked for by a person or a script; a failure is reported on the
+    // console and in the log. Whether the files were written.
+    bool WriteLocation(const char* asker, Location& location, const char* path, bool rename);
     // A visited location is restored from its stored state and changed to; another is loaded with
     // the stored state it may have. Null when nothing changed.
     Location* LoadLocation(const char* name, int mode);
     // A change that cannot be made: its travellers are shown again where they stand, and they and
     // the link are forgotten.
     void AbandonLocationChange();
+    // The steps of LoadNewLocation after the location was read: add it, change to it, and enter it by
+    // the mode when its slide show ends or at once.
+    Location* ChangeToNewLocation(Location* location, int mode);
     // Makes the indexed visited location current: mode 0 only changes, 1 enters, 2 activates. The
     // travellers move along and arrive at the link's entry or position. Outside the list: nothing.
     void ChangeLocation(int32_t index, int mode);

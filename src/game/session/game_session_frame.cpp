@@ -41,14 +41,18 @@ const char* LocalText(const char* key, const char* fallback) {
 
 void SaveLocationAnswered(GUIButton* /*button*/, void* /*data*/) {
     Location* location = gameSession.currentLocation;
-    if (location && location->filePath) location->Write(location->filePath, true);
+    if (location && location->filePath) {
+        const std::string name = location->filePath;
+        gameSession.WriteLocation("F10", *location, name.c_str(), true);
+    }
 }
 
+// The editor's reload: a damaged file leaves the location being edited as it is.
 void LoadLocationAnswered(GUIButton* /*button*/, void* /*data*/) {
     Location* location = gameSession.currentLocation;
     if (!location || !location->filePath) return;
     const std::string name = location->filePath;
-    gameSession.LoadNewLocation(name.c_str(), 0, 0, 1, false);
+    gameSession.LoadAskedLocation("F11", name.c_str(), 0, 0);
 }
 
 void CheatEntered(const char* text, void* /*object*/) { gameSession.RunCheat(text); }

@@ -3,11 +3,14 @@
 // gateways and the way home set up.
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/camera/camera.h"
+#include "app/shell/console.h"
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
@@ -90,6 +93,19 @@ void EnterByMode(Location* location, int mode) {
     else if (mode == 2) location->Activate();
 }
 
+// A refused load or a failed write asked for by a person or a script: on the console, which shows
+// over the game, and in the log.
+void ReportToConsole(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void ReportToConsole(const char* file, int32_t line, const char* format, ...) {
+    char text[Console::kMaxPrint + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    debugLog->Warning(file, line, "%s", text);
+    if (console) console->Print(text);
+}
+
 void EnterAfterSlideShow(void*) { EnterByMode(gameSession.currentLocation, gameSession.slideShowEntryMode); }
 
 void GiveSessionLibraries(Location* location) {
@@ -139,7 +155,17 @@ Location* GameSession::CreateLocation(const char* name, int32_t cellsX, int32_t 
     // A fresh location has applied nothing yet: a stored state whose update count happens to match
     // the new location's must not be taken for one already applied (the objects come only from it).
     if (stored) location->frameNumber = 0;
-    const bool loaded = location->Load(lower.c_str(), stored, cellsX, cellsZ);
+    bool loaded = false;
+    try {
+        loaded = location->Load(lower.c_str(), stored, cellsX, cellsZ);
+    } catch (...) {
+        // A damaged file: the location that was current stays so, whoever catches the error.
+        currentLocation = previousCurrent;
+        sound3D.loadingSounds = previousLoadingSounds;
+        location->Clear();
+        delete location;
+        throw;
+    }
     if (useStored && *useStored && !stored) *useStored = false;
 
     currentLocation = previousCurrent;
@@ -163,13 +189,49 @@ void GameSession::AbandonLocationChange() {
 Location* GameSession::LoadNewLocation(const char* name, int32_t cellsX, int32_t cellsZ, int mode, bool useStored) {
     bool stored = useStored;
     // Created before the old location's sounds go, so that a failed load leaves the game as it was.
-    Location* location = CreateLocation(name, cellsX, cellsZ, &stored);
+    Location* location = nullptr;
+    try {
+        location = CreateLocation(name, cellsX, cellsZ, &stored);
+    } catch (...) {
+        AbandonLocationChange();
+        throw;
+    }
     if (!location) {
         AbandonLocationChange();
         return nullptr;
     }
+    return ChangeToNewLocation(location, stored ? mode : 1);
+}
+
+Location* GameSession::LoadAskedLocation(const char* asker, const char* name, int32_t cellsX, int32_t cellsZ) {
+    Location* location = nullptr;
+    try {
+        location = CreateLocation(name, cellsX, cellsZ, nullptr);
+    } catch (const Exception& e) {
+        // Only a damaged file is refused here: the request to quit and the lack of memory go on.
+        if (e.code != Exception::Error || !e.text[0] || quitState != 0) throw;
+        ReportToConsole(e.file[0] ? e.file : name, e.line, "%s: \"%s\" is not loaded, the current location stays:\n%s",
+                        asker, name ? name : "", e.text);
+        AbandonLocationChange();
+        return nullptr;
+    }
+    if (!location) {
+        ReportToConsole(name, 0, "%s: \"%s\" cannot be read; the current location stays", asker, name ? name : "");
+        AbandonLocationChange();
+        return nullptr;
+    }
+    return ChangeToNewLocation(location, 1);
+}
+
+bool GameSession::WriteLocation(const char* asker, Location& location, const char* path, bool rename) {
+    if (location.Write(path, rename)) return true;
+    ReportToConsole(path, 0, "%s: the location could not be written to \"%s\"",
+                    asker, path ? path : "");
+    return false;
+}
+
+Location* GameSession::ChangeToNewLocation(Location* location, int mode) {
     sound3D.DetachLocationSounds();
-    if (!stored) mode = 1;
     AddAndChange(location, 0);
     // Input given while the location loaded is dropped.
     CheckQuit();

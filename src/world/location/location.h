@@ -95,6 +95,14 @@ public:
     // Counts above this are refused: navigation cells are twice the terrain cells and packed quad ids
     // hold 12 bits per axis.
     static constexpr int32_t kMaxCells = 2047;
+    // The most vertices a terrain may have, (2 cellsX + 1) x (2 cellsZ + 1): those of 256 x 256 cells.
+    // Read from its file with its navigation map built, the largest terrain takes about 650 MB at the
+    // peak and 6 s in the optimised build (some 2.5 KB a vertex with its rect, navigation quads and the
+    // parsed text), where 2047 x 2047 cells would take 9 GB and minutes before failing.
+    static constexpr int64_t kMaxTerrainVertices = int64_t{513} * 513;
+    // Whether a terrain of columns x rows cells can be held: each count 0 .. kMaxCells, and at most
+    // kMaxTerrainVertices vertices.
+    static bool IsGridSizeAllowed(int32_t columns, int32_t rows);
 
     Location();
     ~Location();
@@ -111,8 +119,8 @@ public:
     const char* GetNameKey() const;
 
     // Builds the vertices, rects and quadtree of a cellsX x cellsZ grid centred on the origin and
-    // sizes the object registries and the navigation cells for it. Counts outside 0 .. kMaxCells are
-    // refused with an error naming the file and leave the location as it was.
+    // sizes the object registries and the navigation cells for it. Sizes IsGridSizeAllowed refuses
+    // are refused with an error naming the file and leave the location as it was.
     bool CreateTerrainGrid(int32_t columns, int32_t rows, const char* fileName);
 
     bool IsVillage() const { return village == villageTag; }

@@ -16,9 +16,11 @@
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/files/directories.h"
+#include "foundation/files/file_set.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/logging/exception.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/draw/texture_ref.h"
 #include "level/dynamic_object_manager.h"
@@ -138,6 +140,48 @@ bool WriteEventsFile(const BehaviourManager& behaviours, const std::string& path
     return ReplaceWith(path, WithCarriageReturns(file.Take()));
 }
 
+// The file a list of the location file was read from (an include's own), for messages.
+const char* FileOf(const ParconList* list, const char* path) {
+    return list && list->sourceFile ? list->sourceFile : path ? path : "";
+}
+
+// A sign and digits, nothing else.
+bool IsWholeNumber(const char* text) {
+    if (!text) return false;
+    if (*text == '-' || *text == '+') ++text;
+    if (!*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+// A count of the size line: a whole number, or the load stops naming the file and the line.
+int32_t CellCount(ParconCursor& cursor, const ParconList* list, const char* path) {
+    const char* text = cursor.NextString(true, "");
+    if (!IsWholeNumber(text)) {
+        const char* file = FileOf(list, path);
+        FatalErrorAt(file, list->line, "Location::Load() : the size \"%s\" is no whole number of cells\nfile \"%s\", line %d",
+                     text, file, list->line);
+    }
+    return ParconAtoi(text);
+}
+
+// A terrain list must hold one entry for each vertex or rect of the grid the size line made: another
+// count means the size line or the list is damaged, and reading on would give another location.
+void RequireEntries(const ParconList* list, const char* path, size_t needed, const char* what, int32_t cellsX,
+                    int32_t cellsZ, bool sized) {
+    size_t entries = 0;
+    for (int32_t i = 1; i < list->Count(); ++i) entries += (*list)[i].IsList() ? 1 : 0;
+    if (entries == needed) return;
+    const char* file = FileOf(list, path);
+    if (!sized)
+        FatalErrorAt(file, list->line, "Location::Load() : the %s list comes before any size line\nfile \"%s\", line %d",
+                     what, file, list->line);
+    FatalErrorAt(file, list->line,
+                 "Location::Load() : the %s list holds %zu entries, the size %d x %d needs %zu\nfile \"%s\", line %d", what,
+                 entries, cellsX, cellsZ, needed, file, list->line);
+}
+
 // Clears the loading flag however the load ends, including a fatal error thrown by the reader.
 struct LoadingScope {
     explicit LoadingScope(uint8_t& flag_) : flag(flag_) { flag = 1; }
@@ -166,6 +210,8 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
     camera.ResetState();
     ChooseEditorSamples();
 
+    // A kill while this location's files were being put in place left them a set to finish first.
+    if (std::string hostText; path && ResolvePath(path, hostText)) FinishFileSet(hostText);
     Parcon parcon;
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
 
@@ -177,6 +223,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
     TerrainModelLibrary& models = ModelLibraryOf(*this);
     models.atlasNames.clear();
     bool vertsRead = false;
+    bool sized = false;
     ParconCursor top(parcon.root);
     while (top.Next()) {
         ParconList* list = top.CurrentList();
@@ -184,11 +231,19 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         ParconCursor c(list);
         const std::string_view key = list->Name();
         if (key == "size") {
-            int32_t columns = c.NextInt(true, 0);
-            int32_t rows = c.NextInt(true, 0);
+            int32_t columns = CellCount(c, list, path);
+            int32_t rows = CellCount(c, list, path);
             if (cellsXOverride != 0) columns = cellsXOverride;
             if (cellsZOverride != 0) rows = cellsZOverride;
-            CreateTerrainGrid(columns, rows, path);
+            // A location without cells holds nothing, and one too large for memory is never done loading.
+            if (columns < 1 || rows < 1 || !IsGridSizeAllowed(columns, rows) || !CreateTerrainGrid(columns, rows, path)) {
+                const char* file = FileOf(list, path);
+                FatalErrorAt(file, list->line,
+                             "Location::Load() : a terrain of %d x %d cells cannot be loaded: each side takes 1 .. %d "
+                             "cells and the whole at most %lld vertices\nfile \"%s\", line %d",
+                             columns, rows, kMaxCells, static_cast<long long>(kMaxTerrainVertices), file, list->line);
+            }
+            sized = true;
         } else if (key == "cam") {
             camera.ReadSettings(c);
         } else if (key == "light") {
@@ -263,6 +318,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         } else if (key == "enviro") {
             enviroPresets.ReadText(c);
         } else if (key == "verts") {
+            RequireEntries(list, path, vertexBlocks.size(), "vertex", cellsX, cellsZ, sized);
             const size_t count = vertexBlocks.size();
             const float start = bar.progress;
             size_t k = 0;
@@ -279,6 +335,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             while (c.Next())
                 if (const char* name = c.CurrentText()) models.atlasNames.emplace_back(name);
         } else if (key == "rects") {
+            RequireEntries(list, path, rects.size(), "rect", cellsX, cellsZ, sized);
             const size_t count = rects.size();
             const float start = bar.progress;
             size_t k = 0;
@@ -302,6 +359,8 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
     }
 
     models.atlasNames.clear();
+    // Without a size line there is no terrain, and the objects would have nowhere to be.
+    if (!sized) FatalErrorAt(path, 0, "Location::Load() : the file has no size line\nfile \"%s\"", path);
     UpdateSunLight();
     if (!vertsRead) {
         lightingShadows = 0;
@@ -425,27 +484,33 @@ bool Location::Write(const char* path, bool rename) {
     }
     StreamPrintf(text, ")\n\n");
 
-    // The text first: without it the companions would describe a location that is not there.
-    if (written && ReplaceWith(base + ".trn", text.bytes)) {
+    // The files replace the old ones as one set: a failed file, or a kill while they are put in
+    // place, must not leave the new text beside the old companions or the other way round.
+    std::string hostText;
+    if (!ResolvePath(base + ".trn", hostText)) return false;
+    FileSet set(hostText);
+    written = written && ReplaceWith(base + ".trn", text.bytes);
+    if (written) {
         WriteSaveThumbnail((base + "_image.tga").c_str());
-        written = ReplaceWith(base + ".col", colourFile.bytes) && written;
+        written = ReplaceWith(base + ".col", colourFile.bytes);
         std::string hostPath;
-        if (timeEnvironments && ResolvePath(path, hostPath))
-            written = timeEnvironments->WriteSnapshotFiles(hostPath.c_str()) && written;
+        if (written && timeEnvironments && ResolvePath(path, hostPath))
+            written = timeEnvironments->WriteSnapshotFiles(hostPath.c_str());
         UnlockPathControls(false);
-        if (navigationMap) written = navigationMap->Write((base + ".area").c_str()) && written;
+        if (written && navigationMap) written = navigationMap->Write((base + ".area").c_str());
         RefreshPathControls(false);
-    } else {
-        written = false;
     }
-
-    if (dynamicObjects) {
+    if (written && dynamicObjects) {
         const bool any = !dynamicObjects->objects.empty();
         // With no objects the list file is deleted, which is not a failure.
         if (!dynamicObjects->WriteListFile((base + ".dyn").c_str()) && any) written = false;
     }
-    if (!WriteEvents((base + ".events").c_str())) written = false;
-    return written;
+    if (written) written = WriteEvents((base + ".events").c_str());
+    if (!written) {
+        set.Discard();
+        return false;
+    }
+    return set.Commit();
 }
 
 bool Location::WriteEvents(const char* path) {

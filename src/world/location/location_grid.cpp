@@ -15,11 +15,18 @@ int32_t CeilDiv(float length, float size) { return static_cast<int32_t>(std::cei
 
 }  // namespace
 
+bool Location::IsGridSizeAllowed(int32_t columns, int32_t rows) {
+    if (columns < 0 || rows < 0 || columns > kMaxCells || rows > kMaxCells) return false;
+    return (2 * int64_t{columns} + 1) * (2 * int64_t{rows} + 1) <= kMaxTerrainVertices;
+}
+
 bool Location::CreateTerrainGrid(int32_t columns, int32_t rows, const char* fileName) {
-    if (columns < 0 || rows < 0 || columns > kMaxCells || rows > kMaxCells) {
-        // Sizes come from files; out-of-range ones would overflow the grid's sizes and allocations.
-        debugLog->Warning(fileName ? fileName : "", 0, "terrain size %d x %d outside 0 .. %d cells; not loaded",
-                          columns, rows, kMaxCells);
+    if (!IsGridSizeAllowed(columns, rows)) {
+        // Sizes come from files; out-of-range ones would overflow the grid's sizes and allocations,
+        // or ask for more memory than a location may take.
+        debugLog->Warning(fileName ? fileName : "", 0,
+                          "terrain size %d x %d outside 0 .. %d cells or above %lld vertices; not loaded", columns,
+                          rows, kMaxCells, static_cast<long long>(kMaxTerrainVertices));
         return false;
     }
     Clear();

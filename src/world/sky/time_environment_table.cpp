@@ -13,6 +13,7 @@
 #include "app/shell/frame_loop.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/files/file_set.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
@@ -322,8 +323,9 @@ bool TimeEnvironmentTable::WriteSnapshotFiles(const char* hostPath) const {
         if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
         const int64_t index = digits.size() < 10 ? std::stoll(digits) : INT64_MAX;
         if (index < Count() && !environments[static_cast<size_t>(index)]->colourSnapshot.empty()) continue;
-        // Never through a link: only plain files of this folder are removed.
-        if (!it->is_symlink(error) && it->is_regular_file(error)) fs::remove(it->path(), error);
+        // Never through a link: only plain files of this folder are removed (with the location's other
+        // files when they are written as a set).
+        if (!it->is_symlink(error) && it->is_regular_file(error)) RemoveFileOfSet(it->path().string());
     }
     return ok;
 }

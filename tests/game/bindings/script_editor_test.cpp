@@ -185,6 +185,66 @@ TEST_F(ScriptEditorTest, NewLocationsFromTerrainFiles) {
     EXPECT_EQ(Eval(L, "CreateNewLocation()"), "bad argument #1 to \"CreateNewLocation\"");
 }
 
+// A script or the console asks for a location whose file is damaged: the file is refused with its
+// message (naming the file and the line) on the console and in the log, and the location being edited
+// stays current, with its changes; the game goes on.
+TEST_F(ScriptEditorTest, ADamagedLocationAScriptLoadsIsRefusedAndTheEditedOneStays) {
+    Location* road = LoadRoad();
+    road->vertexBlocks[0]->baseHeight = 55.0f;
+    std::string verts = "(verts\n";
+    for (int i = 0; i < 81; ++i) verts += i % 2 == 0 && (i / 9) % 2 == 0 ? " [1 0 0 0 0 0]\n" : " [1]\n";
+    data.Write("data\\levels\\t\\short.trn", "(size 4 4)\n(ambient 102030 1)\n");
+    data.Write("data\\levels\\t\\sized.trn", "(size 1 1)\n" + verts + ")\n");
+    data.Write("data\\levels\\t\\whole.trn", "(size 4 4)\n" + verts + ")\n");
+    const struct {
+        const char* call;
+        const char* shown;  // on the console, after the refusal's first line
+    } cases[] = {
+        {"TerrainLoad('data\\\\levels\\\\t\\\\short.trn')", "Plik: data\\levels\\t\\short.trn\nWarto"},
+        {"TerrainLoad('data\\\\levels\\\\t\\\\sized.trn')",
+         "the vertex list holds 81 entries, the size 1 x 1 needs 9\nfile \"data\\levels\\t\\sized.trn\", line 2"},
+        // A size given in the file's place that its lists do not fill.
+        {"CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 6, 6)",
+         "the vertex list holds 81 entries, the size 6 x 6 needs 169\nfile \"data\\levels\\t\\whole.trn\", line 2"},
+        {"CreateNewLocation('data\\\\levels\\\\t\\\\none.trn')", "cannot be read; the current location stays"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        console->output.Clear();
+        LogCapture::Text().clear();
+        EXPECT_EQ(Eval(L, c.call), "none");
+        EXPECT_EQ(gameSession.currentLocation, road);
+        EXPECT_EQ(gameSession.visited.size(), 1u);
+        EXPECT_FLOAT_EQ(road->vertexBlocks[0]->baseHeight, 55.0f);
+        EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
+    }
+    EXPECT_NE(ConsoleText().find("CreateNewLocation: \"data\\levels\\t\\none.trn\""), std::string::npos)
+        << ConsoleText();
+    // The size the file gives, or the same size given, loads.
+    EXPECT_EQ(Eval(L, "CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 4, 4)"), "none");
+    EXPECT_NE(gameSession.currentLocation, road);
+    EXPECT_EQ(gameSession.currentLocation->cellsX, 4);
+}
+
+// TerrainSave answers whether the location's files were written; a failure is said on the console
+// and in the log, and the files there stay as they were.
+TEST_F(ScriptEditorTest, TerrainSaveAnswersWhetherTheFilesWereWritten) {
+    Location* road = LoadRoad();
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn')"), "1");
+    const std::string saved = FileText(data.dir / "data" / "levels" / "t" / "saved.trn");
+    road->vertexBlocks[0]->baseHeight = 9.0f;
+    // The colours cannot be written where a folder stands in their place.
+    fs::remove(data.dir / "data" / "levels" / "t" / "saved.col");
+    fs::create_directories(data.dir / "data" / "levels" / "t" / "saved.col");
+    console->output.Clear();
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn')"), "nil");
+    const std::string said = "TerrainSave: the location could not be written to \"data\\levels\\t\\saved.trn\"";
+    EXPECT_NE(ConsoleText().find(said), std::string::npos) << ConsoleText();
+    EXPECT_NE(LogCapture::Text().find(said), std::string::npos) << LogCapture::Text();
+    EXPECT_EQ(FileText(data.dir / "data" / "levels" / "t" / "saved.trn"), saved);
+}
+
 TEST_F(ScriptEditorTest, ScriptPathsStayInsideTheAllowedPlaces) {
     Location* road = LoadRoad();
     TempFolder outside("veltor_outside");
@@ -209,7 +269,7 @@ TEST_F(ScriptEditorTest, ScriptPathsStayInsideTheAllowedPlaces) {
     EXPECT_EQ(textureManager.aliases.count, 0);
 
     // Inside them: the location's files, and a link list written to the user's folder loads again.
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn', 1)"), "none");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn', 1)"), "1");
     EXPECT_NE(FileText(data.dir / "data" / "levels" / "t" / "saved.trn").find("(size 4 4)"), std::string::npos);
     data.Write("tex\\sub\\wall.tga", "");
     EXPECT_EQ(Eval(L, "SearchTextures('tex', '*.tga')"), "none");

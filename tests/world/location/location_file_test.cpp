@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/shell/loading_screen.h"
+#include "characters/objects/dynamic_object.h"
+#include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/files/pak_file_system.h"
@@ -17,6 +24,7 @@
 #include "level/dynamic_object_manager.h"
 #include "platform/user_folder.h"
 #include "support/fatal_text.h"
+#include "support/killed_write.h"
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -115,17 +123,60 @@ TEST_F(LocationFileTest, SizeClearsWhatCameBeforeAndOverridesReplaceIt) {
     EXPECT_EQ(missing.loading, 0);
 }
 
-TEST_F(LocationFileTest, VertsReadAsManyAsTheGridHas) {
-    struct Case {
-        int entries;
-        float lastHeight;  // of vertex 24
+// The size line makes the grid that the vertex and rect lists fill, one entry each. A size that is no
+// count of cells, one without cells, one too large to hold, or one the lists do not match (the file's
+// own, or one a caller gives in its place) stops the load with an error naming the file and the line:
+// no empty or partly read location is loaded in its place.
+TEST_F(LocationFileTest, ASizeThatIsNoGridOfTheListsIsRefusedNamingTheFileAndTheLine) {
+    const std::string verts = Verts(25, 7.0f);  // a 2 x 2 grid's, on lines 2 .. 28
+    const std::string rects = "(rects [[] [] 0 0] [[] [] 0 0] [[] [] 0 0] [[] [] 0 0])\n";
+    const struct Case {
+        std::string text;
+        int32_t overrideX, overrideZ;
+        std::string error;
+        int line;  // 0: the file has no line to name
+    } cases[] = {
+        {"(size 0 0)\n" + verts, 0, 0, "a terrain of 0 x 0 cells cannot be loaded", 1},
+        {"(size 1 1)\n" + verts, 0, 0, "the vertex list holds 25 entries, the size 1 x 1 needs 9", 2},
+        {"(size 32 0)\n", 0, 0, "a terrain of 32 x 0 cells cannot be loaded", 1},
+        {"(size 2 -2)\n", 0, 0, "a terrain of 2 x -2 cells cannot be loaded", 1},
+        {"(size nan nan)\n" + verts, 0, 0, "the size \"nan\" is no whole number of cells", 1},
+        {"(size 2 2.5)\n" + verts, 0, 0, "the size \"2.5\" is no whole number of cells", 1},
+        // Far more than memory holds: refused before anything is made.
+        {"(size 2047 2047)\n", 0, 0, "a terrain of 2047 x 2047 cells cannot be loaded", 1},
+        {"(size 257 256)\n", 0, 0, "the whole at most 263169 vertices", 1},
+        {"(music \"x\")\n" + verts, 0, 0, "the vertex list comes before any size line", 2},
+        {"(music \"x\")\n(north 5)\n", 0, 0, "the file has no size line", 0},
+        {"(size 2 2)\n" + Verts(3, 7.0f), 0, 0, "the vertex list holds 3 entries, the size 2 x 2 needs 25", 2},
+        {"(size 2 2)\n" + Verts(30, 7.0f), 0, 0, "the vertex list holds 30 entries, the size 2 x 2 needs 25", 2},
+        {"(size 2 2)\n" + verts + "(rects [[] [] 0 0])\n", 0, 0, "the rect list holds 1 entries, the size 2 x 2 needs 4", 29},
+        {"(size 2 2)\n" + verts + rects, 4, 0, "the vertex list holds 25 entries, the size 4 x 2 needs 45", 2},
+        {"(size 2 2)\n" + verts + rects, 0, 3000, "a terrain of 2 x 3000 cells cannot be loaded", 1},
     };
-    for (const Case c : {Case{3, 0.0f}, Case{30, 7.0f}}) {
-        Put("data\\v.trn", "(size 2 2)\n" + Verts(c.entries, 7.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        Put("data\\bad\\s.trn", c.text);
         Location location;
-        ASSERT_TRUE(location.Load("data\\v.trn", nullptr, 0, 0));
-        EXPECT_FLOAT_EQ(location.vertexBlocks[0]->baseHeight, 7.0f) << c.entries;
-        EXPECT_FLOAT_EQ(location.vertexBlocks[24]->baseHeight, c.lastHeight) << c.entries;
+        const std::string text = FatalText([&] { location.Load("data\\bad\\s.trn", nullptr, c.overrideX, c.overrideZ); });
+        EXPECT_NE(text.find(c.error), std::string::npos) << text;
+        const std::string place = c.line > 0 ? "file \"data\\bad\\s.trn\", line " + std::to_string(c.line)
+                                             : "file \"data\\bad\\s.trn\"";
+        EXPECT_NE(text.find(place), std::string::npos) << text;
+        EXPECT_EQ(location.loading, 0);
+    }
+
+    // The sizes a grid can have run to 256 x 256 cells, or as many vertices in another shape.
+    EXPECT_TRUE(Location::IsGridSizeAllowed(256, 256));
+    EXPECT_TRUE(Location::IsGridSizeAllowed(2047, 31));
+    EXPECT_FALSE(Location::IsGridSizeAllowed(2047, 32));
+
+    // A grid its lists fill loads, with the size the file gives or the same size given by the caller.
+    for (const int32_t given : {0, 2}) {
+        Put("data\\good.trn", "(size 2 2)\n" + verts + rects);
+        Location location;
+        ASSERT_TRUE(location.Load("data\\good.trn", nullptr, given, given));
+        EXPECT_FLOAT_EQ(location.vertexBlocks[0]->baseHeight, 7.0f);
+        EXPECT_FLOAT_EQ(location.vertexBlocks[24]->baseHeight, 7.0f);
     }
 }
 
@@ -185,22 +236,110 @@ TEST_F(LocationFileTest, TheWrittenSetReadsBackToTheSameFiles) {
     EXPECT_FALSE(fs::exists(Host("data/a/s.dyn")));
 }
 
-TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalse) {
+// The files of a location are one set: when one of them cannot be written, none is, so that the text
+// never describes other companions than its own.
+TEST_F(LocationFileTest, AFailedFileMakesTheWriteFalseAndWritesNoneOfTheSet) {
     Put("data\\w\\old.trn", "(size 2 2)\n");
     Location location;
     ASSERT_TRUE(location.Load("data\\w\\old.trn", nullptr, 0, 0));
-    // A folder where the colour file would go: the text is still written, the result says it failed.
-    fs::create_directories(Host("data/w/new.col"));
-    EXPECT_FALSE(location.Write("data\\w\\new.trn", false));
-    EXPECT_TRUE(fs::exists(Host("data/w/new.trn")));
+    // A folder where the colour file would go, or where the text would.
+    for (const char* blocked : {"new.col", "blocked.trn"}) {
+        SCOPED_TRACE(blocked);
+        fs::create_directories(Host("data/w") / blocked);
+        const std::string stem = std::string(blocked).substr(0, std::string(blocked).find('.'));
+        EXPECT_FALSE(location.Write(("data\\w\\" + stem + ".trn").c_str(), false));
+        for (const char* extension : {".trn", ".col", ".area", ".events"})
+            EXPECT_EQ(fs::is_directory(Host("data/w") / (stem + extension)), stem + extension == blocked) << extension;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Host("data/w"))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"blocked.trn", "new.col", "old.trn"})) << "no temporary file is left";
+}
 
-    // The text itself cannot be written: nothing of the text set is, but the events still are.
-    fs::create_directories(Host("data/w/blocked.trn"));
-    EXPECT_FALSE(location.Write("data\\w\\blocked.trn", false));
-    EXPECT_TRUE(fs::is_directory(Host("data/w/blocked.trn")));
-    EXPECT_FALSE(fs::exists(Host("data/w/blocked.col")));
-    EXPECT_FALSE(fs::exists(Host("data/w/blocked.area")));
-    EXPECT_TRUE(fs::exists(Host("data/w/blocked.events")));
+// Two locations written in turn over the same files: the old set, and the new one a test writes.
+class LocationSetTest : public LocationFileTest {
+protected:
+    void SetUp() override {
+        Put("data\\dyn\\barrel.dynamic", "(name x)\n");
+        Put("data\\src\\old.trn", "(size 2 2)\n");
+        Put("data\\src\\old.dyn", "(obj \"data\\dyn\\barrel.dynamic\" (id 1) (pos 10 0 10))\n");
+        Put("data\\src\\old.events", "(events [\"old\" (id 100001)])\n");
+        Put("data\\src\\new.trn", "(size 8 8)\n(times (time (type DAY)))\n");
+        Put("data\\src\\new.dyn", "(obj \"data\\dyn\\barrel.dynamic\" (id 1) (pos 40 0 40))\n");
+        Put("data\\src\\new.events", "(events [\"new\" (id 100002)])\n");
+        ASSERT_TRUE(newer.Load("data\\src\\new.trn", nullptr, 0, 0));
+        newer.timeEnvironments->At(0)->colourSnapshot.assign(static_cast<size_t>(newer.SnapshotSize()), 7);
+        Location older;
+        ASSERT_TRUE(older.Load("data\\src\\old.trn", nullptr, 0, 0));
+        ASSERT_TRUE(older.Write("data\\o\\s.trn", false));
+        oldFiles = Files("data/o");
+        ASSERT_TRUE(newer.Write("data\\ref\\s.trn", false));
+        newFiles = Files("data/ref");
+        ASSERT_NE(oldFiles, newFiles);
+    }
+    // Every file of the folder by name, with its bytes.
+    std::map<std::string, std::string> Files(const std::string& folder) const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(Host(folder)))
+            files[entry.path().filename().string()] = ReadFile(entry.path());
+        return files;
+    }
+    void PutOldFilesBack() {
+        fs::remove_all(Host("data/o"));
+        fs::create_directories(Host("data/o"));
+        for (const auto& [name, bytes] : oldFiles) std::ofstream(Host("data/o") / name, std::ios::binary) << bytes;
+    }
+
+    Location newer;
+    std::map<std::string, std::string> oldFiles, newFiles;
+};
+
+// A disk that fills while the set is written (here a file may not grow past 2 KB, which the small
+// companions fit in and the text does not) keeps every old file as it was: the new list of dynamic
+// objects and the new events must not go in beside the old text.
+TEST_F(LocationSetTest, AWriteThatRunsOutOfRoomKeepsEveryOldFile) {
+    ASSERT_LT(newFiles["s.dyn"].size(), 2048u);
+    ASSERT_GT(newFiles["s.trn"].size(), 2048u);
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 2048;
+    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = newer.Write("data\\o\\s.trn", false);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Files("data/o"), oldFiles) << "no file is replaced and no temporary file is left";
+}
+
+// A kill while the written files are put in place leaves some new files beside old ones, and a note;
+// the next load of the location finishes the set first, and reads the new location whole.
+TEST_F(LocationSetTest, AKillWhileTheFilesArePutInPlaceIsFinishedByTheNextLoad) {
+    size_t step = 0;
+    for (; KilledBeforeStep(step, [&] { newer.Write("data\\o\\s.trn", false); }); ++step) {
+        SCOPED_TRACE(testing::Message() << "killed before step " << step);
+        const std::map<std::string, std::string> left = Files("data/o");
+        ASSERT_EQ(left.count("s.trn.veltor-set"), 1u);
+        if (step > 0) {
+            EXPECT_EQ(left.at("s.trn"), newFiles["s.trn"]) << "the text is put in place first";
+        }
+        EXPECT_EQ(left.at("s.events"), oldFiles["s.events"]) << "the events are put in place last";
+
+        Location read;
+        ASSERT_TRUE(read.Load("data\\o\\s.trn", nullptr, 0, 0));
+        EXPECT_EQ(read.cellsX, 8);
+        ASSERT_EQ(read.dynamicObjects->objects.size(), 1u);
+        EXPECT_NEAR(read.dynamicObjects->objects[0]->position.x, 40.0f, 1.0f);
+        ASSERT_EQ(read.behaviours->events.size(), 1u);
+        EXPECT_EQ(*read.behaviours->events[0]->name, "new");
+        EXPECT_EQ(Files("data/o"), newFiles);
+        PutOldFilesBack();
+    }
+    EXPECT_GE(step, 6u) << "the text, its colours, the snapshot, the map, the objects and the events";
+    EXPECT_EQ(Files("data/o"), newFiles) << "the write that was not killed";
 }
 
 TEST_F(LocationFileTest, EventsNeedAManagerAndAParsableFile) {

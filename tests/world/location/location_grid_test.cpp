@@ -122,7 +122,7 @@ TEST(LocationGrid, RefusesSizesOutOfRangeAndKeepsTheGrid) {
     ASSERT_TRUE(location.CreateTerrainGrid(2, 2, "keep.trn"));
     const struct {
         int cellsX, cellsZ;
-    } kBad[] = {{-1, 1}, {1, -5}, {2048, 1}, {1, 100000}};
+    } kBad[] = {{-1, 1}, {1, -5}, {2048, 1}, {1, 100000}, {2047, 2047}, {257, 256}};
     for (const auto& c : kBad) {
         LogCapture log;
         EXPECT_FALSE(location.CreateTerrainGrid(c.cellsX, c.cellsZ, "levels\\bad.trn"));

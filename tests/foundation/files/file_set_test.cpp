@@ -1,0 +1,192 @@
+// Files replaced as one set: all of them or none, a kill between the renames finished by the next
+// load or start, and the temporary files a kill leaves removed at start.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/files/file_set.h"
+#include "foundation/files/file_stream.h"
+#include "support/killed_write.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
+
+namespace {
+namespace file_set_test {
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Put(const fs::path& path, const std::string& bytes) {
+    return ReplaceFile(path.string(), [&](Stream& out) {
+        out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return out.status == Stream::kUsable;
+    });
+}
+
+class FileSetTest : public testing::Test {
+protected:
+    void SetUp() override { WriteOld(); }
+    // The old set: a text, its colours and a list that the new set removes.
+    void WriteOld() {
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) folder.Write(name, std::string("old ") + name);
+    }
+    // The new set, written and committed: a.trn, a.col replaced, a.dyn removed.
+    bool WriteNew() {
+        FileSet set((folder / "a.trn").string());
+        const bool written = Put(folder / "a.trn", "new a.trn") && Put(folder / "a.col", "new a.col") &&
+                             RemoveFileOfSet((folder / "a.dyn").string());
+        if (!written) {
+            set.Discard();
+            return false;
+        }
+        return set.Commit();
+    }
+    void ExpectOld() const {
+        EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"a.col", "a.dyn", "a.trn"}));
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), std::string("old ") + name);
+    }
+    void ExpectNew() const {
+        EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"a.col", "a.trn"}));
+        EXPECT_EQ(folder.Read("a.trn"), "new a.trn");
+        EXPECT_EQ(folder.Read("a.col"), "new a.col");
+    }
+
+    TempFolder folder{"veltor_file_set"};
+};
+
+TEST_F(FileSetTest, TheSetReplacesAllItsFilesOrNone) {
+    // Nothing reaches the targets before the commit.
+    {
+        FileSet set((folder / "a.trn").string());
+        ASSERT_TRUE(Put(folder / "a.trn", "new a.trn"));
+        ASSERT_TRUE(RemoveFileOfSet((folder / "a.dyn").string()));
+        EXPECT_EQ(folder.Read("a.trn"), "old a.trn");
+        EXPECT_TRUE(fs::exists(folder / "a.dyn"));
+        // Closed without a commit, as when a later member fails: the temporary file goes.
+    }
+    ExpectOld();
+
+    {
+        FileSet set((folder / "a.trn").string());
+        ASSERT_TRUE(Put(folder / "a.trn", "new a.trn"));
+        EXPECT_FALSE(ReplaceFile((folder / "a.col").string(), [](Stream&) { return false; }));
+        set.Discard();
+    }
+    ExpectOld();
+
+    ASSERT_TRUE(WriteNew());
+    ExpectNew();
+    // A file replaced outside any set is renamed at once.
+    ASSERT_TRUE(Put(folder / "b.txt", "b"));
+    EXPECT_EQ(folder.Read("b.txt"), "b");
+}
+
+// A kill before each rename or removal of the commit leaves the new files put in place so far beside
+// the old rest, and a note; the next load of the main file, or the next start, carries the set
+// through.
+TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
+    size_t steps = 0;
+    for (const bool byStart : {false, true}) {
+        for (size_t step = 0; KilledBeforeStep(step, [&] { WriteNew(); }); ++step) {
+            SCOPED_TRACE(testing::Message() << "killed before step " << step << (byStart ? ", at start" : ", at load"));
+            steps = std::max(steps, step + 1);
+            EXPECT_TRUE(fs::exists(folder / "a.trn.veltor-set"));
+            EXPECT_EQ(folder.Read("a.trn"), step > 0 ? "new a.trn" : "old a.trn");
+            EXPECT_EQ(folder.Read("a.col"), step > 1 ? "new a.col" : "old a.col");
+            if (byStart) {
+                EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+            } else {
+                EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+            }
+            ExpectNew();
+            EXPECT_TRUE(FinishFileSet((folder / "a.trn").string())) << "the set is whole now";
+            WriteOld();
+        }
+        // The last run was not killed: its set is whole and new.
+        ExpectNew();
+        WriteOld();
+    }
+    EXPECT_EQ(steps, 3u) << "two renames and a removal";
+}
+
+// A kill while the files are still being written leaves the old set whole beside temporary files of
+// the program's own naming; a start removes those and nothing else, and never through a link.
+TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
+    ASSERT_TRUE(KilledWhile([&] {
+        FileSet set((folder / "a.trn").string());
+        Put(folder / "a.trn", "new a.trn");
+        ReplaceFile((folder / "a.col").string(), [](Stream& out) {
+            out.Write("half", 4);
+            out.Flush();
+            KillNow();
+            return true;
+        });
+    }));
+    std::vector<std::string> left = Names(folder.path);
+    ASSERT_EQ(left.size(), 5u) << "two temporary files";
+    for (const std::string& name : left) {
+        if (name.size() > 6) {
+            EXPECT_TRUE(IsTemporaryFileName(name)) << name;
+        }
+    }
+    EXPECT_TRUE(FinishFileSet((folder / "a.trn").string())) << "no note: the old set is whole";
+
+    TempFolder outside{"veltor_file_set_outside"};
+    const fs::path kept = outside.Write("kept.txt", "kept");
+    const std::vector<std::string> alike = {"notes.backup", "a.trn.veltor-ab1", "a.trn.veltor-abc_12", "a.trn.XyZ123"};
+    for (const std::string& name : alike) folder.Write(name, "keep");
+    fs::create_symlink(kept, folder / "link.veltor-AbC123");
+    folder.Write("sub\\b.sav.veltor-Qw3rty", "stale");
+
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false), 2);
+    EXPECT_TRUE(fs::exists(folder / "sub/b.sav.veltor-Qw3rty")) << "only the folder itself";
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 1);
+    std::vector<std::string> expected = {"a.col", "a.dyn", "a.trn", "link.veltor-AbC123", "sub"};
+    expected.insert(expected.end(), alike.begin(), alike.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(folder.path), expected);
+    EXPECT_EQ(folder.Read("a.col"), "old a.col");
+    EXPECT_EQ(outside.Read("kept.txt"), "kept");
+}
+
+// A note the program did not write (damaged, or planted in a data folder) moves and removes nothing:
+// the set is said to be mixed.
+TEST_F(FileSetTest, ANoteOfAnyOtherMakingMovesNothing) {
+    TempFolder outside{"veltor_file_set_victim"};
+    const fs::path victim = outside.Write("victim.txt", "victim");
+    folder.Write("x.veltor-AAAAAA", "planted");
+    const std::string notes[] = {
+        "not a note\n",
+        "veltor file set\nr a.col\n",                          // not a temporary file
+        "veltor file set\nr ../x.veltor-AAAAAA\n",             // a relative path out of the folder
+        "veltor file set\nd " + victim.string() + "\n",        // a removal outside the folder
+        "veltor file set\nd ..\n",
+        "veltor file set\nr x.veltor-AAAAAA\nq a.dyn\n",       // an unknown line after a good one
+    };
+    for (const std::string& note : notes) {
+        SCOPED_TRACE(note);
+        folder.Write("a.trn.veltor-set", note);
+        LogCapture log;
+        EXPECT_FALSE(FinishFileSet((folder / "a.trn").string()));
+        EXPECT_NE(LogCapture::Text().find("a mix of an older and a newer write"), std::string::npos) << LogCapture::Text();
+        EXPECT_EQ(folder.Read("x.veltor-AAAAAA"), "planted");
+        EXPECT_EQ(outside.Read("victim.txt"), "victim");
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), std::string("old ") + name);
+    }
+}
+
+}  // namespace file_set_test
+}  // namespace

@@ -1,0 +1,311 @@
+// Files that cannot be written or read, as a person meets them in the demo (the whole program on the
+// repository's data/, headless, driven by keys and clicks, demo_run.h): a save on a full disk, a new
+// player on a full disk, and a damaged location loaded from the console or reloaded in the editor.
+// What is checked is what the person sees on the screen and finds on disk.
+
+#include "game/demo_run.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/console.h"
+#include "characters/actor/actor.h"
+#include "foundation/files/file_set.h"
+#include "foundation/text/localisation.h"
+#include "game/session/game_session.h"
+#include "gui/widgets/gui_label.h"
+#include "gui/widgets/gui_memo.h"
+#include "gui/windows/gui_msg.h"
+#include "screens/widgets/gui_list.h"
+#include "support/killed_write.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_refused_files {
+
+using demo_run::DemoRun;
+using demo_run::RunApart;
+namespace fs = std::filesystem;
+
+Location* Here() { return gameSession.currentLocation; }
+bool InGame() {
+    return AsActor(gameSession.GetHero()) && Here() && Here()->viewActive && !guiManager.IsMenuModeOn();
+}
+
+// Files may not grow past a few bytes while it lives: every file the program writes meets a full disk.
+class FullDisk {
+public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        struct rlimit small = previous_;
+        small.rlim_cur = 8;
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    struct rlimit previous_ {};
+    void (*handler_)(int) = nullptr;
+};
+
+// The files below a folder whose names end with the extension ("" for every file), and the folders
+// whose names begin with the prefix when one is given.
+std::vector<std::string> Found(const fs::path& folder, const std::string& extension, const std::string& folderPrefix = "") {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory()) {
+            if (!folderPrefix.empty() && name.rfind(folderPrefix, 0) == 0) found.push_back(name);
+        } else if (folderPrefix.empty() && name.size() >= extension.size() &&
+                   name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::string> TemporaryFiles(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : Found(folder, ""))
+        if (IsTemporaryFileName(name)) found.push_back(name);
+    return found;
+}
+
+// The text a shown message box of that name holds; empty when none shows.
+std::string BoxText(const char* name) {
+    auto* box = dynamic_cast<GUIMsg*>(guiManager.FindVisibleWindow(name));
+    std::string text;
+    if (box && box->memo)
+        for (const MemoKeptText& kept : box->memo->keptTexts) text += kept.text;
+    return text;
+}
+
+// What the console shows, oldest line first.
+std::string ConsoleText() {
+    std::string lines;
+    for (int i = 0; const char* line = console->output.Get(i); ++i) lines = std::string(line) + "\n" + lines;
+    return lines;
+}
+
+class DemoRefusedFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    }
+    void TearDown() override {
+        demo_run::extraSwitches.clear();
+        demo_run::dataRootOverride.clear();
+    }
+    TempFolder home_{"veltor_demo_refused"};
+};
+
+// F8 saves the game and ends it. On a full disk the save fails: a box says so, the game goes on, the
+// user's folder holds no new save and no half-written file; once there is room, F8 saves and ends.
+TEST_F(DemoRefusedFilesTest, F8OnAFullDiskSaysSoAndTheGameGoesOn) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        run.Strike("h");
+        run.Strike("f1");
+        run.Strike("enter");
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        const std::vector<std::string> saves = Found(run.UserFolder(), ".sav");
+        {
+            FullDisk full;
+            run.Strike("f8", 10);
+        }
+        const std::string text = BoxText("msg_save_failed");
+        EXPECT_EQ(text, localStrings.Get("msg.saveFailed", true)) << "no box says that the game was not saved";
+        EXPECT_NE(LogCapture::Text().find("the game could not be saved"), std::string::npos) << LogCapture::Text();
+        EXPECT_TRUE(Here() && AsActor(gameSession.GetHero()) && !guiManager.activeMenu)
+            << "the game ended without its save";
+        EXPECT_EQ(Found(run.UserFolder(), ".sav"), saves);
+        EXPECT_EQ(TemporaryFiles(run.UserFolder()), std::vector<std::string>{});
+
+        run.Strike("enter", 5);
+        EXPECT_EQ(guiManager.FindVisibleWindow("msg_save_failed"), nullptr) << "Enter did not close the box";
+        ASSERT_TRUE(run.FramesUntil(InGame, 60)) << "the game does not go on";
+        run.Strike("f8");
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.activeMenu != nullptr; }, 120))
+            << "F8 did not end the game once it could save";
+        EXPECT_EQ(Found(run.UserFolder(), ".sav").size(), saves.size() + 1);
+    });
+}
+
+// A new player on a full disk: the player's folder cannot hold its profile. A box says so, the menu
+// stays, and no empty folder is left to be listed as a player.
+TEST_F(DemoRefusedFilesTest, ANewPlayerOnAFullDiskSaysSoAndLeavesNoFolder) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+        ASSERT_TRUE(run.ClickWidget("menu", "user"));
+        run.Type("Ada");
+        ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
+        {
+            FullDisk full;
+            ASSERT_TRUE(run.ClickWidget("menu", "play"));
+            run.Frames(10);
+        }
+        EXPECT_EQ(BoxText("msg_user_not_created"), localStrings.Get("msg.userNotCreated", true))
+            << "no box says that the player was not made";
+        EXPECT_NE(LogCapture::Text().find("Ada\" not created: the profile could not be written"), std::string::npos)
+            << LogCapture::Text();
+        EXPECT_FALSE(InGame()) << "a game began for a player without a folder";
+        EXPECT_EQ(Found(run.UserFolder(), "", "user_"), std::vector<std::string>{});
+        EXPECT_EQ(TemporaryFiles(run.UserFolder()), std::vector<std::string>{});
+    });
+}
+
+// In the editor a designer loads a location from the console, then a damaged one, then reloads the
+// edited location with F11 after its file was damaged on disk. Each damaged file is refused with a
+// message naming the file and the line on the console, and the location being edited stays, with its
+// changes. A save with F10 that cannot be written is said on the console too.
+TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
+    // A data root of its own holds a copy of the demo location to damage; the rest of the data is
+    // the repository's, only read.
+    TempFolder root{"veltor_demo_refused_root"};
+    const fs::path data = demo_run::Repository() / "data";
+    fs::create_directories(root / "data/levels/copy");
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "levels") fs::create_directory_symlink(entry.path(), root / ("data/" + entry.path().filename().string()));
+    fs::create_directory_symlink(data / "levels" / "demo", root / "data/levels/demo");
+    for (const char* extension : {".trn", ".col", ".area", ".dyn", ".events"})
+        fs::copy_file(data / "levels" / "demo" / ("demo" + std::string(extension)),
+                      root / ("data/levels/copy/copy" + std::string(extension)));
+    root.Write("data\\levels\\bad\\short.trn", "(size 4 4)\n(ambient 102030 1)\n");
+    demo_run::dataRootOverride = root.path;
+    demo_run::extraSwitches = {"-editor", "-cheat"};
+
+    RunApart(home_.path / "run", [&root](DemoRun& run) {
+        auto enter = [&](const std::string& line) {
+            run.Strike("tab", 1);
+            ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
+            run.Type(line, 1);
+            ASSERT_EQ(console->inputLine, line) << "the console's line is not what was typed";
+            // Return as the window system gives it: its key and the character it types.
+            PlatformEvent down;
+            down.type = PlatformEventType::KeyDown;
+            down.scanCode = demo_run::ScanCodeOf("enter");
+            PlatformEvent typed;
+            typed.type = PlatformEventType::Text;
+            typed.value = '\r';
+            PlatformEvent up = down;
+            up.type = PlatformEventType::KeyUp;
+            for (const PlatformEvent& event : {down, typed, up}) run.Post(event);
+            run.Frames(3);
+            ASSERT_EQ(console->state, Console::Closed) << "Enter did not run the line";
+        };
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn(); }, 120)) << "Enter did not leave the title";
+        enter("TerrainLoad(\"data\\\\levels\\\\copy\\\\copy.trn\")");
+        Location* edited = Here();
+        ASSERT_NE(edited, nullptr) << ConsoleText();
+        ASSERT_TRUE(edited->editMode) << "-editor did not open the location editor";
+        edited->vertexBlocks[0]->baseHeight = 123.0f;  // the designer's change, not yet saved
+
+        enter("TerrainLoad(\"data\\\\levels\\\\bad\\\\short.trn\")");
+        EXPECT_EQ(Here(), edited);
+        std::string shown = ConsoleText();
+        EXPECT_NE(shown.find("TerrainLoad: \"data\\levels\\bad\\short.trn\" is not loaded, the current location stays"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("Plik: data\\levels\\bad\\short.trn\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Linia: 2\n"), std::string::npos) << "the line of the missing value: " << shown;
+
+        // A size that differs from the file's own is not read into another grid.
+        enter("CreateNewLocation(\"data\\\\levels\\\\copy\\\\copy.trn\", 20, 20)");
+        EXPECT_EQ(Here(), edited);
+        shown = ConsoleText();
+        EXPECT_NE(shown.find("the size 20 x 20 needs 1681"), std::string::npos) << shown;
+
+        // The file of the location being edited is damaged on disk; F11 asks, Enter says yes.
+        std::ofstream(root / "data/levels/copy/copy.trn", std::ios::binary | std::ios::trunc) << "(size 32 32)\n(light 1)\n";
+        console->output.Clear();
+        run.Strike("f11", 3);
+        ASSERT_NE(guiManager.FindVisibleWindow("msg"), nullptr) << "F11 did not ask";
+        run.Strike("enter", 5);
+        EXPECT_EQ(Here(), edited);
+        EXPECT_FLOAT_EQ(Here()->vertexBlocks[0]->baseHeight, 123.0f) << "the change was lost";
+        shown = ConsoleText();
+        EXPECT_NE(shown.find("F11: \"data\\levels\\copy\\copy.trn\" is not loaded"), std::string::npos) << shown;
+        run.Frames(5);
+        EXPECT_EQ(Here(), edited) << "the game did not go on with the edited location";
+
+        // F10 saves the edited location over its file; where its colours cannot be written (a folder
+        // stands in their place) the console says so, and no file of the location is replaced.
+        fs::remove(root / "data/levels/copy/copy.col");
+        fs::create_directories(root / "data/levels/copy/copy.col");
+        const std::string damaged = root.Read("data/levels/copy/copy.trn");
+        console->output.Clear();
+        run.Strike("f10", 3);
+        ASSERT_NE(guiManager.FindVisibleWindow("msg"), nullptr) << "F10 did not ask";
+        run.Strike("enter", 5);
+        shown = ConsoleText();
+        EXPECT_NE(shown.find("F10: the location could not be written to \"data\\levels\\copy\\copy.trn\""),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(root.Read("data/levels/copy/copy.trn"), damaged);
+        EXPECT_EQ(TemporaryFiles(root / "data/levels/copy"), std::vector<std::string>{});
+    });
+}
+
+// A save is written with its record (name and time) and its picture as one set. A kill after the
+// save was put in place and before its record was leaves a note; the next start finishes the set, so
+// the saved games' page lists the save under its new name, and no temporary file stays.
+TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextStart) {
+    const fs::path home = home_.path / "run";
+    RunApart(home, [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+        ASSERT_TRUE(run.ClickWidget("menu", "user"));
+        run.Type("Tester");
+        ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
+        ASSERT_TRUE(run.ClickWidget("menu", "play"));
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
+        ASSERT_TRUE(gameSession.SaveGame("keep", "Old name", false));
+        const std::vector<std::string> before = Found(run.UserFolder(), "");
+        ASSERT_TRUE(KilledBeforeStep(1, [] { gameSession.SaveGame("keep", "New name", false); }))
+            << "the save was not killed between its files";
+        const std::vector<std::string> left = Found(run.UserFolder(), "");
+        EXPECT_NE(std::find(left.begin(), left.end(), "keep.sav.veltor-set"), left.end()) << "no note was left";
+        EXPECT_FALSE(TemporaryFiles(run.UserFolder()).empty()) << "the record's new file was not left";
+    });
+    RunApart(home, [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+        run.Strike("f2");
+        auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
+        ASSERT_NE(games, nullptr) << "the saved games' page is not shown";
+        std::string rows;
+        for (const auto& item : games->items)
+            if (auto* label = item ? dynamic_cast<GUILabel*>(item->widget) : nullptr) rows += label->text.ShownText() + "\n";
+        EXPECT_NE(rows.find("New name"), std::string::npos) << rows;
+        EXPECT_EQ(rows.find("Old name"), std::string::npos) << rows;
+        EXPECT_EQ(TemporaryFiles(run.UserFolder()), std::vector<std::string>{});
+        const std::vector<std::string> files = Found(run.UserFolder(), ".veltor-set");
+        EXPECT_EQ(files, std::vector<std::string>{}) << "the note stayed";
+    }, true);
+}
+
+}  // namespace demo_refused_files
+}  // namespace
