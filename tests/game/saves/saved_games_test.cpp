@@ -279,14 +279,19 @@ TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
             // The eye held (or kept) is where the camera of the road entered looks from.
             const float eye[3] = {road->camera.eye.x, road->camera.eye.y, road->camera.eye.z};
             EXPECT_TRUE(std::isfinite(eye[c.index]));
-            if (c.expected != 0) EXPECT_EQ(eye[c.index], static_cast<float>(c.expected));
+            if (c.expected != 0) {
+                EXPECT_EQ(eye[c.index], static_cast<float>(c.expected));
+            }
         } else if (list == "obj") {
             ASSERT_NE(barrel, nullptr);
             const float value = tag == "hp" ? static_cast<const DestructibleObject*>(barrel)->hitPoints
                                             : (c.index == 0 ? barrel->position.x : barrel->position.z);
             // A point refused leaves the barrel where one made afresh stands.
-            if (std::isnan(c.expected)) EXPECT_TRUE(std::isfinite(value) && std::fabs(value) < 1.0f) << value;
-            else EXPECT_EQ(value, static_cast<float>(c.expected));
+            if (std::isnan(c.expected)) {
+                EXPECT_TRUE(std::isfinite(value) && std::fabs(value) < 1.0f) << value;
+            } else {
+                EXPECT_EQ(value, static_cast<float>(c.expected));
+            }
         } else if (tag == "moti") {
             EXPECT_EQ(gameSpeed, c.expected);
         } else if (tag == "dayT") {
