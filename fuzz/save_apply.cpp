@@ -1,6 +1,7 @@
 // A saved game's tree from arbitrary BIN bytes, applied by the session as a load would: a tiny
 // location is visited first, so that its stored state, the visited list and the location changed
-// to are all read from the input. Afterwards the session builds and writes a tree again.
+// to are all read from the input; the load's check of the objects' files reads it before.
+// Afterwards the session builds and writes a tree again.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "fuzz_data_root.h"
+#include "game/saves/saved_object_files.h"
 #include "game/session/game_session.h"
 #include "world/location/location.h"
 
@@ -37,6 +39,8 @@ int TestOneInput(const uint8_t* data, size_t size) {
     if (!gameSession.LoadLocation("data\\levels\\a.trn", 1)) std::abort();
     auto* tree = new Chunk();
     if (BinFile::Load(tree, path.c_str())) {
+        // The load's check of the objects' files first; the tree is applied whatever it finds.
+        SavedObjectFileProblem(*tree);
         gameSession.FreeSaveTree();
         gameSession.saveTree = tree;
         gameSession.ApplySaveTree();

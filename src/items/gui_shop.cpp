@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/actor/actor.h"
+#include "foundation/math/float_to_int.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
@@ -277,7 +278,8 @@ GUIPlace* GUIShop::FindPlaceFor(GUIDynamic* cell) {
 
 void GUIShop::PayForItem(Item* item) {
     if (!customer || !item) return;
-    customer->gold += std::max(item->SellPrice(), 0);
+    // A purse at its top stays full.
+    customer->gold = DoubleToInt32(static_cast<double>(customer->gold) + std::max(item->SellPrice(), 0));
     if (item->durability.high != 0.0f) item->durability.low = item->durability.high;
     item->unidentified = 0;
 }

@@ -15,6 +15,7 @@
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/saved_values.h"
+#include "foundation/math/float_to_int.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
@@ -327,7 +328,8 @@ bool Item::GenerateProperties(int32_t flags, int32_t magicChance, int32_t minimu
             GenerateName();
         }
     }
-    propertyValue = ItemGenerator::PropertiesPrice(properties) + ItemMagicTable::BonusValue(Bonuses());
+    propertyValue = DoubleToInt32(static_cast<double>(ItemGenerator::PropertiesPrice(properties)) +
+                                  ItemMagicTable::BonusValue(Bonuses()));
     return true;
 }
 
@@ -581,13 +583,14 @@ bool Item::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("rese")) {
         reserved = reader.GetInt(0, false) != 0 ? 1 : 0;
     } else if (tag == MakeTag("prop") || tag == MakeTag("dura")) {
-        // The value range holds the whole numbers a definition gives it; the wear any number.
+        // The value range holds the whole numbers a definition gives it; the wear (what is left, which
+        // may fall below 0, and the maximum) no more than a stat.
         const bool value = tag == MakeTag("prop");
-        const float low = value ? static_cast<float>(INT32_MIN) : std::numeric_limits<float>::lowest();
-        const float high = value ? static_cast<float>(INT32_MAX) : std::numeric_limits<float>::max();
+        const float low = value ? static_cast<float>(INT32_MIN) : -kLargestSavedStat;
+        const float high = value ? static_cast<float>(INT32_MAX) : kLargestSavedStat;
         FloatRange& range = value ? valueRange : durability;
         range.low = SavedFloatAt(reader, 0, 0.0f, low, high);
-        range.high = reader.valueCount > 1 ? SavedFloatAt(reader, 1, range.low, low, high) : range.low;
+        range.high = reader.valueCount > 1 ? SavedFloatAt(reader, 1, range.low, value ? low : 0.0f, high) : range.low;
     } else if (tag == MakeTag("req")) {
         // The requirements are kept as 16-bit numbers.
         for (uint32_t i = 0; i < kRequirementCount && i < reader.valueCount; ++i)
@@ -600,7 +603,7 @@ bool Item::LoadStateChunk(ChunkReader& reader) {
                 properties[index] = static_cast<int16_t>(SavedIntAt(reader, i + 1, 0, INT16_MIN, INT16_MAX));
         }
     } else if (tag == MakeTag("comb")) {
-        combineCount = reader.GetInt(0, false);
+        combineCount = SavedIntAt(reader, 0, 0, 0, kLargestSavedCount);
     } else if (tag == MakeTag("genN")) {
         generatorGroup = static_cast<int8_t>(reader.GetInt(-1, false));
     } else {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/formats/parcon.h"
+#include "foundation/math/float_to_int.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
@@ -132,7 +133,11 @@ void ReadWearParameters(ParconCursor& cursor) {
 
 // --- Item prices ---
 
-int32_t Item::Value() const { return unidentified ? basePrice : basePrice + propertyValue; }
+// Prices are held to what an int takes: a value range or properties as large as a save may hold
+// make them larger.
+int32_t Item::Value() const {
+    return unidentified ? basePrice : DoubleToInt32(static_cast<double>(basePrice) + propertyValue);
+}
 
 int32_t Item::Price() const {
     const int32_t value = Value();
@@ -143,15 +148,15 @@ int32_t Item::ReservePrice() const { return Value() / 10; }
 
 int32_t Item::SellPrice() const {
     const int32_t recordPrice = baseRecord ? baseRecord->price : basePrice;
-    const float extra = baseRecord ? static_cast<float>(basePrice - recordPrice) : 0.0f;
+    const float extra = baseRecord ? static_cast<float>(static_cast<double>(basePrice) - recordPrice) : 0.0f;
     const float b = 0.25f * static_cast<float>(recordPrice);
     const float p = unidentified ? 0.0f : 0.25f * static_cast<float>(propertyValue);
-    if (!(durability.high > 0.0f)) return static_cast<int32_t>(b + extra + p);
+    if (!(durability.high > 0.0f)) return DoubleToInt32(b + extra + p);
     const float r = durability.low / durability.high;
     float sum = 0.25f * b + 0.75f * b * r;
     if (extra > 0.0f) sum += 0.75f * extra + 0.25f * extra * r;
     if (p > 0.0f) sum += 0.25f * p + 0.75f * p * r;
-    return static_cast<int32_t>(sum);
+    return DoubleToInt32(sum);
 }
 
 int32_t Item::DurabilityPropertyValue() const {
@@ -161,8 +166,9 @@ int32_t Item::DurabilityPropertyValue() const {
 int32_t Item::RepairPrice(float amount, float maximum, float factor) const {
     if (maximum == 0.0f) return 0;
     const float recordPrice = static_cast<float>(baseRecord ? baseRecord->price : basePrice);
-    const float propertyPart = 0.14f * static_cast<float>(propertyValue - DurabilityPropertyValue());
-    return static_cast<int32_t>(amount / maximum * (propertyPart + 0.5f * recordPrice) * factor);
+    const float propertyPart =
+        0.14f * static_cast<float>(static_cast<double>(propertyValue) - DurabilityPropertyValue());
+    return DoubleToInt32(amount / maximum * (propertyPart + 0.5f * recordPrice) * factor);
 }
 
 int32_t Item::FullRepairPrice() const {
@@ -182,7 +188,8 @@ Actor* Item::TradeInfo() const {
 void Item::ComputeValues() {
     const ItemBaseRecord* record = baseRecord;
     if (!record) return;
-    propertyValue = ItemGenerator::PropertiesPrice(properties) + ItemMagicTable::BonusValue(Bonuses());
+    propertyValue = DoubleToInt32(static_cast<double>(ItemGenerator::PropertiesPrice(properties)) +
+                                  ItemMagicTable::BonusValue(Bonuses()));
     basePrice = record->price;
     const float mid = valueRange.Mid();
     const float mean = record->propMean;
@@ -192,6 +199,6 @@ void Item::ComputeValues() {
             if (typeMod->modItemPrice > 0.0f) extra *= typeMod->modItemPrice;
             if (typeMod->addItemPrice > 0.0f) extra += typeMod->addItemPrice * (mid - mean);
         }
-        basePrice = static_cast<int32_t>(static_cast<float>(basePrice) + extra);
+        basePrice = DoubleToInt32(static_cast<float>(basePrice) + extra);
     }
 }

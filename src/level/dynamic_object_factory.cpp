@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -189,6 +190,19 @@ DynamicObject* DynamicObjectManager::CreateByName(const char* name, uint32_t kin
     return object;
 }
 
+std::optional<uint32_t> DynamicObjectManager::KindMaskOf(const char* name) {
+    if (!name) return std::nullopt;
+    const std::string lower = LowerCaseAscii(name);
+    const size_t dot = lower.rfind('.');
+    if (dot == std::string::npos || lower.size() - dot - 1 > kMaxKindWordLength) return std::nullopt;
+    // Made only for its class bits: the unique ids of the objects made next stay as they were.
+    const int32_t lastId = DynamicObject::lastUniqueId;
+    const std::unique_ptr<DynamicObject> object(CreateByKind(UpperCaseAscii(lower.substr(dot + 1)).c_str()));
+    DynamicObject::lastUniqueId = lastId;
+    if (!object) return std::nullopt;
+    return object->kindMask & 0xFFFFu;
+}
+
 DynamicObject* DynamicObjectManager::CreateAndAdd(const char* name, bool add) {
     DynamicObject* object = CreateByName(name, 0, nullptr);
     if (object && add) Add(object, true);
@@ -208,8 +222,6 @@ DynamicObject* DynamicObjectManager::CreateFromChunk(ChunkReader& reader, uint32
 void DynamicObjectManager::RepairIds(const char* source) {
     std::stable_sort(objects.begin(), objects.end(),
                      [](const DynamicObject* a, const DynamicObject* b) { return a->id < b->id; });
-    // Ids past this cannot come from a real session; the counter must never overflow.
-    constexpr int32_t kHighestId = 1000000000;
     std::vector<DynamicObject*> kept, fresh;
     for (DynamicObject* object : objects) {
         if (object->id < 1 || object->id > kHighestId || (!kept.empty() && kept.back()->id == object->id))

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "foundation/math/matrix.h"
@@ -46,6 +47,9 @@ public:
     // Lengths of a definition name and of a kind word; longer ones are refused.
     static constexpr size_t kMaxNameLength = 259;
     static constexpr size_t kMaxKindWordLength = 35;
+    // Ids past this cannot come from a real session (the counter must never overflow): a list
+    // read with one gives the object a new id.
+    static constexpr int32_t kHighestId = 1000000000;
 
     using Filter = bool (*)(DynamicObject* object, void* user);
     using Factory = DynamicObject* (*)();
@@ -139,6 +143,9 @@ public:
     // An unregistered object of the definition (its kind word from the extension unless given);
     // null when the name, the kind or the definition gives none.
     static DynamicObject* CreateByName(const char* name, uint32_t kindMask, const char* kindWord);
+    // The class bits of the objects the definition name makes (its kind word from the extension);
+    // none when no class takes that kind.
+    static std::optional<uint32_t> KindMaskOf(const char* name);
     DynamicObject* CreateAndAdd(const char* name, bool add);
     // The object whose definition name is the reader's current element; it reads the rest.
     static DynamicObject* CreateFromChunk(ChunkReader& reader, uint32_t kindMask, const char* kindWord);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
 #include "app/view/background.h"
 #include "foundation/system/command_line.h"
 #include "app/textures/texture_manager.h"
@@ -134,6 +135,9 @@ TEST_F(DisplayStartTest, SwitchValuesTheDisplayCannotTakeStillStartToTheMenu) {
         {{"-bit", "-1"}, "The switch -bit -1 is refused"},
         {{"-bit", "7"}, "of the switch -bit 7 cannot be set; starting in a 1024x768 window"},
         {{"-fsaa", "on"}, "The switch -fsaa on is refused"},
+        // The water's mirror size is checked as the window's.
+        {{"-window", "-waterMirror", "-2147483648", "-2147483648"}, "The switch -waterMirror -2147483648 -2147483648 is refused"},
+        {{"-window", "-waterMirror", "256", "0"}, "The switch -waterMirror 256 0 is refused"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -141,6 +145,8 @@ TEST_F(DisplayStartTest, SwitchValuesTheDisplayCannotTakeStillStartToTheMenu) {
         SCOPED_TRACE(shown);
         StoreSettings({});
         ASSERT_TRUE(StartsToTheMenu(c.switches));
+        EXPECT_EQ(waterMirrorSize[0], kDefaultWaterMirrorSize[0]);
+        EXPECT_EQ(waterMirrorSize[1], kDefaultWaterMirrorSize[1]);
         EXPECT_EQ(driver.Close(), 0);
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
     }

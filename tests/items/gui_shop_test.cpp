@@ -172,11 +172,14 @@ TEST_F(GuiShopTest, SellingPaysTheSellPriceRepairsAndIdentifies) {
         float durability, maximum;
         bool unidentified;
         int32_t paid;
+        int32_t gold = 1000;  // the customer's before the sale
     } cases[] = {
         {"a quarter of the base price", 100, 0, 0, 0, false, 25},
         {"the properties' quarter, both by wear", 100, 40, 5, 10, false, 21},  // 6.25 + 9.375 + 2.5 + 3.75
         {"an unidentified item's properties count nothing", 100, 40, 0, 0, true, 25},
         {"a negative price pays nothing", -40, 0, 0, 0, false, 0},
+        {"a purse near its top is filled, no more", 100, 0, 0, 0, false, 10, INT32_MAX - 10},
+        {"the largest price a save may hold", INT32_MAX, INT32_MAX, 0, 0, false, 10, INT32_MAX - 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,10 +187,10 @@ TEST_F(GuiShopTest, SellingPaysTheSellPriceRepairsAndIdentifies) {
         item->propertyValue = c.propertyValue;
         item->durability = {c.durability, c.maximum};
         item->unidentified = c.unidentified ? 1 : 0;
-        hero.gold = 1000;
+        hero.gold = c.gold;
         // Dropped on the weapons' page, the ring goes to the goods page, which comes to the front.
         ASSERT_TRUE(shop.DropItem(arms, Held(item), nullptr));
-        EXPECT_EQ(hero.gold, 1000 + c.paid);
+        EXPECT_EQ(hero.gold, c.gold + c.paid);
         EXPECT_EQ(item->guiObject->place, goods);
         EXPECT_EQ(item->durability.low, c.maximum);
         EXPECT_EQ(item->unidentified, 0);

@@ -23,6 +23,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/logging/exception.h"
 #include "foundation/files/pak_stream.h"
@@ -307,47 +308,51 @@ void Camera::SaveState(ChunkWriter& writer) const {
 
 void Camera::LoadState(Chunk* list) {
     if (!list || list->type != 'L') return;
+    // Points and distances within what a location holds, angles and times within what a game
+    // reaches: a damaged value would reach the frame's distances as no number an int takes.
+    constexpr float kFar = kFarthestSavedCoordinate, kTurn = kWidestSavedAngle, kTime = kLongestSavedTime;
     for (ChunkReader r(list); !r.AtEnd(); r.Next()) {
         if (r.tag == MakeTag("pos")) {
-            const float* v = r.GetVec3(true);
-            eye = {v[0], v[1], v[2]};
-            v = r.GetVec3(true);
-            target = {v[0], v[1], v[2]};
+            eye = SavedVec3At(r, 0, eye, -kFar, kFar);
+            target = SavedVec3At(r, 3, target, -kFar, kFar);
         } else if (r.tag == MakeTag("dir")) {
-            const float* v = r.GetVec3(true);
-            direction = {v[0], v[1], v[2]};
-            pitch = r.GetFloat(pitch, true);
-            yaw = r.GetFloat(yaw, true);
-            targetPitch = r.GetFloat(targetPitch, true);
-            targetYaw = r.GetFloat(targetYaw, true);
+            direction = SavedVec3At(r, 0, direction, -kFar, kFar);
+            pitch = SavedFloatAt(r, 3, pitch, -kTurn, kTurn);
+            yaw = SavedFloatAt(r, 4, yaw, -kTurn, kTurn);
+            targetPitch = SavedFloatAt(r, 5, targetPitch, -kTurn, kTurn);
+            targetYaw = SavedFloatAt(r, 6, targetYaw, -kTurn, kTurn);
         } else if (r.tag == MakeTag("dirL")) {
-            distance = r.GetFloat(distance, true);
-            zoomLimit = r.GetFloat(zoomLimit, true);
-            zoomLimitAge = r.GetFloat(zoomLimitAge, true);
+            distance = SavedFloatAt(r, 0, distance, -kFar, kFar);
+            zoomLimit = SavedFloatAt(r, 1, zoomLimit, -kFar, kFar);
+            zoomLimitAge = SavedFloatAt(r, 2, zoomLimitAge, -kTime, kTime);
         } else if (r.tag == MakeTag("rxMW")) {
-            pitchLimit = r.GetFloat(pitchLimit, true);
-            pitchLimitDelay = r.GetFloat(pitchLimitDelay, true);
+            pitchLimit = SavedFloatAt(r, 0, pitchLimit, -kTurn, kTurn);
+            pitchLimitDelay = SavedFloatAt(r, 1, pitchLimitDelay, -kTime, kTime);
         } else if (r.tag == MakeTag("rxC")) {
             reservedFlag = r.GetInt(reservedFlag, true) != 0;
             pitchLimitState = static_cast<int8_t>(r.GetInt(pitchLimitState, true));
         } else if (r.tag == MakeTag("std")) {
-            standardPitch = r.GetFloat(standardPitch, true);
-            standardDistance = r.GetFloat(standardDistance, true);
+            standardPitch = SavedFloatAt(r, 0, standardPitch, -kTurn, kTurn);
+            standardDistance = SavedFloatAt(r, 1, standardDistance, -kFar, kFar);
         } else if (r.tag == MakeTag("shak")) {
             Chunk* shake = r.Current();
             if (shake->type != 'L') continue;
             for (ChunkReader s(shake); !s.AtEnd(); s.Next()) {
                 if (s.tag == MakeTag("forc")) {
-                    shakeStrength = s.GetFloat(shakeStrength, true);
-                    shakeInitialStrength = s.GetFloat(shakeInitialStrength, true);
-                    shakeDecay = s.GetFloat(shakeDecay, true);
-                    shakeSpeed = s.GetFloat(shakeSpeed, true);
+                    // The strengths and the offsets are distances, the decay and the speed rates.
+                    shakeStrength = SavedFloatAt(s, 0, shakeStrength, -kFar, kFar);
+                    shakeInitialStrength = SavedFloatAt(s, 1, shakeInitialStrength, -kFar, kFar);
+                    shakeDecay = SavedFloatAt(s, 2, shakeDecay, -kFar, kFar);
+                    shakeSpeed = SavedFloatAt(s, 3, shakeSpeed, -kTurn, kTurn);
                 } else if (s.tag == MakeTag("xy")) {
-                    shakeOffsetX = s.GetFloat(shakeOffsetX, true);
-                    shakeAmplitudeX = s.GetFloat(shakeAmplitudeX, true);
+                    // Per axis the offset, the amplitude and the bits of its direction flag.
+                    shakeOffsetX = SavedFloatAt(s, 0, shakeOffsetX, -kFar, kFar);
+                    shakeAmplitudeX = SavedFloatAt(s, 1, shakeAmplitudeX, -kFar, kFar);
+                    s.readPos = 2;
                     shakeLeftX = s.GetIntBits(shakeLeftX, true) != 0;
-                    shakeOffsetY = s.GetFloat(shakeOffsetY, true);
-                    shakeAmplitudeY = s.GetFloat(shakeAmplitudeY, true);
+                    shakeOffsetY = SavedFloatAt(s, 3, shakeOffsetY, -kFar, kFar);
+                    shakeAmplitudeY = SavedFloatAt(s, 4, shakeAmplitudeY, -kFar, kFar);
+                    s.readPos = 5;
                     shakeDownY = s.GetIntBits(shakeDownY, true) != 0;
                 }
             }

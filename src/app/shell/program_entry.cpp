@@ -81,6 +81,23 @@ void RequireDataFolder() {
 
 }  // namespace
 
+bool SizeSwitch(const char* name, int& width, int& height, std::string* given) {
+    const int index = FindSwitch(name);
+    if (index == 0 || index + 1 >= cmdArgc) return false;
+    const bool both = index + 2 < cmdArgc;
+    const std::string text = SwitchText(index, both ? 2 : 1);
+    int newWidth = 0, newHeight = height;
+    if (!SwitchNumber(cmdArgv[index + 1], 1, kMaxDisplaySide, newWidth) ||
+        (both && !SwitchNumber(cmdArgv[index + 2], 1, kMaxDisplaySide, newHeight))) {
+        RefuseSwitch(text, "the width and the height are whole numbers from 1 to 16384");
+        return false;
+    }
+    width = newWidth;
+    height = newHeight;
+    if (given) *given = text;
+    return true;
+}
+
 void ReadVideoSettings() {
     Settings record;
     record.width = desktopWidth;
@@ -118,19 +135,8 @@ void ReadVideoSettings() {
         switches += (switches.empty() ? "" : " ") + given;
         ++accepted;
     };
-    if (const int size = FindSwitch("-size"); size && size + 1 < cmdArgc) {
-        const bool both = size + 2 < cmdArgc;
-        const std::string given = SwitchText(size, both ? 2 : 1);
-        int width = 0, height = displayHeight;
-        if (SwitchNumber(cmdArgv[size + 1], 1, kMaxDisplaySide, width) &&
-            (!both || SwitchNumber(cmdArgv[size + 2], 1, kMaxDisplaySide, height))) {
-            displayWidth = width;
-            displayHeight = height;
-            accept(given);
-        } else {
-            RefuseSwitch(given, "the width and the height are whole numbers from 1 to 16384");
-        }
-    }
+    std::string sizeGiven;
+    if (SizeSwitch("-size", displayWidth, displayHeight, &sizeGiven)) accept(sizeGiven);
     if (const int bit = SwitchValues("-bit", 1)) {
         const std::string given = SwitchText(bit - 1, 1);
         int bits = 0;

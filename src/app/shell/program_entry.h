@@ -2,6 +2,8 @@
 // The program entry: reads the switches and the saved video settings, creates the main window,
 // starts the services and runs the frame loop until an Exception ends it.
 
+#include <string>
+
 class Exception;
 
 // Runs the program with the arguments in cmdArgv; returns 0 after a quit, 1 when an exit message
@@ -15,6 +17,11 @@ int WinMain();
 bool StartProgram();
 void StopProgram(const Exception& e);
 int EndProgram();
+
+// A switch of a width and an optional height in pixels ("-size", "-waterMirror"), each a whole
+// number from 1 to 16384: true with them set (given: the switch as written). A switch with other
+// values is refused with a line in the log and changes nothing.
+bool SizeSwitch(const char* name, int& width, int& height, std::string* given = nullptr);
 
 // The display mode from the saved video settings and the switches, on top of desktopWidth and
 // desktopHeight: sets displayWidth, displayHeight, displayBits, fsaaEnabled and the gamma levels.

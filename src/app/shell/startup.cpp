@@ -13,6 +13,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/key_bindings.h"
 #include "app/shell/main_window.h"
+#include "app/shell/program_entry.h"
 #include "app/draw/screen_capture.h"
 #include "app/view/screen.h"
 #include "app/shell/settings.h"
@@ -79,7 +80,7 @@ std::string cursorName;
 uint8_t vsyncSwitch = 0;
 uint8_t cheatEnabled = 0;
 PathBuffer* pathBuffers[3] = {};
-int waterMirrorSize[2] = {512, 256};
+int waterMirrorSize[2] = {kDefaultWaterMirrorSize[0], kDefaultWaterMirrorSize[1]};
 DirectDrawSurface7* waterBumpTexture = nullptr;
 
 namespace {
@@ -264,10 +265,10 @@ void StartGameServices() {
     pathBuffers[2] = PathBuffer::Create(kPathBufferPoints);
     RegisterScriptFunctions();
 
-    if (const int index = FindSwitch("-waterMirror"); index != 0 && index + 1 < cmdArgc) {
-        waterMirrorSize[0] = std::atoi(cmdArgv[index + 1]);
-        if (index + 2 < cmdArgc) waterMirrorSize[1] = std::atoi(cmdArgv[index + 2]);
-    }
+    // An earlier start in this process may have taken other sizes.
+    waterMirrorSize[0] = kDefaultWaterMirrorSize[0];
+    waterMirrorSize[1] = kDefaultWaterMirrorSize[1];
+    SizeSwitch("-waterMirror", waterMirrorSize[0], waterMirrorSize[1]);
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
     SetHeroTagFromString("VELT", 4);

@@ -22,6 +22,7 @@ extern uint8_t cheatEnabled;   // "-cheat" given: Tab may open the console's inp
 // Two made by InitApplication, the third by StartGameServices.
 extern PathBuffer* pathBuffers[3];
 // Size of the water reflection texture (512 x 256 unless "-waterMirror" W H).
+constexpr int kDefaultWaterMirrorSize[2] = {512, 256};
 extern int waterMirrorSize[2];
 extern DirectDrawSurface7* waterBumpTexture;
 

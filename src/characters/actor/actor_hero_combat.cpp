@@ -3,6 +3,7 @@
 #include "characters/companions/hero.h"
 #include "characters/ai/level_scaling.h"
 #include "game/session/game_session.h"
+#include "foundation/math/float_to_int.h"
 #include "items/item.h"
 #include "items/weapon.h"
 #include "world/location/location.h"
@@ -62,5 +63,6 @@ void Hero::OnKill(DynamicObject* victim) {
     const int32_t gained = GainKillExperience(killed);
     // The location's death handling already counts a victim with its own experience value above 1;
     // counting it here too would raise the running total twice for one kill.
-    if (killed && killed->points <= 1) levelScaling.previousExperience += gained;
+    if (killed && killed->points <= 1)
+        levelScaling.previousExperience = DoubleToInt32(static_cast<double>(levelScaling.previousExperience) + gained);
 }

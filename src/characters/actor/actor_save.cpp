@@ -3,6 +3,7 @@
 // exists, and the repairs after loading.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -346,17 +347,17 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
     Chunk* chunk = reader.Current();
     const bool isList = chunk && chunk->type == 'L';
     if (tag == MakeTag("lev")) {
-        level = reader.IntAt(0, level);
+        level = SavedIntAt(reader, 0, level, 0, kHighestSavedLevel);
     } else if (tag == MakeTag("exp")) {
-        experience = reader.IntAt(0, experience);
-        points = reader.IntAt(1, points);
+        experience = SavedIntAt(reader, 0, experience, 0, kLargestSavedCount);
+        points = SavedIntAt(reader, 1, points, 0, kLargestSavedCount);
     } else if (tag == MakeTag("char")) {
         SetSide(static_cast<uint32_t>(reader.IntAt(0, 0)));
     } else if (tag == MakeTag("fpts")) {
-        freePoints = reader.IntAt(0, 0);
+        freePoints = SavedIntAt(reader, 0, 0, 0, kLargestSavedCount);
     } else if (tag == MakeTag("rot")) {
-        wantedYaw = reader.FloatAt(0, wantedYaw);
-        turnSpeed = reader.FloatAt(1, turnSpeed);
+        wantedYaw = SavedFloatAt(reader, 0, wantedYaw, -kWidestSavedAngle, kWidestSavedAngle);
+        turnSpeed = SavedFloatAt(reader, 1, turnSpeed, -kWidestSavedAngle, kWidestSavedAngle);
     } else if (tag == MakeTag("run")) {
         runWish = reader.IntAt(0, 0) != 0 ? 1 : 0;
         runToggle = static_cast<uint8_t>(reader.IntAt(1, 0));
@@ -419,7 +420,7 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("aAng")) {
         aimVariant = static_cast<uint32_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("idlT")) {
-        idleTime = reader.FloatAt(0, 0.0f);
+        idleTime = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("misV")) {
         weaponGlowShown = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("goTg")) {
@@ -430,7 +431,7 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("aTyp")) {
         attackFlags = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("wait")) {
-        orderTimer = reader.FloatAt(0, 0.0f);
+        orderTimer = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("ai")) {
         if (ownAiController && isList) {
             ownAiController->Load(chunk);
@@ -445,28 +446,29 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("damF")) {
         damFactor = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("hpMB")) {
-        baseMaxHitPoints = reader.FloatAt(0, baseMaxHitPoints);
+        baseMaxHitPoints = SavedFloatAt(reader, 0, baseMaxHitPoints, 0.0f, kLargestSavedStat);
     } else if (tag == MakeTag("hpLi")) {
         lowLifeFraction = BitsFloat(reader.IntAt(0, 0));
         lowLifeEvent = reader.IntAt(1, 0);
     } else if (tag == MakeTag("mana")) {
-        mana = reader.FloatAt(0, mana);
-        maxMana = reader.FloatAt(1, maxMana);
-        baseMaxMana = reader.FloatAt(2, baseMaxMana);
+        mana = SavedFloatAt(reader, 0, mana, -kLargestSavedStat, kLargestSavedStat);
+        maxMana = SavedFloatAt(reader, 1, maxMana, 0.0f, kLargestSavedStat);
+        baseMaxMana = SavedFloatAt(reader, 2, baseMaxMana, 0.0f, kLargestSavedStat);
     } else if (tag == MakeTag("beli") || tag == MakeTag("stam")) {
         float& current = tag == MakeTag("beli") ? belief : stamina;
         float& maximum = tag == MakeTag("beli") ? maxBelief : maxStamina;
-        current = reader.FloatAt(0, current);
-        maximum = reader.valueCount > 1 ? reader.FloatAt(1, maximum) : current;
+        current = SavedFloatAt(reader, 0, current, -kLargestSavedStat, kLargestSavedStat);
+        maximum = reader.valueCount > 1 ? SavedFloatAt(reader, 1, maximum, 0.0f, kLargestSavedStat) : current;
     } else if (tag == MakeTag("help")) {
         // A helper standing in the location is linked once every object of it exists.
         if (isList && LoadHelper(chunk)) deferredChunks = reader.List();
     } else if (tag == MakeTag("gold")) {
-        gold = reader.IntAt(0, 0);
+        // The purse holds no debt.
+        gold = SavedIntAt(reader, 0, 0, 0, INT32_MAX);
     } else if (tag == MakeTag("wDis")) {
         movementLocked = reader.IntAt(0, 0) != 0 ? 1 : 0;
     } else if (tag == MakeTag("exAr")) {
-        extraArmourTime = reader.FloatAt(0, 0.0f);
+        extraArmourTime = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("mags")) {
         if (isList) {
             const NavigationMap* map = location ? location->navigationMap : nullptr;
@@ -492,7 +494,8 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
             activeSkills[slot] = skillId != 0 ? FindSkill(skillId) : nullptr;
         }
     } else if (tag == MakeTag("ms")) {
-        manaShieldRatio = reader.FloatAt(0, 0.0f);
+        // Mana a point of damage costs.
+        manaShieldRatio = SavedFloatAt(reader, 0, 0.0f, 0.0f, kLargestSavedStat);
         manaShieldSpellId = FloatBits(reader.FloatAt(1, 0.0f));
     } else if (tag == MakeTag("mscb")) {
         if (isList) LoadShieldCallback(chunk);
@@ -514,11 +517,11 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
             baseAttributes[i] = static_cast<int16_t>(reader.IntAt(i, baseAttributes[i]));
     } else if (tag == MakeTag("df")) {
         statusActive = 1;
-        statusTime = reader.FloatAt(0, 0.0f);
+        statusTime = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("pois")) {
         poison = std::make_unique<PoisonRecord>();
-        poison->damagePerSecond = reader.FloatAt(0, 0.0f);
-        poison->timeLeft = reader.FloatAt(1, 0.0f);
+        poison->damagePerSecond = SavedFloatAt(reader, 0, 0.0f, -kLargestSavedStat, kLargestSavedStat);
+        poison->timeLeft = SavedFloatAt(reader, 1, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("updA")) {
         alwaysUpdate = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("!")) {
@@ -533,8 +536,8 @@ void Actor::LoadWalk(Chunk* list) {
     for (ChunkReader walk(list); !walk.AtEnd(); walk.Next()) {
         const uint32_t tag = walk.tag;
         if (tag == MakeTag("spee")) {
-            moveSpeed = walk.FloatAt(0, moveSpeed);
-            speedFactor = walk.FloatAt(1, speedFactor);
+            moveSpeed = SavedFloatAt(walk, 0, moveSpeed, 0.0f, kFarthestSavedCoordinate);
+            speedFactor = SavedFloatAt(walk, 1, speedFactor, 0.0f, kFastestSavedSpeed);
         } else if (tag == MakeTag("maxD")) {
             pathSearchStep = static_cast<int16_t>(walk.IntAt(0, pathSearchStep));
         } else if (tag == MakeTag("para")) {
@@ -547,10 +550,10 @@ void Actor::LoadWalk(Chunk* list) {
             movingBackwards = static_cast<uint8_t>(walk.IntAt(2, 0));
             wandering = static_cast<uint8_t>(walk.IntAt(3, 0));
         } else if (tag == MakeTag("dest")) {
-            const float* point = walk.GetVec3(false);
-            FindPathToPoint(Vec3{point[0], point[1], point[2]}, pathSearchStep);
+            FindPathToPoint(SavedVec3At(walk, 0, position, -kFarthestSavedCoordinate, kFarthestSavedCoordinate),
+                            pathSearchStep);
         } else if (tag == MakeTag("time")) {
-            walkTime = walk.FloatAt(0, 0.0f);
+            walkTime = SavedFloatAt(walk, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
         }
     }
 }

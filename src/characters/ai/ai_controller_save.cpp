@@ -1,6 +1,7 @@
 // The AI controller's saved state: the chunks it writes into the actor's "ai" list and how they are
 // read back. A value missing from a short element reads as 0 (or the field's initial value).
 
+#include <cmath>
 #include <cstring>
 
 #include "characters/ai/ai_controller.h"
@@ -8,6 +9,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "world/location/location.h"
 #include "characters/actor/actor.h"
 
@@ -61,19 +63,19 @@ void AiController::Load(Chunk* list) {
     for (ChunkReader reader(list); !reader.AtEnd(); reader.Next()) {
         const uint32_t tag = reader.tag;
         if (tag == MakeTag("sens")) {
-            sensitivity = reader.FloatAt(0, 1.0f);
+            sensitivity = SavedFloatAt(reader, 0, 1.0f, 0.0f, kFastestSavedSpeed);
         } else if (tag == MakeTag("stay")) {
             stayChance = static_cast<uint8_t>(reader.IntAt(0, 0));
             stayDistance = static_cast<float>(reader.IntAt(1, 180));
         } else if (tag == MakeTag("styP")) {
             if (!stayPoint) stayPoint = std::make_unique<Vec3>();
-            *stayPoint = {reader.FloatAt(0, 0.0f), reader.FloatAt(1, 0.0f), reader.FloatAt(2, 0.0f)};
+            *stayPoint = SavedVec3At(reader, 0, Vec3{}, -kFarthestSavedCoordinate, kFarthestSavedCoordinate);
         } else if (tag == MakeTag("time")) {
-            thinkTime = reader.FloatAt(0, 0.0f);
-            waitTime = reader.FloatAt(1, 0.0f);
-            quietTime = reader.FloatAt(2, 0.0f);
-            chaseTime = reader.FloatAt(3, 0.0f);
-            chaseLimit = reader.FloatAt(4, 5.0f);
+            thinkTime = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
+            waitTime = SavedFloatAt(reader, 1, 0.0f, -kLongestSavedTime, kLongestSavedTime);
+            quietTime = SavedFloatAt(reader, 2, 0.0f, -kLongestSavedTime, kLongestSavedTime);
+            chaseTime = SavedFloatAt(reader, 3, 0.0f, -kLongestSavedTime, kLongestSavedTime);
+            chaseLimit = SavedFloatAt(reader, 4, 5.0f, -kLongestSavedTime, kLongestSavedTime);
         } else if (tag == MakeTag("amda")) {
             closeHits = static_cast<uint8_t>(reader.IntAt(0, 0));
         } else if (tag == MakeTag("trgI")) {
@@ -81,7 +83,7 @@ void AiController::Load(Chunk* list) {
         } else if (tag == MakeTag("agrI")) {
             aggressorId = reader.IntAt(0, 0);
         } else if (tag == MakeTag("ldam")) {
-            lastDamage = reader.FloatAt(0, 0.0f);
+            lastDamage = SavedFloatAt(reader, 0, 0.0f, -kLargestSavedStat, kLargestSavedStat);
         } else if (tag == MakeTag("comm")) {
             commanderSides = static_cast<uint32_t>(reader.IntAt(0, 0));
             commanderId = reader.IntAt(1, 0);
@@ -99,14 +101,22 @@ void AiController::Load(Chunk* list) {
             off = static_cast<uint8_t>(reader.IntAt(0, 0));
             backDisabled = static_cast<uint8_t>(reader.IntAt(1, 0));
         } else if (tag == MakeTag("offT")) {
-            offTime = reader.FloatAt(0, 0.0f);
+            offTime = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
         } else if (tag == MakeTag("offS")) {
-            noReturnTime = reader.FloatAt(0, 0.0f);
+            noReturnTime = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
         } else if (tag == MakeTag("poss")) {
             if (!possession) possession = std::make_unique<Possession>();
             enemySides = static_cast<uint32_t>(reader.IntAt(0, static_cast<int32_t>(enemySides)));
             possession->savedEnemySides = reader.IntAt(1, 0);
-            possession->timeLeft = AiBitsFloat(reader.IntAt(2, 0));
+            // The seconds left, kept as the bits of a float.
+            const float left = AiBitsFloat(reader.IntAt(2, 0));
+            if (std::isfinite(left) && left >= -kLongestSavedTime && left <= kLongestSavedTime) {
+                possession->timeLeft = left;
+            } else {
+                WarnSavedChunk(reader, "value 3 (%g) is no time a possession lasts; 0 is used",
+                               static_cast<double>(left));
+                possession->timeLeft = 0.0f;
+            }
         } else if (tag == MakeTag("enem")) {
             enemySides = static_cast<uint32_t>(reader.IntAt(0, 0));
         }

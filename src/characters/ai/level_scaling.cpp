@@ -10,6 +10,7 @@
 #include "foundation/math/float_to_int.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/text/text_helpers.h"
 #include "level/dynamic_object_manager.h"
 
@@ -104,7 +105,9 @@ void LevelScaling::AddObject(DynamicObject* object) {
 }
 
 void LevelScaling::AddKill(Actor* actor) {
-    if (actor && actor->points > 1) previousExperience += actor->points;
+    // The total stays at the top of an int once there.
+    if (actor && actor->points > 1)
+        previousExperience = DoubleToInt32(static_cast<double>(previousExperience) + actor->points);
 }
 
 void LevelScaling::Reset() {
@@ -133,9 +136,9 @@ void LevelScaling::Read(Chunk* list) {
     if (!list) return;
     for (ChunkReader reader(list); !reader.AtEnd(); reader.Next()) {
         if (reader.tag == MakeTag("exp")) {
-            scaledExperience = reader.GetInt(0, true);
-            previousExperience = reader.GetInt(0, true);
-            checkpointExperience = reader.GetInt(0, true);
+            scaledExperience = SavedIntAt(reader, 0, 0, 0, kLargestSavedCount);
+            previousExperience = SavedIntAt(reader, 1, 0, 0, kLargestSavedCount);
+            checkpointExperience = SavedIntAt(reader, 2, 0, 0, kLargestSavedCount);
             continue;
         }
         if (reader.tag != MakeTag("prop") || reader.valueType != 'L') continue;

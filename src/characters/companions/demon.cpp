@@ -15,6 +15,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/formats/parcon.h"
 #include "models/nodes/model_node.h"
 
@@ -197,7 +198,14 @@ void Demon::SaveState(ChunkWriter& writer) {
 bool Demon::LoadStateChunk(ChunkReader& reader) {
     if (reader.tag != MakeTag("dMod")) return Actor::LoadStateChunk(reader);
     demonMode = reader.GetInt(0, true) != 0 ? 1 : 0;
-    remainingLife = reader.GetFloatBits(0.0f, true);
+    // The seconds left of a summoned demon's life, kept as the bits of a float.
+    const float life = reader.GetFloatBits(0.0f, true);
+    if (!std::isfinite(life) || life < -kLongestSavedTime || life > kLongestSavedTime) {
+        WarnSavedChunk(reader, "value 2 (%g) is no time of a demon's life; 0 is used", static_cast<double>(life));
+        remainingLife = 0.0f;
+    } else {
+        remainingLife = life;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/formats/parcon.h"
 #include "items/item.h"
 #include "items/item_types.h"
@@ -260,7 +261,7 @@ bool Hero::LoadStateChunk(ChunkReader& reader) {
     if (tag == MakeTag("aMS")) {
         rememberedManaShield = reader.IntAt(0, 0);
     } else if (tag == MakeTag("frSP")) {
-        freeSkillPoints = reader.IntAt(0, 0);
+        freeSkillPoints = SavedIntAt(reader, 0, 0, 0, kLargestSavedCount);
     } else if (tag == MakeTag("skil")) {
         const uint32_t pairs = reader.valueCount / 2;
         for (uint32_t i = 0; i < pairs; ++i)

@@ -13,6 +13,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "foundation/draw/debug_draw.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
@@ -376,17 +377,20 @@ bool DestructibleObject::LoadStateChunk(ChunkReader& reader) {
     if (tag == MakeTag("died")) {
         deathCount = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("acRT")) {
-        fadeLeft = reader.FloatAt(0, 0.0f);
+        fadeLeft = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("stRT")) {
-        delayLeft = reader.FloatAt(0, 0.0f);
+        delayLeft = SavedFloatAt(reader, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
     } else if (tag == MakeTag("flgD")) {
         flagsOnDie.Clear();
         if (isList)
             for (ChunkReader list(chunk); !list.AtEnd(); list.Next())
                 if (const char* name = list.GetString(nullptr, false)) flagsOnDie.Append(globalFlags.Find(name, true));
     } else if (tag == MakeTag("hp")) {
-        hitPoints = reader.FloatAt(0, 100.0f);
-        maxHitPoints = reader.valueCount > 1 ? reader.FloatAt(1, hitPoints) : hitPoints;
+        // Without a usable value the definition's stands. Life may lie below 0 in death; its
+        // maximum not.
+        hitPoints = SavedFloatAt(reader, 0, hitPoints, -kLargestSavedStat, kLargestSavedStat);
+        maxHitPoints =
+            reader.valueCount > 1 ? SavedFloatAt(reader, 1, maxHitPoints, 0.0f, kLargestSavedStat) : hitPoints;
     } else if (tag == MakeTag("iod")) {
         if (isList) {
             for (ChunkReader list(chunk); !list.AtEnd(); list.Next()) {

@@ -121,7 +121,7 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
         nameOverrideGenerated = reader.IntAt(0, 0) != 0 ? 1 : 0;
         nameRegeneration = reader.IntAt(1, 0);
     } else if (tag == MakeTag("ang")) {
-        SetYaw(reader.GetFloat(0.0f, false));
+        SetYaw(SavedFloatAt(reader, 0, yaw, -kWidestSavedAngle, kWidestSavedAngle));
     } else if (tag == MakeTag("id")) {
         fileId = id = reader.IntAt(0, 0);
         savedUniqueId = reader.IntAt(1, 0);
@@ -130,8 +130,8 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("off")) {
         disabled = reader.GetInt(0, false) != 0 ? 1 : 0;
     } else if (tag == MakeTag("pos")) {
-        const float* p = reader.GetVec3(false);
-        const Vec3 saved{p[0], p[1], p[2]};
+        // A point no location holds would reach the frame's distances as no number an int takes.
+        const Vec3 saved = SavedVec3At(reader, 0, position, -kFarthestSavedCoordinate, kFarthestSavedCoordinate);
         PlaceAt(nullptr, nullptr, saved);
         // The walkable point found differs from where the object stood by rounding only: it keeps
         // the point it was saved at.
@@ -143,9 +143,10 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
     } else if (tag == MakeTag("fxs")) {
         LoadFxList(chunk);
     } else if (tag == MakeTag("shtY")) {
-        shiftY = reader.FloatAt(0, 0.0f);
-        shiftYTarget = reader.FloatAt(1, 0.0f);
-        shiftYRate = reader.FloatAt(2, 0.0f);
+        // Heights and a height a second.
+        shiftY = SavedFloatAt(reader, 0, 0.0f, -kFarthestSavedCoordinate, kFarthestSavedCoordinate);
+        shiftYTarget = SavedFloatAt(reader, 1, 0.0f, -kFarthestSavedCoordinate, kFarthestSavedCoordinate);
+        shiftYRate = SavedFloatAt(reader, 2, 0.0f, -kFarthestSavedCoordinate, kFarthestSavedCoordinate);
         worldMatrixValid = 0;
     } else if (tag == MakeTag("anim")) {
         if (model && chunk && chunk->type == 'L') {
@@ -192,8 +193,8 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
                 if (list.tag == MakeTag("name")) {
                     name = list.GetString(nullptr, false);
                 } else if (list.tag == MakeTag("time")) {
-                    elapsed = list.FloatAt(0, 0.0f);
-                    duration = list.FloatAt(1, 0.0f);
+                    elapsed = SavedFloatAt(list, 0, 0.0f, -kLongestSavedTime, kLongestSavedTime);
+                    duration = SavedFloatAt(list, 1, 0.0f, -kLongestSavedTime, kLongestSavedTime);
                 }
             }
             if (name) {

@@ -10,6 +10,7 @@
 #include "events/dialogue/dialogue_flag.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/parcon.h"
+#include "gui/manager/gui_manager.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ void BehaviourElement::Translate(const Vec3& offset) {
 BehaviourEvent::~BehaviourEvent() {
     for (BehaviourEvent* event : events) delete event;
     for (BehaviourAction* action : actions) delete action;
+    guiManager.ForgetDialogFlags(flags);
     delete flags;
 }
 
@@ -227,6 +229,7 @@ void BehaviourEvent::CopyFrom(const BehaviourElement& source) {
         actions.push_back(copy);
     }
     if (event.flags && event.flags->Count() > 0) {
+        guiManager.ForgetDialogFlags(flags);
         delete flags;
         flags = event.flags->Clone(true);
         flags->owner = this;

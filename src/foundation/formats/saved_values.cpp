@@ -78,3 +78,8 @@ int32_t SavedIntAt(const ChunkReader& reader, uint32_t pos, int32_t fallback, in
     WarnSavedChunk(reader, "value %u (%d) lies outside %d .. %d; %d is used", pos + 1, value, low, high, held);
     return held;
 }
+
+Vec3 SavedVec3At(const ChunkReader& reader, uint32_t pos, const Vec3& fallback, float low, float high) {
+    return Vec3{SavedFloatAt(reader, pos, fallback.x, low, high), SavedFloatAt(reader, pos + 1, fallback.y, low, high),
+                SavedFloatAt(reader, pos + 2, fallback.z, low, high)};
+}

@@ -25,6 +25,7 @@
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
 #include "game/saves/save_info.h"
+#include "game/saves/saved_object_files.h"
 #include "game/session/stored_states.h"
 #include "gui/manager/gui_manager.h"
 #include "items/item_generator.h"
@@ -233,6 +234,15 @@ bool GameSession::LoadGame(const std::string& path, bool force) {
         const bool loaded = ResolveSavePath(path, host) && BinFile::Load(fresh, host.c_str(), &error);
         if (!loaded) {
             if (!error.empty()) debugLog->Printf("%s\n", error.c_str());
+            fresh->Free();
+            delete fresh;
+            lastSavePath.clear();
+            return false;
+        }
+        // Checked before anything is released: a save that would load without its hero or with an
+        // object of another kind in its place is refused whole.
+        if (const std::string problem = SavedObjectFileProblem(*fresh); !problem.empty()) {
+            debugLog->Printf("The save \"%s\" is refused: %s\n", path.c_str(), problem.c_str());
             fresh->Free();
             delete fresh;
             lastSavePath.clear();

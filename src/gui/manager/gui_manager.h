@@ -122,6 +122,9 @@ public:
     DialogueEntry* ShowDialogLine(const char* line, const char* speaker, FlagSet* flags);
     // Null asks whether any line shows.
     bool IsDialogLineActive(const char* line);
+    // An event's flags that go with their location: a line that would set its flag there ends
+    // without completing, so that nothing writes into the freed set.
+    void ForgetDialogFlags(const FlagSet* flags);
 
     // --- Registry ---
     // A window of the class the name (or, without one, the path's file name extension) picks,

@@ -72,6 +72,11 @@ DialogueEntry* GUIManager::ShowDialogLine(const char* line, const char* speaker,
     return entry;
 }
 
+void GUIManager::ForgetDialogFlags(const FlagSet* flags) {
+    if (auto* dialog = dynamic_cast<GUICutSceneDialog*>(cutSceneDialog); dialog && flags && dialog->lineFlags == flags)
+        dialog->EndLine(false);
+}
+
 bool GUIManager::IsDialogLineActive(const char* line) {
     const auto* dialog = dynamic_cast<const GUICutSceneDialog*>(cutSceneDialog);
     return dialog && dialog->IsLineActive(line);

@@ -10,6 +10,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "fx/core/effect_list.h"
 #include "items/item.h"
 #include "items/item_types.h"
@@ -279,8 +280,7 @@ void Spell::ReadSave(ChunkReader& reader, const NavigationMap* map) {
         } else if (reader.tag == MakeTag("rObj")) {
             pendingTargetId = reader.IntAt(0, -1);
         } else if (reader.tag == MakeTag("rPos")) {
-            const float* point = reader.GetVec3(false);
-            pendingPoint = Vec3{point[0], point[1], point[2]};
+            pendingPoint = SavedVec3At(reader, 0, pendingPoint, -kFarthestSavedCoordinate, kFarthestSavedCoordinate);
         } else if (reader.tag == MakeTag("rPat") && map) {
             // Only a whole 'I' chunk is taken: its count then matches the bytes it holds.
             const int32_t* ids = reader.IntData();

@@ -7,6 +7,7 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "fx/core/effect_list.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -55,7 +56,8 @@ void Location::ReadSaveState(ChunkReader& reader) {
     if (!reader.AtEnd() && reader.tag == MakeTag("updN")) {
         const int32_t stamp = static_cast<int32_t>(reader.GetUInt(0, false));
         if (stamp == frameNumber) return;
-        frameNumber = stamp;
+        // The count goes up a frame at a time from here on.
+        frameNumber = SavedIntAt(reader, 0, 0, 0, kLargestSavedCount);
         reader.Next();
     }
 
@@ -81,11 +83,11 @@ void Location::ReadSaveState(ChunkReader& reader) {
         if (tag == MakeTag("misG")) missileGenerators->ReadSave(ListOf(reader));
         else if (tag == MakeTag("time")) timeEnvironments->ReadSave(*reader.Current());
         else if (tag == MakeTag("evMg")) behaviours->ReadSave(ListOf(reader));
-        else if (tag == MakeTag("mExp")) experienceBasis = reader.GetInt(0, false);
+        else if (tag == MakeTag("mExp")) experienceBasis = SavedIntAt(reader, 0, 0, 0, kLargestSavedCount);
         else if (tag == MakeTag("stat")) levelObjects->LoadObjectStates(ListOf(reader));
         else if (tag == MakeTag("damF")) damageFields->ReadSave(ListOf(reader));
         else if (tag == MakeTag("fxs")) effects->ReadSave(ListOf(reader));
-        else if (tag == MakeTag("actC")) visitCount = reader.GetInt(visitCount, false);
+        else if (tag == MakeTag("actC")) visitCount = SavedIntAt(reader, 0, visitCount, 0, kLargestSavedCount);
         else if (tag == MakeTag("map")) ReadFogState(reader);
         else if (tag == MakeTag("cam")) camera.LoadState(ListOf(reader));
         else if (tag == MakeTag("dyn")) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "characters/destructible_fixture.h"
 #include "characters/companions/hero.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/formats/saved_values.h"
 #include "magic/spells/hit_effects.h"
 #include "magic/spells/hit_handler_table.h"
 #include "support/chunk_tree.h"
@@ -377,6 +380,95 @@ TEST_F(ActorSaveTest, AHelpersIdThatCannotBeItsIsRefusedWithAWarning) {
         }
         delete loaded->helpers[0];  // a kept helper belongs to its master
         loaded->helpers[0] = nullptr;
+    }
+}
+
+// Damaged numbers in an actor's chunks, as a broken save holds them, each appended after the actor's
+// own (the later chunk is the one read): one that is no number keeps what the actor had, one outside
+// its field is held there (levels and counts, experience, gold, angles, life, mana, stamina, belief,
+// times, the mana shield's cost, poison, the walk's speeds); each gives a warning naming the save
+// and the chunk.
+TEST_F(ActorSaveTest, DamagedActorNumbersAreRefusedOrHeldWithAWarning) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kMax = std::numeric_limits<float>::max();
+    struct Case {
+        const char* chunk;  // as the warning names it
+        std::function<void(TestChunkWriter&)> add;
+        std::function<double(const Actor&)> field;
+        double expected;
+    };
+    const Case cases[] = {
+        {"obj/lev", [](TestChunkWriter& w) { w.AddInt("lev", INT32_MAX); }, [](const Actor& a) { return a.level; },
+         kHighestSavedLevel},
+        {"obj/lev", [](TestChunkWriter& w) { w.AddInt("lev", INT32_MIN); }, [](const Actor& a) { return a.level; }, 0},
+        {"obj/exp", [](TestChunkWriter& w) { w.AddInts(2, "exp", INT32_MAX, 7); },
+         [](const Actor& a) { return a.experience; }, kLargestSavedCount},
+        {"obj/exp", [](TestChunkWriter& w) { w.AddInts(2, "exp", 7, INT32_MIN); }, [](const Actor& a) { return a.points; },
+         0},
+        {"obj/fpts", [](TestChunkWriter& w) { w.AddInt("fpts", INT32_MAX); },
+         [](const Actor& a) { return a.freePoints; }, kLargestSavedCount},
+        {"obj/gold", [](TestChunkWriter& w) { w.AddInt("gold", INT32_MIN); }, [](const Actor& a) { return a.gold; }, 0},
+        {"obj/rot", [](TestChunkWriter& w) { w.AddFloats(2, "rot", -kMax, 1.0f); },
+         [](const Actor& a) { return a.wantedYaw; }, -kWidestSavedAngle},
+        {"obj/rot", [](TestChunkWriter& w) { w.AddFloats(2, "rot", 0.5f, kMax); },
+         [](const Actor& a) { return a.turnSpeed; }, kWidestSavedAngle},
+        {"obj/idlT", [](TestChunkWriter& w) { w.AddFloat("idlT", kNan); }, [](const Actor& a) { return a.idleTime; }, 0},
+        {"obj/wait", [](TestChunkWriter& w) { w.AddFloat("wait", kMax); }, [](const Actor& a) { return a.orderTimer; },
+         kLongestSavedTime},
+        {"obj/hp", [](TestChunkWriter& w) { w.AddFloats(2, "hp", kNan, 80.0f); },
+         [](const Actor& a) { return a.hitPoints; }, 100},
+        {"obj/hp", [](TestChunkWriter& w) { w.AddFloats(2, "hp", 50.0f, -kMax); },
+         [](const Actor& a) { return a.maxHitPoints; }, 0},
+        {"obj/hpMB", [](TestChunkWriter& w) { w.AddFloat("hpMB", kMax); },
+         [](const Actor& a) { return a.baseMaxHitPoints; }, kLargestSavedStat},
+        {"obj/mana", [](TestChunkWriter& w) { w.AddFloats(3, "mana", -kMax, 10.0f, 10.0f); },
+         [](const Actor& a) { return a.mana; }, -kLargestSavedStat},
+        {"obj/mana", [](TestChunkWriter& w) { w.AddFloats(3, "mana", 5.0f, 10.0f, -1.0f); },
+         [](const Actor& a) { return a.baseMaxMana; }, 0},
+        {"obj/beli", [](TestChunkWriter& w) { w.AddFloats(2, "beli", kMax, 10.0f); },
+         [](const Actor& a) { return a.belief; }, kLargestSavedStat},
+        {"obj/stam", [](TestChunkWriter& w) { w.AddFloats(2, "stam", 5.0f, kMax); },
+         [](const Actor& a) { return a.maxStamina; }, kLargestSavedStat},
+        {"obj/exAr", [](TestChunkWriter& w) { w.AddFloat("exAr", -kMax); },
+         [](const Actor& a) { return a.extraArmourTime; }, -kLongestSavedTime},
+        {"obj/ms", [](TestChunkWriter& w) { w.AddFloats(2, "ms", -2.0f, 0.0f); },
+         [](const Actor& a) { return a.manaShieldRatio; }, 0},
+        {"obj/df", [](TestChunkWriter& w) { w.AddFloat("df", kNan); }, [](const Actor& a) { return a.statusTime; }, 0},
+        {"obj/pois", [](TestChunkWriter& w) { w.AddFloats(2, "pois", kMax, 3.0f); },
+         [](const Actor& a) { return a.poison ? a.poison->damagePerSecond : -1.0f; }, kLargestSavedStat},
+        {"obj/pois", [](TestChunkWriter& w) { w.AddFloats(2, "pois", 2.0f, kNan); },
+         [](const Actor& a) { return a.poison ? a.poison->timeLeft : -1.0f; }, 0},
+        {"walk/spee",
+         [](TestChunkWriter& w) {
+             w.BeginList("walk", 0);
+             w.AddFloats(2, "spee", kMax, kMax);
+             w.EndList(false);
+         },
+         [](const Actor& a) { return a.moveSpeed + a.speedFactor; }, kFarthestSavedCoordinate + kFastestSavedSpeed},
+        {"walk/time",
+         [](TestChunkWriter& w) {
+             w.BeginList("walk", 0);
+             w.AddFloat("time", kNan);
+             w.EndList(false);
+         },
+         [](const Actor& a) { return a.walkTime; }, 0},
+    };
+    ScopedSaveSource saveName("saves\\t.sav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Actor* source = Place();
+        source->hitPoints = source->maxHitPoints = 100.0f;
+        TestChunkWriter writer;
+        writer.Attach(destructible_test::Save(*source).release());
+        c.add(writer);
+        ChunkTree saved = writer.Take();
+
+        LogCapture log;
+        Actor* loaded = Place();
+        loaded->hitPoints = loaded->maxHitPoints = 100.0f;
+        LoadInto(*loaded, saved.get());
+        EXPECT_NEAR(c.field(*loaded), c.expected, 1e-3 * std::max(1.0, std::fabs(c.expected)));
+        EXPECT_NE(log.Text().find(std::string("warning: saves\\t.sav: chunk \"") + c.chunk + "\": value "), std::string::npos)
+            << log.Text();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -194,10 +195,12 @@ TEST_F(SavedGameTest, PathsOutsideTheSaveFolderAreRefused) {
 }
 
 // Damaged numbers of the session's own values in a save file: the game speed ("moti"), the day clock
-// ("dayT": the phase, then the bits of the part of it passed) and the play time ("time"). A value
-// that is no finite number, or a day clock that is no time of day, is refused (what the load gives
-// without the chunk); one outside what its field means is held there. Each gives a warning naming
-// the save file and the chunk, and the rest of the save loads: the road with its barrel.
+// ("dayT": the phase, then the bits of the part of it passed) and the play time ("time"); and of the
+// road's list: its counts of frames ("updN"), visits ("actC") and the experience its actors scale by
+// ("mExp"), the camera's eye ("cam" "pos") and the barrel's place and life ("obj" "pos", "hp"). A
+// value that is no finite number, or a day clock that is no time of day, is refused (what the load
+// gives without the chunk); one outside what its field means is held there. Each gives a warning
+// naming the save file and the chunk, and the rest of the save loads: the road with its barrel.
 TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
     constexpr auto kMin = static_cast<float>(INT32_MIN), kMax = static_cast<float>(INT32_MAX);
@@ -219,9 +222,11 @@ TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
         uint32_t index;
         int32_t value;  // the element's bits
         // The game speed (which the location entered at the end of the load sets to 1 again), the
-        // phase and the part passed, or the play time (0 before the load applies the chunk).
+        // phase and the part passed, or the play time (0 before the load applies the chunk); the
+        // road's count, the camera's or the barrel's value (NaN: none of the saved).
         double expected;
         double expectedPart;
+        const char* list = "cfg";  // "trn": the road's list; "cam", "obj": lists in it
     } cases[] = {
         {"moti", 0, bits(kNan), 1.0, 0},   {"moti", 0, bits(-kInf), 1.0, 0},
         {"moti", 0, bits(kMax), 1.0, 0},   {"moti", 0, bits(kMin), 1.0, 0},
@@ -230,13 +235,30 @@ TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
         {"dayT", 1, bits(kMax), 1, 1.0},   {"dayT", 1, bits(kMin), 1, 0.0},
         {"time", 0, bits(kNan), 0.0, 0},   {"time", 0, bits(kInf), 0.0, 0},
         {"time", 0, bits(kMax), kLongestSavedTime, 0}, {"time", 0, bits(kMin), 0.0, 0},
+        {"updN", 0, INT32_MAX, kLargestSavedCount, 0, "trn"}, {"mExp", 0, INT32_MAX, kLargestSavedCount, 0, "trn"},
+        {"mExp", 0, INT32_MIN, 0, 0, "trn"},                   {"actC", 0, INT32_MAX, kLargestSavedCount, 0, "trn"},
+        {"pos", 0, bits(kNan), 0, 0, "cam"},                   {"pos", 2, bits(kMax), kFarthestSavedCoordinate, 0, "cam"},
+        {"pos", 0, bits(kNan), kNan, 0, "obj"},                {"pos", 2, bits(-kInf), kNan, 0, "obj"},
+        {"pos", 0, bits(kMin), -kFarthestSavedCoordinate, 0, "obj"},
+        {"hp", 0, bits(kNan), 40.0, 0, "obj"},                 {"hp", 0, bits(kMax), kLargestSavedStat, 0, "obj"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tag << " " << c.index << " = " << c.value);
         ChunkTree tree = Read(user / "saves/one.sav");
-        Chunk* cfg = tree->FindChildByTag("cfg", Chunk::kMaxCount);
-        ASSERT_NE(cfg, nullptr);
-        Chunk* chunk = cfg->FindChildByTag(c.tag, Chunk::kMaxCount);
+        const std::string list = c.list;
+        Chunk* parent = tree->FindChildByTag("cfg", Chunk::kMaxCount);
+        if (list != "cfg") {
+            Chunk* states = tree->FindChildByTag("trns", Chunk::kMaxCount);
+            ASSERT_TRUE(states && states->Count() == 1);
+            parent = states->Child(0);
+            if (list == "cam") parent = parent->FindChildByTag("cam", Chunk::kMaxCount);
+            if (list == "obj") {
+                Chunk* objects = parent->FindChildByTag("dyn", Chunk::kMaxCount);
+                parent = objects ? objects->FindChildByTag("obj", Chunk::kMaxCount) : nullptr;
+            }
+        }
+        ASSERT_NE(parent, nullptr);
+        Chunk* chunk = parent->FindChildByTag(c.tag, Chunk::kMaxCount);
         ASSERT_TRUE(chunk && chunk->Count() > c.index);
         std::memcpy(static_cast<int32_t*>(chunk->Data(nullptr, nullptr)) + c.index, &c.value, 4);
         ASSERT_TRUE(SaveBinFile(tree.get(), (user / "saves/bad.sav").c_str()));
@@ -247,7 +269,30 @@ TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
         LogCapture log;
         ASSERT_TRUE(gameSession.LoadGame("saves\\bad.sav", true));
         const std::string tag = c.tag;
-        if (tag == "moti") {
+        Location* road = gameSession.currentLocation;
+        ASSERT_NE(road, nullptr);
+        const DynamicObject* barrel = road->dynamicObjects->objects.empty() ? nullptr : road->dynamicObjects->objects[0];
+        if (list == "trn") {
+            const int32_t value = tag == "updN" ? road->frameNumber : tag == "mExp" ? road->experienceBasis : road->visitCount;
+            EXPECT_EQ(value, c.expected);
+        } else if (list == "cam") {
+            // The eye held (or kept) is where the camera of the road entered looks from.
+            const float eye[3] = {road->camera.eye.x, road->camera.eye.y, road->camera.eye.z};
+            EXPECT_TRUE(std::isfinite(eye[c.index]));
+            if (c.expected != 0) {
+                EXPECT_EQ(eye[c.index], static_cast<float>(c.expected));
+            }
+        } else if (list == "obj") {
+            ASSERT_NE(barrel, nullptr);
+            const float value = tag == "hp" ? static_cast<const DestructibleObject*>(barrel)->hitPoints
+                                            : (c.index == 0 ? barrel->position.x : barrel->position.z);
+            // A point refused leaves the barrel where one made afresh stands.
+            if (std::isnan(c.expected)) {
+                EXPECT_TRUE(std::isfinite(value) && std::fabs(value) < 1.0f) << value;
+            } else {
+                EXPECT_EQ(value, static_cast<float>(c.expected));
+            }
+        } else if (tag == "moti") {
             EXPECT_EQ(gameSpeed, c.expected);
         } else if (tag == "dayT") {
             EXPECT_EQ(dayClock.phase, static_cast<int8_t>(c.expected));
@@ -255,7 +300,8 @@ TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
         } else {
             EXPECT_EQ(gameSession.playTime, c.expected);
         }
-        EXPECT_NE(log.Text().find("warning: saves\\bad.sav: chunk \"cfg/" + tag + "\": "), std::string::npos)
+        const std::string chunkName = (list == "cfg" || list == "cam" || list == "obj" ? list : std::string("trn")) + "/" + tag;
+        EXPECT_NE(log.Text().find("warning: saves\\bad.sav: chunk \"" + chunkName + "\": "), std::string::npos)
             << log.Text();
         ASSERT_NE(gameSession.currentLocation, nullptr);
         EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 1u) << "the barrel";

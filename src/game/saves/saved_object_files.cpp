@@ -1,0 +1,151 @@
+#include "game/saves/saved_object_files.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "characters/objects/dynamic_object.h"
+#include "foundation/files/pak_stream.h"
+#include "foundation/formats/chunk.h"
+#include "foundation/formats/chunk_reader.h"
+#include "level/dynamic_object_manager.h"
+#include "platform/path_resolver.h"
+
+namespace {
+
+// What a place in the save takes: the class bits its object needs (0: any object), what such an
+// object is called and what the place holds.
+struct Place {
+    uint32_t kindMask;
+    const char* noun;
+    const char* role;
+};
+
+constexpr Place kAnyObject{0, "object", "an object of a location"};
+constexpr Place kItem{DynamicObject::kKindItem, "item", "an item held"};
+constexpr Place kHelper{DynamicObject::kKindActor, "actor", "a helper"};
+constexpr Place kHero{DynamicObject::kKindHeroClass, "hero", "the hero"};
+
+// The text of a 'C' element tagged "file"; none for any other element.
+std::optional<std::string> FileName(const Chunk* element) {
+    if (!element || element->type != 'C' || element->tag != MakeTag("file")) return std::nullopt;
+    const auto* text = static_cast<const char*>(element->Data(nullptr, nullptr));
+    return text ? std::string(text, strnlen(text, element->Count())) : std::string();
+}
+
+// The first integer of the list's element with the tag; none without one.
+std::optional<int32_t> IntOf(Chunk* list, const char* tag) {
+    for (ChunkReader reader(list); !reader.AtEnd(); reader.Next())
+        if (reader.tag == MakeTag(tag) && reader.valueCount > 0 && reader.valueType != 'L') return reader.IntAt(0, 0);
+    return std::nullopt;
+}
+
+// The element of the save's object lists that names the object's definition, with the kind of
+// object its place takes; none for a list that holds no object.
+std::optional<std::pair<const Chunk*, Place>> ObjectFile(const Chunk& parent, const Chunk& list) {
+    if (list.type != 'L' || list.Count() == 0) return std::nullopt;
+    const uint32_t tag = list.tag;
+    // The items an actor wears and carries, those a place, the hand or a dying object holds.
+    for (const char* itemTag : {"iAtt", "iInv", "item", "it"})
+        if (tag == MakeTag(itemTag)) return std::make_pair(list.Child(0), kItem);
+    if (tag == MakeTag("obj") && parent.tag == MakeTag("dyn")) return std::make_pair(list.Child(0), kAnyObject);
+    // A helper kept off the map follows its slot and place.
+    if (tag == MakeTag("help") && list.Count() > 1 && list.Child(0)->tag == MakeTag("help"))
+        return std::make_pair(list.Child(1), kHelper);
+    return std::nullopt;
+}
+
+class Checker {
+public:
+    // Empty when the file exists and makes an object of the place's kind.
+    std::string Check(const std::string& file, const Place& place) {
+        const std::string quoted = "the object file \"" + file + "\"";
+        if (!Exists(file)) return quoted + " does not exist";
+        const std::optional<uint32_t> mask = DynamicObjectManager::KindMaskOf(file.c_str());
+        if (!mask) return quoted + " names no kind of object the game makes";
+        if (place.kindMask != 0 && !(*mask & place.kindMask))
+            return quoted + " makes no " + place.noun + ", which " + place.role + " must be";
+        return {};
+    }
+
+private:
+    bool Exists(const std::string& file) {
+        auto at = known.find(file);
+        if (at != known.end()) return at->second;
+        bool exists = false;
+        if (!file.empty() && file.size() <= DynamicObjectManager::kMaxNameLength && IsSafeGamePath(file)) {
+            PakStream stream;
+            exists = stream.Open(file.c_str(), 'r') == 0;
+        }
+        known.emplace(file, exists);
+        return exists;
+    }
+
+    std::map<std::string, bool> known;
+};
+
+// The location list of the save's "trns" whose file is the location entered; null without one.
+Chunk* EnteredLocation(Chunk& tree) {
+    std::optional<std::string> entered;
+    Chunk* states = nullptr;
+    for (uint32_t i = 0; i < tree.Count(); ++i) {
+        Chunk* child = tree.Child(i);
+        if (child->tag == MakeTag("aTrn") && child->type == 'C') {
+            const auto* text = static_cast<const char*>(child->Data(nullptr, nullptr));
+            if (text) entered = std::string(text, strnlen(text, child->Count()));
+        } else if (child->tag == MakeTag("trns") && child->type == 'L') {
+            states = child;
+        }
+    }
+    if (!entered || !states) return nullptr;
+    for (uint32_t i = 0; i < states->Count(); ++i) {
+        Chunk* location = states->Child(i);
+        if (location->type != 'L') continue;
+        const std::optional<std::string> file = FileName(location->Child(0));
+        if (file && CompareNoCase(*file, *entered) == 0) return location;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string SavedObjectFileProblem(Chunk& tree) {
+    if (tree.type != 'L') return {};
+    Checker checker;
+    // Every list of the tree, without recursion: a damaged file may nest deeply.
+    std::vector<Chunk*> lists{&tree};
+    while (!lists.empty()) {
+        Chunk* list = lists.back();
+        lists.pop_back();
+        for (uint32_t i = list->Count(); i-- > 0;) {
+            Chunk* child = list->Child(i);
+            if (child->type != 'L') continue;
+            if (const auto object = ObjectFile(*list, *child)) {
+                // A list that begins otherwise holds no object of its own (a helper standing in the
+                // location is named by its id).
+                if (const std::optional<std::string> file = FileName(object->first)) {
+                    std::string problem = checker.Check(*file, object->second);
+                    if (!problem.empty()) return problem;
+                }
+            }
+            lists.push_back(child);
+        }
+    }
+
+    // The hero of the location entered: the object its list of objects names as the active one.
+    Chunk* location = EnteredLocation(tree);
+    Chunk* objects = location ? location->FindChildByTag("dyn", Chunk::kMaxCount) : nullptr;
+    if (!objects || objects->type != 'L') return {};
+    const std::optional<int32_t> heroId = IntOf(objects, "actA");
+    // An id no object keeps names no hero (reading the list gives such ids anew).
+    if (!heroId || *heroId < 1 || *heroId > DynamicObjectManager::kHighestId) return {};
+    for (uint32_t i = 0; i < objects->Count(); ++i) {
+        Chunk* object = objects->Child(i);
+        if (object->type != 'L' || object->tag != MakeTag("obj") || IntOf(object, "id") != heroId) continue;
+        const std::optional<std::string> file = FileName(object->Child(0));
+        if (file) return checker.Check(*file, kHero);
+    }
+    return {};
+}
