@@ -294,8 +294,11 @@ TEST_F(SoundThreadTest, ARefusedPriorityIsLoggedOnceAndTheThreadRefillsAllTheSam
         for (int run = 0; run < 2; ++run) {
             const std::set<pid_t> before = ProcessThreads();
             StartSoundThread();
-            for (pid_t id : ProcessThreads())
-                if (!before.count(id)) EXPECT_EQ(NiceOf(id), NiceOf(gettid())) << "run " << run;
+            for (pid_t id : ProcessThreads()) {
+                if (!before.count(id)) {
+                    EXPECT_EQ(NiceOf(id), NiceOf(gettid())) << "run " << run;
+                }
+            }
             const uint32_t next = (music->writePosition + music->segmentSize) % music->bufferSize;
             clock->Advance(29400);
             EXPECT_TRUE(WaitUntil([&] { return music->writePosition == next; })) << "run " << run;
