@@ -34,7 +34,10 @@ void DevLight::UpdateLight() {
     }
     Vec3 at;
     GetWorldPosition(at);
-    InitPointLight(&light, at, 0xFF000000u | color, range, attenuation0, attenuation1, 0.0f, kIntensity);
+    // The flags take the constant term of the fall-off; the two factors scale its linear and
+    // quadratic terms.
+    InitPointLight(&light, at, 0xFF000000u | color, range, static_cast<float>(lightFlags), attenuation0, attenuation1,
+                   kIntensity);
     if (registeredWith) {
         manager->UpdateLight(&light);
     } else if (manager->AddLight(&light, isStatic ? kStaticLight : 0)) {

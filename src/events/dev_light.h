@@ -35,8 +35,8 @@ public:
 
     uint32_t color = 0xFFEE99;  // RGB; the alpha byte is not kept
     float range = 250.0f;
-    uint32_t lightFlags = 0;
-    float attenuation0 = 1.0f, attenuation1 = 0.75f;
+    uint32_t lightFlags = 0;                          // the light's constant fall-off term
+    float attenuation0 = 1.0f, attenuation1 = 0.75f;  // its linear and quadratic fall-off factors
     Light light{};
     uint8_t isStatic = 0;
 

@@ -182,8 +182,8 @@ bool HeroEquipment::RepairItem(GUIObject* cell, bool clicked, bool flag) {
     if (clicked || flag) {
         float reached = item->durability.low;
         int32_t cost = 0;
-        // A free repair reaches as far as a paid one would, but never less than one point.
-        if (RepairCost(item, actor->gold, &reached, &cost, 1) || flag) {
+        // A free repair goes as far as the gold would pay for, and only when it could pay.
+        if (RepairCost(item, actor->gold, &reached, &cost, 1)) {
             if (!flag) actor->gold = std::max(actor->gold - cost, 0);
             item->durability.low = reached;
         }

@@ -201,14 +201,23 @@ void DynamicObjectManager::QueueDelete(DynamicObject* object) {
 }
 
 bool DynamicObjectManager::Detach(DynamicObject* object) {
+    if (!object) return false;
     auto at = IdPlace(objects, object->id);
     if (at == objects.end() || *at != object) return false;
     objects.erase(at);
-    // A carried object is out of the world: queries must not find it in its old cell.
+    // A detached object is out of the world: queries must not find it in its old cell, and no list
+    // here may remove or delete it later.
     UnlinkFromLeaf(object);
     Erase(nearList, object);
     Erase(pendingRemoval, object);
+    Erase(pendingDelete, object);
     RemoveFromPassLists(object);
+    if (location && location->hero == object) location->hero = nullptr;
+    // Its removal step does not run, but what it holds of the location goes: its place on the walk
+    // area, which may go before the object does, and its effects' lights. Placed again, it takes a
+    // new place and resumes its effects.
+    object->RemoveWalker();
+    object->ReleaseFx(nullptr);
     object->location = nullptr;
     object->state = 0;
     object->id = 0;

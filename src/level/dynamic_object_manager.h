@@ -76,7 +76,8 @@ public:
     bool CancelRemoval(DynamicObject* object);
     // Deleted at the next frame step.
     void QueueDelete(DynamicObject* object);
-    // Out of the objects list only (objects an actor carries); false when not registered.
+    // Out of the objects list by id, without the object's removal step (an actor's summoned creatures,
+    // which their spell keeps); false when not registered. Nothing here deletes it afterwards.
     bool Detach(DynamicObject* object);
     // Deletes every registered and every queued object, empties every list and the cells, and
     // resets the ids.

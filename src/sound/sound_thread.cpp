@@ -1,10 +1,17 @@
 #include "sound/sound_thread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include "foundation/logging/debug_log.h"
 #include "platform/sound/sound_event.h"
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"
@@ -13,14 +20,33 @@
 
 std::atomic<bool> soundThreadStop{false};
 std::atomic<bool> soundThreadStarted{false};
+std::atomic<bool> soundThreadPriorityRefused{false};
 
 namespace {
+
+constexpr int kHighestNice = -20;
 
 std::thread soundThread;
 thread_local bool onSoundThread = false;
 
-void SoundThreadProc(int count) {
+// One step of niceness above the thread's normal one. Where the system refuses (an unprivileged
+// player usually may not raise a priority), the first refusal goes to the log and the thread runs
+// at normal priority.
+void RaiseSoundThreadPriority(pid_t thread) {
+    const auto who = static_cast<id_t>(thread);
+    errno = 0;
+    const int normal = getpriority(PRIO_PROCESS, who);
+    int error = errno;
+    if (error == 0 && setpriority(PRIO_PROCESS, who, std::max(normal - 1, kHighestNice)) == 0) return;
+    if (error == 0) error = errno;
+    if (soundThreadPriorityRefused.exchange(true)) return;
+    debugLog->Printf("The sound thread runs at normal priority: the system refused it a higher one (%s)\n",
+                     std::strerror(error));
+}
+
+void SoundThreadProc(int count, std::promise<pid_t> started) {
     onSoundThread = true;
+    started.set_value(gettid());
     for (;;) {
         const int r = WaitForAny(soundEvents, count, kSoundThreadWaitMs);
         // Tested after every wake-up, whatever woke the thread.
@@ -65,7 +91,10 @@ void StartSoundThread() {
     if (soundThreadStarted || !soundManager) return;
     const int channelCount = std::clamp(soundManager->channelCount, 0, kMaxSoundChannels);
     soundThreadStop = false;
-    soundThread = std::thread(SoundThreadProc, 2 * channelCount + 4);
+    std::promise<pid_t> started;
+    std::future<pid_t> threadId = started.get_future();
+    soundThread = std::thread(SoundThreadProc, 2 * channelCount + 4, std::move(started));
+    RaiseSoundThreadPriority(threadId.get());
     soundThreadStarted = true;
 }
 

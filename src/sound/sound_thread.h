@@ -11,9 +11,12 @@ constexpr int kSoundThreadWaitMs = 100;  // the longest a stop request waits
 
 extern std::atomic<bool> soundThreadStop;     // asks the thread to end; the thread clears it
 extern std::atomic<bool> soundThreadStarted;
+// Set when the system first refused the thread its higher priority (the refusal is logged once).
+extern std::atomic<bool> soundThreadPriorityRefused;
 
 // Starts the thread when it is not running, waiting on the 2 x channelCount + 4 events of the sound
-// manager's channels and streams (soundManager's channel count, read once here). The events must
+// manager's channels and streams (soundManager's channel count, read once here), and raises its
+// priority above normal, so that segments are refilled within their play time. The events must
 // exist until StopSoundThread. Main thread only.
 void StartSoundThread();
 // Asks the thread to end and joins it (within one wait period). The caller must not hold soundMutex,

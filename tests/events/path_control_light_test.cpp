@@ -1,9 +1,11 @@
 // The path-control box on a small navigation map (locks follow the box and survive a map cleared
-// under it), its saved state and copies, and the light point's location-file keys.
+// under it), its saved state and copies, and the light point's location-file keys and the light it
+// gives the location.
 
 #include <memory>
 #include <string>
 
+#include "app/draw/light_manager.h"
 #include "events/dev_light.h"
 #include "events/path_control_box.h"
 #include "level/nav_route_fixture.h"
@@ -125,6 +127,48 @@ TEST_F(PlacedEventObjectsTest, LightKeysReadInAnyCaseAndWriteBackInLowerCase) {
     const std::string written = WrittenEntry(*b);
     EXPECT_NE(written.find("  (color 3a7bd5)\n  (range 80.5)\n"), std::string::npos) << written;
     EXPECT_EQ(written.find("dynamic"), std::string::npos);
+}
+
+// A placed light reaches its range with a fall-off of no constant term, the linear factor 1 and the
+// quadratic 0.75, both scaled to the range; its flags give the constant term.
+TEST_F(PlacedEventObjectsTest, APlacedLightFallsOffToItsRange) {
+    static LightManager lights;  // outlives the location, whose lights leave it as they go
+    location.lightManager = &lights;
+    ReadObjects("objects (obj DEV_LIGHT (pos 0 0 0 0) (name \"lamp\") (range 100.0))");
+    auto* lamp = Named<DevLight>("lamp");
+    ASSERT_NE(lamp, nullptr);
+    const LightEntry* entry = lights.Find(&lamp->light);
+    ASSERT_NE(entry, nullptr) << "the placed light gives the location no light";
+    EXPECT_EQ(lamp->light.attenuation0, 0.0f);
+    EXPECT_FLOAT_EQ(lamp->light.attenuation1, 2.3f / 100.0f);
+    EXPECT_FLOAT_EQ(lamp->light.attenuation2, 0.75f * (2.3f / 100.0f) * (2.3f / 100.0f));
+
+    struct Case {
+        float distance;
+        float strength;  // t + 0.75 t^2 with t = 1 - distance / range, at most 1
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {50.0f, 0.6875f}, {90.0f, 0.1075f}, {100.0f, 0.0f}, {120.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(entry->Attenuation(c.distance), c.strength, 1e-4f) << "at " << c.distance;
+
+    // A copy with the flags 1 stays at full strength out to its range.
+    lamp->lightFlags = 1;
+    auto* copy = dynamic_cast<DevLight*>(lamp->Clone());
+    ASSERT_NE(copy, nullptr);
+    location.levelObjects->Register(copy);
+    const LightEntry* steady = lights.Find(&copy->light);
+    ASSERT_NE(steady, nullptr);
+    EXPECT_EQ(copy->light.attenuation0, 1.0f);
+    EXPECT_NEAR(steady->Attenuation(90.0f), 1.0f, 1e-4f);
+    EXPECT_EQ(steady->Attenuation(120.0f), 0.0f);
+    // Destroyed, the lights leave the manager.
+    const Light* lampLight = &lamp->light;
+    const Light* copyLight = &copy->light;
+    location.levelObjects->Unregister(copy, true);
+    location.levelObjects->Unregister(lamp, true);
+    EXPECT_EQ(lights.Find(lampLight), nullptr);
+    EXPECT_EQ(lights.Find(copyLight), nullptr);
+    location.lightManager = nullptr;
 }
 
 }  // namespace

@@ -65,13 +65,26 @@ bool Playing(InputDriver& d) {
            !d.CutSceneBarsShown();
 }
 
+// Whether someone other than the hero stands on or beside the point, where a walk there would end
+// short of it: a person clicks on the free ground beside a standing trader, not under his feet.
+bool SomeoneStandsAt(const Vec3& point) {
+    constexpr float kClearance = 30.0f;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) {
+        Actor* actor = AsActor(object);
+        if (actor && actor != Hero() && !actor->IsDead() && GroundDistance(actor->position, point) < kClearance)
+            return true;
+    }
+    return false;
+}
+
 // Open ground the hero can walk to, at about distance from it: a point on the screen where the
-// cursor points at nothing, tried in eight directions.
+// cursor points at nothing and nobody stands, tried in eight directions.
 std::optional<Vec3> OpenGroundNear(InputDriver& d, float distance) {
     const Vec3 from = Hero()->position;
     for (int i = 0; i < 8; ++i) {
         const float angle = static_cast<float>(i) * 0.785398f;
         const Vec3 goal{from.x + distance * std::cos(angle), from.y, from.z + distance * std::sin(angle)};
+        if (SomeoneStandsAt(goal)) continue;
         const auto point = d.ScreenPointOf(goal);
         if (!point) continue;
         d.MoveTo(point->first, point->second, 3);

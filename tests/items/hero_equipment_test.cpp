@@ -217,11 +217,27 @@ TEST_F(HeroEquipmentTest, RepairAtOnceForGoldOrFreeOrThroughTheDialog) {
     EXPECT_EQ(sword.durability.low, 100.0f);
     EXPECT_EQ(hero.gold, 5);
 
-    sword.durability.low = 10.0f;
-    hero.gold = 0;  // the option mode repairs for nothing
-    EXPECT_TRUE(window.RepairItem(sword.guiObject, false, true));
-    EXPECT_GT(sword.durability.low, 10.0f);
-    EXPECT_EQ(hero.gold, 0);
+    // The option mode repairs for nothing, as far as the gold would pay for and only when it could.
+    const int32_t perPoint = sword.RepairPrice(100.0f, 100.0f, 1.0f) / 100;
+    ASSERT_GT(perPoint, 0);
+    struct FreeCase {
+        const char* what;
+        int32_t gold;
+        float reached;
+    };
+    const FreeCase freeCases[] = {
+        {"no gold", 0, 10.0f},
+        {"gold short of one point", perPoint - 1, 10.0f},
+        {"gold for the whole repair", full, 100.0f},
+    };
+    for (const FreeCase& c : freeCases) {
+        SCOPED_TRACE(c.what);
+        sword.durability.low = 10.0f;
+        hero.gold = c.gold;
+        EXPECT_TRUE(window.RepairItem(sword.guiObject, false, true));
+        EXPECT_EQ(sword.durability.low, c.reached);
+        EXPECT_EQ(hero.gold, c.gold);
+    }
 
     // A left click opens the repair dialog and ends the cursor modes.
     sword.durability.low = 10.0f;

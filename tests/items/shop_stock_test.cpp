@@ -1,24 +1,31 @@
 // The demo trader's shop stocked from the repository's own item table: the goods are of the kinds its
-// stock list names, made at the owner's level, each in a place that takes it.
+// stock list names, made at the owner's level, each in a place that takes it; the trader stocks it
+// anew at each entry of his location, and a loaded game keeps the stock it saved.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <algorithm>
 #include <vector>
 
+#include "foundation/formats/chunk_reader.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
+#include "characters/objects/dynamic_object.h"
 #include "items/gui_shop.h"
 #include "items/hero_equipment.h"
 #include "items/item.h"
 #include "items/item_generator.h"
 #include "items/item_types.h"
 #include "level/dynamic_object_factory.h"
+#include "level/dynamic_object_manager.h"
 #include "screens/item_window_fixture.h"
+#include "support/chunk_tree.h"
+#include "world/location/location.h"
 
 namespace {
 namespace shop_stock_tests {
@@ -116,11 +123,11 @@ TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
         << "the rings and kits lie on the goods page";
 }
 
-// The trader stocks his shop when he comes into the game, keeps a stocked shop through a trade, and
+// The trader stocks his shop when his location is entered, keeps a stocked shop through a trade, and
 // restocks an emptied one when the next trade opens.
 TEST_F(ShopStockTest, TheTraderStocksHisShopOnArrivalAndWhenTradingWithAnEmptyOne) {
     CrtSeed(7);
-    trader.OnLocationPrepare();
+    trader.OnLocationEntered();
     const std::vector<GUIDynamic*> stocked = Cells();
     ASSERT_FALSE(stocked.empty());
 
@@ -133,6 +140,70 @@ TEST_F(ShopStockTest, TheTraderStocksHisShopOnArrivalAndWhenTradingWithAnEmptyOn
     ASSERT_TRUE(customer.OpenTrade(&trader));
     EXPECT_FALSE(shop.IsEmpty()) << "the emptied shop was not restocked";
     guiManager.ShowWindow(&shop, false, 0, true);
+}
+
+// The definition names of a shop's goods, sorted.
+std::vector<std::string> Stock(const GUIShop& shop) {
+    std::vector<std::string> names;
+    for (GUIPlace* place : shop.places)
+        for (GUIDynamic* cell : place->placedWidgets)
+            if (cell->item) names.push_back(cell->item->definitionName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The location's one actor, made again by a load.
+Actor* OnlyActor(Location& location) {
+    const std::vector<DynamicObject*>& objects = location.dynamicObjects->objects;
+    return objects.size() == 1 ? AsActor(objects[0]) : nullptr;
+}
+
+TEST_F(ShopStockTest, EachEntryOfHisLocationRestocksTheShopAndALoadKeepsTheSavedStock) {
+    RegisterCharacterKinds();
+    data.Write("data\\actors\\dealer.actor", "(name dealer)\n(guiShop data\\gui\\shop.GUIShop)\n");
+    CrtSeed(7);
+    Location market;
+    ScopedValue keepCurrent(gameSession.currentLocation);  // entering makes the market current
+    ASSERT_TRUE(market.CreateTerrainGrid(2, 2, "levels\\market.trn"));
+    ASSERT_NE(market.dynamicObjects->CreateAndAdd("data\\actors\\dealer.actor", true), nullptr);
+    Actor* dealer = OnlyActor(market);
+    ASSERT_TRUE(dealer && dealer->shop);
+    ASSERT_TRUE(dealer->shop->IsEmpty());
+
+    market.Enter();
+    ASSERT_FALSE(dealer->shop->IsEmpty()) << "the first entry stocked nothing";
+    // Goods of this visit carry a name, which new goods do not.
+    for (GUIPlace* place : dealer->shop->places)
+        for (GUIDynamic* cell : place->placedWidgets) cell->item->SetName("offered");
+    market.Leave();
+    market.Enter();
+    ASSERT_FALSE(dealer->shop->IsEmpty()) << "the second entry left the shop empty";
+    for (GUIPlace* place : dealer->shop->places)
+        for (GUIDynamic* cell : place->placedWidgets)
+            EXPECT_NE(cell->item->nameOverride, "offered") << "the second entry kept " << cell->item->definitionName;
+
+    // Saved, then changed by another entry, then loaded: the load activates the location and the
+    // shop holds what was saved.
+    const std::vector<std::string> saved = Stock(*dealer->shop);
+    TestChunkWriter writer;
+    writer.BeginList("trn", 0);
+    market.WriteSaveState(writer);
+    writer.EndList(false);
+    const ChunkTree tree = writer.Take();
+    market.Leave();
+    market.Enter();
+    ASSERT_NE(Stock(*dealer->shop), saved) << "this seed's restock happens to draw the same goods";
+    market.Leave();
+
+    market.frameNumber = 0;  // as the session applies a loaded location's list
+    ChunkReader reader(tree.get());
+    market.ReadSaveState(reader);
+    market.Activate();
+    Actor* loaded = OnlyActor(market);
+    ASSERT_TRUE(loaded && loaded->shop) << "the load did not make the dealer again";
+    EXPECT_EQ(Stock(*loaded->shop), saved) << "the loaded shop is not as it was saved";
+    market.Leave();
+    loaded->UnregisterGuiWindows();
 }
 
 }  // namespace shop_stock_tests

@@ -1,9 +1,17 @@
 #include "sound/sound_thread.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "app/shell/console.h"
@@ -37,6 +45,58 @@ bool WaitUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+
+// The kernel ids of this process's threads.
+std::set<pid_t> ProcessThreads() {
+    std::set<pid_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
+    return ids;
+}
+
+int NiceOf(pid_t thread) { return getpriority(PRIO_PROCESS, static_cast<id_t>(thread)); }
+
+// Whether the calling thread may lower a niceness: by the capability, or within the process's limit.
+bool MayRaisePriority() {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, caps) == 0 &&
+        (caps[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)))
+        return true;
+    rlimit limit = {};
+    return getrlimit(RLIMIT_NICE, &limit) == 0 && static_cast<long>(limit.rlim_cur) >= 20 - (NiceOf(gettid()) - 1);
+}
+
+// While it lives, the system refuses the calling thread any raise of priority, as it does an
+// unprivileged player's: the capability leaves its effective set and the process's niceness limit
+// drops to none. Both come back at the end.
+class PriorityRaisesRefused {
+public:
+    PriorityRaisesRefused() {
+        getrlimit(RLIMIT_NICE, &limit_);
+        rlimit none = limit_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_NICE, &none);
+        haveCaps_ = syscall(SYS_capget, &header_, caps_) == 0;
+        if (!haveCaps_) return;
+        __user_cap_data_struct dropped[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(caps_), std::end(caps_), dropped);
+        dropped[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        syscall(SYS_capset, &header_, dropped);
+    }
+    ~PriorityRaisesRefused() {
+        if (haveCaps_) syscall(SYS_capset, &header_, caps_);
+        setrlimit(RLIMIT_NICE, &limit_);
+    }
+    PriorityRaisesRefused(const PriorityRaisesRefused&) = delete;
+    PriorityRaisesRefused& operator=(const PriorityRaisesRefused&) = delete;
+
+private:
+    rlimit limit_ = {};
+    __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps_[_LINUX_CAPABILITY_U32S_3] = {};
+    bool haveCaps_ = false;
+};
 
 // The sound objects as the sound manager sets them up: two channels, the music and the speech
 // stream with their events; the thread is not running.
@@ -207,6 +267,48 @@ TEST_F(SoundThreadTest, TheThreadsFailuresReachTheConsoleAtTheNextSoundUpdate) {
     SoundUpdate();
     ASSERT_EQ(console->output.lineCount, 1);
     EXPECT_STREQ(console->output.Get(0), "Ogg file not found! data\\music\\none.ogg");
+}
+
+// The thread runs one step of niceness above the thread that starts it.
+TEST_F(SoundThreadTest, TheThreadRunsAboveNormalPriority) {
+    if (!MayRaisePriority()) GTEST_SKIP() << "the system lets this process raise no priority";
+    const std::set<pid_t> before = ProcessThreads();
+    StartSoundThread();
+    std::set<pid_t> started;
+    for (pid_t id : ProcessThreads())
+        if (!before.count(id)) started.insert(id);
+    ASSERT_EQ(started.size(), 1u) << "the sound thread is not the one new thread";
+    EXPECT_EQ(NiceOf(*started.begin()), NiceOf(gettid()) - 1);
+    StopSoundThread();
+    EXPECT_EQ(LogCapture::Text(), "");
+}
+
+// Where the system refuses the higher priority, the log says so once, and the thread refills all the
+// same, at every start.
+TEST_F(SoundThreadTest, ARefusedPriorityIsLoggedOnceAndTheThreadRefillsAllTheSame) {
+    soundThreadPriorityRefused = false;
+    ASSERT_EQ(music->Open("data\\music\\tone.ogg"), kSoundOk);
+    ASSERT_EQ(music->Play(-1, 0), kSoundOk);
+    {
+        PriorityRaisesRefused refused;
+        for (int run = 0; run < 2; ++run) {
+            const std::set<pid_t> before = ProcessThreads();
+            StartSoundThread();
+            for (pid_t id : ProcessThreads()) {
+                if (!before.count(id)) {
+                    EXPECT_EQ(NiceOf(id), NiceOf(gettid())) << "run " << run;
+                }
+            }
+            const uint32_t next = (music->writePosition + music->segmentSize) % music->bufferSize;
+            clock->Advance(29400);
+            EXPECT_TRUE(WaitUntil([&] { return music->writePosition == next; })) << "run " << run;
+            StopSoundThread();
+        }
+    }
+    EXPECT_TRUE(soundThreadPriorityRefused);
+    const std::string line =
+        "The sound thread runs at normal priority: the system refused it a higher one (Permission denied)\n";
+    EXPECT_EQ(LogCapture::Text(), line);
 }
 
 // The SDL output on the dummy driver mixes in real time on its own thread: a short music ends and

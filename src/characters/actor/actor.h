@@ -854,15 +854,9 @@ public:
     void SetWalkStartAnimName(const char* name);
     void SetRunStartAnimName(const char* name);
     void SetIdleAnimName(const char* name);
-    void OnLocationEntered() override;  // the first variant cleared
-    // An actor coming into the game (its location's first visit, the hero's level set directly, or
-    // placed by the editor) rolls its drop as every destructible object does, and a trader stocks his
-    // shop; a loaded game keeps the saved drop and stock, since a load does not prepare the location
-    // again.
-    void OnLocationPrepare() override {
-        DestructibleObject::OnLocationPrepare();
-        RestockShop();
-    }
+    // Each entry of the location (not a load, which activates it): a trader restocks his shop and
+    // the first animation variant is cleared.
+    void OnLocationEntered() override;
 
     // --- Talk and trade (actor_talk.cpp) ---
     // The player's or the behaviour's approach to talk; false when refused or out of reach.

@@ -48,6 +48,14 @@ bool LeaveLocation(DynamicObject* object, bool destroy) {
     return location->dynamicObjects->RemoveById(object->id, destroy);
 }
 
+// Takes a summoned creature out of its location by id: out of the manager's list alone, its removal
+// step not run. One that no spell keeps has nobody else left to delete it.
+void DetachSummoned(Actor* creature) {
+    Location* location = creature ? creature->location : nullptr;
+    if (!location || !location->dynamicObjects || !location->dynamicObjects->Detach(creature)) return;
+    if (!creature->keptByOwner) delete creature;
+}
+
 int32_t ClampSlot(int32_t slot) { return std::clamp(slot, 0, 1); }
 
 }  // namespace
@@ -214,10 +222,11 @@ void Actor::AdoptSummoned(Actor* creature, DynamicObject* target) {
     summoned.Insert(static_cast<int32_t>(at - summoned.begin()), &creature, 1);
 }
 
-void Actor::ReleaseSummoned(Actor* creature, bool /*byId*/) {
+void Actor::ReleaseSummoned(Actor* creature, bool byId) {
     if (!creature || !ForgetSummoned(creature)) return;
     creature->master = nullptr;
-    LeaveLocation(creature, false);
+    if (byId) DetachSummoned(creature);
+    else LeaveLocation(creature, false);
 }
 
 void Actor::UpdateSummoned(bool releaseAll) {
@@ -228,14 +237,12 @@ void Actor::UpdateSummoned(bool releaseAll) {
                 demon->remainingLife = std::max(demon->remainingLife, demon->demonLifeTime);
         return;
     }
-    // Taken out first: each creature's own removal step asks its master's list.
     DynArray<Actor*> released;
     std::swap(released, summoned);
-    // Nobody holds a released creature any more: its location deletes it.
     for (Actor* creature : released) {
         if (!creature) continue;
         creature->master = nullptr;
-        LeaveLocation(creature, true);
+        DetachSummoned(creature);
     }
 }
 

@@ -245,6 +245,7 @@ void Actor::SetIdleAnimName(const char* name) {
 }
 
 void Actor::OnLocationEntered() {
+    RestockShop();
     // The first variant goes without a replay.
     animationVariants[0] = 0;
 }

@@ -21,9 +21,6 @@ class ParconCursor;
 class ChunkWriter;
 struct Chunk;
 
-// The speed at which cutscenes play; a cutscene's start puts it back to 1.
-inline float cutsceneTimeScale = 1.0f;
-
 class BehaviourManager {
 public:
     BehaviourManager() = default;

@@ -494,6 +494,7 @@ public:
     int32_t FillDropItems(DynArray<Item*>& list, int32_t dropClass, int32_t flag);
     // isKey: text is a localisation key; small: the small list.
     void ShowTimedText(const char* text, bool isKey, bool small, float duration);
+    // True while a big message with that key is queued or shown (small ones do not count).
     bool IsTextShowing(const char* name) const;
     // The named path-control box takes the lock value; every box re-applies its lock.
     void SetPathControlLock(const char* name, int value);

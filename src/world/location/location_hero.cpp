@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -80,7 +81,8 @@ int32_t Location::HeroItemValue(int32_t id) {
 }
 
 void Location::OnCutsceneStart() {
-    cutsceneTimeScale = 1.0f;
+    // A cutscene plays at normal speed, whatever slowed the game before it.
+    gameSpeed = 1.0;
     Actor* heroActor = HeroActor();
     if (!heroActor) return;
     heroActor->SetRunMode(false);

@@ -101,7 +101,8 @@ void Location::ShowTimedText(const char* text, bool isKey, bool small, float dur
 }
 
 bool Location::IsTextShowing(const char* name) const {
-    return bigText && name && (bigText->Contains(name, false) || bigText->Contains(name, true));
+    // The big messages only: a small one (a save's note) never holds an event.
+    return bigText && name && bigText->Contains(name, false);
 }
 
 void Location::SetPathControlLock(const char* name, int value) {

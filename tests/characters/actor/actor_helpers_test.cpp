@@ -8,6 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
 #include "characters/behaviour_fixture.h"
+#include "characters/companions/demon.h"
 #include "characters/objects/object_side.h"
 #include "foundation/math/fast_math.h"
 #include "level/dynamic_object_manager.h"
@@ -217,6 +218,60 @@ TEST_F(HelperTest, ALocationThatDropsCreaturesAndHelpersLeavesNothingDangling) {
     ASSERT_EQ(master->AdoptHelper(Unplaced("orb")), 1);
     ASSERT_TRUE(master->CallHelper(1, nullptr));
     location.dynamicObjects->Clear();
+}
+
+// A creature released by id leaves the location's list alone, without its removal step, and is
+// deleted only when no spell keeps it; released otherwise it goes through its removal step.
+TEST_F(HelperTest, CreaturesReleasedByIdLeaveTheListAloneAndKeptOnesLiveOn) {
+    // A demon in service that its spell keeps.
+    auto summon = [&](char quad) {
+        auto* demon = new Demon;
+        demon->definitionName = "demon";
+        demon->hitPoints = demon->maxHitPoints = 30.0f;
+        demon->keptByOwner = 1;
+        location.dynamicObjects->Add(demon, true);
+        demon->EnsureWalker();
+        demon->PlaceAt(nullptr, map.A(quad), map.Centre(quad));
+        demon->demonMode = 1;
+        master->AdoptSummoned(demon, nullptr);
+        return demon;
+    };
+    struct Case {
+        const char* how;
+        bool byId;
+        uint8_t demonMode;  // 1: its removal step (which ends demon mode) did not run
+    };
+    const Case cases[] = {{"by id", true, 1}, {"through its removal", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Demon* demon = summon('a');
+        const int32_t id = demon->id;
+        master->ReleaseSummoned(demon, c.byId);
+        EXPECT_EQ(location.dynamicObjects->FindById(id, 0), nullptr);
+        EXPECT_EQ(demon->location, nullptr);
+        EXPECT_TRUE(demon->IsFree()) << "the spell cannot call it again";
+        EXPECT_EQ(demon->master, nullptr);
+        EXPECT_EQ(master->summoned.count, 0);
+        EXPECT_EQ(demon->demonMode, c.demonMode);
+        EXPECT_EQ(demon->walker, nullptr) << "it keeps a place on the walk area it left";
+        delete demon;  // as its spell does
+    }
+
+    // A master leaving its location releases its creatures by id: the kept one lives on out of the
+    // location, the one nobody keeps is deleted with it gone from the list.
+    Demon* kept = summon('a');
+    Actor* imp = Stand("imp", 'b');
+    master->AdoptSummoned(imp, nullptr);
+    const int32_t impId = imp->id;
+    ASSERT_TRUE(location.dynamicObjects->RemoveById(master->id, false));
+    EXPECT_EQ(location.dynamicObjects->FindById(impId, 0), nullptr);
+    EXPECT_TRUE(kept->IsFree());
+    EXPECT_EQ(kept->master, nullptr);
+    EXPECT_EQ(kept->demonMode, 1);
+    EXPECT_EQ(kept->walker, nullptr);
+    EXPECT_EQ(location.dynamicObjects->objects.size(), 0u);
+    delete kept;
+    delete master;
 }
 
 TEST(HelperFactorTest, DemonFactorsFollowTheirAttributes) {

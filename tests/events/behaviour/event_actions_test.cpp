@@ -16,6 +16,7 @@
 #include "events/behaviour/global_behaviours.h"
 #include "events/camera/camera_path.h"
 #include "events/event_fixture.h"
+#include "foundation/text/localisation.h"
 #include "gui/text/timed_text_queue.h"
 #include "sound/manual_sound.h"
 #include "sound/wav_test_util.h"
@@ -239,6 +240,23 @@ TEST_F(EventActions, TextsSoundsAndMusicWantTheirValues) {
     EXPECT_EQ(Run(Action("PlayMusic", {"data\\music\\calm.ogg"})), 1);
     EXPECT_STREQ(location.musicName, "data\\music\\calm.ogg");
     location.behaviours->eventSound = -1;
+}
+
+// WaitForText holds while a big message with its key is queued; a small one with the same key, as a
+// save's note is, holds nothing.
+TEST_F(EventActions, WaitForTextWaitsForTheBigMessagesOnly) {
+    localStrings.Set("msg.saved", "Game saved");
+    BehaviourAction* wait = Action("WaitForText", {"msg.saved"});
+    location.ShowTimedText("msg.saved", true, true, 0.0f);  // what an automatic save shows
+    ASSERT_EQ(location.bigText->smallMessages.size(), 1u);
+    EXPECT_EQ(Run(wait), 1) << "a small message held the event";
+
+    EXPECT_EQ(Run(Action("ShowText", {"msg.saved", 1})), 1);
+    ASSERT_EQ(location.bigText->bigMessages.size(), 1u);
+    EXPECT_EQ(Run(wait), 0);
+    EXPECT_EQ(Run(Action("WaitForText", {"msg.other"})), 1);
+    location.bigText->Clear(false);
+    EXPECT_EQ(Run(wait), 1);
 }
 
 // The manager keeps one event sound: a second PlaySound stops the first, StopSound the second.

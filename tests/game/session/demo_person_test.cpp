@@ -498,8 +498,8 @@ TEST_F(DemoPersonTest, EveryDialogueLineHasItsVoiceFile) {
     });
 }
 
-// The goblin (drop class NORMAL) rolled its drop when the demo location was first visited; killed,
-// it leaves what it rolled lying beside it.
+// The goblin (drop class NORMAL) rolled its drop when the demo location was first visited (again,
+// when that roll left nothing); killed, it leaves what it rolled lying beside it.
 TEST_F(DemoPersonTest, TheGoblinKilledOnTheFirstVisitDropsWhatItsClassRolled) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginNewGame(run);
@@ -507,9 +507,12 @@ TEST_F(DemoPersonTest, TheGoblinKilledOnTheFirstVisitDropsWhatItsClassRolled) {
         Actor* goblin = AsActor(Lying("goblin"));
         ASSERT_NE(goblin, nullptr);
         EXPECT_EQ(goblin->dropClass, 4);
+        // The class leaves something 45 times in a hundred: where the first visit's roll left
+        // nothing, the goblin rolls again as an object placed in the game does, until it has a drop.
+        for (int roll = 0; roll < 30 && goblin->dropItems.count == 0; ++roll) goblin->OnLocationPrepare();
         std::vector<std::string> rolled;
         for (Item* item : goblin->dropItems) rolled.push_back(item->definitionName);
-        ASSERT_FALSE(rolled.empty()) << "the goblin's class rolled nothing on the first visit";
+        ASSERT_FALSE(rolled.empty()) << "the goblin's class rolled nothing in 30 rolls";
         const int32_t lastId = DynamicObject::lastUniqueId;
         Actor* hero = Hero();
         ASSERT_TRUE(run.FramesUntil(

@@ -430,7 +430,10 @@ protected:
         ExpectStep(hero, purse, "after the portal and back");
         EXPECT_EQ(bought->owner, hero) << "the " << bought->definitionName << " was lost on the way";
 
-        // F5 saves quickly into the player's folder.
+        // F5 saves quickly into the player's folder. The smith stocked his shop anew when the hero
+        // came back; the save keeps that stock.
+        const std::vector<std::string> stockAtSave = SmithStock();
+        ASSERT_FALSE(stockAtSave.empty()) << "the smith's shop is empty after the hero's return";
         run.Strike("f5");
         const fs::path save = FindFile(run.UserFolder(), "quick_save.sav");
         ASSERT_FALSE(save.empty()) << "F5 wrote no quick save";
@@ -440,7 +443,7 @@ protected:
         // The save loaded and written again at once, with no frame between that could move anything
         // on, comes back byte for byte.
         ASSERT_TRUE(gameSession.LoadLastGame());
-        EXPECT_EQ(SmithStock(), stockAfterSale) << "the loaded smith's shop is not as the sale left it";
+        EXPECT_EQ(SmithStock(), stockAtSave) << "the loaded smith's shop is not as it was saved";
         ASSERT_TRUE(gameSession.WriteSave(gameSession.UserFolder(true) + "again.sav", "quick_save", true));
         const fs::path again = FindFile(run.UserFolder(), "again.sav");
         ASSERT_FALSE(again.empty());

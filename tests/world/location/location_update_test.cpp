@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/shell/key_bindings.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_element.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "support/running_cutscene.h"
 #include "gui/windows/gui_window.h"
@@ -208,6 +210,50 @@ TEST(LocationUpdate, GameSpeedFollowsTheSlowedHero) {
     scene.hero->conditionFlags = 0;
     scene.location.Update();
     EXPECT_DOUBLE_EQ(gameSpeed, 1.0);
+}
+
+// The slowed hero holds the game at 0.6 until a cutscene starts; the cutscene plays at normal
+// speed, and the hero's slowness takes the game again once the bars are gone.
+TEST(LocationUpdate, ACutsceneStartedWhileTheHeroIsSlowedPlaysAtNormalSpeed) {
+    HeroScene scene;
+    Location& location = scene.location;
+    scene.hero->stateFlags = Actor::kStateSlowed;
+    scene.hero->conditionFlags = Actor::kConditionSlowed;
+    location.Update();
+    ASSERT_DOUBLE_EQ(gameSpeed, 0.6);
+
+    // An event waiting on a condition that holds: the queues of the next frame start its cutscene,
+    // whose one action goes on until it is told to finish.
+    static bool finished;
+    finished = false;
+    ActionDescriptor holds{"Holds", [](ActionParamList*, ActionParamList*, Location*, EventPointList*,
+                                       EventPointList*, FlagSet*, BehaviourElement*, int*) { return 1; }, {}, {}};
+    ActionDescriptor plays{"Plays", [](ActionParamList*, ActionParamList*, Location*, EventPointList*,
+                                       EventPointList*, FlagSet*, BehaviourElement*, int*) { return finished ? 1 : 0; },
+                           {}, {}};
+    auto* event = new BehaviourEvent;
+    event->descriptor = &holds;
+    event->cutScene = 1;
+    auto* action = new BehaviourAction;
+    action->descriptor = &plays;
+    action->parent = event;
+    event->actions.push_back(action);
+    location.behaviours->events.push_back(event);
+    location.behaviours->waiting.push_back(event);
+
+    location.Update();
+    ASSERT_TRUE(location.behaviours->HasActiveCutscene(nullptr));
+    EXPECT_DOUBLE_EQ(gameSpeed, 1.0) << "the frame the cutscene starts in";
+    for (int frame = 0; frame < 5; ++frame) {
+        location.Update();
+        EXPECT_DOUBLE_EQ(gameSpeed, 1.0) << "cutscene frame " << frame;
+    }
+
+    finished = true;
+    for (int frame = 0; frame < 100 && location.cutsceneBlend > 0.0f; ++frame) location.Update();
+    location.Update();
+    EXPECT_FALSE(location.behaviours->HasActiveCutscene(nullptr));
+    EXPECT_DOUBLE_EQ(gameSpeed, 0.6) << "after the cutscene";
 }
 
 TEST(LocationUpdate, AMapImageRequestIsCarriedOutOnce) {
