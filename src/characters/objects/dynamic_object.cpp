@@ -217,20 +217,6 @@ bool DynamicObject::SetOff(bool off) {
     return true;
 }
 
-const char* DynamicObject::DebugText(int line, char* buffer, GameObject* /*context*/) {
-    // The caller's buffer holds a line of the editor's information box.
-    constexpr size_t kLine = 256;
-    if (line == 0) {
-        std::snprintf(buffer, kLine, "id: %d", id);
-        return buffer;
-    }
-    if (line == 1 && !definitionPath.empty()) {
-        std::snprintf(buffer, kLine, "\"%s\"", definitionPath.c_str());
-        return buffer;
-    }
-    return nullptr;
-}
-
 bool DynamicObject::TestContentFlags(int8_t bits) {
     const int asked = static_cast<uint8_t>(bits);
     if (frozenLook) return (asked & 1) != 0;

@@ -105,10 +105,6 @@ public:
     virtual void SelectLights(LightManager* /*lights*/) {}
     // state becomes 3 (off) or 1 (on again); never back to 0.
     virtual bool SetOff(bool off);
-    // Editor information line number line, null past the last.
-    virtual const char* DebugText(int /*line*/, char* /*buffer*/, GameObject* /*context*/) { return nullptr; }
-    // The file of what the object shows.
-    virtual const char* GetResourceName() { return nullptr; }
     // The byte is sign-extended, so 0x80 tests bits 7 to 15.
     virtual bool TestContentFlags(int8_t bits) { return (contentFlags & static_cast<int16_t>(bits)) != 0; }
     // Copies the kind word into buffer and returns it; null (buffer untouched) for the root class.

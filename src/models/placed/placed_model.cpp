@@ -43,22 +43,7 @@ bool LowerExtension(const char* name, std::string& lowered, std::string& extensi
     return true;
 }
 
-const char* WithoutFolders(const char* path) {
-    const char* last = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') last = p + 1;
-    return last;
-}
-
 }  // namespace
-
-std::string FileTitle(const char* path) {
-    if (!path) return "";
-    std::string title = WithoutFolders(path);
-    const size_t dot = title.rfind('.');
-    if (dot != std::string::npos) title.erase(dot);
-    return title;
-}
 
 PlacedModel::PlacedModel() {
     kindMask |= kKindModel;
@@ -498,66 +483,6 @@ bool PlacedModel::CastsShadow() { return definition ? definition->shadow : true;
 const char* PlacedModel::GetTypeName(char* buffer) {
     std::memcpy(buffer, "MODEL", 6);
     return buffer;
-}
-
-// --- Editor ---
-
-const char* PlacedModel::DebugText(int line, char* buffer, GameObject*) {
-    return DebugText(line, buffer, static_cast<const SubMesh*>(nullptr));
-}
-
-const char* PlacedModel::DebugText(int line, char* buffer, const SubMesh* subMesh) {
-    constexpr size_t kSize = kDebugTextSize;
-    switch (line) {
-        case 0:
-            std::snprintf(buffer, kSize, "id: %d", id);
-            return buffer;
-        case 1:
-            buffer[0] = '\0';
-            if (!instance) return buffer;
-            if (definition && definition->file) {
-                int place = -1;
-                const auto& list = definition->file->definitions;
-                for (size_t i = 0; i < list.size(); ++i)
-                    if (list[i].get() == definition) place = static_cast<int>(i);
-                std::snprintf(buffer, kSize, "\"%s\" %d", definition->file->name.c_str(), place);
-            } else if (const char* name = instance->ModelName()) {
-                std::snprintf(buffer, kSize, "%s", name);
-            }
-            return buffer;
-        case 2:
-            buffer[0] = '\0';
-            if (instance && instance->animation) {
-                const MeshAnimation& a = *instance->animation;
-                std::snprintf(buffer, kSize, "Anim: \"%s\"  [%s  ->  %s]", a.name.c_str(),
-                              a.currentFrame ? FileTitle(a.currentFrame->fileName.c_str()).c_str() : "",
-                              a.nextFrame ? FileTitle(a.nextFrame->fileName.c_str()).c_str() : "");
-            }
-            return buffer;
-        case 3: {
-            buffer[0] = '\0';
-            if (!subMesh || !instance) return buffer;
-            const int32_t place = instance->IndexOf(subMesh);
-            if (place < 0) return buffer;
-            const char* own = subMesh->material.name ? subMesh->material.name : "";
-            const char* texture = subMesh->material.texture ? subMesh->material.texture->name.c_str() : "";
-            const char* material = subMesh->materialState && subMesh->materialState->material
-                                       ? subMesh->materialState->material->name.c_str()
-                                       : "";
-            std::snprintf(buffer, kSize, "SubMesh: %d   \"%s\"   \"%s\"   \"%s\"", place, own, texture, material);
-            return buffer;
-        }
-        default:
-            return nullptr;
-    }
-}
-
-const char* PlacedModel::GetResourceName() {
-    if (definition && definition->file) return WithoutFolders(definition->file->name.c_str());
-    if (instance) {
-        if (const char* name = instance->ModelName()) return WithoutFolders(name);
-    }
-    return nullptr;
 }
 
 // --- Saved state ---

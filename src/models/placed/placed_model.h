@@ -117,12 +117,6 @@ public:
     bool UsesRealTimeLights() override;
     void SelectLights(LightManager* lights) override;
     bool SetOff(bool off) override;
-    // The editor's information lines; the virtual form has no picked sub-mesh.
-    const char* DebugText(int line, char* buffer, GameObject* context) override;
-    // Line 3 describes subMesh when it is in the drawn chain. buffer holds kDebugTextSize bytes.
-    const char* DebugText(int line, char* buffer, const SubMesh* subMesh);
-    static constexpr size_t kDebugTextSize = 256;
-    const char* GetResourceName() override;
     bool TestContentFlags(int8_t bits) override;
     const char* GetTypeName(char* buffer) override;
     void SetLocation(Location* newLocation) override;
@@ -234,6 +228,3 @@ private:
     // A block of stored colours of this object alone (0 bytes without one).
     bool HasColourBlock() const;
 };
-
-// The text of an information line without folders and extension (for the editor's frame names).
-std::string FileTitle(const char* path);

@@ -120,8 +120,6 @@ TEST_F(PlacedModelTest, LoadPicksTheFamilyByTheLowerCasedExtension) {
     EXPECT_EQ(index, 0);
     EXPECT_STREQ(owned[1]->GetModelFile(&index), "data\\m\\a.mdl");
     EXPECT_EQ(index, -1);
-    EXPECT_STREQ(owned[0]->GetResourceName(), "t.model");
-    EXPECT_STREQ(owned[1]->GetResourceName(), "a.mdl");
 }
 
 TEST_F(PlacedModelTest, DefinitionBuildsChildrenBitsObstructionAndIdle) {
@@ -668,11 +666,6 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     EXPECT_STREQ(leaf->materialState->material->GetName(), "red");
     for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
     EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "no piece there";
-
-    char line[PlacedModel::kDebugTextSize];
-    EXPECT_STREQ(o.DebugText(1, line, static_cast<const SubMesh*>(nullptr)), "\"data\\m\\t.model\" 0");
-    EXPECT_STREQ(o.DebugText(3, line, leaf), "SubMesh: 1   \"leaf\"   \"data\\m\\t1\"   \"red\"");
-    EXPECT_EQ(o.DebugText(4, line, static_cast<const SubMesh*>(nullptr)), nullptr);
 }
 
 }  // namespace
