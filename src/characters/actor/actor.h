@@ -401,7 +401,6 @@ public:
     void Update() override;
     void Animate() override;
     void AnimateOffScreen() override;
-    void UpdateDrawState() override;
     // The behaviour step: carries out the current order.
     void UpdateBehaviour();
     // What follows the end of an animation.
