@@ -115,8 +115,6 @@ public:
     // After the object was taken out of its container.
     virtual bool OnContainerLeft() { return false; }
     virtual void SetLocation(Location* newLocation) { location = newLocation; }
-    // A mask without bit 7 is replaced by GetDefaultTimeMask.
-    virtual void SetTimeMask(uint8_t mask);
     virtual void OnDayTimeChanged() {}
     virtual uint8_t GetDefaultTimeMask() { return 0; }
     // Editor statistics.
