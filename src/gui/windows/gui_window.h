@@ -119,10 +119,9 @@ public:
     // overlay widgets, or is modal).
     virtual bool HandleInput(bool mouseAllowed, bool keyboardAllowed);
     virtual void Render();
-    // A place of the window took or gave up an item widget, or an item is to be stashed.
+    // A place of the window took or gave up an item widget.
     virtual void OnPlaceItemAdded(GUIPlace* /*place*/, GUIDynamic* /*cell*/) {}
     virtual void OnPlaceItemRemoved(GUIPlace* /*place*/, GUIDynamic* /*cell*/) {}
-    virtual bool OnItemStash(GUIDynamic* /*cell*/) { return false; }
     // After every show and hide: the screens and widgets hear of it; with notify, onChangeVis runs.
     virtual void OnVisibilityChanged(bool notify);
     // Toggle buttons bound to a cursor mode follow the mode.
