@@ -26,7 +26,6 @@ public:
     void Read(void*, int32_t) override { SetError(kReadError); }
     void Write(const void*, int32_t count) override { written += count; }
     void Flush() override {}
-    void Truncate() override {}
     void Seek(int32_t) override {}
     int32_t Tell() override { return written; }
     int32_t Size() override { return written; }
