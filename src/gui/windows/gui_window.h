@@ -158,8 +158,6 @@ public:
     virtual void CopyFrom(const GUIWindow& source);
     virtual float GetLockDefMemo() { return lockDefMemo; }
     virtual bool PrepareDestroy(bool flag) { return flag; }
-    // A view window refreshes itself when it shows the object.
-    virtual void OnObjectChanged(GameObject* /*object*/) {}
     // A list of the window changed its selection.
     virtual void OnListSelectionChanged(GUIList* /*list*/) {}
     // Remembers the template and takes its geometry and fonts.
@@ -188,10 +186,6 @@ public:
     // To a new scaled position (bottom-left corner, pixels); pictures, widgets and polygon follow.
     // The pictures take the position as top-down, as the mouse-following cursor window has it.
     void MoveTo(float newScaledX, float newScaledY);
-    // Both the width and the height differ from the current screen size.
-    bool SizeDiffers(int32_t screenW, int32_t screenH) const {
-        return screenW != screenWidth && screenH != screenHeight;
-    }
     // Links the window into the linked windows (once); with bothWays, this one into it too.
     void AddNeighbour(GUIWindow* window, bool bothWays);
     // Out of the linked windows.
