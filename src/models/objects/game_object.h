@@ -80,8 +80,6 @@ public:
     virtual void SetVisibleInPass(bool v);
     // The local box and the matrix that places it; false without one.
     virtual bool GetBoundingBox(Vec3& /*min*/, Vec3& /*max*/, Mat34& /*matrix*/) { return false; }
-    // Grows a box by the boxes of attached objects whose building-part bits meet filter (0: all).
-    virtual bool AddAttachedBounds(Vec3& /*min*/, Vec3& /*max*/, bool& /*have*/, int /*filter*/) { return false; }
     virtual const Mat34* GetWorldMatrix();
     // Segment test from..to; squaredDistance (null: any hit) is the nearest hit so far, lowered on
     // a nearer one. Non-zero on a hit.
@@ -109,9 +107,7 @@ public:
     virtual bool TestContentFlags(int8_t bits) { return (contentFlags & static_cast<int16_t>(bits)) != 0; }
     // Copies the kind word into buffer and returns it; null (buffer untouched) for the root class.
     virtual const char* GetTypeName(char* /*buffer*/) { return nullptr; }
-    virtual bool TestObject(GameObject* /*other*/) { return false; }
     virtual uint32_t GetKindMask() { return 0; }
-    virtual bool TestSelf() { return TestObject(this); }
     // After the object was taken out of its container.
     virtual bool OnContainerLeft() { return false; }
     virtual void SetLocation(Location* newLocation) { location = newLocation; }

@@ -382,31 +382,6 @@ bool PlacedModel::GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) {
     return true;
 }
 
-bool PlacedModel::AddAttachedBounds(Vec3& min, Vec3& max, bool& started, int partMask) {
-    if (children.count == 0) return false;
-    AddChildBounds(min, max, started, partMask);
-    return true;
-}
-
-void PlacedModel::AddChildBounds(Vec3& min, Vec3& max, bool& started, int partMask) {
-    ForEachChild([&](PlacedModel& child) {
-        Vec3 lo, hi;
-        Mat34 m;
-        if ((partMask == 0 || (child.buildPartBits & partMask) != 0) && child.GetBoundingBox(lo, hi, m)) {
-            TransformBounds(lo, hi, m);
-            if (!started) {
-                min = lo;
-                max = hi;
-                started = true;
-            } else {
-                min = {std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
-                max = {std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
-            }
-        }
-        child.AddChildBounds(min, max, started, partMask);
-    });
-}
-
 // --- Relations and groups ---
 
 GameObject* PlacedModel::GetTopObject() { return parent ? parent->GetTopObject() : LevelObject::GetTopObject(); }

@@ -104,7 +104,6 @@ public:
     GameObject* Clone() override;
     bool CheckVisible() override;
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
-    bool AddAttachedBounds(Vec3& min, Vec3& max, bool& started, int partMask) override;
     // The place in the drawn chain plus one of the piece hit; 0 for none.
     int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
                 int contentMask) override;
@@ -221,7 +220,6 @@ private:
         for (int32_t i = 0; i < children.count; ++i) visit(*children[i]);
     }
     void ReadMaterials(ParconCursor& key);
-    void AddChildBounds(Vec3& min, Vec3& max, bool& started, int partMask);
     // Moves fade one frame step toward target (0 or 1) at rate per second; at once with atOnce.
     void StepFade(bool towardOne, float rate, bool atOnce);
     uint8_t OwnBuildingLevel() const;

@@ -161,17 +161,6 @@ TEST_F(PlacedModelTest, DefinitionBuildsChildrenBitsObstructionAndIdle) {
     EXPECT_EQ(o.GetRelation(o.children[1]), 5);
     EXPECT_EQ(o.children[0]->GetRelation(o.children[1]), 3);
     EXPECT_EQ(o.GetRelation(nullptr), 0);
-
-    // Bounds of the attached children, filtered by their building bits.
-    Vec3 lo{}, hi{};
-    bool started = false;
-    EXPECT_TRUE(o.AddAttachedBounds(lo, hi, started, kBuildFloor));
-    EXPECT_TRUE(started);
-    Vec3 childLo, childHi;
-    Mat34 m;
-    o.children[0]->GetBoundingBox(childLo, childHi, m);
-    TransformBounds(childLo, childHi, m);
-    EXPECT_FLOAT_EQ(hi.x, childHi.x);
 }
 
 TEST_F(PlacedModelTest, CloneDrawsAgainButCopyKeepsTheDefinition) {
