@@ -496,12 +496,6 @@ bool PlacedModel::LoadStateElement(ChunkReader& reader) {
     return true;
 }
 
-void PlacedModel::ResetState() {
-    if (!request && animationState == kIdle) return;
-    animationState = kIdle;
-    StopRequestedAnimation();
-}
-
 bool PlacedModel::Listener::OnAnimationEvent(int32_t type, AnimationEventData* payload) {
     if (type != kEventSound) return false;
     if (!owner.visibleInPass[0] && !owner.visibleInPass[1]) return false;

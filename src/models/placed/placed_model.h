@@ -158,12 +158,10 @@ public:
     bool HitCutPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) override;
     bool HitPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) override;
     int GetPathMeshFlags() override;
-    uint8_t GetFadeState() override { return obstructState; }
     float GetFadeAmount() override { return fade; }
     bool ShouldDiscard() override { return instance == nullptr; }
     bool HasSaveState() override { return request != nullptr; }
     void SaveState(ChunkWriter& writer) override;
-    void ResetState() override;
     bool LoadStateElement(ChunkReader& reader) override;
 
     // The listener the instance reports its animation events to: sounds play at the object while it

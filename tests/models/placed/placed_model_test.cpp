@@ -266,10 +266,6 @@ TEST_F(PlacedModelTest, RequestedAnimationsAreSavedAndRestored) {
     EXPECT_FLOAT_EQ(restored.request->length, 3);
     EXPECT_FLOAT_EQ(restored.request->time, o.request->time);
     EXPECT_EQ(restored.request->endEvent, 12);
-
-    restored.ResetState();
-    EXPECT_EQ(restored.request, nullptr);
-    EXPECT_TRUE(restored.IsAnimationPlaying()) << "back to idle";
 }
 
 // --- Animation ---
@@ -392,7 +388,7 @@ TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
     ASSERT_TRUE(o.CheckVisible());
     EXPECT_EQ(o.building, &house);
     o.UpdateFade();
-    EXPECT_EQ(o.GetFadeState(), PlacedModel::kAboveFloor);
+    EXPECT_EQ(o.obstructState, PlacedModel::kAboveFloor);
     EXPECT_FLOAT_EQ(o.fade, 0.5f);
     EXPECT_EQ(o.GetCameraFlags(), 0);
     int level = 0, second_ = 0, third = 0;
@@ -401,7 +397,7 @@ TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
     house.openLevel = 2;
     EXPECT_EQ(o.GetCameraFlags(), 2);
     o.UpdateFade();
-    EXPECT_EQ(o.GetFadeState(), PlacedModel::kNotHiding);
+    EXPECT_EQ(o.obstructState, PlacedModel::kNotHiding);
     EXPECT_FLOAT_EQ(o.fade, 0.0f);
     house.RemoveMember(o.groupLink);
 }
