@@ -213,7 +213,7 @@ TEST_F(PlacedModelTest, ModelEntriesRoundTripThroughTheTextForm) {
     PlacedModel& again = Make();
     Read(named, again);
     ASSERT_NE(again.instance->FindByName("leaf", nullptr)->materialState, nullptr);
-    EXPECT_STREQ(again.instance->FindByName("leaf", nullptr)->materialState->material->GetName(), "red");
+    EXPECT_EQ(again.instance->FindByName("leaf", nullptr)->materialState->material->name, "red");
     EXPECT_EQ(again.instance->FindByName("bark", nullptr)->materialState, nullptr) << "bark has no set of its own";
 }
 
@@ -223,7 +223,7 @@ TEST_F(PlacedModelTest, MaterialListsIgnoreWhatDoesNotExist) {
     Read(R"((obj MODEL (file "data\m\t.model" 0) (mats (mat 1 "red") (mat 7 "red") (mat 2 "red") (matN "nope" "red")
         (other 1))))",
          o);
-    EXPECT_STREQ(o.instance->GetAt(1)->materialState->material->GetName(), "red");
+    EXPECT_EQ(o.instance->GetAt(1)->materialState->material->name, "red");
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no material set on piece 2";
     EXPECT_EQ(o.instance->GetAt(0)->materialState, nullptr) << "not named by an existing piece";
     // A name not in the set takes the state away.
@@ -628,14 +628,14 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     const char* forward[] = {"green", "red", "green"};
     for (const char* expected : forward) {
         o.CycleSubMeshMaterial(leaf, true);
-        EXPECT_STREQ(leaf->materialState->material->GetName(), expected);
+        EXPECT_EQ(leaf->materialState->material->name, expected);
         SubMesh* twin = o.replacement->FindByName("leaf", nullptr);
         ASSERT_NE(twin->materialState, nullptr);
-        EXPECT_STREQ(twin->materialState->material->GetName(), expected);
+        EXPECT_EQ(twin->materialState->material->name, expected);
     }
     leaf->SetMaterialState(nullptr);
     o.CycleSubMeshMaterial(leaf, false);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "backward from none gives the last";
+    EXPECT_EQ(leaf->materialState->material->name, "red") << "backward from none gives the last";
     o.CycleSubMeshMaterial(o.instance->GetAt(2), true);
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no set, no change";
 
@@ -646,11 +646,11 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     EXPECT_EQ(o.RayPick(hit, {10, 10, 100}, {10, 10, -100}, nullptr, false, 0), 3) << "the file's first, last in the chain";
     EXPECT_EQ(o.RayPick(hit, {75, 10, 100}, {75, 10, -100}, nullptr, false, 0), 0);
     o.StepPart(2, true);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "green") << "red steps on to the first";
+    EXPECT_EQ(leaf->materialState->material->name, "green") << "red steps on to the first";
     o.StepPart(2, false);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "red");
+    EXPECT_EQ(leaf->materialState->material->name, "red");
     for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "no piece there";
+    EXPECT_EQ(leaf->materialState->material->name, "red") << "no piece there";
 }
 
 }  // namespace
