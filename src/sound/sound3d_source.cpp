@@ -25,6 +25,8 @@ bool MakeOnce(void (*generator)(ALsizei, ALuint*), uint8_t& made, uint32_t& name
 
 Sound3DSource::~Sound3DSource() { Release(); }
 
+bool Sound3DSource::Create() { return CreateSource() && CreateBuffer(); }
+
 bool Sound3DSource::CreateBuffer() { return MakeOnce(alGenBuffers, hasBuffer, buffer); }
 
 bool Sound3DSource::CreateSource() { return MakeOnce(alGenSources, hasSource, source); }

@@ -36,6 +36,8 @@ public:
     Sound3DSource(const Sound3DSource&) = delete;
     Sound3DSource& operator=(const Sound3DSource&) = delete;
 
+    // CreateSource, then CreateBuffer; no buffer is made when the source failed.
+    virtual bool Create();
     // Each makes its OpenAL object once; true when it exists afterwards.
     virtual bool CreateBuffer();
     virtual bool CreateSource();
