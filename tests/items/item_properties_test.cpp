@@ -308,7 +308,9 @@ TEST_F(ItemNamesTest, PropertyLinesFormatOnlyTheirValue) {
         std::string line;
         const bool shown = ItemGenerator::PropertyText(&line, c.index, c.value);
         EXPECT_EQ(shown, c.line != nullptr);
-        if (c.line) EXPECT_EQ(line, c.line);
+        if (c.line) {
+            EXPECT_EQ(line, c.line);
+        }
     }
     utf8Text = 0;
     std::string line;

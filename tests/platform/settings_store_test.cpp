@@ -25,7 +25,6 @@ protected:
 
 std::string* logSink;
 void CaptureLog(const char* text) { *logSink += text; }
-}  // namespace
 
 TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndRead) {
     {
@@ -227,3 +226,5 @@ TEST(ErrorTexts, BuiltInTextsAndFallbacks) {
     EXPECT_STREQ(GetErrorText("Errors", "Unknown"), "Unknown");
     EXPECT_STREQ(GetErrorText("Other", "OutOfMemory"), "OutOfMemory");
 }
+
+}  // namespace
