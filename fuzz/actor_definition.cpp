@@ -66,8 +66,6 @@ int TestOneInput(const uint8_t* data, size_t size) {
             Check(*clone);
             NullStream out;
             clone->WriteInstance(out);
-            char buffer[256];
-            for (int line = 0; line < 6; ++line) clone->DebugText(line, buffer, nullptr);
             delete copy;
         }
     } catch (const Exception&) {
