@@ -4,7 +4,6 @@
 #include "characters/actor/actor.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 

@@ -1,6 +1,5 @@
 #include "characters/objects/dynamic_object.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
@@ -11,6 +10,7 @@
 #include "characters/companions/ground_missile.h"
 #include "characters/companions/helper.h"
 #include "characters/companions/hero.h"
+#include "foundation/files/file_names.h"
 #include "foundation/text/localisation.h"
 #include "fx/core/fx_attachment.h"
 #include "gui/widgets/gui_memo.h"
@@ -262,8 +262,7 @@ void DynamicObject::SetRadius(float value) {
 
 void DynamicObject::SetDefinitionPath(const std::string& path) {
     definitionPath = LowerCaseAscii(path);
-    const size_t slash = definitionPath.rfind('\\');
-    fileName = slash == std::string::npos ? definitionPath : definitionPath.substr(slash + 1);
+    fileName = SkipFolder(definitionPath.c_str());
     extensionDot = fileName.rfind('.');
     definitionName = fileName.substr(0, extensionDot);
     char tag[4] = {0, 0, 0, 0};

@@ -71,7 +71,6 @@ public:
     // False without a request.
     bool SetAnimationEndEvent(int32_t eventId);
     bool IsAnimationPlaying() const;
-    void StopRequestedAnimation();
 
     // --- Hiding the hero ---
     // The building the object is a member of, with its level's number, the level's open flag and the
