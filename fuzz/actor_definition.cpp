@@ -26,7 +26,6 @@ public:
     void Read(void*, int32_t) override { SetError(kReadError); }
     void Write(const void*, int32_t count) override { written += count; }
     void Flush() override {}
-    void Truncate() override {}
     void Seek(int32_t) override {}
     int32_t Tell() override { return written; }
     int32_t Size() override { return written; }
@@ -67,8 +66,6 @@ int TestOneInput(const uint8_t* data, size_t size) {
             Check(*clone);
             NullStream out;
             clone->WriteInstance(out);
-            char buffer[256];
-            for (int line = 0; line < 6; ++line) clone->DebugText(line, buffer, nullptr);
             delete copy;
         }
     } catch (const Exception&) {

@@ -68,7 +68,6 @@ void Exercise(GUIWindow& window) {
     for (GUIObject* w : pass) {
         if (!window.widgets.widgets.Contains(w)) continue;
         w->DrawBox(0xFF00FF00u, 0);
-        w->DrawChildrenImages(1, 2, 0.5f);
         w->OnWindowShown(true);
         w->MoveTo(30, 40);
     }

@@ -1,21 +1,21 @@
-// Item magic tables from arbitrary text: the entries stay sorted by name and found by name and by
-// code, a bonus of every entry is priced and named without fault, and the modifiers apply to a spell.
+// Item magic tables from arbitrary text, read from a table file as the game reads it: the entries stay
+// sorted by name and found by name and by code, a bonus of every entry is priced and named without
+// fault, and the modifiers apply to a spell.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <filesystem>
 
-#include "foundation/math/fast_math.h"
+#include "fuzz_data_root.h"
 #include "items/item_magic_table.h"
 #include "magic/spells/spell.h"
 
 namespace fuzz_item_magic_table {
 
 int TestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (InitMathTables(), true);
-    (void)ready;
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    ItemMagicTable::LoadText(text, "m.txt");
+    static const std::filesystem::path root = MakeFuzzDataRoot("veltor_fuzz_magic");
+    PutFuzzFile(root / "data" / "m.txt", data, size);
+    ItemMagicTable::Load("data\\m.txt");
     const auto& entries = ItemMagicTable::Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         const ItemMagicEntry* entry = entries[i];

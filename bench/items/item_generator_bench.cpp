@@ -2,11 +2,13 @@
 //  FindBaseRecord: our binary search of the name-sorted records (ours) against a
 //    std::unordered_map<std::string, ItemBaseRecord*> (ref), over 2,000 records, every name looked up
 //    once per iteration.
-//  ItemTableLoad: our TAB table reader cutting a 2,000-row table into cells (ours) against the same
-//    lines split with std::getline + std::istringstream (ref); both read every cell.
+//  ItemTableLoad: our TAB table reader reading a 2,000-row table file through the file system and
+//    cutting it into cells (ours) against the same file read with std::ifstream and its lines split
+//    with std::getline + std::istringstream (ref); both read every cell.
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -69,10 +71,11 @@ void FindBaseRecordRef(benchmark::State& state) {
 BENCHMARK(FindBaseRecordRef)->Name("FindBaseRecord/ref");
 
 void ItemTableLoadOurs(benchmark::State& state) {
-    const std::string text = MakeTable();
+    DataFolder folder;
+    folder.Write("data/t.txt", MakeTable());
     for (auto _ : state) {
         TabTable table;
-        table.OpenText(text, "bench");
+        table.Open("data\\t.txt");
         size_t bytes = 0;
         while (table.NextRow())
             for (int i = 0; i < table.CellCount(); ++i) bytes += table.Cell(i)[0] != 0;
@@ -83,9 +86,10 @@ void ItemTableLoadOurs(benchmark::State& state) {
 BENCHMARK(ItemTableLoadOurs)->Name("ItemTableLoad/ours");
 
 void ItemTableLoadRef(benchmark::State& state) {
-    const std::string text = MakeTable();
+    DataFolder folder;
+    folder.Write("data/t.txt", MakeTable());
     for (auto _ : state) {
-        std::istringstream lines(text);
+        std::ifstream lines(folder.dir / "data" / "t.txt", std::ios::binary);
         std::string line, cell;
         size_t bytes = 0;
         while (std::getline(lines, line)) {

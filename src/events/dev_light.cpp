@@ -57,11 +57,6 @@ GameObject* DevLight::Clone() {
 
 const char* DevLight::GetTypeName(char* buffer) { return std::strcpy(buffer, "DEV_LIGHT"); }
 
-void DevLight::SetTimeMask(uint8_t mask) {
-    ModelObject::SetTimeMask(mask);
-    UpdateLight();
-}
-
 void DevLight::CopyFrom(const LevelObject& other) {
     ModelObject::CopyFrom(other);
     const auto* source = dynamic_cast<const DevLight*>(&other);

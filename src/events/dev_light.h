@@ -21,7 +21,6 @@ public:
     void Render(int passBits, int arg1, int arg2, int arg3) override;
     GameObject* Clone() override;
     const char* GetTypeName(char* buffer) override;
-    void SetTimeMask(uint8_t mask) override;
     void OnDayTimeChanged() override { UpdateLight(); }
     void CopyFrom(const LevelObject& other) override;
     void OnRegistered() override { UpdateLight(); }

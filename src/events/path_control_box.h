@@ -35,10 +35,7 @@ public:
     // Only a lock in force is saved; an unlocked box comes back from the location file.
     bool HasSaveState() override { return currentLock != 0; }
     void SaveState(ChunkWriter& writer) override;
-    void ResetState() override { SetLock(false); }
     bool LoadStateElement(ChunkReader& reader) override;
-    void ClearRuntimeState() override { ClearPoints(); }
-    void RebuildRuntimeState() override { RebuildPoints(); }
     bool LoadDefaultModel() override { return LoadModel("data\\models\\dev\\path_box\\path_box.mdl"); }
 
     uint8_t lock = 0;         // as placed in the editor

@@ -120,11 +120,7 @@ bool ItemTableNode::GetStats(float*, float*, float*) const { return false; }
 
 float ItemTableNode::PriceDelta(float propDifference) const { return propDifference * priceSlope; }
 
-float ItemTableNode::PriceAt(float prop) const { return PriceDelta(prop - minProp) + minPrice; }
-
 float ItemTableNode::RequirementDelta(float propDifference) const { return propDifference * requirementSlope; }
-
-float ItemTableNode::RequirementAt(float prop) const { return RequirementDelta(prop - minProp) + minRequirement; }
 
 const ItemBaseRecord* ItemTableNode::FindByType(uint32_t mask) const {
     if (typeMask != 0 && !(typeMask & mask)) return nullptr;
@@ -223,13 +219,9 @@ float ItemBaseRecord::PriceDelta(float propDifference) const {
     return parent ? parent->PriceDelta(propDifference) : 0.0f;
 }
 
-float ItemBaseRecord::PriceAt(float prop) const { return parent ? parent->PriceAt(prop) : 0.0f; }
-
 float ItemBaseRecord::RequirementDelta(float propDifference) const {
     return parent ? parent->RequirementDelta(propDifference) : 0.0f;
 }
-
-float ItemBaseRecord::RequirementAt(float prop) const { return parent ? parent->RequirementAt(prop) : 0.0f; }
 
 const ItemBaseRecord* ItemBaseRecord::FindByType(uint32_t mask) const { return typeMask == mask ? this : nullptr; }
 

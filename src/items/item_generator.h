@@ -57,9 +57,7 @@ public:
     // A non-unique base record's propMean, requirement level and price; false for the others.
     virtual bool GetStats(float* prop, float* requirement, float* priceOut) const;
     virtual float PriceDelta(float propDifference) const;
-    virtual float PriceAt(float prop) const;
     virtual float RequirementDelta(float propDifference) const;
-    virtual float RequirementAt(float prop) const;
     // The first base record below whose mask is exactly mask; a group whose own mask shares no bit
     // with mask answers none.
     virtual const ItemBaseRecord* FindByType(uint32_t mask) const;
@@ -93,9 +91,7 @@ struct ItemBaseRecord : public ItemTableNode {
     void ComputeCurves(const std::vector<RequirementDefault>& defaults) override;
     bool GetStats(float* prop, float* requirement, float* priceOut) const override;
     float PriceDelta(float propDifference) const override;
-    float PriceAt(float prop) const override;
     float RequirementDelta(float propDifference) const override;
-    float RequirementAt(float prop) const override;
     const ItemBaseRecord* FindByType(uint32_t mask) const override;
     ItemBaseRecord* AsBaseRecord() override { return this; }
     bool IsUnique() const override { return unique; }

@@ -134,13 +134,6 @@ bool ItemMagicTable::Load(const char* path) {
     return ReadTable(table);
 }
 
-bool ItemMagicTable::LoadText(std::string_view text, const char* name) {
-    Clear();
-    TabTable table;
-    if (!table.OpenText(text, name)) return false;
-    return ReadTable(table);
-}
-
 ItemMagicEntry* ItemMagicTable::Find(const char* name) {
     if (!name) return nullptr;
     const std::vector<ItemMagicEntry*>& entries = Store().byName;

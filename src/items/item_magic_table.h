@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "magic/spells/level_scaled_value.h"
@@ -41,8 +40,6 @@ public:
     // Replaces the table by the file's rows. False (the table left empty) when the file cannot be
     // opened or its header lacks "name", "code", "price" or any modifier column.
     static bool Load(const char* path);
-    // The same from text in memory; name stands for the file in messages.
-    static bool LoadText(std::string_view text, const char* name);
     // Frees every entry.
     static void Clear();
 

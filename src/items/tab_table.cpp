@@ -25,27 +25,12 @@ bool TabTable::Open(const char* path) {
     return true;
 }
 
-bool TabTable::OpenText(std::string_view source, const char* tableName) {
-    Close();
-    text = source;
-    textPosition = 0;
-    name = tableName ? tableName : "";
-    if (!NextRow()) {
-        Close();
-        return false;
-    }
-    for (const char* cell : cells) header.emplace_back(cell);
-    return true;
-}
-
 void TabTable::Close() {
     if (stream) {
         stream->Close();
         delete stream;
         stream = nullptr;
     }
-    text = {};
-    textPosition = 0;
     header.clear();
     cells.clear();
     line = 0;
@@ -70,25 +55,7 @@ bool TabTable::NextRow() {
     return true;
 }
 
-// One line into buffer the way Stream::ReadLine gives it: "\r\n" as "\n", at most kMaxLine - 1
-// characters kept and the rest of the line skipped.
-bool TabTable::ReadLine() {
-    if (stream) return stream->ReadLine(buffer.data(), kMaxLine) != nullptr;
-    if (textPosition >= text.size()) return false;
-    size_t end = text.find('\n', textPosition);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    size_t length = end - textPosition;
-    const bool hadEnd = next != end;
-    if (hadEnd && length > 0 && text[end - 1] == '\r') --length;
-    size_t kept = length;
-    if (kept > static_cast<size_t>(kMaxLine - 1)) kept = static_cast<size_t>(kMaxLine - 1);
-    std::memcpy(buffer.data(), text.data() + textPosition, kept);
-    if (hadEnd && kept == length && kept < static_cast<size_t>(kMaxLine - 1)) buffer[kept++] = '\n';
-    buffer[kept] = '\0';
-    textPosition = next;
-    return true;
-}
+bool TabTable::ReadLine() { return stream && stream->ReadLine(buffer.data(), kMaxLine) != nullptr; }
 
 void TabTable::SplitCells() {
     char* cursor = buffer.data();

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class Stream;
@@ -28,8 +27,6 @@ public:
 
     // Opens the file (mode 'r') and reads its header; false when it cannot be opened or is empty.
     bool Open(const char* path);
-    // Reads the table from text already in memory (the same cutting rules); name is used in messages.
-    bool OpenText(std::string_view text, const char* name);
     void Close();
 
     // The index of the column whose header cell is exactly name; -1 when there is none.
@@ -51,8 +48,6 @@ private:
     void SplitCells();
 
     Stream* stream = nullptr;
-    std::string_view text;  // the OpenText source
-    size_t textPosition = 0;
     std::string name;
     std::vector<char> buffer;
     std::vector<char*> cells;

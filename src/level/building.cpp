@@ -489,13 +489,6 @@ bool Building::GetAllMembers(LevelObjectVector& out) {
     return true;
 }
 
-bool Building::GetMemberLinks(MemberLinkList& out) {
-    BuildingLevel* level = GetCurrentLevel();
-    if (!level) return false;
-    out.assign(level->links.begin(), level->links.end());
-    return true;
-}
-
 bool Building::GetLowerMembers(LevelObjectVector& out) {
     BuildingLevel* below = LevelBelow(GetCurrentLevel());
     if (!below) return false;

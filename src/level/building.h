@@ -108,7 +108,6 @@ public:
     bool RemoveMember(GroupMemberLink* link) override;
     bool GetMembers(LevelObjectVector& out) override;
     bool GetAllMembers(LevelObjectVector& out) override;
-    bool GetMemberLinks(MemberLinkList& out) override;
     bool GetLowerMembers(LevelObjectVector& out) override;
     void SelectLevelOf(GroupMemberLink* link) override { SelectLevelOfMember(link); }
     int MemberCount() override;

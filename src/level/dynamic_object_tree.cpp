@@ -14,9 +14,6 @@
 
 namespace {
 
-// The first part of a split of n cells: half the smallest power of two not below n (5 -> 4, 3 -> 2,
-// 4 -> 2); n itself below 2.
-Vec3 Minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Plus(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 void RebuildBounds(DynamicQuadNode& node) { node.bounds.FromCorners(node.boxMin, node.boxMax); }
@@ -40,19 +37,10 @@ void DynamicQuadNode::CollectVisible(std::vector<DynamicObject*>& /*list*/) {
     visible[CurrentRenderPass() & 1] = renderDevice && renderDevice->IsBoxVisible(boxMin, boxMax, 0) != 0 ? 1 : 0;
 }
 
-void DynamicQuadNode::SetVisible(std::vector<DynamicObject*>& /*list*/, uint8_t value) {
-    visible[CurrentRenderPass() & 1] = value;
-}
-
 bool DynamicQuadNode::RayTest(const Segment& ray, Vec3& /*hit*/, float* /*distance*/, bool visibleOnly,
                               uint32_t /*kindMask*/) {
     if (visibleOnly && !IsVisibleInCurrentPass()) return false;
     return RayHitsBox(ray, bounds);
-}
-
-bool DynamicQuadNode::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
-                                  uint32_t kindMask) {
-    return DynamicQuadNode::RayTest(Segment{start, Minus(end, start)}, hit, distance, visibleOnly, kindMask);
 }
 
 // --- branch ---
@@ -146,11 +134,6 @@ void DynamicQuadBranch::CollectVisible(std::vector<DynamicObject*>& list) {
     for (int i = 0; i < childCount; ++i) children[i]->CollectVisible(list);
 }
 
-void DynamicQuadBranch::SetVisible(std::vector<DynamicObject*>& list, uint8_t value) {
-    DynamicQuadNode::SetVisible(list, value);
-    for (int i = 0; i < childCount; ++i) children[i]->SetVisible(list, value);
-}
-
 bool DynamicQuadBranch::RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly,
                                 uint32_t kindMask) {
     if (!DynamicQuadNode::RayTest(ray, hit, distance, visibleOnly, kindMask)) return false;
@@ -161,11 +144,6 @@ bool DynamicQuadBranch::RayTest(const Segment& ray, Vec3& hit, float* distance, 
         any = true;
     }
     return any;
-}
-
-bool DynamicQuadBranch::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
-                                    uint32_t kindMask) {
-    return RayTest(Segment{start, Minus(end, start)}, hit, distance, visibleOnly, kindMask);
 }
 
 // --- leaf ---
@@ -232,15 +210,6 @@ void DynamicQuadLeaf::CollectVisible(std::vector<DynamicObject*>& list) {
     }
 }
 
-void DynamicQuadLeaf::SetVisible(std::vector<DynamicObject*>& list, uint8_t value) {
-    DynamicQuadNode::SetVisible(list, value);
-    if (location && location->dynamicObjects) stamp = location->dynamicObjects->collectStamp;
-    for (DynamicObject* object : objects) {
-        object->SetVisibleInPass(value != 0);
-        list.push_back(object);
-    }
-}
-
 bool DynamicQuadLeaf::RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) {
     if (!DynamicQuadNode::RayTest(ray, hit, distance, visibleOnly, kindMask)) return false;
     const Vec3 end = Plus(ray.origin, ray.direction);
@@ -253,9 +222,4 @@ bool DynamicQuadLeaf::RayTest(const Segment& ray, Vec3& hit, float* distance, bo
         any = true;
     }
     return any;
-}
-
-bool DynamicQuadLeaf::SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
-                                  uint32_t kindMask) {
-    return RayTest(Segment{start, Minus(end, start)}, hit, distance, visibleOnly, kindMask);
 }

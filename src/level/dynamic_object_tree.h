@@ -26,13 +26,9 @@ public:
     virtual void Refit(bool /*force*/) {}
     // Tests the box against the view of the current render pass and stores the answer.
     virtual void CollectVisible(std::vector<DynamicObject*>& list);
-    // Stores value as this pass's visibility without a view test.
-    virtual void SetVisible(std::vector<DynamicObject*>& list, uint8_t value);
     // The half-line ray.origin + t ray.direction against the node; with distance given (a squared
     // distance, lowered on a nearer hit) every hit is tried, without it the first one ends the test.
     virtual bool RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask);
-    virtual bool SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
-                             uint32_t kindMask);
 
     // Marks the node and every ancestor for a refit; the root.
     DynamicQuadNode* SetDirty();
@@ -56,10 +52,7 @@ public:
     void DrawDebug(int flags) override;
     void Refit(bool force) override;
     void CollectVisible(std::vector<DynamicObject*>& list) override;
-    void SetVisible(std::vector<DynamicObject*>& list, uint8_t value) override;
     bool RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) override;
-    bool SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
-                     uint32_t kindMask) override;
 
     // Splits columns x rows cells over min..max (x, z) into children, each widened by margin in x and
     // z; each cell becomes a leaf stored in leafTable at rowWidth x row + column. The top call passes
@@ -77,10 +70,7 @@ public:
     void DrawDebug(int flags) override;
     void Refit(bool force) override;
     void CollectVisible(std::vector<DynamicObject*>& list) override;
-    void SetVisible(std::vector<DynamicObject*>& list, uint8_t value) override;
     bool RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) override;
-    bool SegmentTest(const Vec3& start, const Vec3& end, Vec3& hit, float* distance, bool visibleOnly,
-                     uint32_t kindMask) override;
 
     // Inserts the object at its place in creation order and marks the path dirty; nothing when present.
     void AddObject(DynamicObject* object);

@@ -40,8 +40,6 @@ public:
     virtual void ClearMembers() {}
     virtual void ClearLowerMembers() {}
     virtual void ClearAllMembers() {}
-    // Drops the link list without deleting the links.
-    virtual void ForgetMembers() {}
     virtual void BuildFromObjects(const LevelObjectVector& /*objects*/, const Vec3* /*centre*/) {}
     virtual void BuildLowerFromObjects(const LevelObjectVector& /*objects*/, const Vec3* /*centre*/) {}
     // Links the object into the list memberLinks points at, keeping its place in the world. False
@@ -49,11 +47,9 @@ public:
     virtual bool AddMember(LevelObject* object);
     // Deletes the link (the member gets its world transform); false for a link not held here.
     virtual bool RemoveMember(GroupMemberLink* /*link*/) { return false; }
-    virtual int IndexOfMember(LevelObject* /*object*/) { return -1; }
     // The members in link order, each member's memberTag set from its link.
     virtual bool GetMembers(LevelObjectVector& /*out*/) { return false; }
     virtual bool GetAllMembers(LevelObjectVector& /*out*/) { return false; }
-    virtual bool GetMemberLinks(MemberLinkList& /*out*/) { return false; }
     virtual bool GetLowerMembers(LevelObjectVector& /*out*/) { return false; }
     virtual void SelectLevelOf(GroupMemberLink* /*link*/) {}
     virtual int MemberCount() { return 0; }

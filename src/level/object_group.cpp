@@ -310,25 +310,11 @@ bool ObjectGroup::RemoveMember(GroupMemberLink* link) {
     return true;
 }
 
-int ObjectGroup::IndexOfMember(LevelObject* object) {
-    if (!object) return -1;
-    for (size_t i = LinkSlot(links, object->id); i < links.size() && links[i]->member; ++i) {
-        if (links[i]->member == object) return static_cast<int>(i);
-        if (links[i]->member->id != object->id) break;
-    }
-    return -1;
-}
-
 bool ObjectGroup::GetMembers(LevelObjectVector& out) {
     for (GroupMemberLink* link : links) {
         if (!link->member) continue;
         link->member->memberTag = link->memberTag;
         out.push_back(link->member);
     }
-    return true;
-}
-
-bool ObjectGroup::GetMemberLinks(MemberLinkList& out) {
-    out.assign(links.begin(), links.end());
     return true;
 }

@@ -48,16 +48,13 @@ public:
 
     void ClearMembers() override;
     void ClearAllMembers() override { ClearMembers(); }
-    void ForgetMembers() override { links.clear(); }
     // One object keeps its world place and angles (the group takes them); several are centred at
     // ground height under the middle of their box.
     void BuildFromObjects(const LevelObjectVector& objects, const Vec3* centre) override;
     bool AddMember(LevelObject* object) override;
     bool RemoveMember(GroupMemberLink* link) override;
-    int IndexOfMember(LevelObject* object) override;
     bool GetMembers(LevelObjectVector& out) override;
     bool GetAllMembers(LevelObjectVector& out) override { return GetMembers(out); }
-    bool GetMemberLinks(MemberLinkList& out) override;
     int MemberCount() override { return static_cast<int>(links.size()); }
 
     Mat34 localMatrix = {};

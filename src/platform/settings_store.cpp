@@ -308,8 +308,6 @@ bool SettingsStore::Save() const {
     });
 }
 
-bool SettingsStore::KeyExists(const std::string& key) const { return keys.count(key) != 0; }
-
 void SettingsStore::CreateKey(const std::string& key) { keys[key]; }
 
 bool SettingsStore::Get(const std::string& key, const std::string& name, SettingValue& value) const {
@@ -353,21 +351,9 @@ void SettingsStore::PutDword(const std::string& key, const std::string& name, ui
     Put(key, name, v);
 }
 
-bool SettingsStore::Set(const std::string& key, const std::string& name, const SettingValue& value) {
-    Put(key, name, value);
-    return Save();
-}
-
 bool SettingsStore::SetDword(const std::string& key, const std::string& name, uint32_t value) {
     PutDword(key, name, value);
     return Save();
-}
-
-bool SettingsStore::SetString(const std::string& key, const std::string& name, const std::string& value) {
-    SettingValue v;
-    v.type = SettingType::String;
-    v.bytes.assign(value.begin(), value.end());
-    return Set(key, name, v);
 }
 
 SettingsStore& settingsStore() {

@@ -26,7 +26,6 @@ public:
     explicit SettingsStore(std::string folder = DefaultFolder());
 
     // Key paths are compared without regard to case, like "Software\Tallowick\Veltor".
-    bool KeyExists(const std::string& key) const;
     // Creates the key when missing. The file is written with the next value, so a damaged file is
     // not replaced merely by reading settings.
     void CreateKey(const std::string& key);
@@ -39,10 +38,8 @@ public:
     // Changes the value in memory only; Save writes it.
     void Put(const std::string& key, const std::string& name, const SettingValue& value);
     void PutDword(const std::string& key, const std::string& name, uint32_t value);
-    // Each Set is a Put and a Save; false when the file cannot be written (the value stays in memory).
-    bool Set(const std::string& key, const std::string& name, const SettingValue& value);
+    // A Put and a Save; false when the file cannot be written (the value stays in memory).
     bool SetDword(const std::string& key, const std::string& name, uint32_t value);
-    bool SetString(const std::string& key, const std::string& name, const std::string& value);
 
     // Re-reads the file; a missing file is an empty store, a damaged line is logged and skipped, a
     // file that cannot be read is logged and ignored.

@@ -13,12 +13,6 @@ void EquipmentWindow::OnPlaceItemRemoved(GUIPlace* /*place*/, GUIDynamic* cell) 
     if (actor && cell && cell->item) actor->RemoveItem(cell->item, true);
 }
 
-bool EquipmentWindow::OnItemStash(GUIDynamic* cell) {
-    if (!actor || !cell || !cell->item) return false;
-    actor->StashItem(cell->item);
-    return true;
-}
-
 bool EquipmentWindow::CanShow() { return !(actor && actor->IsDead()); }
 
 std::unique_ptr<GUIWindow> EquipmentWindow::Clone() const {

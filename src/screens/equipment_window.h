@@ -21,8 +21,6 @@ public:
     void OnPlaceItemAdded(GUIPlace* /*place*/, GUIDynamic* /*cell*/) override {}
     // The item of the cell leaves the actor (its owner link goes too).
     void OnPlaceItemRemoved(GUIPlace* place, GUIDynamic* cell) override;
-    // The cell's item joins the actor's carried items; false without an actor.
-    bool OnItemStash(GUIDynamic* cell) override;
     // False while the actor is dead; "deadBlok" is not consulted.
     bool CanShow() override;
     std::unique_ptr<GUIWindow> Clone() const override;

@@ -107,10 +107,6 @@ bool Sound3DSource::Play(bool looped) {
     return true;
 }
 
-bool Sound3DSource::LoadAndPlay(const char* fileName, bool looped) {
-    return LoadFile(fileName, true) && Play(looped);
-}
-
 bool Sound3DSource::IsPlaying() {
     if (!hasBuffer || name.empty()) return false;
     if (!hasSource) return true;
@@ -132,36 +128,12 @@ bool Sound3DSource::Stop() {
     return true;
 }
 
-bool Sound3DSource::Pause() {
-    if (!hasBuffer || !hasSource || name.empty()) return false;
-    alSourcePause(source);
-    return AlOk();
-}
-
 void Sound3DSource::SetPosition(const Vec3& value) {
     position = value;
     if (!hasSource) return;
     alSource3f(source, AL_POSITION, value.x, value.y, value.z);
     AlOk();
 }
-
-void Sound3DSource::SetVelocity(const Vec3& value) {
-    velocity = value;
-    if (!hasSource) return;
-    alSource3f(source, AL_VELOCITY, value.x, value.y, value.z);
-    AlOk();
-}
-
-void Sound3DSource::SetDirection(const Vec3& value) {
-    direction = value;
-    if (!hasSource) return;
-    alSource3f(source, AL_DIRECTION, value.x, value.y, value.z);
-    AlOk();
-}
-
-Vec3* Sound3DSource::GetPosition() { return &position; }
-Vec3* Sound3DSource::GetVelocity() { return &velocity; }
-Vec3* Sound3DSource::GetDirection() { return &direction; }
 
 void Sound3DSource::SetDistances(float reach, float rolloff) {
     radius = reach;

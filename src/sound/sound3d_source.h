@@ -58,21 +58,14 @@ public:
     virtual bool ApplyParameters();
     // Stores loop; starts the voiced sound and tells the owner.
     virtual bool Play(bool loop);
-    virtual bool LoadAndPlay(const char* name, bool loop);
     // A loaded sound waiting for a voice counts as playing.
     virtual bool IsPlaying();
     // AL_SOURCE_STATE of a voiced, loaded sound; 0 otherwise or after an OpenAL error.
     virtual int32_t GetState();
     // Stops the voiced sound and tells the owner.
     virtual bool Stop();
-    virtual bool Pause();
     // Stored, and sent when the sound has a voice.
     virtual void SetPosition(const Vec3& value);
-    virtual void SetVelocity(const Vec3& value);
-    virtual void SetDirection(const Vec3& value);
-    virtual Vec3* GetPosition();
-    virtual Vec3* GetVelocity();
-    virtual Vec3* GetDirection();
     // Beyond radius the sound is silent; it is at full gain up to radius / 2.3 and falls off with
     // rolloff between.
     virtual void SetDistances(float radius, float rolloff);

@@ -217,7 +217,7 @@ TEST_F(ItemGeneratorTest, GroupSlopesComeFromNonUniqueRecords) {
     EXPECT_FLOAT_EQ(hit.minPrice, 100.0f);
     EXPECT_FLOAT_EQ(hit.minRequirement, 5.0f);
     const ItemBaseRecord* a = ItemGenerator::FindBaseRecord("a");
-    EXPECT_FLOAT_EQ(a->PriceAt(15.0f), 200.0f);
+    EXPECT_FLOAT_EQ(a->PriceDelta(5.0f), 100.0f) << "the record answers with its group's slope";
     EXPECT_FLOAT_EQ(a->RequirementDelta(5.0f), 10.0f);
     const ItemTableNode& shot = *Generator().children[0]->children[1];
     EXPECT_EQ(shot.priceSlope, 0.0f);  // one answering child

@@ -11,6 +11,7 @@
 #include "items/item_magic_table.h"
 #include "magic/spells/spell.h"
 #include "support/data_folder.h"
+#include "support/item_magic_text.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(ItemMagicTableTest, HeaderNeedsTheThreeNamedColumnsAndAModifier) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        EXPECT_EQ(ItemMagicTable::LoadText(c.text, "m.txt"), c.loads);
+        EXPECT_EQ(LoadItemMagicText(c.text), c.loads);
         EXPECT_EQ(ItemMagicTable::Entries().size(), c.loads ? 1u : 0u);
     }
     DataFolder folder;
@@ -54,14 +55,13 @@ TEST_F(ItemMagicTableTest, HeaderNeedsTheThreeNamedColumnsAndAModifier) {
 }
 
 TEST_F(ItemMagicTableTest, RowsAreFoundByNameAndCode) {
-    ASSERT_TRUE(ItemMagicTable::LoadText("name\tcode\tprice\tMANA\n"
-                                         "zap\tzp\t2\t1\n"
-                                         "fireball\tfb\t5\t1\n"
-                                         "\tnn\t1\t1\n"          // no name: skipped
-                                         "noCode\t\t1\t1\n"      // no code: skipped
-                                         "fireball\tfx\t7\t1\n"  // the same name again
-                                         "ice\tic\t\t1\n",
-                                         "m.txt"));
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\n"
+                                  "zap\tzp\t2\t1\n"
+                                  "fireball\tfb\t5\t1\n"
+                                  "\tnn\t1\t1\n"          // no name: skipped
+                                  "noCode\t\t1\t1\n"      // no code: skipped
+                                  "fireball\tfx\t7\t1\n"  // the same name again
+                                  "ice\tic\t\t1\n"));
     ASSERT_EQ(ItemMagicTable::Entries().size(), 4u);
     EXPECT_EQ(ItemMagicTable::Entries()[0]->name, "fireball") << "sorted by name";
     ItemMagicEntry* fireball = ItemMagicTable::Find("fireball");
@@ -80,9 +80,8 @@ TEST_F(ItemMagicTableTest, RowsAreFoundByNameAndCode) {
 
 TEST_F(ItemMagicTableTest, ModifiersApplyLastColumnFirst) {
     LogCapture log;
-    ASSERT_TRUE(ItemMagicTable::LoadText("name\tcode\tprice\tMANA\tFXSC\tMANA\tBOOK\n"
-                                         "fireball\tfb\t5\t4 1\t\t9\t(\n",
-                                         "m.txt"));
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\tFXSC\tMANA\tBOOK\n"
+                                  "fireball\tfb\t5\t4 1\t\t9\t(\n"));
     ItemMagicEntry* entry = ItemMagicTable::Find("fireball");
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->modifiers.size(), 2u) << "an empty cell and one that is no value add nothing";
@@ -96,7 +95,7 @@ TEST_F(ItemMagicTableTest, ModifiersApplyLastColumnFirst) {
 }
 
 TEST_F(ItemMagicTableTest, BonusesAddPricePerPointAndNameTheItem) {
-    ASSERT_TRUE(ItemMagicTable::LoadText("name\tcode\tprice\tMANA\nfireball\tfb\t5\t1\nzap\tzp\t3\t1\n", "m.txt"));
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\nfireball\tfb\t5\t1\nzap\tzp\t3\t1\n"));
     const int32_t bonuses[3] = {Bonus("fb", 200), Bonus("zp", 2), Bonus("qq", 9)};
     EXPECT_EQ(ItemMagicTable::BonusValue(bonuses), 200 * 5 + 2 * 3) << "points unsigned; an unknown code adds 0";
     EXPECT_EQ(ItemMagicTable::BonusValue(nullptr), 0);

@@ -20,6 +20,7 @@
 #include "items/item_properties.h"
 #include "items/item_types.h"
 #include "support/data_folder.h"
+#include "support/item_magic_text.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
 
@@ -231,7 +232,7 @@ protected:
 };
 
 TEST_F(ItemNamesTest, NamesTakeTheBestPrefixAndSuffix) {
-    ASSERT_TRUE(ItemMagicTable::LoadText("name\tcode\tprice\tMANA\nfireball\tfb\t5\t1\n", "m.txt"));
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\nfireball\tfb\t5\t1\n"));
     ScopedValue<int> cp1250(utf8Text, 0);
     ScopedValue<uint8_t> lower(gameSession.lowCaseAfterPrefix, 0);
     int16_t values[kItemPropertyCount] = {};
@@ -307,7 +308,9 @@ TEST_F(ItemNamesTest, PropertyLinesFormatOnlyTheirValue) {
         std::string line;
         const bool shown = ItemGenerator::PropertyText(&line, c.index, c.value);
         EXPECT_EQ(shown, c.line != nullptr);
-        if (c.line) EXPECT_EQ(line, c.line);
+        if (c.line) {
+            EXPECT_EQ(line, c.line);
+        }
     }
     utf8Text = 0;
     std::string line;

@@ -103,8 +103,12 @@ TEST_F(MagicItemStackTest, AddAndRemove) {
         }
         EXPECT_EQ(Layout(list), c.layout);
         EXPECT_EQ(Layout(other), c.otherLayout);
-        if (std::strchr(c.steps, '-')) EXPECT_EQ(removed, c.lastRemoved);
-        if (scrolls.count("n1")) EXPECT_EQ(scrolls["n1"]->stack, nullptr);
+        if (std::strchr(c.steps, '-')) {
+            EXPECT_EQ(removed, c.lastRemoved);
+        }
+        if (scrolls.count("n1")) {
+            EXPECT_EQ(scrolls["n1"]->stack, nullptr);
+        }
     }
 }
 

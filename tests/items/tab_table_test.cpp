@@ -17,39 +17,38 @@ std::vector<std::string> Cells(const TabTable& table) {
     return cells;
 }
 
-TEST(TabTable, HeaderAndRowsFromAFileOrText) {
-    const std::string text = "name\tvalue\tNote\r\nsword\t12\r\n\t\t\tfourth\nlast";
+TEST(TabTable, HeaderAndRowsFromAFile) {
     DataFolder folder;
-    folder.Write("data/t.txt", text);
-    TabTable fromFile, fromText;
-    ASSERT_TRUE(fromFile.Open("data\\t.txt"));
-    ASSERT_TRUE(fromText.OpenText(text, "t"));
-    for (TabTable* table : {&fromFile, &fromText}) {
-        EXPECT_EQ(table->Column("value"), 1);
-        EXPECT_EQ(table->Column("Note"), 2);
-        EXPECT_EQ(table->Column("note"), -1);  // exact names only
-        ASSERT_TRUE(table->NextRow());
-        EXPECT_EQ(Cells(*table), (std::vector<std::string>{"sword", "12"}));
-        EXPECT_EQ(table->Line(), 2);
-        EXPECT_STREQ(table->Cell(2), "");   // a cell the row does not have
-        EXPECT_STREQ(table->Cell(-1), "");  // an absent column
-        ASSERT_TRUE(table->NextRow());
-        EXPECT_EQ(Cells(*table), (std::vector<std::string>{"", "", "", "fourth"}));
-        ASSERT_TRUE(table->NextRow());
-        EXPECT_EQ(Cells(*table), (std::vector<std::string>{"last"}));
-        EXPECT_FALSE(table->NextRow());
-    }
+    folder.Write("data/t.txt", "name\tvalue\tNote\r\nsword\t12\r\n\t\t\tfourth\nlast");
+    TabTable table;
+    ASSERT_TRUE(table.Open("data\\t.txt"));
+    EXPECT_EQ(table.Column("value"), 1);
+    EXPECT_EQ(table.Column("Note"), 2);
+    EXPECT_EQ(table.Column("note"), -1);  // exact names only
+    ASSERT_TRUE(table.NextRow());
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"sword", "12"}));
+    EXPECT_EQ(table.Line(), 2);
+    EXPECT_STREQ(table.Cell(2), "");   // a cell the row does not have
+    EXPECT_STREQ(table.Cell(-1), "");  // an absent column
+    ASSERT_TRUE(table.NextRow());
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"", "", "", "fourth"}));
+    ASSERT_TRUE(table.NextRow());
+    EXPECT_EQ(Cells(table), (std::vector<std::string>{"last"}));
+    EXPECT_FALSE(table.NextRow());
+    folder.Write("data/empty.txt", "");
     TabTable missing;
     EXPECT_FALSE(missing.Open("data\\none.txt"));
-    EXPECT_FALSE(missing.OpenText("", "empty"));
+    EXPECT_FALSE(missing.Open("data\\empty.txt"));
 }
 
 TEST(TabTable, LinesAndCellsAreCutAtTheirLimits) {
     std::string wide = "h\n";
     for (int i = 0; i < 32; ++i) wide += std::to_string(i) + "\t";
     wide += "\n" + std::string(3000, 'x') + "\nnext\n";
+    DataFolder folder;
+    folder.Write("data/wide.txt", wide);
     TabTable table;
-    ASSERT_TRUE(table.OpenText(wide, "wide"));
+    ASSERT_TRUE(table.Open("data\\wide.txt"));
     ASSERT_TRUE(table.NextRow());
     ASSERT_EQ(table.CellCount(), TabTable::kMaxCells);
     EXPECT_STREQ(table.Cell(29), "29");  // what follows the 30th cell is dropped

@@ -26,6 +26,7 @@
 #include "models/skeletal/skeletal_model_manager.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
+#include "support/item_magic_text.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
 
@@ -284,7 +285,7 @@ TEST_F(WeaponTest, FireBoneIsFoundAgainInTheCopysOwnModel) {
 }
 
 TEST_F(WeaponTest, BonusesAreFoundByCodeAndDescribedWhenTheirEntryHasAText) {
-    ASSERT_TRUE(ItemMagicTable::LoadText("name\tcode\tprice\tMANA\nfire\tfb\t2\t1\nice\tic\t3\t1\n", "m.txt"));
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\nfire\tfb\t2\t1\nice\tic\t3\t1\n"));
     ItemMagicTable::Find("fire")->magicBonusText = "Fire +*";
     Weapon weapon;
     EXPECT_EQ(weapon.Bonuses(), nullptr);

@@ -83,7 +83,7 @@ TEST_F(DynTest, ARayTestStopsAtTheFirstHitWithoutADistanceAndFindsTheNearestWith
     EXPECT_TRUE(m.root.RayTest(ray, hit, nullptr, false, 0));
     EXPECT_FLOAT_EQ(hit.x, farPost->position.x);
     float best = 1e9f;
-    EXPECT_TRUE(m.root.SegmentTest(ray.origin, {-450, 0, 0}, hit, &best, false, 0));
+    EXPECT_TRUE(m.root.RayTest(ray, hit, &best, false, 0));
     EXPECT_FLOAT_EQ(hit.x, nearPost->position.x);
     EXPECT_FALSE(m.root.RayTest(ray, hit, nullptr, false, 0x10));  // no actor on the way
     EXPECT_FALSE(m.root.RayTest({{450, 500, 0}, {-900, 0, 0}}, hit, nullptr, false, 0));  // above every box

@@ -41,8 +41,7 @@ TEST_F(ContainerTest, SeveralObjectsAreCentredOnTheGroundUnderTheirBoxSnappedToT
     EXPECT_FLOAT_EQ(a->angles.y, 0.3f) << "members keep their own angles";
     ASSERT_EQ(group->links.size(), 2u);
     EXPECT_EQ(group->links[0]->member, a) << "links sorted by runtime id";
-    EXPECT_EQ(group->IndexOfMember(b), 1);
-    EXPECT_EQ(group->IndexOfMember(group), -1);
+    EXPECT_EQ(group->links[1]->member, b);
     // The group's box holds the members' box relative to its position.
     EXPECT_FLOAT_EQ(group->boxMin.x, 5 - 25.0f);
     EXPECT_FLOAT_EQ(group->boxMax.z, -1 + 25.0f);

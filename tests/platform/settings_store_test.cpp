@@ -25,16 +25,16 @@ protected:
 
 std::string* logSink;
 void CaptureLog(const char* text) { *logSink += text; }
-}  // namespace
 
 TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndRead) {
     {
         SettingsStore store(folder);
         EXPECT_TRUE(store.SetDword("Software\\Tallowick\\Veltor", "v_sx", 1280));
         EXPECT_TRUE(store.SetDword("Software\\Tallowick\\Veltor", "neg", 0xFFFFFFFFu));
-        EXPECT_TRUE(store.SetString("Software\\Tallowick\\Brask", "CD", "/media/disc 2\\x=y\n"));
-        SettingValue raw{SettingType::Binary, {0, 1, 0xFE}};
-        EXPECT_TRUE(store.Set("Software\\Tallowick\\Veltor\\Keys", "a=b[c]", raw));
+        const std::string cd = "/media/disc 2\\x=y\n";
+        store.Put("Software\\Tallowick\\Brask", "CD", SettingValue{SettingType::String, {cd.begin(), cd.end()}});
+        store.Put("Software\\Tallowick\\Veltor\\Keys", "a=b[c]", SettingValue{SettingType::Binary, {0, 1, 0xFE}});
+        EXPECT_TRUE(store.Save());
     }
     SettingsStore store(folder);
     uint32_t v = 0;
@@ -306,3 +306,5 @@ TEST(ErrorTexts, BuiltInTextsAndFallbacks) {
     EXPECT_STREQ(GetErrorText("Errors", "Unknown"), "Unknown");
     EXPECT_STREQ(GetErrorText("Other", "OutOfMemory"), "OutOfMemory");
 }
+
+}  // namespace

@@ -44,12 +44,11 @@ protected:
     GUIPlace* place = nullptr;
 };
 
-TEST_F(EquipmentWindowTest, ItemsLeavingThePlacesLeaveTheActorAndStashedOnesJoinIt) {
+TEST_F(EquipmentWindowTest, ItemsLeavingThePlacesLeaveTheActor) {
     // Unbound: nobody's inventory changes.
     PlacedItem& loose = Carried("loose");
     place->RemoveItem(loose.guiObject, bag);
     EXPECT_TRUE(Holds(hero.carriedItems, &loose));
-    EXPECT_FALSE(window.OnItemStash(loose.guiObject));
 
     window.actor = &hero;
     PlacedItem& sword = Carried("sword");
@@ -57,11 +56,7 @@ TEST_F(EquipmentWindowTest, ItemsLeavingThePlacesLeaveTheActorAndStashedOnesJoin
     place->RemoveItem(sword.guiObject, bag);
     EXPECT_FALSE(Holds(hero.carriedItems, &sword));
     EXPECT_EQ(sword.owner, nullptr);
-
-    EXPECT_TRUE(window.OnItemStash(sword.guiObject));
-    EXPECT_TRUE(Holds(hero.carriedItems, &sword));
     hero.RemoveItem(&loose, true);
-    hero.RemoveItem(&sword, true);
 
     // Clear forgets the actor.
     window.Clear();

@@ -17,7 +17,6 @@ public:
     void Read(void*, int32_t) override { SetError(kReadError); }
     void Write(const void* buffer, int32_t count) override { bytes.append(static_cast<const char*>(buffer), count); }
     void Flush() override {}
-    void Truncate() override {}
     void Seek(int32_t) override {}
     int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
     int32_t Size() override { return static_cast<int32_t>(bytes.size()); }

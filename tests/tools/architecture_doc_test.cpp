@@ -325,6 +325,11 @@ static std::vector<std::string> UnreachedDocProblems(const std::string& text, St
         for (const std::string prefix : {"(anonymous namespace)::"})
             if (name.rfind(prefix, 0) == 0) name.erase(0, prefix.size());
         name = name.substr(0, name.find('('));
+        // The tool prints a function that returns a std::string with the library's ABI tag.
+        for (auto tag = name.find("[abi:"); tag != std::string::npos; tag = name.find("[abi:")) {
+            const auto close = name.find(']', tag);
+            name.erase(tag, close == std::string::npos ? close : close + 1 - tag);
+        }
         if (!sources.NameInSources(name))
             problems.push_back(std::to_string(n + 1) + ": `" + name + "` is not in src/");
     }
@@ -342,17 +347,19 @@ TEST(UnreachedDoc, EveryKeptFunctionIsStillInTheSourcesWithItsReason) {
 
 TEST(UnreachedDoc, TheCheckFindsGoneNamesAndMissingReasons) {
     TempFolder repo("veltor_unreached_doc");
-    repo.Write("src/a/kept.cpp", "void Kept::Routine(int) {}\nnamespace { void Helper() {} }\n");
+    repo.Write("src/a/kept.cpp",
+               "void Kept::Routine(int) {}\nnamespace { void Helper() {} }\nstd::string Named(const char*) {}\n");
     StandInCheck sources(repo.path);
     const std::vector<std::string> problems = UnreachedDocProblems(
         "# Kept\n"
         "- `Kept::Routine(int)` (kept.cpp): the platform has no caller for it\n"
         "- `(anonymous namespace)::Helper()` (kept.cpp): used by the routine above\n"
+        "- `Named[abi:cxx11](char const*)` (kept.cpp): the name without the library's tag is in src/\n"
         "- `Gone::Routine()` (gone.cpp): a reason\n"
         "- `Kept::Routine(int)` (kept.cpp)\n",
         sources);
-    EXPECT_EQ(problems, (std::vector<std::string>{"4: `Gone::Routine` is not in src/",
-                                                  "5: not \"- `name` (file): reason\""}));
+    EXPECT_EQ(problems, (std::vector<std::string>{"5: `Gone::Routine` is not in src/",
+                                                  "6: not \"- `name` (file): reason\""}));
 }
 
 // The check itself: which tokens count as paths, how folders, globs, braces and paths below src/ and

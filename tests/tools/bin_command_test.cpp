@@ -30,7 +30,6 @@ protected:
     TempFolder temp{"veltor_bincmd"};
     const std::string root = temp.path.string();
 };
-}  // namespace
 
 TEST_F(BinCommand, PrintsTheTreeAsJson) {
     ChunkWriter w;
@@ -86,3 +85,5 @@ TEST_F(BinCommand, FailedLoadsExitTwoNamingTheFile) {
     EXPECT_EQ(RunDatatool({"bin"}, o, e), kDatatoolUsageError);
     EXPECT_EQ(RunDatatool({"bin", "a", "b"}, o, e), kDatatoolUsageError);
 }
+
+}  // namespace

@@ -49,8 +49,6 @@ protected:
     std::string err;
 };
 
-}  // namespace
-
 TEST_F(ImageCommandTest, ConvertsEachFormatToTopFirstBgra) {
     Put("a.bmp", MakeBmp(2, 2, 24, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}));
     ASSERT_EQ(Run("a.bmp"), 0) << err;
@@ -99,3 +97,5 @@ TEST_F(ImageCommandTest, FailuresKeepEarlierOutput) {
     EXPECT_EQ(RunDatatool({"--root", root.string(), "image", "data\\ok.bmp", (root / "fifo").string()}, o, e), 1);
     EXPECT_EQ(fs::status(root / "fifo").type(), fs::file_type::fifo);
 }
+
+}  // namespace

@@ -17,7 +17,6 @@ class LayerDumpCommand : public DatatoolDataTest {
 protected:
     LayerDumpCommand() : DatatoolDataTest("layer-dump") {}
 };
-}  // namespace
 
 TEST_F(LayerDumpCommand, PrintsEveryField) {
     Write("fx/Shell.Layer", R"((dist 0.1) (color 2 -1 0.5 1) (lights 0) (addU 0.3) (addV -1e-3) (texture .\Ice)
@@ -74,3 +73,5 @@ TEST_F(LayerDumpCommand, DemoLayersLoadFromTheirList) {
     ASSERT_NE(library.Find("Frost"), nullptr);
     EXPECT_TRUE(library.Find("Frost")->HasFlag(ModelEffectDefinition::kHideModel));
 }
+
+}  // namespace

@@ -13,7 +13,6 @@ class Mdl2DumpCommand : public DatatoolDataTest {
 protected:
     Mdl2DumpCommand() : DatatoolDataTest("mdl2-dump") {}
 };
-}  // namespace
 
 TEST_F(Mdl2DumpCommand, PrintsTheMeshesInChainOrderWithTheirKeys) {
     Mdl2MeshDesc glass = Upright("glass\"pane", "glass", 0);
@@ -61,3 +60,5 @@ TEST_F(Mdl2DumpCommand, FailuresExitTwoNamingTheFile) {
         {"data\\ok.mdl", "unknown parameter \"shine\"\nfile \"data\\ok.mat\", line 1"},
     });
 }
+
+}  // namespace

@@ -19,7 +19,6 @@ class ModelDefDumpCommand : public DatatoolDataTest {
 protected:
     ModelDefDumpCommand() : DatatoolDataTest("model-def-dump") {}
 };
-}  // namespace
 
 TEST_F(ModelDefDumpCommand, PrintsEveryDefinitionWithItsSetsRigAndSubModels) {
     for (int i = 0; i < 3; ++i) Write("m/f" + std::to_string(i) + ".mdl", WriteMdl2({Upright("t", "", static_cast<float>(i))}));
@@ -82,3 +81,5 @@ TEST_F(ModelDefDumpCommand, DemoDefinitionsLoadOverTheGeneratedModels) {
     for (const char* part : {"{\"name\":\"door_0\"", "{\"name\":\"door_1\"", "\"due\":[{\"time\":0.100000001"})
         EXPECT_NE(out.find(part), std::string::npos) << part << " in " << out;
 }
+
+}  // namespace

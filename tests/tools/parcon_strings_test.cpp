@@ -30,8 +30,6 @@ protected:
     std::string out, err;
 };
 
-}  // namespace
-
 TEST_F(DataToolTextTest, ParconPrintsTheTree) {
     Write("data\\m.txt", "(model tree.mdl [1 2] ()) 'x\\\"y \"\x01\xE9\" <<?VELT?data\\v.txt>>");
     Write("data\\v.txt", "velt");
@@ -66,3 +64,5 @@ TEST_F(DataToolTextTest, StringsPrintsTexts) {
     EXPECT_EQ(Run({"strings", "pl", "k"}), 2);
     EXPECT_NE(err.find("Line number: 1"), std::string::npos) << err;
 }
+
+}  // namespace

@@ -34,7 +34,9 @@ TEST_F(SaveInfoCommand, PrintsTheRecordAsTheGoldenLine) {
     std::string out, err;
     ASSERT_EQ(RunSubcommand(root, "saveinfo", {(temp / "auto.inf").string()}, out, err), 0) << err;
     const std::filesystem::path golden = std::filesystem::path(VELTOR_TEST_DATA_DIR) / "tools/saveinfo_auto.golden";
-    if (!RewriteGoldenWhenAsked(golden, out)) EXPECT_EQ(out, ReadWholeFile(golden));
+    if (!RewriteGoldenWhenAsked(golden, out)) {
+        EXPECT_EQ(out, ReadWholeFile(golden));
+    }
 }
 
 TEST_F(SaveInfoCommand, AbsentValuesUnreadableFilesAndUsage) {

@@ -27,8 +27,6 @@ std::string EdgeMeshBytes(int32_t n, const std::vector<int16_t>& sources, int32_
     return out;
 }
 
-}  // namespace
-
 TEST_F(SvDumpCommand, PrintsSourcesIndicesAndTheEdgesBuilt) {
     Write("quad.sv", EdgeMeshBytes(4, {7, -1, 0, 3}, 6, {0, 1, 2, 2, 1, 3}));
     std::string out, err;
@@ -60,3 +58,5 @@ TEST_F(SvDumpCommand, FailuresExitTwoNamingTheFile) {
     EXPECT_EQ(Run({}, out, err), kDatatoolUsageError);
     EXPECT_EQ(Run({"a", "b"}, out, err), kDatatoolUsageError);
 }
+
+}  // namespace

@@ -9,7 +9,6 @@ class XDumpCommand : public DatatoolDataTest {
 protected:
     XDumpCommand() : DatatoolDataTest("x-dump") {}
 };
-}  // namespace
 
 TEST_F(XDumpCommand, PrintsTheTreeFromTheRoot) {
     XMeshDesc mesh;
@@ -62,3 +61,5 @@ TEST_F(XDumpCommand, FailuresExitTwoNamingTheFile) {
     EXPECT_EQ(Run({}, out, err), kDatatoolUsageError);
     EXPECT_EQ(Run({"a", "b"}, out, err), kDatatoolUsageError);
 }
+
+}  // namespace

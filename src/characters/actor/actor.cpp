@@ -4,7 +4,6 @@
 #include "characters/actor/actor.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -221,44 +220,6 @@ int Actor::GroupRelation(GameObject* other) {
     auto* actor = AsActor(other);
     if (!actor || !groupList || actor->groupList != groupList) return 0;
     return leads ? kRelationSame | kRelationGroup | kRelationLeader : kRelationSame | kRelationGroup;
-}
-
-const char* Actor::DebugText(int line, char* buffer, GameObject* context) {
-    // The caller's buffer holds a line of the editor's information box.
-    constexpr size_t kLine = 256;
-    Location* where = GetLocation();
-    const int timeOfDay = where ? where->dayTime : 0;
-    const float factor = (dayTimeMask & timeOfDay) ? DayTimeFactor(timeOfDay) : 0.0f;
-    switch (line) {
-    case 2:
-        if (factor != 0.0f) std::snprintf(buffer, kLine, "hp (*%.2f): %.1f/%.1f", factor, hitPoints, maxHitPoints);
-        else std::snprintf(buffer, kLine, "hp: %.1f/%.1f", hitPoints, maxHitPoints);
-        return buffer;
-    case 3: {
-        std::string text = "damage:";
-        char part[64];
-        if (factor != 0.0f) {
-            std::snprintf(part, sizeof part, "damage (*%.2f):", factor);
-            text = part;
-        }
-        for (Item* weapon : naturalWeapons) {
-            const float mean = weapon->valueRange.Mid();
-            if (damageBonus != 0.0f) std::snprintf(part, sizeof part, " %.1f (+%.1f)", mean, damageBonus);
-            else std::snprintf(part, sizeof part, " %.1f", mean);
-            text += part;
-        }
-        std::snprintf(buffer, kLine, "%s", text.c_str());
-        return buffer;
-    }
-    case 4:
-        std::snprintf(buffer, kLine, "level: %d,  points: %d", level, points);
-        return buffer;
-    case 5:
-        std::snprintf(buffer, kLine, "fight DEF: %.1f, OFF: %.1f, SPELL: %.1f", fightDef, fightOff, fightSpell);
-        return buffer;
-    default:
-        return DestructibleObject::DebugText(line, buffer, context);
-    }
 }
 
 bool Actor::ReadInstance(ParconCursor* cursor) {

@@ -103,8 +103,6 @@ public:
     // dialogs, hpFactor, damFactor; then the destructible object's keys.
     bool ReadInstance(ParconCursor* cursor) override;
     void WriteInstance(Stream& out) override;
-    // Kinds 2 .. 5 (hit points, damage, level, fight values); others go to the dynamic object.
-    const char* DebugText(int line, char* buffer, GameObject* context) override;
     // The group relation: 17 to itself as leader (1 otherwise), 25 or 9 to another member.
     int GetRelation(GameObject* other) override { return GroupRelation(other); }
     // Property group 0x1000: the night, immunity and resistance lines.
@@ -403,7 +401,6 @@ public:
     void Update() override;
     void Animate() override;
     void AnimateOffScreen() override;
-    void UpdateDrawState() override;
     // The behaviour step: carries out the current order.
     void UpdateBehaviour();
     // What follows the end of an animation.

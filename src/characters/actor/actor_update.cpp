@@ -111,13 +111,6 @@ void Actor::AnimateOffScreen() {
     DestructibleObject::AnimateOffScreen();
 }
 
-void Actor::UpdateDrawState() {
-    RecomputeStats();
-    DestructibleObject::UpdateDrawState();
-    UpdateScreenPoint();
-    if (location && location->hero == this) UpdateScreenRect();
-}
-
 void Actor::Update(bool full) {
     const float seconds = static_cast<float>(frameTime);
     if (actionState & kActionDying) {

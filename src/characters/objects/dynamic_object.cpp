@@ -1,6 +1,5 @@
 #include "characters/objects/dynamic_object.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "app/shell/frame_loop.h"
@@ -11,6 +10,7 @@
 #include "characters/companions/ground_missile.h"
 #include "characters/companions/helper.h"
 #include "characters/companions/hero.h"
+#include "foundation/files/file_names.h"
 #include "foundation/text/localisation.h"
 #include "fx/core/fx_attachment.h"
 #include "gui/widgets/gui_memo.h"
@@ -217,20 +217,6 @@ bool DynamicObject::SetOff(bool off) {
     return true;
 }
 
-const char* DynamicObject::DebugText(int line, char* buffer, GameObject* /*context*/) {
-    // The caller's buffer holds a line of the editor's information box.
-    constexpr size_t kLine = 256;
-    if (line == 0) {
-        std::snprintf(buffer, kLine, "id: %d", id);
-        return buffer;
-    }
-    if (line == 1 && !definitionPath.empty()) {
-        std::snprintf(buffer, kLine, "\"%s\"", definitionPath.c_str());
-        return buffer;
-    }
-    return nullptr;
-}
-
 bool DynamicObject::TestContentFlags(int8_t bits) {
     const int asked = static_cast<uint8_t>(bits);
     if (frozenLook) return (asked & 1) != 0;
@@ -276,8 +262,7 @@ void DynamicObject::SetRadius(float value) {
 
 void DynamicObject::SetDefinitionPath(const std::string& path) {
     definitionPath = LowerCaseAscii(path);
-    const size_t slash = definitionPath.rfind('\\');
-    fileName = slash == std::string::npos ? definitionPath : definitionPath.substr(slash + 1);
+    fileName = SkipFolder(definitionPath.c_str());
     extensionDot = fileName.rfind('.');
     definitionName = fileName.substr(0, extensionDot);
     char tag[4] = {0, 0, 0, 0};

@@ -86,8 +86,6 @@ public:
     void SelectLights(LightManager* lights) override;
     // Then asks the location's registry to remove the object at its next step.
     bool SetOff(bool off) override;
-    // Line 0 the runtime id, line 1 the quoted definition path.
-    const char* DebugText(int line, char* buffer, GameObject* context) override;
     bool TestContentFlags(int8_t bits) override;
     void AddGeometryCounts(int& vertices, int& faces) override;
     // The per-instance keys of the dynamic-object list.
@@ -126,15 +124,10 @@ public:
     // Heading in degrees; the direction follows.
     virtual void SetYaw(float degrees);
     virtual float GetYaw() { return yaw; }
-    virtual void SetYawRadians(float radians) { SetYaw(radians * 57.29578f); }
-    virtual float GetYawRadians() { return GetYaw() * 0.017453292f; }
-    // Pass flags, no-shadow state, distance flag and shadow projection.
-    virtual void UpdateDrawState();
     // labelPoint and its screen position.
     virtual void UpdateScreenPoint();
     // PlayAnimation with name, fade time, repeat and speed only; true when one started.
     virtual bool PlayAnimationSimple(const char* name, float fadeTime, float repeat, float speed);
-    virtual void OnBeforeFlightStep() {}
     // Places the object at the flight's current point; true while it keeps flying.
     virtual bool FollowFlight();
     // Places the object at the flight's end point; true (the flight is over).
@@ -170,7 +163,6 @@ public:
     virtual void RestockShop() {}
     // Property 1 adds the name line to the memo.
     virtual void DescribeProperties(GUIMemo* memo, uint32_t property);
-    virtual int32_t GetKindValue() { return 0; }
     virtual void UpdatePaused() {}
     virtual float GetHeight();
     virtual void SaveState(ChunkWriter& writer);

@@ -111,11 +111,6 @@ void DynamicObject::AnimateOffScreen() {
     UpdateFx();
 }
 
-void DynamicObject::UpdateDrawState() {
-    UpdatePassFlags();
-    UpdateShadowState();
-}
-
 void DynamicObject::UpdatePassFlags() {
     if (!(dirtyFlags & kDirtyPassFlags)) return;
     int16_t passes = kOpaqueContent;

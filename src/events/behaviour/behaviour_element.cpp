@@ -1,6 +1,5 @@
 #include "events/behaviour/behaviour_element.h"
 
-#include <climits>
 #include <cstring>
 
 #include "app/camera/camera_paths.h"
@@ -166,26 +165,6 @@ BehaviourElement* BehaviourElement::FindUsingObject(int32_t objectId) {
     return nullptr;
 }
 
-void BehaviourElement::LowerFreeObjectId(int32_t& value, const BehaviourElement* excluded) const {
-    if (value >= -2) value = -3;
-    if (this == excluded) return;
-    for (const ActionParam& param : in) {
-        if (param.ValueType() != kParamObject) continue;
-        const int32_t object = param.ObjectValue();
-        // Nothing lies below the lowest integer.
-        if (object != INT_MIN && value >= object) value = object - 1;
-    }
-}
-
-const EventPoint* BehaviourElement::FirstPoint() const {
-    return points.points.empty() ? nullptr : &points.points.front();
-}
-
-void BehaviourElement::Translate(const Vec3& offset) {
-    for (EventPoint& point : points.points)
-        point.SetBase(Vec3{point.base.x + offset.x, point.base.y + offset.y, point.base.z + offset.z});
-}
-
 // ---- BehaviourEvent ----
 
 BehaviourEvent::~BehaviourEvent() {
@@ -338,14 +317,9 @@ void BehaviourEvent::AfterLoad() {
 }
 
 bool BehaviourEvent::HasFlag(const char* flagName) const {
-    int32_t index = -1;
-    return flags && flagName && (flags->Lookup(flagName, &index), index >= 0);
-}
-
-int BehaviourEvent::CountElements() const {
-    int total = 1 + static_cast<int>(actions.size());
-    for (const BehaviourEvent* event : events) total += event->CountElements();
-    return total;
+    // The set holds every flag the event's elements name from the start, so a flag merely being
+    // there says nothing: its value does.
+    return flags && flagName && flags->Lookup(flagName, nullptr) != 0;
 }
 
 BehaviourElement* BehaviourEvent::FindUsingObject(int32_t objectId) {
@@ -355,27 +329,6 @@ BehaviourElement* BehaviourEvent::FindUsingObject(int32_t objectId) {
     for (BehaviourEvent* event : events)
         if (BehaviourElement* found = event->FindUsingObject(objectId)) return found;
     return nullptr;
-}
-
-void BehaviourEvent::LowerFreeObjectId(int32_t& value, const BehaviourElement* excluded) const {
-    BehaviourElement::LowerFreeObjectId(value, excluded);
-    for (const BehaviourAction* action : actions) action->LowerFreeObjectId(value, excluded);
-    for (const BehaviourEvent* event : events) event->LowerFreeObjectId(value, excluded);
-}
-
-const EventPoint* BehaviourEvent::FirstPoint() const {
-    if (const EventPoint* point = BehaviourElement::FirstPoint()) return point;
-    for (const BehaviourAction* action : actions)
-        if (const EventPoint* point = action->FirstPoint()) return point;
-    for (const BehaviourEvent* event : events)
-        if (const EventPoint* point = event->FirstPoint()) return point;
-    return nullptr;
-}
-
-void BehaviourEvent::Translate(const Vec3& offset) {
-    BehaviourElement::Translate(offset);
-    for (BehaviourAction* action : actions) action->Translate(offset);
-    for (BehaviourEvent* event : events) event->Translate(offset);
 }
 
 // ---- BehaviourAction ----

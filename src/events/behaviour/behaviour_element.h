@@ -40,13 +40,9 @@ public:
     virtual void ReadKey(ParconCursor& cursor, Location* location);
     virtual void AfterLoad() {}
     virtual BehaviourEvent* OwningEvent() { return nullptr; }
+    // Whether the element's own flag of that name is set; only events keep flags.
     virtual bool HasFlag(const char* /*name*/) const { return false; }
-    virtual int CountElements() const { return 1; }
     virtual BehaviourElement* FindUsingObject(int32_t objectId);
-    // Lowers value below every negative OBJECT value (never above -3), except in excluded.
-    virtual void LowerFreeObjectId(int32_t& value, const BehaviourElement* excluded) const;
-    virtual const EventPoint* FirstPoint() const;
-    virtual void Translate(const Vec3& offset);
 
     // One bracketed element block.
     void ReadBlock(ParconCursor& cursor, Location* location);
@@ -91,11 +87,7 @@ public:
     void AfterLoad() override;
     BehaviourEvent* OwningEvent() override { return this; }
     bool HasFlag(const char* flagName) const override;
-    int CountElements() const override;
     BehaviourElement* FindUsingObject(int32_t objectId) override;
-    void LowerFreeObjectId(int32_t& value, const BehaviourElement* excluded) const override;
-    const EventPoint* FirstPoint() const override;
-    void Translate(const Vec3& offset) override;
 
     // Makes the flag set when needed; an empty name adds nothing.
     void AddFlag(const char* flagName);

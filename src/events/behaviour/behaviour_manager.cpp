@@ -41,7 +41,6 @@ public:
     }
     void WriteText(const char* text) override { std::fputs(text, file); }
     void Flush() override {}
-    void Truncate() override {}
     void Seek(int32_t) override {}
     int32_t Tell() override { return 0; }
     int32_t Size() override { return 0; }

@@ -106,9 +106,7 @@ int WaitForParentFlag(ActionParamList* in, ActionParamList*, Location*, EventPoi
     if (!parent) return 0;
     const char* name = GetParamString(in, 0);
     if (!name) return 1;
-    // The flag's value: the event's set holds every flag its elements name from the start, so a
-    // flag merely existing says nothing.
-    return parent->flags && parent->flags->Lookup(name, nullptr) != 0 ? 1 : 0;
+    return parent->HasFlag(name) ? 1 : 0;
 }
 
 // "OnCall" has no callback: its event runs only when called.

@@ -260,20 +260,6 @@ void FileStream::Flush() {
     cacheCount = 0;
 }
 
-void FileStream::Truncate() {
-    if (mode != 'w' || status != kUsable || handle < 0) return;
-    Flush();
-    if (status != kUsable) return;
-    if (position < 0 || ftruncate(handle, position) != 0) {
-        if (ftruncate(handle, size) != 0) {
-            // The old size could not be restored either; the status says the file is suspect.
-        }
-        SetError(kWriteError);
-        return;
-    }
-    size = position;
-}
-
 void FileStream::Seek(int32_t newPosition) {
     position = newPosition;
 }

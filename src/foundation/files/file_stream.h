@@ -21,7 +21,6 @@ public:
     void Read(void* buffer, int32_t count) override;
     void Write(const void* buffer, int32_t count) override;
     void Flush() override;
-    void Truncate() override;
     void Seek(int32_t position) override;
     int32_t Tell() override;
     int32_t Size() override;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 int Stream::SetError(int code, const char* /*detail*/) {
     status = code;
@@ -64,20 +63,6 @@ void Stream::WriteText(const char* text) {
     }
     size_t rest = std::strlen(start);
     if (rest) Write(start, static_cast<int32_t>(rest));
-}
-
-void Stream::CopyFrom(Stream* source, int32_t count) {
-    constexpr int32_t kBlock = 16384;
-    if (count <= 0) return;
-    std::vector<char> scratch(kBlock);
-    for (int32_t i = count / kBlock; i > 0; --i) {
-        source->Read(scratch.data(), kBlock);
-        Write(scratch.data(), kBlock);
-    }
-    if (int32_t rest = count % kBlock) {
-        source->Read(scratch.data(), rest);
-        Write(scratch.data(), rest);
-    }
 }
 
 void StreamPrintf(Stream& out, const char* format, ...) {

@@ -11,7 +11,7 @@ public:
         kUsable = 0,
         kClosed = 20,
         kReadError = 23,   // read in write mode, read outside the data, short read
-        kWriteError = 24,  // write in read mode, position outside the file, short write, failed truncation
+        kWriteError = 24,  // write in read mode, position outside the file, short write
         kCannotOpen = 25,
     };
 
@@ -28,7 +28,6 @@ public:
     virtual void Read(void* buffer, int32_t count) = 0;
     virtual void Write(const void* buffer, int32_t count) = 0;
     virtual void Flush() = 0;
-    virtual void Truncate() = 0;
     virtual void Seek(int32_t position) = 0;
     virtual int32_t Tell() = 0;
     virtual int32_t Size() = 0;
@@ -38,9 +37,6 @@ public:
     virtual char* ReadLine(char* buffer, int32_t max);
     // Writes a terminated text with each "\n" written as "\r\n".
     virtual void WriteText(const char* text);
-    // Copies count bytes from the source's position to this stream's position; a failing source
-    // delivers zeros.
-    virtual void CopyFrom(Stream* source, int32_t count);
 
     int32_t status = kClosed;
 };

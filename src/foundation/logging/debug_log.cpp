@@ -133,11 +133,6 @@ void FileLog::Close() {
     CloseLocked();
 }
 
-void FileLog::Flush() {
-    std::lock_guard<std::mutex> guard(lock);
-    if (file >= 0) ::fsync(file);
-}
-
 void FileLog::Write(const char* text) { WriteAt(LogLevel::Info, text); }
 
 void FileLog::WriteAt(LogLevel level, const char* text) {

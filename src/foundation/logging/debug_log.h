@@ -21,7 +21,6 @@ public:
     virtual ~Log() = default;
     virtual void Open(const char* path, char mode, bool keepOpen) { (void)path, (void)mode, (void)keepOpen; }
     virtual void Close() {}
-    virtual void Flush() {}
     virtual void Write(const char* text) { (void)text; }
     // Writes text at a level; a log without levels writes every line alike.
     virtual void WriteAt(LogLevel level, const char* text) {
@@ -46,7 +45,6 @@ public:
     ~FileLog() override;
     void Open(const char* path, char mode, bool keepOpen) override;
     void Close() override;
-    void Flush() override;
     void Write(const char* text) override;
     void WriteAt(LogLevel level, const char* text) override;
 

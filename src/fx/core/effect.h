@@ -85,7 +85,6 @@ public:
     // Takes what a clone shares with its prototype; never the run state, the chosen sounds or the
     // owner. Sound lists and the shake are taken only when the other has them.
     virtual void CopyFrom(const Effect& other);
-    virtual int8_t VisibilityState() { return 2; }
     // The per-frame step; false when nothing is left to show.
     virtual bool Update() { return false; }
     // groupMask: the draw-group bits of the pass in its low byte. colour: 0 the effect's own, else an

@@ -152,12 +152,6 @@ void BunchEffect::CopyFrom(const Effect& other) {
     }
 }
 
-int8_t BunchEffect::VisibilityState() {
-    for (auto& part : parts)
-        if (part->effect) part->effect->SetVisibleThisFrame(2);
-    return 2;
-}
-
 bool BunchEffect::UpdatePart(Part& part) {
     if (!part.effect || !part.bone || !model) return false;
     Mat34 bone;

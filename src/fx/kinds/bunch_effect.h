@@ -36,7 +36,6 @@ public:
     // The settings, a model instance of its own and clones of the parts; nothing when the other has
     // no parts.
     void CopyFrom(const Effect& other) override;
-    int8_t VisibilityState() override;
     // Poses the rig and places and updates the parts; the first update also starts them. False once
     // the life is over (or the bunch was stopped) and no part is alive, and always without parts.
     bool Update() override;

@@ -39,11 +39,6 @@ void ContainerEffect::CopyFrom(const Effect& other) {
     for (const auto& part : from->parts) parts.push_back(part->Clone());
 }
 
-int8_t ContainerEffect::VisibilityState() {
-    for (auto& part : parts) part->SetVisibleThisFrame(2);
-    return 2;
-}
-
 bool ContainerEffect::Update() {
     if (parts.empty()) return false;
     // From the end, so finished parts can go during the walk.

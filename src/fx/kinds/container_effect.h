@@ -18,7 +18,6 @@ public:
     std::unique_ptr<Effect> Clone() const override;
     // Clones of the other's parts, without owner, when it has any.
     void CopyFrom(const Effect& other) override;
-    int8_t VisibilityState() override;
     // False when no part is left.
     bool Update() override;
     // The parts that draw in the group, from the last to the first.

@@ -114,11 +114,6 @@ void GeneratorEffect::CopyFrom(const Effect& other) {
     }
 }
 
-int8_t GeneratorEffect::VisibilityState() {
-    for (const SpawnRecord& record : tracked) record.instance->SetVisibleInPass(true);
-    return 2;
-}
-
 bool GeneratorEffect::Update() {
     Location* location = owner ? owner->GetLocation() : nullptr;
     if (!location) return false;

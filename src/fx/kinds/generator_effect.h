@@ -50,7 +50,6 @@ public:
     std::unique_ptr<Effect> Clone() const override;
     // The life, the modifiers and the entries (one more library use each); nothing spawned.
     void CopyFrom(const Effect& other) override;
-    int8_t VisibilityState() override;
     // Spawns what is due; false, doing nothing, without an owner location, and whenever no spawned
     // instance is left.
     bool Update() override;

@@ -118,11 +118,6 @@ void RandomGeneratorEffect::CopyFrom(const Effect& other) {
     }
 }
 
-int8_t RandomGeneratorEffect::VisibilityState() {
-    for (auto& instance : flying) instance->SetVisibleInPass(true);
-    return 2;
-}
-
 bool RandomGeneratorEffect::Update() {
     Location* location = owner ? owner->GetLocation() : nullptr;
     if (!location) return false;

@@ -25,7 +25,6 @@ public:
     std::unique_ptr<Effect> Clone() const override;
     // The settings and one more use of every library entry; nothing in flight, no timers.
     void CopyFrom(const Effect& other) override;
-    int8_t VisibilityState() override;
     // Launches what is due and moves and tests every flying instance. False without an owner
     // location, without parts, and once nothing is in flight (the generator then stops itself).
     bool Update() override;

@@ -256,11 +256,6 @@ void GUIObject::RenderChildren() {
         if (children[i]->visible) children[i]->Render();
 }
 
-void GUIObject::DrawChildrenImages(float dx, float dy, float alpha) {
-    for (int32_t i = 0; i < children.count; ++i)
-        if (children[i]->visible) children[i]->DrawImages(dx, dy, alpha);
-}
-
 void GUIObject::DrawBox(uint32_t colour, float boxHeight) {
     if (!renderDevice) return;
     const float deviceHeight = static_cast<float>(renderDevice->height);

@@ -74,7 +74,6 @@ public:
     virtual void Render();
     // A flat rectangle from the widget's bottom-left corner, height pixels high (0: its own height).
     virtual void DrawBox(uint32_t colour, float boxHeight);
-    virtual void DrawChildrenImages(float dx, float dy, float alpha);
     virtual void RenderChildren();
     // The pictures (not the template pictures) and the inner picture, moved by (dx, dy).
     virtual void DrawImages(float dx, float dy, float alpha);

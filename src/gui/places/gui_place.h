@@ -69,7 +69,6 @@ public:
     // Offers the place as a drop target for this frame.
     void OnOver() override;
 
-    virtual uint32_t GetCellColour() { return 0x66334455u; }
     // The drop test of the widget at its screen position: -1 outside the grid or over a square that
     // is no cell, 0 a free area, 1 one item widget under the area (a swap), 2 or more several or a
     // refusal. cells gets the covered cells, first the first widget met, area the snapped area.

@@ -298,11 +298,6 @@ void GUIMemo::SetText(const char* text, uint32_t colour, bool wrap) {
     AddLines(text, colour, wrap, nullptr, 0.0f);
 }
 
-void GUIMemo::SetTextList(const std::vector<std::string>& texts) {
-    ClearText();
-    for (const std::string& text : texts) AddLines(text.c_str(), 0, true, nullptr, 0.0f);
-}
-
 void GUIMemo::LoadTextFile(const char* path) {
     ClearText();
     PakStream stream;

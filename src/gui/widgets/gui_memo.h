@@ -85,7 +85,6 @@ public:
     // One AddText (keep on) per piece between '|'; "||" gives an empty line.
     bool AddLines(const char* text, uint32_t colour, bool wrap, GUIImage* image, float size);
     void SetText(const char* text, uint32_t colour, bool wrap);
-    void SetTextList(const std::vector<std::string>& texts);
     // A game path; a file that cannot be opened leaves the memo empty (and is logged).
     void LoadTextFile(const char* path);
     // Removes every line and kept text and resets the scroll bar.

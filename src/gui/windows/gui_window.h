@@ -119,10 +119,9 @@ public:
     // overlay widgets, or is modal).
     virtual bool HandleInput(bool mouseAllowed, bool keyboardAllowed);
     virtual void Render();
-    // A place of the window took or gave up an item widget, or an item is to be stashed.
+    // A place of the window took or gave up an item widget.
     virtual void OnPlaceItemAdded(GUIPlace* /*place*/, GUIDynamic* /*cell*/) {}
     virtual void OnPlaceItemRemoved(GUIPlace* /*place*/, GUIDynamic* /*cell*/) {}
-    virtual bool OnItemStash(GUIDynamic* /*cell*/) { return false; }
     // After every show and hide: the screens and widgets hear of it; with notify, onChangeVis runs.
     virtual void OnVisibilityChanged(bool notify);
     // Toggle buttons bound to a cursor mode follow the mode.
@@ -159,8 +158,6 @@ public:
     virtual void CopyFrom(const GUIWindow& source);
     virtual float GetLockDefMemo() { return lockDefMemo; }
     virtual bool PrepareDestroy(bool flag) { return flag; }
-    // A view window refreshes itself when it shows the object.
-    virtual void OnObjectChanged(GameObject* /*object*/) {}
     // A list of the window changed its selection.
     virtual void OnListSelectionChanged(GUIList* /*list*/) {}
     // Remembers the template and takes its geometry and fonts.
@@ -189,10 +186,6 @@ public:
     // To a new scaled position (bottom-left corner, pixels); pictures, widgets and polygon follow.
     // The pictures take the position as top-down, as the mouse-following cursor window has it.
     void MoveTo(float newScaledX, float newScaledY);
-    // Both the width and the height differ from the current screen size.
-    bool SizeDiffers(int32_t screenW, int32_t screenH) const {
-        return screenW != screenWidth && screenH != screenHeight;
-    }
     // Links the window into the linked windows (once); with bothWays, this one into it too.
     void AddNeighbour(GUIWindow* window, bool bothWays);
     // Out of the linked windows.

@@ -101,9 +101,3 @@ void StreakEffect::Stop() {
 bool StreakEffect::IsRunning() { return (stateFlags & kEffectRunning) != 0 || count > 0; }
 
 bool StreakEffect::IsFading() { return (stateFlags & kEffectFading) != 0 && count >= 2; }
-
-void StreakEffect::CountGeometry(int& vertices, int& triangles) {
-    if (count < 2) return;
-    vertices += 2 * count;
-    triangles += 2 * count - 2;
-}

@@ -42,7 +42,6 @@ public:
     bool IsRunning() override;
     // The query asked before drawing: stopped or updated at least once, with a ribbon to draw.
     bool IsFading() override;
-    void CountGeometry(int& vertices, int& triangles) override;
 
     // The sample i places after the oldest (0 .. count - 1).
     const Sample& SampleAt(int i) const { return samples[(first + i) % kMaxSamples]; }

@@ -151,10 +151,6 @@ public:
     void FlipWinding(int axisCode);
     // Mesh boxes from their frame-0 positions, the model box their union.
     void UpdateBounds();
-    // One buffer of vertexCount white colours per mesh; sizes (when given) gets each buffer's size
-    // in bytes. The pose arguments are accepted for the callers' sake and change nothing.
-    std::vector<std::vector<uint32_t>> ComputeVertexColours(const Mat34& M, std::vector<int>* sizes, int flags,
-                                                            const Mesh* poseValues, int poseCount) const;
 
     Vec3 boxMin = {0, 0, 0};
     Vec3 boxMax = {0, 0, 0};

@@ -214,18 +214,6 @@ void MeshModel::UpdateBounds() {
     }
 }
 
-std::vector<std::vector<uint32_t>> MeshModel::ComputeVertexColours(const Mat34& /*M*/, std::vector<int>* sizes,
-                                                                   int /*flags*/, const Mesh* /*poseValues*/,
-                                                                   int /*poseCount*/) const {
-    std::vector<std::vector<uint32_t>> buffers;
-    if (sizes) sizes->clear();
-    for (const Mesh* mesh = meshes; mesh; mesh = mesh->next) {
-        buffers.emplace_back(static_cast<size_t>(mesh->vertexCount), kWhite);
-        if (sizes) sizes->push_back(mesh->vertexCount * 4);
-    }
-    return buffers;
-}
-
 void PlaceModelMatrix(Mat34& out, float modelScale, const Vec3& scale, const Vec3& angles, const Vec3& position) {
     const float s = modelScale;
     out.rot = Mat3{{s * scale.x, 0, 0, 0, s * scale.y, 0, 0, 0, s * scale.z}};

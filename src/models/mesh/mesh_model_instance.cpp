@@ -31,12 +31,6 @@ void MeshModelInstance::LoadModel(const char* path) {
     TakeModel(meshModelCache.Get(path));
 }
 
-void MeshModelInstance::ComputeVertexColours(const Mat34& m) {
-    if (model) colourBuffers = model->ComputeVertexColours(m, &colourSizes, 0, nullptr, 0);
-}
-
-void MeshModelInstance::UpdateBounds() { SetBoundsFromMatrix(*GetMatrix()); }
-
 void MeshModelInstance::SetBoundsFromMatrix(Mat34 m) {
     TransformBoxCorners(boxMin, boxMax, m, worldCorners, true);
     worldBox.FromBoxCorners(worldCorners);
@@ -62,8 +56,6 @@ MeshModelInstance* MeshModelInstance::Duplicate() {
 }
 
 void MeshModelInstance::Release() {
-    colourBuffers.clear();
-    colourSizes.clear();
     if (model) meshModelCache.Release(model);
     model = nullptr;
 }

@@ -4,7 +4,6 @@
 // oriented box. The animated model and the composite model tree show mesh models through it.
 
 #include <cstdint>
-#include <vector>
 
 #include "foundation/math/collision.h"
 
@@ -23,12 +22,6 @@ public:
     virtual void SetModel(MeshModel* newModel);
     // The same with the cache's model of path.
     virtual void LoadModel(const char* path);
-    // colourBuffers from the model under matrix.
-    virtual void ComputeVertexColours(const Mat34& matrix);
-    virtual bool QueryFlag() { return false; }
-    virtual void MatrixHook(Mat34 /*matrix*/) {}
-    // SetBoundsFromMatrix with GetMatrix.
-    virtual void UpdateBounds();
     // worldCorners and worldBox from the model's box under matrix.
     virtual void SetBoundsFromMatrix(Mat34 matrix);
 
@@ -38,7 +31,7 @@ public:
     // A new instance of the same model (one more reference) with the same scale, position and
     // angles. Both instances rebuild their matrix on first use.
     MeshModelInstance* Duplicate();
-    // Frees the colour buffers and gives the model back to the cache.
+    // Gives the model back to the cache.
     void Release();
 
     Mat34 matrix = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
@@ -52,8 +45,6 @@ public:
     Vec3 boxMin = {0, 0, 0};  // the model's box, taken when the model is set
     Vec3 boxMax = {0, 0, 0};
     MeshModel* model = nullptr;  // one cache reference
-    std::vector<std::vector<uint32_t>> colourBuffers;  // one per mesh
-    std::vector<int> colourSizes;
 
 private:
     void TakeModel(MeshModel* newModel);

@@ -114,14 +114,6 @@ void MaterialTextureAnim::Update(MaterialState& state) const {
 
 // --- Materials ---
 
-uint16_t ModelMaterial::AdjustRenderState(uint16_t contentFlags) {
-    if (overrideFlags & kOverrideSortFacesGiven) {
-        contentFlags |= kContentSortFaces;
-        if (!(overrideFlags & kOverrideSortFaces)) contentFlags &= static_cast<uint16_t>(~kContentSortFaces);
-    }
-    return contentFlags;
-}
-
 void ModelMaterial::Read(ParconCursor& cursor) {
     name.clear();
     if (!cursor.IsNextList()) {

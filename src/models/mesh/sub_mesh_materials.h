@@ -18,15 +18,6 @@ class MaterialState;
 class ParconCursor;
 class SubMeshMaterials;
 
-// What a drawn sub-mesh asks of the material it shows.
-class MaterialInterface {
-public:
-    virtual ~MaterialInterface() = default;
-    // The sub-mesh's content flags as this material wants them drawn.
-    virtual uint16_t AdjustRenderState(uint16_t contentFlags) { return contentFlags; }
-    virtual const char* GetName() const { return nullptr; }
-};
-
 // A material's texture: one named texture (txr).
 class MaterialTexture {
 public:
@@ -65,12 +56,8 @@ public:
     std::vector<float> frameTimes;  // one per frame; empty when first..last names none
 };
 
-class ModelMaterial : public MaterialInterface {
+class ModelMaterial {
 public:
-    // Sort-faces override given: bit 0x200 of the flags follows the material's sort-faces value.
-    uint16_t AdjustRenderState(uint16_t contentFlags) override;
-    const char* GetName() const override { return name.c_str(); }
-
     // (mat NAME [DEFAULT] KEY...): the cursor stands on the list's name. The name is the first item
     // when it is a word (a material without one keeps an empty name); a non-zero whole number after
     // it makes this material its set's default.

@@ -38,9 +38,6 @@ public:
     // Tells every effect whether its host is in view this pass.
     bool CheckVisible() override;
     void PrepareRender(const Vec3& cameraPosition) override;
-    // Line 0 the id, then one line per effect file; buffer holds at least kDebugTextSize bytes.
-    const char* DebugText(int line, char* buffer, GameObject* context) override;
-    const char* GetResourceName() override;
     const char* GetTypeName(char* buffer) override;
     void OnDayTimeChanged() override;
     uint8_t GetDefaultTimeMask() override;
@@ -54,8 +51,6 @@ public:
     void OnPlaced() override;
     // The fx marker, drawn at scale 50.
     bool LoadDefaultModel() override;
-
-    static constexpr int kDebugTextSize = 256;
 
     std::vector<std::unique_ptr<Effect>> effects;
     uint8_t startEffects = 1;  // effects start when added by reading or copied

@@ -91,15 +91,6 @@ GameObject* DevSound::Clone() {
 
 const char* DevSound::GetTypeName(char* buffer) { return std::strcpy(buffer, "DEV_SOUND"); }
 
-void DevSound::SetTimeMask(uint8_t mask) {
-    ModelObject::SetTimeMask(mask);
-    if (!IsActiveAtDayTime()) {
-        Stop();
-        return;
-    }
-    if (!IsPlaying() && !random) Play(true, nullptr);
-}
-
 void DevSound::OnDayTimeChanged() {
     if (!IsActiveAtDayTime()) {
         Stop();

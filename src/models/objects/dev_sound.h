@@ -45,7 +45,6 @@ public:
     void Update() override;
     GameObject* Clone() override;
     const char* GetTypeName(char* buffer) override;
-    void SetTimeMask(uint8_t mask) override;
     void OnDayTimeChanged() override;
     // The model part, then the emitter's settings, playing as the other one does.
     void CopyFrom(const LevelObject& other) override;

@@ -33,11 +33,6 @@ bool GameObject::SetOff(bool off) {
     return true;
 }
 
-void GameObject::SetTimeMask(uint8_t mask) {
-    timeMask = mask;
-    if (!(mask & kTimeGiven)) timeMask = GetDefaultTimeMask();
-}
-
 bool GameObject::IsActiveAtDayTime() const {
     const uint8_t t = timeMask & kTimePeriods;
     if (t == 0 || !location || location->dayTime == 0) return true;

@@ -80,8 +80,6 @@ public:
     virtual void SetVisibleInPass(bool v);
     // The local box and the matrix that places it; false without one.
     virtual bool GetBoundingBox(Vec3& /*min*/, Vec3& /*max*/, Mat34& /*matrix*/) { return false; }
-    // Grows a box by the boxes of attached objects whose building-part bits meet filter (0: all).
-    virtual bool AddAttachedBounds(Vec3& /*min*/, Vec3& /*max*/, bool& /*have*/, int /*filter*/) { return false; }
     virtual const Mat34* GetWorldMatrix();
     // Segment test from..to; squaredDistance (null: any hit) is the nearest hit so far, lowered on
     // a nearer one. Non-zero on a hit.
@@ -105,22 +103,14 @@ public:
     virtual void SelectLights(LightManager* /*lights*/) {}
     // state becomes 3 (off) or 1 (on again); never back to 0.
     virtual bool SetOff(bool off);
-    // Editor information line number line, null past the last.
-    virtual const char* DebugText(int /*line*/, char* /*buffer*/, GameObject* /*context*/) { return nullptr; }
-    // The file of what the object shows.
-    virtual const char* GetResourceName() { return nullptr; }
     // The byte is sign-extended, so 0x80 tests bits 7 to 15.
     virtual bool TestContentFlags(int8_t bits) { return (contentFlags & static_cast<int16_t>(bits)) != 0; }
     // Copies the kind word into buffer and returns it; null (buffer untouched) for the root class.
     virtual const char* GetTypeName(char* /*buffer*/) { return nullptr; }
-    virtual bool TestObject(GameObject* /*other*/) { return false; }
     virtual uint32_t GetKindMask() { return 0; }
-    virtual bool TestSelf() { return TestObject(this); }
     // After the object was taken out of its container.
     virtual bool OnContainerLeft() { return false; }
     virtual void SetLocation(Location* newLocation) { location = newLocation; }
-    // A mask without bit 7 is replaced by GetDefaultTimeMask.
-    virtual void SetTimeMask(uint8_t mask);
     virtual void OnDayTimeChanged() {}
     virtual uint8_t GetDefaultTimeMask() { return 0; }
     // Editor statistics.

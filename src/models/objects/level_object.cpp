@@ -132,11 +132,6 @@ void LevelObject::CopyFrom(const LevelObject& other) {
     SetName(otherName.c_str(), false);
 }
 
-void LevelObject::ComputeLightingLocal(bool local) {
-    if (location) location->localLighting = local ? 1 : 0;
-    ComputeLighting();
-}
-
 void LevelObject::DetachFromGroup() {
     if (!groupLink) return;
     groupLink->member = nullptr;

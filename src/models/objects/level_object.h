@@ -80,7 +80,6 @@ public:
     virtual void CopyFrom(const LevelObject& other);
     // Stored vertex colours from the location's lights.
     virtual void ComputeLighting() {}
-    virtual void ComputeLightingLocal(bool local);
     virtual void OnRegistered() {}
     virtual void OnUnregistered(bool /*destroying*/) {}
     virtual void DetachFromGroup();
@@ -137,7 +136,6 @@ public:
         return false;
     }
     virtual int GetPathMeshFlags() { return 0; }
-    virtual uint8_t GetFadeState() { return 0; }
     // Objects fading above 0 are not picked.
     virtual float GetFadeAmount() { return 0.0f; }
     // The list reader destroys the object right after reading it.
@@ -145,12 +143,9 @@ public:
     virtual bool HasSaveState() { return false; }
     // The "id" element first; subclasses add theirs after it.
     virtual void SaveState(ChunkWriter& writer);
-    virtual void ResetState() {}
     // LoadStateElement for every element from the current one to the end of the list.
     virtual void LoadState(ChunkReader& reader);
     virtual bool LoadStateElement(ChunkReader& /*reader*/) { return false; }
-    virtual void ClearRuntimeState() {}
-    virtual void RebuildRuntimeState() {}
 
     // An empty name counts as none. Through the manager (throughManager with a location) the name
     // index stays sorted.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/formats/chunk.h"
@@ -43,22 +42,7 @@ bool LowerExtension(const char* name, std::string& lowered, std::string& extensi
     return true;
 }
 
-const char* WithoutFolders(const char* path) {
-    const char* last = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') last = p + 1;
-    return last;
-}
-
 }  // namespace
-
-std::string FileTitle(const char* path) {
-    if (!path) return "";
-    std::string title = WithoutFolders(path);
-    const size_t dot = title.rfind('.');
-    if (dot != std::string::npos) title.erase(dot);
-    return title;
-}
 
 PlacedModel::PlacedModel() {
     kindMask |= kKindModel;
@@ -397,31 +381,6 @@ bool PlacedModel::GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) {
     return true;
 }
 
-bool PlacedModel::AddAttachedBounds(Vec3& min, Vec3& max, bool& started, int partMask) {
-    if (children.count == 0) return false;
-    AddChildBounds(min, max, started, partMask);
-    return true;
-}
-
-void PlacedModel::AddChildBounds(Vec3& min, Vec3& max, bool& started, int partMask) {
-    ForEachChild([&](PlacedModel& child) {
-        Vec3 lo, hi;
-        Mat34 m;
-        if ((partMask == 0 || (child.buildPartBits & partMask) != 0) && child.GetBoundingBox(lo, hi, m)) {
-            TransformBounds(lo, hi, m);
-            if (!started) {
-                min = lo;
-                max = hi;
-                started = true;
-            } else {
-                min = {std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
-                max = {std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
-            }
-        }
-        child.AddChildBounds(min, max, started, partMask);
-    });
-}
-
 // --- Relations and groups ---
 
 GameObject* PlacedModel::GetTopObject() { return parent ? parent->GetTopObject() : LevelObject::GetTopObject(); }
@@ -500,66 +459,6 @@ const char* PlacedModel::GetTypeName(char* buffer) {
     return buffer;
 }
 
-// --- Editor ---
-
-const char* PlacedModel::DebugText(int line, char* buffer, GameObject*) {
-    return DebugText(line, buffer, static_cast<const SubMesh*>(nullptr));
-}
-
-const char* PlacedModel::DebugText(int line, char* buffer, const SubMesh* subMesh) {
-    constexpr size_t kSize = kDebugTextSize;
-    switch (line) {
-        case 0:
-            std::snprintf(buffer, kSize, "id: %d", id);
-            return buffer;
-        case 1:
-            buffer[0] = '\0';
-            if (!instance) return buffer;
-            if (definition && definition->file) {
-                int place = -1;
-                const auto& list = definition->file->definitions;
-                for (size_t i = 0; i < list.size(); ++i)
-                    if (list[i].get() == definition) place = static_cast<int>(i);
-                std::snprintf(buffer, kSize, "\"%s\" %d", definition->file->name.c_str(), place);
-            } else if (const char* name = instance->ModelName()) {
-                std::snprintf(buffer, kSize, "%s", name);
-            }
-            return buffer;
-        case 2:
-            buffer[0] = '\0';
-            if (instance && instance->animation) {
-                const MeshAnimation& a = *instance->animation;
-                std::snprintf(buffer, kSize, "Anim: \"%s\"  [%s  ->  %s]", a.name.c_str(),
-                              a.currentFrame ? FileTitle(a.currentFrame->fileName.c_str()).c_str() : "",
-                              a.nextFrame ? FileTitle(a.nextFrame->fileName.c_str()).c_str() : "");
-            }
-            return buffer;
-        case 3: {
-            buffer[0] = '\0';
-            if (!subMesh || !instance) return buffer;
-            const int32_t place = instance->IndexOf(subMesh);
-            if (place < 0) return buffer;
-            const char* own = subMesh->material.name ? subMesh->material.name : "";
-            const char* texture = subMesh->material.texture ? subMesh->material.texture->name.c_str() : "";
-            const char* material = subMesh->materialState && subMesh->materialState->material
-                                       ? subMesh->materialState->material->name.c_str()
-                                       : "";
-            std::snprintf(buffer, kSize, "SubMesh: %d   \"%s\"   \"%s\"   \"%s\"", place, own, texture, material);
-            return buffer;
-        }
-        default:
-            return nullptr;
-    }
-}
-
-const char* PlacedModel::GetResourceName() {
-    if (definition && definition->file) return WithoutFolders(definition->file->name.c_str());
-    if (instance) {
-        if (const char* name = instance->ModelName()) return WithoutFolders(name);
-    }
-    return nullptr;
-}
-
 // --- Saved state ---
 
 void PlacedModel::SaveState(ChunkWriter& writer) {
@@ -594,12 +493,6 @@ bool PlacedModel::LoadStateElement(ChunkReader& reader) {
     request->time = values[2];
     request->endEvent = endEvent;
     return true;
-}
-
-void PlacedModel::ResetState() {
-    if (!request && animationState == kIdle) return;
-    animationState = kIdle;
-    StopRequestedAnimation();
 }
 
 bool PlacedModel::Listener::OnAnimationEvent(int32_t type, AnimationEventData* payload) {

@@ -71,7 +71,6 @@ public:
     // False without a request.
     bool SetAnimationEndEvent(int32_t eventId);
     bool IsAnimationPlaying() const;
-    void StopRequestedAnimation();
 
     // --- Hiding the hero ---
     // The building the object is a member of, with its level's number, the level's open flag and the
@@ -104,7 +103,6 @@ public:
     GameObject* Clone() override;
     bool CheckVisible() override;
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
-    bool AddAttachedBounds(Vec3& min, Vec3& max, bool& started, int partMask) override;
     // The place in the drawn chain plus one of the piece hit; 0 for none.
     int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
                 int contentMask) override;
@@ -117,12 +115,6 @@ public:
     bool UsesRealTimeLights() override;
     void SelectLights(LightManager* lights) override;
     bool SetOff(bool off) override;
-    // The editor's information lines; the virtual form has no picked sub-mesh.
-    const char* DebugText(int line, char* buffer, GameObject* context) override;
-    // Line 3 describes subMesh when it is in the drawn chain. buffer holds kDebugTextSize bytes.
-    const char* DebugText(int line, char* buffer, const SubMesh* subMesh);
-    static constexpr size_t kDebugTextSize = 256;
-    const char* GetResourceName() override;
     bool TestContentFlags(int8_t bits) override;
     const char* GetTypeName(char* buffer) override;
     void SetLocation(Location* newLocation) override;
@@ -165,12 +157,10 @@ public:
     bool HitCutPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) override;
     bool HitPaths(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance) override;
     int GetPathMeshFlags() override;
-    uint8_t GetFadeState() override { return obstructState; }
     float GetFadeAmount() override { return fade; }
     bool ShouldDiscard() override { return instance == nullptr; }
     bool HasSaveState() override { return request != nullptr; }
     void SaveState(ChunkWriter& writer) override;
-    void ResetState() override;
     bool LoadStateElement(ChunkReader& reader) override;
 
     // The listener the instance reports its animation events to: sounds play at the object while it
@@ -227,13 +217,9 @@ private:
         for (int32_t i = 0; i < children.count; ++i) visit(*children[i]);
     }
     void ReadMaterials(ParconCursor& key);
-    void AddChildBounds(Vec3& min, Vec3& max, bool& started, int partMask);
     // Moves fade one frame step toward target (0 or 1) at rate per second; at once with atOnce.
     void StepFade(bool towardOne, float rate, bool atOnce);
     uint8_t OwnBuildingLevel() const;
     // A block of stored colours of this object alone (0 bytes without one).
     bool HasColourBlock() const;
 };
-
-// The text of an information line without folders and extension (for the editor's frame names).
-std::string FileTitle(const char* path);

@@ -101,13 +101,6 @@ bool PlacedModel::SetAnimationEndEvent(int32_t eventId) {
 
 bool PlacedModel::IsAnimationPlaying() const { return instance && instance->IsAnimating(); }
 
-void PlacedModel::StopRequestedAnimation() {
-    request.reset();
-    if (!instance) return;
-    if (animationFlags & kHasIdle) PlayIdle();
-    else instance->StopAnimation();
-}
-
 // --- Visibility and drawing ---
 
 bool PlacedModel::CheckVisible() {

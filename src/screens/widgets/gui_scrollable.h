@@ -115,10 +115,6 @@ public:
     virtual int32_t ScrollUp(int32_t /*lines*/) { return 0; }
     virtual int32_t ScrollDown(int32_t /*lines*/) { return 0; }
     virtual float ScrollTo(float /*fraction*/) { return 0.0f; }
-    // Spare operations every class answers with 0.
-    virtual int32_t GetScrollQuery1() { return 0; }
-    virtual int32_t GetScrollQuery2() { return 0; }
-    virtual float GetScrollQuery3() { return 0.0f; }
 
     GUIScrollBar* verticalBar = nullptr;    // not owned: the bar belongs to the window
     GUIScrollBar* horizontalBar = nullptr;  // not owned

@@ -4,7 +4,6 @@
 // the pending values; Execute applies what would change and writes the settings.
 
 #include <cstdint>
-#include <memory>
 
 #include "screens/windows/gui_screen.h"
 
@@ -12,8 +11,6 @@ class DisplayModeScreen : public GUIScreen {
 public:
     DisplayModeScreen() { screenType = 1; }
 
-    std::unique_ptr<GUIScreen> Clone() const override { return std::make_unique<DisplayModeScreen>(); }
-    void CopyFrom(const GUIScreen& /*source*/) override {}
     // Applies the pending values that change something (one device change at most), then forgets
     // them all and saves every settings group.
     void Execute() override;

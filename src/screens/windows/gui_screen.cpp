@@ -12,12 +12,6 @@
 
 // --- Screen ---
 
-std::unique_ptr<GUIScreen> GUIScreen::Clone() const {
-    auto copy = std::make_unique<GUIScreen>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 void GUIScreen::Load(ParconCursor& cursor) {
     while (cursor.Next()) {
         ParconList* list = cursor.CurrentList();

@@ -33,9 +33,6 @@ public:
 
     // --- Virtual operations, in slot order ---
     virtual ~GUIScreen() = default;
-    // A new empty screen given this one's settings; nothing in the game clones screens.
-    virtual std::unique_ptr<GUIScreen> Clone() const;
-    virtual void CopyFrom(const GUIScreen& /*source*/) {}
     // Each later item of the declaration that is a list goes to LoadKeyword.
     virtual void Load(ParconCursor& cursor);
     // "shortcutKey"; false for any other keyword.

@@ -647,7 +647,6 @@ public:
     uint8_t viewChanged = 1;  // raised whenever the view or its margins change
     uint8_t entered = 0;
     int32_t lightColourStamp = 0;  // changes whenever the light-colour factors change
-    uint8_t localLighting = 0;     // set by LevelObject::ComputeLightingLocal
     Light sunLight = {};           // the directional light record handed to the light manager
     uint8_t lightRegionOnly = 0;   // ComputeLighting covers only the terrain's changed region
     float zoneBlendTime = -1.0f;   // seconds into the zone blend; negative: none running

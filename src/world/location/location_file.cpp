@@ -72,7 +72,6 @@ public:
         if (count > 0) bytes.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
     }
     void Flush() override {}
-    void Truncate() override { bytes.clear(); }
     void Seek(int32_t) override {}
     int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
     int32_t Size() override { return static_cast<int32_t>(bytes.size()); }

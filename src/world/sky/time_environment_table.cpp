@@ -260,9 +260,8 @@ void TimeEnvironmentTable::ReadText(ParconCursor cursor) {
         if (!key) continue;
         if (std::string_view(key) == "time") {
             auto environment = std::make_unique<TimeEnvironment>();
-            environment->owner = this;
             environment->ReadText(item);
-            environments.push_back(std::move(environment));
+            Add(std::move(environment));
         } else if (std::string_view(key) == "actTime") {
             const int32_t index = item.NextInt(true, -1);
             if (At(index)) current = At(index);

@@ -58,11 +58,6 @@ void TerrainNode::ProjectFootprint(const Location* location, float top) {
     }
 }
 
-void TerrainBranch::SetLocation(Location* location) {
-    for (TerrainNode* child : children)
-        if (child) child->SetLocation(location);
-}
-
 void TerrainBranch::UpdateVisibility() {
     TerrainNode::UpdateVisibility();
     const int8_t visible = CurrentVisibility();
@@ -104,12 +99,6 @@ void TerrainBranch::ApplyColours(const uint32_t* colours, TerrainColourBlockFunc
     if (CurrentVisibility() == 0) return;
     for (TerrainNode* child : children)
         if (child) child->ApplyColours(colours, callback, user);
-}
-
-void TerrainBranch::ExtendVisibleRect(int32_t* rect) {
-    if (CurrentVisibility() == 0) return;
-    for (TerrainNode* child : children)
-        if (child) child->ExtendVisibleRect(rect);
 }
 
 void TerrainBranch::ReleaseChildren() {
@@ -260,19 +249,6 @@ void TerrainRect::NoteVisibleWater() {
     location.visibleWaterLastColumn = std::max<int32_t>(location.visibleWaterLastColumn, column);
     location.visibleWaterFirstRow = std::min<int32_t>(location.visibleWaterFirstRow, row);
     location.visibleWaterLastRow = std::max<int32_t>(location.visibleWaterLastRow, row);
-}
-
-void TerrainRect::ExtendVisibleRect(int32_t* rect) {
-    if (CurrentVisibility() == 0) return;
-    if (rect[0] < 0) {
-        rect[0] = rect[2] = column;
-        rect[1] = rect[3] = row;
-        return;
-    }
-    rect[0] = std::min<int32_t>(rect[0], column);
-    rect[1] = std::min<int32_t>(rect[1], row);
-    rect[2] = std::max<int32_t>(rect[2], column);
-    rect[3] = std::max<int32_t>(rect[3], row);
 }
 
 void TerrainRect::ApplyColours(const uint32_t* colours, TerrainColourBlockFunction callback, void* user) {

@@ -36,7 +36,6 @@ public:
     TerrainNode& operator=(const TerrainNode&) = delete;
 
     virtual bool IsBranch() const { return false; }
-    virtual void SetLocation(Location* /*location*/) {}
     virtual void UpdateBounds() {}
     virtual void RefreshHeights(bool /*force*/) {}
     // Box test against the view for the current render pass.
@@ -66,8 +65,6 @@ public:
     virtual bool ShadowTest(const Vec3& /*from*/, const Vec3& /*to*/, const Vec3& /*point*/) { return false; }
     // Takes vertex colours from a full-grid colour buffer (a time-of-day blend); visible rects only.
     virtual void ApplyColours(const uint32_t* /*colours*/, TerrainColourBlockFunction /*callback*/, void* /*user*/) {}
-    // Widens (min column, min row, max column, max row) by every visible rect; rect[0] < 0 is empty.
-    virtual void ExtendVisibleRect(int32_t* /*rect*/) {}
     // Editor view of the tree: the boxes at the given depth below this node; whether it was visible.
     virtual bool DrawBounds(int depth);
     // Flags this node and every ancestor for a bounds refresh.
@@ -106,7 +103,6 @@ public:
     ~TerrainBranch() override { ReleaseChildren(); }
 
     bool IsBranch() const override { return true; }
-    void SetLocation(Location* location) override;
     void UpdateBounds() override;
     void RefreshHeights(bool force) override;
     void UpdateVisibility() override;
@@ -121,7 +117,6 @@ public:
     void UpdateFootprint() override;
     bool ShadowTest(const Vec3& from, const Vec3& to, const Vec3& point) override;
     void ApplyColours(const uint32_t* colours, TerrainColourBlockFunction callback, void* user) override;
-    void ExtendVisibleRect(int32_t* rect) override;
     bool DrawBounds(int depth) override;
     // Deletes the children that are branches (rects belong to the location) and clears every slot.
     void ReleaseChildren();
@@ -150,7 +145,6 @@ public:
     // Releases the tile.
     ~TerrainRect() override;
 
-    void SetLocation(Location* location) override { owner = location; }
     void UpdateBounds() override;
     void RefreshHeights(bool force) override;
     void UpdateVisibility() override;
@@ -165,7 +159,6 @@ public:
     void UpdateFootprint() override;
     bool ShadowTest(const Vec3& from, const Vec3& to, const Vec3& point) override;
     void ApplyColours(const uint32_t* colours, TerrainColourBlockFunction callback, void* user) override;
-    void ExtendVisibleRect(int32_t* rect) override;
 
     // Corner vertex k (0..3).
     TerrainCornerVertex* Corner(int k) const;

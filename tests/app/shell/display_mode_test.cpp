@@ -179,7 +179,9 @@ TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
         } else {
             EXPECT_EQ(logged.find("asks for driver level"), std::string::npos) << logged;
         }
-        if (c.storedAfter != c.storedTnL) EXPECT_NE(logged.find("; v_T&L 1 is stored\n"), std::string::npos) << logged;
+        if (c.storedAfter != c.storedTnL) {
+            EXPECT_NE(logged.find("; v_T&L 1 is stored\n"), std::string::npos) << logged;
+        }
         uint32_t stored = 0;
         EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_T&L", stored));
         EXPECT_EQ(stored, c.storedAfter);

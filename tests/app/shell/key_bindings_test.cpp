@@ -202,10 +202,10 @@ TEST_F(KeyBindingsTest, StoredKeys) {
     {
         SettingsStore store(folder);
         ReadSection("[camUp up] [pause p] [reload r]", table);
-        store.Set(kKeyBindingsKey, "camUp", SettingValue{SettingType::Binary, {0, 0, uint8_t(KeyCode("w")), 0}});
-        store.Set(kKeyBindingsKey, "pause", SettingValue{SettingType::Binary, {1, 2, 3, 4, 5}});  // too long
-        store.Set(kKeyBindingsKey, "unknownAction", SettingValue{SettingType::Binary, {1, 2, 3, 4}});
-        store.Set(kKeyBindingsKey, "reload", SettingValue{SettingType::Binary, {}});  // empty: nothing to read
+        store.Put(kKeyBindingsKey, "camUp", SettingValue{SettingType::Binary, {0, 0, uint8_t(KeyCode("w")), 0}});
+        store.Put(kKeyBindingsKey, "pause", SettingValue{SettingType::Binary, {1, 2, 3, 4, 5}});  // too long
+        store.Put(kKeyBindingsKey, "unknownAction", SettingValue{SettingType::Binary, {1, 2, 3, 4}});
+        store.Put(kKeyBindingsKey, "reload", SettingValue{SettingType::Binary, {}});  // empty: nothing to read
         {
             LogCapture log;
             ASSERT_TRUE(table.ReadRegistry(kKeyBindingsKey, &store));

@@ -97,7 +97,9 @@ TEST_F(DuelTest, ReachAndDamageCases) {
         EXPECT_TRUE(attacker->Attack(target, c.keepDistance, false, &outOfReach));
         EXPECT_EQ(attacker->actionState == Actor::kActionAttacking, c.attacks);
         EXPECT_EQ(outOfReach, c.outOfReach);
-        if (c.attacks) EXPECT_EQ(attacker->attackFlags, c.attackFlags);
+        if (c.attacks) {
+            EXPECT_EQ(attacker->attackFlags, c.attackFlags);
+        }
     }
 }
 

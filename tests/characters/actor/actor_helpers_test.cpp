@@ -106,13 +106,17 @@ TEST_F(HelperTest, AHelperAdoptedAgainIntoItsOwnSlotStays) {
         SCOPED_TRACE(placed ? "placed" : "kept");
         Actor* guardian = Unplaced("guardian");
         ASSERT_EQ(master->AdoptHelper(guardian), 0);
-        if (placed) ASSERT_TRUE(master->CallHelper(0, nullptr));
+        if (placed) {
+            ASSERT_TRUE(master->CallHelper(0, nullptr));
+        }
         const int32_t state = master->HelperState(0);
         ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
         EXPECT_EQ(master->helpers[0], guardian);
         EXPECT_EQ(guardian->master, master);
         EXPECT_EQ(master->HelperState(0), state);
-        if (placed) EXPECT_EQ(location.dynamicObjects->FindById(guardian->id, 0), guardian);
+        if (placed) {
+            EXPECT_EQ(location.dynamicObjects->FindById(guardian->id, 0), guardian);
+        }
         master->ReleaseHelper(0, false);
     }
     location.dynamicObjects->Clear();

@@ -191,21 +191,6 @@ TEST_F(ActorTest, TheGroupRelationNamesSelfMemberAndLeader) {
     EXPECT_EQ(a.GetRelation(&b), 0);
 }
 
-TEST_F(ActorTest, DebugLinesShowHitPointsLevelAndFightValues) {
-    Actor actor;
-    actor.points = 12;
-    char buffer[256];
-    EXPECT_STREQ(actor.DebugText(2, buffer, nullptr), "hp: 100.0/100.0");
-    EXPECT_STREQ(actor.DebugText(3, buffer, nullptr), "damage:");
-    EXPECT_STREQ(actor.DebugText(4, buffer, nullptr), "level: 1,  points: 12");
-    EXPECT_STREQ(actor.DebugText(5, buffer, nullptr), "fight DEF: 75.0, OFF: 75.0, SPELL: 75.0");
-    location.dayTime = 8;
-    ReadKey(actor, "(dayTimeMod NIGHT 1.5)");
-    actor.location = &location;
-    EXPECT_STREQ(actor.DebugText(2, buffer, nullptr), "hp (*1.50): 100.0/100.0");
-    actor.location = nullptr;
-}
-
 TEST_F(ActorTest, HeadSpeaksFolderAndStunEffectsAreReplacedAndCleared) {
     SetHeadSpeaksDir("data\\speech");
     EXPECT_STREQ(HeadSpeaksDir(), "data\\speech");

@@ -76,7 +76,9 @@ TEST_F(BehaviourTest, HitBackReactions) {
             case Event::kAttackEnd:
                 ai->targetId = attacker->id;
                 npc->PlayIdle(0.0f, false);
-                if (ai->OnAttackFinished()) EXPECT_EQ(c.outcome, Outcome::kWalkBack);
+                if (ai->OnAttackFinished()) {
+                    EXPECT_EQ(c.outcome, Outcome::kWalkBack);
+                }
                 break;
             case Event::kDeath: {
                 ScriptedActor* dead = Add(m, 'd');
@@ -90,7 +92,9 @@ TEST_F(BehaviourTest, HitBackReactions) {
         switch (c.outcome) {
             case Outcome::kNothing:
                 EXPECT_EQ(npc->actionState, Actor::kActionIdle);
-                if (c.event == Event::kWound) EXPECT_EQ(ai->targetId, 0);
+                if (c.event == Event::kWound) {
+                    EXPECT_EQ(ai->targetId, 0);
+                }
                 break;
             case Outcome::kStepBack:
             case Outcome::kStepBackBackwards: {

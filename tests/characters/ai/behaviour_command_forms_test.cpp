@@ -65,7 +65,9 @@ void ExpectSameCommand(const BehaviourCommand& read, const BehaviourCommand& wri
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(read.Arg(i), written.Arg(i)) << name << " #" << i + 1 << " " << form;
         const char* text = written.StringArg(i);
-        if (text) EXPECT_STREQ(read.StringArg(i), text) << name << " #" << i + 1 << " " << form;
+        if (text) {
+            EXPECT_STREQ(read.StringArg(i), text) << name << " #" << i + 1 << " " << form;
+        }
     }
 }
 

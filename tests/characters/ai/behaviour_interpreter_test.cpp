@@ -41,7 +41,9 @@ TEST_F(BehaviourTest, LoopCountsRunPassesUntilTheListIsDropped) {
             if (!ai->behaviour) dropped = frame;
         }
         EXPECT_EQ(dropped, c.framesToDrop);
-        if (!ai->behaviour) EXPECT_FALSE(actor->actionState & AiController::kStateScripted);
+        if (!ai->behaviour) {
+            EXPECT_FALSE(actor->actionState & AiController::kStateScripted);
+        }
         ai->DropBehaviour();
     }
 }

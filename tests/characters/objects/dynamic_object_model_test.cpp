@@ -154,22 +154,22 @@ TEST_F(DynamicObjectModelTest, EffectsAndLayerCallsCollect) {
 TEST_F(DynamicObjectModelTest, DrawStateFollowsTheModelsPassesAndTheActionState) {
     data.Write("data\\layers\\warm.txt", "(dist 0.5)\n");
     DynamicObject& club = Define(std::string(kClubModel) + "(layerCall data\\layers\\warm.txt)\n");
-    club.UpdateDrawState();
+    const ScopedValue<double> frame{frameTime, 0.05};
+    club.Animate();
     EXPECT_EQ(club.contentFlags, kOpaqueContent);
     EXPECT_FALSE(club.IsTransparent());
     // A running layer is drawn in the pass of blended parts, after the opaque ones.
     ASSERT_NE(club.CallLayer("warm", 5.0f), nullptr);
-    const ScopedValue<double> frame{frameTime, 0.05};
     club.Animate();
     EXPECT_EQ(club.contentFlags, kOpaqueContent | 8);
     EXPECT_TRUE(club.IsTransparent());
     EXPECT_EQ(club.hiddenFlags, 0);
     // Dead (a no-shadow state by default) it casts no shadow until it lives again.
     club.actionState = DynamicObject::kActionDead;
-    club.UpdateDrawState();
+    club.Animate();
     EXPECT_EQ(club.hiddenFlags, DynamicObject::kHiddenNoShadowState);
     club.actionState = 1;
-    club.UpdateDrawState();
+    club.Animate();
     EXPECT_EQ(club.hiddenFlags, 0);
 }
 

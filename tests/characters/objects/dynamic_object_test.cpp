@@ -117,10 +117,6 @@ TEST_F(DynamicObjectTest, NamesResolveThroughTheStringTableInOrder) {
     EXPECT_EQ(unnamed.GetName(), nullptr);
     EXPECT_EQ(unnamed.RawName(), nullptr);
     EXPECT_EQ(unnamed.CopyRawName(), "");
-    char line[256];
-    EXPECT_STREQ(unnamed.DebugText(0, line, nullptr), ("id: " + std::to_string(unnamed.id)).c_str());
-    EXPECT_EQ(unnamed.DebugText(1, line, nullptr), nullptr) << "no definition path";
-    EXPECT_STREQ(object.DebugText(1, line, nullptr), "\"data\\dyn\\barrel.def\"");
 }
 
 // What a hovered object tells the info memo: its name for property 1, nothing for the other bits a

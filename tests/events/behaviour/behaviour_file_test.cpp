@@ -235,7 +235,6 @@ TEST_F(BehaviourFileTest, SampleFileRoundTrips) {
     EXPECT_EQ(Written([&](FILE* f) { again.Write(f); }), sample);
 
     BehaviourEvent* gate = manager.events[0];
-    EXPECT_EQ(gate->CountElements(), 5);
     EXPECT_EQ(gate->doOnce, 0);
     EXPECT_EQ(manager.events[1]->cutScene, 3);
     ASSERT_EQ(gate->points.points.size(), 2u);
@@ -243,23 +242,27 @@ TEST_F(BehaviourFileTest, SampleFileRoundTrips) {
     EXPECT_EQ(gate->points.previousCopyCounter, 0);
     EXPECT_EQ(gate->points.copyCounter, 2);
 
-    // The flag parameter of an action makes the event's flag; a shared identifier is one record.
+    // The flag parameter of an action makes the event's flag, still clear; a shared identifier is
+    // one record.
     ASSERT_NE(gate->flags, nullptr);
     EXPECT_EQ(gate->flags->owner, gate);
+    auto named = [](const BehaviourEvent* event, const char* flag) {
+        int32_t index = -1;
+        if (event->flags) event->flags->Lookup(flag, &index);
+        return index >= 0;
+    };
+    EXPECT_TRUE(named(gate, "gateOpen"));
+    EXPECT_FALSE(named(gate->events[0], "gateOpen"));
+    EXPECT_TRUE(named(gate->events[0], "gateShut"));
+    EXPECT_FALSE(gate->HasFlag("gateOpen")) << "named, not set";
+    gate->flags->GetOrAdd("gateOpen", 1, nullptr);
     EXPECT_TRUE(gate->HasFlag("gateOpen"));
     EXPECT_FALSE(gate->events[0]->HasFlag("gateOpen"));
-    EXPECT_TRUE(gate->events[0]->HasFlag("gateShut"));
+    EXPECT_FALSE(gate->actions[0]->HasFlag("gateOpen")) << "an action keeps no flags";
     EXPECT_EQ(gate->identifier, gate->actions[1]->identifier);
     EXPECT_EQ(manager.identifiers.records.size(), 1u);
     EXPECT_EQ(gate->identifier->uses, 2);
 
-    // Free object ids lie below every negative OBJECT value, never above -3.
-    int32_t free = 0;
-    for (const BehaviourEvent* event : manager.events) event->LowerFreeObjectId(free, nullptr);
-    EXPECT_EQ(free, -4);
-    free = 0;
-    gate->LowerFreeObjectId(free, nullptr);
-    EXPECT_EQ(free, -3);
     EXPECT_EQ(manager.events[1]->FindUsingObject(-3), manager.events[1]->actions[0]);
 
     // A clone has its own children with itself as parent, and no identifier.

@@ -249,30 +249,6 @@ TEST_F(StreamTest, WriteTextUsesWindowsLineEnds) {
     EXPECT_EQ(ReadFile("text"), "a\r\nb\r\n");
 }
 
-TEST_F(StreamTest, TruncateCutsAtThePosition) {
-    WriteFile("t", "0123456789");
-    FileStream stream;
-    ASSERT_EQ(stream.Open(PathOf("t").c_str(), 'w'), 0);
-    stream.Seek(4);
-    stream.Write("ab", 2);
-    stream.Truncate();
-    EXPECT_EQ(stream.Size(), 6);
-    stream.Close();
-    EXPECT_EQ(ReadFile("t"), "0123ab");
-}
-
-TEST_F(StreamTest, CopyFromCopiesWholeAndPartialBlocks) {
-    const std::string expected = Pattern(40000);
-    WriteFile("src", expected);
-    FileStream source, target;
-    ASSERT_EQ(source.Open(PathOf("src").c_str(), 'r'), 0);
-    ASSERT_EQ(target.Open(PathOf("dst").c_str(), 'c'), 0);
-    source.Seek(5);
-    target.CopyFrom(&source, 39990);
-    target.Close();
-    EXPECT_EQ(ReadFile("dst"), expected.substr(5, 39990));
-}
-
 // Log lines of a test go to lines; the previous log comes back afterwards.
 class LoggedStreamTest : public StreamTest {
 protected:

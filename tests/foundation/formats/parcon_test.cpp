@@ -58,7 +58,6 @@ protected:
     DataFolder data;
     std::unique_ptr<Parcon> parcon;
 };
-}  // namespace
 
 TEST_F(ParconTest, ReadsTheTextFormat) {
     struct Case {
@@ -472,3 +471,5 @@ TEST(ParconParseString, ParsesOneListFromMemory) {
     EXPECT_EQ(pos, deep.size());
     ParconFreeNodeList(nested);
 }
+
+}  // namespace

@@ -148,7 +148,6 @@ public:
         bytes.insert(bytes.end(), p, p + count);
     }
     void Flush() override {}
-    void Truncate() override {}
     void Seek(int32_t) override {}
     int32_t Tell() override { return static_cast<int32_t>(bytes.size()); }
     int32_t Size() override { return static_cast<int32_t>(bytes.size()); }

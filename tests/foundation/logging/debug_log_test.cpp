@@ -22,7 +22,6 @@ protected:
     TempFolder folder{"veltor_log"};
     const std::string path = (folder / "debug.log").string();
 };
-}  // namespace
 
 TEST_F(DebugLogTest, NothingBeforeOpen) {
     FileLog log;
@@ -139,3 +138,5 @@ TEST(LogLevelFromEnvironment, NamesTheLevelInAnyCaseAndFallsBackOtherwise) {
     if (saved) setenv("VELTOR_LOG_LEVEL", previous.c_str(), 1);
     else unsetenv("VELTOR_LOG_LEVEL");
 }
+
+}  // namespace

@@ -41,8 +41,6 @@ OrientedBox UnitBoxAt(float x, float y, float z, float yaw = 0, float pitch = 0,
     return box;
 }
 
-}  // namespace
-
 TEST_F(CollisionTest, PointInPolygonRules) {
     const Polygon square({0, 0, 2, 0, 2, 2, 0, 2});
     const struct {
@@ -353,3 +351,5 @@ TEST_F(CollisionTest, CurveSlopeSum) {
     const float upright[] = {1, 0, 1, 5};
     EXPECT_EQ(CurveSlopeSum(upright, 2), 0);  // no x span: no slope rather than a division by 0
 }
+
+}  // namespace

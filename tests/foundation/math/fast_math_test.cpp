@@ -32,8 +32,6 @@ int ReferenceIndex(float x) {
 
 float ClearLow8(float x) { return std::bit_cast<float>(std::bit_cast<uint32_t>(x) & ~0xFFu); }
 
-}  // namespace
-
 TEST_F(FastMathTest, FastSqrtKnownValues) {
     const struct {
         float x, root;
@@ -125,3 +123,5 @@ TEST_F(FastMathTest, AnglesWithoutAFractionOfATurnReadEntryZero) {
                            std::numeric_limits<float>::quiet_NaN()};
     for (float a : cases) EXPECT_EQ(TrigTableIndex(a), 0) << a;
 }
+
+}  // namespace

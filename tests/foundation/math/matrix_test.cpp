@@ -20,8 +20,6 @@ const Mat3 kIdentity3 = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 Mat34 SampleA() { return Mat34{{{0, -2, 0, 2, 0, 0, 0, 0, 1}}, {5, 6, 7}}; }
 Mat34 SampleB() { return Mat34{{{1, 0, 0, 0, 0, -1, 0, 1, 0}}, {-1, 2, 3}}; }
 
-}  // namespace
-
 TEST_F(MatrixTest, Mat3MultiplyAndTransformAreRowMajor) {
     const Mat3 a = {{1, 2, 3, 4, 5, 6, 7, 8, 9}};
     const Mat3 b = {{0, 1, 0, 0, 0, 1, 1, 0, 0}};
@@ -138,3 +136,5 @@ TEST_F(MatrixTest, EulerAnglesTurnYThenXThenZ) {
     m.Transform(&v);
     ExpectVecNear(v, -1, 0, 0);
 }
+
+}  // namespace

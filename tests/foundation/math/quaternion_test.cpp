@@ -24,8 +24,6 @@ Quat AboutY(double angle) {
     return Quat{0, static_cast<float>(std::sin(angle / 2)), 0, static_cast<float>(std::cos(angle / 2))};
 }
 
-}  // namespace
-
 TEST_F(QuaternionTest, NormalizeLeavesZeroAlone) {
     Quat q = {0, 0, 0, 0};
     QuatNormalize(&q);
@@ -108,3 +106,5 @@ TEST_F(QuaternionTest, SlerpTakesTheShortArc) {
     QuatSlerp(&a, a, quarter, 0.5f);
     ExpectQuatNear(a, eighth.x, eighth.y, eighth.z, eighth.w);
 }
+
+}  // namespace

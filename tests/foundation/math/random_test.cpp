@@ -42,7 +42,6 @@ protected:
     static double loadTime;
 };
 double RandomTest::loadTime = 0;
-}  // namespace
 
 TEST_F(RandomTest, GeneratorFollowsTheCRuntime) {
     // The first draws of the original platform's rand() after srand(0) and srand(1).
@@ -154,3 +153,5 @@ TEST(RandomHelpers, QuadCoordinates) {
     const float rotated[8] = {0.125f, 0.125f, 0.125f, 0.125f, 0.375f, 0.125f, 0.375f, 0.125f};
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(uv[i], rotated[i]) << i;
 }
+
+}  // namespace

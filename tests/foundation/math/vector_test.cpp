@@ -22,8 +22,6 @@ void ExpectVecEq(const Vec3& v, float x, float y, float z) {
     EXPECT_EQ(v.z, z);
 }
 
-}  // namespace
-
 TEST_F(VectorTest, ArithmeticAllowsOutputToBeAnOperand) {
     Vec3 a = {1, 0, 0};
     Vec3Cross(&a, a, Vec3{0, 1, 0});
@@ -165,3 +163,5 @@ TEST_F(VectorTest, LerpDirection) {
     LerpDirection(&out, Vec3{0, 0, 0}, Vec3{0, 0, 0}, 0.5f);
     ExpectVecEq(out, 0, 0, 0);
 }
+
+}  // namespace

@@ -16,7 +16,6 @@ protected:
     }
     void TearDown() override { SetTimeSource(nullptr); }
 };
-}  // namespace
 
 TEST_F(ClockTest, TickerCatchesUpOneTickPerCall) {
     Ticker ticker;
@@ -60,3 +59,5 @@ TEST_F(ClockTest, FpsCounterWindow) {
     EXPECT_EQ(counter.fps, 100);
     EXPECT_EQ(counter.frames, 0);
 }
+
+}  // namespace

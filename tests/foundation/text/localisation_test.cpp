@@ -35,7 +35,6 @@ protected:
     ScopedValue<Log*> logInUse{debugLog, &log};
     ScopedValue<std::string> folder{languageFolder, "data\\local\\pl\\"};
 };
-}  // namespace
 
 TEST_F(LocalTest, ReadsKeysAndTexts) {
     data.Write("data\\s.txt",
@@ -149,3 +148,5 @@ TEST(LocalPaths, LanguageFolderBothWays) {
     const char* other = "data\\local\\PL\\faces\\a.tga";
     EXPECT_EQ(ToLocalPath(other), other);
 }
+
+}  // namespace

@@ -64,7 +64,6 @@ protected:
         utf8Text = 0;
     }
 };
-}  // namespace
 
 TEST_F(ShowMessageTest, SingleByteTextsAreWindows1250) {
     utf8Text = 0;
@@ -91,3 +90,5 @@ TEST_F(ShowMessageTest, Utf8TextsGoThroughSixteenBitsWithTheirLimits) {
     EXPECT_EQ(shown.text, "\xF0\x9F\x98\x80|\xEF\xBF\xBD");
     EXPECT_EQ(shown.caption, "Message");
 }
+
+}  // namespace

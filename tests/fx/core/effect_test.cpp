@@ -360,7 +360,6 @@ TEST_F(EffectTest, AddYRaisesBothPointsAndTheBaseDrawsNothing) {
     int vertices = 0, triangles = 0;
     e.CountGeometry(vertices, triangles);
     EXPECT_EQ(vertices + triangles, 0);
-    EXPECT_EQ(e.VisibilityState(), 2);
 
     // Visible in a pass when its owner is.
     EXPECT_FALSE(e.IsVisibleThisFrame());

@@ -52,8 +52,6 @@ protected:
 bool Always(AttachedFx*, void*) { return true; }
 bool Named(AttachedFx* record, void* data) { return record->name == static_cast<const char*>(data); }
 
-}  // namespace
-
 TEST_F(BoundFxTest, BindingModesCarryTrackOrLeaveTheEffect) {
     // Mode 2 leaves it where it starts: the location keeps it and the node holds nothing.
     EffectInstance* left = Probe("left");
@@ -195,3 +193,5 @@ TEST_F(BoundFxTest, RestoredRecordsAndRegistering) {
     EXPECT_TRUE(Listed(follows));
     EXPECT_TRUE(Listed(stays));
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ protected:
     std::vector<std::unique_ptr<ModelNode>> nodes;
 };
 
-}  // namespace
-
 TEST_F(ModelNodeFxTest, ACopyStartsTheNonPeriodicCarriedEffectsOnItsBones) {
     ModelNode* worm = Worm();
     AttachedFx* kept = Carry(worm, Instance("once.glow", "(size 1)").release(), "worm_2", 0);
@@ -79,3 +77,5 @@ TEST_F(ModelNodeFxTest, HangingResumesTheSubtreesEffectsAndTakingOffDetachesThem
     EXPECT_EQ(log, (std::vector<std::string>{"r detach 1", "p detach 1"}));
     ASSERT_TRUE(rider->DetachChild(passenger));
 }
+
+}  // namespace

@@ -38,9 +38,6 @@ TEST_F(ContainerTest, PartsDrawInTheGroupsTheyShare) {
     EXPECT_EQ(glow->fadeInPass[0], 0.0f) << "the glow is not drawn in group 8";
     c->Render(GlowEffect::kRenderGroups, 0);
     EXPECT_GT(glow->fadeInPass[0], 0.0f);
-
-    EXPECT_EQ(c->VisibilityState(), 2);
-    EXPECT_EQ(glow->visibleInPass[0], 2) << "parts are declared visible";
 }
 
 TEST_F(ContainerTest, OwnerIsHandedOverOnStartAndTakenBackOnStop) {

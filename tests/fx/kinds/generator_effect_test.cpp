@@ -201,8 +201,6 @@ TEST_F(GeneratorTest, DrawsItsInstancesInTheirGroupsAndLetsGoOfItsEntries) {
     EXPECT_EQ(glow->fadeInPass[0], 0.0f);
     gen->Render(GlowEffect::kRenderGroups, 0);
     EXPECT_GT(glow->fadeInPass[0], 0.0f);
-    EXPECT_EQ(gen->VisibilityState(), 2);
-    EXPECT_TRUE(instance->IsVisibleInPass());
 
     const int uses = entry->uses;
     std::unique_ptr<Effect> clone = gen->Clone();

@@ -588,11 +588,10 @@ TEST_F(GuiWidgetTest, DrawingThePicturesAndTheVisibleChildren) {
     EXPECT_EQ(Draws().size(), 1u);
 
     nd.backend->trace.clear();
-    w->DrawChildrenImages(5, 0, 1.0f);
     w->DrawBox(0x80112233u, 0);
     w->DrawBox(0x80112233u, 10);
     draws = Draws();
-    ASSERT_EQ(draws.size(), 3u);
+    ASSERT_EQ(draws.size(), 2u);
     v = Last();
     ASSERT_EQ(v.size(), 4u);
     EXPECT_FLOAT_EQ(v[1].x, 100);

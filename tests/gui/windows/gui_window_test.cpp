@@ -215,8 +215,6 @@ TEST_F(GuiWindowTest, ScalingAndMovingCarryPicturesWidgetsAndTheHitArea) {
         "data\\gui\\btn)))");
     EXPECT_EQ(hidden.images.Find("back")->texture, nullptr);
     EXPECT_NE(back->texture, nullptr);
-    EXPECT_TRUE(w.SizeDiffers(640, 480));
-    EXPECT_FALSE(w.SizeDiffers(800, 480));
 }
 
 TEST_F(GuiWindowTest, ACopyTakesTheListedFieldsAndClonesTheNormalWidgets) {

@@ -101,16 +101,10 @@ TEST_F(StreakEffectTest, TheRibbonIsOneStripOldestFirst) {
     streak.tipColour = 0x445566;
     streak.Start();
     Feed(streak, 1);
-    int vertices = 0, triangles = 0;
-    streak.CountGeometry(vertices, triangles);
     streak.Render(8, 0);
     EXPECT_TRUE(Draws().empty()) << "one sample draws nothing";
-    EXPECT_EQ(vertices + triangles, 0);
 
     Feed(streak, 1, 1);
-    streak.CountGeometry(vertices, triangles);
-    EXPECT_EQ(vertices, 4);
-    EXPECT_EQ(triangles, 2);
     streak.Render(8, 0);
     ASSERT_EQ(Draws(), std::vector<std::string>{Draw(D3DPT_TRIANGLESTRIP, 4, 0)});
     const auto v = Last();

@@ -137,8 +137,9 @@ TEST_F(SupportSkillsTest, AHeroRegeneratingForOneSecondWithFixedFactors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto hero = SupportSkillsHero();
-        if (c.level >= 0)
+        if (c.level >= 0) {
             for (const std::string& text : skills) ASSERT_NE(Learn(*hero, text, c.level), nullptr);
+        }
         hero->mana = 5.0f;
         hero->belief = 5.0f;
         hero->stamina = 80.0f;

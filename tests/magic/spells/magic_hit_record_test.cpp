@@ -235,7 +235,9 @@ TEST_F(HitRecordTest, ASavedMissileOutsideTheDataOrMissingIsLeftOut) {
         EXPECT_EQ(record->generatorQuantity, 2.0f) << c.file;
         EXPECT_EQ(record->damage, 5.0f) << c.file;
         EXPECT_EQ(record->ownerId, 5) << c.file;
-        if (c.logged) EXPECT_NE(LogCapture::Text().find(c.logged), std::string::npos) << LogCapture::Text();
+        if (c.logged) {
+            EXPECT_NE(LogCapture::Text().find(c.logged), std::string::npos) << LogCapture::Text();
+        }
     }
 }
 

@@ -46,8 +46,6 @@ protected:
     ModelEffectLibrary library;
 };
 
-}  // namespace
-
 TEST_F(ModelEffectTest, DefaultsAndEveryKey) {
     ModelEffectDefinition plain;
     ASSERT_TRUE(plain.Load(Put("Plain.Layer", "# nothing but a comment\n(unknown 1) loose").c_str()));
@@ -171,8 +169,6 @@ TEST_F(ModelEffectTest, ListFilesLoadEveryPathRelativeToTheList) {
     EXPECT_EQ(library.byFile.count, 2);
 }
 
-namespace {
-
 class ModelEffectDraw : public SkeletalSceneTest {
 protected:
     void TearDown() override {
@@ -196,8 +192,6 @@ protected:
 
     ModelEffectDefinition definition;
 };
-
-}  // namespace
 
 TEST_F(ModelEffectDraw, LayerIsPushedOutScrolledTintedAndCulled) {
     SkeletalModelInstance* instance = ThreeParts();
@@ -267,3 +261,5 @@ TEST_F(ModelEffectDraw, AlphaScalesTheStoredAlphaOnlyWhenNotNegative) {
         EXPECT_EQ(last[1].u, skin.u);
     }
 }
+
+}  // namespace

@@ -136,8 +136,6 @@ TEST_F(MeshModelCacheTest, InstancesPlaceTheirModel) {
     EXPECT_FALSE(copy->matrixValid);
     EXPECT_FLOAT_EQ(copy->scale.y, 2.0f);
     EXPECT_FLOAT_EQ(copy->position.z, 30.0f);
-    copy->ComputeVertexColours(*copy->GetMatrix());
-    EXPECT_EQ(copy->colourSizes, std::vector<int>{12});
     delete copy;
     EXPECT_EQ(model->refCount, 1);
 

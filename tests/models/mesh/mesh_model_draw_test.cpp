@@ -351,11 +351,6 @@ TEST_F(MeshModelDrawTest, GeometryOperations) {
     EXPECT_FLOAT_EQ(last.boxMax.x, 3.0f);
     EXPECT_FLOAT_EQ(last.boxMax.z, 5.0f);
     EXPECT_FLOAT_EQ(one.boxMax.z, 5.0f);
-    std::vector<int> sizes = {99};
-    const auto buffers = one.ComputeVertexColours(kIdentity, &sizes, 0, nullptr, 0);
-    EXPECT_EQ(sizes, (std::vector<int>{12, 4}));
-    ASSERT_EQ(buffers.size(), 2u);
-    EXPECT_EQ(buffers[1], std::vector<uint32_t>{0xFFFFFFFFu});
 }
 
 TEST(PlacementMath, InverseUndoesAPlacement) {

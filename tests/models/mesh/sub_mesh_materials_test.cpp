@@ -68,7 +68,7 @@ TEST_F(SubMeshMaterialsTest, MaterialsTakeTheSetsFlagsAsTheyStandAndOneIsTheDefa
         << LogCapture::Text();
     const char* order[] = {"a", "b", "c", "d", "glass"};
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_STREQ(set->materials[i]->GetName(), order[i]);
+        EXPECT_EQ(set->materials[i]->name, order[i]);
         EXPECT_EQ(set->materials[i]->set, set.get());
     }
     EXPECT_EQ(set->Find("glass")->overrideFlags, 0x0023u);  // a key after it changes only the set
@@ -172,27 +172,6 @@ TEST_F(SubMeshMaterialsTest, NextAndPreviousWrapAroundTheSet) {
     SubMeshMaterials empty;
     EXPECT_EQ(empty.CreateNextInstance(a), nullptr);
     EXPECT_EQ(empty.CreatePreviousInstance(a), nullptr);
-}
-
-TEST_F(SubMeshMaterialsTest, SortFacesOverrideDecidesTheSortBit) {
-    struct Case {
-        uint32_t flags;
-        uint16_t in, out;
-    };
-    const Case cases[] = {
-        {0, 0x0201, 0x0201},
-        {0x1000, 0x0201, 0x0001},
-        {0x3000, 0x0008, 0x0208},
-        {0x2000, 0x0008, 0x0008},  // a value without "given" is ignored
-    };
-    for (const Case& c : cases) {
-        ModelMaterial material;
-        material.overrideFlags = c.flags;
-        EXPECT_EQ(material.AdjustRenderState(c.in), c.out) << c.flags;
-    }
-    MaterialInterface plain;
-    EXPECT_EQ(plain.AdjustRenderState(0x0201), 0x0201);
-    EXPECT_EQ(plain.GetName(), nullptr);
 }
 
 }  // namespace

@@ -54,8 +54,6 @@ protected:
     DataFolder folder;
 };
 
-}  // namespace
-
 TEST_F(TextureAnimationTest, FramesKeyAddsPatternsRangesAndPlainPaths) {
     struct Case {
         const char* keys;
@@ -219,3 +217,5 @@ TEST_F(TextureAnimationTest, SetCloneCopiesLoopsAndNamedButNotRunningOneShots) {
     EXPECT_EQ(set.named[0]->animation->frames.data[0]->refCount, 2);
     EXPECT_TRUE(copy->Start("hit"));
 }
+
+}  // namespace

@@ -103,8 +103,6 @@ protected:
 // The worm facing +x with its body along its own +x: the frame turns model +x to world -z.
 const Mat3 kFacingX = {{0, 0, 1, 0, 1, 0, -1, 0, 0}};
 
-}  // namespace
-
 TEST_F(ModelNodeTest, AttachRefusesWhatCannotHangAndKeepsChildrenByAddress) {
     ModelNode* worm = Worm();
     ModelNode empty;
@@ -509,3 +507,5 @@ TEST_F(ModelNodeTest, RemovingRefreshingAlphaAndHiding) {
     ASSERT_EQ(node->modelEffects.count, 1) << "only the matching layer, once";
     EXPECT_EQ(node->modelEffects[0]->definition, glow);
 }
+
+}  // namespace

@@ -110,8 +110,6 @@ protected:
     ScopedValue<double> keepFrameTime{frameTime};
 };
 
-}  // namespace
-
 TEST_F(ModelTreeTest, FixtureReadsTheWormWithItsClubAndKeys) {
     ASSERT_TRUE(Read(ReadText(Repository() / "tests/data/models/worm_tree/worm_tree.txt")));
     ModelNode& worm = *tree;
@@ -337,3 +335,5 @@ TEST_F(ModelTreeTest, ReflectionsSkipSubtreesWithoutThem) {
     tree->RenderReflections(kIdentityWorld, basis, 255, 0, 0, 1);
     EXPECT_TRUE(Draws().empty());
 }
+
+}  // namespace

@@ -131,11 +131,6 @@ TEST_F(DevFxTest, EntryWithAGlowAndOverridesRoundTrips) {
 TEST_F(DevFxTest, WithoutEffectsAndWithABadExtension) {
     Read(" (obj DEV_FX)\n", fx);
     EXPECT_FLOAT_EQ(fx.scale.x, 50.0f);
-    char buffer[DevFx::kDebugTextSize];
-    fx.id = 7;
-    EXPECT_STREQ(fx.DebugText(0, buffer, nullptr), "id: 7");
-    EXPECT_EQ(fx.DebugText(1, buffer, nullptr), nullptr);
-    EXPECT_EQ(fx.GetResourceName(), nullptr);
     EXPECT_EQ(Written(fx).find("fxs"), std::string::npos);
     fx.Render(kOpaqueContent, 0, 0, 0);
     EXPECT_EQ(Draws().size(), 1u) << "the marker alone";
@@ -146,8 +141,6 @@ TEST_F(DevFxTest, WithoutEffectsAndWithABadExtension) {
 
     ASSERT_NE(fx.AddEffect("data\\fx\\fire.glow", false), nullptr);
     EXPECT_FALSE(fx.effects[0]->IsRunning());
-    EXPECT_STREQ(fx.DebugText(1, buffer, nullptr), "fx: data\\fx\\fire.glow");
-    EXPECT_STREQ(fx.GetResourceName(), "fire.glow");
 }
 
 TEST_F(DevFxTest, HandsOnTheFrameCallsAndFiltersThePass) {

@@ -157,10 +157,12 @@ TEST_F(DevSoundTest, TheTimeOfDayStartsAndStopsIt) {
     emitter.OnDayTimeChanged();
     EXPECT_EQ(emitter.sourceId, id) << "a playing sound goes on";
 
-    emitter.SetTimeMask(0x80 | 2);
-    EXPECT_FALSE(emitter.IsPlaying());
+    location.dayTime = 2;
+    emitter.OnDayTimeChanged();
+    EXPECT_FALSE(emitter.IsPlaying()) << "its time is over";
     EXPECT_EQ(sound.list.sources.count, 0);
-    emitter.SetTimeMask(0x80 | 8);
+    location.dayTime = 8;
+    emitter.OnDayTimeChanged();
     EXPECT_TRUE(emitter.IsPlaying());
 }
 

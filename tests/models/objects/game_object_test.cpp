@@ -14,12 +14,7 @@
 namespace {
 
 // The root class alone, with its abstract operations filled in.
-class BareObject : public StubObject<> {
-public:
-    uint8_t GetDefaultTimeMask() override { return defaultMask; }
-
-    uint8_t defaultMask = 0;
-};
+using BareObject = StubObject<>;
 
 class GameObjectTest : public ::testing::Test {
 protected:
@@ -66,22 +61,8 @@ TEST_F(GameObjectTest, VisibilityHoldsOnlyForTheStampedFrameAndPass) {
 }
 
 TEST_F(GameObjectTest, TimeMaskAndActivity) {
-    struct Case {
-        uint8_t set, defaultMask, stored;
-    } masks[] = {
-        {0x05, 0, 0},        // no explicit bit: the class default
-        {0x05, 0x08, 0x08},
-        {0x85, 0, 0x85},
-        {0x80, 0x08, 0x80},
-    };
-    for (const Case& c : masks) {
-        object.defaultMask = c.defaultMask;
-        object.SetTimeMask(c.set);
-        EXPECT_EQ(object.timeMask, c.stored) << int(c.set);
-    }
-
     object.SetLocation(&location);
-    object.SetTimeMask(0x85);  // SUNRISE and SUNSET
+    object.timeMask = 0x85;  // SUNRISE and SUNSET
     struct Activity {
         uint8_t dayTime;
         bool active;
@@ -91,9 +72,9 @@ TEST_F(GameObjectTest, TimeMaskAndActivity) {
         EXPECT_EQ(object.IsActiveAtDayTime(), a.active) << int(a.dayTime);
     }
     location.dayTime = 2;
-    object.SetTimeMask(0x80);
+    object.timeMask = 0x80;
     EXPECT_TRUE(object.IsActiveAtDayTime()) << "no time bit: always";
-    object.SetTimeMask(0x88);
+    object.timeMask = 0x88;
     object.SetLocation(nullptr);
     EXPECT_TRUE(object.IsActiveAtDayTime()) << "no location";
 }

@@ -120,8 +120,6 @@ TEST_F(PlacedModelTest, LoadPicksTheFamilyByTheLowerCasedExtension) {
     EXPECT_EQ(index, 0);
     EXPECT_STREQ(owned[1]->GetModelFile(&index), "data\\m\\a.mdl");
     EXPECT_EQ(index, -1);
-    EXPECT_STREQ(owned[0]->GetResourceName(), "t.model");
-    EXPECT_STREQ(owned[1]->GetResourceName(), "a.mdl");
 }
 
 TEST_F(PlacedModelTest, DefinitionBuildsChildrenBitsObstructionAndIdle) {
@@ -163,17 +161,6 @@ TEST_F(PlacedModelTest, DefinitionBuildsChildrenBitsObstructionAndIdle) {
     EXPECT_EQ(o.GetRelation(o.children[1]), 5);
     EXPECT_EQ(o.children[0]->GetRelation(o.children[1]), 3);
     EXPECT_EQ(o.GetRelation(nullptr), 0);
-
-    // Bounds of the attached children, filtered by their building bits.
-    Vec3 lo{}, hi{};
-    bool started = false;
-    EXPECT_TRUE(o.AddAttachedBounds(lo, hi, started, kBuildFloor));
-    EXPECT_TRUE(started);
-    Vec3 childLo, childHi;
-    Mat34 m;
-    o.children[0]->GetBoundingBox(childLo, childHi, m);
-    TransformBounds(childLo, childHi, m);
-    EXPECT_FLOAT_EQ(hi.x, childHi.x);
 }
 
 TEST_F(PlacedModelTest, CloneDrawsAgainButCopyKeepsTheDefinition) {
@@ -226,7 +213,7 @@ TEST_F(PlacedModelTest, ModelEntriesRoundTripThroughTheTextForm) {
     PlacedModel& again = Make();
     Read(named, again);
     ASSERT_NE(again.instance->FindByName("leaf", nullptr)->materialState, nullptr);
-    EXPECT_STREQ(again.instance->FindByName("leaf", nullptr)->materialState->material->GetName(), "red");
+    EXPECT_EQ(again.instance->FindByName("leaf", nullptr)->materialState->material->name, "red");
     EXPECT_EQ(again.instance->FindByName("bark", nullptr)->materialState, nullptr) << "bark has no set of its own";
 }
 
@@ -236,7 +223,7 @@ TEST_F(PlacedModelTest, MaterialListsIgnoreWhatDoesNotExist) {
     Read(R"((obj MODEL (file "data\m\t.model" 0) (mats (mat 1 "red") (mat 7 "red") (mat 2 "red") (matN "nope" "red")
         (other 1))))",
          o);
-    EXPECT_STREQ(o.instance->GetAt(1)->materialState->material->GetName(), "red");
+    EXPECT_EQ(o.instance->GetAt(1)->materialState->material->name, "red");
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no material set on piece 2";
     EXPECT_EQ(o.instance->GetAt(0)->materialState, nullptr) << "not named by an existing piece";
     // A name not in the set takes the state away.
@@ -279,10 +266,6 @@ TEST_F(PlacedModelTest, RequestedAnimationsAreSavedAndRestored) {
     EXPECT_FLOAT_EQ(restored.request->length, 3);
     EXPECT_FLOAT_EQ(restored.request->time, o.request->time);
     EXPECT_EQ(restored.request->endEvent, 12);
-
-    restored.ResetState();
-    EXPECT_EQ(restored.request, nullptr);
-    EXPECT_TRUE(restored.IsAnimationPlaying()) << "back to idle";
 }
 
 // --- Animation ---
@@ -405,7 +388,7 @@ TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
     ASSERT_TRUE(o.CheckVisible());
     EXPECT_EQ(o.building, &house);
     o.UpdateFade();
-    EXPECT_EQ(o.GetFadeState(), PlacedModel::kAboveFloor);
+    EXPECT_EQ(o.obstructState, PlacedModel::kAboveFloor);
     EXPECT_FLOAT_EQ(o.fade, 0.5f);
     EXPECT_EQ(o.GetCameraFlags(), 0);
     int level = 0, second_ = 0, third = 0;
@@ -414,7 +397,7 @@ TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
     house.openLevel = 2;
     EXPECT_EQ(o.GetCameraFlags(), 2);
     o.UpdateFade();
-    EXPECT_EQ(o.GetFadeState(), PlacedModel::kNotHiding);
+    EXPECT_EQ(o.obstructState, PlacedModel::kNotHiding);
     EXPECT_FLOAT_EQ(o.fade, 0.0f);
     house.RemoveMember(o.groupLink);
 }
@@ -712,14 +695,14 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     const char* forward[] = {"green", "red", "green"};
     for (const char* expected : forward) {
         o.CycleSubMeshMaterial(leaf, true);
-        EXPECT_STREQ(leaf->materialState->material->GetName(), expected);
+        EXPECT_EQ(leaf->materialState->material->name, expected);
         SubMesh* twin = o.replacement->FindByName("leaf", nullptr);
         ASSERT_NE(twin->materialState, nullptr);
-        EXPECT_STREQ(twin->materialState->material->GetName(), expected);
+        EXPECT_EQ(twin->materialState->material->name, expected);
     }
     leaf->SetMaterialState(nullptr);
     o.CycleSubMeshMaterial(leaf, false);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "backward from none gives the last";
+    EXPECT_EQ(leaf->materialState->material->name, "red") << "backward from none gives the last";
     o.CycleSubMeshMaterial(o.instance->GetAt(2), true);
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no set, no change";
 
@@ -730,16 +713,11 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     EXPECT_EQ(o.RayPick(hit, {10, 10, 100}, {10, 10, -100}, nullptr, false, 0), 3) << "the file's first, last in the chain";
     EXPECT_EQ(o.RayPick(hit, {75, 10, 100}, {75, 10, -100}, nullptr, false, 0), 0);
     o.StepPart(2, true);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "green") << "red steps on to the first";
+    EXPECT_EQ(leaf->materialState->material->name, "green") << "red steps on to the first";
     o.StepPart(2, false);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "red");
+    EXPECT_EQ(leaf->materialState->material->name, "red");
     for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
-    EXPECT_STREQ(leaf->materialState->material->GetName(), "red") << "no piece there";
-
-    char line[PlacedModel::kDebugTextSize];
-    EXPECT_STREQ(o.DebugText(1, line, static_cast<const SubMesh*>(nullptr)), "\"data\\m\\t.model\" 0");
-    EXPECT_STREQ(o.DebugText(3, line, leaf), "SubMesh: 1   \"leaf\"   \"data\\m\\t1\"   \"red\"");
-    EXPECT_EQ(o.DebugText(4, line, static_cast<const SubMesh*>(nullptr)), nullptr);
+    EXPECT_EQ(leaf->materialState->material->name, "red") << "no piece there";
 }
 
 }  // namespace

@@ -61,8 +61,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST(EdgeMeshBuild, SharedEdgesKeepTheirFacesAndDirections) {
     EdgeMesh mesh;
     Build(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
@@ -362,3 +360,5 @@ TEST(EdgeMeshFile, CopyTakesSourcesProjectionsAndFacesButNoPositions) {
     EXPECT_EQ(copy.vertices[1].position.x, 0.0f);
     EXPECT_EQ(copy.vertices[0].source, nullptr);
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ protected:
     SingleTrackMixer* mixer = nullptr;
 };
 
-}  // namespace
-
 TEST_F(MixerTest, PosesFollowTheTrackAndLoop) {
     ASSERT_TRUE(mixer->ExecuteAction(0, 0, 0, 0, 1, kForever));
     struct Step {
@@ -178,3 +176,5 @@ TEST_F(MixerTest, FadeInBlendsFromTheLastPose) {
     model.Update(0.5f);  // faded in: "down" alone
     ExpectPose(1, 1.0f);
 }
+
+}  // namespace

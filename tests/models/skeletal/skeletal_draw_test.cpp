@@ -39,8 +39,6 @@ protected:
 constexpr int kLines = 2;     // a line list
 constexpr int kTriangles = 4;  // a triangle list: the highlight beam
 
-}  // namespace
-
 TEST_F(SkeletalDraw, PassesTakeSubmeshesByMaterialAndVertexColour) {
     SkeletalModelInstance* instance = ThreeParts();
     ASSERT_NE(instance, nullptr);
@@ -234,3 +232,5 @@ TEST_F(SkeletalDraw, FrameMeshTakesThePoseAndKeepsItsColoursWhenAsked) {
     EXPECT_EQ(last->vertices[0].colour, 0xFFFFFFFFu);
     EXPECT_TRUE(instance->RefreshFrameMesh(nullptr, false));
 }
+
+}  // namespace

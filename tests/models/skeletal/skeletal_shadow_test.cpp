@@ -34,8 +34,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(SkeletalShadow, OwnSubmeshesJoinAndTheirSeamsWeld) {
     SkeletalModelInstance* instance = TwoQuads();
     ASSERT_NE(instance, nullptr);
@@ -193,3 +191,5 @@ TEST_F(SkeletalShadow, ShadowsFollowThePoseInWorldSpace) {
     instance->RenderShadowVolume();
     EXPECT_EQ(Draws(), (std::vector<std::string>{DrawLine(12, 36, nullptr)}));
 }
+
+}  // namespace

@@ -48,7 +48,9 @@ protected:
     }
     void UseLevel(int level) {
         for (RenderDriver* driver = device->drivers; driver; driver = driver->next)
-            if (driver->level == level) ASSERT_EQ(device->SetVideoMode(nullptr, driver, 0, 1), 0);
+            if (driver->level == level) {
+                ASSERT_EQ(device->SetVideoMode(nullptr, driver, 0, 1), 0);
+            }
         ASSERT_EQ(device->driver->level, level);
     }
     // A camera at z = 10 looking down -z, 60 degrees across.
@@ -244,7 +246,9 @@ TEST_F(VertexProcessingTest, ClippingCutsAtTheViewAndThePlanesAndKeepsTheWinding
     ASSERT_EQ(out.size(), 6u);
     for (const OutVertex& v : out) {
         EXPECT_GE(v.x, -1e-3f);
-        if (v.x < 1.0f) EXPECT_TRUE(Channel(v.diffuse, 16) > 0 && Channel(v.diffuse, 16) < 255) << v.diffuse;
+        if (v.x < 1.0f) {
+            EXPECT_TRUE(Channel(v.diffuse, 16) > 0 && Channel(v.diffuse, 16) < 255) << v.diffuse;
+        }
     }
 
     // Across the near plane: every corner in front, with a depth of 0 .. 1.

@@ -98,7 +98,9 @@ TEST_F(GuiButtonDropDownTest, WithoutListOrRowTemplateTheButtonNeverOpensButItsC
         for (int press = 0; press < 2; ++press) Click(*window, 150, 90);
         EXPECT_FALSE(IsOpen());
         EXPECT_FALSE(dd.PreparePopup());
-        if (dd.list) EXPECT_EQ(dd.list->state, GUIDropDownList::kNeverPrepared);
+        if (dd.list) {
+            EXPECT_EQ(dd.list->state, GUIDropDownList::kNeverPrepared);
+        }
         dd.Select(2);
         EXPECT_EQ(dd.text.ShownText(), "c2");
     }

@@ -168,7 +168,9 @@ TEST_F(GuiEditTest, TheInputBoxCallsBackOnceWhenConfirmed) {
         box->modalResult = result;
         guiManager.ShowWindow(box, false, 0, true);
         EXPECT_EQ(confirmed, result == 1 ? 1 : 0);
-        if (result == 1) EXPECT_EQ(confirmedText, "Aylan");
+        if (result == 1) {
+            EXPECT_EQ(confirmedText, "Aylan");
+        }
     }
     guiManager.Clear();
 }

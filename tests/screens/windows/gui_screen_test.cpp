@@ -92,7 +92,9 @@ TEST_F(GuiScreenTest, TheListKeepsNamesSortedOnceEachWithItsDefaultScreen) {
         EXPECT_EQ(byDefault ? byDefault->name : "", c.defaultName);
         auto* a = w.screens ? dynamic_cast<CountingScreen*>(w.screens->Find("a", 0)) : nullptr;
         EXPECT_EQ(a ? a->keys : "", c.keysOfA);
-        if (a) EXPECT_EQ(a->owner, w.screens.get());
+        if (a) {
+            EXPECT_EQ(a->owner, w.screens.get());
+        }
     }
     SetGuiScreenMaker("SELECT_GAME", selectGame);
     SetGuiScreenMaker("SAVE_GAME", saveGame);

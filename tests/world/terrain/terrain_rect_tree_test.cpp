@@ -84,15 +84,12 @@ TEST_F(TerrainTreeTest, GroundUnderWaterHasItsOwnVisibilityAndWidensTheWaterRect
     EXPECT_FLOAT_EQ(lake->footprintMax[0], 25.0f);
 }
 
-TEST_F(TerrainTreeTest, VisibleRectsExtendTheRectangleAndTakeSnapshotColours) {
+TEST_F(TerrainTreeTest, VisibleRectsTakeSnapshotColours) {
     Location location;
     ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "colours.trn"));
     location.terrainRoot.SetVisibility(2);
     location.rects[0]->SetVisibility(0);
     location.rects[15]->SetVisibility(0);
-    int32_t rect[4] = {-1, -1, -1, -1};
-    location.terrainRoot.ExtendVisibleRect(rect);
-    EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{0, 0, 3, 3}));
     const size_t count = location.vertexBlocks.size();
     std::vector<uint32_t> colours(count);
     for (size_t k = 0; k < count; ++k) colours[k] = 0xFF000000u + static_cast<uint32_t>(k);
@@ -118,11 +115,6 @@ TEST_F(TerrainTreeTest, VisibleRectsExtendTheRectangleAndTakeSnapshotColours) {
     EXPECT_EQ(taken, 4 * 14);
     EXPECT_EQ(offsets.size(), size_t(taken));
     EXPECT_EQ(offsets.front() % 4, 0);
-
-    for (int i : {1, 2, 3, 4, 8, 12}) location.rects[static_cast<size_t>(i)]->SetVisibility(0);
-    rect[0] = -1;
-    location.terrainRoot.ExtendVisibleRect(rect);
-    EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{1, 1, 3, 3}));
 }
 
 }  // namespace
