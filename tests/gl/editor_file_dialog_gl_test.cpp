@@ -43,6 +43,7 @@
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_grid_map.h"
+#include "support/font_glyph.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ TEST_F(EditorFileDialogGl, TheBrushDialogShowsEveryLetterOfItsTexts) {
         for (const Font* font : {guiFont, guiSmallFont}) {
             ASSERT_NE(font, nullptr) << "the demo script made no small GUI font";
             std::string named;
-            for (const std::string& one : GlyphsMissing(programTexts, [&](char32_t c) { return font->HasGlyph(c); }))
+            for (const std::string& one : GlyphsMissing(programTexts, [&](char32_t c) { return FontHasGlyph(*font, c); }))
                 named += "\n  " + one;
             EXPECT_TRUE(named.empty()) << (font == guiFont ? "the GUI font" : "the small GUI font") << " cannot draw:"
                                        << named;

@@ -85,7 +85,8 @@ TEST_F(SettingsStoreTest, ABadLineIsSkippedAndTheFileIsKeptBeforeItIsWrittenAgai
     std::string cd;
     EXPECT_TRUE(store.GetString("Software\\Tallowick\\Brask", "CD", cd));
     EXPECT_EQ(cd, "/media/disc");
-    EXPECT_FALSE(store.KeyExists("Software\\Broken"));
+    SettingValue lost;
+    EXPECT_FALSE(store.Get("Software\\Broken", "lost", lost));
     const std::string file = folder + "/settings.txt";
     EXPECT_NE(logged.find("Settings file \"" + file + "\", line 2: \"v_gamma=dword:78\": expected eight hexadecimal "
                           "digits after dword:, as in dword:0000001E; the line is skipped"),

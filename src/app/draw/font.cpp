@@ -17,7 +17,6 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/math/vector.h"
 #include "platform/render/render_device.h"
-#include "platform/sdl_input.h"
 
 Font* guiFont = nullptr;
 Font* guiSmallFont = nullptr;
@@ -284,16 +283,6 @@ const Glyph* Font::FindGlyph(uint16_t code) const {
     if (!utf8Text) return code > 255 ? nullptr : &cells[code];
     const ExtraGlyph* extra = FindExtra(code);
     return extra ? static_cast<const Glyph*>(extra) : &cells[0];
-}
-
-bool Font::HasGlyph(char32_t character) const {
-    if (!utf8Text) {
-        const int byte = UnicodeToWindows1250(character);
-        return byte > 0 && cells[byte].width > 0;
-    }
-    if (character > 0xFFFF) return false;
-    const ExtraGlyph* extra = FindExtra(static_cast<uint16_t>(character));
-    return extra && extra->width > 0;
 }
 
 float Font::GetCharWidth(uint16_t code) const {

@@ -67,11 +67,6 @@ public:
     // 8-bit mode: the cell of the code, null above 255. 16-bit mode: the extra glyph of the code,
     // else cell 0.
     const Glyph* FindGlyph(uint16_t code) const;
-    // Whether a character (a Unicode code point, as the program's own UTF-8 texts hold it) draws
-    // with a glyph in the mode in force: in the 8-bit mode its Windows-1250 byte needs a cell of
-    // some width (a character Windows-1250 lacks has none), in the 16-bit mode the character itself
-    // needs a glyph of the list.
-    bool HasGlyph(char32_t character) const;
     float GetCharWidth(uint16_t code) const;
     float GetTextWidth(float extraSpacing, const char* format, ...) const
         __attribute__((format(printf, 3, 4)));

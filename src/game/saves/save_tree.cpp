@@ -22,6 +22,7 @@
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/saved_values.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/text/checked_format.h"
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
 #include "game/saves/save_info.h"
@@ -180,6 +181,16 @@ void ReportSaveFailure(const std::string& path, const char* why) {
                           UnownedCloseObject());
 }
 
+// A save that cannot be loaded whole is told to the player on the screen, naming the save and what
+// is wrong with it, and to the log; the running game goes on untouched.
+void ReportSaveRefused(const std::string& path, const std::string& problem) {
+    debugLog->Printf("The save \"%s\" is refused: %s\n", path.c_str(), problem.c_str());
+    const char* pattern = localStrings.Get("msg.saveRefused", true);
+    const std::string text = CheckedFormat(1023, pattern ? pattern : "The save %s is refused: %s", path.c_str(),
+                                           problem.c_str());
+    guiManager.MessageBox(text.c_str(), GUIManager::kBoxOk, "msg_save_refused", nullptr, UnownedCloseObject());
+}
+
 }  // namespace
 
 bool GameSession::WriteSave(const std::string& path, const char* name, bool nameIsKey) {
@@ -242,7 +253,7 @@ bool GameSession::LoadGame(const std::string& path, bool force) {
         // Checked before anything is released: a save that would load without its hero or with an
         // object of another kind in its place is refused whole.
         if (const std::string problem = SavedObjectFileProblem(*fresh); !problem.empty()) {
-            debugLog->Printf("The save \"%s\" is refused: %s\n", path.c_str(), problem.c_str());
+            ReportSaveRefused(path, problem);
             fresh->Free();
             delete fresh;
             lastSavePath.clear();

@@ -18,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/render_device_probe.h"
 #include "support/scoped_value.h"
+#include "support/font_glyph.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ TEST_F(FontTest, HasGlyphAnswersForACharacterInTheModeInForce) {
         Font font;
         font.Load("data/f.tga", f.list);
         for (const auto& c : cases)
-            EXPECT_EQ(font.HasGlyph(c.character), c.drawn) << "mode " << f.mode << ", U+" << std::hex
+            EXPECT_EQ(FontHasGlyph(font, c.character), c.drawn) << "mode " << f.mode << ", U+" << std::hex
                                                              << static_cast<unsigned>(c.character);
     }
 }

@@ -20,6 +20,7 @@
 #include "support/program_texts.h"
 #include "support/repository_data_root.h"
 #include "support/scoped_value.h"
+#include "support/font_glyph.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(ProgramTextsFontTest, EveryFontDrawsEveryCharacterOfTheProgramsTexts) {
             const char* font;
             std::function<bool(char32_t)> hasGlyph;
         } fonts[] = {
-            {"the demo font", [&](char32_t c) { return demo.HasGlyph(c); }},
+            {"the demo font", [&](char32_t c) { return FontHasGlyph(demo, c); }},
             {"the console's overlay font", [&](char32_t c) { return OverlayDraws(c, utf8); }},
         };
         for (const auto& font : fonts) {

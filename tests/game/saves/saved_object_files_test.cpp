@@ -20,6 +20,8 @@
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
+#include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_list.h"
 #include "screens/windows/gui_menu.h"
 #include "support/chunk_tree.h"
@@ -185,6 +187,13 @@ TEST(SavedObjectFilesTest, ASaveWithMissingOrWrongKindsOfObjectFilesIsRefusedAnd
         EXPECT_NE(LogCapture::Text().find("bad.sav\" is refused: the object file \"data\\heroes\\nobody.hero\" does not exist"),
                   std::string::npos)
             << LogCapture::Text();
+        // The player sees it too: a box names the save and the file.
+        auto* box = dynamic_cast<GUIMsg*>(guiManager.FindVisibleWindow("msg_save_refused"));
+        ASSERT_TRUE(box && box->memo) << "no box says why the save was not loaded";
+        std::string shown;
+        for (const MemoKeptText& kept : box->memo->keptTexts) shown += kept.text;
+        EXPECT_NE(shown.find("bad.sav"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("data\\heroes\\nobody.hero"), std::string::npos) << shown;
     });
 }
 

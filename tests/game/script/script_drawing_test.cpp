@@ -30,6 +30,7 @@
 #include "game/script_fixture.h"
 #include "support/scoped_value.h"
 #include "support/shared_vertex_buffers.h"
+#include "support/font_glyph.h"
 
 namespace {
 
@@ -593,7 +594,7 @@ TEST_F(DemoScreenTest, TheFontListGivesThePolishLettersTheirGlyphsInEitherTextMo
             ASSERT_NE(fonts[f], nullptr) << f;
             for (size_t i = 0; i < std::size(kDemoPolishLetters); ++i) {
                 const char32_t letter = kDemoPolishLetters[i];
-                ASSERT_TRUE(fonts[f]->HasGlyph(letter)) << "font " << f << ", letter " << i;
+                ASSERT_TRUE(FontHasGlyph(*fonts[f], letter)) << "font " << f << ", letter " << i;
                 const uint16_t code = textMode ? static_cast<uint16_t>(letter) : kDemoPolishCp1250[i];
                 glyphs[textMode][f].push_back(where(*fonts[f]->FindGlyph(code)));
             }
