@@ -310,7 +310,7 @@ TEST_F(ScriptEditorTest, WritesNeverGoThroughALinkNorIntoTheSecondRoot) {
         EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
     }
     // The location saved beside the link: its colour file replaces the link, not what it names.
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\sib.trn')"), "none");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\sib.trn')"), "1");
     EXPECT_TRUE(fs::is_regular_file(folder / "sib.trn"));
     EXPECT_FALSE(fs::is_symlink(folder / "sib.col"));
 
