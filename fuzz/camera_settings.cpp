@@ -71,8 +71,9 @@ int TestOneInput(const uint8_t* data, size_t size) {
         for (int step = 0; step < 4 && camera.PlayPath(0.7f); ++step) {}
     }
     camera.StopPath();
-    // Changes to what was read: a key moved, keys added after the selected one and at the front, the
-    // loop switched, each path then evaluated again and written back.
+    // Changes to what was read, as the editor makes them too: keys moved, one deleted, keys added
+    // after the selected one and at the front, the loop switched, each path then evaluated, picked
+    // and written back.
     {
         FileStream out;
         const std::string written = (folder / "written.txt").string();
@@ -85,6 +86,12 @@ int TestOneInput(const uint8_t* data, size_t size) {
                 point->ry = -0.5f;
                 path->dirty = 1;
             }
+            if (CameraPathKey* key = path->PointAt(path->selected)) {
+                key->SetPose(Vec3{-1.0f, 2.0f, 3.0f}, -0.5f, 0.5f);
+                path->dirty = 1;
+            }
+            path->DeletePoint(path->selected);
+            path->AddPoint(Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 0.0f, -1.0f}, false);
             path->AddKey(Vec3{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, false);
             path->InsertKey(0, Vec3{5.0f, 0.0f, 0.0f}, 0.1f, 0.2f, false);
             path->SetLoop(!path->IsLoop());
@@ -92,6 +99,7 @@ int TestOneInput(const uint8_t* data, size_t size) {
             Vec3 position;
             float rx = 0.0f, ry = 0.0f;
             for (float time : {0.0f, 0.5f, 3.0f, 1e6f}) path->Evaluate(time, &position, &rx, &ry);
+            path->PickPoint(Vec3{0.0f, 0.0f, -100.0f}, Vec3{0.0f, 0.0f, 100.0f});
             if (open) path->Write(out);
         }
         if (open) out.Close();

@@ -35,6 +35,12 @@ struct Changes {
     Vec3 pointAt{};
     // 5. The camera path's keys.
     Vec3 keys[kKeys] = {};
+    // And the location's own camera path: the keys added and kept (the first raised and turned),
+    // and where the deleted one stood.
+    static constexpr int kPathKeys = 2;
+    Vec3 pathKeys[kPathKeys] = {};
+    float turnedYaw = 0.0f;
+    Vec3 deletedKey{};
     // What the screen showed of the saved location: the view and the places to look at.
     int raisedX = 0, raisedY = 0, movedX = 0, movedY = 0;
 };
@@ -65,10 +71,14 @@ void PaintATexture(InputDriver& d, Changes& changes);
 void MoveCloneAndDelete(InputDriver& d, Changes& changes);
 void PlaceAnEventPoint(InputDriver& d, Changes& changes);
 void FlyACameraPath(InputDriver& d, Changes& changes);
+// 5, the location's own camera path (designer_session_camera_path.cpp).
+void EditTheLocationsCameraPath(InputDriver& d, Changes& changes);
 // 6 (designer_session_brush.cpp).
 void CopySaveLoadAndPasteABrush(InputDriver& d, Changes& changes);
 void SaveTheLocation(InputDriver& d, Changes& changes);
 // 8 (designer_session_restart.cpp): the second start finds each change.
 void FindTheChanges(InputDriver& d, const Changes& changes);
+// The location's camera path as saved, and flown through its edited keys.
+void FlyTheEditedCameraPath(InputDriver& d, const Changes& changes);
 
 }  // namespace designer_session

@@ -158,6 +158,7 @@ TEST_F(DesignerSessionTest, ADesignerEditsTheDemoLocationAndFindsTheChangesAfter
         STEP(MoveCloneAndDelete(d, changes));
         STEP(PlaceAnEventPoint(d, changes));
         STEP(FlyACameraPath(d, changes));
+        STEP(EditTheLocationsCameraPath(d, changes));
         STEP(CopySaveLoadAndPasteABrush(d, changes));
         STEP(SaveTheLocation(d, changes));
     });
@@ -165,6 +166,7 @@ TEST_F(DesignerSessionTest, ADesignerEditsTheDemoLocationAndFindsTheChangesAfter
     Run("restart", [&changes](InputDriver& d) {
         STEP(LoadTheLocation(d));
         STEP(FindTheChanges(d, changes));
+        STEP(FlyTheEditedCameraPath(d, changes));
     });
 }
 

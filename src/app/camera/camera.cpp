@@ -129,8 +129,9 @@ void Camera::Update() {
     const int mode = ControlMode();
     const bool slow = mode != kPlayMode && PlatformKeyState(VirtualKeyScrollLock) == kKeyStateToggled;
     if (mode == kPlayMode) FollowHero(dt);
+    const bool pathKeys = mode == kPathMode && EditPathKeys(dt);
     HandleMoveAndZoom(dt, mode, slow);
-    HandleRotation(dt, mode, slow);
+    HandleRotation(dt, mode, slow, pathKeys);
     if (mode == kPlayMode && !editorTookMouse && !editorTookKeys && !guiManager.keyboardCaptured &&
         guiManager.keysFree && camDefaultKey && camDefaultKey->WasStruck())
         ResetAngles();
@@ -138,6 +139,8 @@ void Camera::Update() {
     ApproachPitchLimit(dt);
     RecoverZoomLimit(dt);
     UpdateView();
+    // After the view is applied: the pointer's ray goes through this frame's view.
+    if (mode == kPathMode) HoverPathKey();
     editorTookMouse = editorTookKeys = 0;
 }
 
@@ -197,7 +200,7 @@ void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
     }
 }
 
-void Camera::HandleRotation(float dt, int mode, bool slow) {
+void Camera::HandleRotation(float dt, int mode, bool slow, bool pathKeys) {
     if (editorTookMouse || guiManager.keyboardCaptured) return;
     const float k = kRotationFactor * (slow ? kSlowFactor : 1.0f);
     const float s = slow ? kEditorSlowSpeed : kEditorSpeed;
@@ -210,6 +213,9 @@ void Camera::HandleRotation(float dt, int mode, bool slow) {
         if (!guiManager.keyboardLocked3D) {
             if (Held(KeyComma)) targetYaw += 1.5f * k * dt;
             if (Held(KeyPoint)) targetYaw -= 1.5f * k * dt;
+        }
+        // While the edited camera path has them (path mode, Ctrl held) these keys leave the view.
+        if (!guiManager.keyboardLocked3D && !pathKeys) {
             if (Held(KeyEnd)) {
                 targetPitch += 0.5f * k * dt;
                 pitchChanged = true;

@@ -7,6 +7,7 @@
 //
 // The camera also keeps the location's camera paths and plays one at a time, and it reads and
 // writes its own settings, the standard settings file and its saved-game chunks (camera_paths.cpp).
+// In the editor's path mode it edits its current path key by key (camera_path_editing.cpp).
 
 #include <cstdint>
 
@@ -95,6 +96,11 @@ public:
 
     // The target marker of the editor.
     void DrawCameraMarker() const;
+    // The path the editor's path mode shows and edits: the one made current last, else the first
+    // path; null without paths.
+    CameraPath* EditedPath() const;
+    // That path with its key markers, in path mode while no path flies.
+    void DrawEditedPath();
 
     static void AnglesFromDirection(const Vec3& v, float* outPitch, float* outYaw);
 
@@ -144,6 +150,7 @@ public:
     DynArray<CameraPath*> paths;  // owned, in file order
     CameraPath* playingPath = nullptr;
     FlagSet* pathFlags = nullptr;
+    CameraPath* editedPath = nullptr;  // one of paths, or null: see EditedPath
 
     float shakeStrength = 0.0f, shakeInitialStrength = 0.0f, shakeDecay = 0.0f, shakeSpeed = 0.0f;
     float shakeOffsetY = 0.0f, shakeAmplitudeY = 0.0f;
@@ -155,7 +162,13 @@ private:
     int ControlMode() const;
     void FollowHero(float dt);
     void HandleMoveAndZoom(float dt, int mode, bool slow);
-    void HandleRotation(float dt, int mode, bool slow);
+    // pathKeys: the edited path has the key block (Ins .. Page Down) this frame.
+    void HandleRotation(float dt, int mode, bool slow, bool pathKeys);
+    // Path mode, Ctrl held: the edited path's keys are added, deleted, selected, raised, lowered and
+    // turned, another path is chosen or the path flown. True when the path has the keys.
+    bool EditPathKeys(float dt);
+    // The key under the pointer becomes the hovered one; a click selects it.
+    void HoverPathKey();
     // The wanted pitch and its difference to the pitch; gives the state.
     int8_t PitchLimitState(float* wanted, float* diff) const;
     void ApproachPitchLimit(float dt);

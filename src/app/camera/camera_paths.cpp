@@ -93,6 +93,7 @@ void CameraStopHookName(const char* pathName, std::string& out) { HookName("__CA
 void Camera::DestroyPaths() {
     playingPath = nullptr;
     pathFlags = nullptr;
+    editedPath = nullptr;
     for (CameraPath* path : paths) delete path;  // the path's destructor frees its names and keys
     paths.Clear();
 }
@@ -139,6 +140,7 @@ void Camera::StartPath(CameraPath* path, FlagSet* flags, int passes) {
     StopPath();
     playingPath = path;
     pathFlags = flags;
+    editedPath = path;  // the editor goes on with the path made current last
     if (flags && path->name) {
         std::string flagName;
         CameraStartHookName(path->name, flagName);

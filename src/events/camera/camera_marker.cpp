@@ -25,3 +25,5 @@ void FreeCameraMarkerModel() {
     delete markerModel;
     markerModel = nullptr;
 }
+
+MeshModel* CameraMarkerModel() { return markerModel; }

@@ -48,6 +48,23 @@ bool CameraPathKey::GetPose(Vec3* positionOut, float* rxOut, float* ryOut) const
     return true;
 }
 
+void CameraPathKey::GetPositionAndDirection(Vec3* positionOut, Vec3* directionOut) const {
+    if (!point) return;
+    *positionOut = point->position;
+    *directionOut = point->Direction();
+}
+
+void CameraPathKey::SetPose(const Vec3& position, float rx, float ry) {
+    if (!point) return;
+    point->position = position;
+    point->rx = rx;
+    point->ry = ry;
+}
+
+void CameraPathKey::GetMatrix(Mat34* matrixOut) const {
+    if (point) *matrixOut = point->MatrixAt(nullptr, 0.0f);
+}
+
 void CameraPath::Destroy() {
     delete[] name;
     delete[] next;
@@ -90,6 +107,48 @@ CameraPathKey* CameraPath::InsertKey(int32_t index, const Vec3& position, float 
 CameraPathKey* CameraPath::AddKey(const Vec3& position, float rx, float ry, bool compile) {
     const int32_t index = selected + 1 < keys.count ? selected + 1 : keys.count;
     return InsertKey(index, position, rx, ry, compile);
+}
+
+CameraPathKey* CameraPath::InsertKeyFacing(int32_t index, const Vec3& position, const Vec3& direction,
+                                           bool compile) {
+    float rx = 0.0f, ry = 0.0f;
+    SphericalAngles(direction, &rx, &ry);
+    return InsertKey(index, position, rx, ry, compile);
+}
+
+CameraPathKey* CameraPath::AddPoint(const Vec3& position, const Vec3& direction, bool compile) {
+    const int32_t index = selected + 1 < keys.count ? selected + 1 : keys.count;
+    return InsertKeyFacing(index, position, direction, compile);
+}
+
+bool CameraPath::DeletePoint(int32_t index) {
+    if (index < 0 || index >= keys.count) return false;
+    CameraPathKey* key = keys[index];
+    keys.RemoveAt(index);
+    spline.RemovePoint(key->point);
+    delete key;
+    if (index > 0) selected = index - 1;
+    if (hovered == index) hovered = -1;
+    if (dragged == index) dragged = -1;
+    dirty = 1;
+    return true;
+}
+
+CameraPathKey* CameraPath::PointAt(int32_t index) const {
+    return index >= 0 && index < keys.count ? keys[index] : nullptr;
+}
+
+bool CameraPath::SelectPoint(int32_t index) {
+    if (!PointAt(index)) return false;
+    selected = index;
+    return true;
+}
+
+bool CameraPath::PointPosition(int32_t index, Vec3* positionOut, Vec3* directionOut) const {
+    const CameraPathKey* key = PointAt(index);
+    if (!key) return false;
+    key->GetPositionAndDirection(positionOut, directionOut);
+    return true;
 }
 
 float CameraPath::TotalWait() const {

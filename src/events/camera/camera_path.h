@@ -2,8 +2,8 @@
 // A named camera flight through keys. Each key is a camera pose (position, pitch, yaw) with an
 // optional wait; between keys the camera follows the path's spline at a constant speed measured
 // along the straight lines between keys. A path can loop, be played a number of times and name the
-// path that follows it. The location's camera owns, reads, writes and plays the paths. Designers key
-// camera flights with the script camera path; the camera's own update edits no path.
+// path that follows it. The location's camera owns, reads, writes and plays the paths, and in the
+// editor's path mode edits, draws and picks the keys of its current one.
 
 #include <cstdint>
 
@@ -20,6 +20,11 @@ class CameraPathKey {
 public:
     // False when the key has no point.
     bool GetPose(Vec3* positionOut, float* rxOut, float* ryOut) const;
+    void GetPositionAndDirection(Vec3* positionOut, Vec3* directionOut) const;
+    // The caller marks the path dirty.
+    void SetPose(const Vec3& position, float rx, float ry);
+    // The key's own pose as a placement.
+    void GetMatrix(Mat34* matrixOut) const;
 
     float wait = 0.0f;              // seconds resting at the key
     SplinePoint* point = nullptr;  // owned by the path's spline
@@ -48,6 +53,13 @@ public:
     CameraPathKey* InsertKey(int32_t index, const Vec3& position, float rx, float ry, bool compile);
     // After the selected key.
     CameraPathKey* AddKey(const Vec3& position, float rx, float ry, bool compile);
+    CameraPathKey* InsertKeyFacing(int32_t index, const Vec3& position, const Vec3& direction, bool compile);
+    CameraPathKey* AddPoint(const Vec3& position, const Vec3& direction, bool compile);
+    // False when index is out of range; the key before becomes the selected one.
+    bool DeletePoint(int32_t index);
+    CameraPathKey* PointAt(int32_t index) const;
+    bool SelectPoint(int32_t index);
+    bool PointPosition(int32_t index, Vec3* positionOut, Vec3* directionOut) const;
     int32_t KeyCount() const { return keys.count; }
 
     // Tangents, length and total wait after changes; clears dirty.
@@ -65,6 +77,11 @@ public:
     void ReadPath(ParconCursor& cursor);
     // The path's own lines between the brackets of the camera's list.
     void Write(Stream& out) const;
+
+    // Editor (camera_path_editor.cpp): the spline and the key markers.
+    void Draw();
+    // The key whose marker the ray from rayStart to rayEnd hits nearest, or -1.
+    int32_t PickPoint(const Vec3& rayStart, const Vec3& rayEnd) const;
 
     char* name = nullptr;
     char* next = nullptr;

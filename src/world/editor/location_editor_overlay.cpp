@@ -183,6 +183,7 @@ void Location::DrawEditorOverlay(bool depthTested) {
         ApplyRenderStateString(depthTested ? "zw1 zf1" : "zw0 zf0");
     }
     ApplyBlendString("sa 1-sa");
+    camera.DrawEditedPath();
     camera.DrawCameraMarker();
     ApplyRenderStateString("zw0 zf1 cm1");
 }

@@ -1,4 +1,4 @@
-// Camera path playback arithmetic, adding keys and the text form.
+// Camera path playback arithmetic, adding, selecting and deleting keys, and the text form.
 
 #include "events/camera/camera_path.h"
 
@@ -118,6 +118,45 @@ TEST_F(CameraPathTest, KeysAreAddedAfterTheSelectedOne) {
     EXPECT_EQ(Play(path, 0).result, 2);  // no passes asked for: over at once, compiled first
     EXPECT_FALSE(path.dirty);
     EXPECT_FLOAT_EQ(path.length, 500);
+}
+
+TEST_F(CameraPathTest, EditingKeysMovesTheSelection) {
+    CameraPath path;
+    Keys(path, {0, 100, 200, 300, 400});
+    ASSERT_TRUE(path.SelectPoint(1));
+    path.AddPoint(Vec3{150, 0, 0}, Vec3{0, 0, -1}, true);  // after the selected key
+    EXPECT_EQ(path.selected, 2);
+    EXPECT_FLOAT_EQ(path.PointAt(2)->point->position.x, 150);
+    EXPECT_EQ(path.spline.points[2], path.PointAt(2)->point);
+    EXPECT_FALSE(path.SelectPoint(6));
+    EXPECT_FALSE(path.SelectPoint(-1));
+    EXPECT_EQ(path.selected, 2);
+    EXPECT_FALSE(path.dirty);
+
+    path.hovered = 3;
+    path.dragged = 3;
+    ASSERT_TRUE(path.DeletePoint(3));
+    EXPECT_EQ(path.selected, 2);
+    EXPECT_EQ(path.hovered, -1);
+    EXPECT_EQ(path.dragged, -1);
+    EXPECT_TRUE(path.dirty);
+    path.selected = 4;
+    ASSERT_TRUE(path.DeletePoint(0));
+    EXPECT_EQ(path.selected, 4);  // key 0 has no key before it
+    EXPECT_FALSE(path.DeletePoint(4));
+    EXPECT_FALSE(path.DeletePoint(-1));
+    ASSERT_EQ(path.KeyCount(), 4);
+    EXPECT_EQ(path.spline.points.count, 4);
+    Vec3 position, direction;
+    ASSERT_TRUE(path.PointPosition(0, &position, &direction));
+    EXPECT_FLOAT_EQ(position.x, 100);
+    Vec3 expected;
+    DirectionFromAngles(&expected, -0.3f, 0.5f);
+    EXPECT_FLOAT_EQ(direction.x, expected.x);
+    EXPECT_FALSE(path.PointPosition(4, &position, &direction));
+    EXPECT_EQ(Play(path, 0).result, 2);  // no passes asked for: over at once, compiled first
+    EXPECT_FALSE(path.dirty);
+    EXPECT_FLOAT_EQ(path.length, 300);
 }
 
 class CameraPathTextTest : public CameraPathTest {
