@@ -219,6 +219,12 @@ public:
         Frames(framesAfter);
     }
 
+    // What a player does to begin a game at once: the title gives way on Enter, then the quick hero
+    // choice (H, F1 for the first hero, Enter).
+    void BeginQuickGame() {
+        Frames(5);
+        for (const char* key : {"enter", "h", "f1", "enter"}) Strike(key);
+    }
     void Type(const std::string& text, int framesAfter = 3) {
         for (unsigned char c : text) {
             PlatformEvent typed;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/utf8_text.h"
+
 struct ProgramText {
     std::string place;  // "src/world/editor/location_editor_tool_textures.cpp:48"
     std::u32string text;
@@ -170,16 +172,7 @@ inline std::vector<std::string> GlyphsMissing(const std::vector<ProgramText>& te
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         std::string utf8;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(utf8, static_cast<uint32_t>(c));
         named.push_back(std::string(code) + " '" + utf8 + "' (" + place + ")");
     }
     return named;

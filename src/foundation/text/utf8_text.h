@@ -4,6 +4,7 @@
 // UTF-8 switches utf8Text on.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // 1 once a UTF-8 strings file or script was loaded; the fonts and message boxes then read 8-bit
@@ -19,6 +20,9 @@ std::u16string Utf8ToUtf16(const char* text, int max = -1);
 // Byte length of the character at the start of text: 0 for null or empty, 1 below 0x80, else 1
 // plus the following bytes with the top bit set, at most as many as the lead byte announces.
 int Utf8CharLength(const char* text);
+
+// One code point appended as UTF-8 (1 to 4 bytes).
+void AppendUtf8(std::string& out, uint32_t code);
 
 // Windows-1250 bytes as UTF-8 (the few unassigned bytes become U+FFFD).
 std::string Cp1250ToUtf8(const char* text);

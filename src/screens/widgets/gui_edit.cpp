@@ -22,19 +22,6 @@ namespace {
 // Keypad keys that type a character instead of editing while Num Lock is on.
 constexpr int kKeypadDel = 70, kKeypadHome = 71, kKeypadEnd = 72, kKeypadLeft = 77, kKeypadRight = 78;
 
-void AppendUtf8(std::string& out, char16_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool NumLockOn() { return (SDL_GetModState() & KMOD_NUM) != 0; }
 
 }  // namespace

@@ -106,11 +106,7 @@ TEST(DamagedDemoSaveTest, EveryNumberOfTheLocationsIsHeldToItsFieldAndTheGameGoe
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
     const TempFolder home("veltor_damaged_save");
     RunApart(home.path / "run", [](DemoRun& run) {
-        run.Frames(5);
-        run.Strike("enter");
-        run.Strike("h");
-        run.Strike("f1");
-        run.Strike("enter");
+        run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil([] { return gameSession.GetHero() != nullptr; }, 600)) << "no game began";
         run.Frames(30);
         ASSERT_TRUE(gameSession.SaveGame("good", "good", false));

@@ -57,11 +57,7 @@ bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsM
 
 // The title gives way on Enter; the menu's hero choice (H) takes Velt on F1, and Enter begins.
 void BeginNewGame(DemoRun& run) {
-    run.Frames(5);
-    run.Strike("enter");
-    run.Strike("h");
-    run.Strike("f1");
-    run.Strike("enter");
+    run.BeginQuickGame();
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
     run.Frames(10);
 }

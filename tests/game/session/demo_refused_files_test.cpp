@@ -118,11 +118,7 @@ protected:
 // user's folder holds no new save and no half-written file; once there is room, F8 saves and ends.
 TEST_F(DemoRefusedFilesTest, F8OnAFullDiskSaysSoAndTheGameGoesOn) {
     RunApart(home_.path / "run", [](DemoRun& run) {
-        run.Frames(5);
-        run.Strike("enter");
-        run.Strike("h");
-        run.Strike("f1");
-        run.Strike("enter");
+        run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
         const std::vector<std::string> saves = Found(run.UserFolder(), ".sav");

@@ -82,11 +82,7 @@ TEST_F(HudDrawOrderTest, TheWorldIsDrawnBeforeTheHudInEveryFrameOfPlay) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         ASSERT_NE(recorder, nullptr);
         // The title gives way on Enter; the hero choice (H) takes Velt on F1, and Enter begins.
-        run.Frames(5);
-        run.Strike("enter");
-        run.Strike("h");
-        run.Strike("f1");
-        run.Strike("enter");
+        run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
         // The intro plays without the HUD; it shows once the intro ends.
         ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars != 0.0f; }, 300)) << "no intro";

@@ -106,11 +106,7 @@ TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt)
         ASSERT_NE(recorder, nullptr);
         // The title gives way on Enter; the quick hero choice (H, F1, Enter) begins a game, and with
         // "-editor" the location's editor is on from its first update.
-        run.Frames(5);
-        run.Strike("enter");
-        run.Strike("h");
-        run.Strike("f1");
-        run.Strike("enter");
+        run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no game with the editor on";
         ASSERT_NE(demo_walk_area::GiveAModelAWalkableArea(*Here(), kAreaColour), nullptr) << "no placed model in view";
         // The raise tool (Alt + D): the panel's clicks must raise no ground under the panel.

@@ -46,11 +46,7 @@ TEST(EditorGroupCarryTest, AGroupCarriedInTheEditorTakesItsMembersWalkableAreaAl
     RunApart(home.path / "run", [](DemoRun& run) {
         // The title gives way on Enter; the quick hero choice (H, F1, Enter) begins a game, and with
         // "-editor" the location's editor is on from its first update.
-        run.Frames(5);
-        run.Strike("enter");
-        run.Strike("h");
-        run.Strike("f1");
-        run.Strike("enter");
+        run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no game with the editor on";
         // Alt alone: no tool, the objects are the editor's.
         Key(run, "lalt", true);
