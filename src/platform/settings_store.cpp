@@ -91,6 +91,28 @@ bool MakeFolders(const std::string& path) {
     }
     return true;
 }
+
+constexpr int kNoFile = -1;
+
+// The whole of a regular file into out: 0, kNoFile when there is no regular file to open, or the
+// errno of a read that failed part way.
+int ReadRegularFile(const std::string& path, std::string& out) {
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return kNoFile;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
 }  // namespace
 
 bool SettingsStore::NoCase::operator()(const std::string& a, const std::string& b) const {
@@ -110,23 +132,14 @@ void SettingsStore::Reload() {
     keys.clear();
     unread = false;
     std::string content;
-    {
-        const int fd = OpenRegularFile(Path(), O_RDONLY);
-        if (fd < 0) return;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                // Half a file would read as other settings than the file holds.
-                debugLog->Printf("Settings file \"%s\" cannot be read: %s; the stored settings are ignored\n",
-                                 Path().c_str(), std::strerror(errno));
-                ::close(fd);
-                unread = true;
-                return;
-            }
-            content.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(fd);
+    const int status = ReadRegularFile(Path(), content);
+    if (status == kNoFile) return;
+    if (status != 0) {
+        // Half a file would read as other settings than the file holds.
+        debugLog->Printf("Settings file \"%s\" cannot be read: %s; the stored settings are ignored\n",
+                         Path().c_str(), std::strerror(status));
+        unread = true;
+        return;
     }
     std::istringstream in(content);
     Values* current = nullptr;
@@ -227,21 +240,12 @@ bool SettingsStore::KeepUnreadFile(const std::string& file) const {
     if (errno == ENOENT) return true;  // gone meanwhile: nothing is left to keep
     // Where the file system has no second names, a copy of it.
     std::string bytes;
-    {
-        const int fd = OpenRegularFile(file, O_RDONLY);
-        if (fd < 0) return false;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ::close(fd);
-                debugLog->Printf("Settings file \"%s\" is not replaced: it cannot be read to keep it as \"%s\"\n",
-                                 file.c_str(), kept.c_str());
-                return false;
-            }
-            bytes.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(fd);
+    const int status = ReadRegularFile(file, bytes);
+    if (status == kNoFile) return false;
+    if (status != 0) {
+        debugLog->Printf("Settings file \"%s\" is not replaced: it cannot be read to keep it as \"%s\"\n",
+                         file.c_str(), kept.c_str());
+        return false;
     }
     const bool copied = ReplaceFile(kept, [&](Stream& stream) {
         stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -28,11 +28,16 @@ constexpr Place kItem{DynamicObject::kKindItem, "item", "an item held"};
 constexpr Place kHelper{DynamicObject::kKindActor, "actor", "a helper"};
 constexpr Place kHero{DynamicObject::kKindHeroClass, "hero", "the hero"};
 
+// The text of a 'C' element, to its first 0 byte at the most.
+std::string TextOf(const Chunk& element) {
+    const auto* text = static_cast<const char*>(element.Data(nullptr, nullptr));
+    return text ? std::string(text, strnlen(text, element.Count())) : std::string();
+}
+
 // The text of a 'C' element tagged "file"; none for any other element.
 std::optional<std::string> FileName(const Chunk* element) {
     if (!element || element->type != 'C' || element->tag != MakeTag("file")) return std::nullopt;
-    const auto* text = static_cast<const char*>(element->Data(nullptr, nullptr));
-    return text ? std::string(text, strnlen(text, element->Count())) : std::string();
+    return TextOf(*element);
 }
 
 // The first integer of the list's element with the tag; none without one.
@@ -93,8 +98,7 @@ Chunk* EnteredLocation(Chunk& tree) {
     for (uint32_t i = 0; i < tree.Count(); ++i) {
         Chunk* child = tree.Child(i);
         if (child->tag == MakeTag("aTrn") && child->type == 'C') {
-            const auto* text = static_cast<const char*>(child->Data(nullptr, nullptr));
-            if (text) entered = std::string(text, strnlen(text, child->Count()));
+            if (child->Data(nullptr, nullptr)) entered = TextOf(*child);
         } else if (child->tag == MakeTag("trns") && child->type == 'L') {
             states = child;
         }
