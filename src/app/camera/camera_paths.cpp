@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -26,7 +25,6 @@
 #include "foundation/formats/saved_values.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/logging/exception.h"
-#include "foundation/files/pak_stream.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/files/stream.h"
 #include "game/session/game_session.h"
@@ -37,8 +35,6 @@
 namespace {
 
 constexpr const char kStandardList[] = "standardCamRxDirLen";
-constexpr size_t kMaxStandardLine = 1019;       // characters of a line kept, as in every Parcon file
-constexpr size_t kMaxStandardFile = 64 * 1024;  // the file holds one short line
 
 void HookName(const char* prefix, const char* pathName, std::string& out) {
     out = prefix;
@@ -59,30 +55,6 @@ Vec3 ReadPoint(ParconCursor& c) {
     v.y = c.NextFloat(true, 0.0f);
     v.z = c.NextFloat(true, 0.0f);
     return v;
-}
-
-// The standard file as the user saved it (the user's folder), else as the data ship it.
-bool ReadStandardText(const char* path, std::string& text, std::string& shownPath) {
-    std::string host;
-    std::error_code error;
-    if (ResolvePathIn(UserDataFolder(), path, host) && std::filesystem::is_regular_file(host, error)) {
-        std::ifstream in(host, std::ios::binary);
-        if (!in) return false;
-        text.resize(kMaxStandardFile);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(in.gcount()));
-        shownPath = host;
-        return true;
-    }
-    PakStream stream;
-    if (stream.Open(path, 'r') != 0 || stream.status != 0) return false;
-    const int32_t size = stream.Size();
-    text.assign(static_cast<size_t>(std::clamp<int32_t>(size, 0, static_cast<int32_t>(kMaxStandardFile))), '\0');
-    if (!text.empty()) stream.Read(text.data(), static_cast<int32_t>(text.size()));
-    const bool read = stream.status == 0;
-    stream.Close();
-    shownPath = path;
-    return read;
 }
 
 }  // namespace
@@ -257,30 +229,23 @@ bool Camera::WriteStandard(const char* path) const {
 }
 
 bool Camera::ReadStandard(const char* path) {
-    std::string text, shown;
-    if (!path || !IsSafeGamePath(path) || !ReadStandardText(path, text, shown))
-        FatalError("Camera::ReadStandard() : cannot open file \"%s\"", path ? path : "");
-    std::string token;
-    int lineNumber = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        ++lineNumber;
-        const std::string line = text.substr(start, std::min(end - start, kMaxStandardLine));
-        start = end + 1;
-        size_t position = 0;
-        std::unique_ptr<ParconList, void (*)(ParconList*)> root(ParconParseString(false, line.c_str(), &position, token),
-                                                                ParconFreeNodeList);
-        if (!root) continue;
-        for (int32_t i = 1; i < root->count; ++i) {
-            ParconList* list = root->items[i].AsList();
-            if (!NameIs(list, kStandardList)) continue;
-            if (list->count < 3 || !list->items[1].IsString() || !list->items[2].IsString())
-                FatalError("Camera::ReadStandard() : \"%s\" needs a pitch and a distance\nfile \"%s\", line %d",
-                           kStandardList, shown.c_str(), lineNumber);
-            standardPitch = pitch = targetPitch = ParconAtof(list->items[1].Text());
-            standardDistance = distance = ParconAtof(list->items[2].Text());
-        }
+    // The file as the user saved it (the user's folder), else as the data ship it. Scripts name it, so
+    // only a game path is read; the data's stream refuses any other as a missing file.
+    Parcon parcon;
+    std::string host;
+    std::error_code error;
+    if (path && IsSafeGamePath(path) && ResolvePathIn(UserDataFolder(), path, host) &&
+        std::filesystem::is_regular_file(host, error))
+        parcon.LoadHostFile(host.c_str(), true);
+    else
+        parcon.Load(path ? path : "", true);
+    ParconCursor top(parcon.root);
+    while (top.NextList()) {
+        ParconList* list = top.CurrentList();
+        if (!NameIs(list, kStandardList)) continue;
+        ParconCursor c(list);
+        standardPitch = pitch = targetPitch = c.NextFloat(true, 0.0f);
+        standardDistance = distance = c.NextFloat(true, 0.0f);
     }
     UpdateView();
     return true;

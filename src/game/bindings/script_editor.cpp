@@ -106,7 +106,8 @@ int ScriptSetTrnTxrSample(lua_State* L) {
 }
 
 // TerrainSave (file, [ignored]): the location's file set, written under the name given while the
-// location keeps its own; 1, or nil when it could not be written (said on the console).
+// location keeps its own; 1, or nil when it could not be written or has no terrain grid to write
+// (said on the console).
 int ScriptTerrainSave(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* path = ArgString(L, "TerrainSave", 1);
@@ -124,28 +125,27 @@ int ScriptCreateNewLocation(lua_State* L) {
 }
 
 // TerrainImportHACK ([file], [width], [height]): a new location built from an older terrain
-// description, then entered.
+// description, then entered. A file that cannot be read, a damaged one, or a size that is no grid is
+// refused on the console, and the current location stays.
 int ScriptTerrainImportHACK(lua_State* L) {
     const char* path = OptString(L, 1);
     if (!path || !EditorReadAllowed("TerrainImportHACK", path)) return ScriptNoResults();
     const int32_t width = OptInt(L, 2, 0);
     const int32_t height = OptInt(L, 3, 0);
-    Location* location = gameSession.CreateEmptyLocation();
-    location->ImportTerrain(path, width, height);
-    gameSession.AdoptLocation(location);
+    gameSession.BuildAskedLocation("TerrainImportHACK", path,
+                                   [&](Location& location) { return location.ImportTerrain(path, width, height); });
     return ScriptNoResults();
 }
 
 // TerrainCopy ([control file]): a new location made from the current one, resized and moved as the
-// file says, then entered.
+// file says, then entered; refused as TerrainImportHACK's file is.
 int ScriptTerrainCopy(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* path = OptString(L, 1);
     if (!path || !EditorReadAllowed("TerrainCopy", path)) return ScriptNoResults();
     Location* source = gameSession.currentLocation;
-    Location* location = gameSession.CreateEmptyLocation();
-    location->CopyTerrainFrom(*source, path);
-    gameSession.AdoptLocation(location);
+    gameSession.BuildAskedLocation("TerrainCopy", path,
+                                   [&](Location& location) { return location.CopyTerrainFrom(*source, path); });
     return ScriptNoResults();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,6 +193,11 @@ public:
     Location* CreateEmptyLocation();
     // Takes a location made by CreateEmptyLocation into the list and enters it.
     void AdoptLocation(Location* location);
+    // A new location that an editor tool (the terrain import or copy) builds for a person or a script:
+    // CreateEmptyLocation, the tool, then AdoptLocation. A tool that cannot read its file, stops on a
+    // damaged one or leaves no terrain grid is refused with its message on the console and in the log:
+    // the empty location goes and the current one stays, as with LoadAskedLocation. Null when refused.
+    Location* BuildAskedLocation(const char* asker, const char* path, const std::function<bool(Location&)>& build);
     // Keeps only the current location (and the menu's scene) and drops every stored state.
     void FreeOtherLocations();
     // The link to the base location's entry through a portal; false without a base or a current

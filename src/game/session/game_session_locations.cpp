@@ -224,6 +224,12 @@ Location* GameSession::LoadAskedLocation(const char* asker, const char* name, in
 }
 
 bool GameSession::WriteLocation(const char* asker, Location& location, const char* path, bool rename) {
+    if (!location.HasTerrain()) {
+        ReportToConsole(path, 0,
+                        "%s: the location has no terrain grid, and its file would not load again; \"%s\" is not written",
+                        asker, path ? path : "");
+        return false;
+    }
     if (location.Write(path, rename)) return true;
     ReportToConsole(path, 0, "%s: the location could not be written to \"%s\"",
                     asker, path ? path : "");
@@ -473,6 +479,51 @@ void GameSession::AdoptLocation(Location* location) {
     currentIndex = -1;
     sound3D.DetachLocationSounds();
     AddAndChange(location, 1);
+}
+
+Location* GameSession::BuildAskedLocation(const char* asker, const char* path,
+                                          const std::function<bool(Location&)>& build) {
+    Location* previous = currentLocation;
+    const int32_t previousIndex = currentIndex;
+    LocationSounds* heard = sound3D.activeSounds;
+    const Vec3 listener = sound3D.listenerPosition;
+    Location* location = CreateEmptyLocation();
+    // The empty location goes; the one that was current is so again, and heard again.
+    auto giveBack = [&] {
+        location->Clear();
+        delete location;
+        currentLocation = previous;
+        currentIndex = previousIndex;
+        if (heard) sound3D.AttachLocationSounds(heard, listener, previous ? previous->camera.direction : Vec3{0, 0, 1});
+    };
+    const char* name = path ? path : "";
+    bool built = false;
+    try {
+        built = build(*location);
+    } catch (const Exception& e) {
+        giveBack();
+        // Only a damaged file is refused here: the request to quit and the lack of memory go on.
+        if (e.code != Exception::Error || !e.text[0] || quitState != 0) throw;
+        ReportToConsole(e.file[0] ? e.file : name, e.line, "%s: \"%s\" is not loaded, the current location stays:\n%s",
+                        asker, name, e.text);
+        return nullptr;
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    if (!built) {
+        giveBack();
+        ReportToConsole(name, 0, "%s: \"%s\" cannot be read; the current location stays", asker, name);
+        return nullptr;
+    }
+    // A location without a grid could be neither edited nor saved.
+    if (!location->HasTerrain()) {
+        giveBack();
+        ReportToConsole(name, 0, "%s: \"%s\" gives no terrain; the current location stays", asker, name);
+        return nullptr;
+    }
+    AdoptLocation(location);
+    return location;
 }
 
 void GameSession::FreeOtherLocations() {

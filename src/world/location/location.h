@@ -42,6 +42,8 @@ class NavigationMap;
 struct NavQuad;
 class NoteList;
 class ObjectContainer;
+class ParconCursor;
+struct ParconList;
 class Skill;
 class SkyDome;
 class Stream;
@@ -122,6 +124,15 @@ public:
     // sizes the object registries and the navigation cells for it. Sizes IsGridSizeAllowed refuses
     // are refused with an error naming the file and leave the location as it was.
     bool CreateTerrainGrid(int32_t columns, int32_t rows, const char* fileName);
+    // The grid of a "size" list of a location or terrain file (location_file.cpp): its two counts, each
+    // replaced by its override when that is not 0. A grid that cannot be (a count that is no whole
+    // number, under 1, or above the size limit) is an error in the reader's name, naming the file, the
+    // line and the counts as written.
+    void CreateGridFromSizeList(ParconCursor& cursor, const ParconList& list, const char* path, int32_t overrideX,
+                                int32_t overrideZ, const char* reader);
+    // Whether the location has a grid of cells: without one it holds no terrain, and its file would
+    // not load again.
+    bool HasTerrain() const { return cellsX >= 1 && cellsZ >= 1 && !rects.empty(); }
 
     bool IsVillage() const { return village == villageTag; }
     void SetVillage(bool on);
@@ -138,7 +149,7 @@ public:
     // Authoring tools (location_import.cpp). ImportTerrain reads the older terrain description
     // format; CopyTerrainFrom makes a grid of the control file's size and copies source's terrain,
     // look and standalone objects into it, shifted by whole cells. False when the file cannot be
-    // parsed.
+    // parsed; a size of the imported file that cannot be a grid is an error naming the file and the line.
     bool ImportTerrain(const char* path, int32_t overrideX, int32_t overrideZ);
     bool CopyTerrainFrom(Location& source, const char* path);
 

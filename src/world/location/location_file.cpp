@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/shell/loading_screen.h"
 #include "app/draw/screen_capture.h"
+#include "app/shell/console.h"
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/formats/chunk_reader.h"
@@ -20,6 +23,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/files/pak_stream.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/draw/texture_ref.h"
@@ -144,41 +148,62 @@ const char* FileOf(const ParconList* list, const char* path) {
     return list && list->sourceFile ? list->sourceFile : path ? path : "";
 }
 
-// A sign and digits, nothing else.
-bool IsWholeNumber(const char* text) {
-    if (!text) return false;
-    if (*text == '-' || *text == '+') ++text;
-    if (!*text) return false;
-    for (; *text; ++text)
-        if (*text < '0' || *text > '9') return false;
-    return true;
+// A warning about the file's text, with its file and line, in the log and on the console.
+void WarnOfList(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void WarnOfList(const char* file, int line, const char* format, ...) {
+    char text[Console::kMaxPrint + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    debugLog->Warning(file, line, "%s", text);
+    if (console) console->Printf("warning: %s, line %d: %s", file, line, text);
 }
 
-// A count of the size line: a whole number, or the load stops naming the file and the line.
-int32_t CellCount(ParconCursor& cursor, const ParconList* list, const char* path) {
-    const char* text = cursor.NextString(true, "");
-    if (!IsWholeNumber(text)) {
-        const char* file = FileOf(list, path);
-        FatalErrorAt(file, list->line, "Location::Load() : the size \"%s\" is no whole number of cells\nfile \"%s\", line %d",
-                     text, file, list->line);
-    }
-    return ParconAtoi(text);
-}
-
-// A terrain list must hold one entry for each vertex or rect of the grid the size line made: another
-// count means the size line or the list is damaged, and reading on would give another location.
-void RequireEntries(const ParconList* list, const char* path, size_t needed, const char* what, int32_t cellsX,
-                    int32_t cellsZ, bool sized) {
+// A vertex or rect list whose count differs from the grid's is read as far as the grid goes, so that
+// a location given another size by its caller still loads; the designer is told where the file and
+// the grid disagree.
+void WarnOfEntries(const ParconList* list, const char* path, size_t held, const char* what, const char* whats,
+                   const Location& location) {
     size_t entries = 0;
     for (int32_t i = 1; i < list->Count(); ++i) entries += (*list)[i].IsList() ? 1 : 0;
-    if (entries == needed) return;
+    if (entries == held) return;
     const char* file = FileOf(list, path);
-    if (!sized)
-        FatalErrorAt(file, list->line, "Location::Load() : the %s list comes before any size line\nfile \"%s\", line %d",
-                     what, file, list->line);
-    FatalErrorAt(file, list->line,
-                 "Location::Load() : the %s list holds %zu entries, the size %d x %d needs %zu\nfile \"%s\", line %d", what,
-                 entries, cellsX, cellsZ, needed, file, list->line);
+    if (held == 0) {
+        WarnOfList(file, list->line, "Location::Load() : the %s list comes before any size line and is not read", what);
+        return;
+    }
+    WarnOfList(file, list->line,
+               "Location::Load() : the %s list holds %zu entries for the %zu %s of a %d x %d grid; %s", what, entries,
+               held, whats, location.cellsX, location.cellsZ,
+               entries > held ? "the rest are not read" : "the others are left as the grid made them");
+}
+
+// One count of a size line: the text as written, for messages, and its value; a count beyond what an
+// int holds stands above every size allowed.
+struct CellCount {
+    std::string text;
+    int64_t value = 0;
+    bool whole = false;
+};
+
+CellCount ReadCellCount(ParconCursor& cursor) {
+    CellCount count;
+    const char* text = cursor.NextString(true, "");
+    count.text = text ? text : "";
+    const char* digit = count.text.c_str();
+    const bool negative = *digit == '-';
+    if (*digit == '-' || *digit == '+') ++digit;
+    count.whole = *digit != 0;
+    for (; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9') {
+            count.whole = false;
+            break;
+        }
+        count.value = std::min<int64_t>(count.value * 10 + (*digit - '0'), int64_t{1} << 40);
+    }
+    if (negative) count.value = -count.value;
+    return count;
 }
 
 // Clears the loading flag however the load ends, including a fatal error thrown by the reader.
@@ -189,6 +214,32 @@ struct LoadingScope {
 };
 
 }  // namespace
+
+void Location::CreateGridFromSizeList(ParconCursor& cursor, const ParconList& list, const char* path,
+                                      int32_t overrideX, int32_t overrideZ, const char* reader) {
+    CellCount columns = ReadCellCount(cursor);
+    CellCount rows = ReadCellCount(cursor);
+    for (auto [count, given] : {std::pair{&columns, overrideX}, std::pair{&rows, overrideZ}}) {
+        if (given == 0) continue;
+        count->text = std::to_string(given);
+        count->value = given;
+        count->whole = true;
+    }
+    const char* file = FileOf(&list, path);
+    for (const CellCount* count : {&columns, &rows})
+        if (!count->whole)
+            FatalErrorAt(file, list.line, "%s : the size \"%s\" is no whole number of cells\nfile \"%s\", line %d",
+                         reader, count->text.c_str(), file, list.line);
+    // A location without cells holds nothing, and one too large for memory is never done loading.
+    const bool inRange = columns.value >= 1 && rows.value >= 1 && columns.value <= kMaxCells && rows.value <= kMaxCells;
+    if (!inRange || !IsGridSizeAllowed(static_cast<int32_t>(columns.value), static_cast<int32_t>(rows.value)) ||
+        !CreateTerrainGrid(static_cast<int32_t>(columns.value), static_cast<int32_t>(rows.value), path))
+        FatalErrorAt(file, list.line,
+                     "%s : a terrain of %s x %s cells cannot be loaded: each side takes 1 .. %d cells and the whole at "
+                     "most %lld vertices\nfile \"%s\", line %d",
+                     reader, columns.text.c_str(), rows.text.c_str(), kMaxCells,
+                     static_cast<long long>(kMaxTerrainVertices), file, list.line);
+}
 
 bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOverride, int32_t cellsZOverride) {
     LoadingScope scope(loading);
@@ -222,7 +273,6 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
     TerrainModelLibrary& models = ModelLibraryOf(*this);
     models.atlasNames.clear();
     bool vertsRead = false;
-    bool sized = false;
     ParconCursor top(parcon.root);
     while (top.Next()) {
         ParconList* list = top.CurrentList();
@@ -230,19 +280,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         ParconCursor c(list);
         const std::string_view key = list->Name();
         if (key == "size") {
-            int32_t columns = CellCount(c, list, path);
-            int32_t rows = CellCount(c, list, path);
-            if (cellsXOverride != 0) columns = cellsXOverride;
-            if (cellsZOverride != 0) rows = cellsZOverride;
-            // A location without cells holds nothing, and one too large for memory is never done loading.
-            if (columns < 1 || rows < 1 || !IsGridSizeAllowed(columns, rows) || !CreateTerrainGrid(columns, rows, path)) {
-                const char* file = FileOf(list, path);
-                FatalErrorAt(file, list->line,
-                             "Location::Load() : a terrain of %d x %d cells cannot be loaded: each side takes 1 .. %d "
-                             "cells and the whole at most %lld vertices\nfile \"%s\", line %d",
-                             columns, rows, kMaxCells, static_cast<long long>(kMaxTerrainVertices), file, list->line);
-            }
-            sized = true;
+            CreateGridFromSizeList(c, *list, path, cellsXOverride, cellsZOverride, "Location::Load()");
         } else if (key == "cam") {
             camera.ReadSettings(c);
         } else if (key == "light") {
@@ -317,7 +355,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         } else if (key == "enviro") {
             enviroPresets.ReadText(c);
         } else if (key == "verts") {
-            RequireEntries(list, path, vertexBlocks.size(), "vertex", cellsX, cellsZ, sized);
+            WarnOfEntries(list, path, vertexBlocks.size(), "vertex", "vertices", *this);
             const size_t count = vertexBlocks.size();
             const float start = bar.progress;
             size_t k = 0;
@@ -334,7 +372,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             while (c.Next())
                 if (const char* name = c.CurrentText()) models.atlasNames.emplace_back(name);
         } else if (key == "rects") {
-            RequireEntries(list, path, rects.size(), "rect", cellsX, cellsZ, sized);
+            WarnOfEntries(list, path, rects.size(), "rect", "rects", *this);
             const size_t count = rects.size();
             const float start = bar.progress;
             size_t k = 0;
@@ -359,7 +397,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
 
     models.atlasNames.clear();
     // Without a size line there is no terrain, and the objects would have nowhere to be.
-    if (!sized) FatalErrorAt(path, 0, "Location::Load() : the file has no size line\nfile \"%s\"", path);
+    if (!HasTerrain()) FatalErrorAt(path, 0, "Location::Load() : the file has no size line\nfile \"%s\"", path);
     UpdateSunLight();
     if (!vertsRead) {
         lightingShadows = 0;
@@ -396,7 +434,8 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
 }
 
 bool Location::Write(const char* path, bool rename) {
-    if (!path) return false;
+    // Without a grid the text would be a file the loader refuses, put in place of a whole one.
+    if (!path || !HasTerrain()) return false;
     if (rename) SetNames(path);
     if (timeEnvironments && timeEnvironments->current) timeEnvironments->current->CaptureFrom(*this);
 

@@ -50,6 +50,7 @@ bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overri
 
     ParconCursor top(parcon.root);
     while (top.NextList()) {
+        const ParconList* list = top.CurrentList();
         ParconCursor c(top.CurrentList());
         const char* key = c.CurrentText();
         if (!key) continue;
@@ -65,10 +66,7 @@ bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overri
             corner->baseHeight = height + static_cast<float>(level) * escarpmentStep;
             corner->RefreshHeight(false);
         } else if (std::strcmp(key, "size") == 0) {
-            int32_t x = c.NextInt(true, 0), z = c.NextInt(true, 0);
-            if (overrideX != 0) x = overrideX;
-            if (overrideZ != 0) z = overrideZ;
-            CreateTerrainGrid(x, z, path);
+            CreateGridFromSizeList(c, *list, path, overrideX, overrideZ, "Location::ImportTerrain()");
         } else if (std::strcmp(key, "cam") == 0) {
             camera.ReadSettings(c);
         } else if (std::strcmp(key, "fog") == 0) {

@@ -313,12 +313,27 @@ TEST_F(CameraPathsTest, StandardFileFromDataAndItsErrors) {
     EXPECT_FLOAT_EQ(c.standardPitch, -0.6f);
     EXPECT_FLOAT_EQ(c.distance, 250.0f);
 
+    // The file is Parcon like any other: a list may run over lines, and includes are followed.
+    dataFolder->Write("data/two.txt", "(standardCamRxDirLen\n  -0.4\n  180)\n");
+    EXPECT_TRUE(c.ReadStandard("data\\two.txt"));
+    EXPECT_FLOAT_EQ(c.standardPitch, -0.4f);
+    EXPECT_FLOAT_EQ(c.standardDistance, 180.0f);
+    dataFolder->Write("data/shared.txt", "(standardCamRxDirLen -0.3 120)\n");
+    dataFolder->Write("data/inc.txt", "<data\\shared.txt>\n");
+    EXPECT_TRUE(c.ReadStandard("data\\inc.txt"));
+    EXPECT_FLOAT_EQ(c.pitch, -0.3f);
+    EXPECT_FLOAT_EQ(c.distance, 120.0f);
+
+    // A missing value or file is the parser's error, naming the file (and the line of the value).
     dataFolder->Write("data/short.txt", "\n(standardCamRxDirLen -0.6)\n");
     const std::string fatal = FatalText([&] { c.ReadStandard("data\\short.txt"); });
-    EXPECT_NE(fatal.find("line 2"), std::string::npos) << fatal;
-    EXPECT_NE(fatal.find("short.txt"), std::string::npos) << fatal;
-    EXPECT_THROW(c.ReadStandard("data\\absent.txt"), Exception);
-    EXPECT_THROW(c.ReadStandard("/etc/hostname"), Exception);
+    EXPECT_NE(fatal.find("Plik: data\\short.txt\n"), std::string::npos) << fatal;
+    EXPECT_NE(fatal.find("Linia: 2"), std::string::npos) << fatal;
+    const std::string missing = "Błąd w Parcon: Nie mogę znaleźć pliku ";
+    EXPECT_EQ(FatalText([&] { c.ReadStandard("data\\absent.txt"); }), missing + "data\\absent.txt!");
+    // Only a game path is read: a host path is a file the game cannot find.
+    EXPECT_EQ(FatalText([&] { c.ReadStandard("/etc/hostname"); }), missing + "/etc/hostname!");
+    EXPECT_EQ(FatalText([&] { c.ReadStandard("..\\escaped.txt"); }), missing + "..\\escaped.txt!");
 }
 
 using Tree = ChunkTree;

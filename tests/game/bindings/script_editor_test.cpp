@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/textures/texture_manager.h"
 #include "events/dev_light.h"
@@ -24,6 +25,7 @@
 #include "game/script_eval.h"
 #include "game/script_fixture.h"
 #include "foundation/files/pak_file_system.h"
+#include "sound/sound3d.h"
 #include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
@@ -194,18 +196,19 @@ TEST_F(ScriptEditorTest, ADamagedLocationAScriptLoadsIsRefusedAndTheEditedOneSta
     std::string verts = "(verts\n";
     for (int i = 0; i < 81; ++i) verts += i % 2 == 0 && (i / 9) % 2 == 0 ? " [1 0 0 0 0 0]\n" : " [1]\n";
     data.Write("data\\levels\\t\\short.trn", "(size 4 4)\n(ambient 102030 1)\n");
-    data.Write("data\\levels\\t\\sized.trn", "(size 1 1)\n" + verts + ")\n");
     data.Write("data\\levels\\t\\whole.trn", "(size 4 4)\n" + verts + ")\n");
     const struct {
         const char* call;
         const char* shown;  // on the console, after the refusal's first line
     } cases[] = {
         {"TerrainLoad('data\\\\levels\\\\t\\\\short.trn')", "Plik: data\\levels\\t\\short.trn\nWarto"},
-        {"TerrainLoad('data\\\\levels\\\\t\\\\sized.trn')",
-         "the vertex list holds 81 entries, the size 1 x 1 needs 9\nfile \"data\\levels\\t\\sized.trn\", line 2"},
-        // A size given in the file's place that its lists do not fill.
-        {"CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 6, 6)",
-         "the vertex list holds 81 entries, the size 6 x 6 needs 169\nfile \"data\\levels\\t\\whole.trn\", line 2"},
+        // A size given in the file's place that cannot be a grid.
+        {"CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 3000, 3000)",
+         "a terrain of 3000 x 3000 cells cannot be loaded: each side takes 1 .. 2047 cells and the whole at most "
+         "263169 vertices\nfile \"data\\levels\\t\\whole.trn\", line 1"},
+        {"TerrainLoad('data\\\\levels\\\\t\\\\whole.trn', -5, -5)", "a terrain of -5 x -5 cells cannot be loaded"},
+        // A wider grid than the file's: a corner vertex meets an entry of a height alone.
+        {"CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 6, 6)", "Plik: data\\levels\\t\\whole.trn\nWarto"},
         {"CreateNewLocation('data\\\\levels\\\\t\\\\none.trn')", "cannot be read; the current location stays"},
     };
     for (const auto& c : cases) {
@@ -221,10 +224,118 @@ TEST_F(ScriptEditorTest, ADamagedLocationAScriptLoadsIsRefusedAndTheEditedOneSta
     }
     EXPECT_NE(ConsoleText().find("CreateNewLocation: \"data\\levels\\t\\none.trn\""), std::string::npos)
         << ConsoleText();
-    // The size the file gives, or the same size given, loads.
-    EXPECT_EQ(Eval(L, "CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 4, 4)"), "none");
-    EXPECT_NE(gameSession.currentLocation, road);
+}
+
+// A size given in the file's place resizes the location: CreateNewLocation with more or fewer rows
+// than the file's loads the file's rows, the new ones flat, and says on the console where the lists
+// and the grid disagree; the location is entered, and TerrainSave writes it at its new size.
+TEST_F(ScriptEditorTest, CreateNewLocationWithAnotherSizeResizesTheLocation) {
+    LoadRoad();
+    std::string verts = "(verts\n";
+    for (int i = 0; i < 81; ++i) verts += i % 2 == 0 && (i / 9) % 2 == 0 ? " [1 0 0 0 0 0]\n" : " [1]\n";
+    data.Write("data\\levels\\t\\whole.trn", "(size 4 4)\n" + verts + ")\n");
+    const struct {
+        int32_t rows;
+        float lastHeight;  // of the grid's last vertex
+        const char* shown;
+    } cases[] = {
+        {6, 0.0f, "line 2: Location::Load() : the vertex list holds 81 entries for the 117 vertices of a 4 x 6 grid"},
+        {2, 1.0f, "line 2: Location::Load() : the vertex list holds 81 entries for the 45 vertices of a 4 x 2 grid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        console->output.Clear();
+        EXPECT_EQ(Eval(L, "CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 4, " + std::to_string(c.rows) + ")"),
+                  "none");
+        Location* resized = gameSession.currentLocation;
+        ASSERT_NE(resized, nullptr);
+        EXPECT_STREQ(resized->filePath, "data\\levels\\t\\whole.trn");
+        EXPECT_EQ(resized->cellsX, 4);
+        EXPECT_EQ(resized->cellsZ, c.rows);
+        EXPECT_FLOAT_EQ(resized->vertexBlocks.front()->baseHeight, 1.0f);
+        EXPECT_FLOAT_EQ(resized->vertexBlocks.back()->baseHeight, c.lastHeight);
+        EXPECT_NE(ConsoleText().find("warning: data\\levels\\t\\whole.trn, " + std::string(c.shown)), std::string::npos)
+            << ConsoleText();
+
+        EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\resized.trn')"), "1");
+        Location again;
+        ASSERT_TRUE(again.Load("data\\levels\\t\\resized.trn", nullptr, 0, 0));
+        EXPECT_EQ(again.cellsZ, c.rows);
+        EXPECT_FLOAT_EQ(again.vertexBlocks.back()->baseHeight, c.lastHeight);
+        // The location of that name goes, so that the next size loads afresh.
+        gameSession.RemoveLocation(resized);
+    }
+}
+
+// An import or a copy that cannot read its file, stops on a damaged one or leaves no terrain grid is
+// refused naming the file, on the console and in the log: the location being edited stays current
+// and heard, with its changes, and TerrainSave writes it whole.
+TEST_F(ScriptEditorTest, AnImportThatMakesNoTerrainIsRefusedAndTheEditedOneStays) {
+    Location* road = LoadRoad();
+    road->vertexBlocks[0]->baseHeight = 55.0f;
+    data.Write("data\\old\\flat.txt", "(size 4 4)\n(vert 0 0 0 10 0)\n");
+    data.Write("data\\old\\bare.txt", "(lightColor 10 20 30)\n");
+    data.Write("data\\old\\short.txt", "(size 4 4)\n(vert 0 0)\n");
+    data.Write("data\\old\\move.txt", "(move 1 1)\n");
+    const struct {
+        const char* call;
+        const char* shown;
+    } cases[] = {
+        {"TerrainImportHACK('data\\\\old\\\\nope.txt')",
+         "TerrainImportHACK: \"data\\old\\nope.txt\" cannot be read; the current location stays"},
+        {"TerrainImportHACK('data\\\\old\\\\flat.txt', 3000, 3000)",
+         "TerrainImportHACK: \"data\\old\\flat.txt\" is not loaded, the current location stays:\nLocation::ImportTerrain() "
+         ": a terrain of 3000 x 3000 cells cannot be loaded"},
+        {"TerrainImportHACK('data\\\\old\\\\flat.txt', -5, -5)",
+         "a terrain of -5 x -5 cells cannot be loaded: each side takes 1 .. 2047 cells and the whole at most 263169 "
+         "vertices\nfile \"data\\old\\flat.txt\", line 1"},
+        {"TerrainImportHACK('data\\\\old\\\\bare.txt')",
+         "TerrainImportHACK: \"data\\old\\bare.txt\" gives no terrain; the current location stays"},
+        {"TerrainImportHACK('data\\\\old\\\\short.txt')", "Plik: data\\old\\short.txt\nWarto"},
+        {"TerrainCopy('data\\\\old\\\\nope.txt')",
+         "TerrainCopy: \"data\\old\\nope.txt\" cannot be read; the current location stays"},
+        {"TerrainCopy('data\\\\old\\\\move.txt')", "TerrainCopy: \"data\\old\\move.txt\" gives no terrain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        console->output.Clear();
+        LogCapture::Text().clear();
+        EXPECT_EQ(Eval(L, c.call), "none");
+        EXPECT_EQ(gameSession.currentLocation, road);
+        EXPECT_EQ(gameSession.visited, std::vector<Location*>{road});
+        EXPECT_EQ(sound3D.activeSounds, &road->sounds);
+        EXPECT_FLOAT_EQ(road->vertexBlocks[0]->baseHeight, 55.0f);
+        EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
+    }
+
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\road.trn')"), "1");
+    Location saved;
+    ASSERT_TRUE(saved.Load(kEditorRoad, nullptr, 0, 0));
+    EXPECT_EQ(saved.cellsX, 4);
+    EXPECT_FLOAT_EQ(saved.vertexBlocks[0]->baseHeight, 55.0f);
+
+    // A file that can be imported still is.
+    EXPECT_EQ(Eval(L, "TerrainImportHACK('data\\\\old\\\\flat.txt')"), "none");
+    ASSERT_NE(gameSession.currentLocation, road);
     EXPECT_EQ(gameSession.currentLocation->cellsX, 4);
+    EXPECT_EQ(gameSession.visited.size(), 2u);
+}
+
+// A location without a terrain grid would be written as a file that does not load again: TerrainSave
+// answers nil with its reason, and the file there stays as it was.
+TEST_F(ScriptEditorTest, TerrainSaveRefusesALocationWithoutATerrainGrid) {
+    LoadRoad();
+    gameSession.AdoptLocation(gameSession.CreateEmptyLocation());
+    ASSERT_FALSE(gameSession.currentLocation->HasTerrain());
+    const std::string before = FileText(data.dir / "data" / "levels" / "t" / "road.trn");
+    console->output.Clear();
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\road.trn')"), "nil");
+    const std::string said = "TerrainSave: the location has no terrain grid, and its file would not load again; "
+                             "\"data\\levels\\t\\road.trn\" is not written";
+    EXPECT_NE(ConsoleText().find(said), std::string::npos) << ConsoleText();
+    EXPECT_NE(LogCapture::Text().find(said), std::string::npos) << LogCapture::Text();
+    EXPECT_EQ(FileText(data.dir / "data" / "levels" / "t" / "road.trn"), before);
 }
 
 // TerrainSave answers whether the location's files were written; a failure is said on the console

@@ -186,6 +186,7 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
         fs::copy_file(data / "levels" / "demo" / ("demo" + std::string(extension)),
                       root / ("data/levels/copy/copy" + std::string(extension)));
     root.Write("data\\levels\\bad\\short.trn", "(size 4 4)\n(ambient 102030 1)\n");
+    root.Write("data\\levels\\bad\\old.txt", "(size 8 8)\n(vert 0 0 0 10 0)\n");
     demo_run::dataRootOverride = root.path;
     demo_run::extraSwitches = {"-editor", "-cheat"};
 
@@ -226,11 +227,37 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
         EXPECT_NE(shown.find("Plik: data\\levels\\bad\\short.trn\n"), std::string::npos) << shown;
         EXPECT_NE(shown.find("Linia: 2\n"), std::string::npos) << "the line of the missing value: " << shown;
 
-        // A size that differs from the file's own is not read into another grid.
-        enter("CreateNewLocation(\"data\\\\levels\\\\copy\\\\copy.trn\", 20, 20)");
+        // A size given in the file's place that cannot be a grid.
+        enter("CreateNewLocation(\"data\\\\levels\\\\copy\\\\copy.trn\", 3000, 3000)");
         EXPECT_EQ(Here(), edited);
         shown = ConsoleText();
-        EXPECT_NE(shown.find("the size 20 x 20 needs 1681"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("a terrain of 3000 x 3000 cells cannot be loaded"), std::string::npos) << shown;
+
+        // An older terrain description that is misnamed, or imported at a size that cannot be a grid,
+        // is refused naming the file; the edited location stays, and saving it writes it whole.
+        const struct {
+            const char* line;
+            const char* shown;
+        } imports[] = {
+            {"TerrainImportHACK(\"data\\\\levels\\\\copy\\\\nope.txt\")",
+             "TerrainImportHACK: \"data\\levels\\copy\\nope.txt\" cannot be read; the current location stays"},
+            {"TerrainImportHACK(\"data\\\\levels\\\\bad\\\\old.txt\", 3000, 3000)",
+             "a terrain of 3000 x 3000 cells cannot be loaded"},
+            {"TerrainImportHACK(\"data\\\\levels\\\\bad\\\\old.txt\", -5, -5)", "file \"data\\levels\\bad\\old.txt\", line 1"},
+        };
+        for (const auto& import : imports) {
+            console->output.Clear();
+            enter(import.line);
+            EXPECT_EQ(Here(), edited) << import.line;
+            shown = ConsoleText();
+            EXPECT_NE(shown.find(import.shown), std::string::npos) << shown;
+        }
+        enter("TerrainSave(\"data\\\\levels\\\\copy\\\\copy.trn\")");
+        const std::string saved = root.Read("data/levels/copy/copy.trn");
+        EXPECT_EQ(saved.rfind("(size 32 32)", 0), 0u) << saved.substr(0, 40);
+        size_t objects = 0;
+        for (size_t at = saved.find("(obj "); at != std::string::npos; at = saved.find("(obj ", at + 1)) ++objects;
+        EXPECT_EQ(objects, 38u);
 
         // The file of the location being edited is damaged on disk; F11 asks, Enter says yes.
         std::ofstream(root / "data/levels/copy/copy.trn", std::ios::binary | std::ios::trunc) << "(size 32 32)\n(light 1)\n";

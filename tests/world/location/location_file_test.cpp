@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/console.h"
 #include "app/shell/loading_screen.h"
 #include "characters/objects/dynamic_object.h"
 #include "events/behaviour/behaviour_element.h"
@@ -25,6 +26,7 @@
 #include "platform/user_folder.h"
 #include "support/fatal_text.h"
 #include "support/killed_write.h"
+#include "support/log_capture.h"
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -123,13 +125,11 @@ TEST_F(LocationFileTest, SizeClearsWhatCameBeforeAndOverridesReplaceIt) {
     EXPECT_EQ(missing.loading, 0);
 }
 
-// The size line makes the grid that the vertex and rect lists fill, one entry each. A size that is no
-// count of cells, one without cells, one too large to hold, or one the lists do not match (the file's
-// own, or one a caller gives in its place) stops the load with an error naming the file and the line:
-// no empty or partly read location is loaded in its place.
-TEST_F(LocationFileTest, ASizeThatIsNoGridOfTheListsIsRefusedNamingTheFileAndTheLine) {
-    const std::string verts = Verts(25, 7.0f);  // a 2 x 2 grid's, on lines 2 .. 28
-    const std::string rects = "(rects [[] [] 0 0] [[] [] 0 0] [[] [] 0 0] [[] [] 0 0])\n";
+// A size that cannot be a grid once a caller's sizes replaced the file's (no whole number, under 1,
+// or above the size limit) stops the load with an error naming the file, the line and the size as it
+// was written or given: no empty location is loaded in its place.
+TEST_F(LocationFileTest, ASizeThatIsNoGridIsRefusedNamingTheFileAndTheLine) {
+    const std::string verts = Verts(25, 7.0f);  // a 2 x 2 grid's
     const struct Case {
         std::string text;
         int32_t overrideX, overrideZ;
@@ -137,21 +137,19 @@ TEST_F(LocationFileTest, ASizeThatIsNoGridOfTheListsIsRefusedNamingTheFileAndThe
         int line;  // 0: the file has no line to name
     } cases[] = {
         {"(size 0 0)\n" + verts, 0, 0, "a terrain of 0 x 0 cells cannot be loaded", 1},
-        {"(size 1 1)\n" + verts, 0, 0, "the vertex list holds 25 entries, the size 1 x 1 needs 9", 2},
+        {"(size 0 0)\n", 0, 40, "a terrain of 0 x 40 cells cannot be loaded", 1},
         {"(size 32 0)\n", 0, 0, "a terrain of 32 x 0 cells cannot be loaded", 1},
         {"(size 2 -2)\n", 0, 0, "a terrain of 2 x -2 cells cannot be loaded", 1},
         {"(size nan nan)\n" + verts, 0, 0, "the size \"nan\" is no whole number of cells", 1},
         {"(size 2 2.5)\n" + verts, 0, 0, "the size \"2.5\" is no whole number of cells", 1},
-        // Far more than memory holds: refused before anything is made.
+        // Far more than memory holds: refused before anything is made, in the file's own words.
         {"(size 2047 2047)\n", 0, 0, "a terrain of 2047 x 2047 cells cannot be loaded", 1},
         {"(size 257 256)\n", 0, 0, "the whole at most 263169 vertices", 1},
-        {"(music \"x\")\n" + verts, 0, 0, "the vertex list comes before any size line", 2},
+        {"(music \"x\")\n(size 4294967328 32)\n", 0, 0, "a terrain of 4294967328 x 32 cells cannot be loaded", 2},
+        {"(size -99999999999 2)\n", 0, 0, "a terrain of -99999999999 x 2 cells cannot be loaded", 1},
         {"(music \"x\")\n(north 5)\n", 0, 0, "the file has no size line", 0},
-        {"(size 2 2)\n" + Verts(3, 7.0f), 0, 0, "the vertex list holds 3 entries, the size 2 x 2 needs 25", 2},
-        {"(size 2 2)\n" + Verts(30, 7.0f), 0, 0, "the vertex list holds 30 entries, the size 2 x 2 needs 25", 2},
-        {"(size 2 2)\n" + verts + "(rects [[] [] 0 0])\n", 0, 0, "the rect list holds 1 entries, the size 2 x 2 needs 4", 29},
-        {"(size 2 2)\n" + verts + rects, 4, 0, "the vertex list holds 25 entries, the size 4 x 2 needs 45", 2},
-        {"(size 2 2)\n" + verts + rects, 0, 3000, "a terrain of 2 x 3000 cells cannot be loaded", 1},
+        {"(size 2 2)\n" + verts, 0, 3000, "a terrain of 2 x 3000 cells cannot be loaded", 1},
+        {"(size 2 2)\n" + verts, -5, -5, "a terrain of -5 x -5 cells cannot be loaded", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -169,15 +167,68 @@ TEST_F(LocationFileTest, ASizeThatIsNoGridOfTheListsIsRefusedNamingTheFileAndThe
     EXPECT_TRUE(Location::IsGridSizeAllowed(256, 256));
     EXPECT_TRUE(Location::IsGridSizeAllowed(2047, 31));
     EXPECT_FALSE(Location::IsGridSizeAllowed(2047, 32));
+}
 
-    // A grid its lists fill loads, with the size the file gives or the same size given by the caller.
-    for (const int32_t given : {0, 2}) {
-        Put("data\\good.trn", "(size 2 2)\n" + verts + rects);
+// A vertex or rect list of another count than the grid's (the file's own size, or one a caller gives
+// in its place) is read as far as the grid goes: the vertices past the list stay at height 0 and
+// entries past the grid are not read. The location loads, and a warning naming the file and the
+// list's line is shown on the console and written to the log.
+TEST_F(LocationFileTest, ListsOfAnotherCountAreReadAsFarAsTheGridGoesWithAWarning) {
+    const std::string verts = Verts(25, 7.0f);  // a 2 x 2 grid's, on lines 2 .. 28
+    const std::string rects = "(rects [[] [] 0 0] [[] [] 0 0] [[] [] 0 0] [[] [] 0 0])\n";  // line 29
+    const struct Case {
+        std::string text;
+        int32_t overrideX, overrideZ;
+        int32_t cellsZ;               // cellsX is 2
+        float firstHeight, lastHeight;  // of vertex 0 and the grid's last vertex
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"(size 2 2)\n" + Verts(3, 7.0f), 0, 0, 2, 7.0f, 0.0f,
+         {"data\\w.trn, line 2: Location::Load() : the vertex list holds 3 entries for the 25 vertices of a 2 x 2 grid"}},
+        {"(size 2 2)\n" + Verts(30, 7.0f), 0, 0, 2, 7.0f, 7.0f,
+         {"data\\w.trn, line 2: Location::Load() : the vertex list holds 30 entries for the 25 vertices of a 2 x 2 "
+          "grid; the rest are not read"}},
+        {"(size 2 2)\n" + verts + "(rects [[] [] 0 0])\n", 0, 0, 2, 7.0f, 7.0f,
+         {"data\\w.trn, line 29: Location::Load() : the rect list holds 1 entries for the 4 rects of a 2 x 2 grid"}},
+        {"(music \"x\")\n" + verts + "(size 2 2)\n", 0, 0, 2, 0.0f, 0.0f,
+         {"data\\w.trn, line 2: Location::Load() : the vertex list comes before any size line and is not read"}},
+        // A caller's grid of more rows: the file's rows, then flat ones.
+        {"(size 2 2)\n" + verts + rects, 0, 3, 3, 7.0f, 0.0f,
+         {"line 2: Location::Load() : the vertex list holds 25 entries for the 35 vertices of a 2 x 3 grid",
+          "line 29: Location::Load() : the rect list holds 4 entries for the 6 rects of a 2 x 3 grid"}},
+        // A caller's grid of fewer rows.
+        {"(size 2 2)\n" + verts + rects, 2, 1, 1, 7.0f, 7.0f,
+         {"line 2: Location::Load() : the vertex list holds 25 entries for the 15 vertices of a 2 x 1 grid",
+          "line 29: Location::Load() : the rect list holds 4 entries for the 2 rects of a 2 x 1 grid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        Put("data\\w.trn", c.text);
+        LogCapture log;
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
         Location location;
-        ASSERT_TRUE(location.Load("data\\good.trn", nullptr, given, given));
-        EXPECT_FLOAT_EQ(location.vertexBlocks[0]->baseHeight, 7.0f);
-        EXPECT_FLOAT_EQ(location.vertexBlocks[24]->baseHeight, 7.0f);
+        ASSERT_TRUE(location.Load("data\\w.trn", nullptr, c.overrideX, c.overrideZ));
+        EXPECT_EQ(location.cellsX, 2);
+        EXPECT_EQ(location.cellsZ, c.cellsZ);
+        EXPECT_FLOAT_EQ(location.vertexBlocks.front()->baseHeight, c.firstHeight);
+        EXPECT_FLOAT_EQ(location.vertexBlocks.back()->baseHeight, c.lastHeight);
+        std::string shown;
+        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+        for (const std::string& warning : c.warnings) {
+            EXPECT_NE(LogCapture::Text().find("warning: data\\w.trn, " + warning.substr(warning.find("line"))),
+                      std::string::npos)
+                << LogCapture::Text();
+            EXPECT_NE(shown.find(warning), std::string::npos) << shown;
+        }
     }
+
+    // A caller's wider grid takes the entries in the file's order, so that a corner vertex meets an
+    // entry of a height alone: the error for a missing value, naming the file and the line.
+    Put("data\\wide.trn", "(size 2 2)\n" + verts);
+    Location wide;
+    const std::string text = FatalText([&] { wide.Load("data\\wide.trn", nullptr, 4, 2); });
+    EXPECT_NE(text.find("Plik: data\\wide.trn\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Linia: 9"), std::string::npos) << text;
 }
 
 TEST_F(LocationFileTest, AMissingValueNamesTheFile) {
@@ -234,6 +285,17 @@ TEST_F(LocationFileTest, TheWrittenSetReadsBackToTheSameFiles) {
     copy.dynamicObjects->Clear();
     ASSERT_TRUE(copy.Write("data\\a\\s.trn", false));
     EXPECT_FALSE(fs::exists(Host("data/a/s.dyn")));
+}
+
+// A location without a terrain grid would be written as a file the loader refuses: nothing is written,
+// and a file of that name stays as it was.
+TEST_F(LocationFileTest, ALocationWithoutAGridIsNotWritten) {
+    Put("data\\g\\kept.trn", "(size 2 2)\n");
+    Location empty;
+    EXPECT_FALSE(empty.Write("data\\g\\kept.trn", false));
+    EXPECT_FALSE(empty.Write("data\\g\\new.trn", false));
+    EXPECT_EQ(ReadFile(Host("data/g/kept.trn")), "(size 2 2)\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("data/g")), fs::directory_iterator()), 1);
 }
 
 // The files of a location are one set: when one of them cannot be written, none is, so that the text
