@@ -1,7 +1,7 @@
 // Files that cannot be written or read, as a person meets them in the demo (the whole program on the
 // repository's data/, headless, driven by keys and clicks, demo_run.h): a save on a full disk, a new
-// player on a full disk, a damaged location loaded from the console or reloaded in the editor, and
-// notes of interrupted writes that the program did not write.
+// player on a full disk, a damaged location loaded from the console or reloaded in the editor, settings
+// that cannot be written, and notes of interrupted writes that the program did not write.
 // What is checked is what the person sees on the screen and finds on disk.
 
 #include "game/demo_run.h"
@@ -24,6 +24,7 @@
 #include "gui/widgets/gui_memo.h"
 #include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_list.h"
+#include "screens/windows/gui_menu.h"
 #include "support/killed_write.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -302,6 +303,31 @@ TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextSta
         const std::vector<std::string> files = Found(run.UserFolder(), ".veltor-set");
         EXPECT_EQ(files, std::vector<std::string>{}) << "the note stayed";
     }, true);
+}
+
+// Leaving the Options page stores the settings. Where they cannot be written (here the settings file
+// is a link that leads back to itself) a box says so, as of a save that failed, and the log says why.
+TEST_F(DemoRefusedFilesTest, SettingsThatCannotBeWrittenAreToldOnLeavingTheOptions) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "options"));
+        const fs::path file = run.ConfigFolder() / "settings.txt";
+        fs::remove(file);
+        fs::create_symlink("settings.txt", file);
+        run.Strike("esc", 5);
+        EXPECT_EQ(BoxText("msg_settings_failed"), localStrings.Get("msg.settingsFailed", true))
+            << "no box says that the settings were not saved";
+        EXPECT_NE(LogCapture::Text().find("Settings file \"" + file.string() +
+                                          "\" cannot be written: its links lead round in a circle"),
+                  std::string::npos)
+            << LogCapture::Text();
+        run.Strike("enter", 5);
+        EXPECT_EQ(guiManager.FindVisibleWindow("msg_settings_failed"), nullptr) << "Enter did not close the box";
+        auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+        ASSERT_TRUE(menu && menu->currentPage);
+        EXPECT_EQ(menu->currentPage->name, "main") << "the options were not left";
+    });
 }
 
 // Data that came with notes of interrupted writes the program did not write: one beside the game's
