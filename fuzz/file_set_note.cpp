@@ -1,6 +1,7 @@
-// The note of an interrupted file set: whatever it says, finishing it renames only the program's own
-// temporary files onto their targets and removes only files beside it; nothing outside its folder
-// changes, and a note that is not carried through stays.
+// The note of an interrupted file set: whatever it says, finishing it changes nothing outside its
+// folder, renames only the program's temporary files onto files of its own set, removes only files
+// of that set, and removes something only while a temporary file it renames is there; a note that is
+// not carried through stays, or is set aside beside the files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,22 +33,30 @@ int TestOneInput(const uint8_t* data, size_t size) {
     const fs::path folder = root / "set", outside = root / "out";
     std::error_code error;
     fs::remove_all(folder, error);
+    fs::remove_all(outside, error);
     fs::create_directories(folder);
     fs::create_directories(outside);
     Put(folder / "a.trn", "old");
-    Put(folder / "a.trn.veltor-AAAAAA", "new");
+    Put(folder / "a.trn.veltor|AAAAAA", "new");
     Put(folder / "a.dyn", "old");
+    Put(folder / "a.trn.veltor-backup", "a person's");
+    Put(folder / "b.trn", "other");
+    Put(folder / "b.trn.veltor|CCCCCC", "other new");
     Put(outside / "victim.txt", "victim");
-    Put(outside / "victim.veltor-BBBBBB", "temporary");
+    Put(outside / "victim.veltor|BBBBBB", "temporary");
     PutFuzzFile(folder / "a.trn.veltor-set", data, size);
 
     const bool whole = FinishFileSet((folder / "a.trn").string());
-    if (whole == fs::exists(folder / "a.trn.veltor-set")) std::abort();
-    // Outside the set's folder only a temporary file of the program may have been renamed onto its target.
-    const bool moved = !fs::exists(outside / "victim.veltor-BBBBBB");
-    if (moved != (Read(outside / "victim") == "temporary")) std::abort();
-    if (Read(outside / "victim.txt") != "victim") std::abort();
-    fs::remove(outside / "victim", error);
+    const bool noted = fs::exists(folder / "a.trn.veltor-set") || fs::exists(folder / "a.trn.veltor-set.bad");
+    if (whole == noted) std::abort();
+    // Nothing outside the set's folder, of another set, or of a person's naming changed.
+    if (Read(outside / "victim.txt") != "victim" || Read(outside / "victim.veltor|BBBBBB") != "temporary") std::abort();
+    if (fs::exists(outside / "victim")) std::abort();
+    if (Read(folder / "b.trn") != "other" || Read(folder / "b.trn.veltor|CCCCCC") != "other new") std::abort();
+    if (Read(folder / "a.trn.veltor-backup") != "a person's") std::abort();
+    // The list went only with the set's temporary file, and only when the set was finished.
+    if (!fs::exists(folder / "a.dyn") && (!whole || Read(folder / "a.trn") != "new")) std::abort();
+    if (Read(folder / "a.trn") != (fs::exists(folder / "a.trn.veltor|AAAAAA") ? "old" : "new")) std::abort();
     return 0;
 }
 

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -90,6 +90,29 @@ bool MakeFolders(const std::string& path) {
         partial += '/';
     }
     return true;
+}
+
+// The file a path names once every link on the way is followed; a link to a missing file names that
+// file. False, with errno ELOOP, when the links lead round in a circle.
+bool FileBehindLinks(const std::string& path, std::string& file) {
+    file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        // Anything but a link (nothing at all too) is for the write to judge.
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(file.c_str(), target, sizeof target);
+        if (length < 0) return false;
+        if (static_cast<size_t>(length) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string named(target, static_cast<size_t>(length));
+        const size_t slash = file.find_last_of('/');
+        file = named[0] == '/' || slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 constexpr int kNoFile = -1;
@@ -241,7 +264,11 @@ bool SettingsStore::KeepUnreadFile(const std::string& file) const {
     // Where the file system has no second names, a copy of it.
     std::string bytes;
     const int status = ReadRegularFile(file, bytes);
-    if (status == kNoFile) return false;
+    if (status == kNoFile) {
+        debugLog->Printf("Settings file \"%s\" is not replaced: it is no regular file to keep as \"%s\"\n",
+                         file.c_str(), kept.c_str());
+        return false;
+    }
     if (status != 0) {
         debugLog->Printf("Settings file \"%s\" is not replaced: it cannot be read to keep it as \"%s\"\n",
                          file.c_str(), kept.c_str());
@@ -288,17 +315,18 @@ bool SettingsStore::Save() const {
             out << '\n';
         }
     }
-    if (!MakeFolders(folder)) return false;
+    const std::string path = Path();
+    // Every refusal is logged, naming the file: the caller only tells that the settings were not saved.
+    auto refuse = [&](const std::string& why) {
+        debugLog->Printf("Settings file \"%s\" cannot be written: %s\n", path.c_str(), why.c_str());
+        return false;
+    };
+    if (!MakeFolders(folder)) return refuse(std::string("its folder cannot be made (") + std::strerror(errno) + ")");
     // A settings file kept elsewhere through a link (the user's own, in the user's own folder) stays
-    // linked: the file it names is replaced.
-    std::string file = Path();
-    struct stat info;
-    if (::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        std::error_code error;
-        const std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
-        if (error) return false;
-        file = target.string();
-    }
+    // linked: the file the link names is written, and made when it is missing.
+    std::string file;
+    if (!FileBehindLinks(path, file))
+        return refuse(errno == ELOOP ? "its links lead round in a circle" : std::strerror(errno));
     // What could not be read is kept before the file is written anew, and once only: afterwards
     // the file on disk is the store's own.
     if (unread) {
@@ -306,10 +334,11 @@ bool SettingsStore::Save() const {
         unread = false;
     }
     const std::string text = out.str();
-    return ReplaceFile(file, [&](Stream& stream) {
+    const bool written = ReplaceFile(file, [&](Stream& stream) {
         stream.Write(text.data(), static_cast<int32_t>(text.size()));
         return true;
     });
+    return written || refuse(std::strerror(errno));
 }
 
 void SettingsStore::CreateKey(const std::string& key) { keys[key]; }

@@ -45,7 +45,9 @@ public:
     // file that cannot be read is logged and ignored.
     void Reload();
     // Writes every key and value: temporary file, then rename. A file that was not read whole is
-    // kept as Path() + ".bad" first; false, with the file untouched, when it cannot be kept.
+    // kept as Path() + ".bad" first; false, with the file untouched, when it cannot be kept. Where the
+    // settings file is a symbolic link, the file it names (through any further links) is written, and
+    // made when it is missing; the link stays. Every refusal is logged, naming the file.
     bool Save() const;
     std::string Path() const { return folder + "/" + kFileName; }
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -159,6 +161,15 @@ TEST_F(SettingsStoreTest, LinkedFileStaysLinkedAndOtherKindsAreLeftAlone) {
     EXPECT_TRUE(SettingsStore(folder).GetDword("K", "v", v));
     EXPECT_EQ(v, 2u);
 
+    // A link to a file that is not there yet is one rule with the rest: the link stays, and the file
+    // it names (here by a relative path) is made.
+    ASSERT_EQ(unlink((folder + "/settings.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../later-settings.txt", (folder + "/settings.txt").c_str()), 0);
+    EXPECT_TRUE(SettingsStore(folder).SetDword("K", "v", 4));
+    ASSERT_EQ(lstat((folder + "/settings.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+    EXPECT_NE(top.Read("nested/later-settings.txt").find("v=dword:00000004"), std::string::npos);
+
     ASSERT_EQ(unlink((folder + "/settings.txt").c_str()), 0);
     ASSERT_EQ(mkfifo((folder + "/settings.txt").c_str(), 0600), 0);
     SettingsStore fifo(folder);
@@ -289,6 +300,37 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
         } else {
             EXPECT_EQ(logged, "");
         }
+    }
+}
+
+// A settings file that cannot be written is refused with a log line naming it and saying why.
+TEST_F(SettingsStoreTest, EveryRefusedWriteIsLogged) {
+    const std::string file = folder + "/settings.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"a file takes the folder's place", [&] { top.Write("nested/veltor", "x"); }, "Not a directory"},
+        {"a link to itself", [&] { ASSERT_EQ(symlink("settings.txt", file.c_str()), 0); }, "lead round in a circle"},
+        {"a folder where a file would be",
+         [&] { std::filesystem::create_directories(file); }, "Is a directory"},
+    };
+    ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, CaptureLog};
+    debugLog->Open(nullptr, 'c', false);
+    std::string logged;
+    logSink = &logged;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(top / "nested");
+        std::filesystem::create_directories(top / "nested");
+        if (std::string(c.name) != cases[0].name) std::filesystem::create_directories(folder);
+        c.make();
+        logged.clear();
+        SettingsStore store(folder);
+        EXPECT_FALSE(store.SetDword("K", "v", 3));
+        EXPECT_NE(logged.find("Settings file \"" + file + "\" cannot be written: "), std::string::npos) << logged;
+        EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
     }
 }
 

@@ -42,6 +42,21 @@ TEST_F(TrnCommand, CheckCountsWhatTheLocationHolds) {
         EXPECT_EQ(Run(args, out, err), kDatatoolUsageError);
 }
 
+// A check that finds the note of an interrupted write reads the files as they are, says so, and leaves
+// every file, the note too, as it found them: it was asked only to read.
+TEST_F(TrnCommand, CheckLeavesAnInterruptedWriteAsItIs) {
+    Write("l\\a.trn", kLocation);
+    Write("l\\a.trn.veltor|AbC123", "(size 4 4)\n");
+    Write("l\\a.trn.veltor-set", "veltor file set\nr a.trn.veltor|AbC123\n");
+    std::string out, err;
+    ASSERT_EQ(Run({"check", "data/l/a.trn"}, out, err), 0) << err;
+    EXPECT_NE(out.find("{\"cellsX\":2,\"cellsZ\":3,"), std::string::npos) << out;
+    EXPECT_NE(err.find("a write of its file set was interrupted and is not finished here"), std::string::npos) << err;
+    EXPECT_EQ(folder.Read("data/l/a.trn"), kLocation);
+    EXPECT_EQ(folder.Read("data/l/a.trn.veltor|AbC123"), "(size 4 4)\n");
+    EXPECT_EQ(folder.Read("data/l/a.trn.veltor-set"), "veltor file set\nr a.trn.veltor|AbC123\n");
+}
+
 // A size line asking for more terrain than a location can hold (2047 x 2047 cells would take 9 GB) is
 // refused before anything is made, naming the file and the line: the check ends at once.
 TEST_F(TrnCommand, CheckRefusesATerrainTooLargeToHoldAtOnce) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "foundation/files/file_set.h"
+
 namespace {
 std::vector<DatatoolCommandInfo>& Registry() {
     static std::vector<DatatoolCommandInfo> commands;
@@ -32,6 +34,9 @@ bool RegisterDatatoolCommand(const DatatoolCommandInfo& info) {
 const std::vector<DatatoolCommandInfo>& DatatoolCommands() { return Registry(); }
 
 int RunDatatool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // A reader of the data finishes no write of the program's that a kill interrupted: it tells of it
+    // and leaves the files as they are.
+    const InterruptedWritesLeft leave;
     DatatoolContext context{".", "", {}, out, err};
     std::size_t i = 0;
     for (; i < args.size(); ++i) {

@@ -162,8 +162,9 @@ bool SaveSettings(unsigned groups, SettingsStore* store) {
         record.screenEdges = screenEdgesSetting;
     }
     if (groups & SettingsDifficulty) record.difficulty = gameDifficulty;
-    WriteSettings(record, groups, store);
-    return keyBindings.WriteRegistry(kKeyBindingsKey, store);
+    // Both are written even when the first fails, and either failure is the caller's to show.
+    const bool written = WriteSettings(record, groups, store);
+    return keyBindings.WriteRegistry(kKeyBindingsKey, store) && written;
 }
 
 const char* GetErrorText(const char* section, const char* key) {

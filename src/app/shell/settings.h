@@ -46,8 +46,9 @@ bool LoadFlagSetting(const char* name, int32_t& value, SettingsStore* store = nu
 // Writes the selected groups; false when the store cannot be written.
 bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store = nullptr);
 
-// Writes the live values of the selected groups, then the key bindings; returns the key bindings'
-// result. The video group is left out while the device runs windowed: a window's size is never stored.
+// Writes the live values of the selected groups, then the key bindings; false when either could not
+// be written. The video group is left out while the device runs windowed: a window's size is never
+// stored.
 bool SaveSettings(unsigned groups, SettingsStore* store = nullptr);
 
 // The built-in English start-up error texts; any other section or key gives the key itself.

@@ -168,6 +168,10 @@ void ForgetEarlierRun() {
 // A kill while the program wrote its files may have left a set of files half replaced and temporary
 // files: the sets are finished and the temporary files go, in the folders the program writes to.
 void FinishInterruptedWritesAtStart() {
+    // A note that cannot be read is shown on the console, which the person sees over the game.
+    fileSetReport = [](const char* text) {
+        if (console) console->Print(text);
+    };
     const std::string root = DataRoot().empty() ? std::string(".") : DataRoot();
     FinishInterruptedWrites(root, false);
     FinishInterruptedWrites(root + "/data", true);
@@ -206,8 +210,8 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     ResetFrameTimer();
     fileSystem.ReadCdPath();
     LogSystemInformation();
-    FinishInterruptedWritesAtStart();
     console->Init(Console::kOutputSlots, Console::kOutputBytes);
+    FinishInterruptedWritesAtStart();
     CrtSeed(0);  // the same random sequence at every start
     vsyncSwitch = FindSwitch("-vsync") != 0 || VsyncFromSettings();
     console->LoadHistory("History.txt");

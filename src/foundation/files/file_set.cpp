@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 #include "foundation/files/file_stream.h"
@@ -20,16 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary file is its target's name, this infix and six letters or digits (mkstemp's).
-constexpr std::string_view kTemporaryInfix = ".veltor-";
+// A temporary file is its target's name, the program's mark and six letters or digits (mkstemp's).
+// The mark holds '|', which people do not put in a file's name (Windows refuses it there), so a start
+// tells the program's temporary files from a person's "castle.trn.veltor-backup".
+constexpr std::string_view kTemporaryMark = ".veltor|";
 constexpr size_t kTemporaryRandom = 6;
 // The note of a set being committed: its main file's name and this ending.
 constexpr std::string_view kNoteEnding = ".veltor-set";
 constexpr std::string_view kNoteHeader = "veltor file set";
+// What a note that cannot be read is renamed to, so that it is told once and kept with its files.
+constexpr std::string_view kSetAsideEnding = ".bad";
 // A note is a line a file; a larger one is no note of ours.
 constexpr std::uintmax_t kMaxNoteBytes = 1 << 20;
 
 thread_local FileSet* openSet = nullptr;
+// The InterruptedWritesLeft alive.
+std::atomic<int> leavingInterruptedWrites{0};
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
@@ -59,9 +67,42 @@ bool HasEnding(std::string_view text, std::string_view ending) {
 
 bool IsNoteName(std::string_view name) { return name.size() > kNoteEnding.size() && HasEnding(name, kNoteEnding); }
 
-// The target a temporary file of ours replaces: its path without the infix and the random part.
+bool IsSetAsideNoteName(std::string_view name) {
+    return HasEnding(name, kSetAsideEnding) && IsNoteName(name.substr(0, name.size() - kSetAsideEnding.size()));
+}
+
+// The target a temporary file of ours replaces: its name without the mark and the random part.
 std::string TargetOfTemporary(const std::string& temporary) {
-    return temporary.substr(0, temporary.size() - kTemporaryInfix.size() - kTemporaryRandom);
+    return temporary.substr(0, temporary.size() - kTemporaryMark.size() - kTemporaryRandom);
+}
+
+// The name the set's files share: the main file's name without its extension. A location's files are
+// "ridge.trn", "ridge.col", "ridge_time0.col"; a save's "keep.sav", "keep.inf", "keep.tga".
+std::string SetStemOf(const std::string& mainLeaf) {
+    const size_t dot = mainLeaf.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? mainLeaf : mainLeaf.substr(0, dot);
+}
+
+// Whether a file name (without its folder) is one of the set's own: the stem, then an extension
+// (".col") or a part and an extension ("_time0.col"). The letter case may differ, as paths are found
+// without regard to it. "ridge.trn.veltor-backup" is none: it is a person's.
+bool IsFileOfSet(std::string_view leaf, std::string_view stem) {
+    if (leaf.size() <= stem.size() + 1 || IsNoteName(leaf) || IsSetAsideNoteName(leaf)) return false;
+    for (size_t i = 0; i < stem.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(leaf[i])) != std::tolower(static_cast<unsigned char>(stem[i])))
+            return false;
+    const std::string_view rest = leaf.substr(stem.size());
+    const size_t dots = static_cast<size_t>(std::count(rest.begin(), rest.end(), '.'));
+    if (rest[0] == '.') return dots == 1;
+    return rest[0] == '_' && dots <= 1;
+}
+
+// Whether a note of the set with this stem may list the line: a removal of one of the set's files, or
+// a rename of a temporary file of the program's onto one of them; by name alone, in the note's folder.
+bool IsNotable(bool remove, const std::string& name, const std::string& stem) {
+    if (name.empty() || name.find_first_of(std::string_view("/\n\0", 3)) != std::string::npos) return false;
+    if (remove) return !IsTemporaryFileName(name) && IsFileOfSet(name, stem);
+    return IsTemporaryFileName(name) && IsFileOfSet(TargetOfTemporary(name), stem);
 }
 
 // Writes the note through a temporary file of its own, renamed at once even while sets are open.
@@ -76,7 +117,77 @@ bool WriteNote(const std::string& note, const std::string& text) {
     return written;
 }
 
+// The note of a set is read whole before anything is moved. Empty when it is none the program can
+// have written: then nothing it says is done.
+struct NoteLine {
+    bool remove;
+    std::string path;
+};
+std::optional<std::vector<NoteLine>> ReadNote(const std::string& note) {
+    struct stat info;
+    if (::lstat(note.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > kMaxNoteBytes)
+        return std::nullopt;
+    std::ifstream in(note, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != kNoteHeader) return std::nullopt;
+    const std::string folder = SetFolderOf(note);
+    const std::string leaf = SetLeafOf(note);
+    const std::string stem = SetStemOf(leaf.substr(0, leaf.size() - kNoteEnding.size()));
+    std::vector<NoteLine> lines;
+    bool movesATemporary = false;  // a temporary file of the program's that it names is there
+    bool removesAFile = false;     // a file that it removes is there
+    while (std::getline(in, line)) {
+        if (line.size() < 3 || (line[0] != 'r' && line[0] != 'd') || line[1] != ' ') return std::nullopt;
+        const bool remove = line[0] == 'd';
+        const std::string name = line.substr(2);
+        if (!IsNotable(remove, name, stem)) return std::nullopt;
+        lines.push_back({remove, folder + "/" + name});
+        if (IsPlainFile(lines.back().path)) (remove ? removesAFile : movesATemporary) = true;
+    }
+    // A commit removes before it renames, so a kill leaves a temporary file while a removal is to be
+    // done: removals with no temporary file left are no interrupted write of the program's.
+    if (removesAFile && !movesATemporary) return std::nullopt;
+    return lines;
+}
+
+// A note that cannot be read is told once, on the console and in the log, and renamed aside with the
+// temporary files of its set kept beside it: what it would have done is for a person to judge.
+void SetNoteAside(const std::string& note, const char* file) {
+    const std::string aside = note + std::string(kSetAsideEnding);
+    std::string why = "the note of an interrupted write of its file set cannot be read, so it moves nothing and the "
+                      "files may be a mix of an older and a newer write; ";
+    if (std::rename(note.c_str(), aside.c_str()) == 0) {
+        SyncFolderOf(note);
+        why += "the note is kept as \"" + aside + "\" with the set's temporary files beside it";
+    } else {
+        why += std::string("the note cannot be set aside (") + std::strerror(errno) + ")";
+    }
+    debugLog->Warning(file, 0, "%s", why.c_str());
+    if (fileSetReport) fileSetReport(("\"" + std::string(file) + "\": " + why).c_str());
+}
+
+// Whether a temporary file belongs to a set whose note is still there or was set aside: its files are
+// kept for the set.
+bool HeldByANote(const std::string& temporary) {
+    const std::string folder = SetFolderOf(temporary);
+    const std::string target = SetLeafOf(TargetOfTemporary(temporary));
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (IsSetAsideNoteName(name)) name.resize(name.size() - kSetAsideEnding.size());
+        else if (!IsNoteName(name)) continue;
+        if (IsFileOfSet(target, SetStemOf(name.substr(0, name.size() - kNoteEnding.size())))) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void (*fileSetReport)(const char* text) = nullptr;
+
+InterruptedWritesLeft::InterruptedWritesLeft() { ++leavingInterruptedWrites; }
+InterruptedWritesLeft::~InterruptedWritesLeft() { --leavingInterruptedWrites; }
 
 void (*FileSet::stepHook)(size_t step) = nullptr;
 
@@ -93,7 +204,8 @@ void FileSet::Close() {
     if (openSet == this) openSet = outer_;
 }
 
-void FileSet::AddReplacement(const std::string& temporary, const std::string& target) {
+void FileSet::AddReplacement(const std::string& givenTemporary, const std::string& target) {
+    const std::string temporary = AbsolutePath(givenTemporary);
     const std::string absoluteTarget = AbsolutePath(target);
     for (Step& step : steps_) {
         if (step.target != absoluteTarget) continue;
@@ -129,21 +241,21 @@ bool FileSet::Commit() {
     if (steps_.empty()) return true;
     const std::string note = mainPath_ + std::string(kNoteEnding);
     const std::string noteFolder = SetFolderOf(note);
+    const std::string stem = SetStemOf(SetLeafOf(mainPath_));
 
-    // The note names each file by its name alone when it lies beside the note. A removal elsewhere
-    // is not noted: a finish removes only in the note's own folder.
+    // The note names each file by its name alone: a set lies in one folder, and a finish moves only the
+    // set's own files there. The removals come first, so that a kill before the last rename always
+    // leaves a temporary file that ties the note to a write of the program's.
+    std::stable_partition(steps_.begin(), steps_.end(), [](const Step& step) { return step.remove; });
     std::string text = std::string(kNoteHeader) + "\n";
-    std::set<std::string> folders{noteFolder};
     bool notable = true;
     for (const Step& step : steps_) {
         const std::string& path = step.remove ? step.target : step.temporary;
-        notable = notable && path.find('\n') == std::string::npos;
-        folders.insert(SetFolderOf(path));
-        if (SetFolderOf(path) == noteFolder) text += (step.remove ? "d " : "r ") + SetLeafOf(path) + "\n";
-        else if (!step.remove) text += "r " + path + "\n";
+        notable = notable && SetFolderOf(path) == noteFolder && IsNotable(step.remove, SetLeafOf(path), stem);
+        text += (step.remove ? "d " : "r ") + SetLeafOf(path) + "\n";
     }
     // The temporary files' names must be on the disk before the note that lists them.
-    for (const std::string& folder : folders) SyncFolder(folder);
+    SyncFolder(noteFolder);
     if (!notable || !WriteNote(note, text)) {
         debugLog->Warning(mainPath_.c_str(), 0, "the files of this set could not be prepared; none was replaced");
         Discard();
@@ -160,7 +272,7 @@ bool FileSet::Commit() {
             whole = false;
         }
     }
-    for (const std::string& folder : folders) SyncFolder(folder);
+    SyncFolder(noteFolder);
     steps_.clear();
     if (!whole) {
         debugLog->Warning(mainPath_.c_str(), 0,
@@ -184,14 +296,14 @@ bool RemoveFileOfSet(const std::string& hostPath) {
 }
 
 std::string TemporaryFileTemplate(const std::string& target) {
-    return target + std::string(kTemporaryInfix) + std::string(kTemporaryRandom, 'X');
+    return target + std::string(kTemporaryMark) + std::string(kTemporaryRandom, 'X');
 }
 
 bool IsTemporaryFileName(std::string_view name) {
-    if (name.size() <= kTemporaryInfix.size() + kTemporaryRandom) return false;
+    if (name.size() <= kTemporaryMark.size() + kTemporaryRandom) return false;
     const std::string_view random = name.substr(name.size() - kTemporaryRandom);
-    const std::string_view infix = name.substr(name.size() - kTemporaryRandom - kTemporaryInfix.size(), kTemporaryInfix.size());
-    if (infix != kTemporaryInfix) return false;
+    const std::string_view mark = name.substr(name.size() - kTemporaryRandom - kTemporaryMark.size(), kTemporaryMark.size());
+    if (mark != kTemporaryMark) return false;
     return std::all_of(random.begin(), random.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
@@ -201,51 +313,36 @@ bool FinishFileSet(const std::string& mainHostPath) {
     const std::string note = AbsolutePath(mainHostPath) + std::string(kNoteEnding);
     struct stat info;
     if (::lstat(note.c_str(), &info) != 0) return true;
-    const std::string folder = SetFolderOf(note);
     const char* const file = mainHostPath.c_str();
-    auto mixed = [&](const char* why) {
-        debugLog->Warning(file, 0, "the files of this set are a mix of an older and a newer write: %s", why);
+    if (leavingInterruptedWrites > 0) {
+        debugLog->Warning(file, 0,
+                          "a write of its file set was interrupted and is not finished here: the files may be a mix "
+                          "of an older and a newer write until the program loads them");
         return false;
-    };
-    if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > kMaxNoteBytes)
-        return mixed("the note of the interrupted write is not readable");
-    std::ifstream in(note, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kNoteHeader) return mixed("the note of the interrupted write is not readable");
-
-    // Every line is checked before anything is moved: a note of someone else's making moves nothing.
-    struct Move {
-        bool remove;
-        std::string path;
-    };
-    std::vector<Move> moves;
-    while (std::getline(in, line)) {
-        if (line.size() < 3 || (line[0] != 'r' && line[0] != 'd') || line[1] != ' ')
-            return mixed("the note of the interrupted write is not readable");
-        const std::string name = line.substr(2);
-        const bool remove = line[0] == 'd';
-        const bool beside = name.find('/') == std::string::npos;
-        const std::string path = beside ? folder + "/" + name : name;
-        // A removal only beside the note; a rename only of a temporary file of ours onto its target.
-        const bool valid = remove ? beside && name != "." && name != ".." && !IsNoteName(name)
-                                  : (beside || name[0] == '/') && IsTemporaryFileName(SetLeafOf(path));
-        if (!valid) return mixed("the note of the interrupted write is not readable");
-        moves.push_back({remove, path});
+    }
+    const std::optional<std::vector<NoteLine>> lines = ReadNote(note);
+    if (!lines) {
+        SetNoteAside(note, file);
+        return false;
     }
 
+    // As a commit does them: the removals, then the renames.
     bool whole = true;
-    std::set<std::string> folders{folder};
-    for (const Move& move : moves) {
-        folders.insert(SetFolderOf(move.path));
-        if (move.remove) {
-            if (IsPlainFile(move.path) && std::remove(move.path.c_str()) != 0) whole = false;
-        } else if (IsPlainFile(move.path)) {
-            // A temporary file that is gone was renamed before the kill.
-            if (std::rename(move.path.c_str(), TargetOfTemporary(move.path).c_str()) != 0) whole = false;
-        }
+    for (const NoteLine& line : *lines)
+        if (line.remove && IsPlainFile(line.path) && std::remove(line.path.c_str()) != 0) whole = false;
+    for (const NoteLine& line : *lines) {
+        // A temporary file that is gone was renamed before the kill.
+        if (!line.remove && IsPlainFile(line.path) && std::rename(line.path.c_str(), TargetOfTemporary(line.path).c_str()) != 0)
+            whole = false;
     }
-    for (const std::string& each : folders) SyncFolder(each);
-    if (!whole) return mixed("the interrupted write could not be finished");
+    const std::string folder = SetFolderOf(note);
+    SyncFolder(folder);
+    if (!whole) {
+        debugLog->Warning(file, 0,
+                          "the files of this set are a mix of an older and a newer write: the interrupted write "
+                          "could not be finished");
+        return false;
+    }
     std::remove(note.c_str());
     SyncFolder(folder);
     debugLog->Printf("\"%s\": an interrupted write of its file set was finished\n", file);
@@ -270,9 +367,11 @@ int FinishInterruptedWrites(const std::string& hostFolder, bool recursive) {
         for (fs::directory_iterator it(hostFolder, error), end; !error && it != end; it.increment(error)) visit(*it);
     }
     for (const std::string& note : notes) FinishFileSet(note.substr(0, note.size() - kNoteEnding.size()));
+    // What is left of a write the program can tie to no set of its own goes; the files of a set whose
+    // note stays (or was set aside) wait for it.
     int deleted = 0;
     for (const std::string& temporary : temporaries) {
-        if (!IsPlainFile(temporary) || std::remove(temporary.c_str()) != 0) continue;
+        if (!IsPlainFile(temporary) || HeldByANote(temporary) || std::remove(temporary.c_str()) != 0) continue;
         ++deleted;
         SyncFolderOf(temporary);
     }

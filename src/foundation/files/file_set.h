@@ -2,14 +2,21 @@
 // Files that belong together (a location's .trn with its companions, a saved game with its record
 // and picture) replaced as one. While a FileSet is open on a thread, ReplaceFile writes each file to
 // its temporary file as always but leaves the rename to the set, and RemoveFileOfSet only notes the
-// removal. Commit then syncs the temporary files' folders, puts down a note beside the set's main
-// file that lists them, renames them over their targets, carries out the removals, syncs the
-// folders and deletes the note:
+// removal. Commit then syncs the set's folder, puts down a note beside the set's main file that lists
+// them, carries out the removals, renames the temporary files over their targets, syncs the folder and
+// deletes the note:
 //   - a kill before the note leaves the old files whole, beside stale temporary files;
 //   - a kill after it leaves the note, and FinishFileSet (run when the main file is loaded, and for
 //     every note FinishInterruptedWrites finds at start) carries the set through.
 // A set that is closed without Commit (a member failed) discards its temporary files: nothing of it
 // reaches the targets.
+//
+// A set's files lie in the main file's folder and share its name without the extension ("ridge.trn",
+// "ridge.col", "ridge_time0.col"). A note is read only as a write of the program's can have put it: it
+// names files of its own folder by name alone, removes only files of its set, and renames only
+// temporary files of the program's onto files of its set; while a file it removes is there, a
+// temporary file it renames must be there too. Any other note moves nothing: it is told once and set
+// aside as NOTE.bad, with the set's temporary files kept beside it.
 //
 //   FileSet set(hostTrnPath);
 //   bool written = WriteTrn(...) && WriteCol(...);   // each through ReplaceFile
@@ -38,8 +45,9 @@ public:
     // target is removed when the set is committed.
     void AddRemoval(const std::string& target);
 
-    // Closes the set and puts its files in place. False when the note could not be written (then
-    // nothing was replaced and the temporary files are gone) or when a rename or removal failed
+    // Closes the set and puts its files in place. False when the note could not be written, or could
+    // not name a file of the set (one in another folder, or of another name): then nothing was
+    // replaced and the temporary files are gone; or when a rename or removal failed
     // (then the note stays, and the next load or start finishes the set).
     bool Commit();
     // Closes the set and deletes its temporary files; the targets stay as they were.
@@ -69,20 +77,36 @@ private:
 // not be removed (or noted).
 bool RemoveFileOfSet(const std::string& hostPath);
 
-// The mkstemp template of the temporary file that replaces target: target + ".veltor-XXXXXX".
+// The mkstemp template of the temporary file that replaces target, which every writer of the program
+// makes its temporary files by: target + ".veltor|XXXXXX". The '|' is in no name a person gives.
 std::string TemporaryFileTemplate(const std::string& target);
 // Whether a file name (without its folder) is one of the program's temporary files.
 bool IsTemporaryFileName(std::string_view name);
 
 // Finishes the set whose main file is mainHostPath when a kill interrupted its commit (its note is
 // there). True when the set is whole: there was no note, or the set was carried through. False,
-// with a warning naming the file, when the files stay a mix of the old and the new set.
+// with a warning naming the file, when the files stay a mix of the old and the new set: a rename or a
+// removal failed (the note stays for the next try), or the note cannot be read (it is set aside).
 bool FinishFileSet(const std::string& mainHostPath);
 
 // What a start does in one of the program's folders (and, with recursive, the folders below it,
 // never through a link): every interrupted set is finished, then every temporary file of the
-// program left by a kill is deleted. The number of temporary files deleted.
+// program's that belongs to no set whose note is there or was set aside is deleted. The number of
+// temporary files deleted.
 int FinishInterruptedWrites(const std::string& hostFolder, bool recursive);
+
+// Where a note that cannot be read is told besides the log (the program points it at its console).
+extern void (*fileSetReport)(const char* text);
+
+// While one lives, FinishFileSet finishes nothing: it warns of an interrupted set and leaves every
+// file as it is, for a tool that is asked only to read.
+class InterruptedWritesLeft {
+public:
+    InterruptedWritesLeft();
+    ~InterruptedWritesLeft();
+    InterruptedWritesLeft(const InterruptedWritesLeft&) = delete;
+    InterruptedWritesLeft& operator=(const InterruptedWritesLeft&) = delete;
+};
 
 // Makes the folder's entries (files created, renamed, removed) reach the disk. False when the
 // folder cannot be opened or synced.

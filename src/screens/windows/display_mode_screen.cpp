@@ -8,7 +8,9 @@
 #include "foundation/files/pak_file_system.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/pak_stream.h"
+#include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
 #include "platform/render/render_device.h"
 
 namespace {
@@ -59,5 +61,11 @@ void DisplayModeScreen::Execute() {
     pendingMode = -1;
     pendingMipSkip = -1;
     pendingHardwareTL = -1;
-    SaveSettings(SettingsAll);
+    // Settings that cannot be written hold until the program ends; the player is told, as of a save
+    // that failed, and the log says why.
+    if (!SaveSettings(SettingsAll)) {
+        const char* text = localStrings.Get("msg.settingsFailed", true);
+        guiManager.MessageBox(text ? text : "The settings could not be saved.", GUIManager::kBoxOk,
+                              "msg_settings_failed", nullptr, UnownedCloseObject());
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,10 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
             SCOPED_TRACE(testing::Message() << "killed before step " << step << (byStart ? ", at start" : ", at load"));
             steps = std::max(steps, step + 1);
             EXPECT_TRUE(fs::exists(folder / "a.trn.veltor-set"));
-            EXPECT_EQ(folder.Read("a.trn"), step > 0 ? "new a.trn" : "old a.trn");
-            EXPECT_EQ(folder.Read("a.col"), step > 1 ? "new a.col" : "old a.col");
+            // The removal comes first: a kill before the last rename leaves a temporary file of the set.
+            EXPECT_EQ(fs::exists(folder / "a.dyn"), step == 0);
+            EXPECT_EQ(folder.Read("a.trn"), step > 1 ? "new a.trn" : "old a.trn");
+            EXPECT_EQ(folder.Read("a.col"), "old a.col");
             if (byStart) {
                 EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
             } else {
@@ -119,11 +122,12 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
         ExpectNew();
         WriteOld();
     }
-    EXPECT_EQ(steps, 3u) << "two renames and a removal";
+    EXPECT_EQ(steps, 3u) << "a removal and two renames";
 }
 
 // A kill while the files are still being written leaves the old set whole beside temporary files of
-// the program's own naming; a start removes those and nothing else, and never through a link.
+// the program's own naming; a start removes those and nothing else, and never through a link. A
+// person's files named as the program's temporary files once were stay.
 TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
     ASSERT_TRUE(KilledWhile([&] {
         FileSet set((folder / "a.trn").string());
@@ -146,15 +150,17 @@ TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
 
     TempFolder outside{"veltor_file_set_outside"};
     const fs::path kept = outside.Write("kept.txt", "kept");
-    const std::vector<std::string> alike = {"notes.backup", "a.trn.veltor-ab1", "a.trn.veltor-abc_12", "a.trn.XyZ123"};
+    const std::vector<std::string> alike = {"notes.backup",        "a.trn.veltor|ab1",        "a.trn.veltor|abc_12",
+                                            "a.trn.XyZ123",        "castle.trn.veltor-backup", "notes.veltor-2026v2",
+                                            "a.trn.veltor-AbC123"};
     for (const std::string& name : alike) folder.Write(name, "keep");
-    fs::create_symlink(kept, folder / "link.veltor-AbC123");
-    folder.Write("sub\\b.sav.veltor-Qw3rty", "stale");
+    fs::create_symlink(kept, folder / "link.veltor|AbC123");
+    folder.Write("sub\\b.sav.veltor|Qw3rty", "stale");
 
     EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false), 2);
-    EXPECT_TRUE(fs::exists(folder / "sub/b.sav.veltor-Qw3rty")) << "only the folder itself";
+    EXPECT_TRUE(fs::exists(folder / "sub/b.sav.veltor|Qw3rty")) << "only the folder itself";
     EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 1);
-    std::vector<std::string> expected = {"a.col", "a.dyn", "a.trn", "link.veltor-AbC123", "sub"};
+    std::vector<std::string> expected = {"a.col", "a.dyn", "a.trn", "link.veltor|AbC123", "sub"};
     expected.insert(expected.end(), alike.begin(), alike.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(folder.path), expected);
@@ -162,30 +168,121 @@ TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
     EXPECT_EQ(outside.Read("kept.txt"), "kept");
 }
 
-// A note the program did not write (damaged, or planted in a data folder) moves and removes nothing:
-// the set is said to be mixed.
-TEST_F(FileSetTest, ANoteOfAnyOtherMakingMovesNothing) {
+// A set's files lie in one folder: a member written elsewhere cannot be noted by name, so the set is
+// refused whole.
+TEST_F(FileSetTest, ASetWithAFileInAnotherFolderIsRefused) {
+    fs::create_directories(folder / "sub");
+    FileSet set((folder / "a.trn").string());
+    ASSERT_TRUE(Put(folder / "a.trn", "new a.trn"));
+    ASSERT_TRUE(Put(folder / "sub/a.col", "new a.col"));
+    LogCapture log;
+    EXPECT_FALSE(set.Commit());
+    EXPECT_NE(LogCapture::Text().find("none was replaced"), std::string::npos) << LogCapture::Text();
+    EXPECT_TRUE(fs::is_empty(folder / "sub")) << "the temporary file stayed";
+    fs::remove_all(folder / "sub");
+    ExpectOld();
+}
+
+// A note the program did not write, made in a data folder or damaged, moves and removes nothing. It
+// is told once, on the console and in the log, and set aside as ".bad"; the next finish is quiet.
+TEST_F(FileSetTest, ANoteOfAnyOtherMakingMovesNothingAndIsToldOnce) {
     TempFolder outside{"veltor_file_set_victim"};
     const fs::path victim = outside.Write("victim.txt", "victim");
-    folder.Write("x.veltor-AAAAAA", "planted");
+    outside.Write("victim.veltor|BBBBBB", "planted");
+    folder.Write("a.trn.veltor|AAAAAA", "planted");
+    folder.Write("x.veltor|AAAAAA", "planted");
+    folder.Write("a.trn.veltor-backup", "a person's");
+    folder.Write("a_", "a person's");
+    for (const char* name : {"demo.trn", "demo.col", "demo.dyn"}) folder.Write(name, "another set");
+    const std::string outsideTemporary = (outside / "victim.veltor|BBBBBB").string();
     const std::string notes[] = {
         "not a note\n",
-        "veltor file set\nr a.col\n",                          // not a temporary file
-        "veltor file set\nr ../x.veltor-AAAAAA\n",             // a relative path out of the folder
-        "veltor file set\nd " + victim.string() + "\n",        // a removal outside the folder
+        "veltor file set\nr a.col\n",                                  // not a temporary file
+        "veltor file set\nr ../x.veltor|AAAAAA\n",                     // a path that climbs out of the folder
+        "veltor file set\nr " + outsideTemporary + "\n",               // a path into another folder
+        "veltor file set\nd " + victim.string() + "\n",
         "veltor file set\nd ..\n",
-        "veltor file set\nr x.veltor-AAAAAA\nq a.dyn\n",       // an unknown line after a good one
+        "veltor file set\nr a.trn.veltor|AAAAAA\nq a.dyn\n",          // an unknown line after a good one
+        "veltor file set\nr a.trn.veltor|AAAAAA\nd demo.trn\nd demo.col\nd demo.dyn\n",  // another set's files
+        "veltor file set\nr x.veltor|AAAAAA\n",                         // a temporary of another file
+        "veltor file set\nd a.dyn\n",                                   // a removal with no temporary file
+        "veltor file set\nr a.trn.veltor|ZZZZZZ\nd a.dyn\n",           // ... nor one that is there
+        "veltor file set\nr a.trn.veltor-backup\n",                     // a person's file named as one once was
+        "veltor file set\nr a.trn.veltor|AAAAAA\nd a.trn.veltor-backup\n",
+        std::string("veltor file set\nr a.trn.veltor|AAAAAA\nd a_\0.dyn\n", 48),  // a name the system cuts short
     };
+    static std::string console;  // what the program's console would show
+    fileSetReport = [](const char* text) { console += text + std::string("\n"); };
     for (const std::string& note : notes) {
         SCOPED_TRACE(note);
+        console.clear();
         folder.Write("a.trn.veltor-set", note);
+        {
+            LogCapture log;
+            EXPECT_FALSE(FinishFileSet((folder / "a.trn").string()));
+            EXPECT_NE(LogCapture::Text().find("a mix of an older and a newer write"), std::string::npos)
+                << LogCapture::Text();
+            EXPECT_NE(console.find("a.trn\": the note of an interrupted write of its file set cannot be read"),
+                      std::string::npos)
+                << console;
+        }
+        EXPECT_EQ(folder.Read("a.trn.veltor-set.bad"), note);
+        EXPECT_FALSE(fs::exists(folder / "a.trn.veltor-set"));
+        {
+            LogCapture log;
+            console.clear();
+            EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+            EXPECT_EQ(LogCapture::Text(), "") << "told again";
+            EXPECT_EQ(console, "") << "told again";
+        }
+        for (const char* name : {"a.trn.veltor|AAAAAA", "x.veltor|AAAAAA"}) EXPECT_EQ(folder.Read(name), "planted");
+        for (const char* name : {"a.trn.veltor-backup", "a_"}) EXPECT_EQ(folder.Read(name), "a person's");
+        for (const char* name : {"demo.trn", "demo.col", "demo.dyn"}) EXPECT_EQ(folder.Read(name), "another set");
+        EXPECT_EQ(outside.Read("victim.txt"), "victim");
+        EXPECT_EQ(outside.Read("victim.veltor|BBBBBB"), "planted");
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), std::string("old ") + name);
+        fs::remove(folder / "a.trn.veltor-set.bad");
+    }
+    fileSetReport = nullptr;
+}
+
+// A real write killed between its files, whose note was then damaged: the start tells of it once,
+// keeps the note as ".bad" and the set's new files beside it for a person to put in place, and
+// deletes only the temporary files of no set.
+TEST_F(FileSetTest, ADamagedNoteKeepsItsTemporaryFiles) {
+    ASSERT_TRUE(KilledBeforeStep(2, [&] { WriteNew(); }));
+    std::ofstream(folder / "a.trn.veltor-set", std::ios::app) << "garbage\n";
+    const std::vector<std::string> left = Names(folder.path);
+    folder.Write("b.trn.veltor|Qw3rty", "stale");  // of no set
+
+    LogCapture log;
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false), 1);
+    EXPECT_NE(LogCapture::Text().find("cannot be read"), std::string::npos) << LogCapture::Text();
+    std::vector<std::string> expected = left;
+    std::replace(expected.begin(), expected.end(), std::string("a.trn.veltor-set"), std::string("a.trn.veltor-set.bad"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(folder.path), expected) << "the new colours' temporary file went";
+    LogCapture::Text().clear();
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+    EXPECT_EQ(Names(folder.path), expected);
+    EXPECT_EQ(LogCapture::Text(), "") << "told again";
+    EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+}
+
+// A check that is asked only to read finishes nothing: it warns of the interrupted set and leaves
+// every file, the note too, as it is.
+TEST_F(FileSetTest, AReaderThatLeavesInterruptedWritesChangesNothing) {
+    ASSERT_TRUE(KilledBeforeStep(1, [&] { WriteNew(); }));
+    const std::vector<std::string> left = Names(folder.path);
+    {
+        const InterruptedWritesLeft leave;
         LogCapture log;
         EXPECT_FALSE(FinishFileSet((folder / "a.trn").string()));
-        EXPECT_NE(LogCapture::Text().find("a mix of an older and a newer write"), std::string::npos) << LogCapture::Text();
-        EXPECT_EQ(folder.Read("x.veltor-AAAAAA"), "planted");
-        EXPECT_EQ(outside.Read("victim.txt"), "victim");
-        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), std::string("old ") + name);
+        EXPECT_NE(LogCapture::Text().find("interrupted"), std::string::npos) << LogCapture::Text();
+        EXPECT_EQ(Names(folder.path), left);
     }
+    EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+    ExpectNew();
 }
 
 }  // namespace file_set_test

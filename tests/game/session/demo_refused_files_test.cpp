@@ -1,6 +1,7 @@
 // Files that cannot be written or read, as a person meets them in the demo (the whole program on the
 // repository's data/, headless, driven by keys and clicks, demo_run.h): a save on a full disk, a new
-// player on a full disk, and a damaged location loaded from the console or reloaded in the editor.
+// player on a full disk, a damaged location loaded from the console or reloaded in the editor, settings
+// that cannot be written, and notes of interrupted writes that the program did not write.
 // What is checked is what the person sees on the screen and finds on disk.
 
 #include "game/demo_run.h"
@@ -23,6 +24,7 @@
 #include "gui/widgets/gui_memo.h"
 #include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_list.h"
+#include "screens/windows/gui_menu.h"
 #include "support/killed_write.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
@@ -328,6 +330,83 @@ TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextSta
         const std::vector<std::string> files = Found(run.UserFolder(), ".veltor-set");
         EXPECT_EQ(files, std::vector<std::string>{}) << "the note stayed";
     }, true);
+}
+
+// Leaving the Options page stores the settings. Where they cannot be written (here the settings file
+// is a link that leads back to itself) a box says so, as of a save that failed, and the log says why.
+TEST_F(DemoRefusedFilesTest, SettingsThatCannotBeWrittenAreToldOnLeavingTheOptions) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.ClickWidget("menu", "options"));
+        const fs::path file = run.ConfigFolder() / "settings.txt";
+        fs::remove(file);
+        fs::create_symlink("settings.txt", file);
+        run.Strike("esc", 5);
+        EXPECT_EQ(BoxText("msg_settings_failed"), localStrings.Get("msg.settingsFailed", true))
+            << "no box says that the settings were not saved";
+        EXPECT_NE(LogCapture::Text().find("Settings file \"" + file.string() +
+                                          "\" cannot be written: its links lead round in a circle"),
+                  std::string::npos)
+            << LogCapture::Text();
+        run.Strike("enter", 5);
+        EXPECT_EQ(guiManager.FindVisibleWindow("msg_settings_failed"), nullptr) << "Enter did not close the box";
+        auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+        ASSERT_TRUE(menu && menu->currentPage);
+        EXPECT_EQ(menu->currentPage->name, "main") << "the options were not left";
+    });
+}
+
+// Data that came with notes of interrupted writes the program did not write: one beside the game's
+// configuration that would delete it, one beside a location that would delete another location's
+// files, and a person's backup named as the program's temporary files once were. The start deletes
+// nothing, tells of each note once on the console and in the log, and sets it aside; the next start
+// is quiet.
+TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce) {
+    TempFolder root{"veltor_demo_notes_root"};
+    const fs::path data = demo_run::Repository() / "data";
+    fs::create_directories(root / "data/levels/copy");
+    for (const auto& entry : fs::directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "levels" && name != "config") fs::create_directory_symlink(entry.path(), root / ("data/" + name));
+    }
+    fs::copy(data / "config", root / "data/config", fs::copy_options::recursive);
+    fs::create_directory_symlink(data / "levels" / "demo", root / "data/levels/demo");
+    for (const char* extension : {".trn", ".col", ".dyn"})
+        fs::copy_file(data / "levels" / "demo" / ("demo" + std::string(extension)),
+                      root / ("data/levels/copy/copy" + std::string(extension)));
+    root.Write("data/config/config.txt.veltor-set", "veltor file set\nd config.txt\n");
+    root.Write("data/levels/copy/ridge.trn.veltor-set", "veltor file set\nd copy.trn\nd copy.col\nd copy.dyn\n");
+    root.Write("data/levels/copy/copy.trn.veltor-backup", "a person's backup");
+    const std::string config = root.Read("data/config/config.txt");
+    demo_run::dataRootOverride = root.path;
+
+    const std::string told = "the note of an interrupted write of its file set cannot be read";
+    const fs::path home = home_.path / "run";
+    RunApart(home, [&](DemoRun& run) {
+        run.Frames(5);
+        const std::string shown = ConsoleText();
+        for (const std::string file : {"config.txt", "ridge.trn"}) {
+            EXPECT_NE(shown.find(file + "\": " + told), std::string::npos) << file << ": " << shown;
+            EXPECT_NE(LogCapture::Text().find(file + ": " + told), std::string::npos) << LogCapture::Text();
+        }
+        EXPECT_EQ(root.Read("data/config/config.txt"), config);
+        for (const char* extension : {".trn", ".col", ".dyn"})
+            EXPECT_TRUE(fs::exists(root / ("data/levels/copy/copy" + std::string(extension)))) << extension;
+        EXPECT_EQ(root.Read("data/levels/copy/copy.trn.veltor-backup"), "a person's backup");
+        EXPECT_TRUE(fs::exists(root / "data/config/config.txt.veltor-set.bad"));
+        EXPECT_TRUE(fs::exists(root / "data/levels/copy/ridge.trn.veltor-set.bad"));
+        run.Strike("enter");
+        EXPECT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn(); }, 120)) << "Enter did not leave the title";
+    });
+    RunApart(
+        home,
+        [&](DemoRun& run) {
+            run.Frames(5);
+            EXPECT_EQ(ConsoleText().find(told), std::string::npos) << ConsoleText();
+            EXPECT_EQ(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
+        },
+        true);
 }
 
 }  // namespace demo_refused_files
