@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,12 +23,10 @@
 
 #include "app/draw/font.h"
 #include "app/shell/editor_host.h"
-#include "foundation/files/file_stream.h"
-#include "foundation/images/image_desc.h"
-#include "foundation/images/image_files.h"
 #include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
 #include "gl/demo_by_input.h"
+#include "gl/font_ink.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/windows/gui_file_dialog.h"
 #include "foundation/system/keyboard.h"
@@ -140,63 +137,11 @@ int RowOf(const InputDriver& d, const std::string& text) {
     return -1;
 }
 
-// Pixels as (x, y), y downwards.
-using Pixels = std::set<std::pair<int, int>>;
+using font_ink::Drawing;
+using font_ink::Pixels;
 
-std::string Drawing(const Pixels& pixels) {
-    if (pixels.empty()) return "(nothing)";
-    int left = pixels.begin()->first, right = left, top = pixels.begin()->second, bottom = top;
-    for (const auto& [x, y] : pixels) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-    std::string text;
-    for (int y = top; y <= bottom; ++y) {
-        text += "\n";
-        for (int x = left; x <= right; ++x) text += pixels.count({x, y}) ? '#' : '.';
-    }
-    return text;
-}
-
-// Where the ink of a text lies when the GUI font draws it unscaled with its pen starting at 0 and
-// the top of its cells at 0: each glyph's inked texels of the font image, one after another. A
-// character whose glyph has no ink is a failure.
 Pixels FontInk(const Font& font, const std::string& text, float advance) {
-    Pixels ink;
-    ImageDesc image;
-    std::vector<uint8_t> pixels;
-    FileStream stream;
-    const fs::path file = Repository() / "data" / "fonts" / "default.tga";
-    if (stream.Open(file.c_str(), 'r') != 0) {
-        ADD_FAILURE() << "cannot open " << file;
-        return ink;
-    }
-    pixels.resize(static_cast<size_t>(std::max<int64_t>(ReadTga(stream, image, nullptr), 0)));
-    if (pixels.empty() || ReadTga(stream, image, pixels.data()) <= 0 || image.format.bitsPerPixel != 32) {
-        ADD_FAILURE() << "cannot read " << file;
-        return ink;
-    }
-    int pen = 0;
-    for (const char c : text) {
-        const Glyph& glyph = font.cells[static_cast<uint8_t>(c)];
-        int inked = 0;
-        for (int i = 0; i < glyph.width; ++i)
-            for (int row = 0; row < font.cellHeight; ++row) {
-                uint32_t argb;
-                std::memcpy(&argb,
-                            image.levels[0].data + static_cast<size_t>(glyph.y + row) * image.levels[0].pitch +
-                                static_cast<size_t>(glyph.x + i) * 4,
-                            4);
-                if (argb != 0xFFFFFFFFu) continue;  // the font's ink is opaque white
-                ink.insert({pen + i, row});
-                ++inked;
-            }
-        if (c != ' ') {
-            EXPECT_GT(inked, 0) << "the GUI font has no glyph for the byte " << int{static_cast<uint8_t>(c)};
-        }
-        pen += glyph.width + static_cast<int>(advance);
-    }
-    return ink;
+    return font_ink::FontInk(Repository(), font, text, advance);
 }
 
 // The bright pixels of the picture in the box around a widget: its text's ink (the dialog's panel,

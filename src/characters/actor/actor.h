@@ -103,6 +103,9 @@ public:
     // dialogs, hpFactor, damFactor; then the destructible object's keys.
     bool ReadInstance(ParconCursor* cursor) override;
     void WriteInstance(Stream& out) override;
+    // Lines 2 .. 5: hit points, damage, level and fight values (actor_debug.cpp); others are the
+    // dynamic object's.
+    const char* DebugText(int line, char* buffer, GameObject* context) override;
     // The group relation: 17 to itself as leader (1 otherwise), 25 or 9 to another member.
     int GetRelation(GameObject* other) override { return GroupRelation(other); }
     // Property group 0x1000: the night, immunity and resistance lines.

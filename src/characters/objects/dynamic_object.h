@@ -86,6 +86,8 @@ public:
     void SelectLights(LightManager* lights) override;
     // Then asks the location's registry to remove the object at its next step.
     bool SetOff(bool off) override;
+    // Line 0 the runtime id, line 1 the quoted definition path (dynamic_object_debug.cpp).
+    const char* DebugText(int line, char* buffer, GameObject* context) override;
     bool TestContentFlags(int8_t bits) override;
     void AddGeometryCounts(int& vertices, int& faces) override;
     // The per-instance keys of the dynamic-object list.

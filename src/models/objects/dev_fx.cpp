@@ -101,6 +101,21 @@ void DevFx::PrepareRender(const Vec3& cameraPosition) {
     for (const auto& e : effects) e->SetViewPoint(cameraPosition);
 }
 
+const char* DevFx::DebugText(int line, char* buffer, GameObject* /*context*/) {
+    if (line == 0) {
+        std::snprintf(buffer, kDebugTextSize, "id: %d", id);
+        return buffer;
+    }
+    if (line < 1 || static_cast<size_t>(line) > effects.size()) return nullptr;
+    std::snprintf(buffer, kDebugTextSize, "fx: %s", effects[static_cast<size_t>(line) - 1]->fileName.c_str());
+    return buffer;
+}
+
+const char* DevFx::GetResourceName() {
+    if (effects.empty()) return nullptr;
+    return SkipFolder(effects.front()->fileName.c_str());
+}
+
 const char* DevFx::GetTypeName(char* buffer) { return std::strcpy(buffer, "DEV_FX"); }
 
 void DevFx::OnDayTimeChanged() {

@@ -38,6 +38,9 @@ public:
     // Tells every effect whether its host is in view this pass.
     bool CheckVisible() override;
     void PrepareRender(const Vec3& cameraPosition) override;
+    // Line 0 the id, then one line per effect file.
+    const char* DebugText(int line, char* buffer, GameObject* context) override;
+    const char* GetResourceName() override;
     const char* GetTypeName(char* buffer) override;
     void OnDayTimeChanged() override;
     uint8_t GetDefaultTimeMask() override;

@@ -5,6 +5,7 @@
 // subclasses only append. The class implements the operations that need no geometry; the others are
 // pure virtual or empty hooks.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/math/matrix.h"
@@ -103,6 +104,12 @@ public:
     virtual void SelectLights(LightManager* /*lights*/) {}
     // state becomes 3 (off) or 1 (on again); never back to 0.
     virtual bool SetOff(bool off);
+    // The editor's information line number line, written into buffer (kDebugTextSize bytes); null
+    // past the last line.
+    virtual const char* DebugText(int /*line*/, char* /*buffer*/, GameObject* /*context*/) { return nullptr; }
+    static constexpr size_t kDebugTextSize = 256;
+    // The file name of what the object shows, without its folders; null when it shows none.
+    virtual const char* GetResourceName() { return nullptr; }
     // The byte is sign-extended, so 0x80 tests bits 7 to 15.
     virtual bool TestContentFlags(int8_t bits) { return (contentFlags & static_cast<int16_t>(bits)) != 0; }
     // Copies the kind word into buffer and returns it; null (buffer untouched) for the root class.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
+#include "foundation/files/file_names.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
@@ -457,6 +460,70 @@ bool PlacedModel::CastsShadow() { return definition ? definition->shadow : true;
 const char* PlacedModel::GetTypeName(char* buffer) {
     std::memcpy(buffer, "MODEL", 6);
     return buffer;
+}
+
+// --- Editor ---
+
+const char* PlacedModel::DebugText(int line, char* buffer, GameObject* /*context*/) {
+    return DebugText(line, buffer, static_cast<const SubMesh*>(nullptr));
+}
+
+const char* PlacedModel::DebugText(int line, char* buffer, const SubMesh* subMesh) {
+    constexpr size_t kSize = kDebugTextSize;
+    switch (line) {
+        case 0:
+            std::snprintf(buffer, kSize, "id: %d", id);
+            return buffer;
+        case 1:
+            buffer[0] = '\0';
+            if (!instance) return buffer;
+            if (definition && definition->file) {
+                int place = -1;
+                const auto& list = definition->file->definitions;
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (list[i].get() == definition) place = static_cast<int>(i);
+                std::snprintf(buffer, kSize, "\"%s\" %d", definition->file->name.c_str(), place);
+            } else if (const char* name = instance->ModelName()) {
+                std::snprintf(buffer, kSize, "%s", name);
+            }
+            return buffer;
+        case 2:
+            // Only a mesh model plays a mesh animation: a skeletal model's line stays empty.
+            buffer[0] = '\0';
+            if (instance && instance->animation) {
+                const MeshAnimation& playing = *instance->animation;
+                const std::string current =
+                    playing.currentFrame ? FileNameOfPath(playing.currentFrame->fileName, false) : std::string();
+                const std::string next =
+                    playing.nextFrame ? FileNameOfPath(playing.nextFrame->fileName, false) : std::string();
+                std::snprintf(buffer, kSize, "Anim: \"%s\"  [%s  ->  %s]", playing.name.c_str(), current.c_str(),
+                              next.c_str());
+            }
+            return buffer;
+        case 3: {
+            buffer[0] = '\0';
+            if (!subMesh || !instance || !instance->First()) return buffer;
+            const int32_t place = instance->First()->IndexOf(subMesh);
+            if (place < 0) return buffer;
+            const char* own = subMesh->material.name ? subMesh->material.name : "";
+            const char* texture = subMesh->material.texture ? subMesh->material.texture->name.c_str() : "";
+            const char* material = subMesh->materialState && subMesh->materialState->material
+                                       ? subMesh->materialState->material->name.c_str()
+                                       : "";
+            std::snprintf(buffer, kSize, "SubMesh: %d   \"%s\"   \"%s\"   \"%s\"", place, own, texture, material);
+            return buffer;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+const char* PlacedModel::GetResourceName() {
+    if (definition && definition->file) return SkipFolder(definition->file->name.c_str());
+    if (instance) {
+        if (const char* name = instance->ModelName()) return SkipFolder(name);
+    }
+    return nullptr;
 }
 
 // --- Saved state ---

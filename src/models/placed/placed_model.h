@@ -115,6 +115,11 @@ public:
     bool UsesRealTimeLights() override;
     void SelectLights(LightManager* lights) override;
     bool SetOff(bool off) override;
+    // The editor's information lines; this form has no picked sub-mesh.
+    const char* DebugText(int line, char* buffer, GameObject* context) override;
+    // Line 3 describes subMesh when it is in the drawn chain.
+    const char* DebugText(int line, char* buffer, const SubMesh* subMesh);
+    const char* GetResourceName() override;
     bool TestContentFlags(int8_t bits) override;
     const char* GetTypeName(char* buffer) override;
     void SetLocation(Location* newLocation) override;

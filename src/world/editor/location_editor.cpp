@@ -59,6 +59,13 @@ GameObject* Location::EditorSelection() const {
     return FindObjectById(selectedObject);
 }
 
+GameObject* Location::EditorHovered() const {
+    if (hoveredObject == 0) return nullptr;
+    if (hoveredClass == kDynamicObjectClass) return dynamicObjects ? dynamicObjects->FindById(hoveredObject) : nullptr;
+    if (hoveredClass == kLevelObjectClass) return levelObjects ? levelObjects->FindById(hoveredObject) : nullptr;
+    return FindObjectById(hoveredObject);
+}
+
 void Location::SelectEditorObject(GameObject* object) {
     selectedObject = object ? object->id : 0;
     selectedClassId = selectedObject;

@@ -98,6 +98,7 @@ void Location::EditorHover(const EditorInput& input) {
         if (dynamic->kindMask & DynamicObject::kKindActor) camera.editorTookKeys = 1;
     }
     hoveredObject = hovered ? hovered->id : 0;
+    hoveredClass = hovered ? (hovered->classFlags & (kLevelObjectClass | kDynamicObjectClass)) : 0;
 
     if (hovered) {
         GameObject* top = hovered->GetTopObject();

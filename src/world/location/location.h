@@ -230,6 +230,9 @@ public:
     void DrawEditorHealthBar();
     static uint32_t EditorHealthColour(float part);
     void DrawEditorToolTexts(Font* font, float y, float line);
+    // The information lines of the object Ctrl points out (location_editor_info_lines.cpp): its
+    // resource name, then its lines in order up to the first it does not have, beside the pointer.
+    void DrawHoveredObjectLines(Font* font);
     // The editor panel (location_editor_panel.cpp): a column of switches at the screen's right edge,
     // one per debug display. ClickEditorPanel turns the display of the switch under a left click on
     // or off and takes the click from the editor; false when the click missed the panel.
@@ -428,6 +431,8 @@ public:
     // The editor keeps its selected and hovered objects as ids: the level object with the id, else the
     // dynamic object; null for 0 or an unknown id.
     GameObject* FindObjectById(int32_t id) const;
+    // The object Ctrl points out in the editor, of the class it was picked as; null for none.
+    GameObject* EditorHovered() const;
     // Terrain edit operations (location_edit*.cpp). Heights are the brush heights (baseHeight); each
     // edit only marks vertices and cells, which the refresh rebuilds once per frame, and widens
     // changedRegion by the cells whose ground changed.
@@ -800,6 +805,9 @@ public:
     int32_t selectedDynamicObject = 0;
     int32_t hoveredObject = 0;
     int32_t hoveredPart = 0;
+    // The class flag of the hovered object: the level and dynamic object managers count their ids
+    // apart, so an id alone may name an object of each.
+    uint32_t hoveredClass = 0;
     ObjectContainer* openContainer = nullptr;
     ObjectContainer* containerCopy = nullptr;
     Vec3 savedCameraTarget = {0.0f, 0.0f, 0.0f};

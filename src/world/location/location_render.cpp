@@ -419,6 +419,7 @@ void Location::DrawOverlay() {
     y -= line;
     DrawTextF(font, 10.0f, y, 0.0f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu, "v: %d", vertices);
     DrawEditorToolTexts(font, y - line, line);
+    DrawHoveredObjectLines(font);
 }
 
 void Location::DrawEditorHealthBar() {

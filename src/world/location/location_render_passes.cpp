@@ -88,7 +88,7 @@ void Location::BuildDrawLists() {
 
 void Location::DrawObjectList(std::vector<GameObject*>& list, int passWord, bool backToFront, bool mirrorOnly) {
     const int8_t passBits = static_cast<int8_t>(passWord & kPassBits);
-    GameObject* hovered = editMode ? FindObjectById(hoveredObject) : nullptr;
+    GameObject* hovered = editMode ? EditorHovered() : nullptr;
     const size_t count = list.size();
     for (size_t k = 0; k < count; ++k) {
         GameObject* object = list[backToFront ? count - 1 - k : k];

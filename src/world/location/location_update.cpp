@@ -226,6 +226,7 @@ void Location::Update() {
 
     hoveredObject = 0;
     hoveredPart = 0;
+    hoveredClass = 0;
     levelObjects->PickAreaObject(navigationMap->pickDistance);
 
     UpdateEditor();

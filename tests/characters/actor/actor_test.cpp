@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/hero_tag.h"
 #include "characters/destructible_fixture.h"
 #include "fx/core/effect_library.h"
+#include "items/item.h"
 
 namespace {
 
@@ -189,6 +191,42 @@ TEST_F(ActorTest, TheGroupRelationNamesSelfMemberAndLeader) {
     EXPECT_TRUE(b.LeaveGroup());
     EXPECT_FALSE(b.LeaveGroup());
     EXPECT_EQ(a.GetRelation(&b), 0);
+}
+
+// The editor's information lines: the dynamic object's id and definition lines, then hit points,
+// damage (one mean per natural weapon, with the bonus beside each), level and fight values; the
+// day-time factor leads the first two while it is in force at the location's time of day.
+TEST_F(ActorTest, InformationLinesShowHitPointsDamageLevelAndFightValues) {
+    Actor actor;
+    actor.id = 9;
+    actor.points = 12;
+    actor.SetDefinitionPath("data\\dyn\\goblin.actor");
+    char line[GameObject::kDebugTextSize];
+    const auto text = [&](int n) {
+        const char* got = actor.DebugText(n, line, nullptr);
+        return got ? std::string(got) : std::string("(none)");
+    };
+    const std::vector<std::string> plain = {"id: 9", "\"data\\dyn\\goblin.actor\"", "hp: 100.0/100.0", "damage:",
+                                            "level: 1,  points: 12", "fight DEF: 75.0, OFF: 75.0, SPELL: 75.0", "(none)"};
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(text(n), plain[n]) << n;
+
+    for (const FloatRange range : {FloatRange{4.0f, 8.0f}, FloatRange{10.0f, 11.0f}}) {
+        auto* weapon = new Item;
+        weapon->valueRange = range;
+        actor.AddNaturalWeapon(weapon);
+    }
+    EXPECT_EQ(text(3), "damage: 6.0 10.5");
+    actor.damageBonus = 2.5f;
+    EXPECT_EQ(text(3), "damage: 6.0 (+2.5) 10.5 (+2.5)");
+
+    ReadKey(actor, "(dayTimeMod NIGHT 1.5)");
+    actor.location = &location;
+    location.dayTime = 2;
+    EXPECT_EQ(text(2), "hp: 100.0/100.0") << "by day the factor is not in force";
+    location.dayTime = 8;
+    EXPECT_EQ(text(2), "hp (*1.50): 100.0/100.0");
+    EXPECT_EQ(text(3), "damage (*1.50): 6.0 (+2.5) 10.5 (+2.5)");
+    actor.location = nullptr;
 }
 
 TEST_F(ActorTest, HeadSpeaksFolderAndStunEffectsAreReplacedAndCleared) {

@@ -88,6 +88,19 @@ TEST_F(DynamicObjectTest, TheDefinitionPathIsSplitAndLowerCased) {
     EXPECT_EQ(object.fileName.substr(object.extensionDot), ".def");
 }
 
+// The editor's information lines: the runtime id, then the stored definition path in quotes; an
+// object without a path has no second line, and none has a third.
+TEST_F(DynamicObjectTest, InformationLinesGiveTheIdAndTheQuotedDefinitionPath) {
+    DynamicObject object;
+    object.id = 41;
+    char line[GameObject::kDebugTextSize];
+    EXPECT_STREQ(object.DebugText(0, line, nullptr), "id: 41");
+    EXPECT_EQ(object.DebugText(1, line, nullptr), nullptr) << "no definition path";
+    object.SetDefinitionPath("Data\\Dyn\\Barrel.DEF");
+    EXPECT_STREQ(object.DebugText(1, line, nullptr), "\"data\\dyn\\barrel.def\"");
+    EXPECT_EQ(object.DebugText(2, line, nullptr), nullptr);
+}
+
 TEST_F(DynamicObjectTest, NamesResolveThroughTheStringTableInOrder) {
     localStrings.Set("obj.barrel", "@f Tonne");
     localStrings.Set("obj.chief", "Old Joe");

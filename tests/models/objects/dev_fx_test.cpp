@@ -131,6 +131,11 @@ TEST_F(DevFxTest, EntryWithAGlowAndOverridesRoundTrips) {
 TEST_F(DevFxTest, WithoutEffectsAndWithABadExtension) {
     Read(" (obj DEV_FX)\n", fx);
     EXPECT_FLOAT_EQ(fx.scale.x, 50.0f);
+    char line[GameObject::kDebugTextSize];
+    ASSERT_NE(fx.id, 0) << "registered";
+    EXPECT_EQ(fx.DebugText(0, line, nullptr), "id: " + std::to_string(fx.id));
+    EXPECT_EQ(fx.DebugText(1, line, nullptr), nullptr) << "no effect, no line";
+    EXPECT_EQ(fx.GetResourceName(), nullptr);
     EXPECT_EQ(Written(fx).find("fxs"), std::string::npos);
     fx.Render(kOpaqueContent, 0, 0, 0);
     EXPECT_EQ(Draws().size(), 1u) << "the marker alone";
@@ -141,6 +146,12 @@ TEST_F(DevFxTest, WithoutEffectsAndWithABadExtension) {
 
     ASSERT_NE(fx.AddEffect("data\\fx\\fire.glow", false), nullptr);
     EXPECT_FALSE(fx.effects[0]->IsRunning());
+    data.Write("data\\fx\\smoke.glow", "(size 4.0)\n");
+    ASSERT_NE(fx.AddEffect("data\\fx\\smoke.glow", false), nullptr);
+    EXPECT_STREQ(fx.DebugText(1, line, nullptr), "fx: data\\fx\\fire.glow");
+    EXPECT_STREQ(fx.DebugText(2, line, nullptr), "fx: data\\fx\\smoke.glow");
+    EXPECT_EQ(fx.DebugText(3, line, nullptr), nullptr);
+    EXPECT_STREQ(fx.GetResourceName(), "fire.glow") << "the first effect's file";
 }
 
 TEST_F(DevFxTest, HandsOnTheFrameCallsAndFiltersThePass) {

@@ -31,6 +31,8 @@
 #include "models/definitions/model_definition.h"
 #include "models/definitions/model_definition_cache.h"
 #include "models/placed/placed_model.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "models/skeletal_fixture.h"
 #include "models/skeletal/model_animation.h"
 #include "models/mesh/sub_mesh_materials.h"
 #include "platform/render/render_types.h"
@@ -120,6 +122,9 @@ TEST_F(PlacedModelTest, LoadPicksTheFamilyByTheLowerCasedExtension) {
     EXPECT_EQ(index, 0);
     EXPECT_STREQ(owned[1]->GetModelFile(&index), "data\\m\\a.mdl");
     EXPECT_EQ(index, -1);
+    EXPECT_STREQ(owned[0]->GetResourceName(), "t.model") << "the definition file, without its folders";
+    EXPECT_STREQ(owned[1]->GetResourceName(), "a.mdl");
+    EXPECT_EQ(owned[2]->GetResourceName(), nullptr) << "nothing loaded";
 }
 
 TEST_F(PlacedModelTest, DefinitionBuildsChildrenBitsObstructionAndIdle) {
@@ -718,6 +723,57 @@ TEST_F(PlacedModelTest, CyclingMaterialsWrapsAndReachesTheReplacement) {
     EXPECT_EQ(leaf->materialState->material->name, "red");
     for (int32_t none : {0, 4, -1}) o.StepPart(none, true);
     EXPECT_EQ(leaf->materialState->material->name, "red") << "no piece there";
+}
+
+// The editor's information lines: the id; the definition file with the definition's place in it, or
+// the bare model file; the mesh animation playing with its key frames (a skeletal model plays none
+// of those, so its line stays empty); the picked piece with its texture and material.
+TEST_F(PlacedModelTest, InformationLinesNameTheFileTheAnimationAndThePickedPiece) {
+    const std::string second = std::string(R"((model data\m\a.mdl )") + kAnims + " " + kMaterials + ")";
+    PlacedModel& o = Loaded("(model data\\m\\low.mdl) " + second, 1);
+    ASSERT_TRUE(o.PlayAnimation("shake", 3, 1.0f, 0, 0, true));
+    o.Animate();  // half of the first frame's time
+    char line[GameObject::kDebugTextSize];
+    const auto text = [&](PlacedModel& model, int n, const SubMesh* picked) {
+        const char* got = model.DebugText(n, line, picked);
+        return got ? std::string(got) : std::string("(none)");
+    };
+    EXPECT_EQ(text(o, 0, nullptr), "id: " + std::to_string(o.id));
+    EXPECT_EQ(text(o, 1, nullptr), "\"data\\m\\t.model\" 1");
+    EXPECT_EQ(text(o, 2, nullptr), "Anim: \"shake\"  [k0  ->  k1]");
+    EXPECT_EQ(text(o, 3, nullptr), "") << "nothing picked";
+    SubMesh* leaf = o.instance->GetAt(1);
+    o.CycleSubMeshMaterial(leaf, true);
+    EXPECT_EQ(text(o, 3, leaf), "SubMesh: 1   \"leaf\"   \"data\\m\\t1\"   \"green\"");
+    EXPECT_EQ(text(o, 3, o.instance->GetAt(0)), "SubMesh: 0   \"\"   \"data\\m\\t2\"   \"\"") << "no name, no material";
+    EXPECT_EQ(text(o, 4, leaf), "(none)");
+    // The virtual form has no picked piece.
+    EXPECT_STREQ(static_cast<GameObject&>(o).DebugText(3, line, nullptr), "");
+
+    PlacedModel& bare = Make();
+    ASSERT_TRUE(bare.Load("data\\m\\a.mdl", -1));
+    EXPECT_EQ(text(bare, 1, nullptr), "data\\m\\a.mdl");
+    EXPECT_EQ(text(bare, 2, nullptr), "") << "no animation";
+    EXPECT_EQ(text(bare, 3, leaf), "") << "a piece of another model";
+
+    // A skeletal model playing its idle.
+    SkeletalModelManager skeletons;
+    ScopedValue<SkeletalModelManager*> skeletonsInUse{skeletalModelManager, &skeletons};
+    using namespace skeletal_fixture;
+    const auto bytes = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    data.Write("data\\m\\body.csf", bytes(SkeletonBytes(3)));
+    data.Write("data\\m\\skin.cmf", bytes(MeshBytes(3)));
+    data.Write("data\\m\\bend.caf", bytes(AnimationBytes(3, 2.0f)));
+    data.Write("data\\m\\bend.cal", "(skeleton body.csf) (mesh skin.cmf [skin.tga]) (animation bend.caf idle)");
+    {
+        PlacedModel skeletal;
+        ASSERT_TRUE(skeletal.Load("data\\m\\bend.cal", -1)) << skeletal.loadProblem;
+        ASSERT_NE(skeletal.instance->skeletal, nullptr);
+        skeletal.Animate();
+        EXPECT_EQ(text(skeletal, 1, nullptr), "data\\m\\bend.cal");
+        EXPECT_EQ(text(skeletal, 2, nullptr), "");
+        EXPECT_STREQ(skeletal.GetResourceName(), "bend.cal");
+    }
 }
 
 }  // namespace

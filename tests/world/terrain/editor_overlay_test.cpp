@@ -34,6 +34,12 @@
 #include "foundation/math/fast_math.h"
 #include "foundation/system/keyboard.h"
 #include "level/object_group.h"
+#include "models/mesh/sub_mesh.h"
+#include "models/placed/animated_model.h"
+#include "models/placed/placed_model.h"
+#include "models/test_level_object.h"
+#include "support/data_folder.h"
+#include "world/mdl2_fixture.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
@@ -471,6 +477,85 @@ TEST_F(EditorOverlayTextsTest, TheHerosHealthBarTakesItsColourFromTheShareOfFull
     EXPECT_TRUE(std::none_of(backend->shapes.begin(), backend->shapes.end(),
                              [](const Shape& s) { return s.primitive == D3DPT_TRIANGLEFAN; }))
         << "outside the editor";
+}
+
+// A level object with lines of the test's own: a resource name, then "first", an empty line,
+// "third", none, and a line after the none that is never shown.
+class LinedObject : public TestLevelObject {
+public:
+    const char* DebugText(int line, char* /*buffer*/, GameObject* /*context*/) override {
+        static const char* const kLines[] = {"first", "", "third", nullptr, "beyond"};
+        return line >= 0 && line < 5 ? kLines[line] : nullptr;
+    }
+    const char* GetResourceName() override { return "thing.mdl"; }
+};
+
+// The object Ctrl points out tells its lines beside the pointer: its resource name, then its lines
+// up to the first it does not have, empty ones left out; a placed model describes the piece picked.
+TEST_F(EditorOverlayTextsTest, ThePointedOutObjectsLinesShowBesideThePointer) {
+    const auto pointAt = [](int x, int y) {
+        SDL_Event motion = {};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        hero_test::Feed(motion);
+        hero_test::NextInputFrame();
+    };
+    // Each text's left edge and top row (y downwards) on the 800 x 600 screen.
+    const auto places = [&] {
+        std::vector<std::pair<float, float>> out;
+        for (const Shape& s : backend->shapes) {
+            if (s.primitive != D3DPT_TRIANGLESTRIP || s.vertices.size() % 6 != 0) continue;
+            float left = 1e9f, top = -1e9f;
+            for (const SharedVertex& v : s.vertices) left = std::min(left, v.x), top = std::max(top, v.y);
+            out.emplace_back(std::round(left), std::round(600.0f - top));
+        }
+        return out;
+    };
+    auto* lined = new LinedObject;
+    location.levelObjects->Register(lined);
+    pointAt(100, 200);
+    EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "nothing pointed out";
+    location.hoveredObject = lined->id;
+    location.hoveredClass = kLevelObjectClass;
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"thing.mdl", "first", "third"}));
+    std::vector<std::pair<float, float>> at = places();
+    ASSERT_GE(at.size(), 3u);
+    at.erase(at.begin(), at.end() - 3);
+    EXPECT_EQ(at, (std::vector<std::pair<float, float>>{{132, 200}, {132, 212}, {132, 224}}))
+        << "right of the cursor's picture, a line and 2 pixels apart";
+    pointAt(799, 599);
+    Drawn();
+    at = places();
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_EQ(at.back().second + 12.0f, 600.0f) << "moved back up onto the screen";
+    EXPECT_LE(at.back().first + 6.0f * 9.0f, 800.0f) << "and back in from the right edge";
+
+    // The two managers count their ids apart: the barrel picked shows, not the level object of its id.
+    auto* barrel = new DynamicObject;
+    barrel->SetDefinitionPath("data\\dyn\\barrel.def");
+    location.dynamicObjects->Add(barrel, true);
+    ASSERT_EQ(barrel->id, lined->id);
+    location.hoveredObject = barrel->id;
+    location.hoveredClass = kDynamicObjectClass;
+    EXPECT_EQ(location.EditorHovered(), barrel);
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"id: " + std::to_string(barrel->id), "\"data\\dyn\\barrel.def\""}));
+
+    // A placed model's hovered part is the picked piece's place in the drawn chain plus one.
+    DataFolder data;
+    data.Write("data\\m\\tile.mdl", mdl2_fixture::TileModelBytes());
+    auto* model = new PlacedModel;
+    ASSERT_TRUE(model->Load("data\\m\\tile.mdl", -1));
+    location.levelObjects->Register(model);
+    location.hoveredObject = model->id;
+    location.hoveredClass = kLevelObjectClass;
+    const std::vector<std::string> lines = {"tile.mdl", "id: " + std::to_string(model->id), "data\\m\\tile.mdl"};
+    EXPECT_EQ(ToolTexts(), lines) << "no piece picked";
+    location.hoveredPart = 2;
+    std::vector<std::string> picked = lines;
+    picked.push_back("SubMesh: 1   \"\"   \"data\\m\\tile_ground\"   \"\"");  // the file's first, drawn last
+    EXPECT_EQ(ToolTexts(), picked);
+    location.hoveredObject = 0;
 }
 
 // A cutscene event of the location's events with its actions; the manager owns it.
