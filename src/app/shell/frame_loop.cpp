@@ -407,12 +407,3 @@ bool PresentFrame(bool noVsync) {
     presentParity ^= 1;
     return presentParity != 0;
 }
-
-void SetValueAndRefreshLocation(Flag* flag, uint8_t value) {
-    if (!flag) return;
-    flag->value = value;
-    if (Location* location = gameSession.GetLocation()) {
-        location->ResetEnvironment();
-        location->RequestRefresh();
-    }
-}

@@ -43,11 +43,6 @@ extern DirectDrawSurface7* waterReflectionTexture;
 constexpr double kMinFrameStep = static_cast<double>(0.00001f);
 constexpr double kMaxFrameStep = static_cast<double>(0.2f);
 
-struct Flag;
-// Stores the value in the flag (nothing for none) and has the current location, when there is one,
-// take its changed state into account: environment reset and a refresh.
-void SetValueAndRefreshLocation(Flag* flag, uint8_t value);
-
 // One update step; may not return (the quit exception of CheckQuit).
 void FrameTick();
 // The game update: console, scripts, tasks, GUI input, the session's step, sound, models, textures.
