@@ -187,6 +187,8 @@ std::string TemporaryFileTemplate(const std::string& target) {
     return target + std::string(kTemporaryInfix) + std::string(kTemporaryRandom, 'X');
 }
 
+size_t TemporaryNameExtraLength() { return kTemporaryInfix.size() + kTemporaryRandom; }
+
 bool IsTemporaryFileName(std::string_view name) {
     if (name.size() <= kTemporaryInfix.size() + kTemporaryRandom) return false;
     const std::string_view random = name.substr(name.size() - kTemporaryRandom);
