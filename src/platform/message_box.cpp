@@ -54,10 +54,10 @@ std::string WrapBoxText(std::string_view text) {
 }
 
 int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags) {
+    if (!text) text = "";
     if (!caption) caption = "Message";
-    const std::string wrapped = WrapBoxText(text ? text : "");
-    text = wrapped.c_str();
-    if (messageBoxOverride) return messageBoxOverride(text, caption, flags);
+    const std::string wrapped = WrapBoxText(text);
+    if (messageBoxOverride) return messageBoxOverride(wrapped.c_str(), caption, flags);
 
     Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
     unsigned icon = flags & 0xF0;
@@ -86,7 +86,7 @@ int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned 
     data.flags = kind;
     data.window = static_cast<SDL_Window*>(owner);
     data.title = caption;
-    data.message = text;
+    data.message = wrapped.c_str();
     data.numbuttons = buttonCount;
     data.buttons = buttons;
 
@@ -96,7 +96,7 @@ int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned 
     int answer = 0;
     if (!headless && SDL_ShowMessageBox(&data, &answer) == 0) return answer;
 
-    // The terminal even when standard error has become the log file.
+    // The terminal even when standard error has become the log file; the terminal breaks lines itself.
     const std::string line = std::string(caption) + ": " + text + "\n";
     FileLog::debuggerOutput(line.c_str());
     return 0;

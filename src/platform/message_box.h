@@ -18,8 +18,9 @@ enum : unsigned {
 
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// Text and caption are UTF-8. A null caption becomes "Message". The text is shown wrapped
-// (WrapBoxText). Returns the button pressed (IDOK ...), or 0 when no box could be shown.
+// Text and caption are UTF-8. A null caption becomes "Message". A box shows the text wrapped
+// (WrapBoxText); without a display it goes to the terminal as it is. Returns the button pressed
+// (IDOK ...), or 0 when no box could be shown.
 int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags);
 
 // The box shows each line whole, however wide: a line of more than kBoxLineCharacters characters is
