@@ -7,7 +7,7 @@
 
 #include "app/draw/font.h"
 #include "app/draw/text_draw.h"
-#include "app/shell/frame_loop.h"
+#include "app/shell/location_flags.h"
 #include "characters/actor/actor.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/draw/basic_draw.h"

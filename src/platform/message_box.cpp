@@ -3,15 +3,61 @@
 #include <SDL.h>
 
 #include <string>
+#include <string_view>
 
 #include "foundation/logging/debug_log.h"
 
 int (*messageBoxOverride)(const char* text, const char* caption, unsigned flags) = nullptr;
 
+namespace {
+
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// Where the first `count` characters of the line end; the line's size when it has no more.
+size_t AfterCharacters(std::string_view line, size_t count) {
+    size_t seen = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (StartsCharacter(line[i]) && seen++ == count) return i;
+    return line.size();
+}
+
+}  // namespace
+
+std::string WrapBoxText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / kBoxLineCharacters + 1);
+    size_t start = 0;
+    for (;;) {
+        const size_t newline = text.find('\n', start);
+        std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+        for (;;) {
+            const size_t end = AfterCharacters(line, kBoxLineCharacters);
+            if (end >= line.size()) break;
+            // The last break within the limit: after a path's '/', or at a space, which goes.
+            size_t cut = 0;
+            bool space = false;
+            for (size_t p = 1; p <= end; ++p) {
+                if (line[p - 1] == '/') cut = p, space = false;
+                if (line[p] == ' ') cut = p, space = true;
+            }
+            if (cut == 0) cut = end;
+            out.append(line.substr(0, cut));
+            out += '\n';
+            line.remove_prefix(cut + (space ? 1 : 0));
+        }
+        out.append(line);
+        if (newline == std::string_view::npos) break;
+        out += '\n';
+        start = newline + 1;
+    }
+    return out;
+}
+
 int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags) {
     if (!text) text = "";
     if (!caption) caption = "Message";
-    if (messageBoxOverride) return messageBoxOverride(text, caption, flags);
+    const std::string wrapped = WrapBoxText(text);
+    if (messageBoxOverride) return messageBoxOverride(wrapped.c_str(), caption, flags);
 
     Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
     unsigned icon = flags & 0xF0;
@@ -40,7 +86,7 @@ int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned 
     data.flags = kind;
     data.window = static_cast<SDL_Window*>(owner);
     data.title = caption;
-    data.message = text;
+    data.message = wrapped.c_str();
     data.numbuttons = buttonCount;
     data.buttons = buttons;
 
@@ -50,7 +96,7 @@ int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned 
     int answer = 0;
     if (!headless && SDL_ShowMessageBox(&data, &answer) == 0) return answer;
 
-    // The terminal even when standard error has become the log file.
+    // The terminal even when standard error has become the log file; the terminal breaks lines itself.
     const std::string line = std::string(caption) + ": " + text + "\n";
     FileLog::debuggerOutput(line.c_str());
     return 0;

@@ -152,6 +152,30 @@ TEST_F(DisplayStartTest, SwitchValuesTheDisplayCannotTakeStillStartToTheMenu) {
     }
 }
 
+// A water mirror larger than the display takes is held to it, which the log says; one it takes is kept.
+TEST_F(DisplayStartTest, AWaterMirrorLargerThanTheDisplayIsHeldToIt) {
+    const struct {
+        std::vector<std::string> switches;
+        int width, height;
+        bool logged;
+    } cases[] = {
+        {{"-window", "-size", "640", "480", "-waterMirror", "16384", "16384"}, 640, 480, true},
+        {{"-window", "-size", "640", "480", "-waterMirror", "300", "200"}, 300, 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches[5] + " " + c.switches[6]);
+        StoreSettings({});
+        ASSERT_TRUE(StartsToTheMenu(c.switches));
+        EXPECT_EQ(waterMirrorSize[0], c.width);
+        EXPECT_EQ(waterMirrorSize[1], c.height);
+        EXPECT_EQ(driver.Close(), 0);
+        EXPECT_EQ(Log().find("The switch -waterMirror " + c.switches[5] + " " + c.switches[6] + " is held to " +
+                             std::to_string(c.width) + "x" + std::to_string(c.height)) != std::string::npos,
+                  c.logged)
+            << Log();
+    }
+}
+
 // Every stored value, the impossible ones included, starts the program to its menu: a value of
 // another type keeps its default, one beyond what its option offers is held to it, each said in the
 // log. The hardware lighting switch's every value starts on a level the machine has.

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "app/draw/font.h"
 #include "app/shell/editor_host.h"
+#include "foundation/files/file_set.h"
 #include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
 #include "gl/demo_by_input.h"
@@ -354,8 +357,9 @@ int KeepBox(const char* text, const char* /*caption*/, unsigned /*flags*/) {
 // The brush save dialog judges the very file the brush goes to: the typed name with ".brush". Saved
 // twice under one name, the second save asks first; a name typed with another extension is saved as
 // the brush file and the file of that name is left alone; a link is never written through, and no
-// hidden file is made. A name longer than the box is kept whole, one longer than a file name may be
-// is refused; a save that fails (nothing copied) says so in a box that names the file and why.
+// hidden file is made. A name longer than the box is kept whole, one longer than a file name (or its
+// temporary's) may be is refused; a save that fails (nothing copied) says so in a box that names the
+// file and why, and in the log.
 TEST_F(EditorFileDialogGl, TheBrushSaveDialogAsksAboutTheFileItWrites) {
     const char* dialog = GUIFileDialog::kWindowName;
     TempFolder elsewhere{"veltor_elsewhere"};
@@ -386,6 +390,23 @@ TEST_F(EditorFileDialogGl, TheBrushSaveDialogAsksAboutTheFileItWrites) {
         d.Strike("enter", 5);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find((user / "empty.brush").string() + "\nnothing is copied"), std::string::npos) << boxes[0];
+        // A long name: the box breaks the path into lines that fit a screen, its reason keeps a line of
+        // its own, and the log keeps the failure.
+        const std::string longEmpty = (user / (std::string(200, 'e') + ".brush")).string();
+        saveAs(std::string(200, 'e'));
+        ASSERT_EQ(boxes.size(), 2u);
+        std::istringstream lines(boxes[1]);
+        std::string joined;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(Utf8ToUtf16(line.c_str()).size(), kBoxLineCharacters) << line;
+            joined += line;
+        }
+        EXPECT_NE(joined.find(longEmpty + "nothing is copied"), std::string::npos) << boxes[1];
+        const std::string reason = "\nnothing is copied to save (C and a click copy the brush)";
+        EXPECT_EQ(boxes[1].substr(boxes[1].size() - std::min(boxes[1].size(), reason.size())), reason) << boxes[1];
+        std::ifstream logStream(d.LogFile(), std::ios::binary);
+        const std::string log(std::istreambuf_iterator<char>(logStream), {});
+        EXPECT_NE(log.find(longEmpty + " nothing is copied to save"), std::string::npos) << log;
 
         CopyAt(d, 300, 450);
         const std::string sand = ClipboardText(d);
@@ -432,7 +453,21 @@ TEST_F(EditorFileDialogGl, TheBrushSaveDialogAsksAboutTheFileItWrites) {
         ASSERT_NE(d.Shown(dialog), nullptr);
         EXPECT_EQ(d.Text(dialog, "message"), "A name of 300 bytes is longer than a file name may be (255).");
         d.Strike("esc", 5);
-        EXPECT_EQ(boxes.size(), 1u);
+        // The brush is written under a longer temporary name first: the longest name it may have
+        // leaves room for that, and one letter more is said so in the dialog.
+        const size_t longest = NAME_MAX - TemporaryNameExtraLength();
+        const std::string fits(longest - std::strlen(".brush"), 'f');
+        saveAs(fits);
+        EXPECT_EQ(d.Shown(dialog), nullptr) << d.Text(dialog, "message");
+        EXPECT_EQ(FileText(user / (fits + ".brush")), sand);
+        saveAs(fits + "g");
+        ASSERT_NE(d.Shown(dialog), nullptr) << "a name too long for the write passed the dialog";
+        EXPECT_EQ(d.Text(dialog, "message"), "A name of " + std::to_string(longest + 1) +
+                                                 " bytes is longer than a saved file's name may be (" +
+                                                 std::to_string(longest) + ").");
+        d.Strike("esc", 5);
+        EXPECT_FALSE(fs::exists(user / (fits + "g.brush")));
+        EXPECT_EQ(boxes.size(), 2u);
 
         // Letters the dialog's font may lack are never dropped without a word.
         d.Strike("F", 5);

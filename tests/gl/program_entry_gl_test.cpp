@@ -12,7 +12,9 @@
 #include <set>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "platform/platform_event.h"
 #include "platform/render/render_device.h"
 #include "support/temp_folder.h"
+#include "support/time_source.h"
 
 namespace {
 
@@ -177,6 +180,67 @@ TEST(ProgramEntryTest, EscapeQuitsTheDemo) {
     EXPECT_EQ(quitState, 2);
     EXPECT_STREQ(exitMessage, "");
     quitState = 0;
+}
+
+// An allocator that runs out (operator new and the containers throw std::bad_alloc), at the start
+// or in a frame, inside a script line or outside any: the program shuts its services down and ends
+// with "Not enough memory!" in the log and as its exit message.
+enum class RunsOut { StartInScript, StartOutsideScripts, FrameInScript, FrameOutsideScripts };
+RunsOut runsOut;
+bool ranOut = false;
+
+double ClockThatRunsOut() {
+    const bool inScript = runningScriptState.load() != nullptr;
+    bool now = false;
+    switch (runsOut) {
+        case RunsOut::StartInScript: now = scriptState && !renderState[2] && inScript; break;
+        case RunsOut::StartOutsideScripts: now = scriptState && !renderState[2] && !inScript; break;
+        case RunsOut::FrameInScript: now = renderState[2] && frameCounter >= 3 && inScript; break;
+        case RunsOut::FrameOutsideScripts: now = renderState[2] && frameCounter >= 3 && !inScript; break;
+    }
+    if (now && !ranOut) {
+        ranOut = true;
+        throw std::bad_alloc();
+    }
+    if (!ranOut && renderState[2] && frameCounter > 100) quitState = 1;  // it never came: end the run
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TEST(ProgramEntryTest, AnExhaustedAllocatorEndsTheProgramWithTheMemoryText) {
+    ASSERT_TRUE(UseDemoData());
+    const struct {
+        const char* name;
+        RunsOut when;
+    } cases[] = {
+        {"a script line at the start", RunsOut::StartInScript},
+        {"the start outside scripts", RunsOut::StartOutsideScripts},
+        {"a script line in a frame", RunsOut::FrameInScript},
+        {"a frame outside scripts", RunsOut::FrameOutsideScripts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* args[] = {"veltor", "-window", "-size", "160", "120", "-luamain", "tests\\data\\app\\clock_main.lua"};
+        InitCommandLine(7, args);
+        quitState = 0;
+        exitMessage[0] = 0;
+        runsOut = c.when;
+        ranOut = false;
+        SetTimeSource(ClockThatRunsOut);
+        const int status = WinMain();
+        SetTimeSource(nullptr);
+
+        EXPECT_TRUE(ranOut);
+        EXPECT_EQ(status, 1);
+        EXPECT_STREQ(exitMessage, "Not enough memory!");
+        // The shutdown ran: the device and the script state are gone.
+        EXPECT_EQ(renderDevice, nullptr);
+        EXPECT_EQ(scriptState, nullptr);
+        EXPECT_EQ(renderState[2], 0);
+        std::ifstream logStream(UserFolder() + "/veltor.log", std::ios::binary);
+        const std::string inLog(std::istreambuf_iterator<char>(logStream), {});
+        EXPECT_NE(inLog.find("\nNot enough memory!\n\n"), std::string::npos) << inLog;
+        exitMessage[0] = 0;
+    }
 }
 
 // A window system that cannot be had ends the program before any service starts, with the generic

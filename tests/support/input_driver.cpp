@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/shell/display_mode.h"
 #include "app/view/background.h"
@@ -162,6 +163,9 @@ void InputDriver::Frame() {
         FrameRender(true);
     } catch (const Exception& e) {
         StopProgram(e);
+        Ended();
+    } catch (const std::bad_alloc&) {
+        StopProgram(OutOfMemoryException());
         Ended();
     }
     ++frames;

@@ -15,6 +15,7 @@
 #include "app/shell/startup.h"
 #include "app/textures/tga_file_writer.h"
 #include "foundation/images/image_desc.h"
+#include "foundation/logging/debug_log.h"
 #include "foundation/images/image_files.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
@@ -181,6 +182,14 @@ void EditorForgetFileDialogs(const void* owner) {
 }
 
 int EditorMessageBox(const char* text, const char* caption, unsigned flags) {
+    // A failure stays in the log after the box is gone, on one line.
+    if ((flags & 0xF0) == MB_ICONERROR && text) {
+        std::string line = caption ? std::string(caption) + ": " : std::string();
+        for (const char* c = text; *c; ++c)
+            if (*c != '\n') line += *c;
+            else if (!line.empty() && line.back() != ' ') line += ' ';
+        debugLog->Printf("%s\n", line.c_str());
+    }
     editorHost.BeginModal();
     const int result = ShowMessageBox(nullptr, text, caption, flags);
     editorHost.EndModal();

@@ -1,5 +1,6 @@
 #include "app/shell/frame_loop.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/view/background.h"
@@ -10,11 +11,13 @@
 #include "app/shell/editor_host.h"
 #include "app/draw/immediate_draw.h"
 #include "app/shell/key_bindings.h"
+#include "app/shell/program_entry.h"
 #include "app/draw/screen_capture.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
 #include "app/textures/texture_manager.h"
 #include "foundation/draw/basic_draw.h"
+#include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_files.h"
@@ -22,7 +25,6 @@
 #include "foundation/system/mouse.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/draw/texture_ref.h"
-#include "events/dialogue/flag_set.h"
 #include "game/session/game_session.h"
 #include "app/draw/render_state_string.h"
 #include "game/script/script_tasks.h"
@@ -137,6 +139,37 @@ void ReleaseWaterReflection() {
     waterReflectionTexture = nullptr;
 }
 
+void WaterMirrorExtent(int& width, int& height) {
+    width = waterMirrorSize[0];
+    height = waterMirrorSize[1];
+    if (!renderDevice) return;
+    const DeviceDesc& desc = renderDevice->deviceDesc;
+    auto hold = [](int& side, uint32_t texture, int32_t buffer) {
+        if (texture > 0 && static_cast<uint32_t>(side) > texture) side = static_cast<int>(texture);
+        if (buffer > 0 && side > buffer) side = buffer;
+    };
+    hold(width, desc.maxTextureWidth, renderDevice->width);
+    hold(height, desc.maxTextureHeight, renderDevice->height);
+}
+
+void ReadWaterMirrorSwitch() {
+    // An earlier start in this process may have taken other sizes.
+    waterMirrorSize[0] = kDefaultWaterMirrorSize[0];
+    waterMirrorSize[1] = kDefaultWaterMirrorSize[1];
+    std::string given;
+    if (!SizeSwitch("-waterMirror", waterMirrorSize[0], waterMirrorSize[1], &given)) return;
+    int width = 0, height = 0;
+    WaterMirrorExtent(width, height);
+    if (width == waterMirrorSize[0] && height == waterMirrorSize[1]) return;
+    // Larger, every frame would draw the location once more at a size the screen never shows.
+    debugLog->Printf("The switch %s is held to %dx%d: the mirror is drawn in the %dx%d back buffer and kept in a "
+                     "texture of at most %ux%u\n",
+                     given.c_str(), width, height, renderDevice->width, renderDevice->height,
+                     renderDevice->deviceDesc.maxTextureWidth, renderDevice->deviceDesc.maxTextureHeight);
+    waterMirrorSize[0] = width;
+    waterMirrorSize[1] = height;
+}
+
 void RenderWaterReflection(Location& location) {
     Direct3DDevice7* d3d = nullptr;
     if (renderDevice->QueryInterface(IID_IDirect3DDevice7, reinterpret_cast<void**>(&d3d)) != 0 || !d3d) return;
@@ -147,7 +180,9 @@ void RenderWaterReflection(Location& location) {
     MultiplyMatrix4(&view, ReflectionAtHeight(height), saved);
     location.camera.MirrorAtHeight(height);
 
-    const int width = waterMirrorSize[0], heightPixels = waterMirrorSize[1];
+    // The window may have become smaller than the mirror since the start.
+    int width = 0, heightPixels = 0;
+    WaterMirrorExtent(width, heightPixels);
     renderDevice->SetViewport(Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(heightPixels), 0.0f, 1.0f});
     ViewportTransform& t = renderDevice->viewportTransform;
     t.scaleX = width / 2.0f;
@@ -406,13 +441,4 @@ bool PresentFrame(bool noVsync) {
     renderDevice->Present(noVsync);
     presentParity ^= 1;
     return presentParity != 0;
-}
-
-void SetValueAndRefreshLocation(Flag* flag, uint8_t value) {
-    if (!flag) return;
-    flag->value = value;
-    if (Location* location = gameSession.GetLocation()) {
-        location->ResetEnvironment();
-        location->RequestRefresh();
-    }
 }

@@ -43,16 +43,17 @@ extern DirectDrawSurface7* waterReflectionTexture;
 constexpr double kMinFrameStep = static_cast<double>(0.00001f);
 constexpr double kMaxFrameStep = static_cast<double>(0.2f);
 
-struct Flag;
-// Stores the value in the flag (nothing for none) and has the current location, when there is one,
-// take its changed state into account: environment reset and a refresh.
-void SetValueAndRefreshLocation(Flag* flag, uint8_t value);
-
 // One update step; may not return (the quit exception of CheckQuit).
 void FrameTick();
 // The game update: console, scripts, tasks, GUI input, the session's step, sound, models, textures.
 void UpdateFrame();
-// Draws the location mirrored at its water height into a texture of waterMirrorSize that this
+// The size the water's mirror is drawn at: waterMirrorSize held to the device's largest texture and
+// to its back buffer, in which the mirror is drawn before it is copied into the texture.
+void WaterMirrorExtent(int& width, int& height);
+// Sets waterMirrorSize from "-waterMirror" W H (512 x 256 without it), held to what the display
+// takes with a line in the log; after the device is made.
+void ReadWaterMirrorSwitch();
+// Draws the location mirrored at its water height into a texture of WaterMirrorExtent that this
 // frame's water samples (the texture of the frames before when it has that size); the view and the
 // camera are put back afterwards.
 void RenderWaterReflection(Location& location);

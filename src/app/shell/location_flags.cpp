@@ -7,10 +7,19 @@
 namespace {
 
 void RefreshLocation() {
-    if (Location* location = gameSession.currentLocation) location->ResetEnvironment();
+    if (Location* location = gameSession.currentLocation) {
+        location->ResetEnvironment();
+        location->RequestRefresh();
+    }
 }
 
 }  // namespace
+
+void SetValueAndRefreshLocation(Flag* flag, uint8_t value) {
+    if (!flag) return;
+    flag->value = value;
+    RefreshLocation();
+}
 
 void SetObjectFlagAndRefreshLocation(const DynArray<Flag*>& flags, int value) {
     FlagSet::SetAllValues(flags, value);

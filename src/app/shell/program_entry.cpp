@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/view/background.h"
@@ -200,9 +201,15 @@ bool StartProgram() {
         } catch (const Exception&) {
             ShutdownApplication();
             throw;
+        } catch (const std::bad_alloc&) {
+            ShutdownApplication();
+            throw;
         }
     } catch (const Exception& e) {
         ReportExitException(e);
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportExitException(OutOfMemoryException());
         return false;
     }
     return true;
@@ -234,6 +241,9 @@ int WinMain() {
             }
         } catch (const Exception& e) {
             StopProgram(e);
+        } catch (const std::bad_alloc&) {
+            // operator new and the standard containers run out this way.
+            StopProgram(OutOfMemoryException());
         }
     }
     return EndProgram();

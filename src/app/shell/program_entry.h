@@ -12,8 +12,9 @@ int WinMain();
 
 // The parts of WinMain, for a caller that turns the loop itself. StartProgram opens the log and the
 // window and starts the services; false when the start failed (exitMessage says why). StopProgram
-// takes the exception that ended the loop: shuts the services down and reports it. EndProgram
-// closes the window and the log and returns WinMain's status.
+// takes the exception that ended the loop (a std::bad_alloc as OutOfMemoryException()): shuts the
+// services down and reports it. EndProgram closes the window and the log and returns WinMain's
+// status.
 bool StartProgram();
 void StopProgram(const Exception& e);
 int EndProgram();

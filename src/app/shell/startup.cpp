@@ -269,10 +269,7 @@ void StartGameServices() {
     pathBuffers[2] = PathBuffer::Create(kPathBufferPoints);
     RegisterScriptFunctions();
 
-    // An earlier start in this process may have taken other sizes.
-    waterMirrorSize[0] = kDefaultWaterMirrorSize[0];
-    waterMirrorSize[1] = kDefaultWaterMirrorSize[1];
-    SizeSwitch("-waterMirror", waterMirrorSize[0], waterMirrorSize[1]);
+    ReadWaterMirrorSwitch();
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
     SetHeroTagFromString("VELT", 4);

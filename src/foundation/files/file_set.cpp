@@ -299,6 +299,8 @@ std::string TemporaryFileTemplate(const std::string& target) {
     return target + std::string(kTemporaryMark) + std::string(kTemporaryRandom, 'X');
 }
 
+size_t TemporaryNameExtraLength() { return kTemporaryMark.size() + kTemporaryRandom; }
+
 bool IsTemporaryFileName(std::string_view name) {
     if (name.size() <= kTemporaryMark.size() + kTemporaryRandom) return false;
     const std::string_view random = name.substr(name.size() - kTemporaryRandom);

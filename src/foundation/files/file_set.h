@@ -80,6 +80,9 @@ bool RemoveFileOfSet(const std::string& hostPath);
 // The mkstemp template of the temporary file that replaces target, which every writer of the program
 // makes its temporary files by: target + ".veltor|XXXXXX". The '|' is in no name a person gives.
 std::string TemporaryFileTemplate(const std::string& target);
+// How many bytes a temporary file's name adds to its target's name: a file written through one
+// may have a name this much shorter than the longest a folder holds.
+size_t TemporaryNameExtraLength();
 // Whether a file name (without its folder) is one of the program's temporary files.
 bool IsTemporaryFileName(std::string_view name);
 

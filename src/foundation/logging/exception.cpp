@@ -33,8 +33,10 @@ namespace {
     throw e;
 }
 
-[[noreturn]] void ThrowOutOfMemory() { throw Exception(Exception::OutOfMemory, "Not enough memory!"); }
+[[noreturn]] void ThrowOutOfMemory() { throw OutOfMemoryException(); }
 }  // namespace
+
+Exception OutOfMemoryException() { return Exception(Exception::OutOfMemory, "Not enough memory!"); }
 
 void ThrowException(int code, const char* format, ...) {
     va_list args;

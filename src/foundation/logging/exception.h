@@ -32,6 +32,10 @@ public:
     __attribute__((format(printf, 3, 4)));
 [[noreturn]] void AssertFailed(const char* expression, const char* file, int line);
 
+// The exception of an exhausted allocator (code 3, "Not enough memory!"). operator new and the
+// standard containers report one as std::bad_alloc; the program's guards take that for this.
+Exception OutOfMemoryException();
+
 #define VELTOR_ASSERT(expr) ((expr) ? (void)0 : AssertFailed(#expr, __FILE__, __LINE__))
 
 void* MemAlloc(std::size_t size);

@@ -13,6 +13,7 @@
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/files/file_names.h"
+#include "foundation/files/file_set.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
@@ -140,11 +141,14 @@ bool IsFolder(const std::string& path) {
 // The longest name a folder entry may have, in bytes.
 constexpr size_t kMaxNameBytes = NAME_MAX;
 
-// A name of the path that no folder can hold: too long.
-std::string OverlongName(const std::string& path) {
-    for (const fs::path& part : fs::path(path))
+// A name of the path that no folder can hold: too long. The file's own name may be held to a
+// shorter limit.
+std::string OverlongName(const std::string& path, size_t fileNameLimit = kMaxNameBytes) {
+    const fs::path whole(path);
+    for (const fs::path& part : whole.parent_path())
         if (part.native().size() > kMaxNameBytes) return part.native();
-    return {};
+    const std::string name = whole.filename().native();
+    return name.size() > fileNameLimit ? name : std::string();
 }
 
 bool IsLink(const std::string& path) {
@@ -390,15 +394,19 @@ void GUIFileDialog::Accept() {
         return;
     }
     std::string path = PathOf(typed);
-    // A name longer than any folder holds is said so (an extension may make it so).
-    auto tooLong = [&] {
-        const std::string overlong = OverlongName(path);
+    // A name longer than any folder holds is said so (an extension may make it so). A saved file is
+    // written under a longer temporary name first, which must fit as well.
+    auto tooLong = [&](size_t fileNameLimit) {
+        const std::string overlong = OverlongName(path, fileNameLimit);
         if (overlong.empty()) return false;
-        SetMessage("A name of " + std::to_string(overlong.size()) + " bytes is longer than a file name may be (" +
-                   std::to_string(kMaxNameBytes) + ").");
+        // Only the file's own name has the shorter limit.
+        const bool fileName = overlong.size() <= kMaxNameBytes;
+        SetMessage("A name of " + std::to_string(overlong.size()) + " bytes is longer than " +
+                   (fileName ? "a saved file's name" : "a file name") + " may be (" +
+                   std::to_string(fileName ? fileNameLimit : kMaxNameBytes) + ").");
         return true;
     };
-    if (tooLong()) return;
+    if (tooLong(kMaxNameBytes)) return;
     if (path.empty() || !InsideRoots(path)) {
         SetMessage("\"" + typed + "\" lies outside the game's and the user's folders.");
         return;
@@ -411,7 +419,8 @@ void GUIFileDialog::Accept() {
     }
     // A save dialog judges the file that will be written: the name with its extension.
     if (mode == Mode::Save && !extension.empty() && typed.back() != '/') SetExtension(path, extension);
-    if (tooLong()) return;
+    const bool writesFile = mode == Mode::Save && typed.back() != '/';
+    if (tooLong(writesFile ? kMaxNameBytes - TemporaryNameExtraLength() : kMaxNameBytes)) return;
     const std::string name = fs::path(path).filename().string();
     if (mode == Mode::Save && typed.back() != '/') {
         if (!name.empty() && name[0] == '.') {

@@ -169,7 +169,8 @@ extern ScriptYieldHandler scriptYieldHandler;
 //    names and RestoreTask's arguments are unchanged, so saving scripts need no change.
 
 // The body of every bound function. The trampoline turns ScriptError into a Lua error and stashes
-// Exception and std::bad_alloc; any other std::exception becomes a script error.
+// Exception, and std::bad_alloc as the out-of-memory Exception; any other std::exception becomes a
+// script error.
 template <int (*Body)(lua_State*)>
 int ScriptBinding(lua_State* L) {
     int results = 0;
@@ -184,7 +185,8 @@ int ScriptBinding(lua_State* L) {
         StashScriptException(std::current_exception());
         stashed = true;
     } catch (const std::bad_alloc&) {
-        StashScriptException(std::current_exception());
+        // Past the script an exhausted allocator is the program's own out-of-memory failure.
+        StashScriptException(std::make_exception_ptr(OutOfMemoryException()));
         stashed = true;
     } catch (const std::exception& error) {
         lua_pushstring(L, error.what());

@@ -246,8 +246,9 @@ public:
     // The actors that count as enemies for the walkable surface.
     bool IsEditorEnemy(const DynamicObject& object) const;
     int32_t CountEditorEnemies() const;
-    // Marks the weather sounds and the environment for refresh.
-    void ResetEnvironment() {}
+    // After a flag change: the next frame looks the hero's zone up afresh and blends toward it as
+    // on entering a new zone. The weather sounds take their level again every frame anyway.
+    void ResetEnvironment();
     // Light, fog and environment zones (location_lighting.cpp, location_fog.cpp,
     // location_environment.cpp). The setters only store while no light manager is bound.
     // Sets sunAngle (degrees) and the unit direction in which the sunlight travels: (s, -1, s)
@@ -283,8 +284,8 @@ public:
     const EnviroSetting* EnvironmentAt(float x, float z) const;
     // The passage flags of the zone's preset under the point; -1 for none (or 0).
     int32_t EnviroPassageFlagsAt(float x, float z) const;
-    // Looks up the hero's zone; true when it changed, which starts a 0.8 s blend from the fog in
-    // effect.
+    // Looks up the hero's zone; true when it changed (or ResetEnvironment asked for a fresh look),
+    // which starts a 0.8 s blend from the fog in effect.
     bool UpdateEnvironmentZone();
     // Moves fog, fog colour, sky alpha and rain toward the current zone and applies the view-distance
     // option.
@@ -737,6 +738,7 @@ public:
     float slopeLimitStep = 30.0f;
     int16_t slopeLimitRadius = -50;
     const EnviroSetting* currentZone = nullptr;  // the hero's zone setting; null none
+    uint8_t zoneRefreshPending = 0;              // set by ResetEnvironment, cleared by the zone lookup
     Building* heroBuilding = nullptr;  // the building the hero is in; its open level is shown
     int32_t heroBuildingFlags = 0;
     float autosaveTimer = 0.0f;

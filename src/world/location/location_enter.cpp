@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/shell/frame_loop.h"
+#include "app/shell/location_flags.h"
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
 #include "characters/ai/level_scaling.h"
@@ -17,8 +17,6 @@
 #include "sound/sound3d.h"
 #include "sound/sound_manager.h"
 #include "world/location/location.h"
-
-#include "app/shell/frame_loop.h"
 
 namespace {
 

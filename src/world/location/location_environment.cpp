@@ -54,7 +54,8 @@ bool Location::UpdateEnvironmentZone() {
         hero->GetPosition(position);
         zone = EnvironmentAt(position.x, position.z);
     }
-    if (zone == currentZone) return false;
+    if (zone == currentZone && !zoneRefreshPending) return false;
+    zoneRefreshPending = 0;
     currentZone = zone;
     // The blend starts from the fog in effect before the view-distance option scaled it. An option
     // of -1 or less (a slider the data lets go that low) scaled it by nothing to undo: no division.
@@ -65,6 +66,8 @@ bool Location::UpdateEnvironmentZone() {
     zoneBlendTime = 0.0f;
     return true;
 }
+
+void Location::ResetEnvironment() { zoneRefreshPending = 1; }
 
 void Location::BlendEnvironment(float frameTime) {
     const EnviroSetting* zone = currentZone;

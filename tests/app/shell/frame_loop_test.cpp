@@ -13,6 +13,7 @@
 #include "app/shell/cutscene_state.h"
 #include "foundation/system/mouse.h"
 #include "app/shell/shell_state.h"
+#include "app/shell/startup.h"
 #include "game/session/game_session.h"
 #include "platform/render/direct_draw.h"
 #include "world/location/location.h"
@@ -285,6 +286,26 @@ TEST_F(FrameTest, WaterIsDrawnMirroredIntoATextureFirst) {
     shellBackend->trace.clear();
     Turn(0.05);
     EXPECT_EQ(reflectionClears(), 0);
+    gameSession.currentLocation = nullptr;
+}
+
+// A mirror asked larger than the device takes is drawn at the back buffer's size: the pass draws it
+// there before the copy, and a larger one would cost the frame its time for nothing shown.
+TEST_F(FrameTest, AMirrorLargerThanTheBackBufferIsDrawnAtItsSize) {
+    Location location;
+    location.visibleWaterIndex = 0;
+    location.waterLevel = 3;
+    gameSession.currentLocation = &location;
+    location.camera.ApplyView();
+    waterMirrorSize[0] = waterMirrorSize[1] = 16384;
+    Turn(0.06);
+    waterMirrorSize[0] = kDefaultWaterMirrorSize[0];
+    waterMirrorSize[1] = kDefaultWaterMirrorSize[1];
+    ASSERT_NE(waterReflectionTexture, nullptr);
+    DDSurfaceDesc2 desc;
+    waterReflectionTexture->GetSurfaceDesc(&desc);
+    EXPECT_EQ(desc.width, static_cast<uint32_t>(renderDevice->width));
+    EXPECT_EQ(desc.height, static_cast<uint32_t>(renderDevice->height));
     gameSession.currentLocation = nullptr;
 }
 

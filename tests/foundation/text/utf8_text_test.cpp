@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 TEST(Utf8Text, Utf8ToUtf16) {
@@ -82,7 +83,9 @@ TEST_F(ShowMessageTest, Utf8TextsGoThroughSixteenBitsWithTheirLimits) {
     EXPECT_EQ(shown.caption, "ok");
 
     ShowMessage(nullptr, std::string(3000, 'a').c_str(), std::string(300, 'c').c_str(), MB_OK);
-    EXPECT_EQ(shown.text, std::string(2047, 'a'));
+    std::string unbroken = shown.text;  // the box breaks the long line into lines a screen holds
+    unbroken.erase(std::remove(unbroken.begin(), unbroken.end(), '\n'), unbroken.end());
+    EXPECT_EQ(unbroken, std::string(2047, 'a'));
     EXPECT_EQ(shown.caption, std::string(127, 'c'));
 
     // Units that would pair up as surrogates in a wide-character box are read as one character.

@@ -168,7 +168,9 @@ TEST_F(ScriptHostTest, ProgramExceptionsCrossDofileAndUpdateUnchanged) {
     EXPECT_EQ(console->state, Console::Closed);
     EXPECT_FALSE(ScriptExceptionPending());
 
-    EXPECT_THROW(Run("call(Grab, {}, \"x\")"), std::bad_alloc);
+    // An exhausted allocator comes out as the program's own out-of-memory failure.
+    EXPECT_EQ(FatalText([&] { Run("call(Grab, {}, \"x\")"); }, &code), "Not enough memory!");
+    EXPECT_EQ(code, Exception::OutOfMemory);
     EXPECT_TRUE(ConsoleLines().empty());
     // The state stays usable.
     EXPECT_EQ(Run("ok = 1"), 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ TEST_F(ScriptSystemTest, MessageBoxInAWindowAnswersAndResetsInput) {
 TEST_F(ScriptSystemTest, MessageBoxTextIsCutAndFullScreenShowsNothing) {
     EXPECT_EQ(E("MsgBox(strrep('x', 3000))"), "1");
     ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0].text, std::string(2047, 'x'));
+    std::string unbroken = shownBoxes[0].text;  // the box breaks the long line into lines a screen holds
+    unbroken.erase(std::remove(unbroken.begin(), unbroken.end(), '\n'), unbroken.end());
+    EXPECT_EQ(unbroken, std::string(2047, 'x'));
 
     NullDevice nd;  // a full-screen mode
     ASSERT_GE(nd.device->modeIndex, 0);
