@@ -127,6 +127,26 @@ TEST_F(BehaviourTest, HitBackReactions) {
     }
 }
 
+// VISIBLE makes the actor invisible: the frame does not draw it, and an actor it hurts does not fight
+// it; VISIBLE 1 shows it again.
+TEST_F(BehaviourTest, AnInvisibleAttackerIsNeitherDrawnNorFought) {
+    RouteMap m(location, {".....", "..n..", "..a.."});
+    ScriptedActor* npc = Add(m, 'n');
+    ScriptedActor* ghost = Add(m, 'a', kSideHero);
+    AiController* ai = npc->aiController;
+    ai->enemySides = kSideHero;
+    Give(ghost, MakeList({{kCmdVisible, 0}}));
+    EXPECT_FALSE(ghost->CheckVisible());
+    ai->OnDamaged(ghost, 10.0f);
+    EXPECT_EQ(ai->targetId, 0);
+    EXPECT_EQ(npc->actionState, Actor::kActionIdle);
+
+    Give(ghost, MakeList({{kCmdVisible, 1}}));
+    EXPECT_TRUE(ghost->CheckVisible());
+    ai->OnDamaged(ghost, 10.0f);
+    EXPECT_EQ(ai->targetId, ghost->id);
+}
+
 // The chase time runs at 0.3 of the frame time within the leave distance: a close pursuit lasts
 // about three times longer before the actor gives up.
 TEST_F(BehaviourTest, AClosePursuitLastsLonger) {
