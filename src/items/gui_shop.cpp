@@ -239,12 +239,6 @@ void GUIShop::CopyFrom(const GUIWindow& source) {
 
 bool GUIShop::CanAfford(int32_t price) { return !customer || customer->gold >= price; }
 
-bool GUIShop::IsEmpty() const {
-    for (const GUIPlace* place : places)
-        if (place->placedWidgets.count > 0) return false;
-    return true;
-}
-
 void GUIShop::ClearPlaces() {
     for (GUIPlace* place : places) place->RemoveAllItems(nullptr, true);
 }

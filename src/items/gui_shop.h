@@ -63,8 +63,6 @@ public:
 
     // A copy for another owner.
     GUIShop* Clone(Actor* newOwner) const;
-    // True when no place holds an item.
-    bool IsEmpty() const;
     // Every place drops its items, destroying them.
     void ClearPlaces();
     // The first place shown with all its parents; none when every place is hidden.

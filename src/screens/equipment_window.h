@@ -1,9 +1,8 @@
 #pragma once
 // The base of the two inventory windows that belong to a character, the hero's equipment window and
 // the shop: a trade window (kind bit 2) tied to an actor. Items taken out of its places leave the
-// actor's possession, items stashed through it join the actor's carried items, and it cannot be shown
-// while the actor is dead. The item code asks it about money: whether a price can be paid, and who
-// pays.
+// actor's possession, and it cannot be shown while the actor is dead. The item code asks it about
+// money: whether a price can be paid, and who pays.
 
 #include <cstdint>
 #include <memory>

@@ -18,6 +18,7 @@
 #include "gui/windows/gui_window.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
+#include "screens/windows/gui_info.h"
 #include "world/location/location.h"
 
 namespace demo_by_input {
@@ -158,6 +159,14 @@ PanelChange BarePanelChange(const InputDriver::Picture& a, const InputDriver::Pi
     return change;
 }
 
+// The notices the info window shows, one a line (it draws nothing, memo and frame, without one).
+std::string InfoNotices(InputDriver& d) {
+    std::string notices;
+    if (const auto* info = dynamic_cast<const GUIInfo*>(d.Shown("info")))
+        for (const GUIInfo::InfoLine& line : info->lines) notices += std::string(line.text ? line.text : "") + "\n";
+    return notices;
+}
+
 }  // namespace
 
 // 8. The guardian: the HUD's helper buttons send it away and call it back; a weapon switch shows the
@@ -174,6 +183,10 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     };
     EXPECT_TRUE(d.FramesUntil(beside, 600)) << "the guardian does not follow the hero: it stands "
                                             << GroundDistance(guardian->position, hero->position) << " away";
+    // The info window tells what the guardian does until the helper button is first used.
+    const std::string kGuardianNotice = "The guardian follows you";
+    EXPECT_NE(InfoNotices(d).find(kGuardianNotice), std::string::npos)
+        << "the info window shows \"" << InfoNotices(d) << "\"";
     // Resting on the helper button tells what a click does.
     ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
     d.Frames(3);
@@ -187,6 +200,8 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     EXPECT_TRUE(d.FramesUntil([&] { return !InTheLocation(guardian); }, 300))
         << "the helper button did not send the guardian away; it stands "
         << GroundDistance(guardian->position, hero->position) << " from the hero";
+    EXPECT_EQ(InfoNotices(d).find(kGuardianNotice), std::string::npos)
+        << "the notice stayed after the helper button was used";
     d.MoveTo(button->CentreX() + 60, button->CentreY() - 80, 3);
     ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
     d.Frames(3);

@@ -33,6 +33,13 @@ namespace shop_stock_tests {
 const std::filesystem::path kRepositoryData =
     std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data";
 
+// True when no place of the shop holds an item.
+bool Empty(const GUIShop& shop) {
+    for (const GUIPlace* place : shop.places)
+        if (place->placedWidgets.count > 0) return false;
+    return true;
+}
+
 class ShopStockTest : public ItemWindowTest {
 protected:
     void SetUp() override {
@@ -86,9 +93,9 @@ protected:
 
 TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
     CrtSeed(7);
-    ASSERT_TRUE(shop.IsEmpty());
+    ASSERT_TRUE(Empty(shop));
     shop.Restock();
-    ASSERT_FALSE(shop.IsEmpty()) << "the restock made no goods";
+    ASSERT_FALSE(Empty(shop)) << "the restock made no goods";
 
     // The trader has no actor-type record: his goods are of the lowest level.
     EXPECT_EQ(RandomItemDefList::OwnerLevel(&trader), 1.0f);
@@ -123,9 +130,9 @@ TEST_F(ShopStockTest, TheDemoShopIsStockedWithTheListedKindsAtItsOwnersLevel) {
         << "the rings and kits lie on the goods page";
 }
 
-// The trader stocks his shop when his location is entered, keeps a stocked shop through a trade, and
-// restocks an emptied one when the next trade opens.
-TEST_F(ShopStockTest, TheTraderStocksHisShopOnArrivalAndWhenTradingWithAnEmptyOne) {
+// The trader stocks his shop when his location is entered and keeps it through trades: a shop bought
+// out stays empty until the next entry.
+TEST_F(ShopStockTest, TheTraderStocksHisShopOnArrivalOnly) {
     CrtSeed(7);
     trader.OnLocationEntered();
     const std::vector<GUIDynamic*> stocked = Cells();
@@ -136,10 +143,12 @@ TEST_F(ShopStockTest, TheTraderStocksHisShopOnArrivalAndWhenTradingWithAnEmptyOn
     guiManager.ShowWindow(&shop, false, 0, true);
 
     shop.ClearPlaces();
-    ASSERT_TRUE(shop.IsEmpty());
+    ASSERT_TRUE(Empty(shop));
     ASSERT_TRUE(customer.OpenTrade(&trader));
-    EXPECT_FALSE(shop.IsEmpty()) << "the emptied shop was not restocked";
+    EXPECT_TRUE(Empty(shop)) << "a trade restocked the bought-out shop";
     guiManager.ShowWindow(&shop, false, 0, true);
+    trader.OnLocationEntered();
+    EXPECT_FALSE(Empty(shop)) << "the next entry left the shop empty";
 }
 
 // The definition names of a shop's goods, sorted.
@@ -168,16 +177,16 @@ TEST_F(ShopStockTest, EachEntryOfHisLocationRestocksTheShopAndALoadKeepsTheSaved
     ASSERT_NE(market.dynamicObjects->CreateAndAdd("data\\actors\\dealer.actor", true), nullptr);
     Actor* dealer = OnlyActor(market);
     ASSERT_TRUE(dealer && dealer->shop);
-    ASSERT_TRUE(dealer->shop->IsEmpty());
+    ASSERT_TRUE(Empty(*dealer->shop));
 
     market.Enter();
-    ASSERT_FALSE(dealer->shop->IsEmpty()) << "the first entry stocked nothing";
+    ASSERT_FALSE(Empty(*dealer->shop)) << "the first entry stocked nothing";
     // Goods of this visit carry a name, which new goods do not.
     for (GUIPlace* place : dealer->shop->places)
         for (GUIDynamic* cell : place->placedWidgets) cell->item->SetName("offered");
     market.Leave();
     market.Enter();
-    ASSERT_FALSE(dealer->shop->IsEmpty()) << "the second entry left the shop empty";
+    ASSERT_FALSE(Empty(*dealer->shop)) << "the second entry left the shop empty";
     for (GUIPlace* place : dealer->shop->places)
         for (GUIDynamic* cell : place->placedWidgets)
             EXPECT_NE(cell->item->nameOverride, "offered") << "the second entry kept " << cell->item->definitionName;

@@ -432,7 +432,7 @@ public:
         int32_t targetId = 0;
         int32_t kind = 0;  // kOrder* bits
         float distance = 0.0f;
-        int32_t second = 0;
+        float elapsed = 0.0f;  // seconds approached under this order
         int32_t parameter = 0;  // kind 1: the target's side bits; kind 8: the spread
         uint8_t noDamage = 0;
         int32_t last = 0;

@@ -15,7 +15,6 @@
 #include "characters/companions/demon.h"
 #include "characters/ai/level_scaling.h"
 #include "characters/objects/object_side.h"
-#include "foundation/text/localisation.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/navigation_map.h"
@@ -78,8 +77,8 @@ int32_t Actor::AdoptHelper(Actor* helper, bool stay) {
     if (location && location->hero == this) {
         const std::string name = helper->CopyRawName();
         location->ShowTimedText(("helper." + name + ".available").c_str(), true, false, 0.0f);
-        const std::string info = "info." + name;
-        if (const char* text = localStrings.Get(info.c_str())) guiManager.ShowInfo(text);
+        // The info window keeps the key, by which the HUD takes the line away again.
+        guiManager.ShowInfo(("info." + name).c_str());
     }
     return slot;
 }

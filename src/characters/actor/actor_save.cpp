@@ -72,7 +72,7 @@ void EncodeOrder(const Actor::Order& order, uint8_t* out) {
     PutInt(out + 12, order.targetId);
     PutInt(out + 16, order.kind);
     PutInt(out + 20, FloatBits(order.distance));
-    PutInt(out + 24, order.second);
+    PutInt(out + 24, FloatBits(order.elapsed));
     PutInt(out + 28, order.parameter);
     out[32] = order.noDamage;
     PutInt(out + 36, order.last);
@@ -83,7 +83,7 @@ void DecodeOrder(const uint8_t* in, Actor::Order& order) {
     order.targetId = GetInt(in + 12);
     order.kind = GetInt(in + 16);
     order.distance = BitsFloat(GetInt(in + 20));
-    order.second = GetInt(in + 24);
+    order.elapsed = BitsFloat(GetInt(in + 24));
     order.parameter = GetInt(in + 28);
     order.noDamage = in[32];
     order.last = GetInt(in + 36);

@@ -102,8 +102,6 @@ void Actor::RestockShop() {
 bool Actor::OpenTrade(Actor* partner) {
     if (!equipment || !partner || !partner->shop) return false;
     GUIShop* partnerShop = partner->shop;
-    // A trader the hero has bought out has new goods at the next trade.
-    if (partnerShop->IsEmpty()) partner->RestockShop();
     // The trade takes the middle of the screen: the free-standing windows give way.
     guiManager.HideWindowsAtEdge(0, true);
     partnerShop->ownerKeeps = true;

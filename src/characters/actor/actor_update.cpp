@@ -166,6 +166,7 @@ void Actor::UpdateBehaviour() {
     }
 
     if (actionState & kActionApproaching) {
+        order.elapsed += seconds;
         DynamicObject* target = nullptr;
         if (order.targetId != 0 && !(order.kind & kOrderUseBox)) {
             const uint32_t mask = order.kind == kOrderAttack || order.kind == kOrderCastAtObject ? kUpdateLookupActor

@@ -302,7 +302,7 @@ DynamicObject* AiController::FindEnemy(bool reduced) {
 }
 
 bool AiController::Engage(DynamicObject* target, bool keepDistance, bool noDamage, bool* outOfReach) {
-    if (!actor || !target || target->disabled) return false;
+    if (!actor || !target || !target->queryable) return false;
     if (auto* destructible = dynamic_cast<DestructibleObject*>(target); destructible && destructible->aiIgnores)
         return false;
     const float distance = std::sqrt(SquaredDistance(actor->position, target->position));

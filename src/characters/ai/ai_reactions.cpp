@@ -2,7 +2,6 @@
 // or a companion's death, keeping the minimum distance, chasing and giving up, and the hooks the
 // actor's frame calls when an approach, an attack or a recoil ends.
 
-#include <bit>
 #include <cmath>
 
 #include "app/shell/frame_loop.h"
@@ -140,12 +139,12 @@ void AiController::OnDamaged(GameObject* attacker, float damage) {
     if (!(actor->actionState & kReactionRecoiling) && TryDamageBack(attacker, damage)) return;
     const uint8_t mode = location ? location->aiHoldState : 0;
     if (mode == 1 || mode == 2) return;
-    if (actor->actionState == kStateApproaching) {
+    // An approach always walks: the walk's own bits are left aside.
+    constexpr uint32_t kWalkBits = Actor::kActionWalking | Actor::kActionRunning | Actor::kActionBoreWalk;
+    if ((actor->actionState & ~kWalkBits) == kStateApproaching) {
         const Actor::Order& order = actor->order;
-        // The record's elapsed-time word holds the seconds as a float.
-        if (order.kind == Actor::kOrderFollow && order.targetId == attacker->id &&
-            std::bit_cast<float>(order.second) < 1.5f)
-            return;
+        // A follower hit by the one it has just set out after keeps following.
+        if (order.kind == Actor::kOrderFollow && order.targetId == attacker->id && order.elapsed < 1.5f) return;
         if (order.kind == Actor::kOrderAttack && RandomWhole(0.00001f, 1.0f) > sensitivity) return;
     }
     const bool reduced = mode == 3;

@@ -293,7 +293,7 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 actor->SetOff(true);
                 setOut();
                 return true;
-            case kCmdVisible: actor->disabled = ScriptBoolArg(command, 0) ? 0 : 1; break;
+            case kCmdVisible: actor->queryable = ScriptBoolArg(command, 0) ? 1 : 0; break;
             case kCmdPlaySound:
                 if (const char* file = command.NameArg(0); file && ScriptSafeFile(file, actor))
                     actor->PlaySound3D(file, false, static_cast<float>(command.Arg(2)), 1.0f, 1, command.Arg(1), true);

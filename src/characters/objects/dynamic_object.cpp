@@ -175,8 +175,9 @@ const Mat34* DynamicObject::GetWorldMatrix() {
 
 bool DynamicObject::CheckVisible() {
     bool visible = false;
-    // Objects switched off in the level data show only while the location is edited.
-    if (disabled && !(location && location->editMode)) {
+    // An object made invisible shows only while the location is edited; one switched off in the
+    // level data ("off") is still drawn, the queries pass it by.
+    if (!queryable && !(location && location->editMode)) {
         visible = false;
     } else if (RenderDevice* device = renderDevice) {
         if (model && model->instance) {

@@ -458,7 +458,9 @@ void DynamicObject::CollectDrawnFx(std::vector<GameObject*>& drawList) {
 void DynamicObject::OnModelEvent(int32_t type, AnimationEventData* payload, void* argument, int32_t /*ordinal*/) {
     GameObject* root = model ? model->GetRootOwner() : nullptr;
     if (!root) root = this;
-    const bool active = ShownInFirstPasses(*root) || (location && location->editMode);
+    // An invisible object starts nothing; one merely off the screen does, so that its effects are
+    // under way when it comes into view.
+    const bool active = root->queryable || (location && location->editMode);
     switch (type) {
         case kEventSound: {
             auto* sound = dynamic_cast<SoundEventData*>(payload);

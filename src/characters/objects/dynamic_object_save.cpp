@@ -65,7 +65,7 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
         writer.AddFloat("ang", yaw);
     }
     if (scale.x != 50.0f || scale.y != 50.0f || scale.z != 50.0f) writer.AddVec3("scal", &scale.x);
-    // "vis" is not written: the visible byte is this frame's culling result, not object state.
+    if (!queryable) writer.AddChar("vis", 0);
     if (disabled) writer.AddChar("off", 1);
     if (!ownName.empty()) writer.AddString("name", ownName.c_str());
     if (!nameOverride.empty() && !nameOverrideGenerated) writer.AddString("unam", nameOverride.c_str());
@@ -116,7 +116,7 @@ bool DynamicObject::LoadStateChunk(ChunkReader& reader) {
     if (tag == MakeTag("name")) {
         SetOwnName(reader.GetString(nullptr, false));
     } else if (tag == MakeTag("vis")) {
-        visibleInPass[0] = reader.GetInt(1, false) != 0 ? 1 : 0;
+        queryable = reader.GetInt(1, false) != 0 ? 1 : 0;
     } else if (tag == MakeTag("aun")) {
         nameOverrideGenerated = reader.IntAt(0, 0) != 0 ? 1 : 0;
         nameRegeneration = reader.IntAt(1, 0);

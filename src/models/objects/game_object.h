@@ -154,8 +154,10 @@ public:
     int32_t frameStamp = 0;
     int32_t reserved1 = 0;
     ScreenRect screenRect = {9999, 9999, -9999, -9999};  // empty until UpdateScreenRect
-    uint8_t queryable = 1;  // 0: the dynamic-object queries skip it
-    uint8_t disabled = 0;   // switched off in the level data ("off")
+    // The visible byte ("vis"): 0 hides a dynamic object outside the editor, and the dynamic-object
+    // queries skip it.
+    uint8_t queryable = 1;
+    uint8_t disabled = 0;  // switched off in the level data ("off"): the queries skip it
     // The order in which objects were made, never reused or changed. Lists that would otherwise
     // follow heap addresses (cells, draw ties, summoned creatures) use it, so that every run of the
     // same game draws and chooses alike.

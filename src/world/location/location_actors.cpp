@@ -63,7 +63,7 @@ int32_t Location::CountLivingActors(uint32_t mask) const {
     for (DynamicObject* object : dynamicObjects->objects) {
         const uint32_t kind = object->kindMask;
         if (!(kind & DynamicObject::kKindActor) || !(kind & mask) || (kind & kUncountedKind)) continue;
-        if (object->state == 3 || object->disabled) continue;  // switched off
+        if (object->state == 3 || object->disabled || !object->queryable) continue;  // switched off or invisible
         Actor* actor = AsActor(object);
         if (actor && actor->IsDead()) continue;
         ++count;

@@ -140,7 +140,7 @@ TEST_F(ActorSaveTest, SingleChunksComeBack) {
              a.order.targetId = 77;
              a.order.kind = Actor::kOrderFly;
              a.order.distance = 12.5f;
-             a.order.second = -1;
+             a.order.elapsed = 0.75f;
              a.order.parameter = 8;
              a.order.noDamage = 1;
              a.order.last = 1234;
@@ -150,7 +150,7 @@ TEST_F(ActorSaveTest, SingleChunksComeBack) {
              EXPECT_EQ(a.order.targetId, 77);
              EXPECT_EQ(a.order.kind, Actor::kOrderFly);
              EXPECT_EQ(a.order.distance, 12.5f);
-             EXPECT_EQ(a.order.second, -1);
+             EXPECT_EQ(a.order.elapsed, 0.75f);
              EXPECT_EQ(a.order.parameter, 8);
              EXPECT_EQ(a.order.noDamage, 1);
              EXPECT_EQ(a.order.last, 1234);

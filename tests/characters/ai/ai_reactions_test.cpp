@@ -127,6 +127,49 @@ TEST_F(BehaviourTest, HitBackReactions) {
     }
 }
 
+// A follower hit by the one it follows keeps following while its walk is young (1.5 s); later it
+// turns on it.
+TEST_F(BehaviourTest, AFollowerHitByItsLeaderFightsBackOnlyOnceItHasWalkedAWhile) {
+    RouteMap m(location, {"n...................a"});
+    for (const int frames : {16, 32}) {  // 1 s and 2 s of walking
+        SCOPED_TRACE(frames);
+        location.dynamicObjects->Clear();
+        ScriptedActor* follower = Add(m, 'n');
+        ScriptedActor* leader = Add(m, 'a', kSideHero);
+        AiController* ai = follower->aiController;
+        ai->enemySides = kSideHero;
+        ASSERT_TRUE(follower->Follow(leader, 30.0f, 0, 35));
+        Step(frames);
+        ai->OnDamaged(leader, 10.0f);
+        if (frames == 16) {
+            EXPECT_EQ(ai->targetId, 0);
+            EXPECT_EQ(follower->order.kind, Actor::kOrderFollow) << "it keeps following";
+        } else {
+            EXPECT_EQ(ai->targetId, leader->id) << "it engages the one who hit it";
+        }
+    }
+}
+
+// VISIBLE makes the actor invisible: the frame does not draw it, and an actor it hurts does not fight
+// it; VISIBLE 1 shows it again.
+TEST_F(BehaviourTest, AnInvisibleAttackerIsNeitherDrawnNorFought) {
+    RouteMap m(location, {".....", "..n..", "..a.."});
+    ScriptedActor* npc = Add(m, 'n');
+    ScriptedActor* ghost = Add(m, 'a', kSideHero);
+    AiController* ai = npc->aiController;
+    ai->enemySides = kSideHero;
+    Give(ghost, MakeList({{kCmdVisible, 0}}));
+    EXPECT_FALSE(ghost->CheckVisible());
+    ai->OnDamaged(ghost, 10.0f);
+    EXPECT_EQ(ai->targetId, 0);
+    EXPECT_EQ(npc->actionState, Actor::kActionIdle);
+
+    Give(ghost, MakeList({{kCmdVisible, 1}}));
+    EXPECT_TRUE(ghost->CheckVisible());
+    ai->OnDamaged(ghost, 10.0f);
+    EXPECT_EQ(ai->targetId, ghost->id);
+}
+
 // The chase time runs at 0.3 of the frame time within the leave distance: a close pursuit lasts
 // about three times longer before the actor gives up.
 TEST_F(BehaviourTest, AClosePursuitLastsLonger) {

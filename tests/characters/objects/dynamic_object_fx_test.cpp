@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/frame_loop.h"
 #include "characters/objects/dynamic_object.h"
 #include "fx/core/attached_fx.h"
 #include "fx/core/fx_rotation.h"
@@ -441,10 +442,39 @@ TEST_F(ModelEventTest, EffectEventsAttachOnBonesOrLeaveNothing) {
 
     object->visibleInPass[1] = 0;
     object->OnModelEvent(kEventFx, turned.get(), nullptr, 0);
-    EXPECT_EQ(Model().carriedFx.count, 1) << "inactive while not seen";
+    EXPECT_EQ(Model().carriedFx.count, 2) << "off the screen it starts them all the same";
+    object->queryable = 0;
+    object->OnModelEvent(kEventFx, turned.get(), nullptr, 0);
+    EXPECT_EQ(Model().carriedFx.count, 2) << "an invisible object starts none";
     location.editMode = 1;
     object->OnModelEvent(kEventFx, turned.get(), nullptr, 0);
-    EXPECT_EQ(Model().carriedFx.count, 2) << "the editor shows everything";
+    EXPECT_EQ(Model().carriedFx.count, 3) << "the editor shows everything";
+}
+
+// The demo worm's idle sway puts the halo over its head at 1.5 s. Off the screen, animated by the
+// frames that do not draw it, it does so all the same, so the halo is there when it comes into view;
+// a worm made invisible shows none.
+TEST_F(ModelEventTest, AWormOffTheScreenStillPutsOnItsHalo) {
+    std::ifstream in(std::filesystem::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path() / "data" / "models" /
+                         "demo" / "worm" / "worm.mdl",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    // Beside the plain worm the fixture has loaded already.
+    const char* const kSwaying = "data\\models\\demo\\worm\\swaying.mdl";
+    data.Write(kSwaying, std::string(std::istreambuf_iterator<char>(in), {}));
+    const ScopedValue<double> frame{frameTime, 0.1};
+    for (const bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible" : "invisible");
+        DynamicObject worm;
+        worm.SetLocation(&location);
+        worm.model = new ModelNode;
+        ASSERT_TRUE(worm.model->LoadModel(kSwaying));
+        worm.model->owner = &worm;
+        worm.queryable = visible ? 1 : 0;
+        ASSERT_TRUE(worm.PlayAnimationSimple("idle", 0.0f, -1.0f, 1.0f));
+        for (int i = 0; i < 20; ++i) worm.AnimateOffScreen();
+        EXPECT_EQ(worm.model->carriedFx.count, visible ? 1 : 0);
+    }
 }
 
 TEST_F(ModelEventTest, CallEventsStartNamedEffectsAndLayersAreLeftToTheModel) {
@@ -453,9 +483,10 @@ TEST_F(ModelEventTest, CallEventsStartNamedEffectsAndLayersAreLeftToTheModel) {
     object->calledFx.back()->name = "glow";
     NamedEventData call;
     call.SetEventName("glow");
+    object->queryable = 0;
     object->OnModelEvent(kEventFxCall, &call, nullptr, 0);
-    EXPECT_TRUE(object->ownedFx.empty()) << "inactive";
-    object->visibleInPass[0] = 1;
+    EXPECT_TRUE(object->ownedFx.empty()) << "invisible";
+    object->queryable = 1;  // off the screen
     object->OnModelEvent(kEventFxCall, &call, nullptr, 0);
     ASSERT_EQ(object->ownedFx.size(), 1u);
     EXPECT_EQ(object->ownedFx[0]->groupFlags, 1) << "ends with the animation cycle";

@@ -43,12 +43,13 @@ TEST_F(DynamicObjectSaveTest, ChunksAreWrittenOnlyWhenTheyHoldSomething) {
     loose.shiftY = 3.0f;         // ... no shift
     loose.timeScale = 0.5f;      // ... no time scale
     loose.SetScale({60.0f, 50.0f, 50.0f});
+    loose.queryable = 0;
     loose.disabled = 1;
     loose.SetOwnName("Bob");
     loose.nameOverride = "Rusty Sword";
     loose.nameOverrideGenerated = 1;
     ChunkTree saved = destructible_test::Save(loose);
-    EXPECT_EQ(Tags(saved.get()), (Strings{"file", "id", "scal", "off", "name", "aun"}));
+    EXPECT_EQ(Tags(saved.get()), (Strings{"file", "id", "scal", "vis", "off", "name", "aun"}));
     ChunkReader aun(saved.get());
     while (aun.tag != MakeTag("aun")) aun.Next();
     EXPECT_EQ(aun.IntAt(0, 0), 1);
@@ -79,6 +80,8 @@ TEST_F(DynamicObjectSaveTest, LoadingRestoresTheValuesAndLocksAnimationUntilAfte
     source.timeScaleTarget = 1.0f;
     source.nameOverride = "x";
     source.nameOverrideGenerated = 1;
+    source.queryable = 0;  // made invisible, and switched off in the level data
+    source.disabled = 1;
     ChunkTree saved = destructible_test::Save(source);
     source.location = nullptr;
 
@@ -107,6 +110,8 @@ TEST_F(DynamicObjectSaveTest, LoadingRestoresTheValuesAndLocksAnimationUntilAfte
     EXPECT_EQ(loaded.timeScaleTarget, 1.0f);
     EXPECT_EQ(loaded.nameOverrideGenerated, 1);
     EXPECT_EQ(loaded.nameRegeneration, 1);  // the generated name is built again
+    EXPECT_EQ(loaded.queryable, 0);
+    EXPECT_EQ(loaded.disabled, 1);
     loaded.AfterLoad();
     EXPECT_EQ(loaded.animationLock, 0);
 }

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "app/shell/frame_loop.h"
 #include "characters/objects/flight_path.h"
+#include "foundation/formats/parcon.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/text/localisation.h"
 #include "gui/widgets/gui_memo.h"
 #include "level/dynamic_object_manager.h"
+#include "platform/render_test_util.h"
+#include "support/draw_test_util.h"
 #include "support/scoped_value.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -281,6 +287,59 @@ TEST_F(DynamicObjectTest, TheDynamicKindIsRegistered) {
     EXPECT_EQ(made->kindMask, 0u);
     const DynamicObject& object = *made;
     EXPECT_EQ(typeid(object), typeid(DynamicObject));
+}
+
+// A location seen from straight above its middle, whose frame collects the objects it draws.
+class DynamicObjectViewTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        objects.SetGrid(4, 4);
+        ApplyPerspective(d, Vec3{0, 200, 0}, Vec3{0, -1, 0}, 60, 1.0f, 1, 5000);
+        d.SetLookAt(Vec3{0, 199, 0}, Vec3{0, 1, 0}, Vec3{0, 0, -1});
+    }
+    // An object placed by its entry of the location's object list (the keys after the definition).
+    DynamicObject* Placed(const char* keys) {
+        const std::string text = std::string("obj \"data\\dyn\\thing.dynamic\" ") + keys;
+        size_t at = 0;
+        std::string token;
+        std::unique_ptr<ParconList, void (*)(ParconList*)> entry(ParconParseString(true, text.c_str(), &at, token),
+                                                                 ParconFreeNodeList);
+        auto* object = new DynamicObject;
+        if (entry) {
+            ParconCursor cursor(entry.get());
+            cursor.NextString(true, nullptr);
+            object->ReadInstanceNodes(cursor);
+        }
+        objects.Add(object, true);
+        return object;
+    }
+    bool Drawn(DynamicObject* object) {
+        objects.CollectVisible();
+        const std::vector<DynamicObject*>& drawn = objects.passLists[0];
+        return std::find(drawn.begin(), drawn.end(), object) != drawn.end();
+    }
+
+    Location location;
+    DynamicObjectManager& objects = *location.dynamicObjects;
+};
+
+// An object switched off in the level data ("off") is still drawn; only the queries pass it by. One
+// made invisible is drawn only while the location is edited.
+TEST_F(DynamicObjectViewTest, AnObjectSwitchedOffIsDrawnAndAnInvisibleOneOnlyInTheEditor) {
+    DynamicObject* plain = Placed("(pos -20 0 0)");
+    DynamicObject* off = Placed("(pos 20 0 0) (off 1)");
+    ASSERT_EQ(off->disabled, 1);
+    EXPECT_TRUE(Drawn(plain));
+    EXPECT_TRUE(Drawn(off));
+    std::vector<DynamicObject*> found;
+    objects.FindInRadius({0, 0, 0}, 50.0f, 100.0f, 0, 0, &found, nullptr, nullptr, false, nullptr, nullptr);
+    EXPECT_EQ(found, std::vector<DynamicObject*>{plain});
+
+    plain->queryable = 0;
+    EXPECT_FALSE(Drawn(plain));
+    location.editMode = 1;
+    EXPECT_TRUE(Drawn(plain));
 }
 
 }  // namespace

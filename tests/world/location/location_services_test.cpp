@@ -270,10 +270,11 @@ TEST_F(LocationServicesTest, LastEnemyDeathShowsKillAllAndWitnessesLearnOfIt) {
     EXPECT_EQ(levelScaling.previousExperience, 40);
 }
 
-TEST_F(LocationServicesTest, CountLivingActorsSkipsTheDeadTheOffAndTheUncounted) {
+TEST_F(LocationServicesTest, CountLivingActorsSkipsTheDeadTheOffTheInvisibleAndTheUncounted) {
     AddActor(kEnemySide, {0, 0, 0});
     AddActor(kEnemySide, {0, 0, 0})->actionState = 0x80;
     AddActor(kEnemySide, {0, 0, 0})->state = 3;
+    AddActor(kEnemySide, {0, 0, 0})->queryable = 0;
     AddActor(kEnemySide | 0x20000, {0, 0, 0});
     AddActor(0x10000, {0, 0, 0});
     EXPECT_EQ(location.CountLivingActors(0xFF00000), 1);
