@@ -30,6 +30,11 @@ double PanelShare(const InputDriver::Picture& picture);
 // The folder the screenshots are kept in, under the build.
 std::filesystem::path ShotFolder();
 
+// --- The editor ---
+// Title, menu, a new game (a developer is offered the players first: New player leads to it): the
+// demo location opens, in the editor (the program runs with "-editor").
+void EnterTheEditor(InputDriver& d);
+
 // --- Runs ---
 // Plays one run of the program in a process of its own over the given home (settings and user
 // folder), as a person's restart does; false when it failed (its failures are printed as they happen).

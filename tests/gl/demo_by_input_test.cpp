@@ -76,6 +76,20 @@ void LeaveTitle(InputDriver& d) {
     EXPECT_LT(PanelShare(menu), 0.3) << "the title's panel still shows in the menu";
 }
 
+void EnterTheEditor(InputDriver& d) {
+    d.Frames(20);
+    d.Strike("enter", 30);
+    ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120)) << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("selectUser") != nullptr; }, 60)) << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("selectUser", "newPlayer", 1, 30));
+    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60)) << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
+    ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
+    ASSERT_TRUE(d.FramesUntil([&] { return Here() && Here()->editMode; }, 900))
+        << "Play did not open the location in the editor; " << d.ShownNames();
+}
+
 void BeginNewGame(InputDriver& d) {
 // 2. New game: the player's name typed into its box, Velt chosen with a click on his face,
     // Play clicked.

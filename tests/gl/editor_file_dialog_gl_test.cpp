@@ -83,23 +83,6 @@ protected:
     std::string previousRoot_;
 };
 
-// Title, menu, a new game: the demo location opens, in the editor.
-void EnterTheEditor(InputDriver& d) {
-    d.Frames(20);
-    d.Strike("enter", 30);
-    ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120)) << d.ShownNames();
-    // A developer is always offered the players first: New player leads to the new game.
-    ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
-    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("selectUser") != nullptr; }, 60)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("selectUser", "newPlayer", 1, 30));
-    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
-    ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
-    ASSERT_TRUE(d.FramesUntil([&] { return Here() && Here()->editMode; }, 900))
-        << "Play did not open the location in the editor; " << d.ShownNames();
-    std::printf("in the editor at frame %d; %s\n", d.frames, d.ShownNames().c_str());
-}
-
 // The clipboard's brush as its file would hold it: what the designer would paste.
 std::string ClipboardText(const InputDriver& d) {
     const TerrainGridMap* clipboard = Here() ? Here()->terrainClipboard : nullptr;
@@ -198,7 +181,7 @@ void GoToTheUserFolder(InputDriver& d) {
 TEST_F(EditorFileDialogGl, ABrushIsSavedUnderATypedNameAndLoadedBack) {
     const char* dialog = GUIFileDialog::kWindowName;
     RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
-        EnterTheEditor(d);
+        demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         TakeTheTextureTool(d);
         if (testing::Test::HasFatalFailure()) return;
@@ -269,7 +252,7 @@ TEST_F(EditorFileDialogGl, ABrushIsSavedUnderATypedNameAndLoadedBack) {
 TEST_F(EditorFileDialogGl, TheBrushDialogShowsEveryLetterOfItsTexts) {
     const char* dialog = GUIFileDialog::kWindowName;
     RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
-        EnterTheEditor(d);
+        demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         TakeTheTextureTool(d);
         if (testing::Test::HasFatalFailure()) return;
@@ -324,7 +307,7 @@ TEST_F(EditorFileDialogGl, TheDialogServesInFullScreen) {
     RunInOwnProcess({"-editor"}, [&](InputDriver& d) {
         ASSERT_TRUE(renderDevice && renderDevice->modeIndex >= 0) << "the program did not start in full screen";
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-        EnterTheEditor(d);
+        demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         TakeTheTextureTool(d);
         if (testing::Test::HasFatalFailure()) return;
@@ -368,7 +351,7 @@ TEST_F(EditorFileDialogGl, TheBrushSaveDialogAsksAboutTheFileItWrites) {
         std::vector<std::string> boxes;
         shownBoxes = &boxes;
         messageBoxOverride = KeepBox;
-        EnterTheEditor(d);
+        demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         TakeTheTextureTool(d);
         if (testing::Test::HasFatalFailure()) return;

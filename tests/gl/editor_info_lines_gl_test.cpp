@@ -49,21 +49,6 @@ protected:
     std::string previousRoot_;
 };
 
-// Title, menu, a new game: the demo location opens, in the editor.
-void EnterTheEditor(InputDriver& d) {
-    d.Frames(20);
-    d.Strike("enter", 30);
-    ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
-    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("selectUser") != nullptr; }, 60)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("selectUser", "newPlayer", 1, 30));
-    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
-    ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
-    ASSERT_TRUE(d.FramesUntil([&] { return Here() && Here()->editMode; }, 900))
-        << "Play did not open the location in the editor; " << d.ShownNames();
-}
-
 // With Ctrl held, the pointer moved over the actors in view until one is pointed out; that actor
 // and where the pointer rests on it, or null (tried tells where the pointer went). Only an actor
 // whose strength does not change at this time of day: its hit points show without a factor.
@@ -91,7 +76,7 @@ Actor* PointOutAnActor(InputDriver& d, int& x, int& y, std::string& tried) {
 TEST_F(EditorInfoLinesGl, CtrlOverAnActorShowsItsIdAndHitPoints) {
     const bool ran = RunInOwnProcess("editor_info_lines", {home_.path, demo_by_input::ShotFolder(), {"-editor", "-window"}},
                                      [](InputDriver& d) {
-        EnterTheEditor(d);
+        demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         int x = 0, y = 0;
         d.KeyDown("Left Ctrl");

@@ -8,6 +8,7 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup.h"
 #include "foundation/files/file_stream.h"
+#include "foundation/logging/debug_log.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "platform/lua/script_compat.h"
@@ -57,6 +58,16 @@ void Console::Printf(const char* format, ...) {
     va_end(args);
     buffer[kMaxPrint] = '\0';
     Print(buffer);
+}
+
+void WarnOnConsole(const char* prefix, const char* file, int32_t line, const char* format, ...) {
+    char text[Console::kMaxPrint + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    debugLog->Warning(file, line, "%s", text);
+    if (console) console->Printf("%s%s", prefix, text);
 }
 
 void Console::HandleInput(Keyboard& keys) {

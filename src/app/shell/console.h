@@ -74,3 +74,8 @@ private:
 };
 
 extern Console* console;
+
+// A warning about a file that a person or a script asked for: in the log, naming the file and the
+// line, and on the console (when there is one), which shows over the game, after the prefix.
+void WarnOnConsole(const char* prefix, const char* file, int32_t line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));

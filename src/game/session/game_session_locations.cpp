@@ -3,7 +3,6 @@
 // gateways and the way home set up.
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,17 +92,13 @@ void EnterByMode(Location* location, int mode) {
     else if (mode == 2) location->Activate();
 }
 
-// A refused load or a failed write asked for by a person or a script: on the console, which shows
-// over the game, and in the log.
-void ReportToConsole(const char* file, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void ReportToConsole(const char* file, int32_t line, const char* format, ...) {
-    char text[Console::kMaxPrint + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugLog->Warning(file, line, "%s", text);
-    if (console) console->Print(text);
+// Only a damaged file is refused for a person or a script; the request to quit and the lack of
+// memory go on. True when the failure was told on the console.
+bool RefusedAsDamaged(const Exception& e, const char* asker, const char* name) {
+    if (e.code != Exception::Error || !e.text[0] || quitState != 0) return false;
+    WarnOnConsole("", e.file[0] ? e.file : name, e.line,
+                  "%s: \"%s\" is not loaded, the current location stays:\n%s", asker, name, e.text);
+    return true;
 }
 
 void EnterAfterSlideShow(void*) { EnterByMode(gameSession.currentLocation, gameSession.slideShowEntryMode); }
@@ -208,15 +203,12 @@ Location* GameSession::LoadAskedLocation(const char* asker, const char* name, in
     try {
         location = CreateLocation(name, cellsX, cellsZ, nullptr);
     } catch (const Exception& e) {
-        // Only a damaged file is refused here: the request to quit and the lack of memory go on.
-        if (e.code != Exception::Error || !e.text[0] || quitState != 0) throw;
-        ReportToConsole(e.file[0] ? e.file : name, e.line, "%s: \"%s\" is not loaded, the current location stays:\n%s",
-                        asker, name ? name : "", e.text);
+        if (!RefusedAsDamaged(e, asker, name ? name : "")) throw;
         AbandonLocationChange();
         return nullptr;
     }
     if (!location) {
-        ReportToConsole(name, 0, "%s: \"%s\" cannot be read; the current location stays", asker, name ? name : "");
+        WarnOnConsole("", name, 0, "%s: \"%s\" cannot be read; the current location stays", asker, name ? name : "");
         AbandonLocationChange();
         return nullptr;
     }
@@ -225,14 +217,13 @@ Location* GameSession::LoadAskedLocation(const char* asker, const char* name, in
 
 bool GameSession::WriteLocation(const char* asker, Location& location, const char* path, bool rename) {
     if (!location.HasTerrain()) {
-        ReportToConsole(path, 0,
-                        "%s: the location has no terrain grid, and its file would not load again; \"%s\" is not written",
-                        asker, path ? path : "");
+        WarnOnConsole("", path, 0,
+                      "%s: the location has no terrain grid, and its file would not load again; \"%s\" is not written",
+                      asker, path ? path : "");
         return false;
     }
     if (location.Write(path, rename)) return true;
-    ReportToConsole(path, 0, "%s: the location could not be written to \"%s\"",
-                    asker, path ? path : "");
+    WarnOnConsole("", path, 0, "%s: the location could not be written to \"%s\"", asker, path ? path : "");
     return false;
 }
 
@@ -502,10 +493,7 @@ Location* GameSession::BuildAskedLocation(const char* asker, const char* path,
         built = build(*location);
     } catch (const Exception& e) {
         giveBack();
-        // Only a damaged file is refused here: the request to quit and the lack of memory go on.
-        if (e.code != Exception::Error || !e.text[0] || quitState != 0) throw;
-        ReportToConsole(e.file[0] ? e.file : name, e.line, "%s: \"%s\" is not loaded, the current location stays:\n%s",
-                        asker, name, e.text);
+        if (!RefusedAsDamaged(e, asker, name)) throw;
         return nullptr;
     } catch (...) {
         giveBack();
@@ -513,13 +501,13 @@ Location* GameSession::BuildAskedLocation(const char* asker, const char* path,
     }
     if (!built) {
         giveBack();
-        ReportToConsole(name, 0, "%s: \"%s\" cannot be read; the current location stays", asker, name);
+        WarnOnConsole("", name, 0, "%s: \"%s\" cannot be read; the current location stays", asker, name);
         return nullptr;
     }
     // A location without a grid could be neither edited nor saved.
     if (!location->HasTerrain()) {
         giveBack();
-        ReportToConsole(name, 0, "%s: \"%s\" gives no terrain; the current location stays", asker, name);
+        WarnOnConsole("", name, 0, "%s: \"%s\" gives no terrain; the current location stays", asker, name);
         return nullptr;
     }
     AdoptLocation(location);

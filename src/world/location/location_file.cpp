@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,16 +147,9 @@ const char* FileOf(const ParconList* list, const char* path) {
     return list && list->sourceFile ? list->sourceFile : path ? path : "";
 }
 
-// A warning about the file's text, with its file and line, in the log and on the console.
-void WarnOfList(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void WarnOfList(const char* file, int line, const char* format, ...) {
-    char text[Console::kMaxPrint + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    debugLog->Warning(file, line, "%s", text);
-    if (console) console->Printf("warning: %s, line %d: %s", file, line, text);
+// How the console names the place of a warning about the file's text.
+std::string ListPlace(const char* file, int line) {
+    return "warning: " + std::string(file) + ", line " + std::to_string(line) + ": ";
 }
 
 // A vertex or rect list whose count differs from the grid's is read as far as the grid goes, so that
@@ -170,13 +162,14 @@ void WarnOfEntries(const ParconList* list, const char* path, size_t held, const 
     if (entries == held) return;
     const char* file = FileOf(list, path);
     if (held == 0) {
-        WarnOfList(file, list->line, "Location::Load() : the %s list comes before any size line and is not read", what);
+        WarnOnConsole(ListPlace(file, list->line).c_str(), file, list->line,
+                      "Location::Load() : the %s list comes before any size line and is not read", what);
         return;
     }
-    WarnOfList(file, list->line,
-               "Location::Load() : the %s list holds %zu entries for the %zu %s of a %d x %d grid; %s", what, entries,
-               held, whats, location.cellsX, location.cellsZ,
-               entries > held ? "the rest are not read" : "the others are left as the grid made them");
+    WarnOnConsole(ListPlace(file, list->line).c_str(), file, list->line,
+                  "Location::Load() : the %s list holds %zu entries for the %zu %s of a %d x %d grid; %s", what,
+                  entries, held, whats, location.cellsX, location.cellsZ,
+                  entries > held ? "the rest are not read" : "the others are left as the grid made them");
 }
 
 // One count of a size line: the text as written, for messages, and its value; a count beyond what an
