@@ -4,6 +4,8 @@
 // each step begins where the one before it left the game, acts only through the input driver
 // (support/input_driver.h) and checks what a player sees or finds on disk.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +31,16 @@ float GroundDistance(const Vec3& a, const Vec3& b);
 double PanelShare(const InputDriver::Picture& picture);
 // The folder the screenshots are kept in, under the build.
 std::filesystem::path ShotFolder();
+
+// A test of the program on the demo's data, from the repository's data root, which it sets back
+// after; skipped while the build has not made the demo location.
+class DemoDataTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string previousRoot_;
+};
 
 // --- The editor ---
 // Title, menu, a new game (a developer is offered the players first: New player leads to it): the

@@ -35,6 +35,21 @@ namespace fs = std::filesystem;
 fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
 fs::path ShotFolder() { return fs::path(VELTOR_TEST_OUTPUT_DIR) / "demo_by_input"; }
 
+void DemoDataTest::SetUp() {
+    if (!fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"))
+        GTEST_SKIP() << "the demo location is made by the build's demo_location target";
+    previousRoot_ = DataRoot();
+    SetDataRoot(Repository().string());
+    ClearPathCache();
+}
+
+void DemoDataTest::TearDown() {
+    if (!previousRoot_.empty() || !DataRoot().empty()) {
+        SetDataRoot(previousRoot_);
+        ClearPathCache();
+    }
+}
+
 Actor* Hero() { return AsActor(gameSession.GetHero()); }
 Location* Here() { return gameSession.currentLocation; }
 
@@ -211,22 +226,8 @@ void QuitFromTheMenu(InputDriver& d) {
 
 namespace {
 
-class DemoByInputTest : public testing::Test {
+class DemoByInputTest : public DemoDataTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot_ = DataRoot();
-        SetDataRoot(Repository().string());
-        ClearPathCache();
-    }
-    void TearDown() override {
-        if (!previousRoot_.empty() || !DataRoot().empty()) {
-            SetDataRoot(previousRoot_);
-            ClearPathCache();
-        }
-    }
-
     // One run of the program in a process of its own; its failures are printed as they happen.
     bool RunInOwnProcess(const char* what, const Play& play) {
         // No text the run showed may be a missing string's marker.
@@ -234,7 +235,6 @@ protected:
     }
 
     TempFolder home_{"veltor_demo_by_input"};
-    std::string previousRoot_;
 };
 
 // A step that failed fatally leaves the game where the next steps cannot go on: the run ends there.

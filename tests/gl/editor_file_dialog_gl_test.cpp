@@ -59,20 +59,8 @@ std::string FileText(const fs::path& path) {
     return text.str();
 }
 
-class EditorFileDialogGl : public testing::Test {
+class EditorFileDialogGl : public demo_by_input::DemoDataTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot_ = DataRoot();
-        SetDataRoot(Repository().string());
-        ClearPathCache();
-    }
-    void TearDown() override {
-        SetDataRoot(previousRoot_);
-        ClearPathCache();
-    }
-
     // One run of the program in a process of its own (the program runs once a process); its
     // failures are printed as they happen.
     bool RunInOwnProcess(const std::vector<std::string>& switches, const std::function<void(InputDriver&)>& play) {
@@ -80,7 +68,6 @@ protected:
     }
 
     TempFolder home_{"veltor_editor_dialog"};
-    std::string previousRoot_;
 };
 
 // The clipboard's brush as its file would hold it: what the designer would paste.

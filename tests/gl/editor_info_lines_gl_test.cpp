@@ -31,22 +31,9 @@ namespace fs = std::filesystem;
 fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
 Location* Here() { return gameSession.currentLocation; }
 
-class EditorInfoLinesGl : public testing::Test {
+class EditorInfoLinesGl : public demo_by_input::DemoDataTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(Repository() / "data" / "levels" / "demo" / "demo.trn"))
-            GTEST_SKIP() << "the demo location is made by the build's demo_location target";
-        previousRoot_ = DataRoot();
-        SetDataRoot(Repository().string());
-        ClearPathCache();
-    }
-    void TearDown() override {
-        SetDataRoot(previousRoot_);
-        ClearPathCache();
-    }
-
     TempFolder home_{"veltor_editor_info_lines"};
-    std::string previousRoot_;
 };
 
 // With Ctrl held, the pointer moved over the actors in view until one is pointed out; that actor
