@@ -9,6 +9,7 @@
 #include "app/shell/startup.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
 #include "platform/lua/script_compat.h"
@@ -68,6 +69,13 @@ void WarnOnConsole(const char* prefix, const char* file, int32_t line, const cha
     va_end(args);
     debugLog->Warning(file, line, "%s", text);
     if (console) console->Printf("%s%s", prefix, text);
+}
+
+bool RefusedAsDamaged(const Exception& e, const char* asker, const char* name, const char* whatStays) {
+    if (e.code != Exception::Error || !e.text[0] || quitState != 0) return false;
+    WarnOnConsole("", e.file[0] ? e.file : name, e.line, "%s: \"%s\" is not loaded, %s:\n%s", asker, name, whatStays,
+                  e.text);
+    return true;
 }
 
 void Console::HandleInput(Keyboard& keys) {

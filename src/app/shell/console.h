@@ -74,8 +74,14 @@ private:
 };
 
 extern Console* console;
+class Exception;
 
 // A warning about a file that a person or a script asked for: in the log, naming the file and the
 // line, and on the console (when there is one), which shows over the game, after the prefix.
 void WarnOnConsole(const char* prefix, const char* file, int32_t line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// Only a damaged file is refused for a person or a script: told on the console and in the log,
+// naming the file and the line, with what stays as it was. The request to quit and the lack of
+// memory go on. True when the failure was told.
+bool RefusedAsDamaged(const Exception& e, const char* asker, const char* name, const char* whatStays);

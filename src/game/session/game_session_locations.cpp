@@ -92,14 +92,6 @@ void EnterByMode(Location* location, int mode) {
     else if (mode == 2) location->Activate();
 }
 
-// Only a damaged file is refused for a person or a script; the request to quit and the lack of
-// memory go on. True when the failure was told on the console.
-bool RefusedAsDamaged(const Exception& e, const char* asker, const char* name) {
-    if (e.code != Exception::Error || !e.text[0] || quitState != 0) return false;
-    WarnOnConsole("", e.file[0] ? e.file : name, e.line,
-                  "%s: \"%s\" is not loaded, the current location stays:\n%s", asker, name, e.text);
-    return true;
-}
 
 void EnterAfterSlideShow(void*) { EnterByMode(gameSession.currentLocation, gameSession.slideShowEntryMode); }
 
@@ -203,7 +195,7 @@ Location* GameSession::LoadAskedLocation(const char* asker, const char* name, in
     try {
         location = CreateLocation(name, cellsX, cellsZ, nullptr);
     } catch (const Exception& e) {
-        if (!RefusedAsDamaged(e, asker, name ? name : "")) throw;
+        if (!RefusedAsDamaged(e, asker, name ? name : "", "the current location stays")) throw;
         AbandonLocationChange();
         return nullptr;
     }
@@ -493,7 +485,7 @@ Location* GameSession::BuildAskedLocation(const char* asker, const char* path,
         built = build(*location);
     } catch (const Exception& e) {
         giveBack();
-        if (!RefusedAsDamaged(e, asker, name)) throw;
+        if (!RefusedAsDamaged(e, asker, name, "the current location stays")) throw;
         return nullptr;
     } catch (...) {
         giveBack();
