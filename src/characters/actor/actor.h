@@ -424,6 +424,12 @@ public:
                               kActionScripted = 0x8000, kActionSentAway = 0x20000, kActionCasting = 0x40000,
                               kActionHeld = 0x200000, kActionHeldWaiting = 0x400000;
     static constexpr uint32_t kBusyStates = 0x2071608u, kDeadOrDyingStates = 0x11300C0u;
+    // True while the actor does nothing but approach under its order. An approach always walks, so
+    // the walk's own bits (walking, running, the bored walk) are left aside: with them the state is
+    // never the approach bit alone.
+    bool IsOnlyApproaching() const {
+        return (actionState & ~(kActionWalking | kActionRunning | kActionBoreWalk)) == kActionApproaching;
+    }
 
     // --- Combat (actor_combat.cpp) ---
     // The order record of the attack, wait and walk orders.

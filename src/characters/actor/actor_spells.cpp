@@ -44,7 +44,8 @@ void Actor::SelectSpell(Spell* spell) {
     if (activeSpell) {
         // A cast the old spell started aims at nothing once another spell is chosen.
         activeSpell->CancelPendingCast();
-        const bool approaching = actionState == kActionApproaching && (order.kind & kOrderCastBits);
+        // An approach to cast walks; the state carries the walk's bits beside the approach.
+        const bool approaching = IsOnlyApproaching() && (order.kind & kOrderCastBits);
         const bool casting = actionState == kActionCasting && !(spell && IdOf(spell) == IdOf(activeSpell));
         if (approaching || casting) PlayIdle(0.2f, true);
     }

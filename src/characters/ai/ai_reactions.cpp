@@ -139,9 +139,7 @@ void AiController::OnDamaged(GameObject* attacker, float damage) {
     if (!(actor->actionState & kReactionRecoiling) && TryDamageBack(attacker, damage)) return;
     const uint8_t mode = location ? location->aiHoldState : 0;
     if (mode == 1 || mode == 2) return;
-    // An approach always walks: the walk's own bits are left aside.
-    constexpr uint32_t kWalkBits = Actor::kActionWalking | Actor::kActionRunning | Actor::kActionBoreWalk;
-    if ((actor->actionState & ~kWalkBits) == kStateApproaching) {
+    if (actor->IsOnlyApproaching()) {
         const Actor::Order& order = actor->order;
         // A follower hit by the one it has just set out after keeps following.
         if (order.kind == Actor::kOrderFollow && order.targetId == attacker->id && order.elapsed < 1.5f) return;

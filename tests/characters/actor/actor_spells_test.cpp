@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "items/item_types.h"
 #include "items/magic_item.h"
 #include "items/magic_item_stacks.h"
 #include "items/weapon.h"
+#include "level/nav_route_fixture.h"
 #include "magic/skills/skill.h"
 #include "support/chunk_tree.h"
 #include "support/game_world.h"
@@ -148,6 +150,61 @@ TEST_F(ActorSpellsTest, ChoosingAnotherSpellDropsThePendingCastOfTheOldOne) {
     ASSERT_NE(old->FindChildByTag("file", old->Count()), nullptr);
     EXPECT_EQ(old->FindChildByTag("rObj", old->Count()), nullptr) << "no pending target is saved";
     EXPECT_EQ(fire->pendingTargetId, -1);
+}
+
+// An actor walking (or running) up to its target to cast stops when another spell is chosen: the
+// walk to cast the old spell has no spell to cast any more. One that walks under another order goes
+// on walking.
+TEST_F(ActorSpellsTest, ChoosingAnotherSpellStopsAnApproachToCastOnly) {
+    route_test::RouteMap m(location, {"c.........e"});
+    struct Case {
+        const char* what;
+        uint8_t runWish;
+        bool castApproach;  // else a follow order
+        bool stops;
+    };
+    const Case cases[] = {
+        {"walking up to cast", 0, true, true},
+        {"running up to cast", 1, true, true},
+        {"following", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        location.dynamicObjects->Clear();
+        WorldActor* caster = Add("caster", m.Centre('c'), kSideHero);
+        WorldActor* enemy = Add("enemy", m.Centre('e'), kSideBoss);
+        for (auto [one, quad] : {std::pair{caster, 'c'}, std::pair{enemy, 'e'}}) {
+            one->EnsureWalker();
+            one->PlaceAt(nullptr, m.A(quad), m.Centre(quad));
+        }
+        TestKind* kind = nullptr;
+        auto fire = CodedSpell("FIRE", kSpellForm, &kind);
+        fire->targetKind = kTargetEnemy;
+        fire->range = 50.0f;
+        Spell* heal = CodedSpell("HEAL", kSpellForm).release();
+        caster->AddSpell(fire.release());
+        caster->AddSpell(heal);
+        caster->runWish = c.runWish;
+        if (c.castApproach) {
+            ASSERT_TRUE(caster->CastSelectedSpell(enemy, nullptr, nullptr, nullptr));
+            ASSERT_EQ(caster->order.kind, Actor::kOrderCastAtActor);
+        } else {
+            ASSERT_TRUE(caster->Follow(enemy, 30.0f, 0, 35));
+        }
+        const uint32_t walkBit = c.runWish ? Actor::kActionRunning : Actor::kActionWalking;
+        ASSERT_EQ(caster->actionState & (Actor::kActionApproaching | walkBit), Actor::kActionApproaching | walkBit)
+            << "it sets out";
+        const uint32_t before = caster->actionState;
+
+        caster->SelectSpell(heal);
+        EXPECT_EQ(caster->activeSpell, heal);
+        EXPECT_TRUE(kind->calls.empty());
+        if (c.stops) {
+            EXPECT_EQ(caster->actionState, Actor::kActionIdle) << "it stops and stands";
+        } else {
+            EXPECT_EQ(caster->actionState, before) << "it goes on following";
+        }
+    }
 }
 
 TEST_F(ActorSpellsTest, PotionsNeedSomethingMissing) {

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "characters/behaviour_fixture.h"
+#include "foundation/formats/chunk_reader.h"
+#include "support/chunk_tree.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -148,6 +151,37 @@ TEST_F(BehaviourTest, AFollowerHitByItsLeaderFightsBackOnlyOnceItHasWalkedAWhile
             EXPECT_EQ(ai->targetId, leader->id) << "it engages the one who hit it";
         }
     }
+}
+
+// A save whose follow order holds a time far below 0, as a damaged save may, does not keep the
+// follower's walk young for ever: read back, it still turns on its leader once it has walked a while.
+TEST_F(BehaviourTest, AFollowerLoadedWithADamagedOrderTimeStillFightsBack) {
+    RouteMap m(location, {"n...................a"});
+    ScriptedActor* follower = Add(m, 'n');
+    ScriptedActor* leader = Add(m, 'a', kSideHero);
+    AiController* ai = follower->aiController;
+    ai->enemySides = kSideHero;
+    ASSERT_TRUE(follower->Follow(leader, 30.0f, 0, 35));
+    Step(2);
+    follower->order.elapsed = -1e30f;
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    follower->SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    {
+        LogCapture log;
+        ChunkReader reader(saved.get());
+        follower->LoadState(reader);
+        follower->AfterLoad();
+    }
+    ASSERT_EQ(follower->aiController, ai);
+    ASSERT_EQ(follower->order.kind, Actor::kOrderFollow);
+    ASSERT_TRUE(follower->IsOnlyApproaching()) << "it walks on after the load";
+
+    Step(32);  // 2 s of walking
+    ai->OnDamaged(leader, 10.0f);
+    EXPECT_EQ(ai->targetId, leader->id) << "it engages the one who hit it";
 }
 
 // VISIBLE makes the actor invisible: the frame does not draw it, and an actor it hurts does not fight
