@@ -89,6 +89,22 @@ void DecodeOrder(const uint8_t* in, Actor::Order& order) {
     order.last = GetInt(in + 36);
 }
 
+// The order record read back with its floats checked against the order's values so far. The time
+// counts up from 0 while the order runs: one far below 0 would keep the order young for ever (a
+// follower hit by its leader would never turn on it).
+void LoadOrder(const ChunkReader& reader, const uint8_t* record, Actor::Order& order) {
+    Actor::Order loaded;
+    DecodeOrder(record, loaded);
+    constexpr float kFar = kFarthestSavedCoordinate;
+    loaded.point = {CheckedSavedFloat(reader, "the order's point x", loaded.point.x, order.point.x, -kFar, kFar),
+                    CheckedSavedFloat(reader, "the order's point y", loaded.point.y, order.point.y, -kFar, kFar),
+                    CheckedSavedFloat(reader, "the order's point z", loaded.point.z, order.point.z, -kFar, kFar)};
+    loaded.distance = CheckedSavedFloat(reader, "the order's distance", loaded.distance, order.distance, -kFar, kFar);
+    loaded.elapsed =
+        CheckedSavedFloat(reader, "the order's elapsed time", loaded.elapsed, order.elapsed, 0.0f, kLongestSavedTime);
+    order = loaded;
+}
+
 void DeleteMagicCallback(void* argument) { delete static_cast<MagicCallback*>(argument); }
 
 // The item whose definition the list's first child names, with its own chunks read; null when the
@@ -427,7 +443,7 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
         // A short record is refused whole: half an order is worse than none.
         uint8_t record[kOrderRecordSize];
         if (chunk && chunk->type != 'L' && reader.CopyData(record, kOrderRecordSize) == kOrderRecordSize)
-            DecodeOrder(record, order);
+            LoadOrder(reader, record, order);
     } else if (tag == MakeTag("aTyp")) {
         attackFlags = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("wait")) {

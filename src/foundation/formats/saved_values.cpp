@@ -42,18 +42,23 @@ void WarnSavedChunk(const ChunkReader& reader, const char* format, ...) {
                       text);
 }
 
-float SavedFloatAt(const ChunkReader& reader, uint32_t pos, float fallback, float low, float high) {
-    const float value = reader.FloatAt(pos, fallback);
+float CheckedSavedFloat(const ChunkReader& reader, const char* what, float value, float fallback, float low,
+                        float high) {
     if (!std::isfinite(value)) {
-        WarnSavedChunk(reader, "value %u (%g) is no finite number; %g is used", pos + 1, static_cast<double>(value),
+        WarnSavedChunk(reader, "%s (%g) is no finite number; %g is used", what, static_cast<double>(value),
                        static_cast<double>(fallback));
         return fallback;
     }
     if (value >= low && value <= high) return value;
     const float held = value < low ? low : high;
-    WarnSavedChunk(reader, "value %u (%g) lies outside %g .. %g; %g is used", pos + 1, static_cast<double>(value),
+    WarnSavedChunk(reader, "%s (%g) lies outside %g .. %g; %g is used", what, static_cast<double>(value),
                    static_cast<double>(low), static_cast<double>(high), static_cast<double>(held));
     return held;
+}
+
+float SavedFloatAt(const ChunkReader& reader, uint32_t pos, float fallback, float low, float high) {
+    const std::string what = "value " + std::to_string(pos + 1);
+    return CheckedSavedFloat(reader, what.c_str(), reader.FloatAt(pos, fallback), fallback, low, high);
 }
 
 int32_t SavedIntAt(const ChunkReader& reader, uint32_t pos, int32_t fallback, int32_t low, int32_t high) {

@@ -32,6 +32,9 @@ constexpr int32_t kHighestSavedLevel = 1000000;
 // comes back.
 std::string SetSaveSource(const std::string& path);
 
+// A value the reader's current chunk gave, named by what (e.g. "value 3"), checked as above.
+float CheckedSavedFloat(const ChunkReader& reader, const char* what, float value, float fallback, float low,
+                        float high);
 // Value pos of the reader's current chunk (fallback when it has none), checked as above.
 float SavedFloatAt(const ChunkReader& reader, uint32_t pos, float fallback, float low, float high);
 int32_t SavedIntAt(const ChunkReader& reader, uint32_t pos, int32_t fallback, int32_t low, int32_t high);

@@ -472,4 +472,75 @@ TEST_F(ActorSaveTest, DamagedActorNumbersAreRefusedOrHeldWithAWarning) {
     }
 }
 
+// An order record holding numbers no order can mean, as a broken save does: a target point, a
+// distance or a time that is no number keeps what the actor had, one outside its field is held
+// there (a time far below 0 would keep a follower's walk young for ever), each with a warning naming
+// the save and the chunk; the next save writes what was kept, and reads back without a word.
+TEST_F(ActorSaveTest, DamagedOrderNumbersAreRefusedOrHeldWithAWarning) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    using Field = float& (*)(Actor::Order&);
+    const Field pointX = [](Actor::Order& o) -> float& { return o.point.x; };
+    const Field pointZ = [](Actor::Order& o) -> float& { return o.point.z; };
+    const Field distance = [](Actor::Order& o) -> float& { return o.distance; };
+    const Field elapsed = [](Actor::Order& o) -> float& { return o.elapsed; };
+    struct Case {
+        const char* field;  // as the warning names it
+        Field at;
+        float saved, expected;
+    };
+    const Case cases[] = {
+        {"point x", pointX, kNan, 0.0f},
+        {"point z", pointZ, -3e38f, -kFarthestSavedCoordinate},
+        {"distance", distance, kNan, 0.0f},
+        {"distance", distance, -kInf, 0.0f},
+        {"distance", distance, 3e38f, kFarthestSavedCoordinate},
+        {"elapsed time", elapsed, kNan, 0.0f},
+        {"elapsed time", elapsed, kInf, 0.0f},
+        {"elapsed time", elapsed, -1e30f, 0.0f},
+        {"elapsed time", elapsed, 3e38f, kLongestSavedTime},
+    };
+    ScopedSaveSource saveName("saves\\t.sav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.saved);
+        Actor* source = Place();
+        source->actionState = Actor::kActionWaiting;
+        source->order.kind = Actor::kOrderFollow;
+        source->order.targetId = 77;
+        source->order.point = {10.0f, 2.0f, 20.0f};
+        source->order.distance = 30.0f;
+        source->order.elapsed = 0.5f;
+        c.at(source->order) = c.saved;
+        ChunkTree saved = destructible_test::Save(*source);
+        ASSERT_TRUE(Has(Tags(saved.get()), "goTg"));
+
+        Actor* loaded = Place();
+        {
+            LogCapture log;
+            LoadInto(*loaded, saved.get());
+            EXPECT_NE(log.Text().find(std::string("warning: saves\\t.sav: chunk \"obj/goTg\": the order's ") + c.field +
+                                      " ("),
+                      std::string::npos)
+                << log.Text();
+        }
+        Actor::Order kept = loaded->order;
+        EXPECT_EQ(c.at(kept), c.expected);
+        c.at(kept) = 1.0f;
+        c.at(source->order) = 1.0f;
+        EXPECT_EQ(kept.point.x, source->order.point.x) << "the sound fields come back as saved";
+        EXPECT_EQ(kept.point.y, source->order.point.y);
+        EXPECT_EQ(kept.point.z, source->order.point.z);
+        EXPECT_EQ(kept.distance, source->order.distance);
+        EXPECT_EQ(kept.elapsed, source->order.elapsed);
+        EXPECT_EQ(kept.kind, Actor::kOrderFollow);
+        EXPECT_EQ(kept.targetId, 77);
+
+        ChunkTree again = destructible_test::Save(*loaded);
+        Actor* reloaded = Place();
+        LogCapture log;
+        LoadInto(*reloaded, again.get());
+        EXPECT_EQ(log.Text().find("goTg"), std::string::npos) << log.Text();
+        EXPECT_EQ(c.at(reloaded->order), c.expected) << "the next save holds the kept value";
+    }
+}
+
 }  // namespace
