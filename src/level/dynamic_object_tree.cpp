@@ -14,8 +14,6 @@
 
 namespace {
 
-Vec3 Plus(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
 void RebuildBounds(DynamicQuadNode& node) { node.bounds.FromCorners(node.boxMin, node.boxMax); }
 
 }  // namespace
@@ -35,12 +33,6 @@ bool DynamicQuadNode::IsVisibleInCurrentPass() const { return visible[CurrentRen
 
 void DynamicQuadNode::CollectVisible(std::vector<DynamicObject*>& /*list*/) {
     visible[CurrentRenderPass() & 1] = renderDevice && renderDevice->IsBoxVisible(boxMin, boxMax, 0) != 0 ? 1 : 0;
-}
-
-bool DynamicQuadNode::RayTest(const Segment& ray, Vec3& /*hit*/, float* /*distance*/, bool visibleOnly,
-                              uint32_t /*kindMask*/) {
-    if (visibleOnly && !IsVisibleInCurrentPass()) return false;
-    return RayHitsBox(ray, bounds);
 }
 
 // --- branch ---
@@ -134,18 +126,6 @@ void DynamicQuadBranch::CollectVisible(std::vector<DynamicObject*>& list) {
     for (int i = 0; i < childCount; ++i) children[i]->CollectVisible(list);
 }
 
-bool DynamicQuadBranch::RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly,
-                                uint32_t kindMask) {
-    if (!DynamicQuadNode::RayTest(ray, hit, distance, visibleOnly, kindMask)) return false;
-    bool any = false;
-    for (int i = 0; i < childCount; ++i) {
-        if (!children[i]->RayTest(ray, hit, distance, visibleOnly, kindMask)) continue;
-        if (!distance) return true;
-        any = true;
-    }
-    return any;
-}
-
 // --- leaf ---
 
 void DynamicQuadLeaf::AddObject(DynamicObject* object) {
@@ -208,18 +188,4 @@ void DynamicQuadLeaf::CollectVisible(std::vector<DynamicObject*>& list) {
         if (object->CheckVisible()) list.push_back(object);
         if (renderDevice) renderDevice->SetWorldMatrix(identityMatrix);
     }
-}
-
-bool DynamicQuadLeaf::RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) {
-    if (!DynamicQuadNode::RayTest(ray, hit, distance, visibleOnly, kindMask)) return false;
-    const Vec3 end = Plus(ray.origin, ray.direction);
-    bool any = false;
-    for (DynamicObject* object : objects) {
-        if (visibleOnly && !object->IsVisibleInPass()) continue;
-        if (kindMask && !(object->kindMask & kindMask)) continue;
-        if (!object->RayPick(hit, ray.origin, end, distance, visibleOnly, 0)) continue;
-        if (!distance) return true;
-        any = true;
-    }
-    return any;
 }

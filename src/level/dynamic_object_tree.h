@@ -26,9 +26,6 @@ public:
     virtual void Refit(bool /*force*/) {}
     // Tests the box against the view of the current render pass and stores the answer.
     virtual void CollectVisible(std::vector<DynamicObject*>& list);
-    // The half-line ray.origin + t ray.direction against the node; with distance given (a squared
-    // distance, lowered on a nearer hit) every hit is tried, without it the first one ends the test.
-    virtual bool RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask);
 
     // Marks the node and every ancestor for a refit; the root.
     DynamicQuadNode* SetDirty();
@@ -36,7 +33,7 @@ public:
 
     Vec3 boxMin = {0.0f, 0.0f, 0.0f};
     Vec3 boxMax = {0.0f, 0.0f, 0.0f};
-    OrientedBox bounds = {};  // the box as the ray test sees it, rebuilt by a refit
+    OrientedBox bounds = {};  // the box as an oriented box, rebuilt by a refit
     DynamicQuadNode* parent = nullptr;
     uint8_t visible[2] = {0, 0};  // per render pass
     uint8_t dirty = 1;
@@ -52,7 +49,6 @@ public:
     void DrawDebug(int flags) override;
     void Refit(bool force) override;
     void CollectVisible(std::vector<DynamicObject*>& list) override;
-    bool RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) override;
 
     // Splits columns x rows cells over min..max (x, z) into children, each widened by margin in x and
     // z; each cell becomes a leaf stored in leafTable at rowWidth x row + column. The top call passes
@@ -70,7 +66,6 @@ public:
     void DrawDebug(int flags) override;
     void Refit(bool force) override;
     void CollectVisible(std::vector<DynamicObject*>& list) override;
-    bool RayTest(const Segment& ray, Vec3& hit, float* distance, bool visibleOnly, uint32_t kindMask) override;
 
     // Inserts the object at its place in creation order and marks the path dirty; nothing when present.
     void AddObject(DynamicObject* object);

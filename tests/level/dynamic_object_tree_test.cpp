@@ -1,4 +1,4 @@
-// The quadtree of the dynamic objects: its shape, boxes, dirty paths, refits and ray tests.
+// The quadtree of the dynamic objects: its shape, boxes, dirty paths and refits.
 
 #include "level/dynamic_object_tree.h"
 
@@ -70,23 +70,6 @@ TEST_F(DynTest, LeafChangesMarkThePathAndRefitsFollowTheObjects) {
     m.UnlinkFromLeaf(t);
     m.root.Refit(false);
     EXPECT_FLOAT_EQ(leaf->boxMax.y, 0.0f);
-}
-
-TEST_F(DynTest, ARayTestStopsAtTheFirstHitWithoutADistanceAndFindsTheNearestWithOne) {
-    Thing* farPost = Place(-300, 0);
-    Thing* nearPost = Place(300, 0);
-    m.root.Refit(true);
-    // From the positive side along -x: the root asks its children in order, so the far post's cell
-    // (lower x) is tried first.
-    const Segment ray{{450, 0, 0}, {-900, 0, 0}};
-    Vec3 hit{};
-    EXPECT_TRUE(m.root.RayTest(ray, hit, nullptr, false, 0));
-    EXPECT_FLOAT_EQ(hit.x, farPost->position.x);
-    float best = 1e9f;
-    EXPECT_TRUE(m.root.RayTest(ray, hit, &best, false, 0));
-    EXPECT_FLOAT_EQ(hit.x, nearPost->position.x);
-    EXPECT_FALSE(m.root.RayTest(ray, hit, nullptr, false, 0x10));  // no actor on the way
-    EXPECT_FALSE(m.root.RayTest({{450, 500, 0}, {-900, 0, 0}}, hit, nullptr, false, 0));  // above every box
 }
 
 }  // namespace
