@@ -107,6 +107,8 @@ void GUIItemComb::ReturnItems(GUIPlace* place) {
     place->CollectItems(items);
     for (Item* item : items) {
         item->ReleaseGuiObject();
+        // One the hero cannot take goes back to the location's grid at his feet, not where it last
+        // lay before he picked it up: that spot may be far off, where the player would not find it.
         if (!hero->TakeItem(item)) hero->TakeItem(item, true);
     }
 }
