@@ -1,6 +1,7 @@
 #include "foundation/files/file_set.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "foundation/files/file_stream.h"
@@ -30,8 +32,19 @@ constexpr size_t kTemporaryRandom = 6;
 // The note of a set being committed: its main file's name and this ending.
 constexpr std::string_view kNoteEnding = ".veltor-set";
 constexpr std::string_view kNoteHeader = "veltor file set";
-// What a note that cannot be read is renamed to, so that it is told once and kept with its files.
+// What a note that cannot be read is renamed to, so that it is told once and kept with its files;
+// ".bad.1", ".bad.2", ... when that name is taken, so that no note a person has not looked at is lost.
 constexpr std::string_view kSetAsideEnding = ".bad";
+constexpr int kMaxSetAsideNotes = 1000;
+// The files of each kind of set, as the program's writers make and remove them, after the name the
+// set's files share; '#' stands for one or more digits. The first is the main file's, which tells the
+// kind, and which a set never removes. A location (Location::Write): its text, colours, the colours of
+// each time of day, paths, list of objects, events and picture. A saved game (GameSession::WriteSave):
+// the save, its record and its picture. A note naming any other file is none of the program's, and a
+// commit with another file is refused, so a writer that adds a file to its set adds it here.
+constexpr std::string_view kLocationFiles[] = {".trn", ".col", "_time#.col", ".area", ".dyn", ".events", "_image.tga"};
+constexpr std::string_view kSaveFiles[] = {".sav", ".inf", ".tga"};
+constexpr std::span<const std::string_view> kSetKinds[] = {kLocationFiles, kSaveFiles};
 // A note is a line a file; a larger one is no note of ours.
 constexpr std::uintmax_t kMaxNoteBytes = 1 << 20;
 
@@ -67,8 +80,15 @@ bool HasEnding(std::string_view text, std::string_view ending) {
 
 bool IsNoteName(std::string_view name) { return name.size() > kNoteEnding.size() && HasEnding(name, kNoteEnding); }
 
-bool IsSetAsideNoteName(std::string_view name) {
-    return HasEnding(name, kSetAsideEnding) && IsNoteName(name.substr(0, name.size() - kSetAsideEnding.size()));
+// The name of the note that a note set aside had ("a.trn.veltor-set" of "a.trn.veltor-set.bad" or
+// "a.trn.veltor-set.bad.2"); empty for any other name.
+std::string_view NoteOfSetAside(std::string_view name) {
+    std::string_view head = name;
+    const size_t digits = name.find_last_not_of("0123456789");
+    if (digits != std::string_view::npos && digits + 1 < name.size() && name[digits] == '.') head = name.substr(0, digits);
+    if (!HasEnding(head, kSetAsideEnding)) return {};
+    const std::string_view note = head.substr(0, head.size() - kSetAsideEnding.size());
+    return IsNoteName(note) ? note : std::string_view();
 }
 
 // The target a temporary file of ours replaces: its name without the mark and the random part.
@@ -76,33 +96,65 @@ std::string TargetOfTemporary(const std::string& temporary) {
     return temporary.substr(0, temporary.size() - kTemporaryMark.size() - kTemporaryRandom);
 }
 
-// The name the set's files share: the main file's name without its extension. A location's files are
-// "ridge.trn", "ridge.col", "ridge_time0.col"; a save's "keep.sav", "keep.inf", "keep.tga".
-std::string SetStemOf(const std::string& mainLeaf) {
-    const size_t dot = mainLeaf.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? mainLeaf : mainLeaf.substr(0, dot);
+bool SameLetter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-// Whether a file name (without its folder) is one of the set's own: the stem, then an extension
-// (".col") or a part and an extension ("_time0.col"). The letter case may differ, as paths are found
-// without regard to it. "ridge.trn.veltor-backup" is none: it is a person's.
-bool IsFileOfSet(std::string_view leaf, std::string_view stem) {
-    if (leaf.size() <= stem.size() + 1 || IsNoteName(leaf) || IsSetAsideNoteName(leaf)) return false;
-    for (size_t i = 0; i < stem.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(leaf[i])) != std::tolower(static_cast<unsigned char>(stem[i])))
+// Whether text is the ending of the kinds' table: the letter case may differ, as paths are found
+// without regard to it; '#' is one or more digits.
+bool IsEnding(std::string_view text, std::string_view ending) {
+    size_t at = 0;
+    for (const char c : ending) {
+        if (c == '#') {
+            const size_t first = at;
+            while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+            if (at == first) return false;
+        } else if (at >= text.size() || !SameLetter(text[at++], c)) {
             return false;
-    const std::string_view rest = leaf.substr(stem.size());
-    const size_t dots = static_cast<size_t>(std::count(rest.begin(), rest.end(), '.'));
-    if (rest[0] == '.') return dots == 1;
-    return rest[0] == '_' && dots <= 1;
+        }
+    }
+    return at == text.size();
 }
 
-// Whether a note of the set with this stem may list the line: a removal of one of the set's files, or
-// a rename of a temporary file of the program's onto one of them; by name alone, in the note's folder.
-bool IsNotable(bool remove, const std::string& name, const std::string& stem) {
+// The place of the main file's extension in its name: the name the set's files share is before it. A
+// location's files are "ridge.trn", "ridge.col", "ridge_time0.col"; a save's "keep.sav", "keep.inf",
+// "keep.tga".
+size_t StemLengthOf(std::string_view mainLeaf) {
+    const size_t dot = mainLeaf.find_last_of('.');
+    return dot == std::string_view::npos ? 0 : dot;
+}
+
+// The files of the kind of set whose main file this is; empty when no writer of the program makes
+// such a set.
+std::span<const std::string_view> SetKindOf(std::string_view mainLeaf) {
+    const size_t stem = StemLengthOf(mainLeaf);
+    if (stem == 0) return {};
+    for (const std::span<const std::string_view> kind : kSetKinds)
+        if (IsEnding(mainLeaf.substr(stem), kind.front())) return kind;
+    return {};
+}
+
+// Whether a file name (without its folder) is one that the writers of the set with this main file make
+// (or, with removed, remove: never the main file): the name the set's files share, then one of the
+// kind's endings. "ridge.trn.veltor-backup" and "ridge_notes.txt" are none: they are a person's.
+bool IsFileOfSet(std::string_view leaf, std::string_view mainLeaf, bool removed) {
+    const std::span<const std::string_view> kind = SetKindOf(mainLeaf);
+    const size_t stem = StemLengthOf(mainLeaf);
+    if (kind.empty() || leaf.size() <= stem) return false;
+    for (size_t i = 0; i < stem; ++i)
+        if (!SameLetter(leaf[i], mainLeaf[i])) return false;
+    for (size_t i = removed ? 1 : 0; i < kind.size(); ++i)
+        if (IsEnding(leaf.substr(stem), kind[i])) return true;
+    return false;
+}
+
+// Whether a note of the set with this main file may list the line: a removal of one of the set's
+// files, or a rename of a temporary file of the program's onto one of them; by name alone, in the
+// note's folder.
+bool IsNotable(bool remove, const std::string& name, std::string_view mainLeaf) {
     if (name.empty() || name.find_first_of(std::string_view("/\n\0", 3)) != std::string::npos) return false;
-    if (remove) return !IsTemporaryFileName(name) && IsFileOfSet(name, stem);
-    return IsTemporaryFileName(name) && IsFileOfSet(TargetOfTemporary(name), stem);
+    if (remove) return !IsTemporaryFileName(name) && IsFileOfSet(name, mainLeaf, true);
+    return IsTemporaryFileName(name) && IsFileOfSet(TargetOfTemporary(name), mainLeaf, false);
 }
 
 // Writes the note through a temporary file of its own, renamed at once even while sets are open.
@@ -133,7 +185,7 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note) {
     if (!in || !std::getline(in, line) || line != kNoteHeader) return std::nullopt;
     const std::string folder = SetFolderOf(note);
     const std::string leaf = SetLeafOf(note);
-    const std::string stem = SetStemOf(leaf.substr(0, leaf.size() - kNoteEnding.size()));
+    const std::string mainLeaf = leaf.substr(0, leaf.size() - kNoteEnding.size());
     std::vector<NoteLine> lines;
     bool movesATemporary = false;  // a temporary file of the program's that it names is there
     bool removesAFile = false;     // a file that it removes is there
@@ -141,7 +193,7 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note) {
         if (line.size() < 3 || (line[0] != 'r' && line[0] != 'd') || line[1] != ' ') return std::nullopt;
         const bool remove = line[0] == 'd';
         const std::string name = line.substr(2);
-        if (!IsNotable(remove, name, stem)) return std::nullopt;
+        if (!IsNotable(remove, name, mainLeaf)) return std::nullopt;
         lines.push_back({remove, folder + "/" + name});
         if (IsPlainFile(lines.back().path)) (remove ? removesAFile : movesATemporary) = true;
     }
@@ -151,17 +203,40 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note) {
     return lines;
 }
 
+// Gives from the name to, unless a file of that name is there: never over one, even one made meanwhile.
+// False with errno set (EEXIST when to is there).
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: a second name, which link never gives over a file, then the
+    // first goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int failure = errno;
+        ::unlink(to.c_str());
+        errno = failure;
+        return false;
+    }
+    return true;
+}
+
 // A note that cannot be read is told once, on the console and in the log, and renamed aside with the
-// temporary files of its set kept beside it: what it would have done is for a person to judge.
+// temporary files of its set kept beside it: what it would have done is for a person to judge. One set
+// aside before, which no person may have looked at yet, keeps its name: this one takes the first free.
 void SetNoteAside(const std::string& note, const char* file) {
-    const std::string aside = note + std::string(kSetAsideEnding);
+    std::string aside;
+    int failure = EEXIST;
+    for (int n = 0; n < kMaxSetAsideNotes && failure == EEXIST; ++n) {
+        aside = note + std::string(kSetAsideEnding) + (n > 0 ? "." + std::to_string(n) : std::string());
+        failure = RenameWithoutReplacing(note, aside) ? 0 : errno;
+    }
     std::string why = "the note of an interrupted write of its file set cannot be read, so it moves nothing and the "
                       "files may be a mix of an older and a newer write; ";
-    if (std::rename(note.c_str(), aside.c_str()) == 0) {
+    if (failure == 0) {
         SyncFolderOf(note);
         why += "the note is kept as \"" + aside + "\" with the set's temporary files beside it";
     } else {
-        why += std::string("the note cannot be set aside (") + std::strerror(errno) + ")";
+        why += std::string("the note cannot be set aside (") + std::strerror(failure) + ")";
     }
     debugLog->Warning(file, 0, "%s", why.c_str());
     if (fileSetReport) fileSetReport(("\"" + std::string(file) + "\": " + why).c_str());
@@ -174,10 +249,11 @@ bool HeldByANote(const std::string& temporary) {
     const std::string target = SetLeafOf(TargetOfTemporary(temporary));
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (IsSetAsideNoteName(name)) name.resize(name.size() - kSetAsideEnding.size());
-        else if (!IsNoteName(name)) continue;
-        if (IsFileOfSet(target, SetStemOf(name.substr(0, name.size() - kNoteEnding.size())))) return true;
+        const std::string leaf = it->path().filename().string();
+        std::string_view name = NoteOfSetAside(leaf);
+        if (name.empty()) name = leaf;
+        if (!IsNoteName(name)) continue;
+        if (IsFileOfSet(target, name.substr(0, name.size() - kNoteEnding.size()), false)) return true;
     }
     return false;
 }
@@ -241,23 +317,26 @@ bool FileSet::Commit() {
     if (steps_.empty()) return true;
     const std::string note = mainPath_ + std::string(kNoteEnding);
     const std::string noteFolder = SetFolderOf(note);
-    const std::string stem = SetStemOf(SetLeafOf(mainPath_));
+    const std::string mainLeaf = SetLeafOf(mainPath_);
 
     // The note names each file by its name alone: a set lies in one folder, and a finish moves only the
     // set's own files there. The removals come first, so that a kill before the last rename always
     // leaves a temporary file that ties the note to a write of the program's.
     std::stable_partition(steps_.begin(), steps_.end(), [](const Step& step) { return step.remove; });
     std::string text = std::string(kNoteHeader) + "\n";
-    bool notable = true;
+    std::string unnotable;  // a file the note cannot name
     for (const Step& step : steps_) {
         const std::string& path = step.remove ? step.target : step.temporary;
-        notable = notable && SetFolderOf(path) == noteFolder && IsNotable(step.remove, SetLeafOf(path), stem);
+        if (unnotable.empty() && (SetFolderOf(path) != noteFolder || !IsNotable(step.remove, SetLeafOf(path), mainLeaf)))
+            unnotable = step.target;
         text += (step.remove ? "d " : "r ") + SetLeafOf(path) + "\n";
     }
     // The temporary files' names must be on the disk before the note that lists them.
     SyncFolder(noteFolder);
-    if (!notable || !WriteNote(note, text)) {
-        debugLog->Warning(mainPath_.c_str(), 0, "the files of this set could not be prepared; none was replaced");
+    if (!unnotable.empty() || !WriteNote(note, text)) {
+        const std::string why = unnotable.empty() ? "" : " (\"" + unnotable + "\" is no file of its kind of set here)";
+        debugLog->Warning(mainPath_.c_str(), 0, "the files of this set could not be prepared%s; none was replaced",
+                          why.c_str());
         Discard();
         return false;
     }

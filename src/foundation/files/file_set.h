@@ -12,11 +12,15 @@
 // reaches the targets.
 //
 // A set's files lie in the main file's folder and share its name without the extension ("ridge.trn",
-// "ridge.col", "ridge_time0.col"). A note is read only as a write of the program's can have put it: it
-// names files of its own folder by name alone, removes only files of its set, and renames only
-// temporary files of the program's onto files of its set; while a file it removes is there, a
-// temporary file it renames must be there too. Any other note moves nothing: it is told once and set
-// aside as NOTE.bad, with the set's temporary files kept beside it.
+// "ridge.col", "ridge_time0.col"), each with an ending that the program's writers of that kind of set
+// give their files (a location's ".trn" with its companions, a save's ".sav" with ".inf" and ".tga";
+// the main file's extension tells the kind, and a set of any other kind is refused). A note is read
+// only as a write of the program's can have put it: it names files of its own folder by name alone,
+// removes only companion files of its set, and renames only temporary files of the program's onto
+// files of its set; while a file it removes is there, a temporary file it renames must be there too.
+// Any other note moves nothing: it is told once and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ...
+// when that is taken; never over a note set aside before), with the set's temporary files kept
+// beside it.
 //
 //   FileSet set(hostTrnPath);
 //   bool written = WriteTrn(...) && WriteCol(...);   // each through ReplaceFile
@@ -46,9 +50,9 @@ public:
     void AddRemoval(const std::string& target);
 
     // Closes the set and puts its files in place. False when the note could not be written, or could
-    // not name a file of the set (one in another folder, or of another name): then nothing was
-    // replaced and the temporary files are gone; or when a rename or removal failed
-    // (then the note stays, and the next load or start finishes the set).
+    // not name a file of the set (one in another folder, or of a name its kind of set has not): then
+    // nothing was replaced and the temporary files are gone; or when a rename or removal failed (then
+    // the note stays, and the next load or start finishes the set).
     bool Commit();
     // Closes the set and deletes its temporary files; the targets stay as they were.
     void Discard();

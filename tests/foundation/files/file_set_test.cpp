@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,125 @@ TEST_F(FileSetTest, ADamagedNoteKeepsItsTemporaryFiles) {
     EXPECT_EQ(Names(folder.path), expected);
     EXPECT_EQ(LogCapture::Text(), "") << "told again";
     EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
+}
+
+// A note may name only the files that the program's writers of its kind of set make: a location's text
+// and companions, a save with its record and picture; it removes no main file. A location pack that
+// brings a note removing a person's "demo.txt" and "demo_notes.txt" beside a temporary file of the
+// program's naming moves nothing at the next start: the person's files stay as they were, the note is
+// set aside and told. A note of the program's own making is carried through.
+TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
+    struct Row {
+        const char* main;
+        const char* lines;
+        bool finished;
+    };
+    const Row rows[] = {
+        {"demo.trn",
+         "d demo.dyn\nd demo_time3.col\nr demo.trn.veltor|Aa0001\nr demo.col.veltor|Aa0002\n"
+         "r demo_time0.col.veltor|Aa0003\nr demo_time12.col.veltor|Aa0004\nr demo.area.veltor|Aa0005\n"
+         "r demo.events.veltor|Aa0006\nr demo_image.tga.veltor|Aa0007\n",
+         true},
+        {"Ridge.TRN", "d RIDGE_TIME1.COL\nr ridge.Col.veltor|Aa0001\n", true},
+        {"keep.sav", "d keep.tga\nr keep.sav.veltor|Aa0001\nr keep.inf.veltor|Aa0002\n", true},
+        {"demo.trn", "d demo_notes.txt\nd demo.txt\nr demo.trn.veltor|Pk0001\n", false},
+        {"demo.trn", "d demo.tga\nr demo.trn.veltor|Pk0001\n", false},  // a save's picture
+        {"demo.trn", "d demo.inf\nr demo.trn.veltor|Pk0001\n", false},
+        {"demo.trn", "d demo_time.col\nr demo.trn.veltor|Pk0001\n", false},
+        {"demo.trn", "d demo_time2.bak\nr demo.trn.veltor|Pk0001\n", false},
+        {"demo.trn", "d demo.trn\nr demo.col.veltor|Pk0001\n", false},  // the main file
+        {"demo.trn", "r demo.txt.veltor|Pk0001\n", false},
+        {"keep.sav", "d keep.txt\nr keep.sav.veltor|Pk0001\n", false},
+        {"keep.sav", "d keep_image.tga\nr keep.sav.veltor|Pk0001\n", false},  // a location's picture
+        {"keep.sav", "d keep.col\nr keep.inf.veltor|Pk0001\n", false},
+        {"config.txt", "r config.txt.veltor|Pk0001\n", false},  // no writer makes such a set
+    };
+    static std::string console;
+    fileSetReport = [](const char* text) { console += text + std::string("\n"); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.main) + ":\n" + row.lines);
+        TempFolder data{"veltor_file_set_kind"};
+        // Each file the note removes is a person's; each temporary file it renames is new beside an old
+        // target.
+        struct Named {
+            bool remove;
+            std::string name, target;
+        };
+        std::vector<Named> named;
+        std::istringstream lines(row.lines);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string name = line.substr(2);
+            const bool remove = line[0] == 'd';
+            const std::string target = remove ? name : name.substr(0, name.size() - TemporaryNameExtraLength());
+            named.push_back({remove, name, target});
+            data.Write(target, "a person's " + target);
+            if (!remove) data.Write(name, "new " + target);
+        }
+        if (!fs::exists(data / row.main)) data.Write(row.main, std::string("a person's ") + row.main);
+        const std::string note = std::string("veltor file set\n") + row.lines;
+        const std::string noteName = std::string(row.main) + ".veltor-set";
+        data.Write(noteName, note);
+
+        console.clear();
+        LogCapture log;
+        FinishInterruptedWrites(data.path.string(), true);
+        const std::string told = (data / row.main).string() + ": the note of an interrupted write of its file set "
+                                 "cannot be read";
+        if (row.finished) {
+            std::set<std::string> left = {row.main};
+            for (const Named& file : named) {
+                if (file.remove) continue;
+                EXPECT_EQ(data.Read(file.target), "new " + file.target);
+                left.insert(file.target);
+            }
+            EXPECT_EQ(Names(data.path), std::vector<std::string>(left.begin(), left.end()));
+            EXPECT_NE(LogCapture::Text().find("an interrupted write of its file set was finished"), std::string::npos)
+                << LogCapture::Text();
+            EXPECT_EQ(console, "");
+        } else {
+            for (const Named& file : named) EXPECT_EQ(data.Read(file.target), "a person's " + file.target);
+            EXPECT_EQ(data.Read(row.main), std::string("a person's ") + row.main);
+            EXPECT_FALSE(fs::exists(data / noteName));
+            EXPECT_EQ(data.Read(noteName + ".bad"), note);
+            EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
+            EXPECT_EQ(LogCapture::Text().find("was finished"), std::string::npos) << LogCapture::Text();
+            EXPECT_NE(console.find("cannot be read"), std::string::npos) << console;
+        }
+    }
+    fileSetReport = nullptr;
+}
+
+// A set whose note was set aside gets a second and a third unreadable note before a person looked:
+// each is set aside under a name of its own, ".bad.1", ".bad.2", so that every text is kept, and the
+// set's temporary files stay while any of them is there.
+TEST_F(FileSetTest, UnreadableNotesOfOneSetAreEachKept) {
+    folder.Write("a.col.veltor|AAAAAA", "new a.col");
+    const std::string notes[] = {
+        "veltor file set\nd a.dyn\n",
+        "veltor file set\nd notes.txt\nr a.col.veltor|AAAAAA\n",
+        "garbage\n",
+    };
+    std::vector<std::string> asides;
+    for (const std::string& note : notes) {
+        SCOPED_TRACE(note);
+        folder.Write("a.trn.veltor-set", note);
+        asides.push_back("a.trn.veltor-set.bad" + (asides.empty() ? "" : "." + std::to_string(asides.size())));
+        LogCapture log;
+        EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0) << "the set's temporary file went";
+        EXPECT_NE(LogCapture::Text().find("the note is kept as \"" + (folder / asides.back()).string() + "\""),
+                  std::string::npos)
+            << LogCapture::Text();
+        EXPECT_FALSE(fs::exists(folder / "a.trn.veltor-set"));
+        for (size_t i = 0; i < asides.size(); ++i) EXPECT_EQ(folder.Read(asides[i]), notes[i]) << asides[i];
+    }
+    // The person reads and removes the notes set aside first; the last still keeps the set's files.
+    fs::remove(folder / asides[0]);
+    fs::remove(folder / asides[1]);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+    EXPECT_EQ(folder.Read("a.col.veltor|AAAAAA"), "new a.col");
+    fs::remove(folder / asides[2]);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 1);
+    ExpectOld();
 }
 
 // A check that is asked only to read finishes nothing: it warns of the interrupted set and leaves
