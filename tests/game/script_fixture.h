@@ -17,6 +17,7 @@
 #include "support/data_folder.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/logging/exception.h"
+#include "foundation/system/keyboard.h"
 #include "foundation/text/utf8_text.h"
 #include "game/script/script_host.h"
 #include "platform/lua/script_compat.h"
@@ -61,6 +62,18 @@ protected:
         std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : lua_isnil(L, -1) ? "nil" : "?";
         lua_pop(L, 1);
         return value;
+    }
+    // A line typed into the open console and entered with Return, as a person does: through the
+    // keyboard's frames (at most 32 characters a frame, fewer than a frame holds) and the console's
+    // input step. What the line runs is run on the console's own path.
+    static void EnterOnConsole(const std::string& line) {
+        console->state = Console::Open;
+        const std::string typed = line + '\r';
+        for (size_t at = 0; at < typed.size(); at += 32) {
+            for (unsigned char c : typed.substr(at, 32)) keyboard.live.Type(c);
+            keyboard.Update();
+            console->HandleInput(keyboard);
+        }
     }
     // The console's output lines, oldest first.
     static std::vector<std::string> ConsoleLines() {

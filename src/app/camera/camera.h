@@ -121,6 +121,8 @@ public:
     void ReadSettings(ParconCursor& cursor);
     void WriteSettings(Stream& out) const;
     bool WriteStandard(const char* path) const;
+    // A missing or damaged file, or one that is no plain file, raises its error before any value
+    // changes; the script function through which a person or a script asked for it refuses the file.
     bool ReadStandard(const char* path);
 
     // Saved games: the children of the "cam" list.

@@ -4,6 +4,7 @@
 #include "app/camera/camera_paths.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,17 @@ void HookName(const char* prefix, const char* pathName, std::string& out) {
 bool NameIs(const ParconList* list, const char* name) {
     const char* listName = list ? list->Name() : nullptr;
     return listName && std::strcmp(listName, name) == 0;
+}
+
+// True when something is at the host path. Something there that is no plain file (a folder, a FIFO, a
+// device, a link to one) is refused before anything opens it: a FIFO or a device would keep the
+// reader waiting, or reading without end.
+bool FileThere(const std::string& host, const char* path) {
+    struct stat info;
+    if (::stat(host.c_str(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode))
+        FatalErrorAt(path, 0, "Camera::ReadStandard() : \"%s\" is no plain file (a folder, a FIFO or a device)", path);
+    return true;
 }
 
 // Three required numbers of a list.
@@ -233,19 +245,30 @@ bool Camera::ReadStandard(const char* path) {
     // only a game path is read; the data's stream refuses any other as a missing file.
     Parcon parcon;
     std::string host;
-    std::error_code error;
-    if (path && IsSafeGamePath(path) && ResolvePathIn(UserDataFolder(), path, host) &&
-        std::filesystem::is_regular_file(host, error))
+    const bool gamePath = path && IsSafeGamePath(path);
+    if (gamePath && ResolvePathIn(UserDataFolder(), path, host) && FileThere(host, path)) {
         parcon.LoadHostFile(host.c_str(), true);
-    else
+    } else {
+        if (gamePath && ResolvePath(path, host)) FileThere(host, path);
         parcon.Load(path ? path : "", true);
+    }
+    // Every list of the settings counts, the last one standing; words and other lists between them are
+    // passed by. All are read before any value is taken, so a file that stops at a missing value
+    // leaves the camera as it was.
+    bool found = false;
+    float newPitch = 0.0f, newDistance = 0.0f;
     ParconCursor top(parcon.root);
-    while (top.NextList()) {
+    while (top.Next()) {
         ParconList* list = top.CurrentList();
         if (!NameIs(list, kStandardList)) continue;
         ParconCursor c(list);
-        standardPitch = pitch = targetPitch = c.NextFloat(true, 0.0f);
-        standardDistance = distance = c.NextFloat(true, 0.0f);
+        newPitch = c.NextFloat(true, 0.0f);
+        newDistance = c.NextFloat(true, 0.0f);
+        found = true;
+    }
+    if (found) {
+        standardPitch = pitch = targetPitch = newPitch;
+        standardDistance = distance = newDistance;
     }
     UpdateView();
     return true;

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "app/camera/camera.h"
+#include "app/shell/console.h"
 #include "app/view/background.h"
 #include "events/camera/script_camera_path.h"
-#include "foundation/logging/debug_log.h"
+#include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/math/quaternion.h"
 #include "foundation/math/vector.h"
@@ -36,8 +37,11 @@ Quat RequiredPathRotation(lua_State* L, const char* function, int index) {
 // Files that scripts write themselves, and read back from the same places.
 bool CameraFileAllowed(const char* function, const char* path) {
     if (IsScriptWritePathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts keep their files only in the game's data folder or the user's folder, never through a link",
-                      function);
+    // A person asked for the file: the console says why nothing happens.
+    WarnOnConsole("", path, 0,
+                  "%s: \"%s\" is refused: scripts keep their files only in the game's data folder or the "
+                  "user's folder, never through a link",
+                  function, path ? path : "");
     return false;
 }
 
@@ -121,7 +125,15 @@ int ScriptCameraSaveNewStandardToFile(lua_State* L) {
 int ScriptCameraLoadStandardFromFile(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* file = ArgString(L, "CameraLoadStandardFromFile", 1);
-    if (CameraFileAllowed("CameraLoadStandardFromFile", file)) ScriptCamera().ReadStandard(file);
+    if (!CameraFileAllowed("CameraLoadStandardFromFile", file)) return ScriptNoResults();
+    // The reader stops at a missing or damaged file with its error, as every data reader does; asked
+    // for here by a person or a script, the file is refused instead, the camera keeps its values and
+    // the game (and an editor's unsaved work) goes on.
+    try {
+        ScriptCamera().ReadStandard(file);
+    } catch (const Exception& e) {
+        if (!RefusedAsDamaged(e, "CameraLoadStandardFromFile", file, "the camera's standard settings stay")) throw;
+    }
     return ScriptNoResults();
 }
 

@@ -336,6 +336,50 @@ TEST_F(CameraPathsTest, StandardFileFromDataAndItsErrors) {
     EXPECT_EQ(FatalText([&] { c.ReadStandard("..\\escaped.txt"); }), missing + "..\\escaped.txt!");
 }
 
+// Every settings list of the file counts, the last one standing; a word or another list before or
+// between them is passed by. A file that stops at a missing value changes nothing, not even the
+// values of the whole list before it.
+TEST_F(CameraPathsTest, StandardFileTakesEveryListAndNothingFromADamagedOne) {
+    const struct {
+        const char* text;
+        float pitch, distance;
+    } cases[] = {
+        {"stray (standardCamRxDirLen -0.6 250)\n", -0.6f, 250.0f},
+        {"(standardCamRxDirLen -0.6 250)\nword\n(standardCamRxDirLen -0.2 150)\n", -0.2f, 150.0f},
+        {"(other 1) \"quoted\" (standardCamRxDirLen -0.3 120) 7 (standardCamRxDirLen -0.1 90) (other)\n", -0.1f, 90.0f},
+    };
+    Camera& c = location.camera;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        c.standardPitch = c.pitch = c.targetPitch = 0.5f;
+        c.standardDistance = c.distance = 10.0f;
+        dataFolder->Write("data/std.txt", k.text);
+        EXPECT_TRUE(c.ReadStandard("data\\std.txt"));
+        EXPECT_FLOAT_EQ(c.standardPitch, k.pitch);
+        EXPECT_FLOAT_EQ(c.pitch, k.pitch);
+        EXPECT_FLOAT_EQ(c.targetPitch, k.pitch);
+        EXPECT_FLOAT_EQ(c.standardDistance, k.distance);
+        EXPECT_FLOAT_EQ(c.distance, k.distance);
+    }
+
+    c.standardPitch = c.pitch = c.targetPitch = 0.5f;
+    c.standardDistance = c.distance = 10.0f;
+    dataFolder->Write("data/std.txt", "(standardCamRxDirLen -0.6 250)\n(standardCamRxDirLen -0.2)\n");
+    const std::string fatal = FatalText([&] { c.ReadStandard("data\\std.txt"); });
+    EXPECT_NE(fatal.find("Linia: 2"), std::string::npos) << fatal;
+    EXPECT_EQ(c.standardPitch, 0.5f);
+    EXPECT_EQ(c.pitch, 0.5f);
+    EXPECT_EQ(c.targetPitch, 0.5f);
+    EXPECT_EQ(c.standardDistance, 10.0f);
+    EXPECT_EQ(c.distance, 10.0f);
+
+    // A folder in the data in the file's place is refused as such before anything opens it.
+    std::filesystem::create_directories(*dataFolder / "data" / "dir.txt");
+    EXPECT_EQ(FatalText([&] { c.ReadStandard("data\\dir.txt"); }),
+              "Camera::ReadStandard() : \"data\\dir.txt\" is no plain file (a folder, a FIFO or a device)");
+    EXPECT_EQ(c.distance, 10.0f);
+}
+
 using Tree = ChunkTree;
 
 // The camera's state in a "cam" list under a root, written to a BIN file and read back.

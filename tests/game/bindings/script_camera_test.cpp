@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/camera/camera.h"
 #include "app/view/background.h"
@@ -142,6 +147,93 @@ TEST_F(ScriptCameraTest, EnableSwitchAndStandardSettings) {
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_EQ(Eval(L, "CameraSaveNewStandardToFile()"), "bad argument #1 to \"CameraSaveNewStandardToFile\"");
+}
+
+// A person's standard file in the user's folder is damaged, missing, or no file at all: typed on the
+// console, it is refused there and in the log, naming the file (and the line where there is one);
+// the camera keeps every value, and the game goes on and loads a whole file after it.
+TEST_F(ScriptCameraTest, ADamagedStandardFileOnTheConsoleIsRefusedAndTheCameraStays) {
+    Location* road = Load();
+    ASSERT_NE(road, nullptr);
+    Camera& camera = road->camera;
+    const std::filesystem::path file = userDir / "data" / "cam.txt";
+    std::filesystem::create_directories(file.parent_path());
+    auto plant = [&](const char* text) {
+        std::filesystem::remove_all(file);
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    const std::string header =
+        "CameraLoadStandardFromFile: \"data\\cam.txt\" is not loaded, the camera's standard settings stay:\n";
+    const std::string noFile = "Camera::ReadStandard() : \"data\\cam.txt\" is no plain file (a folder, a FIFO or a device)";
+    const std::string missingValue = "Błąd w Parcon: Spodziewałem się większej ilości danych! Ostatnio wczytane:\n\nPlik: " +
+                                     file.string() + "\nWartość: -0.6\nNazwa listy: standardCamRxDirLen\nLinia: ";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string shown;  // on the console and in the log, after the refusal's first line
+    } cases[] = {
+        {"a missing value", [&] { plant("\n(standardCamRxDirLen -0.6)\n"); }, missingValue + "2"},
+        {"a list left open", [&] { plant("(standardCamRxDirLen -0.6\n"); }, missingValue + "1"},
+        {"an include of a missing file", [&] { plant("(standardCamRxDirLen -0.6 250)\n<data\\gone.txt>\n"); },
+         "Błąd w Parcon: Nie mogę znaleźć pliku data\\gone.txt!\n\nPlik: " + file.string() + "\nLinia: 2"},
+        {"a folder", [&] { std::filesystem::create_directories(file); }, noFile},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, noFile},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file); }, noFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.standardPitch = camera.pitch = camera.targetPitch = -0.3f;
+        camera.standardDistance = camera.distance = 222.0f;
+        std::filesystem::remove_all(file);
+        c.make();
+        LogCapture::Text().clear();
+        EnterOnConsole("CameraLoadStandardFromFile('data\\\\cam.txt')");
+        EXPECT_NE(ConsoleText().find(header + c.shown), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(header + c.shown), std::string::npos) << LogCapture::Text();
+        EXPECT_EQ(camera.standardPitch, -0.3f);
+        EXPECT_EQ(camera.pitch, -0.3f);
+        EXPECT_EQ(camera.targetPitch, -0.3f);
+        EXPECT_EQ(camera.standardDistance, 222.0f);
+        EXPECT_EQ(camera.distance, 222.0f);
+        EXPECT_EQ(console->state, Console::Closed);
+    }
+    // A missing file, in the parser's own words.
+    EnterOnConsole("CameraLoadStandardFromFile('data\\\\absent.txt')");
+    EXPECT_NE(ConsoleText().find("CameraLoadStandardFromFile: \"data\\absent.txt\" is not loaded, the camera's "
+                                 "standard settings stay:\nBłąd w Parcon: Nie mogę znaleźć pliku data\\absent.txt!"),
+              std::string::npos)
+        << ConsoleText();
+    EXPECT_EQ(camera.distance, 222.0f);
+
+    // The game went on: a whole file loads as before.
+    plant("(standardCamRxDirLen -0.25 400)\n");
+    EnterOnConsole("CameraLoadStandardFromFile('data\\\\cam.txt')");
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"> CameraLoadStandardFromFile('data\\\\cam.txt')"});
+    EXPECT_FLOAT_EQ(camera.standardPitch, -0.25f);
+    EXPECT_FLOAT_EQ(camera.distance, 400.0f);
+}
+
+// A camera file the scripts may not reach is refused on the console, naming it, as well as in the log.
+TEST_F(ScriptCameraTest, RefusedCameraFilesAreToldOnTheConsole) {
+    ASSERT_NE(Load(), nullptr);
+    std::filesystem::create_directories(data.dir / "data");
+    std::filesystem::create_symlink(data.dir.parent_path(), data.dir / "data" / "out");
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"CameraSaveNewStandardToFile('..\\\\..\\\\cam.txt')", "CameraSaveNewStandardToFile: \"..\\..\\cam.txt\" is refused"},
+        {"CameraLoadStandardFromFile('data\\\\out\\\\cam.txt')",
+         "CameraLoadStandardFromFile: \"data\\out\\cam.txt\" is refused"},
+        {"CamPathLoad('/etc/passwd')", "CamPathLoad: \"/etc/passwd\" is refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LogCapture::Text().clear();
+        EnterOnConsole(c.line);
+        EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
+    }
 }
 
 TEST_F(ScriptCameraTest, MarginsAndTheViewport) {
