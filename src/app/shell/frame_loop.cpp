@@ -1,5 +1,7 @@
 #include "app/shell/frame_loop.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -391,20 +393,31 @@ std::string ScreenshotFileName(const std::string& name) {
     return hasExtension ? name : name + ".tga";
 }
 
-bool WriteScreenshot(const std::string& name) {
-    if (!renderDevice) return false;
+ScreenshotResult WriteScreenshot(const std::string& name) {
+    if (!renderDevice) return ScreenshotResult::NotCreated;
     std::string path;
-    if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, path)) return false;
-    FileStream stream;
-    if (stream.Open(path.c_str(), 'c') != 0) return false;
-    ImageDesc image;
-    bool written = false;
-    if (renderDevice->LockBackBuffer(image, 0)) {
-        written = WriteTga(stream, image, 0, renderDevice->bitsPerPixel);
+    if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, path)) return ScreenshotResult::NotCreated;
+    // Written beside its name and renamed: a back buffer that cannot be read or a disk that fills up
+    // leaves no empty or cut picture, and an earlier picture of the name stays whole.
+    bool begun = false;
+    bool locked = false;
+    const bool written = ReplaceFile(path, [&](Stream& stream) {
+        begun = true;
+        ImageDesc image;
+        if (!renderDevice->LockBackBuffer(image, 0)) return false;
+        locked = true;
+        const bool ok = WriteTga(stream, image, 0, renderDevice->bitsPerPixel);
         renderDevice->UnlockBackBuffer();
-    }
-    stream.Close();
-    return written;
+        return ok;
+    });
+    const int error = errno;
+    if (written) return ScreenshotResult::Written;
+    // A file that cannot even be made is passed over quietly, as the program always has.
+    if (!begun) return ScreenshotResult::NotCreated;
+    // Begun and lost: the player who asked for it hears why, rather than nothing.
+    WarnOnConsole("", path.c_str(), 0, "The screenshot \"%s\" is not saved: %s", name.c_str(),
+                  locked ? std::strerror(error) : "the screen cannot be read");
+    return ScreenshotResult::Failed;
 }
 
 void FrameRender(bool present) {
@@ -418,7 +431,9 @@ void FrameRender(bool present) {
     if (screenshotRequested) {
         screenshotRequested = false;
         const std::string fileName = ScreenshotFileName(screenshotName);
-        if (WriteScreenshot(fileName)) {
+        const ScreenshotResult result = WriteScreenshot(fileName);
+        // Only a picture on disk is announced; a failed one was told by the writer.
+        if (result == ScreenshotResult::Written) {
             lua_State* L = scriptState;
             if (L && PushScriptFunction(L, "C_AfterScreenShot")) {
                 lua_pushstring(L, fileName.c_str());
@@ -426,8 +441,9 @@ void FrameRender(bool present) {
             } else {
                 console->Printf("Saved screenshot to %s", fileName.c_str());
             }
-            ResetFrameTimer();
         }
+        // The attempt took its time whatever came of it.
+        if (result != ScreenshotResult::NotCreated) ResetFrameTimer();
     }
 
     DrawConsoleText();

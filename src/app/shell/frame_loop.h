@@ -79,6 +79,12 @@ void ResetFrameTimer();
 // The file a screenshot name is written to: the name with ".tga" added unless its last "." lies in
 // its last path component.
 std::string ScreenshotFileName(const std::string& name);
-// Writes the back buffer as a TGA under the user's data folder; false when the name would leave it
-// or the file cannot be written.
-bool WriteScreenshot(const std::string& name);
+// What became of a requested screenshot.
+enum class ScreenshotResult {
+    NotCreated,  // the name leaves the user's data folder or no file can be made under it: nothing happened
+    Written,
+    Failed,      // the file was begun but the back buffer could not be read or written; told, nothing left
+};
+// Writes the back buffer as a TGA under the user's data folder, through a temporary file renamed
+// over the name only when the whole picture is written.
+ScreenshotResult WriteScreenshot(const std::string& name);

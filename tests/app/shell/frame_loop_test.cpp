@@ -1,8 +1,15 @@
 #include "app/shell/frame_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,8 @@
 #include "app/shell_fixture.h"
 #include "foundation/system/keyboard.h"
 #include "platform/lua/script_compat.h"
+#include "foundation/files/file_set.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -39,7 +48,7 @@ class FrameTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        shellBackendConfig.pixels = true;  // screenshots and the water's copy read the back buffer
+        shellBackendConfig.pixels = keepPixels;
         data.Write("data\\lua_scripts\\_main.lua",
                    "updates = 0 renders = 0\n"
                    "function Update() updates = updates + 1 end\n"
@@ -63,6 +72,45 @@ protected:
         up.type = PlatformEventType::KeyUp;
         keyboard.OnMessage(up);
     }
+
+    // F12 takes a screenshot, as the key tables bind it.
+    void BindScreenshotKey() {
+        keyBindings.Clear();
+        auto* binding = new KeyBinding("screen_shot");
+        binding->SetSingleKey(12);
+        keyBindings.Add(binding);
+        BindKeyGlobals();
+    }
+
+    // What a person sees of a screenshot that could not be written: a warning naming the file on the
+    // console and in the log, no announcement, no file (nor a temporary one) left in its folder,
+    // and a next frame that does not count the time the attempt took.
+    void ExpectToldAndNothingLeft(const std::string& name, const std::string& reason, const std::string& folder) {
+        const std::string told = "The screenshot \"" + name + "\" is not saved: " + reason;
+        auto line = [](int i) {
+            const char* text = console->output.Get(i);
+            return std::string(text ? text : "");
+        };
+        EXPECT_EQ(line(0), told);
+        for (int i = 0; i < console->output.lineCount; ++i)
+            EXPECT_EQ(line(i).find("Saved screenshot"), std::string::npos) << line(i);
+        std::string file = userDir + "/" + name;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        EXPECT_NE(LogCapture::Text().find(file), std::string::npos) << LogCapture::Text();
+        EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << entry.path();
+        for (double entry : frameTimeHistory) EXPECT_DOUBLE_EQ(entry, 0.01f);
+        EXPECT_DOUBLE_EQ(frameTime, 0.01f);
+    }
+
+    bool keepPixels = true;  // screenshots and the water's copy read the back buffer
+};
+
+// Without its colour plane the Null device refuses to lock the back buffer.
+class LockRefusedFrameTest : public FrameTest {
+protected:
+    LockRefusedFrameTest() { keepPixels = false; }
 };
 
 TEST_F(FrameTest, FrameTimeIsTheMeanOfTheLastThreeClampedSteps) {
@@ -200,6 +248,49 @@ TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {
     EXPECT_FALSE(screenshotRequested);
     keyBindings.Clear();
     BindKeyGlobals();
+}
+
+// The key struck, the device cannot give its back buffer: the player is told, nothing is announced
+// and no empty picture is left.
+TEST_F(LockRefusedFrameTest, AScreenshotThatCannotBeReadIsToldAndLeavesNoFile) {
+    BindScreenshotKey();
+    Turn(0.06);
+    LogCapture log;
+    PressKey(0x58);
+    Turn(0.03);
+    EXPECT_EQ(screenshotName, "scr_00001");
+    EXPECT_FALSE(std::filesystem::exists(userDir + "/scr_00001.tga"));
+    ExpectToldAndNothingLeft("scr_00001.tga", "the screen cannot be read", userDir);
+    keyBindings.Clear();
+    BindKeyGlobals();
+}
+
+// A disk that fills up half way through the picture: the script's callback does not hear of a
+// picture that is not there, and the earlier picture of that name stays as it was.
+TEST_F(FrameTest, AScreenshotThatCannotBeWrittenIsToldAndKeepsTheEarlierFile) {
+    const std::string folder = userDir + "/shots";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/title.tga") << "earlier";
+    Turn(0.06);
+    RunScript("function C_AfterScreenShot(name) shotName = name end ScreenShot('shots\\\\title')");
+    LogCapture log;
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;  // far less than the picture
+    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    Turn(0.03);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+
+    std::stringstream kept;
+    kept << std::ifstream(folder + "/title.tga").rdbuf();
+    EXPECT_TRUE(kept.str() == "earlier") << "the earlier picture holds " << kept.str().size() << " other bytes";
+    lua_getglobal(scriptState, "shotName");
+    EXPECT_TRUE(lua_isnil(scriptState, -1));
+    lua_pop(scriptState, 1);
+    ExpectToldAndNothingLeft("shots\\title.tga", std::strerror(EFBIG), folder);
 }
 
 // The background decides what the frame clears: its tiles or whole bitmaps cover the screen.
