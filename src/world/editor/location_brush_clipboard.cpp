@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/logging/debug_log.h"
+#include "app/shell/console.h"
 #include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 #include "world/location/location.h"
@@ -92,9 +92,8 @@ bool Location::LoadBrush(const char* path) {
     try {
         loaded = terrainClipboard->Load(ReadablePath(path).c_str());
     } catch (const Exception& e) {
-        // A broken brush file must not end an editing session: the dialog reports the failure.
-        if (e.code != Exception::Error) throw;
-        debugLog->Printf("%s\n", e.text);
+        // A broken brush file must not end an editing session; a quit or a lack of memory still goes on.
+        if (!RefusedAsDamaged(e, "LoadBrush", path ? path : "", "the brush clipboard is emptied")) throw;
     }
     if (loaded) return true;
     delete terrainClipboard;

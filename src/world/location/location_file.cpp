@@ -35,6 +35,7 @@
 #include "world/sky/sky_dome.h"
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
+#include "world/terrain/terrain_vertex.h"
 #include "world/terrain/tile_instance.h"
 #include "world/sky/time_environment_table.h"
 #include "world/sky/time_of_day.h"
@@ -199,6 +200,9 @@ CellCount ReadCellCount(ParconCursor& cursor) {
     return count;
 }
 
+// The values a vertex's entry in the vertex list holds: a corner's six, any other vertex's height.
+int32_t EntryValues(const TerrainVertex& vertex) { return (vertex.flags & TerrainVertex::kCorner) ? 6 : 1; }
+
 // Clears the loading flag however the load ends, including a fatal error thrown by the reader.
 struct LoadingScope {
     explicit LoadingScope(uint8_t& flag_) : flag(flag_) { flag = 1; }
@@ -266,6 +270,9 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
     TerrainModelLibrary& models = ModelLibraryOf(*this);
     models.atlasNames.clear();
     bool vertsRead = false;
+    bool keysRead = false;  // what a later size line drops
+    std::string fileGrid;   // the grid of the last size line, as the file writes it
+    int64_t fileColumns = 0;
     ParconCursor top(parcon.root);
     while (top.Next()) {
         ParconList* list = top.CurrentList();
@@ -273,7 +280,20 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         ParconCursor c(list);
         const std::string_view key = list->Name();
         if (key == "size") {
+            // The writer puts the size first; one after other keys makes the grid anew, and what was
+            // read before it is lost: the designer is told, since a save would write the loss.
+            if (keysRead) {
+                const char* file = FileOf(list, path);
+                WarnOnConsole(ListPlace(file, list->line).c_str(), file, list->line,
+                              "Location::Load() : a size line after other keys makes the grid anew; what was read "
+                              "before it is dropped");
+            }
             CreateGridFromSizeList(c, *list, path, cellsXOverride, cellsZOverride, "Location::Load()");
+            ParconCursor written(list);
+            const CellCount columns = ReadCellCount(written);
+            const CellCount rows = ReadCellCount(written);
+            fileGrid = columns.text + " x " + rows.text;
+            fileColumns = columns.value;
         } else if (key == "cam") {
             camera.ReadSettings(c);
         } else if (key == "light") {
@@ -348,17 +368,29 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
         } else if (key == "enviro") {
             enviroPresets.ReadText(c);
         } else if (key == "verts") {
-            WarnOfEntries(list, path, vertexBlocks.size(), "vertex", "vertices", *this);
             const size_t count = vertexBlocks.size();
             const float start = bar.progress;
             size_t k = 0;
             while (k < count && c.NextList()) {
-                ParconCursor item(c.CurrentList());
+                ParconList* entry = c.CurrentList();
+                // Read at another width, the entries fall on other vertices, and a corner meets an
+                // entry too short for it: the list cannot be read, which is told as such.
+                if (cellsX != fileColumns && entry->Count() - 1 < EntryValues(*vertexBlocks[k])) {
+                    const char* file = FileOf(list, path);
+                    FatalErrorAt(file, list->line,
+                                 "Location::Load() : the file was written for a grid of %s cells and a grid of %d x "
+                                 "%d is asked for; its vertex list cannot be read at another width\nfile \"%s\", "
+                                 "line %d",
+                                 fileGrid.c_str(), cellsX, cellsZ, file, list->line);
+                }
+                ParconCursor item(entry);
                 vertexBlocks[k]->ReadText(item, colours);
                 ++k;
                 bar.progress = start + static_cast<float>(k) * 0.04f / static_cast<float>(count);
                 DrawProgressBar(bar, nullptr);
             }
+            // Told once the list is read: a list refused above is not "read as far as the grid goes".
+            WarnOfEntries(list, path, vertexBlocks.size(), "vertex", "vertices", *this);
             for (TerrainVertex* vertex : vertexBlocks) vertex->UpdateNormal(colours == nullptr);
             vertsRead = true;
         } else if (key == "rMdlTxr") {
@@ -385,7 +417,10 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
                 SetPaintSample(sample);
             }
             SetAllTextures(sample, true);
+        } else {
+            continue;
         }
+        keysRead = true;
     }
 
     models.atlasNames.clear();

@@ -1,6 +1,7 @@
 // Authoring tools that build a location's terrain from elsewhere: the older terrain description
 // format, and a shifted copy of another location into a grid of a size a control file gives.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,13 @@ TerrainTextureLibrary& TexturesOf(Location& location) {
 }
 
 float Byte(ParconCursor& c) { return static_cast<float>(c.NextInt(true, 0)) / 255.0f; }
+
+// A move of more cells than two of the largest grids span puts the whole copy beside the new grid,
+// as any larger one would: held there, no index or shift computed from it can overflow.
+int32_t HeldMove(int32_t cells) {
+    constexpr int32_t kFarthest = 2 * Location::kMaxCells + 1;
+    return std::clamp(cells, -kFarthest, kFarthest);
+}
 
 }  // namespace
 
@@ -105,19 +113,23 @@ bool Location::CopyTerrainFrom(Location& source, const char* path) {
     int32_t sizeX = source.cellsX, sizeZ = source.cellsZ, moveX = 0, moveZ = 0;
     ParconCursor top(parcon.root);
     while (top.NextList()) {
+        const ParconList* list = top.CurrentList();
         ParconCursor c(top.CurrentList());
         const char* key = c.CurrentText();
         if (!key) continue;
         if (std::strcmp(key, "size") == 0) {
             ParconCursor probe = c;
             if (probe.Next() && probe.Next()) {
-                sizeX = c.NextInt(true, 0);
-                sizeZ = c.NextInt(true, 0);
+                // The file's size is held to the loader's limits, and refused as the loader refuses it.
+                CreateGridFromSizeList(c, *list, path, 0, 0, "Location::CopyTerrainFrom()");
+                sizeX = cellsX;
+                sizeZ = cellsZ;
+            } else {
+                CreateTerrainGrid(sizeX, sizeZ, path);
             }
-            CreateTerrainGrid(sizeX, sizeZ, path);
         } else if (std::strcmp(key, "move") == 0) {
-            moveX = c.NextInt(true, 0);
-            moveZ = c.NextInt(true, 0);
+            moveX = HeldMove(c.NextInt(true, 0));
+            moveZ = HeldMove(c.NextInt(true, 0));
         }
     }
     levelObjects->location = this;

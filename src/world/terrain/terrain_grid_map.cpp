@@ -168,8 +168,9 @@ void TerrainGridMap::Read(ParconList* root) {
             const int32_t r = cursor.NextInt(false, 0);
             // The size decides the allocation: refuse what no brush can be.
             if (r < 0 || r > kMaxHalfSize)
-                FatalError("\"%s\", line %d: brush half size %d is outside 0..%d",
-                           list->sourceFile ? list->sourceFile : "", list->line, r, kMaxHalfSize);
+                FatalErrorAt(list->sourceFile ? list->sourceFile : "", list->line,
+                             "\"%s\", line %d: brush half size %d is outside 0..%d",
+                             list->sourceFile ? list->sourceFile : "", list->line, r, kMaxHalfSize);
             Resize(r);
         } else if (std::strcmp(name, "type") == 0) {
             type = cursor.NextInt(false, 0);

@@ -207,8 +207,15 @@ TEST_F(ScriptEditorTest, ADamagedLocationAScriptLoadsIsRefusedAndTheEditedOneSta
          "a terrain of 3000 x 3000 cells cannot be loaded: each side takes 1 .. 2047 cells and the whole at most "
          "263169 vertices\nfile \"data\\levels\\t\\whole.trn\", line 1"},
         {"TerrainLoad('data\\\\levels\\\\t\\\\whole.trn', -5, -5)", "a terrain of -5 x -5 cells cannot be loaded"},
-        // A wider grid than the file's: a corner vertex meets an entry of a height alone.
-        {"CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 6, 6)", "Plik: data\\levels\\t\\whole.trn\nWarto"},
+        // A grid of another width than the file's: a corner vertex meets an entry of a height alone.
+        {"CreateNewLocation('data\\\\levels\\\\t\\\\whole.trn', 6, 6)",
+         "CreateNewLocation: \"data\\levels\\t\\whole.trn\" is not loaded, the current location stays:\nLocation::Load() "
+         ": the file was written for a grid of 4 x 4 cells and a grid of 6 x 6 is asked for; its vertex list cannot "
+         "be read at another width\nfile \"data\\levels\\t\\whole.trn\", line 2"},
+        {"TerrainLoad('data\\\\levels\\\\t\\\\whole.trn', 2, 4)",
+         "TerrainLoad: \"data\\levels\\t\\whole.trn\" is not loaded, the current location stays:\nLocation::Load() "
+         ": the file was written for a grid of 4 x 4 cells and a grid of 2 x 4 is asked for; its vertex list cannot "
+         "be read at another width\nfile \"data\\levels\\t\\whole.trn\", line 2"},
         {"CreateNewLocation('data\\\\levels\\\\t\\\\none.trn')", "cannot be read; the current location stays"},
     };
     for (const auto& c : cases) {
@@ -221,6 +228,9 @@ TEST_F(ScriptEditorTest, ADamagedLocationAScriptLoadsIsRefusedAndTheEditedOneSta
         EXPECT_FLOAT_EQ(road->vertexBlocks[0]->baseHeight, 55.0f);
         EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
         EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
+        // A refused load says nothing of how far its lists would have been read.
+        EXPECT_EQ(ConsoleText().find("vertex list holds"), std::string::npos) << ConsoleText();
+        EXPECT_EQ(LogCapture::Text().find("vertex list holds"), std::string::npos) << LogCapture::Text();
     }
     EXPECT_NE(ConsoleText().find("CreateNewLocation: \"data\\levels\\t\\none.trn\""), std::string::npos)
         << ConsoleText();

@@ -222,13 +222,84 @@ TEST_F(LocationFileTest, ListsOfAnotherCountAreReadAsFarAsTheGridGoesWithAWarnin
         }
     }
 
-    // A caller's wider grid takes the entries in the file's order, so that a corner vertex meets an
-    // entry of a height alone: the error for a missing value, naming the file and the line.
-    Put("data\\wide.trn", "(size 2 2)\n" + verts);
-    Location wide;
-    const std::string text = FatalText([&] { wide.Load("data\\wide.trn", nullptr, 4, 2); });
-    EXPECT_NE(text.find("Plik: data\\wide.trn\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Linia: 9"), std::string::npos) << text;
+}
+
+// A grid of another width than the file's takes the vertex entries in the file's order, so that a
+// corner vertex meets an entry of a height alone: the load is refused as one thing, naming the file,
+// the vertex list's line, the file's grid and the grid asked for, and without the warning about the
+// list's count that a location read at another size gets.
+TEST_F(LocationFileTest, AVertexListReadAtAnotherWidthIsRefusedAsSuch) {
+    Put("data\\wide.trn", "(size 2 2)\n" + Verts(25, 7.0f));
+    const struct {
+        int32_t overrideX, overrideZ;
+        const char* grid;
+    } cases[] = {
+        {4, 2, "4 x 2"},  // wider
+        {1, 0, "1 x 2"},  // narrower, with more entries than vertices
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        LogCapture log;
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        Location location;
+        const std::string text = FatalText([&] { location.Load("data\\wide.trn", nullptr, c.overrideX, c.overrideZ); });
+        EXPECT_EQ(text, "Location::Load() : the file was written for a grid of 2 x 2 cells and a grid of " +
+                            std::string(c.grid) +
+                            " is asked for; its vertex list cannot be read at another width\nfile \"data\\wide.trn\", "
+                            "line 2");
+        EXPECT_EQ(LogCapture::Text().find("vertex list holds"), std::string::npos) << LogCapture::Text();
+        EXPECT_EQ(console->output.lineCount, 0);
+        EXPECT_EQ(location.loading, 0);
+    }
+
+    // The same width with other rows is read as far as the grid goes, and a list that ends before the
+    // rows part ways is read at any width.
+    Location rows;
+    EXPECT_TRUE(rows.Load("data\\wide.trn", nullptr, 0, 1));
+    Put("data\\wide.trn", "(size 2 2)\n" + Verts(3, 7.0f));
+    Location few;
+    ASSERT_TRUE(few.Load("data\\wide.trn", nullptr, 4, 2));
+    EXPECT_FLOAT_EQ(few.vertexBlocks[2]->baseHeight, 7.0f);
+}
+
+// The writer puts the size first. A size line after other keys (a second one, or one after the
+// objects or the vertices) makes the grid anew, so that what was read before it is dropped: the load
+// stays so, and a warning naming the file and the line says what happened, on the console and in the
+// log. A file with its size first gets no such warning.
+TEST_F(LocationFileTest, ASizeLineAfterOtherKeysIsToldToDropWhatCameBefore) {
+    const std::string verts = Verts(25, 7.0f);  // lines 2 .. 28 after one line
+    const struct {
+        std::string text;
+        int line;  // of the late size line; 0: no warning
+        float height;
+    } cases[] = {
+        {"(size 2 2)\n" + verts + "(size 2 2)\n", 29, 0.0f},
+        {"(size 2 2)\n(objects\n)\n(size 2 2)\n" + verts, 4, 7.0f},
+        {"(music \"x\")\n(size 2 2)\n(north 5)\n", 2, 0.0f},
+        {"(size 2 2)\n" + verts + "(music \"x\")\n", 0, 7.0f},
+        {"(unknown 1)\n(size 2 2)\n" + verts, 0, 7.0f},  // a list no key reads drops nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        Put("data\\late.trn", c.text);
+        LogCapture log;
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        Location location;
+        ASSERT_TRUE(location.Load("data\\late.trn", nullptr, 0, 0));
+        EXPECT_FLOAT_EQ(location.vertexBlocks.front()->baseHeight, c.height);
+        std::string shown;
+        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+        const std::string warning = "data\\late.trn, line " + std::to_string(c.line) +
+                                    ": Location::Load() : a size line after other keys makes the grid anew; what was "
+                                    "read before it is dropped";
+        if (c.line == 0) {
+            EXPECT_EQ(shown.find("size line"), std::string::npos) << shown;
+            EXPECT_EQ(LogCapture::Text().find("size line"), std::string::npos) << LogCapture::Text();
+            continue;
+        }
+        EXPECT_NE(shown.find("warning: " + warning), std::string::npos) << shown;
+        EXPECT_NE(LogCapture::Text().find("warning: " + warning), std::string::npos) << LogCapture::Text();
+    }
 }
 
 TEST_F(LocationFileTest, AMissingValueNamesTheFile) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "support/data_folder.h"
+#include "support/fatal_text.h"
 #include "level/level_object_manager.h"
 #include "models/objects/dev_markers.h"
 #include "support/log_capture.h"
@@ -113,6 +116,52 @@ TEST_F(LocationCopyTest, WhatFallsOutsideIsDroppedButObjectsAreCloned) {
     for (const TerrainVertex* v : copy.vertexBlocks) EXPECT_FLOAT_EQ(v->position.y, 0.0f);
     EXPECT_EQ(copy.levelObjects->markers.count + copy.levelObjects->objects.count, 1);
     EXPECT_FALSE(copy.CopyTerrainFrom(source, "data\\none.txt"));
+}
+
+// A move of any size a number holds, however far beyond the grid, copies nothing of the terrain and
+// is no error; the objects are cloned, somewhere beside the grid.
+TEST_F(LocationCopyTest, AMoveFarBeyondTheGridCopiesNoTerrain) {
+    for (const char* move : {"2147483647 2147483647", "-2147483648 -2147483648", "2147483647 -2147483648",
+                             "99999999999 -99999999999"}) {
+        SCOPED_TRACE(move);
+        data.Write("data\\copy.txt", std::string("(size 32 32)\n(move ") + move + ")\n");
+        Location copy;
+        ASSERT_TRUE(copy.CopyTerrainFrom(source, "data\\copy.txt"));
+        EXPECT_EQ(copy.cellsX, 32);
+        for (const TerrainVertex* v : copy.vertexBlocks) ASSERT_FLOAT_EQ(v->position.y, 0.0f);
+        ASSERT_EQ(copy.levelObjects->markers.count + copy.levelObjects->objects.count, 1);
+        LevelObjectList& list = copy.levelObjects->markers.count ? copy.levelObjects->markers : copy.levelObjects->objects;
+        Vec3 at;
+        list[0]->GetPosition(at);
+        EXPECT_GT(std::fabs(at.x), 50.0f * 32);
+        EXPECT_GT(std::fabs(at.z), 50.0f * 32);
+        EXPECT_TRUE(std::isfinite(copy.camera.eye.x));
+    }
+}
+
+// The control file's size is held to the limits a location file's is, and refused the same way,
+// naming the file and the line.
+TEST_F(LocationCopyTest, ASizeThatIsNoGridIsRefusedNamingTheFileAndTheLine) {
+    const struct {
+        const char* control;
+        const char* error;
+    } kCases[] = {
+        {"(size 3000 3000)\n", "a terrain of 3000 x 3000 cells cannot be loaded"},
+        {"(size 257 256)\n", "a terrain of 257 x 256 cells cannot be loaded"},
+        {"(move 1 1)\n(size 0 4)\n", "a terrain of 0 x 4 cells cannot be loaded"},
+        {"(size 4 -4)\n", "a terrain of 4 x -4 cells cannot be loaded"},
+        {"(size 4.5 4)\n", "the size \"4.5\" is no whole number of cells"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.control);
+        data.Write("data\\copy.txt", c.control);
+        Location copy;
+        const std::string text = FatalText([&] { copy.CopyTerrainFrom(source, "data\\copy.txt"); });
+        EXPECT_NE(text.find(std::string("Location::CopyTerrainFrom() : ") + c.error), std::string::npos) << text;
+        const int line = c.control[1] == 'm' ? 2 : 1;
+        EXPECT_NE(text.find("file \"data\\copy.txt\", line " + std::to_string(line)), std::string::npos) << text;
+        EXPECT_EQ(copy.loading, 0);
+    }
 }
 
 }  // namespace

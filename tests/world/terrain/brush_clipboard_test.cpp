@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "app/shell/console.h"
+#include "foundation/logging/exception.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
 #include "world/terrain_library_fixture.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_grid_map.h"
@@ -127,13 +130,29 @@ TEST_F(BrushClipboardTest, ABrushFileBringsTheStampBackAndAFailedLoadDropsTheCli
 
     EXPECT_FALSE(location.LoadBrush((data.dir / "missing.brush").string().c_str()));
     EXPECT_EQ(location.terrainClipboard, nullptr);
+}
 
-    // A broken file is reported and the editor goes on.
-    data.Write("data\\broken.brush", "(size 9999)\n");
+// A damaged brush file is refused the way a damaged location is: told on the console and in the log,
+// naming the file and the line, and the editor goes on. While the program quits, the failure goes on
+// to the end of the run instead.
+TEST_F(BrushClipboardTest, ADamagedBrushFileIsRefusedNamingTheFileAndTheLine) {
+    data.Write("data\\broken.brush", "(type 1)\n(size 9999)\n");
+    const std::string path = (data.dir / "data/broken.brush").string();
     LogCapture log;
-    EXPECT_FALSE(location.LoadBrush((data.dir / "data/broken.brush").string().c_str()));
+    console->Init(Console::kOutputSlots, Console::kOutputBytes);
+    EXPECT_FALSE(location.LoadBrush(path.c_str()));
     EXPECT_EQ(location.terrainClipboard, nullptr);
-    EXPECT_NE(LogCapture::Text().find("broken.brush\", line 1"), std::string::npos) << LogCapture::Text();
+    std::string shown;
+    for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+    const std::string refusal = "LoadBrush: \"" + path + "\" is not loaded, the brush clipboard is emptied:\n";
+    EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+    EXPECT_NE(shown.find("broken.brush\", line 2: brush half size 9999"), std::string::npos) << shown;
+    // A file in the data folder is read, and named, by its game path.
+    EXPECT_NE(LogCapture::Text().find("warning: data/broken.brush, line 2: " + refusal), std::string::npos)
+        << LogCapture::Text();
+
+    ScopedValue<int> quitting(quitState, 2);
+    EXPECT_THROW(location.LoadBrush(path.c_str()), Exception);
 }
 
 TEST_F(BrushClipboardTest, SheetsAndTileModelsCoverCellsCentredOnTheCursor) {
