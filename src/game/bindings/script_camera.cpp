@@ -119,7 +119,10 @@ int ScriptCameraStandard(lua_State*) {
 int ScriptCameraSaveNewStandardToFile(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* file = ArgString(L, "CameraSaveNewStandardToFile", 1);
-    if (CameraFileAllowed("CameraSaveNewStandardToFile", file)) ScriptCamera().WriteStandard(file);
+    // A file that cannot be made is told: the person who asked would think the settings kept.
+    if (CameraFileAllowed("CameraSaveNewStandardToFile", file) && !ScriptCamera().WriteStandard(file))
+        WarnOnConsole("", file, 0, "CameraSaveNewStandardToFile: \"%s\" cannot be written; the file stays as it was",
+                      file);
     return ScriptNoResults();
 }
 int ScriptCameraLoadStandardFromFile(lua_State* L) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <strings.h>
 
+#include "app/shell/console.h"
 #include "app/textures/texture_manager.h"
-#include "foundation/logging/debug_log.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
 #include "level/level_object_factory.h"
@@ -38,15 +38,20 @@ int PushOptional(lua_State* L, const std::optional<int>& value) {
     return 1;
 }
 
+// A person asked for the file: the console says why nothing is read or written.
 bool EditorReadAllowed(const char* function, const char* path) {
     if (IsScriptReadPathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts read only from the data folders", function);
+    WarnOnConsole("", path, 0, "%s: \"%s\" is refused: scripts read only from the data folders", function,
+                  path ? path : "");
     return false;
 }
 
 bool EditorWriteAllowed(const char* function, const char* path) {
     if (IsScriptWritePathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts write only into the game's data folder and the user's folder, never through a link", function);
+    WarnOnConsole("", path, 0,
+                  "%s: \"%s\" is refused: scripts write only into the game's data folder and the user's folder, "
+                  "never through a link",
+                  function, path ? path : "");
     return false;
 }
 
@@ -212,7 +217,10 @@ int ScriptLoadTxrLinks(lua_State* L) {
     if (IsScriptWritePathAllowed(path)) {
         textureManager.LoadPathList(path);
     } else {
-        debugLog->Warning(path, 0, "LoadTxrLinks: refused: scripts read their lists only where they may write them: the game's data folder and the user's folder");
+        WarnOnConsole("", path, 0,
+                      "LoadTxrLinks: \"%s\" is refused: scripts read their lists only where they may write them: "
+                      "the game's data folder and the user's folder",
+                      path);
     }
     return ScriptNoResults();
 }

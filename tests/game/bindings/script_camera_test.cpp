@@ -226,7 +226,10 @@ TEST_F(ScriptCameraTest, RefusedCameraFilesAreToldOnTheConsole) {
         {"CameraLoadStandardFromFile('data\\\\out\\\\cam.txt')",
          "CameraLoadStandardFromFile: \"data\\out\\cam.txt\" is refused"},
         {"CamPathLoad('/etc/passwd')", "CamPathLoad: \"/etc/passwd\" is refused"},
+        // Allowed, but a folder stands where the file would go.
+        {"CameraSaveNewStandardToFile('held.txt')", "CameraSaveNewStandardToFile: \"held.txt\" cannot be written"},
     };
+    std::filesystem::create_directories(userDir / "held.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         LogCapture::Text().clear();

@@ -405,6 +405,31 @@ TEST_F(ScriptEditorTest, ScriptPathsStayInsideTheAllowedPlaces) {
     EXPECT_EQ(Eval(L, "SearchTextures('tex')"), "bad argument #2 to \"SearchTextures\"");
 }
 
+// A file the scripts may not reach, typed on the console, is refused there, naming it, as well as in
+// the log; nothing is read or written, and the location being edited stays.
+TEST_F(ScriptEditorTest, RefusedPathsAreToldOnTheConsole) {
+    Location* road = LoadRoad();
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"TerrainSave('..\\\\..\\\\up.trn')", "TerrainSave: \"..\\..\\up.trn\" is refused: scripts write only into"},
+        {"SaveTxrLinks('/etc/links.txt')", "SaveTxrLinks: \"/etc/links.txt\" is refused"},
+        {"TerrainImportHACK('/etc/passwd')", "TerrainImportHACK: \"/etc/passwd\" is refused: scripts read only from"},
+        {"TerrainCopy('..\\\\old.txt')", "TerrainCopy: \"..\\old.txt\" is refused"},
+        {"LoadTxrLinks('/etc/links.txt')", "LoadTxrLinks: \"/etc/links.txt\" is refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LogCapture::Text().clear();
+        EnterOnConsole(c.line);
+        EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
+        EXPECT_EQ(gameSession.currentLocation, road);
+    }
+    EXPECT_FALSE(fs::exists(data.dir / ".." / ".." / "up.trn"));
+}
+
 // Links made in the data folder lead no write out of it: a name whose folder is a link elsewhere, or
 // which is a link itself, is refused, and a companion file that is a link is replaced itself; a
 // second data root ("/", as "-cd /" sets it) is never written. What the links name is left as it was.
