@@ -341,12 +341,13 @@ bool GUIPlace::IsAreaFree(const GUIDynamic* widget, const GUIPlaceArea& area) co
     for (int32_t row = area.y0; row <= area.y1; ++row) {
         for (int32_t column = area.x0; column <= area.x1; ++column) {
             const GUIPlaceCell* cell = CellAt(column, row);
-            // The widget's own cells do not block it from moving within the place.
-            if (!cell || cell->usable == 0 || (cell->itemWidget && cell->itemWidget != widget)) return false;
+            // The widget's own cells are taken as well: every caller takes a widget out of its place
+            // before putting it down, and a search for room must not answer where it already lies.
+            if (!cell || cell->usable == 0 || cell->itemWidget) return false;
             if (!mirrorPartner) continue;
             const GUIPlaceCell* mirrored = mirrorPartner->CellAt(column, row);
             const GUIDynamic* other = mirrored ? mirrored->itemWidget : nullptr;
-            if (other && other != widget && (widget->mirror || other->mirror)) return false;
+            if (other && (widget->mirror || other->mirror)) return false;
         }
     }
     return true;

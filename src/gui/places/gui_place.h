@@ -90,6 +90,8 @@ public:
     bool SetGrid(int32_t columnCount, int32_t rowCount);
     // Every class bit of the widget is among the accepted classes.
     bool AcceptsItem(const GUIDynamic* widget) const;
+    // Every cell of the area is usable and empty (cells the widget itself covers are not), and no
+    // widget lies on the same cells of the partner when it or the given widget has the mirror flag.
     bool IsAreaFree(const GUIDynamic* widget, const GUIPlaceArea& area) const;
     // Removes every placed widget into target; without one the widgets are deleted, and with
     // deleteItems their items too (taken from their owners first).

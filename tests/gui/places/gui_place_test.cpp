@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,35 @@ TEST_F(GuiPlaceTest, PlacingCentresTheWidgetAndRefusesAreasThatAreTakenOrOffTheG
         EXPECT_EQ(other.guiObject->place, nullptr);
         EXPECT_EQ(other.guiObject->ownerWindow, &guiManager.holderWindow);
     }
+    // The widget's own cells are taken too: put down again over them, it stays where it lies, and
+    // the search for room does not answer its own spot.
+    for (const GUIPlaceArea& overlapping :
+         {area, GUIPlaceArea{2, 2, 2, 2}, GUIPlaceArea{0, 0, 1, 1}, GUIPlaceArea{2, 1, 3, 2}}) {
+        SCOPED_TRACE(testing::Message() << "again on " << overlapping);
+        EXPECT_FALSE(bag.IsAreaFree(widget, overlapping));
+        EXPECT_FALSE(bag.PlaceItem(widget, &overlapping, true));
+        EXPECT_EQ(Bounds(bag, widget), area);
+        EXPECT_EQ(bag.CellAt(0, 0)->itemWidget, nullptr);
+        EXPECT_EQ(bag.placedWidgets.count, 1);
+        EXPECT_EQ(widget->place, &bag);
+        EXPECT_EQ(widget->parent, &bag);
+    }
+    {
+        // Filled around it, the place has no room left for it.
+        GUIPlace& full = Bag("", "full.win");
+        TestItem lone;
+        ASSERT_TRUE(full.PlaceItem(lone.guiObject, nullptr, true));
+        std::vector<std::unique_ptr<TestItem>> fillers;
+        for (int i = 1; i < 12; ++i) {
+            fillers.push_back(std::make_unique<TestItem>());
+            ASSERT_TRUE(full.PlaceItem(fillers.back()->guiObject, nullptr, true)) << i;
+        }
+        GUIPlaceArea none{-1, -1, -1, -1};
+        EXPECT_FALSE(full.FindFreeArea(lone.guiObject, none));
+        EXPECT_FALSE(full.PlaceItem(lone.guiObject, nullptr, true));
+        EXPECT_EQ(Bounds(full, lone.guiObject), (GUIPlaceArea{0, 2, 0, 2}));
+        full.RemoveAllItems(&guiManager.holderWindow, false);
+    }
     // Moving within the place frees the old cells.
     const GUIPlaceArea moved{0, 0, 0, 0};
     ASSERT_TRUE(bag.PlaceItem(widget, &moved, true));
@@ -468,6 +498,7 @@ TEST_F(GuiPlaceTest, MirroredWidgetsLandInTheNamingPlaceAndBlockTheirPartnersCel
     EXPECT_EQ(right.TestPlacement(WidgetAt(shield, right, 0, 0), nullptr, &first, nullptr), 1);
     EXPECT_EQ(first, twoHanded.guiObject);
     EXPECT_FALSE(right.IsAreaFree(shield.guiObject, GUIPlaceArea{0, 0, 0, 0}));
+    EXPECT_FALSE(right.IsAreaFree(twoHanded.guiObject, GUIPlaceArea{0, 0, 0, 0}));  // nor for itself
     // A square outside the partner's grid holds nothing.
     EXPECT_EQ(right.TestPlacement(WidgetAt(shield, right, 0, 1), nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(right.IsAreaFree(shield.guiObject, GUIPlaceArea{0, 1, 0, 1}));
