@@ -86,6 +86,14 @@ protected:
         for (const std::string& line : ConsoleLines()) text += line + "\n";
         return text;
     }
+    // Types the line on the console and expects the text told there and in the log.
+    static void ExpectToldOnConsoleAndInLog(const std::string& line, const std::string& told) {
+        SCOPED_TRACE(line);
+        LogCapture::Text().clear();
+        EnterOnConsole(line);
+        EXPECT_NE(ConsoleText().find(told), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
+    }
     std::string ErrorLog() const {
         std::ifstream in(userDir / "script_error.log", std::ios::binary);
         std::stringstream text;

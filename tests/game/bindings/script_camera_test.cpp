@@ -230,13 +230,7 @@ TEST_F(ScriptCameraTest, RefusedCameraFilesAreToldOnTheConsole) {
         {"CameraSaveNewStandardToFile('held.txt')", "CameraSaveNewStandardToFile: \"held.txt\" cannot be written"},
     };
     std::filesystem::create_directories(userDir / "held.txt");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        LogCapture::Text().clear();
-        EnterOnConsole(c.line);
-        EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
-        EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
-    }
+    for (const auto& c : cases) ExpectToldOnConsoleAndInLog(c.line, c.shown);
 }
 
 TEST_F(ScriptCameraTest, MarginsAndTheViewport) {

@@ -420,12 +420,8 @@ TEST_F(ScriptEditorTest, RefusedPathsAreToldOnTheConsole) {
         {"LoadTxrLinks('/etc/links.txt')", "LoadTxrLinks: \"/etc/links.txt\" is refused"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        LogCapture::Text().clear();
-        EnterOnConsole(c.line);
-        EXPECT_NE(ConsoleText().find(c.shown), std::string::npos) << ConsoleText();
-        EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
-        EXPECT_EQ(gameSession.currentLocation, road);
+        ExpectToldOnConsoleAndInLog(c.line, c.shown);
+        EXPECT_EQ(gameSession.currentLocation, road) << c.line;
     }
     EXPECT_FALSE(fs::exists(data.dir / ".." / ".." / "up.trn"));
 }
