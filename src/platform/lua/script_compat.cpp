@@ -242,19 +242,27 @@ lua_State* OpenScriptState() {
     scriptMemoryRefused = false;
     lua_State* L = lua_newstate(LimitedAlloc, nullptr);
     if (!L) return nullptr;
-    if (!lua_checkstack(L, 2048)) {
+    // Outside a protected call Lua ends the program without a word when memory runs out, and no call
+    // here is protected: until the host sets its own handler, that error comes back as ours.
+    lua_atpanic(L, [](lua_State*) -> int { throw OutOfMemoryException(); });
+    try {
+        if (!lua_checkstack(L, 2048)) {
+            lua_close(L);
+            return nullptr;
+        }
+        // The sentinel: a private table no script can reach.
+        lua_pushlightuserdata(L, const_cast<char*>(&kSentinelKey));
+        lua_newtable(L);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_pushlightuserdata(L, const_cast<char*>(&kTagsKey));
+        lua_pushnumber(L, 0);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_pushcfunction(L, ScriptMessageHandler);
+        handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    } catch (const Exception&) {
         lua_close(L);
         return nullptr;
     }
-    // The sentinel: a private table no script can reach.
-    lua_pushlightuserdata(L, const_cast<char*>(&kSentinelKey));
-    lua_newtable(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L, const_cast<char*>(&kTagsKey));
-    lua_pushnumber(L, 0);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    lua_pushcfunction(L, ScriptMessageHandler);
-    handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
     StartScriptWatch();
     return L;
 }

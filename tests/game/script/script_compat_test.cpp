@@ -203,6 +203,21 @@ TEST_F(ScriptCompatTest, MemoryLimitFailsTheScriptNotTheProgram) {
     EXPECT_EQ(console->state, Console::ScriptError);
 }
 
+// Memory that runs out while the state is made, outside any protected call, gives no state (which
+// the start tells as the program's lack of memory) rather than ending the program without a word.
+TEST(ScriptStateTest, MemoryRunningOutWhileTheStateIsMadeGivesNoState) {
+    int opened = 0;
+    for (size_t limit = 1024; limit <= 48 * 1024; limit += 256) {
+        ScopedValue<size_t> room{scriptMemoryLimit, limit};
+        lua_State* L = OpenScriptState();
+        if (!L) continue;
+        ++opened;
+        StopScriptWatch();
+        lua_close(L);
+    }
+    EXPECT_GT(opened, 0);  // the largest limit holds a state
+}
+
 // A quit request ends a script that never returns: on the main state and in a task.
 TEST_F(ScriptCompatTest, AQuitRequestInterruptsAnEndlessScript) {
     Start();
