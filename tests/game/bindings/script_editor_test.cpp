@@ -426,6 +426,33 @@ TEST_F(ScriptEditorTest, RefusedPathsAreToldOnTheConsole) {
     EXPECT_FALSE(fs::exists(data.dir / ".." / ".." / "up.trn"));
 }
 
+// A designer types loads and copies whose files hold a late size line, a move far past any grid or a
+// size no grid can have: the console tells what happens, and nothing ends the session.
+TEST_F(ScriptEditorTest, SizesAndMovesOfLocationFilesTypedOnTheConsole) {
+    Location* road = LoadRoad();
+    data.Write("data\\levels\\t\\late.trn", "(size 4 4)\n(music \"x\")\n(size 4 4)\n");
+    data.Write("data\\far.txt", "(size 8 8)\n(move 2147483647 -2147483648)\n");
+    data.Write("data\\huge.txt", "(size 3000 3000)\n");
+
+    ExpectToldOnConsoleAndInLog("TerrainLoad('data\\\\levels\\\\t\\\\late.trn')",
+                                "data\\levels\\t\\late.trn, line 3: Location::Load() : a size line after other keys "
+                                "makes the grid anew; what was read before it is dropped");
+    Location* late = gameSession.currentLocation;
+    ASSERT_NE(late, road);
+    EXPECT_EQ(late->cellsX, 4);
+
+    // Run under the sanitizers, a move that overflowed the copy's arithmetic would stop the program here.
+    EnterOnConsole("TerrainCopy('data\\\\far.txt')");
+    ASSERT_NE(gameSession.currentLocation, late);
+    EXPECT_EQ(gameSession.currentLocation->cellsX, 8);
+    Location* far = gameSession.currentLocation;
+
+    ExpectToldOnConsoleAndInLog("TerrainCopy('data\\\\huge.txt')",
+                                "TerrainCopy: \"data\\huge.txt\" is not loaded, the current location stays:\n"
+                                "Location::CopyTerrainFrom() : a terrain of 3000 x 3000 cells cannot be loaded");
+    EXPECT_EQ(gameSession.currentLocation, far);
+}
+
 // Links made in the data folder lead no write out of it: a name whose folder is a link elsewhere, or
 // which is a link itself, is refused, and a companion file that is a link is replaced itself; a
 // second data root ("/", as "-cd /" sets it) is never written. What the links name is left as it was.
