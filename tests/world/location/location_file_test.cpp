@@ -59,6 +59,12 @@ class LocationFileTest : public testing::Test {
 protected:
     fs::path Host(const std::string& relative) const { return data.dir / relative; }
     void Put(const std::string& gamePath, const std::string& text) { data.Write(gamePath, text); }
+    // The console's output lines, oldest first, each ending in a line feed.
+    static std::string ConsoleText() {
+        std::string shown;
+        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+        return shown;
+    }
 
     DataFolder data;
 };
@@ -212,8 +218,7 @@ TEST_F(LocationFileTest, ListsOfAnotherCountAreReadAsFarAsTheGridGoesWithAWarnin
         EXPECT_EQ(location.cellsZ, c.cellsZ);
         EXPECT_FLOAT_EQ(location.vertexBlocks.front()->baseHeight, c.firstHeight);
         EXPECT_FLOAT_EQ(location.vertexBlocks.back()->baseHeight, c.lastHeight);
-        std::string shown;
-        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+        const std::string shown = ConsoleText();
         for (const std::string& warning : c.warnings) {
             EXPECT_NE(LogCapture::Text().find("warning: data\\w.trn, " + warning.substr(warning.find("line"))),
                       std::string::npos)
@@ -287,8 +292,7 @@ TEST_F(LocationFileTest, ASizeLineAfterOtherKeysIsToldToDropWhatCameBefore) {
         Location location;
         ASSERT_TRUE(location.Load("data\\late.trn", nullptr, 0, 0));
         EXPECT_FLOAT_EQ(location.vertexBlocks.front()->baseHeight, c.height);
-        std::string shown;
-        for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+        const std::string shown = ConsoleText();
         const std::string warning = "data\\late.trn, line " + std::to_string(c.line) +
                                     ": Location::Load() : a size line after other keys makes the grid anew; what was "
                                     "read before it is dropped";
