@@ -48,7 +48,8 @@ void MagicItem::DescribeAllProperties(GUIMemo* memo, uint32_t flags) {
             spell->shownLevel = static_cast<int8_t>(known + 1);
         }
         spell->castLevel = spell->shownLevel;
-        if (hero) spell->castLevel = static_cast<int8_t>(spell->shownLevel + hero->attributeSums[kAttrSpellLevel]);
+        // The bonus a cast adds: the recomputed SPELL_LEVEL total and the cheat's.
+        if (hero) spell->castLevel = static_cast<int8_t>(spell->shownLevel + hero->SpellLevelBonus());
     }
     Item::DescribeAllProperties(memo, flags);
 }

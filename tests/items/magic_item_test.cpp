@@ -257,6 +257,11 @@ TEST_F(MagicItemTest, BookShowsTheLevelItWouldTeach) {
     hero.attributeSums[kAttrSpellLevel] = 2;
     EXPECT_EQ(Texts(*book, 0x04), (std::vector<std::string>{"Level: 6", "Mana: 20"}));
     EXPECT_EQ(book->spell->castLevel, 6);
+    // And so does the cheat's, as it raises a cast.
+    ScopedValue<uint8_t> cheatBonus{gameSession.cheatSpellLevelBonus, 0};
+    gameSession.RunCheat("spelllevel 3");
+    EXPECT_EQ(Texts(*book, 0x04), (std::vector<std::string>{"Level: 9", "Mana: 23"}));
+    EXPECT_EQ(book->spell->castLevel, 4 + hero.SpellLevelBonus());
     // Without bit 4 the spell's own level stands.
     Texts(*book, 0x01);
     EXPECT_EQ(book->spell->shownLevel, 1);

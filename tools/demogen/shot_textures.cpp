@@ -1,4 +1,4 @@
-// demogen_shots DIR: writes the textures of the demo shot, bolt and cross into DIR.
+// demogen_shots DIR: writes the textures of the demo shot, bolt and crosses into DIR.
 //
 // TRACER.tga: 32 x 32 32-bit white streak: a soft band across the picture (v, the beam's width)
 // whose alpha is full at the left edge (u 0, the end the tracer flies to) and falls to a faint tail
@@ -8,6 +8,9 @@
 // BLINK0..3.tga: 64 x 64 32-bit white glints standing in the lower three quarters of the picture
 // (the cross stands on its position, v 1 at its foot): a round core with a long upright ray and a
 // short crossing one; the frames grow and shrink the glint, so that run backwards they pulse.
+// RAINDROP.tga: 32 x 32 32-bit pale blue-white streak: a narrow band down the picture (u across the
+// drop) whose alpha is full at the foot (v 1, the picture's bottom, the point the drop falls with)
+// and fades to nothing at the top.
 
 #include <cmath>
 #include <cstdint>
@@ -62,6 +65,12 @@ uint32_t BlinkPixel(int x, int y) {
     return Argb(std::fmax(std::fmax(std::sqrt(core), halo), std::fmax(upright, crossing)), 1.0f, 1.0f, 1.0f);
 }
 
+uint32_t RaindropPixel(int x, int y) {
+    const float band = Across(x, kBeamSize);
+    const float v = (static_cast<float>(y) + 0.5f) / kBeamSize;
+    return Argb(band * band * v * v, 0.8f, 0.9f, 1.0f);
+}
+
 struct Picture {
     const char* name;
     int size;
@@ -72,6 +81,7 @@ constexpr Picture kPictures[] = {
     {"tracer.tga", kBeamSize, TracerPixel},     {"bolt.tga", kBeamSize, BoltPixel},
     {"blink0.tga", kBlinkSize, BlinkPixel<0>}, {"blink1.tga", kBlinkSize, BlinkPixel<1>},
     {"blink2.tga", kBlinkSize, BlinkPixel<2>}, {"blink3.tga", kBlinkSize, BlinkPixel<3>},
+    {"raindrop.tga", kBeamSize, RaindropPixel},
 };
 
 }  // namespace

@@ -9,8 +9,10 @@
 namespace {
 
 // Range units per second from one value to the next in time seconds. A step that cannot move (a
-// time of 0 or less, or values less than 1 apart) gets 0: it reaches its value at once instead of
-// dividing by zero or never arriving.
+// time of 0 or less, or values less than 1 apart) gets 0, and Update takes it to its value at once:
+// a time of 0 would divide by zero, and a step of speed 0 that moved by its speed would never
+// arrive, so the flash would never end and its light would stay in the location for ever. A
+// designer's opening pause, "(move 0 0.5)" before the rise, is such a step once its hold is over.
 float StepSpeed(float from, float to, float time) {
     if (!(time > 0.0f)) return 0.0f;
     return std::fabs(std::trunc(from - to)) / time;

@@ -130,7 +130,7 @@ bool RandomGeneratorEffect::Update() {
     timer -= step;
     if (timer < 0.0f && generating) {
         timer = interval;
-        for (size_t i = parts.size(); i-- > 0;) Launch(parts[i], location);
+        for (size_t i = parts.size(); i-- > 0;) Launch(parts[i]);
     }
     if (flying.empty()) {
         Effect::Stop();
@@ -145,10 +145,9 @@ bool RandomGeneratorEffect::Update() {
     return true;
 }
 
-void RandomGeneratorEffect::Launch(EffectLibraryEntry* entry, Location* location) {
+void RandomGeneratorEffect::Launch(EffectLibraryEntry* entry) {
     std::unique_ptr<EffectInstance> instance = entry->Instantiate(ApplyLaunchModifiers, this, 0);
     if (!instance) return;
-    instance->location = location;  // kinds that look for their location find the generator's
     Vec3 at;
     at.z = position.z + RandomWhole(-radius, radius);
     at.x = position.x + RandomWhole(-radius, radius);
@@ -198,8 +197,9 @@ void RandomGeneratorEffect::Render(int groupMask, uint32_t colour) {
 void RandomGeneratorEffect::SetPosition(const Vec3& point) {
     const Vec3 old = position;
     Effect::SetPosition(point);
-    // The move itself, so a raised generator ("addY") does not drag its instances down each time.
-    Vec3 move = {position.x - old.x, position.y - old.y, position.z - old.z};
+    // The new point less the old position, which holds "addY": a raised generator drags its
+    // instances down by 0.9 of the raise at every call.
+    Vec3 move = {point.x - old.x, point.y - old.y, point.z - old.z};
     for (size_t i = flying.size(); i-- > 0;) {
         move = {move.x * 0.9f, move.y * 0.9f, move.z * 0.9f};
         if (!flying[i]->effect) continue;

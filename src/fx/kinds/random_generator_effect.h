@@ -3,8 +3,10 @@
 // launches one instance of each of its effects at a whole-number offset in a square around itself,
 // moves every launched instance straight down (or up) with a sideways wobble, and when one lands on
 // the terrain, falls below a floor, rises above a ceiling or finishes, destroys it and may put a hit
-// effect in its place. The flying instances belong to the generator; only hit effects go into the
-// location's effect list, where they outlive it.
+// effect in its place. The flying instances belong to the generator and stand in no list and no
+// location, so only kinds that draw without one show in flight (a cross, a rect, a shot; a glow
+// counts as hidden, a light or flash places no light, a shake shakes nothing); only hit effects go
+// into the location's effect list, where they outlive it.
 
 #include <memory>
 #include <vector>
@@ -62,7 +64,7 @@ public:
 
 private:
     void ReleaseEntries();
-    void Launch(EffectLibraryEntry* entry, Location* location);
+    void Launch(EffectLibraryEntry* entry);
     // Moves the instance one frame and answers whether it landed (or finished).
     bool Fly(EffectInstance& instance, Location* location, float step);
     void PlaceHit(const Vec3& at, Location* location);

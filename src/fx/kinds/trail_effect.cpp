@@ -48,9 +48,9 @@ bool TrailEffect::ReadKey(ParconCursor& key) {
         if (type == kCross) {
             SetRingSize(4);
         } else if (type == kPipe) {
-            // A ring is a byte's worth of vertices at most.
+            // The count's low byte: 256 gives a ring of no vertices, which draws nothing.
             int32_t n = key.IsNextString() ? key.NextInt(false, 3) : 3;
-            SetRingSize(n < 3 ? 3 : n > 255 ? 255 : n);
+            SetRingSize(static_cast<uint8_t>(n < 3 ? 3 : n));
         }
     } else if (IsKey(name, "txr")) {
         ReadTextureFrames(key, textures, nullptr, FrameNumbers::kTruncated);
@@ -200,6 +200,7 @@ void TrailEffect::BuildRing(TrailPoint& point, int n, Vec3 dir, float r) {
     Vec3Normalize(&side);
     Vec3Cross(&up2, dir, side);
     point.ring.resize(static_cast<size_t>(n > 0 ? n : 0));
+    if (n <= 0) return;  // a ring of no vertices has no angle step to divide out
     const float step = kTwoPiF / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
         const float a = static_cast<float>(i) * step;
@@ -373,17 +374,18 @@ void TrailEffect::DrawMesh() {
 }
 
 void TrailEffect::SetModifier(int bit, float value) {
-    if (!(value > 0.0f) || !std::isfinite(value)) return;
     // The base stores the value under the lowest of the four bits; the scale is bit 2.
     const unsigned bits = static_cast<unsigned>(bit) & kModifierBits;
     if ((bits & (~bits + 1u)) == kModifierScale) {
         size *= value;
         sizeDelta *= value;
         dist *= value;
-        if (!(dist > 0.0f)) dist = kSmallestDist;
+        // Points are made dist apart and v counts in dists: a scale of 0 would divide by zero.
+        if (dist == 0.0f) dist = kSmallestDist;
         rot *= value;
         randPos *= value;
-        ageRate /= value;
+        // Nor is the ageing rate divided by 0: the points keep the rate they had.
+        if (value != 0.0f) ageRate /= value;
     }
     Effect::SetModifier(bit, value);
 }

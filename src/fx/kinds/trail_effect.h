@@ -72,7 +72,7 @@ public:
     float ageRate = 1.0f;  // 1 / point life per second; 0: points never age
     float textureTime = 0.0f;
     float randPos = 0.0f;
-    uint8_t ringSize = 0;  // 4 for CROSS, 3 .. 255 for PIPE
+    uint8_t ringSize = 0;  // 4 for CROSS; for PIPE the count's low byte, 3 without one or below 3
     uint8_t moveV = 0;     // 0: texture fixed to the path; 1, 2: to the head (2 also cuts at one length)
     uint8_t additive = 0;
     float size = 10.0f;

@@ -124,7 +124,6 @@ bool IceFlashMagic::ReadKey(ParconCursor& keyList) {
     if (ReadValue(keyList, key, "damageRange", damageRange) || ReadValue(keyList, key, "flashTime", flashTime) ||
         ReadValue(keyList, key, "magicTime", magicTime) || ReadValue(keyList, key, "motionSpeed", motionSpeed) ||
         ReadValue(keyList, key, "damage", damage) || ReadValue(keyList, key, "recoil", recoil) ||
-        ReadValue(keyList, key, "awayDistance", awayDistance) || ReadValue(keyList, key, "awayTime", awayTime) ||
         ReadFxList(keyList, key, "fxsFlash", fxsFlash) || ReadFxList(keyList, key, "fxsMagic", fxsMagic))
         return true;
     if (IsKey(key, "layer")) {

@@ -1,7 +1,8 @@
 #pragma once
 // Four magic kinds that strike every enemy around a centre:
 //   FLASH      a flash around the caster throws the enemies back and stuns them;
-//   ICEFLASH   a lasting area field at the aimed point, the enemies around it driven away and stunned;
+//   ICEFLASH   a lasting area field at the aimed point, the enemies around it driven away and stunned
+//              (when an item magic gives the away distance);
 //   DAM_FLASH  a lasting electric field at the aimed point;
 //   CALL       the enemies around the aimed point walk to it and stand stunned.
 // The shared rules (bonus, resistance, sweep, drive and stun) are in magic_sweep.h.
@@ -10,7 +11,8 @@
 // fx_attachment.h):
 //   FLASH      (damageRange ...) (fxsFlash ...)
 //   ICEFLASH   (damageRange ...) (flashTime ...) (magicTime ...) (motionSpeed ...) (damage ...)
-//              (recoil ...) (awayDistance ...) (awayTime ...) (layer NAME) (fxsFlash ...) (fxsMagic ...)
+//              (recoil ...) (layer NAME) (fxsFlash ...) (fxsMagic ...); its away distance and stun time
+//              come only from the item magic tags "ADIS" and "ATIM"
 //   DAM_FLASH  (effect FX PATH [PATH ...]) or (effect MODEL PATH), (fxsMagic ...), (damageRange ...)
 //              (damage ...) (life ...) (magicTime ...) (motionSpeed ...)
 //   CALL       (range ...) (fxsActor ...) (fxsPoint ...)

@@ -141,8 +141,8 @@ bool GroundMissileMagic::ExecuteOnPath(Actor* caster, std::unique_ptr<SpellPath>
     const int castLevel = CastLevel(*this);
     const float m = motionTime.ValueAt(level) * k, l = life.ValueAt(level) * k, d = damage.ValueAt(level) * k;
 
-    // A prototype that cannot be cloned sends nothing: the cast is not done, so the spell keeps
-    // its path and charges nothing.
+    // A prototype that cannot be cloned sends nothing. Answering true for it would report a failure
+    // as success: the spell would charge its cost and spend its path on a cast that sent nothing.
     GroundMissile* missile = AsGroundMissile(prototype->Clone());
     if (!missile) return false;
     missile->location = caster->location;

@@ -50,16 +50,15 @@ std::vector<FxAttachment*> MissileRecordFxList(const FxAttachmentList& list) {
     return out;
 }
 
-// The creatures of the search mask around the centre, the last found first. A mask with no kind
-// bit left would make the search accept every object, friends included: then nobody is found.
+// The creatures of the search mask around the centre, the last found first. A mask with no kind bit
+// left (a hit without an owner or a generator missile) takes every creature, as any search with 0.
 std::vector<Actor*> MissileHitEnemies(Location* location, const Vec3& centre, float radius, float height, uint32_t mask,
                                   Actor* owner) {
     std::vector<Actor*> out;
-    const uint32_t kindMask = mask & kSweepKindMask;
-    if (!location || !location->dynamicObjects || kindMask == 0) return out;
+    if (!location || !location->dynamicObjects) return out;
     std::vector<DynamicObject*> found;
-    location->dynamicObjects->FindInRadius(centre, radius, height, kindMask, kSweepStateMask, &found, owner, nullptr,
-                                           true);
+    location->dynamicObjects->FindInRadius(centre, radius, height, mask & kSweepKindMask, kSweepStateMask, &found,
+                                           owner, nullptr, true);
     for (size_t i = found.size(); i-- > 0;)
         if (Actor* actor = AsActor(found[i])) out.push_back(actor);
     return out;

@@ -200,8 +200,8 @@ uint8_t ResurrectOtherMagic::Cast(Actor* /*caster*/, GameObject* target, const V
 bool ResurrectOtherMagic::Execute(Actor* /*caster*/, GameObject* target, const Vec3* /*point*/) {
     DynamicObject* object = TargetObject(target);
     if (!object || !(object->kindMask & kKindToDestroyBit)) return false;
-    // A creature rises with its own animation.
-    if (Actor* creature = AsActor(object)) return creature->Resurrect();
+    // The destructible's own raising (death cleared, full hit points, state 1): the actor's, which the
+    // cheat box uses for the hero, would also close the hero's death question.
     auto* destructible = dynamic_cast<DestructibleObject*>(object);
-    return destructible && destructible->Resurrect();
+    return destructible && destructible->DestructibleObject::Resurrect();
 }

@@ -339,7 +339,9 @@ bool Missile::StreakStep() {
 }
 
 bool Missile::EndFlight() {
-    // A missile that stopped in the step that also ran out its life stops only once.
+    // A missile already switched off stopped in this very step: a hit that stops it in the step its
+    // life runs out also ends the step, and stopping it again would deal its area damage and play
+    // its stop effects twice.
     if (state == 3) return true;
     if (!flight || flight->time > maxLife) {
         Stop();

@@ -105,6 +105,11 @@ bool Skill::ReadKey(ParconCursor& keyList) {
     if (IsKey(key, "img")) {
         auto picture = std::make_unique<GUIImage>();
         picture->Load(keyList, nullptr);
+        // Placed at its own position and size. Read without a window, it is fitted to the holder
+        // window's reference screen, the one a picture without a window is made for.
+        const GUIWindow& holder = guiManager.holderWindow;
+        picture->SetRect(picture->x, picture->y, picture->width, picture->height, holder.referenceWidth,
+                         holder.referenceHeight);
         picture->SetScreenSize(guiManager.screenWidth, guiManager.screenHeight, nullptr);
         const std::string& role = picture->name;
         if (role.empty() || role == "on") SetPicture(0, std::move(picture));

@@ -108,8 +108,8 @@ public:
     void ReadSave(ChunkReader& reader, const NavigationMap* map);
 
     // --- Target indicator (spell_indicator.cpp) ---
-    // The longest route to search for a path spell at the level (0: the spell's own); 0 for a spell
-    // not aimed along a path, which draws no indicator.
+    // The longest route to search for a path spell at the level given (the hero's control asks at 0,
+    // the base length); 0 for a spell not aimed along a path, which draws no indicator.
     int32_t IndicatorValue(int32_t level);
     // Once per frame while the route is shown: path holds the route's node positions, start and end
     // the hero's place and the aimed point; flag is not read. A ribbon along the route, or a ground

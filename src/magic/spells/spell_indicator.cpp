@@ -44,7 +44,7 @@ Vec3 Unit(const Vec3& v) {
 
 int32_t Spell::IndicatorValue(int32_t atLevel) {
     if (!(targetKind & kTargetPath)) return 0;
-    return pathLen.RoundedAt(atLevel != 0 ? atLevel : level);
+    return pathLen.RoundedAt(atLevel);
 }
 
 void Spell::DrawIndicator(const std::vector<Vec3>& path, const Vec3& start, const Vec3& end, int /*flag*/,

@@ -45,12 +45,6 @@ int GroupOfCaption(const char* word) {
 // The title, level, school, numbers and requirement lines, shown at the level the actor would cast.
 constexpr uint32_t kDescribeMask = 0x01 | 0x04 | 0x10;
 
-// The knowledge a spell asks for: a scroll's own, else the requirement at the spell's level.
-int16_t KnowledgeOf(const Spell& spell) {
-    if (spell.form == kScrollForm) return spell.scrollKnowledge;
-    return static_cast<int16_t>(spell.requireKnow.FloorAt(spell.level));
-}
-
 }  // namespace
 
 int32_t SpellShortcutId(const Spell& spell) {
@@ -127,7 +121,8 @@ bool GUIMagic::Layout(const std::vector<Spell*>& magics, Actor* /*owner*/) {
         std::sort(group.begin(), group.end(), [](const Spell* a, const Spell* b) {
             const auto schoolA = static_cast<int8_t>(a->school), schoolB = static_cast<int8_t>(b->school);
             if (schoolA != schoolB) return schoolA < schoolB;
-            return KnowledgeOf(*a) < KnowledgeOf(*b);
+            // The knowledge to use it as a scroll: the first level's requirement unless the file names another.
+            return a->scrollKnowledge < b->scrollKnowledge;
         });
     int32_t counts[IconGrid::kGroups];
     for (int g = 0; g < IconGrid::kGroups; ++g) counts[g] = static_cast<int32_t>(groups[g].size());

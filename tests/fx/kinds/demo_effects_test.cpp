@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <filesystem>
 
 #include "app/draw/light_manager.h"
@@ -12,6 +14,7 @@
 #include "fx/core/effect_instance.h"
 #include "fx/core/effect_library.h"
 #include "fx/core/effect_list.h"
+#include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "fx/kinds/generator_effect.h"
 #include "fx/kinds/glow_effect.h"
@@ -290,6 +293,7 @@ TEST_F(DemoEffectsTest, RainSplashesAndTheSwarmRidesTheWorm) {
         GTEST_SKIP() << "the worm's files are made by the build";
     SkeletalModelManager models;
     ScopedValue modelsInUse(skeletalModelManager, &models);
+    FxDrawScope scope;  // the textures go with it, after the effects
 
     EffectInstance* rain = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\rain.rgen"));
     ASSERT_NE(rain, nullptr);
@@ -305,6 +309,18 @@ TEST_F(DemoEffectsTest, RainSplashesAndTheSwarmRidesTheWorm) {
         EXPECT_LE(drop->effect->position.y, 150.0f);
     }
     EXPECT_GE(location.effects->serial, 5) << "the rain, then a splash for each drop that landed";
+    // A falling drop stands in no location, and shows all the same: a streak on two crossed quads.
+    scope.nd.backend->trace.clear();
+    rain->Render(0xFFFF, 0, 0, 0);
+    size_t streaks = 0;
+    char cross[96];
+    std::snprintf(cross, sizeof cross, "draw type=%d fvf=0x152 vertices=8 indices=12", D3DPT_TRIANGLELIST);
+    for (const std::string& line : scope.nd.backend->trace) streaks += line.rfind(cross, 0) == 0;
+    EXPECT_EQ(streaks, generator->flying.size());
+    auto* drop = dynamic_cast<CrossEffect*>(generator->flying[0]->effect.get());
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(drop->frames.Count(), 1);
+    EXPECT_EQ(drop->frames.textures[0]->name, "data\\fx\\demo\\raindrop");
 
     EffectInstance* swarm = location.effects->Add(effectLibrary.Instantiate("data\\fx\\demo\\swarm.bunch"));
     ASSERT_NE(swarm, nullptr);

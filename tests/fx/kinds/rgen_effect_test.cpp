@@ -2,12 +2,18 @@
 // effects it leaves in the location, how it finishes, follows its host and takes a scale.
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "app/draw/light_manager.h"
 #include "foundation/math/random.h"
+#include "fx/fx_draw_scope.h"
 #include "fx/fx_instance_fixture.h"
 #include "support/log_capture.h"
 #include "fx/kinds/random_generator_effect.h"
 #include "support/fatal_text.h"
+#include "support/scoped_value.h"
 #include "support/terrain_shape.h"
 
 namespace {
@@ -189,16 +195,46 @@ TEST_F(RgenTest, MovingDragsTheNewestInstanceMostAndAnInstanceLeftBehindStillMov
     EXPECT_NEAR(At(2).x, 9.0f, 1e-4f);
     EXPECT_NEAR(At(1).x, 8.1f, 1e-4f);
     EXPECT_NEAR(At(0).x, 7.29f, 1e-4f);
-    EXPECT_NEAR(At(2).y, 5.0f, 1e-4f) << "the raise is no move";
+    // The move is the new point less the old position, which held the raise of 5.
+    EXPECT_FLOAT_EQ(gen->position.y, 5.0f);
+    EXPECT_NEAR(At(2).y, 5.0f - 4.5f, 1e-4f);
+    EXPECT_NEAR(At(1).y, 5.0f - 4.05f, 1e-4f);
 
     // The first lands; the one after it is still moved and tested in the same update.
     gen->speed = 10.0f;
     At(0).y = -1.0f;
+    At(1).y = At(2).y = 5.0f;
     const float second = At(1).y;
     gen->timer = 100.0f;
     gen->Update();
     ASSERT_EQ(gen->flying.size(), 2u);
     EXPECT_FLOAT_EQ(At(0).y, second - 1.0f);
+}
+
+// The flying instances stand in no list and no location: a flying light places no light in the
+// generator's location, a flying glow counts as hidden and draws nothing, and a flying cross, which
+// needs no location, draws its two quads.
+TEST_F(RgenTest, FlyingInstancesHaveNoLocation) {
+    File("lamp.light", "(range 50)");
+    File("x.cross", "(size 1)(dist 10)(life 5)");
+    LightManager lights;
+    ScopedValue<LightManager*> managed{location.lightManager, &lights};
+    Make("(fx [data\\fx\\lamp.light])(fx [data\\fx\\a.glow])(fx [data\\fx\\x.cross])(interval 100)(speed 0)"
+         "(flyDiversion 0)");
+    gen->Update();
+    gen->Update();
+    ASSERT_EQ(gen->flying.size(), 3u);
+    for (const auto& instance : gen->flying) EXPECT_EQ(instance->GetLocation(), nullptr);
+    EXPECT_EQ(lights.lights.count, 0) << "no light placed";
+
+    FxDrawScope scope;
+    gen->Render(0xFFFF, 0);
+    std::vector<std::string> draws;
+    for (const std::string& line : scope.nd.backend->trace)
+        if (line.rfind("draw ", 0) == 0) draws.push_back(line.substr(0, line.find(" texture0")));
+    char cross[96];
+    std::snprintf(cross, sizeof cross, "draw type=%d fvf=0x152 vertices=8 indices=12", D3DPT_TRIANGLELIST);
+    EXPECT_EQ(draws, std::vector<std::string>{cross}) << "the cross alone";
 }
 
 TEST_F(RgenTest, TheScaleModifierRescalesOnceAndReachesLaunchedAndHitEffects) {

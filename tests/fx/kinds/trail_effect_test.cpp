@@ -96,7 +96,8 @@ TEST_F(TrailTest, Keys) {
     } types[] = {
         {"(type CROSS)", TrailEffect::kCross, 4},   {"(type PIPE)", TrailEffect::kPipe, 3},
         {"(type PIPE 2)", TrailEffect::kPipe, 3},   {"(type PIPE 8)", TrailEffect::kPipe, 8},
-        {"(type PIPE 300)", TrailEffect::kPipe, 255}, {"(type PIPE [6])", TrailEffect::kPipe, 3},
+        {"(type PIPE 300)", TrailEffect::kPipe, 44},  {"(type PIPE 256)", TrailEffect::kPipe, 0},
+        {"(type PIPE [6])", TrailEffect::kPipe, 3},
         {"(type PIPE 6)(type pipe)", TrailEffect::kNone, 6}, {"(type CROSS)(type PARTICLE)", TrailEffect::kParticle, 4},
     };
     for (const auto& t : types) {
@@ -236,6 +237,8 @@ TEST_F(TrailTest, MeshesOnTheTrace) {
         {"(type PIPE 6)", 5, {Mesh(30, 144)}, D3DCULL_CW},
         {"(type CROSS)", 1, {}, D3DCULL_NONE},
         {"(type PIPE)", 1, {}, D3DCULL_CW},
+        {"(type PIPE 258)", 5, {Mesh(10, 48)}, D3DCULL_CW},  // the count's low byte: rings of 2
+        {"(type PIPE 256)", 5, {}, D3DCULL_CW},              // rings of none
         {"(type PARTICLE)(dist 5)", 1, {Fan()}, D3DCULL_NONE},
         {"(type none)", 5, {}, 0},
     };
@@ -337,10 +340,6 @@ TEST_F(TrailTest, ScaleModifierAndCopies) {
     EXPECT_FLOAT_EQ(t.ageRate, 0.25f);
     t.SetModifier(2, 2.0f);
     EXPECT_FLOAT_EQ(t.size, 16.0f) << "repeated calls compound";
-    t.SetModifier(2, 0.0f);
-    t.SetModifier(2, -3.0f);
-    EXPECT_FLOAT_EQ(t.size, 16.0f);
-    EXPECT_FLOAT_EQ(t.ModifierValue(1), 2.0f) << "ignored values are not stored";
     t.SetModifier(1, 5.0f);
     EXPECT_FLOAT_EQ(t.size, 16.0f);
     EXPECT_FLOAT_EQ(t.ModifierValue(0), 5.0f);
@@ -353,6 +352,32 @@ TEST_F(TrailTest, ScaleModifierAndCopies) {
     EXPECT_EQ(c.u.size(), 3u);
     EXPECT_FLOAT_EQ(c.ageRate, 0.125f);
     EXPECT_EQ(c.lastPos.x, t.lastPos.x);
+}
+
+// Any scale is taken and stored, a negative one as well; only what would divide by zero is held: a
+// dist of 0 becomes the smallest dist, and a scale of 0 leaves the ageing rate.
+TEST_F(TrailTest, AnyScaleIsTakenAndNothingDividesByZero) {
+    const struct {
+        float scale;
+        float size, dist, ageRate;
+    } cases[] = {
+        {-3.0f, -12.0f, -30.0f, -1.0f / 6.0f},
+        {0.0f, 0.0f, TrailEffect::kSmallestDist, 0.5f},
+        {0.5f, 2.0f, 5.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        TrailEffect& t = Make("(type PARTICLE)(size 4)(dist 10)(pointLife 2)");
+        t.SetModifier(2, c.scale);
+        EXPECT_FLOAT_EQ(t.size, c.size);
+        EXPECT_FLOAT_EQ(t.dist, c.dist);
+        EXPECT_FLOAT_EQ(t.ageRate, c.ageRate);
+        EXPECT_FLOAT_EQ(t.ModifierValue(1), c.scale) << "stored";
+        // It still moves, ages and draws.
+        Move(Vec3{5, 1, 1}, 3);
+        t.Update();
+        Draw();
+    }
 }
 
 }  // namespace

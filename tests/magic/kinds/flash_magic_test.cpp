@@ -11,12 +11,14 @@
 #include "fx/core/attached_fx.h"
 #include "fx/core/effect.h"
 #include "fx/core/effect_instance.h"
+#include "items/item_magic_table.h"
 #include "level/nav_route_fixture.h"
 #include "level/navigation_map.h"
 #include "magic/kinds/flash_magic.h"
 #include "magic/spells/magic_sweep.h"
 #include "models/objects/dev_fx.h"
 #include "magic/strike_world.h"
+#include "support/item_magic_text.h"
 
 namespace {
 
@@ -94,8 +96,17 @@ TEST_F(FlashMagicTest, IceFlashMakesItsFieldAndDrivesTheEnemiesAwayByTheirScale)
     Creature* dead = AddCreature("dead", {190.0f, 0.0f, 0.0f});
     dead->actionState |= Actor::kActionDead;
 
+    // The definition's away keys are none of this kind's: nobody is driven until the item magic's
+    // tags give the distance and the stun.
     EXPECT_TRUE(spell->effect->Execute(hero, nullptr, &point));
-    ASSERT_EQ(Fields().size(), 1u);
+    EXPECT_TRUE(half->walks.empty());
+    EXPECT_EQ(half->ai.offTime, 0.0f);
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tADIS\tATIM\ntest\tic\t0\t50\t2\n"));
+    spell->LinkItemMagic(true);
+    ItemMagicTable::Clear();
+
+    EXPECT_TRUE(spell->effect->Execute(hero, nullptr, &point));
+    ASSERT_EQ(Fields().size(), 2u) << "a field each time";
     auto* field = dynamic_cast<AreaField*>(Fields()[0]);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(SamePoint(field->position, point));
@@ -122,7 +133,7 @@ TEST_F(FlashMagicTest, IceFlashMakesItsFieldAndDrivesTheEnemiesAwayByTheirScale)
     kind->SetParameter(ParameterTag("ADIS"), &none);
     half->walks.clear();
     EXPECT_TRUE(spell->effect->Execute(hero, nullptr, &point));
-    EXPECT_EQ(Fields().size(), 2u);
+    EXPECT_EQ(Fields().size(), 3u);
     EXPECT_TRUE(half->walks.empty());
 }
 

@@ -482,6 +482,27 @@ TEST_F(MissileHitTest, AGroundStopOnlySendsAwayAndScatters) {
     EXPECT_EQ(near->walks.size(), 1u);
 }
 
+// The search takes the owner's enemies; without an owner or a generator missile its mask is 0, and a
+// search with no kind asked for takes every creature: the hero's own side as well.
+TEST_F(MissileHitTest, WithoutAnOwnerOrAGeneratorEveryCreatureNearIsReached) {
+    MissileVictim* struck = AddVictim("struck", {200.0f, 0.0f, 0.0f});
+    MissileVictim* ally = AddVictim("ally", {230.0f, 0.0f, 0.0f});
+    ally->SetSide(strike_world::kHeroSide);
+    auto record = Record();
+    record->generatorMissile.reset();
+    record->flags &= ~static_cast<uint32_t>(kHitGenerator);
+
+    OnMagicMissileHit(hero, struck, struck->position, record.get());
+    EXPECT_EQ(struck->timeScale, 0.5f);
+    EXPECT_EQ(ally->timeScale, 1.0f) << "the hero's hit spares its side";
+    EXPECT_TRUE(ally->walks.empty());
+
+    OnMagicMissileHit(nullptr, struck, struck->position, record.get());
+    EXPECT_EQ(ally->timeScale, 0.5f) << "no owner: every kind";
+    ASSERT_EQ(ally->walks.size(), 1u);
+    EXPECT_TRUE(strike_world::SamePoint(ally->walks[0].from, struck->position));
+}
+
 TEST_F(MissileHitTest, AParameterOfAnotherClassIsNoRecord) {
     MissileVictim* struck = AddVictim("struck", {200.0f, 0.0f, 0.0f});
     MagicCallback groundHit;

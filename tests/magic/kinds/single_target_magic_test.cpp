@@ -7,6 +7,8 @@
 #include "fx/core/attached_fx.h"
 #include "fx/core/effect.h"
 #include "fx/core/effect_instance.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_window.h"
 #include "magic/spells/magic_sweep.h"
 #include "magic/kinds/single_target_magic.h"
 #include "magic/strike_world.h"
@@ -28,7 +30,10 @@ protected:
         hero = AddCreature("hero", {0.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
         GiveFireBonus(hero, 50);
     }
-    void TearDown() override { modelEffectLibrary.Clear(); }
+    void TearDown() override {
+        modelEffectLibrary.Clear();
+        guiManager.Clear();
+    }
 
     // An enemy east of the caster, with a model to carry layers.
     Creature* Enemy(const char* name) {
@@ -162,13 +167,26 @@ TEST_F(SingleTargetMagicTest, ResurrectionRaisesOnlyTheDead) {
     fallen->actionState = Actor::kActionDead;
     Creature* living = AddCreature("living", {-50.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
 
+    // The hero lies dead elsewhere, its death question open.
+    Creature* deadHero = AddCreature("dead hero", {400.0f, 0.0f, 0.0f}, strike_world::kHeroSide);
+    deadHero->actionState = Actor::kActionDead;
+    location.hero = deadHero;
+    auto* question = new GUIWindow;
+    question->name = "msg_restart_after_die";
+    guiManager.AddWindow(question, false);
+    ASSERT_TRUE(guiManager.ShowWindow(question, true, 1, true));
+
     EXPECT_EQ(kind->Cast(hero, living, nullptr), kCastRefused);
     EXPECT_EQ(kind->Cast(hero, nullptr, nullptr), kCastRefused);
     EXPECT_EQ(kind->Cast(hero, fallen, nullptr), kCastAnimMagic);
     ASSERT_TRUE(kind->Execute(hero, fallen, nullptr));
     EXPECT_FALSE(fallen->IsDead());
     EXPECT_EQ(fallen->hitPoints, 80.0f);
+    EXPECT_EQ(fallen->actionState, 1u) << "plainly alive, not rising";
+    EXPECT_EQ(guiManager.FindVisibleWindow("msg_restart_after_die"), question) << "the hero's question stays";
+    EXPECT_TRUE(deadHero->IsDead());
     EXPECT_FALSE(kind->Execute(hero, fallen, nullptr)) << "back to life before the animation's end";
+    location.hero = nullptr;
 }
 
 TEST_F(SingleTargetMagicTest, TheResurrectionSpellTellsAComputerCasterItsReach) {

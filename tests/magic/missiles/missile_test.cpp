@@ -202,6 +202,37 @@ TEST_F(MissileWorld, AMaxLifeStopAppliesTheAreaDamage) {
     EXPECT_EQ(far->hitPoints, far->maxHitPoints);
 }
 
+// A hit that stops the missile in the very step its life runs out stops it once: a bystander takes
+// the area damage once, as when the life has time left.
+TEST_F(MissileWorld, AStopInTheStepTheLifeRunsOutHappensOnce) {
+    float loss[2] = {0.0f, 0.0f};
+    float hitTime = 0.0f;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "life to spare" : "life out in the hit's step");
+        Put("target", {100.0f, 0.0f, 0.0f}, kSideB);
+        Target* bystander = Put("bystander", {100.0f, 0.0f, 25.0f}, kSideB);
+        Missile* missile = Shoot({0.0f, 0.0f, 0.0f}, {300.0f, 0.0f, 0.0f}, nullptr, nullptr);
+        ASSERT_NE(missile, nullptr);
+        missile->damageRange = 60.0f;
+        missile->maxLife = run == 0 ? 10.0f : hitTime - 0.01f;
+        Fly(missile);
+        ASSERT_EQ(missile->state, 3);
+        ASSERT_EQ(routineCalls.size(), 1u) << "stopped by the hit";
+        if (run == 0) {
+            ASSERT_NE(missile->flight, nullptr);
+            hitTime = missile->flight->time;
+        } else {
+            EXPECT_EQ(missile->flight, nullptr) << "the life ran out in that step: the flight ended";
+        }
+        loss[run] = bystander->maxHitPoints - bystander->hitPoints;
+        routineCalls.clear();
+        location.dynamicObjects->Clear();
+        location.dynamicObjects->SetGrid(4, 4);
+    }
+    EXPECT_GT(loss[0], 0.0f);
+    EXPECT_EQ(loss[1], loss[0]);
+}
+
 // A straight missile flies on past its target point until its life is over.
 TEST_F(MissileWorld, AStraightMissileFliesPastItsTargetPoint) {
     Missile* missile = Shoot({0.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 0.0f}, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include "foundation/text/localisation.h"
 #include "foundation/text/utf8_text.h"
 #include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_image.h"
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"
@@ -168,6 +169,43 @@ TEST_F(SkillTest, PicturesTakeTheRoleOfTheirName) {
     EXPECT_EQ(copy->flags, skill->flags);
     EXPECT_EQ(copy->ident, skill->ident);
     EXPECT_EQ(copy->owner, nullptr);
+}
+
+// Each picture is fitted to its own position and size: a part with both corners keeps them (the
+// smaller of each pair a hundredth in), one with the first corner only spans the picture's size from
+// it, and one with no corners covers the picture on the holder window's reference screen.
+TEST_F(SkillTest, PicturesAreFittedToTheirOwnRect) {
+    ScopedValue<int32_t> referenceWidth{guiManager.holderWindow.referenceWidth, 1024};
+    ScopedValue<int32_t> referenceHeight{guiManager.holderWindow.referenceHeight, 768};
+    const struct {
+        const char* coords;
+        float x0, y0, x1, y1;
+        int32_t partWidth, partHeight;  // the reference screen the part is drawn for
+    } cases[] = {
+        {"(coords 8 16 72 80)", 8.01f, 16.01f, 72.0f, 80.0f, 800, 600},
+        {"(coords 8 16)", 8.01f, 16.01f, 48.0f, 46.0f, 800, 600},
+        {"(coords)", 0.01f, 0.01f, 40.0f, 30.0f, 1024, 768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coords);
+        auto skill = Load(std::string("(type STAMINA)\n(img (name on) (pos 5 6) (size 40 30) (def (screenSize 800 600) ") +
+                          c.coords + "))\n");
+        ASSERT_NE(skill, nullptr);
+        ASSERT_NE(skill->images[0], nullptr);
+        const GUIImage& picture = *skill->images[0];
+        EXPECT_EQ(picture.x, 5.0f);
+        EXPECT_EQ(picture.y, 6.0f);
+        EXPECT_EQ(picture.width, 40.0f);
+        EXPECT_EQ(picture.height, 30.0f);
+        ASSERT_EQ(picture.parts.count, 1);
+        const GUIImagePart& part = *picture.parts[0];
+        EXPECT_FLOAT_EQ(part.x0, c.x0);
+        EXPECT_FLOAT_EQ(part.y0, c.y0);
+        EXPECT_FLOAT_EQ(part.x1, c.x1);
+        EXPECT_FLOAT_EQ(part.y1, c.y1);
+        EXPECT_EQ(part.screenWidth, c.partWidth);
+        EXPECT_EQ(part.screenHeight, c.partHeight);
+    }
 }
 
 TEST_F(SkillTest, SetLevelClampsIgnoresAndReactivatesOnlyTheLogicOfAnActiveSkill) {

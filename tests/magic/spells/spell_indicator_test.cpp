@@ -13,6 +13,7 @@
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 #include "support/scoped_value.h"
+#include "world/hero_control_fixture.h"
 
 namespace {
 
@@ -42,9 +43,34 @@ TEST_F(SpellIndicatorTest, OnlyPathSpellsAskForARoute) {
     EXPECT_EQ(loaded->IndicatorValue(0), 0) << "not aimed along a path";
     loaded->targetKind = kTargetPath | kTargetEnemy;
     loaded->level = 3;
-    EXPECT_EQ(loaded->IndicatorValue(0), loaded->pathLen.RoundedAt(3)) << "0: the spell's own level";
-    EXPECT_EQ(loaded->IndicatorValue(1), 4);
-    EXPECT_NE(loaded->IndicatorValue(0), loaded->IndicatorValue(1));
+    // At the level asked for, whatever the spell's own: level 0 (and 1) is the base.
+    const struct {
+        int level, length;
+    } lengths[] = {{0, 4}, {1, 4}, {2, 5}, {3, 6}, {5, 8}};
+    for (const auto& c : lengths) EXPECT_EQ(loaded->IndicatorValue(c.level), c.length) << c.level;
+}
+
+// The hero's right press asks the prepared spell for its route length at level 0: the base length,
+// whatever level the spell has reached.
+TEST_F(SpellIndicatorTest, ARightPressSearchesTheBaseLengthOfRoute) {
+    DataFolder folder;
+    folder.Write("data/magic/spell_path.spell", "(type SPELL TELEPORT)\n(pathLen 6 2)\n");
+    std::unique_ptr<Spell> path(Spell::CreateFromFile("data\\magic\\spell_path.spell"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->targetKind & kTargetPath, kTargetPath);
+    path->level = 4;
+    hero_test::HeroScene scene;
+    scene.hero->activeSpell = path.get();
+    scene.CursorAt({50.0f, 0.0f, 50.0f});
+    hero_test::Button(true, SDL_BUTTON_RIGHT);
+    hero_test::NextInputFrame();
+    scene.location.UpdateHeroControl();
+    EXPECT_EQ(scene.location.spellRange, 6);
+    EXPECT_FALSE(scene.location.routePoints.empty()) << "the route is searched while right is held";
+    hero_test::Button(false, SDL_BUTTON_RIGHT);
+    hero_test::NextInputFrame();
+    scene.location.UpdateHeroControl();
+    scene.hero->activeSpell = nullptr;
 }
 
 TEST_F(SpellIndicatorTest, TheRouteIsARibbonOfCrossedQuadsThroughRaisedPoints) {

@@ -125,6 +125,7 @@ protected:
         spell->form = form;
         spell->school = school;
         spell->requireKnow = LevelScaledValue::Constant(knowledge);
+        spell->scrollKnowledge = static_cast<int16_t>(knowledge);  // as the file's "requireKnow" sets it
         spell->spellCode[0] = static_cast<uint8_t>(bookHero.spellBook.count + 1);
         bookHero.spellBook.Append(spell);
         return spell;
@@ -174,6 +175,20 @@ TEST_F(BookWindowsTest, TheBookGroupsByKindAndSortsBySchoolThenKnowledge) {
     EXPECT_FLOAT_EQ(book->height, 220);
     ASSERT_NE(book->grid.labels[1], nullptr);
     EXPECT_FLOAT_EQ(book->grid.labels[1]->x, 10) << "the caption is centred";
+}
+
+// The knowledge key is what it takes to use the spell as a scroll: the first level's requirement,
+// whatever level the spell has reached, unless its file names another.
+TEST_F(BookWindowsTest, TheBookSortsByTheKnowledgeOfTheFirstLevelOrTheScrollsOwn) {
+    AddSpell("base 5", kSpellForm, 2, 5);
+    Spell* raised = AddSpell("base 4, now 10", kSpellForm, 2, 4);
+    raised->requireKnow.step = 3.0f;
+    raised->level = 3;
+    Spell* named = AddSpell("base 9, scroll 1", kSpellForm, 2, 9);
+    named->scrollKnowledge = 1;
+    GUIMagicButton::ToggleBook();
+    ASSERT_NE(Book(), nullptr);
+    EXPECT_EQ(Names(Book()->groups[0]), (std::vector<std::string>{"base 9, scroll 1", "base 4, now 10", "base 5"}));
 }
 
 TEST_F(BookWindowsTest, FreeingTheListedSpellsClosesTheBookWithoutListingThemAgain) {
