@@ -429,8 +429,18 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
                                                &found, this, nullptr, true);
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
         const uint32_t enemies = EnemyMask();
+        const Vec3 from = position;
         for (DynamicObject* object : found)
-            if (object->GetSide() & enemies) object->TakeDamage(damage, position, this, flags, 0, 0);
+            if (object->GetSide() & enemies)
+                DealDamage(object, DamageHit{.amount = damage,
+                                             .from = &from,
+                                             .attacker = this,
+                                             .damageFlags = flags,
+                                             .recoilStrength = 0,
+                                             .recoilKind = 0,
+                                             .attackerLevel = CommanderLevel(),
+                                             .attackValue = fightOff,
+                                             .falloff = 0.0f});
         return true;
     }
 
@@ -478,7 +488,16 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
             }
         }
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
-        target->TakeDamage(damage, position, this, flags, static_cast<int32_t>(strength), recoilKind);
+        const Vec3 from = position;
+        DealDamage(target, DamageHit{.amount = damage,
+                                     .from = &from,
+                                     .attacker = this,
+                                     .damageFlags = flags,
+                                     .recoilStrength = static_cast<int32_t>(strength),
+                                     .recoilKind = recoilKind,
+                                     .attackerLevel = CommanderLevel(),
+                                     .attackValue = fightOff,
+                                     .falloff = 0.0f});
         item->StartFxCall("DAMAGE", 1);
         if (targetActor && !targetActor->IsDead()) {
             HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
@@ -555,8 +574,17 @@ void Actor::FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec
     } else {
         if (!noDamage && victim) {
             Actor* hitActor = AsActor(victim);
-            victim->TakeDamage(AttackDamage(hitActor), position, this, WeaponFlags(),
-                               static_cast<int32_t>(recoilStrength), recoilKind);
+            const Vec3 at = position;
+            // The distance factor lets the attack value fall off over the shot's length.
+            DealDamage(victim, DamageHit{.amount = AttackDamage(hitActor),
+                                         .from = &at,
+                                         .attacker = this,
+                                         .damageFlags = WeaponFlags(),
+                                         .recoilStrength = static_cast<int32_t>(recoilStrength),
+                                         .recoilKind = recoilKind,
+                                         .attackerLevel = CommanderLevel(),
+                                         .attackValue = fightOff,
+                                         .falloff = WeaponDistFactor()});
             if (hitActor && !hitActor->IsDead()) {
                 HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
                     Skill::CallOnHitHook(skill, this, victim, hitCounter);

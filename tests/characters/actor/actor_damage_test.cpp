@@ -32,10 +32,19 @@ namespace {
 using duel_test::DuelTest;
 using duel_test::Fighter;
 
-// The full pipeline (the fighter's own override takes the short form only).
+// The full pipeline with every value of the hit.
 float Hit(Actor* victim, float amount, const Vec3* from, DynamicObject* attacker, uint32_t flags, int32_t recoil,
           int32_t recoilKind, int32_t* cancelled, int32_t level, float attackValue, float falloff) {
-    return victim->TakeDamage(amount, from, attacker, flags, recoil, recoilKind, cancelled, level, attackValue, falloff);
+    return victim->TakeDamage(DamageHit{.amount = amount,
+                                        .from = from,
+                                        .attacker = attacker,
+                                        .damageFlags = flags,
+                                        .recoilStrength = recoil,
+                                        .recoilKind = recoilKind,
+                                        .outCancelled = cancelled,
+                                        .attackerLevel = level,
+                                        .attackValue = attackValue,
+                                        .falloff = falloff});
 }
 
 class DamageTest : public DuelTest {
@@ -161,6 +170,48 @@ TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowsOnly) {
         EXPECT_FLOAT_EQ(attacker->AttackDamage(nullptr), c.expected);
         location.hero = nullptr;
         gameSession.cheatDamageFactor = 0.0f;
+    }
+}
+
+// A blow carries its striker's level (a helper's is its master's) and fight OFF against the victim's
+// level and DEF, for a plain hit and for a whirl alike: the weapon's 10 arrive scaled by both.
+TEST_F(DamageTest, ABlowCarriesTheStrikersLevelAndFightValue) {
+    struct Case {
+        const char* what;
+        int32_t strikerLevel, masterLevel, victimLevel;  // masterLevel 0: no master
+        float off, def;
+        float expected;
+    };
+    const Case cases[] = {
+        {"equal levels and values", 1, 0, 1, 75, 75, 10.0f},
+        {"two levels above", 3, 0, 1, 75, 75, 10.0f * 1.075f * 1.075f},
+        {"two levels below", 1, 0, 3, 75, 75, 10.0f / (1.075f * 1.075f)},
+        {"a helper strikes at its master's level", 1, 3, 1, 75, 75, 10.0f * 1.075f * 1.075f},
+        {"OFF 40 against a high DEF of 80", 1, 0, 1, 40, 80, 5.0f},
+        {"OFF 120 against DEF 80", 1, 0, 1, 120, 80, 12.5f},
+    };
+    for (const bool whirl : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whirl ? ", whirl" : ", plain hit"));
+            location.dynamicObjects->Clear();
+            Weapon* sword = duel_test::MakeWeapon(Weapon::kMelee, 30, 40, 45, 10, 10);
+            Fighter* striker = Add("striker", {0.0f, 0.0f, 0.0f}, sword, kSideHero);
+            Fighter* master = c.masterLevel ? Add("master", {0.0f, 0.0f, -200.0f}, nullptr, kSideHero) : nullptr;
+            if (master) {
+                master->level = c.masterLevel;
+                striker->master = master;
+            }
+            striker->level = c.strikerLevel;
+            striker->fightOff = c.off;
+            Fighter* victim = Victim({0.0f, 0.0f, 40.0f});
+            victim->level = c.victimLevel;
+            victim->fightDef = c.def;
+            ASSERT_TRUE(striker->Attack(victim, false, false));
+            if (whirl) striker->attackFlags = Actor::kAttackWhirl;
+            ASSERT_TRUE(striker->StrikeHit(0, 0.0f, 0));
+            EXPECT_NEAR(1000.0f - victim->hitPoints, c.expected, 1e-3f);
+            striker->master = nullptr;
+        }
     }
 }
 
