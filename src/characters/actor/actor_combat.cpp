@@ -155,11 +155,8 @@ float Actor::AttackDamage(DynamicObject* target) {
     base += damageBonus;
     base += base * Attribute(kAttrDamage, 0.0f) * 0.01f;
     if (damFactor != 0) base *= static_cast<float>(damFactor) * 0.01f;
-    float damage = factor * dayFactor * base;
-    // The cheat box's multiplier strengthens the hero's own blows only.
-    if (gameSession.cheatDamageFactor != 0.0f && location && location->hero == this)
-        damage *= gameSession.cheatDamageFactor;
-    return damage;
+    // The cheat box's multiplier is the hero's own (Hero::AttackDamage), applied there once.
+    return factor * dayFactor * base;
 }
 
 namespace {

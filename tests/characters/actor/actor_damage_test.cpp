@@ -13,6 +13,7 @@
 #include "app/draw/font.h"
 #include "app/shell/shell_state.h"
 #include "characters/ai/ai_controller.h"
+#include "characters/companions/hero.h"
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "characters/objects/layer_call_table.h"
@@ -150,24 +151,41 @@ TEST_F(DamageTest, TheNoDamageCheatSparesTheHerosSideAndTheDamagePauseEveryone) 
     }
 }
 
-TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowsOnly) {
+// The cheat box's damage factor is the hero's: one blow of the real hero class arrives multiplied
+// by it once; a creature's blow is not multiplied at all.
+TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowOnce) {
     struct Case {
         const char* what;
-        Who attacker;
+        bool hero;
         float factor;
-        float expected;
+        float multiplied;  // the weapon's damage (with the hero's bonus) times this
     };
     const Case cases[] = {
-        {"hero without the cheat", Who::kHero, 0.0f, 10.0f},
-        {"hero under the cheat", Who::kHero, 3.0f, 30.0f},
-        {"stranger under the cheat", Who::kStranger, 3.0f, 10.0f},
+        {"hero without the cheat", true, 0.0f, 1.0f},
+        {"hero under the cheat", true, 3.0f, 3.0f},
+        {"creature under the cheat", false, 3.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, duel_test::MakeWeapon(0, 30, 40, 50, 10, 10), kSideHero);
-        location.hero = c.attacker == Who::kHero ? attacker : nullptr;
+        location.dynamicObjects->Clear();
+        Weapon* sword = duel_test::MakeWeapon(Weapon::kMelee, 30, 40, 50, 10, 10);
+        Actor* attacker;
+        if (c.hero) {
+            auto* hero = new Hero;
+            hero->ownName = "hero";
+            hero->SetSide(kSideHero);
+            location.dynamicObjects->Add(hero, true);
+            hero->AddNaturalWeapon(sword);
+            location.hero = hero;
+            attacker = hero;
+        } else {
+            attacker = Add("creature", {0.0f, 0.0f, 0.0f}, sword, kSideEnemy0);
+        }
+        Fighter* victim = Victim({0.0f, 0.0f, 40.0f});
         gameSession.cheatDamageFactor = c.factor;
-        EXPECT_FLOAT_EQ(attacker->AttackDamage(nullptr), c.expected);
+        ASSERT_TRUE(attacker->Attack(victim, false, false));
+        ASSERT_TRUE(attacker->StrikeHit(0, 0.0f, 0));
+        EXPECT_NEAR(1000.0f - victim->hitPoints, (10.0f + attacker->damageBonus) * c.multiplied, 1e-3f);
         location.hero = nullptr;
         gameSession.cheatDamageFactor = 0.0f;
     }
