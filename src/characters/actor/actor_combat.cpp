@@ -318,8 +318,8 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
     if (!quiet) {
         CallByName("START_ATTACK");
         if (attackFlags & kAttackExtraHit) CallByName("START_EXTRA_HIT");
-        wieldedWeapon->CallByName("START_ATTACK");
-        if (attackFlags & kAttackExtraHit) wieldedWeapon->CallByName("START_EXTRA_HIT");
+        wieldedWeapon->ApplyModelEffect(model, "START_ATTACK");
+        if (attackFlags & kAttackExtraHit) wieldedWeapon->ApplyModelEffect(model, "START_EXTRA_HIT");
         if (aiController) aiController->OnAttackStarted(DistanceTo(target));
     } else {
         order = Order{};
