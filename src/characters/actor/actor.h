@@ -411,7 +411,7 @@ public:
     bool SetPreferredWeaponTag(uint32_t tag);
     // Null or "<DEFAULT>": no preference; otherwise the tag of the first four characters.
     bool SetPreferredWeaponName(const char* name);
-    // The hero's wear of its weapon on a hit, and of its armour when hit.
+    // The wear of its weapon on a hit, and of its armour when hit; only the location's hero wears.
     void WearWeapon(DynamicObject* target);
     void WearArmour(DynamicObject* attacker, float damage);
 
