@@ -309,7 +309,9 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
     SkeletalModelInstance* instance = model ? model->instance : nullptr;
     ModelAnimation* animation = instance ? instance->currentAnimation : nullptr;
     if (playedAttack && (kindMask & kKindHeroBit) && animation && animation->coreAnimation) {
-        const float rate = instance->track.speed * speed;
+        // The clip's own playing speed times the speed it was asked to play at: the track's speed
+        // already holds the latter, so multiplying it by the factor again would count it twice.
+        const float rate = animation->speed * speed;
         if (rate > 0.0f) behaviourCountdown = animation->coreAnimation->Duration() / rate;
     }
     hitEventCount = static_cast<float>(model ? model->CountAnimationEvents(kEventAttack) : 0);

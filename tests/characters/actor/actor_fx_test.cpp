@@ -2,7 +2,7 @@
 // "blade_0" and the bone after it on the weapon's model (made from the demo club's files with the
 // chains renamed), the trail drawn in the brightened light of the location, the library's model
 // effects that an attack lays on the weapon, and the animation variant that the location gives its
-// actors.
+// actors. Also the hero's wait after an attack, which is as long as its attack clip plays.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/objects/catch_set.h"
+#include "characters/companions/hero.h"
 #include "characters/companions/hero_tag.h"
 #include "demo_models.h"
 #include "fx/core/attached_fx.h"
@@ -25,6 +26,8 @@
 #include "models/effects/model_effect_instance.h"
 #include "models/effects/model_effect_library.h"
 #include "models/nodes/model_node.h"
+#include "models/skeletal/core_model_record.h"
+#include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 
 namespace {
@@ -359,6 +362,39 @@ TEST_F(ActorFxTest, AnAttackLaysTheLibrarysModelEffectsOnTheWeapon) {
     fighter->OnModelEvent(kEventAttack, &hit, nullptr, 0);
     EXPECT_EQ(shown(), (std::vector<std::string>{"ATTACK", "EXTRA_HIT", "START_ATTACK", "START_EXTRA_HIT"}));
     EXPECT_TRUE(sword->ownedFx.empty()) << "the weapon's own ATTACK effects stay off";
+}
+
+// After its attack the hero waits as long as the clip plays: the clip's length over its own speed
+// times the attack speed, which counts once.
+TEST_F(ActorFxTest, TheHeroWaitsOutItsAttackClipOnce) {
+    constexpr const char* kHeroModel = "data\\models\\demo\\worm\\hero_fighter.mdl";
+    data.Write(kHeroModel, FighterModel("2"));
+    struct Case {
+        int16_t attackSpeed;  // the ATTACK_SPEED percent
+        float factor;
+    };
+    for (const Case c : {Case{0, 1.0f}, Case{20, 1.2f}, Case{-50, 0.5f}}) {
+        SCOPED_TRACE(c.attackSpeed);
+        Hero hero;
+        hero.SetLocation(&location);
+        hero.model = new ModelNode;
+        ASSERT_TRUE(hero.model->LoadModel(kHeroModel));
+        hero.model->owner = &hero;
+        Item* sword = Weapon("wait" + std::to_string(c.attackSpeed), {{"blade", 2}});
+        hero.Wield(sword, nullptr);
+        hero.RecomputeStats();
+        hero.attributeSums[kAttrAttackSpeed] = c.attackSpeed;
+        ASSERT_FLOAT_EQ(hero.AttackSpeedFactor(), c.factor);
+        Actor target;
+        hero.StartAttack(&target, false, false);
+        ModelAnimation* clip = hero.model->instance->currentAnimation;
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->name, "attack");
+        EXPECT_NEAR(hero.behaviourCountdown, clip->coreAnimation->Duration() / (2.0f * c.factor), 1e-4f);
+        hero.Unwield(sword, false);
+        delete hero.model;
+        hero.model = nullptr;
+    }
 }
 
 }  // namespace
