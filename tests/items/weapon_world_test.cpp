@@ -1,7 +1,7 @@
 // A hero shooting arrows from a bow read from its definition, through the actor's attack: each
 // strike clones the bow's arrow, launches it from the fire point and adds it to the location, where
-// it flies to the enemy and hurts it; the magazine counts the shots. An instant shot's fight value
-// falls off with its distance.
+// it flies to the enemy and hurts it; the magazine counts the shots. The hero's skills change the
+// arrow before it is placed; an instant shot's fight value falls off with its distance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "magic/skills/attack_skills.h"
 #include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
+#include "magic/skills/skill_logic.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
 #include "support/scoped_value.h"
@@ -151,6 +152,51 @@ class ShootingHero : public Hero {
 public:
     bool PlayAction(const char*, float, float, float, uint32_t, uint32_t) override { return true; }
 };
+
+// Notes, for each missile a hero's shot creates, whether it was already in the location.
+class PlacementWatch : public SkillLogic {
+public:
+    explicit PlacementWatch(const Location& location) : location(location) {}
+    void OnMissileCreated(Missile* missile) override {
+        const auto& objects = location.dynamicObjects->objects;
+        placed.push_back(std::find(objects.begin(), objects.end(), missile) != objects.end());
+    }
+    const Location& location;
+    std::vector<bool> placed;
+};
+
+// The hero's missile-created skills change a shot's missile before it is placed in the world.
+TEST_F(ShootingWorld, TheHerosSkillsSeeTheShotsMissileBeforeItIsPlaced) {
+    data.Write("data/skills/puncture.skill", "(type PUNCTURE (probablity 1))\n(group OFFENSIVE)\n");
+    Weapon* bow = AsWeapon(DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr));
+    ASSERT_NE(bow, nullptr);
+    auto* hero = new ShootingHero;
+    hero->ownName = "hero";
+    hero->SetSide(kSideHero);
+    location.dynamicObjects->Add(hero, true);
+    location.hero = hero;
+    hero->AddNaturalWeapon(bow);
+    auto* skill = new Skill;
+    ASSERT_TRUE(skill->LoadFile("data\\skills\\puncture.skill"));
+    ASSERT_TRUE(skill->flags & Skill::kHookMissileCreated);
+    auto watch = std::make_unique<PlacementWatch>(location);
+    PlacementWatch* seen = watch.get();
+    skill->logic = std::move(watch);
+    skill->level = 1;
+    ASSERT_TRUE(hero->AddSkill(skill));
+    hero->ActivateSkill(skill);
+    auto* enemy = new game_world::UprightSegmentTarget("enemy");
+    enemy->position = {200.0f, 0.0f, 0.0f};
+    enemy->SetSide(kSideEnemy0);
+    enemy->hitPoints = enemy->maxHitPoints = 1000.0f;
+    location.dynamicObjects->Add(enemy, true);
+
+    ASSERT_TRUE(hero->Attack(enemy, false, false));
+    ASSERT_TRUE(hero->StrikeHit(0, 0.0f, 0));
+    EXPECT_EQ(Missiles().size(), 1u) << "placed afterwards";
+    EXPECT_EQ(seen->placed, std::vector<bool>{false});
+    location.hero = nullptr;
+}
 
 // A critical blow with the bow lands where the arrow hits: the arrow launched by that blow carries
 // the critical hit record (its enemy effects start at the enemy it hits), the bow's arrow keeps

@@ -362,7 +362,8 @@ void Actor::AttackPoint(const Vec3& point, bool noDamage) {
 namespace {
 
 // Clones the weapon's missile into the actor's location and launches it; the missile, added and
-// marked, or null when it did not leave.
+// marked, or null when it did not leave. A shot at a target lets the hero's missile-created skills
+// change the missile before it is placed in the world.
 Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObject* target, bool noDamage) {
     Location* location = actor.location;
     if (!location || !location->dynamicObjects) return nullptr;
@@ -394,6 +395,10 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
         for (int32_t i = 0; i < missile->skillCount; ++i)
             missile->skillIds[i] = static_cast<uint8_t>(hits.At(i) ? hits.At(i)->id : 0);
     }
+    if (target)
+        HookedSkills::OfHero(location, Skill::kHookMissileCreated, &actor).Walk([missile](Skill* skill) {
+            Skill::CallMissileCreatedHook(skill, missile);
+        });
     missile->segmentStart = actor.AimPoint();
     location->dynamicObjects->Add(missile, true);
     missile->updateFlags |= DynamicObject::kUpdateLaunched;
@@ -463,11 +468,7 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
     if (flags & Weapon::kRanged) FaceWantedHeading();
 
     if (weapon && weapon->missile) {
-        if (Missile* missile = LaunchMissile(*this, *weapon, point, target, noDamage)) {
-            HookedSkills::OfHero(location, Skill::kHookMissileCreated, this).Walk([missile](Skill* skill) {
-                Skill::CallMissileCreatedHook(skill, missile);
-            });
-        }
+        LaunchMissile(*this, *weapon, point, target, noDamage);
     } else if (weapon && weapon->magic) {
         weapon->magic->Cast(this, targetActor, nullptr, nullptr, nullptr, weapon->spellLevel);
     } else {
