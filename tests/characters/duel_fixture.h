@@ -62,12 +62,13 @@ public:
             if (!(actionState & (kActionDying | kActionDead))) NextAction();
         }
     }
-    float TakeDamage(float amount, const Vec3& from, DynamicObject* attacker, uint32_t kindBits, int32_t recoil,
-                     int32_t recoilKind) override {
+    using Actor::TakeDamage;
+    // Notes the amount each hit brings, before the pipeline works on it.
+    float TakeDamage(const DamageHit& hit) override {
         char line[64];
-        std::snprintf(line, sizeof line, "hurt %.2f", amount);
+        std::snprintf(line, sizeof line, "hurt %.2f", hit.amount);
         Note(line);
-        return Actor::TakeDamage(amount, from, attacker, kindBits, recoil, recoilKind);
+        return Actor::TakeDamage(hit);
     }
     void Note(const std::string& line) {
         if (trace) trace->push_back(std::to_string(*frame) + " " + ownName + " " + line);

@@ -1,6 +1,7 @@
 // A hero shooting arrows from a bow read from its definition, through the actor's attack: each
 // strike clones the bow's arrow, launches it from the fire point and adds it to the location, where
-// it flies to the enemy and hurts it; the magazine counts the shots.
+// it flies to the enemy and hurts it; the magazine counts the shots. The hero's skills change the
+// arrow before it is placed; an instant shot's fight value falls off with its distance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
+#include "app/shell/shell_state.h"
 #include "characters/companions/hero.h"
 #include "characters/objects/object_side.h"
 #include "fx/core/effect_list.h"
@@ -20,6 +22,7 @@
 #include "magic/skills/attack_skills.h"
 #include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
+#include "magic/skills/skill_logic.h"
 #include "support/data_folder.h"
 #include "support/game_world.h"
 #include "support/scoped_value.h"
@@ -94,11 +97,106 @@ TEST_F(ShootingWorld, TheHerosBowShootsArrowsThatHitTheEnemy) {
     EXPECT_TRUE(bow->IsEmpty());
 }
 
+// An instant shot carries the shooter's level and fight OFF, and the weapon's distance factor lets
+// the OFF fall off over the distance to the shooter before it meets the victim's DEF: OFF 50 against
+// DEF 50 becomes 29 at a distance of 100 and no less than 20 at 200, so the weapon's 10 arrive as 5.8
+// and 4.
+TEST_F(ShootingWorld, AShotsFightValueFallsOffWithTheDistance) {
+    ScopedValue<uint8_t> difficulty{gameDifficulty, 2};
+    struct Case {
+        const char* what;
+        float distFactor, distance;
+        int32_t shooterLevel;
+        float damage;
+    };
+    const Case cases[] = {
+        {"no distance factor", 0.0f, 100.0f, 1, 10.0f},
+        {"factor 1 at 100", 1.0f, 100.0f, 1, 5.8f},
+        {"factor 1 at 200: the floor of 20", 1.0f, 200.0f, 1, 4.0f},
+        {"a negative factor counts as none", -1.0f, 200.0f, 1, 10.0f},
+        {"a shooter two levels above", 0.0f, 100.0f, 3, 10.0f * 1.075f * 1.075f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        location.dynamicObjects->Clear();
+        auto* shooter = Add("shooter", {0.0f, 0.0f, 0.0f}, kSideHero);
+        auto* gun = new Weapon;
+        gun->attackFlags = Weapon::kRanged;
+        gun->attackDistance = 300.0f;
+        gun->reach = 400.0f;
+        gun->hitRange = 450.0f;
+        gun->valueRange = {10.0f, 10.0f};
+        gun->distFactor = c.distFactor;
+        gun->shots = std::make_unique<WeaponShots>();
+        shooter->AddNaturalWeapon(gun);
+        shooter->fightOff = 50.0f;
+        shooter->level = c.shooterLevel;
+        auto* enemy = new game_world::UprightSegmentTarget("enemy");
+        enemy->SetSide(kSideEnemy0);
+        enemy->hitPoints = enemy->maxHitPoints = 100.0f;
+        enemy->fightDef = 50.0f;
+        enemy->canRecoil = 0;
+        enemy->position = {0.0f, 0.0f, c.distance};
+        location.dynamicObjects->Add(enemy, true);
+        enemy->position.z += shooter->GetRadius() + enemy->GetRadius();  // the gap between their rims
+        enemy->UpdateCellIfMoved();
+        ASSERT_FLOAT_EQ(enemy->DistanceTo(shooter), c.distance);
+        ASSERT_TRUE(shooter->Attack(enemy, false, false));
+        ASSERT_TRUE(shooter->StrikeHit(0, 0.0f, 0));
+        EXPECT_NEAR(100.0f - enemy->hitPoints, c.damage, 1e-3f);
+    }
+}
+
 // A hero the world can play: its animations are noted, not looked up.
 class ShootingHero : public Hero {
 public:
     bool PlayAction(const char*, float, float, float, uint32_t, uint32_t) override { return true; }
 };
+
+// Notes, for each missile a hero's shot creates, whether it was already in the location.
+class PlacementWatch : public SkillLogic {
+public:
+    explicit PlacementWatch(const Location& location) : location(location) {}
+    void OnMissileCreated(Missile* missile) override {
+        const auto& objects = location.dynamicObjects->objects;
+        placed.push_back(std::find(objects.begin(), objects.end(), missile) != objects.end());
+    }
+    const Location& location;
+    std::vector<bool> placed;
+};
+
+// The hero's missile-created skills change a shot's missile before it is placed in the world.
+TEST_F(ShootingWorld, TheHerosSkillsSeeTheShotsMissileBeforeItIsPlaced) {
+    data.Write("data/skills/puncture.skill", "(type PUNCTURE (probablity 1))\n(group OFFENSIVE)\n");
+    Weapon* bow = AsWeapon(DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr));
+    ASSERT_NE(bow, nullptr);
+    auto* hero = new ShootingHero;
+    hero->ownName = "hero";
+    hero->SetSide(kSideHero);
+    location.dynamicObjects->Add(hero, true);
+    location.hero = hero;
+    hero->AddNaturalWeapon(bow);
+    auto* skill = new Skill;
+    ASSERT_TRUE(skill->LoadFile("data\\skills\\puncture.skill"));
+    ASSERT_TRUE(skill->flags & Skill::kHookMissileCreated);
+    auto watch = std::make_unique<PlacementWatch>(location);
+    PlacementWatch* seen = watch.get();
+    skill->logic = std::move(watch);
+    skill->level = 1;
+    ASSERT_TRUE(hero->AddSkill(skill));
+    hero->ActivateSkill(skill);
+    auto* enemy = new game_world::UprightSegmentTarget("enemy");
+    enemy->position = {200.0f, 0.0f, 0.0f};
+    enemy->SetSide(kSideEnemy0);
+    enemy->hitPoints = enemy->maxHitPoints = 1000.0f;
+    location.dynamicObjects->Add(enemy, true);
+
+    ASSERT_TRUE(hero->Attack(enemy, false, false));
+    ASSERT_TRUE(hero->StrikeHit(0, 0.0f, 0));
+    EXPECT_EQ(Missiles().size(), 1u) << "placed afterwards";
+    EXPECT_EQ(seen->placed, std::vector<bool>{false});
+    location.hero = nullptr;
+}
 
 // A critical blow with the bow lands where the arrow hits: the arrow launched by that blow carries
 // the critical hit record (its enemy effects start at the enemy it hits), the bow's arrow keeps

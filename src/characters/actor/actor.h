@@ -47,6 +47,21 @@ using SpellPath = DynArray<NavQuad*>;  // a path spell's route (magic/spells/mag
 struct PathBuffer;
 struct WeaponGlow;
 
+// One hit as an actor's damage pipeline takes it. Each caller names the fields it gives; a field it
+// leaves out is 0 (none), so a value a blow should carry cannot go missing behind a shorter call.
+struct DamageHit {
+    float amount = 0.0f;
+    const Vec3* from = nullptr;           // where the blow comes from; none: no point
+    DynamicObject* attacker = nullptr;    // none: nobody hit it
+    uint32_t damageFlags = 0;             // the attacker's weapon flags; 0x80, 0x100, 0x200 pick the element
+    int32_t recoilStrength = 0;
+    int32_t recoilKind = 0;
+    int32_t* outCancelled = nullptr;      // set to 1 when a skill cancels the hit
+    int32_t attackerLevel = 0;            // 0: no level factor
+    float attackValue = 0.0f;             // the attacker's fight OFF against the victim's DEF; 0: none
+    float falloff = 0.0f;                 // how fast the attack value falls off with the distance; 0: it does not
+};
+
 // The thirty attribute values an item carries and an actor sums.
 enum ActorAttribute : int {
     kAttrLife = 0, kAttrMana, kAttrLifeRecovery, kAttrManaRecovery, kAttrEnduranceRecovery, kAttrStealLife,
@@ -396,7 +411,7 @@ public:
     bool SetPreferredWeaponTag(uint32_t tag);
     // Null or "<DEFAULT>": no preference; otherwise the tag of the first four characters.
     bool SetPreferredWeaponName(const char* name);
-    // The hero's wear of its weapon on a hit, and of its armour when hit.
+    // The wear of its weapon on a hit, and of its armour when hit; only the location's hero wears.
     void WearWeapon(DynamicObject* target);
     void WearArmour(DynamicObject* attacker, float damage);
 
@@ -728,14 +743,12 @@ public:
     uint8_t behaviourScriptOut = 0;
 
     // --- Damage, defence and death (actor_damage.cpp) ---
-    // Every hit goes through the full pipeline; the short form has no skill cancel, level or attack value.
+    // The six values that fields, generators and magic give any object: the full pipeline with no
+    // skill cancel, attacker level, attack value or falloff, which those callers never pass.
     float TakeDamage(float amount, const Vec3& from, DynamicObject* attacker, uint32_t kindBits,
                      int32_t recoilStrength, int32_t recoilKind) override;
-    // from may be null; outCancelled (may be null) is set when a skill cancels the hit. The damage
-    // applied; 0 when refused or when the hit killed the actor.
-    virtual float TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
-                     int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
-                     float attackValue, float falloff);
+    // The full pipeline. The damage applied; 0 when refused or when the hit killed the actor.
+    virtual float TakeDamage(const DamageHit& hit);
     bool OnHit(float amount, const Vec3& from, uint32_t kindBits, int32_t recoilStrength, int32_t recoilKind) override;
     // Kinds 0 push back, 1 short push, 2 thrown, 5 thrown when near the point, else pushed back.
     bool Recoil(const Vec3& from, float distance, int32_t kind);
@@ -971,6 +984,9 @@ private:
 
 // The object as an actor when its kind mask has the actor bit, else null.
 Actor* AsActor(GameObject* object);
+// The hit on any object: an actor takes the whole record; any other object takes its first six
+// values, all it knows of a hit (no point reads as the origin). The damage applied.
+float DealDamage(DynamicObject* victim, const DamageHit& hit);
 // The object as the hero class (kind bit HERO); null for any other.
 Actor* AsHero(GameObject* object);
 

@@ -155,11 +155,8 @@ float Actor::AttackDamage(DynamicObject* target) {
     base += damageBonus;
     base += base * Attribute(kAttrDamage, 0.0f) * 0.01f;
     if (damFactor != 0) base *= static_cast<float>(damFactor) * 0.01f;
-    float damage = factor * dayFactor * base;
-    // The cheat box's multiplier strengthens the hero's own blows only.
-    if (gameSession.cheatDamageFactor != 0.0f && location && location->hero == this)
-        damage *= gameSession.cheatDamageFactor;
-    return damage;
+    // The cheat box's multiplier is the hero's own (Hero::AttackDamage), applied there once.
+    return factor * dayFactor * base;
 }
 
 namespace {
@@ -312,7 +309,9 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
     SkeletalModelInstance* instance = model ? model->instance : nullptr;
     ModelAnimation* animation = instance ? instance->currentAnimation : nullptr;
     if (playedAttack && (kindMask & kKindHeroBit) && animation && animation->coreAnimation) {
-        const float rate = instance->track.speed * speed;
+        // The clip's own playing speed times the speed it was asked to play at: the track's speed
+        // already holds the latter, so multiplying it by the factor again would count it twice.
+        const float rate = animation->speed * speed;
         if (rate > 0.0f) behaviourCountdown = animation->coreAnimation->Duration() / rate;
     }
     hitEventCount = static_cast<float>(model ? model->CountAnimationEvents(kEventAttack) : 0);
@@ -321,8 +320,8 @@ void Actor::StartAttack(DynamicObject* target, bool noDamage, bool quiet) {
     if (!quiet) {
         CallByName("START_ATTACK");
         if (attackFlags & kAttackExtraHit) CallByName("START_EXTRA_HIT");
-        wieldedWeapon->CallByName("START_ATTACK");
-        if (attackFlags & kAttackExtraHit) wieldedWeapon->CallByName("START_EXTRA_HIT");
+        wieldedWeapon->ApplyModelEffect(model, "START_ATTACK");
+        if (attackFlags & kAttackExtraHit) wieldedWeapon->ApplyModelEffect(model, "START_EXTRA_HIT");
         if (aiController) aiController->OnAttackStarted(DistanceTo(target));
     } else {
         order = Order{};
@@ -363,7 +362,8 @@ void Actor::AttackPoint(const Vec3& point, bool noDamage) {
 namespace {
 
 // Clones the weapon's missile into the actor's location and launches it; the missile, added and
-// marked, or null when it did not leave.
+// marked, or null when it did not leave. A shot at a target lets the hero's missile-created skills
+// change the missile before it is placed in the world.
 Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObject* target, bool noDamage) {
     Location* location = actor.location;
     if (!location || !location->dynamicObjects) return nullptr;
@@ -395,6 +395,10 @@ Missile* LaunchMissile(Actor& actor, Weapon& weapon, const Vec3& to, DynamicObje
         for (int32_t i = 0; i < missile->skillCount; ++i)
             missile->skillIds[i] = static_cast<uint8_t>(hits.At(i) ? hits.At(i)->id : 0);
     }
+    if (target)
+        HookedSkills::OfHero(location, Skill::kHookMissileCreated, &actor).Walk([missile](Skill* skill) {
+            Skill::CallMissileCreatedHook(skill, missile);
+        });
     missile->segmentStart = actor.AimPoint();
     location->dynamicObjects->Add(missile, true);
     missile->updateFlags |= DynamicObject::kUpdateLaunched;
@@ -429,8 +433,18 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
                                                &found, this, nullptr, true);
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
         const uint32_t enemies = EnemyMask();
+        const Vec3 from = position;
         for (DynamicObject* object : found)
-            if (object->GetSide() & enemies) object->TakeDamage(damage, position, this, flags, 0, 0);
+            if (object->GetSide() & enemies)
+                DealDamage(object, DamageHit{.amount = damage,
+                                             .from = &from,
+                                             .attacker = this,
+                                             .damageFlags = flags,
+                                             .recoilStrength = 0,
+                                             .recoilKind = 0,
+                                             .attackerLevel = CommanderLevel(),
+                                             .attackValue = fightOff,
+                                             .falloff = 0.0f});
         return true;
     }
 
@@ -454,11 +468,7 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
     if (flags & Weapon::kRanged) FaceWantedHeading();
 
     if (weapon && weapon->missile) {
-        if (Missile* missile = LaunchMissile(*this, *weapon, point, target, noDamage)) {
-            HookedSkills::OfHero(location, Skill::kHookMissileCreated, this).Walk([missile](Skill* skill) {
-                Skill::CallMissileCreatedHook(skill, missile);
-            });
-        }
+        LaunchMissile(*this, *weapon, point, target, noDamage);
     } else if (weapon && weapon->magic) {
         weapon->magic->Cast(this, targetActor, nullptr, nullptr, nullptr, weapon->spellLevel);
     } else {
@@ -478,7 +488,16 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
             }
         }
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
-        target->TakeDamage(damage, position, this, flags, static_cast<int32_t>(strength), recoilKind);
+        const Vec3 from = position;
+        DealDamage(target, DamageHit{.amount = damage,
+                                     .from = &from,
+                                     .attacker = this,
+                                     .damageFlags = flags,
+                                     .recoilStrength = static_cast<int32_t>(strength),
+                                     .recoilKind = recoilKind,
+                                     .attackerLevel = CommanderLevel(),
+                                     .attackValue = fightOff,
+                                     .falloff = 0.0f});
         item->StartFxCall("DAMAGE", 1);
         if (targetActor && !targetActor->IsDead()) {
             HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
@@ -555,8 +574,17 @@ void Actor::FireShot(const WeaponShots* shotEffects, const Vec3& from, const Vec
     } else {
         if (!noDamage && victim) {
             Actor* hitActor = AsActor(victim);
-            victim->TakeDamage(AttackDamage(hitActor), position, this, WeaponFlags(),
-                               static_cast<int32_t>(recoilStrength), recoilKind);
+            const Vec3 at = position;
+            // The distance factor lets the attack value fall off over the shot's length.
+            DealDamage(victim, DamageHit{.amount = AttackDamage(hitActor),
+                                         .from = &at,
+                                         .attacker = this,
+                                         .damageFlags = WeaponFlags(),
+                                         .recoilStrength = static_cast<int32_t>(recoilStrength),
+                                         .recoilKind = recoilKind,
+                                         .attackerLevel = CommanderLevel(),
+                                         .attackValue = fightOff,
+                                         .falloff = WeaponDistFactor()});
             if (hitActor && !hitActor->IsDead()) {
                 HookedSkills(this, Skill::kHookHitLanded, this).Walk([&](Skill* skill) {
                     Skill::CallOnHitHook(skill, this, victim, hitCounter);

@@ -71,7 +71,20 @@ float DistanceDamageFactor(float distance) { return std::pow(0.989f, distance * 
 
 float Actor::TakeDamage(float amount, const Vec3& from, DynamicObject* attacker, uint32_t kindBits,
                         int32_t recoilStrength, int32_t recoilKind) {
-    return TakeDamage(amount, &from, attacker, kindBits, recoilStrength, recoilKind, nullptr, 0, 0.0f, 0.0f);
+    return TakeDamage(DamageHit{.amount = amount,
+                                .from = &from,
+                                .attacker = attacker,
+                                .damageFlags = kindBits,
+                                .recoilStrength = recoilStrength,
+                                .recoilKind = recoilKind});
+}
+
+float DealDamage(DynamicObject* victim, const DamageHit& hit) {
+    if (!victim) return 0.0f;
+    if (Actor* actor = AsActor(victim)) return actor->TakeDamage(hit);
+    const Vec3 none = {0.0f, 0.0f, 0.0f};
+    return victim->TakeDamage(hit.amount, hit.from ? *hit.from : none, hit.attacker, hit.damageFlags,
+                              hit.recoilStrength, hit.recoilKind);
 }
 
 bool Actor::AbsorbedByExtraArmour() {
@@ -93,11 +106,7 @@ bool Actor::BlockedActively(DynamicObject* attacker) {
                            (attackerActor->WeaponFlags() & kRangedModes) == 0;
         if (melee) {
             attacker->StartModelEffect("fire", 1.0f);
-            const Vec3 none = {0.0f, 0.0f, 0.0f};
-            if (attackerActor)
-                attackerActor->TakeDamage(MeanAttackDamage(), nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
-            else
-                attacker->TakeDamage(MeanAttackDamage(), none, nullptr, 0, 0, 0);
+            DealDamage(attacker, DamageHit{.amount = MeanAttackDamage()});
         }
     }
     CallByName("ACTIVE_BLOCK");
@@ -106,16 +115,16 @@ bool Actor::BlockedActively(DynamicObject* attacker) {
     return true;
 }
 
-float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
-                        int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
-                        float attackValue, float falloff) {
+float Actor::TakeDamage(const DamageHit& hit) {
+    DynamicObject* const attacker = hit.attacker;
+    const uint32_t damageFlags = hit.damageFlags;
     if (actionState & kDeadOrDyingStates) return 0.0f;
     if (Location* here = GetLocation(); here && here->damagePause != 0.0f) return 0.0f;
     if (AbsorbedByExtraArmour()) return 0.0f;
     if (BlockedActively(attacker)) return 0.0f;
     if (gameSession.cheatNoDamage && IsHeroOrHeroOwned(this)) return 0.0f;
 
-    float damage = amount;
+    float damage = hit.amount;
     if (aiController && aiController->off == 1) {
         damage = 0.0f;
     } else if (attacker) {
@@ -126,11 +135,12 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
             damage *= kEnemyDamage[difficulty];
     }
     if (actionState & kActionLurking) PlayIdle(0.2f, true);
-    if (attackerLevel != 0)
-        damage *= std::pow(gameBalance.levelForceFactor, static_cast<float>(attackerLevel - CommanderLevel()));
+    if (hit.attackerLevel != 0)
+        damage *= std::pow(gameBalance.levelForceFactor, static_cast<float>(hit.attackerLevel - CommanderLevel()));
     if (hpFactor != 0) damage = damage * 100.0f / static_cast<float>(hpFactor);
-    if (fightDef != 0.0f && attackValue != 0.0f) {
-        if (falloff != 0.0f && attacker) attackValue = FalloffCombined(attackValue, DistanceTo(attacker), falloff);
+    if (float attackValue = hit.attackValue; fightDef != 0.0f && attackValue != 0.0f) {
+        if (hit.falloff != 0.0f && attacker)
+            attackValue = FalloffCombined(attackValue, DistanceTo(attacker), hit.falloff);
         if (fightDef > attackValue)
             damage = damage * attackValue / fightDef;
         else
@@ -145,7 +155,7 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
         return Skill::CallDamageTakenHook(skill, this, attacker, damageFlags, &damage, &resist);
     });
     if (!taken) {
-        if (outCancelled) *outCancelled = 1;
+        if (hit.outCancelled) *hit.outCancelled = 1;
         return 0.0f;
     }
     if (resist > 0.0f) damage *= 1.0f - std::min(resist, 1.0f);
@@ -168,8 +178,8 @@ float Actor::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker,
     damage *= ArmourFactor();
     lastAttackerId = attacker ? attacker->id : 0;
     const Vec3 none = {0.0f, 0.0f, 0.0f};
-    damage = DestructibleObject::TakeDamage(damage, from ? *from : none, attacker, damageFlags, recoilStrength,
-                                            recoilKind);
+    damage = DestructibleObject::TakeDamage(damage, hit.from ? *hit.from : none, attacker, damageFlags,
+                                            hit.recoilStrength, hit.recoilKind);
     Actor* attackerActor = AsActor(attacker);
     if (attackerActor) attackerActor->OnDamageDealt(damage, this, damageFlags);
     if (actionState & kDeadOrDyingStates) {

@@ -203,14 +203,17 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (aimVariant != 0) writer.AddInt("aAng", static_cast<int32_t>(aimVariant));
     writer.AddFloat("idlT", idleTime);
     if (weaponGlowShown != 0) writer.AddChar("misV", weaponGlowShown);
-    // A helper kept off the map has no order to go on with: loaded, it stands idle until called.
-    if (order.kind != 0 && !(actionState & kOrderFreeStates) && !(master && !location)) {
+    // A helper kept off the map has no order to go on with: loaded, it stands idle until called. Nor
+    // has it an attack or a wait: its state is not kept, so the flags or the timer written for one
+    // would be lost by the next save after a load, and the two saves would differ.
+    const bool keptOffMap = master && !location;
+    if (order.kind != 0 && !(actionState & kOrderFreeStates) && !keptOffMap) {
         uint8_t record[kOrderRecordSize];
         EncodeOrder(order, record);
         writer.AddRaw(kOrderRecordSize, "goTg", record);
     }
-    if (actionState == kActionAttacking && attackFlags != 0) writer.AddChar("aTyp", attackFlags);
-    if (actionState == kActionWaiting) writer.AddFloat("wait", orderTimer);
+    if (!keptOffMap && actionState == kActionAttacking && attackFlags != 0) writer.AddChar("aTyp", attackFlags);
+    if (!keptOffMap && actionState == kActionWaiting) writer.AddFloat("wait", orderTimer);
     if (aiController) {
         writer.BeginList("ai", 0);
         aiController->Save(writer);

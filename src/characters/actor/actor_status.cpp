@@ -47,7 +47,7 @@ void Actor::UpdatePoison() {
     poison->timeLeft -= seconds;
     // The frame in which the poison ends still counts whole.
     if (poison->timeLeft <= 0.0f) EndPoison();
-    TakeDamage(damage, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    TakeDamage(DamageHit{.amount = damage});
 }
 
 void Actor::EndPoison() {

@@ -448,8 +448,8 @@ void Actor::OnModelEvent(int32_t type, AnimationEventData* payload, void* argume
                   static_cast<float>(attributeSums[kAttrRecoil]) * 30.0f, attack ? attack->recoilKind : 0);
         SetWeaponGlow(0);
         if (wieldedWeapon) {
-            wieldedWeapon->CallByName("ATTACK");
-            if (extra) wieldedWeapon->CallByName("EXTRA_HIT");
+            wieldedWeapon->ApplyModelEffect(model, "ATTACK");
+            if (extra) wieldedWeapon->ApplyModelEffect(model, "EXTRA_HIT");
         }
         return;
     }

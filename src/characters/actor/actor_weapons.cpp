@@ -16,6 +16,7 @@
 #include "items/weapon.h"
 #include "magic/skills/skill.h"
 #include "magic/skills/skill_logic.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -225,7 +226,16 @@ void Actor::DropWielded() {
 
 // --- Wear ---
 
+namespace {
+
+// Only the hero's gear wears: a creature's or a helper's stays whole, and a creature, whose main
+// attributes are 0, would otherwise find its own items unusable and drop them at the first hit.
+bool Wears(Actor& actor) { return actor.location && actor.location->hero == &actor; }
+
+}  // namespace
+
 void Actor::WearWeapon(DynamicObject* target) {
+    if (!Wears(*this)) return;
     Item* weapon = wieldedWeapon;
     if (!weapon || weapon->durability.high == 0.0f || weapon == selectedNaturalWeapon) return;
     const Weapon* held = AsWeapon(weapon);
@@ -248,6 +258,7 @@ void Actor::WearWeapon(DynamicObject* target) {
 }
 
 void Actor::WearArmour(DynamicObject* /*attacker*/, float damage) {
+    if (!Wears(*this)) return;
     const ItemWearSettings& settings = itemWearParameters;
     const float wear = ScaledBySkills(*this, settings.armour * damage);
     // An item the actor may no longer use leaves its place in CheckItemUsable and is not worn.

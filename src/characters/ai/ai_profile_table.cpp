@@ -302,6 +302,7 @@ void AiProfile::ApplyTo(Actor* actor, float hpFactor, float damageFactor) {
             weapon->attackDistance = rangeA[i];
             weapon->secondRange = weapon->reach = rangeB[i];
             weapon->hitRange = rangeC[i];
+            weapon->ApplyDamageToSpell();
         }
         largestDamage = std::max(largestDamage, damageMin[i] + (damageMax[i] - damageMin[i]) / 2.0f);
     }
@@ -337,8 +338,10 @@ void AiProfile::Rescale(Actor* actor, int32_t experience) {
     actor->SetBaseMaxHitPoints(RandomWhole(hitPoints[0], hitPoints[1]) * LevelScaling::HitPointFactor(growth));
     const int weapons = std::min<int>(actor->naturalWeapons.count, kAttacks);
     for (int i = 0; i < weapons; ++i) {
-        Item* weapon = actor->naturalWeapons[i];
-        if (weapon && AttackUsed(i)) weapon->valueRange = {damageMin[i] * damage, damageMax[i] * damage};
+        Item* item = actor->naturalWeapons[i];
+        if (!item || !AttackUsed(i)) continue;
+        item->valueRange = {damageMin[i] * damage, damageMax[i] * damage};
+        if (Weapon* weapon = AsWeapon(item)) weapon->ApplyDamageToSpell();
     }
 }
 

@@ -269,8 +269,8 @@ bool RunBehaviourScript(AiController* controller, uint8_t* out) {
                 break;
             }
             case kCmdDamage:
-                actor->TakeDamage(static_cast<float>(command.Arg(0)) * 0.01f * actor->maxHitPoints, nullptr, nullptr, 0,
-                                  0, 0, nullptr, 0, 0.0f, 0.0f);
+                actor->TakeDamage(
+                    DamageHit{.amount = static_cast<float>(command.Arg(0)) * 0.01f * actor->maxHitPoints});
                 break;
             case kCmdSetPos:
                 if (const Vec3* point = command.VectorArg(0)) actor->PlaceAt(nullptr, nullptr, *point);

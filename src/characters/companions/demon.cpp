@@ -156,11 +156,10 @@ void Demon::AnimateOffScreen() {
 
 // --- Damage, label and location ---
 
-float Demon::TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
-                        int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
-                        float attackValue, float falloff) {
-    return Actor::TakeDamage(demonMode ? 0.0f : amount, from, attacker, damageFlags, recoilStrength, recoilKind,
-                             outCancelled, attackerLevel, attackValue, falloff);
+float Demon::TakeDamage(const DamageHit& hit) {
+    DamageHit taken = hit;
+    if (demonMode) taken.amount = 0.0f;
+    return Actor::TakeDamage(taken);
 }
 
 bool Demon::IsLabelShown() { return !demonMode && Actor::IsLabelShown(); }

@@ -39,9 +39,7 @@ public:
     void OnRemovedFromLocation() override;
     using Actor::TakeDamage;
     // The actor's pipeline with the amount 0 while summoned: the hit reactions still run.
-    float TakeDamage(float amount, const Vec3* from, DynamicObject* attacker, uint32_t damageFlags,
-                     int32_t recoilStrength, int32_t recoilKind, int32_t* outCancelled, int32_t attackerLevel,
-                     float attackValue, float falloff) override;
+    float TakeDamage(const DamageHit& hit) override;
     bool IsLabelShown() override;
     // "dMod" after the actor's chunks, only while summoned.
     void SaveState(ChunkWriter& writer) override;

@@ -121,12 +121,15 @@ float Hologram::TakeDamage(float amount, const Vec3& /*from*/, DynamicObject* at
         SetOff(true);
     }
     if (attacker && attacker != this) {
-        const uint32_t kind = TargetKindBit(damageKind);
-        if (Actor* striker = AsActor(attacker))
-            striker->TakeDamage(reflectDamage, nullptr, owner, kind, 0, 0, nullptr, owner->CommanderLevel(),
-                                owner->fightOff, 0.0f);
-        else
-            attacker->TakeDamage(reflectDamage, Vec3{0.0f, 0.0f, 0.0f}, owner, kind, 0, 0);
+        DealDamage(attacker, DamageHit{.amount = reflectDamage,
+                                       .from = nullptr,
+                                       .attacker = owner,
+                                       .damageFlags = TargetKindBit(damageKind),
+                                       .recoilStrength = 0,
+                                       .recoilKind = 0,
+                                       .attackerLevel = owner->CommanderLevel(),
+                                       .attackValue = owner->fightOff,
+                                       .falloff = 0.0f});
     }
     return 0.0f;
 }

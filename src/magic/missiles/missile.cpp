@@ -221,12 +221,16 @@ float Missile::AttackValueAt(float distance) const {
 }
 
 void Missile::DamageVictim(DynamicObject* victim, float amount, Actor* owner, int32_t* blocked, float distance) {
-    if (Actor* actor = AsActor(victim)) {
-        actor->TakeDamage(amount, owner ? &owner->position : nullptr, owner, damageKind, 0, 0, blocked,
-                          owner ? owner->CommanderLevel() : 0, owner ? AttackValueAt(distance) : 0.0f, 0.0f);
-        return;
-    }
-    victim->TakeDamage(amount, owner ? owner->position : Vec3{0.0f, 0.0f, 0.0f}, owner, damageKind, 0, 0);
+    DealDamage(victim, DamageHit{.amount = amount,
+                                 .from = owner ? &owner->position : nullptr,
+                                 .attacker = owner,
+                                 .damageFlags = damageKind,
+                                 .recoilStrength = 0,
+                                 .recoilKind = 0,
+                                 .outCancelled = blocked,
+                                 .attackerLevel = owner ? owner->CommanderLevel() : 0,
+                                 .attackValue = owner ? AttackValueAt(distance) : 0.0f,
+                                 .falloff = 0.0f});
 }
 
 void Missile::StartEffects(const FxAttachmentList& list) {

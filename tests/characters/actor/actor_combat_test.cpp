@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/shell_state.h"
 #include "characters/ai/balance.h"
 #include "characters/objects/object_side.h"
 #include "foundation/formats/chunk.h"
 #include "characters/duel_fixture.h"
 #include "items/item.h"
+#include "items/item_types.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -169,6 +172,53 @@ TEST_F(DuelTest, AWhirlHitsEveryEnemySideInTheCircleAndNoOther) {
     EXPECT_FLOAT_EQ(helper->hitPoints, 55.0f);  // not targeted, still hit
     EXPECT_FLOAT_EQ(friendly->hitPoints, 60.0f);
     EXPECT_FLOAT_EQ(far->hitPoints, 60.0f);
+}
+
+// Only the location's hero wears its gear in a fight: its sword on the blow it strikes, its armour
+// on the blow it takes. A creature's stay whole, and a creature, whose main attributes are 0, keeps
+// on an armour whose requirements it does not meet instead of taking it off.
+TEST_F(DuelTest, OnlyTheLocationsHeroWearsItsSwordAndArmour) {
+    ScopedValue<uint8_t> difficulty{gameDifficulty, 2};
+    struct Case {
+        const char* what;
+        bool hero;
+        float swordLoss, armourLoss;
+    };
+    // The sword: WEAPON 0.05 + level 1 x WEAPON_PLUS_LEVEL 0.003; the armour: ARMOR 0.006 x 10.
+    const Case cases[] = {{"the hero", true, 0.053f, 0.06f}, {"a creature", false, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        location.dynamicObjects->Clear();
+        trace.clear();
+        Fighter* fighter = Add("fighter", {0.0f, 0.0f, 0.0f}, nullptr, c.hero ? kSideHero : kSideEnemy0);
+        Fighter* foe = Add("foe", {0.0f, 0.0f, 40.0f}, MakeWeapon(Weapon::kMelee, 30, 40, 45, 10, 10),
+                           c.hero ? kSideEnemy0 : kSideHero);
+        location.hero = c.hero ? fighter : nullptr;
+        const int16_t strength = c.hero ? 20 : 0;
+        fighter->baseAttributes[kStrength] = fighter->attributes[kStrength] = strength;
+        Weapon* sword = MakeWeapon(Weapon::kMelee, 30, 40, 45, 10, 10);
+        sword->ownName = "sword";
+        sword->typeMask = kItemWeapon | kItemMelee;
+        sword->hand = 2;
+        sword->durability = {10.0f, 10.0f};
+        auto* armour = new Item;
+        armour->ownName = "armour";
+        armour->typeMask = kItemArmour | kItemBodyArmour;
+        armour->durability = {10.0f, 10.0f};
+        armour->requirements[kStrength] = 20;
+        ASSERT_NE(fighter->AddItem(sword, true, 0, nullptr, -1), 0);
+        ASSERT_NE(fighter->AddItem(armour, true, 0, nullptr, -1), 0);
+        ASSERT_EQ(fighter->wieldedWeapon, sword);
+
+        ASSERT_TRUE(fighter->Attack(foe, false, false));
+        ASSERT_TRUE(fighter->StrikeHit(0, 0.0f, 0));
+        ASSERT_TRUE(foe->Attack(fighter, false, false));
+        ASSERT_TRUE(foe->StrikeHit(0, 0.0f, 0));
+        EXPECT_NEAR(10.0f - sword->durability.low, c.swordLoss, 1e-5f);
+        EXPECT_NEAR(10.0f - armour->durability.low, c.armourLoss, 1e-5f);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "0 fighter take armour"), 0) << "the armour stays on";
+        location.hero = nullptr;
+    }
 }
 
 TEST_F(DuelTest, MeanLowAndHighDamageAddTheBonusAndTheDamagePercent) {

@@ -13,6 +13,7 @@
 #include "app/draw/font.h"
 #include "app/shell/shell_state.h"
 #include "characters/ai/ai_controller.h"
+#include "characters/companions/hero.h"
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
 #include "characters/objects/layer_call_table.h"
@@ -32,10 +33,19 @@ namespace {
 using duel_test::DuelTest;
 using duel_test::Fighter;
 
-// The full pipeline (the fighter's own override takes the short form only).
+// The full pipeline with every value of the hit.
 float Hit(Actor* victim, float amount, const Vec3* from, DynamicObject* attacker, uint32_t flags, int32_t recoil,
           int32_t recoilKind, int32_t* cancelled, int32_t level, float attackValue, float falloff) {
-    return victim->TakeDamage(amount, from, attacker, flags, recoil, recoilKind, cancelled, level, attackValue, falloff);
+    return victim->TakeDamage(DamageHit{.amount = amount,
+                                        .from = from,
+                                        .attacker = attacker,
+                                        .damageFlags = flags,
+                                        .recoilStrength = recoil,
+                                        .recoilKind = recoilKind,
+                                        .outCancelled = cancelled,
+                                        .attackerLevel = level,
+                                        .attackValue = attackValue,
+                                        .falloff = falloff});
 }
 
 class DamageTest : public DuelTest {
@@ -141,26 +151,85 @@ TEST_F(DamageTest, TheNoDamageCheatSparesTheHerosSideAndTheDamagePauseEveryone) 
     }
 }
 
-TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowsOnly) {
+// The cheat box's damage factor is the hero's: one blow of the real hero class arrives multiplied
+// by it once; a creature's blow is not multiplied at all.
+TEST_F(DamageTest, TheDamageCheatMultipliesTheHerosBlowOnce) {
     struct Case {
         const char* what;
-        Who attacker;
+        bool hero;
         float factor;
-        float expected;
+        float multiplied;  // the weapon's damage (with the hero's bonus) times this
     };
     const Case cases[] = {
-        {"hero without the cheat", Who::kHero, 0.0f, 10.0f},
-        {"hero under the cheat", Who::kHero, 3.0f, 30.0f},
-        {"stranger under the cheat", Who::kStranger, 3.0f, 10.0f},
+        {"hero without the cheat", true, 0.0f, 1.0f},
+        {"hero under the cheat", true, 3.0f, 3.0f},
+        {"creature under the cheat", false, 3.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Fighter* attacker = Add("attacker", {0.0f, 0.0f, 0.0f}, duel_test::MakeWeapon(0, 30, 40, 50, 10, 10), kSideHero);
-        location.hero = c.attacker == Who::kHero ? attacker : nullptr;
+        location.dynamicObjects->Clear();
+        Weapon* sword = duel_test::MakeWeapon(Weapon::kMelee, 30, 40, 50, 10, 10);
+        Actor* attacker;
+        if (c.hero) {
+            auto* hero = new Hero;
+            hero->ownName = "hero";
+            hero->SetSide(kSideHero);
+            location.dynamicObjects->Add(hero, true);
+            hero->AddNaturalWeapon(sword);
+            location.hero = hero;
+            attacker = hero;
+        } else {
+            attacker = Add("creature", {0.0f, 0.0f, 0.0f}, sword, kSideEnemy0);
+        }
+        Fighter* victim = Victim({0.0f, 0.0f, 40.0f});
         gameSession.cheatDamageFactor = c.factor;
-        EXPECT_FLOAT_EQ(attacker->AttackDamage(nullptr), c.expected);
+        ASSERT_TRUE(attacker->Attack(victim, false, false));
+        ASSERT_TRUE(attacker->StrikeHit(0, 0.0f, 0));
+        EXPECT_NEAR(1000.0f - victim->hitPoints, (10.0f + attacker->damageBonus) * c.multiplied, 1e-3f);
         location.hero = nullptr;
         gameSession.cheatDamageFactor = 0.0f;
+    }
+}
+
+// A blow carries its striker's level (a helper's is its master's) and fight OFF against the victim's
+// level and DEF, for a plain hit and for a whirl alike: the weapon's 10 arrive scaled by both.
+TEST_F(DamageTest, ABlowCarriesTheStrikersLevelAndFightValue) {
+    struct Case {
+        const char* what;
+        int32_t strikerLevel, masterLevel, victimLevel;  // masterLevel 0: no master
+        float off, def;
+        float expected;
+    };
+    const Case cases[] = {
+        {"equal levels and values", 1, 0, 1, 75, 75, 10.0f},
+        {"two levels above", 3, 0, 1, 75, 75, 10.0f * 1.075f * 1.075f},
+        {"two levels below", 1, 0, 3, 75, 75, 10.0f / (1.075f * 1.075f)},
+        {"a helper strikes at its master's level", 1, 3, 1, 75, 75, 10.0f * 1.075f * 1.075f},
+        {"OFF 40 against a high DEF of 80", 1, 0, 1, 40, 80, 5.0f},
+        {"OFF 120 against DEF 80", 1, 0, 1, 120, 80, 12.5f},
+    };
+    for (const bool whirl : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whirl ? ", whirl" : ", plain hit"));
+            location.dynamicObjects->Clear();
+            Weapon* sword = duel_test::MakeWeapon(Weapon::kMelee, 30, 40, 45, 10, 10);
+            Fighter* striker = Add("striker", {0.0f, 0.0f, 0.0f}, sword, kSideHero);
+            Fighter* master = c.masterLevel ? Add("master", {0.0f, 0.0f, -200.0f}, nullptr, kSideHero) : nullptr;
+            if (master) {
+                master->level = c.masterLevel;
+                striker->master = master;
+            }
+            striker->level = c.strikerLevel;
+            striker->fightOff = c.off;
+            Fighter* victim = Victim({0.0f, 0.0f, 40.0f});
+            victim->level = c.victimLevel;
+            victim->fightDef = c.def;
+            ASSERT_TRUE(striker->Attack(victim, false, false));
+            if (whirl) striker->attackFlags = Actor::kAttackWhirl;
+            ASSERT_TRUE(striker->StrikeHit(0, 0.0f, 0));
+            EXPECT_NEAR(1000.0f - victim->hitPoints, c.expected, 1e-3f);
+            striker->master = nullptr;
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // What the wielded weapon shows on the actor: its glow effects by glow mode, the blade trail between
 // "blade_0" and the bone after it on the weapon's model (made from the demo club's files with the
-// chains renamed), the trail drawn in the brightened light of the location, and the animation
-// variant that the location gives its actors.
+// chains renamed), the trail drawn in the brightened light of the location, the library's model
+// effects that an attack lays on the weapon, and the animation variant that the location gives its
+// actors. Also the hero's wait after an attack, which is as long as its attack clip plays.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "characters/actor/actor.h"
 #include "characters/objects/catch_set.h"
+#include "characters/companions/hero.h"
 #include "characters/companions/hero_tag.h"
 #include "demo_models.h"
 #include "fx/core/attached_fx.h"
@@ -20,7 +22,12 @@
 #include "items/item_types.h"
 #include "items/weapon.h"
 #include "magic/missiles/streak_effect.h"
+#include "models/effects/model_effect_definition.h"
+#include "models/effects/model_effect_instance.h"
+#include "models/effects/model_effect_library.h"
 #include "models/nodes/model_node.h"
+#include "models/skeletal/core_model_record.h"
+#include "models/skeletal/model_animation.h"
 #include "models/skeletal/skeletal_model_instance.h"
 
 namespace {
@@ -50,6 +57,7 @@ protected:
     void TearDown() override {
         actor.reset();
         weapons.clear();
+        modelEffectLibrary.Clear();
         WormFxTest::TearDown();
     }
 
@@ -302,6 +310,90 @@ TEST_F(ActorFxTest, TheVillageSwitchReplaysTheWalkOfLivingActorsInTheVillageSet)
     for (Actor* actor : {living, dead}) {
         delete actor->model;
         actor->model = nullptr;
+    }
+}
+
+// A worm that fights: its wave is the attack clip, played at the clip's own speed.
+std::string FighterModel(const char* attackSpeed) {
+    return std::string("(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)(animation worm_idle.raw [idle])"
+                       "(animation worm_wave.raw [attack] (speed ") +
+           attackSpeed + "))";
+}
+
+// The start of an attack and each of its hits hand the wielded weapon the library's model effects
+// of their names, which run on the weapon's model where it hangs on the actor; the weapon's own
+// named effects of those names are not started by them.
+TEST_F(ActorFxTest, AnAttackLaysTheLibrarysModelEffectsOnTheWeapon) {
+    constexpr const char* kFighter = "data\\models\\demo\\worm\\fighter.mdl";
+    data.Write(kFighter, FighterModel("1"));
+    const char* const kNames[] = {"ATTACK", "EXTRA_HIT", "START_ATTACK", "START_EXTRA_HIT"};
+    for (const char* name : kNames) {
+        const std::string path = std::string("data\\layers\\") + name + ".txt";
+        data.Write(path, std::string("(name ") + name + ")\n(timeStart 0.5)\n");
+        modelEffectLibrary.Load(path.c_str());
+        ASSERT_NE(modelEffectLibrary.Find(name), nullptr) << name;
+    }
+    auto fighter = std::make_unique<Actor>();
+    fighter->SetLocation(&location);
+    fighter->model = new ModelNode;
+    ASSERT_TRUE(fighter->model->LoadModel(kFighter));
+    fighter->model->owner = fighter.get();
+    Item* sword = Weapon("effects", {{"blade", 2}});
+    // Held in the hand: the weapon's model hangs on the actor's.
+    ASSERT_TRUE(fighter->model->AttachChild(sword->model, fighter->model->instance->FindBone("worm_2"),
+                                            sword->model->instance->FindBone("blade_0"), false));
+    fighter->Wield(sword, nullptr);
+    sword->calledFx.push_back(std::make_unique<FxAttachment>());
+    ASSERT_TRUE(sword->calledFx.back()->Set(File("hit.glow", "(size 4)\n").c_str(), nullptr, nullptr, nullptr, 0));
+    sword->calledFx.back()->name = "ATTACK";
+
+    const auto shown = [sword] {
+        std::vector<std::string> names;
+        for (ModelEffectInstance* effect : sword->model->modelEffects)
+            if (effect->definition) names.push_back(effect->definition->name);
+        return names;
+    };
+    Actor target;
+    fighter->attackFlags = Actor::kAttackExtraHit;
+    fighter->StartAttack(&target, false, false);
+    ASSERT_EQ(fighter->actionState, Actor::kActionAttacking) << "the attack clip plays";
+    EXPECT_EQ(shown(), (std::vector<std::string>{"START_ATTACK", "START_EXTRA_HIT"}));
+    AttackEventData hit;
+    fighter->OnModelEvent(kEventAttack, &hit, nullptr, 0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"ATTACK", "EXTRA_HIT", "START_ATTACK", "START_EXTRA_HIT"}));
+    EXPECT_TRUE(sword->ownedFx.empty()) << "the weapon's own ATTACK effects stay off";
+}
+
+// After its attack the hero waits as long as the clip plays: the clip's length over its own speed
+// times the attack speed, which counts once.
+TEST_F(ActorFxTest, TheHeroWaitsOutItsAttackClipOnce) {
+    constexpr const char* kHeroModel = "data\\models\\demo\\worm\\hero_fighter.mdl";
+    data.Write(kHeroModel, FighterModel("2"));
+    struct Case {
+        int16_t attackSpeed;  // the ATTACK_SPEED percent
+        float factor;
+    };
+    for (const Case c : {Case{0, 1.0f}, Case{20, 1.2f}, Case{-50, 0.5f}}) {
+        SCOPED_TRACE(c.attackSpeed);
+        Hero hero;
+        hero.SetLocation(&location);
+        hero.model = new ModelNode;
+        ASSERT_TRUE(hero.model->LoadModel(kHeroModel));
+        hero.model->owner = &hero;
+        Item* sword = Weapon("wait" + std::to_string(c.attackSpeed), {{"blade", 2}});
+        hero.Wield(sword, nullptr);
+        hero.RecomputeStats();
+        hero.attributeSums[kAttrAttackSpeed] = c.attackSpeed;
+        ASSERT_FLOAT_EQ(hero.AttackSpeedFactor(), c.factor);
+        Actor target;
+        hero.StartAttack(&target, false, false);
+        ModelAnimation* clip = hero.model->instance->currentAnimation;
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->name, "attack");
+        EXPECT_NEAR(hero.behaviourCountdown, clip->coreAnimation->Duration() / (2.0f * c.factor), 1e-4f);
+        hero.Unwield(sword, false);
+        delete hero.model;
+        hero.model = nullptr;
     }
 }
 

@@ -300,6 +300,9 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReload) {
     auto* keptHelper = new Actor;  // off the map: saved inside the hero's list
     keptHelper->SetDefinitionPath("data\\actors\\imp.actor");
     keptHelper->level = 6;
+    // Sent off the map while it waited between blows: loaded, it stands idle.
+    keptHelper->SetActionState(Actor::kActionWaiting);
+    keptHelper->orderTimer = 0.75f;
     hero->helpers[1] = keptHelper;
     keptHelper->master = hero;
     Actor* demon = Place();

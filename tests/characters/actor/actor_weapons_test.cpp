@@ -28,6 +28,15 @@ protected:
         item->hitRange = hitRange;
         return item;
     }
+    // Only the location's hero wears its gear.
+    void MakeHero(Actor& actor) {
+        actor.location = &location;
+        location.hero = &actor;
+    }
+    void TearDown() override {
+        location.hero = nullptr;
+        destructible_test::Fixture::TearDown();
+    }
 };
 
 TEST_F(WeaponsTest, TheFirstNaturalWeaponIsWieldedAndCopiesCloneTheSelectedOne) {
@@ -145,6 +154,7 @@ TEST_F(WeaponsTest, WeaponWearFollowsTheSettingsAndSparesNaturalAndEverlastingWe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Actor hero;
+        MakeHero(hero);
         Actor target;
         target.level = 10;
         target.dropClass = 4;  // NORMAL
@@ -168,6 +178,7 @@ TEST_F(WeaponsTest, WeaponWearFollowsTheSettingsAndSparesNaturalAndEverlastingWe
 
 TEST_F(WeaponsTest, ArmourWearsTrunkHeadAndTheShieldByTheirFactorsNeverBelowZero) {
     Actor hero;
+    MakeHero(hero);
     auto make = [](uint32_t typeMask, uint8_t hand, float current) {
         auto* item = new Item;
         item->typeMask = typeMask;

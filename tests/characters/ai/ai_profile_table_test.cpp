@@ -13,6 +13,8 @@
 #include "foundation/text/text_helpers.h"
 #include "items/item.h"
 #include "items/weapon.h"
+#include "magic/spells/magic_effect.h"
+#include "magic/spells/spell.h"
 #include "support/data_folder.h"
 
 namespace {
@@ -252,6 +254,28 @@ TEST_F(AiProfileTableTest, ApplyWritesTheRowIntoTheActorAndItsFirstThreeAttacks)
     profile.Rescale(&actor, 0);
     EXPECT_FLOAT_EQ(actor.baseMaxHitPoints, 40.0f);
     EXPECT_FLOAT_EQ(actor.moveSpeeds[1], 5.0f);
+}
+
+// A caster's natural weapon hands its damage on to its spell: the row's damage range, scaled, becomes
+// the missile spell's fixed damage when the row is applied and again when the caster is rescaled.
+TEST_F(AiProfileTableTest, ACastersWeaponHandsItsScaledDamageToItsSpell) {
+    DataFolder data;
+    data.Write("data/magic/bolt.spell", "(type SPELL MISSILE (missile (speed 300)) (damage 3 1))\n");
+    const AiProfile* loaded = LoadRow(kHeader, "caster\tNORMAL\t\t40\t60\t10 20\t200");
+    ASSERT_NE(loaded, nullptr);
+    AiProfile profile = *loaded;
+    Actor caster;
+    auto* staff = new Weapon;
+    staff->magic.reset(Spell::CreateFromFile("data\\magic\\bolt.spell"));
+    ASSERT_NE(staff->magic, nullptr);
+    ASSERT_NE(staff->magic->effect, nullptr);
+    caster.AddNaturalWeapon(staff);
+    const auto bolt = [staff] { return staff->magic->effect->GetParameter(kParamDamage, 1); };
+    ASSERT_LT(bolt(), 10.0f) << "the definition's own damage";
+    profile.ApplyTo(&caster, 1.0f, 1.5f);
+    EXPECT_FLOAT_EQ(bolt(), 30.0f) << "the high end of 10 .. 20 times 1.5";
+    profile.Rescale(&caster, 0);  // level 1: damage factor 1
+    EXPECT_FLOAT_EQ(bolt(), 20.0f);
 }
 
 }  // namespace

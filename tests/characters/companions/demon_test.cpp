@@ -166,11 +166,11 @@ TEST_F(DemonTest, ASummonedDemonLosesNoHitPoints) {
     ASSERT_EQ(FlyUntilLanded(5), 1);
     const Vec3 at = map.Centre('a');
     demon->TakeDamage(25.0f, at, master, 0, 0, 0);
-    demon->TakeDamage(25.0f, &at, nullptr, 0, 0, 0, nullptr, 3, 80.0f, 0.0f);
+    demon->TakeDamage(DamageHit{.amount = 25.0f, .from = &at, .attackerLevel = 3, .attackValue = 80.0f});
     EXPECT_FLOAT_EQ(demon->hitPoints, 40.0f);
 
     master->ReleaseSummoned(demon, false);
-    demon->TakeDamage(25.0f, &at, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    demon->TakeDamage(DamageHit{.amount = 25.0f, .from = &at});
     EXPECT_LT(demon->hitPoints, 40.0f) << "out of demon mode it is hurt like any actor";
 }
 

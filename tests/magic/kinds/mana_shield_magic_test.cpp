@@ -140,26 +140,26 @@ TEST_F(ManaShieldMagicTest, TheShieldPaysTheDamageOutOfTheManaAndAnswersActorsUn
     caster->hitPoints = caster->maxHitPoints = 100.0f;
     ASSERT_EQ(kind->Cast(caster, nullptr, nullptr), kCastDone);
 
-    caster->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    caster->TakeDamage(DamageHit{.amount = 10.0f, .attacker = attacker});
     EXPECT_EQ(caster->mana, 40.0f) << "two mana a point";
     EXPECT_EQ(caster->hitPoints, 100.0f);
     ASSERT_EQ(attacker->hits.size(), 1u) << "the attacking actor is struck back";
     EXPECT_EQ(attacker->hits[0].amount, 7.0f);
 
     // A blow from no actor (a trap, a field) is paid for but not answered.
-    caster->TakeDamage(5.0f, nullptr, nullptr, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    caster->TakeDamage(DamageHit{.amount = 5.0f});
     EXPECT_EQ(caster->mana, 30.0f);
     EXPECT_EQ(attacker->hits.size(), 1u);
 
     // 20 points cost 40 of the 30 left: the shield breaks, the 5 points not paid for go through, and
     // the breaking blow is not answered.
-    caster->TakeDamage(20.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    caster->TakeDamage(DamageHit{.amount = 20.0f, .attacker = attacker});
     EXPECT_EQ(caster->mana, 0.0f);
     EXPECT_EQ(caster->hitPoints, 95.0f);
     EXPECT_EQ(caster->manaShieldRatio, 0.0f);
     EXPECT_EQ(caster->shieldHitCallback.function, nullptr);
     EXPECT_EQ(attacker->hits.size(), 1u);
-    caster->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    caster->TakeDamage(DamageHit{.amount = 10.0f, .attacker = attacker});
     EXPECT_EQ(caster->hitPoints, 85.0f) << "no shield any more";
 }
 
@@ -171,7 +171,7 @@ TEST_F(ManaShieldMagicTest, AShieldWithoutAnswersAbsorbsOnly) {
     EXPECT_EQ(caster->shieldHitCallback.function, nullptr) << "no handler";
     EXPECT_EQ(ShieldEffects(), 1u);
     const float hitPoints = caster->hitPoints;
-    caster->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    caster->TakeDamage(DamageHit{.amount = 10.0f, .attacker = attacker});
     EXPECT_EQ(caster->mana, 40.0f);
     EXPECT_EQ(caster->hitPoints, hitPoints);
     EXPECT_TRUE(attacker->hits.empty());
@@ -197,7 +197,7 @@ TEST_F(ManaShieldMagicTest, AConsumptionNotAboveZeroRaisesNoShield) {
         caster->hitPoints = caster->maxHitPoints = 100.0f;
         ASSERT_EQ(kind->Cast(caster, nullptr, nullptr), kCastDone);
         EXPECT_EQ(caster->manaShieldRatio, 0.0f);
-        caster->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+        caster->TakeDamage(DamageHit{.amount = 10.0f, .attacker = attacker});
         EXPECT_EQ(caster->mana, 50.0f);
         EXPECT_EQ(caster->hitPoints, 90.0f);
     }

@@ -404,12 +404,12 @@ TEST_F(AttackDefenceSkillsTest, TheHerosActiveSkillsAtTheHookPoints) {
     Skill* dodge = give("(type DODGE (probablity 1))\n(group DEFENSIVE)");
     DrawAlways(0.5f);
     int32_t cancelled = 0;
-    EXPECT_EQ(hero->TakeDamage(10.0f, nullptr, enemy, 0, 0, 0, &cancelled, 0, 0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(hero->TakeDamage(DamageHit{.amount = 10.0f, .attacker = enemy, .outCancelled = &cancelled}), 0.0f);
     EXPECT_EQ(cancelled, 1) << "the dodge ends the damage before the sacrifice is asked";
 
     dodge->level = 0;
     hero->hitPoints = hero->maxHitPoints = 100.0f;
-    const float taken = hero->TakeDamage(10.0f, nullptr, enemy, 0, 0, 0, nullptr, 0, 0.0f, 0.0f);
+    const float taken = hero->TakeDamage(DamageHit{.amount = 10.0f, .attacker = enemy});
     EXPECT_GT(taken, 10.0f) << "the sacrifice doubles what the hero takes";
 
     give("(type REDUCE_RESIST1 (magic FIRE) (resist 0.5))\n(group NEUTRAL)");
@@ -447,7 +447,8 @@ TEST_F(AttackDefenceSkillsTest, ADodgeIsAskedBeforeAPunishment) {
         }
         DrawAlways(0.5f);
         int32_t cancelled = 0;
-        const float taken = hero->TakeDamage(10.0f, nullptr, attacker, 0, 0, 0, &cancelled, 0, 0.0f, 0.0f);
+        const float taken =
+            hero->TakeDamage(DamageHit{.amount = 10.0f, .attacker = attacker, .outCancelled = &cancelled});
         EXPECT_EQ(cancelled, c.dodged ? 1 : 0);
         EXPECT_EQ(taken > 0.0f, !c.dodged);
         EXPECT_EQ(attacker->timeScaleTarget, c.frozen ? 0.0f : -1.0f) << "the punishment freezes the attacker";

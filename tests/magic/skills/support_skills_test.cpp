@@ -185,7 +185,10 @@ TEST_F(SupportSkillsTest, CareVirtueLessensTheWearOfTheHerosWeapon) {
         Item sword;
         sword.durability = {100.0f, 100.0f};
         hero->wieldedWeapon = &sword;
+        hero->location = &location;  // only the location's hero wears its weapon
+        location.hero = hero.get();
         hero->WearWeapon(nullptr);
+        location.hero = nullptr;
         hero->wieldedWeapon = nullptr;
         EXPECT_FLOAT_EQ(sword.durability.low, level > 0 ? 99.0f : 98.0f);
     }
