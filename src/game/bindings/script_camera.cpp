@@ -1,6 +1,8 @@
 #include "game/bindings/script_camera.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "app/camera/camera.h"
 #include "app/shell/console.h"
@@ -277,14 +279,32 @@ int ScriptCamPathGetDir(lua_State* L) {
     return 2;
 }
 
-// CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write.
+// CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write. A person who
+// asks for either hears on the console why nothing was written or read: the path being made, and the
+// file, stay as they were.
 int ScriptCamPathSave(lua_State* L) {
     const char* file = ArgString(L, "CamPathSave", 1);
-    if (CameraFileAllowed("CamPathSave", file)) scriptCameraPath.Save(file);
+    if (!CameraFileAllowed("CamPathSave", file)) return ScriptNoResults();
+    errno = 0;
+    if (scriptCameraPath.Save(file)) return ScriptNoResults();
+    const int error = errno;
+    const std::string why = scriptCameraPath.count <= 4
+                                ? "the path has " + std::to_string(scriptCameraPath.count) +
+                                      " keys, and one of 4 keys or fewer is not saved"
+                            : !scriptCameraPath.HasFiniteKeys() ? std::string("a key holds a value that is no finite number")
+                                                                : std::string(std::strerror(error != 0 ? error : EIO));
+    WarnOnConsole("", file, 0, "CamPathSave: \"%s\" is not written: %s; the file stays as it was", file, why.c_str());
     return ScriptNoResults();
 }
 int ScriptCamPathLoad(lua_State* L) {
     const char* file = ArgString(L, "CamPathLoad", 1);
-    if (CameraFileAllowed("CamPathLoad", file)) scriptCameraPath.Load(file);
+    if (!CameraFileAllowed("CamPathLoad", file)) return ScriptNoResults();
+    // The path reader stops at a file it cannot read or use, as every data reader does; asked for here,
+    // the file is refused instead and the path being made stays.
+    try {
+        scriptCameraPath.Load(file);
+    } catch (const Exception& e) {
+        if (!RefusedAsDamaged(e, "CamPathLoad", file, "the camera path stays as it was")) throw;
+    }
     return ScriptNoResults();
 }
