@@ -378,7 +378,9 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
             for (const Named& file : named) {
                 EXPECT_EQ(data.Read(file.target), "a person's " + file.target);
                 // Each temporary file the note names stays for the person who judges it.
-                if (!file.remove) EXPECT_EQ(data.Read(file.name), "new " + file.target);
+                if (!file.remove) {
+                    EXPECT_EQ(data.Read(file.name), "new " + file.target);
+                }
             }
             EXPECT_EQ(data.Read(row.main), std::string("a person's ") + row.main);
             EXPECT_FALSE(fs::exists(data / noteName));
