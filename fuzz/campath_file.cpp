@@ -1,5 +1,6 @@
-// The scripts' camera path key file: whatever it holds, the path loads or refuses it without
-// reading past its keys, and a loaded path answers poses from its tables at any time.
+// The scripts' camera path key file: whatever it holds, the path loads it or refuses it whole (the
+// path stays as it was) without reading past its keys, and a loaded path answers poses from its
+// tables at any time.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "events/camera/script_camera_path.h"
+#include "foundation/logging/exception.h"
 #include "fuzz_data_root.h"
 #include "platform/path_resolver.h"
 
@@ -17,7 +19,14 @@ int TestOneInput(const uint8_t* data, size_t size) {
     PutFuzzFile(folder / "data" / "keys.txt", data, size);
     ClearPathCache();
     ScriptCameraPath path;
-    const bool loaded = path.Load("data\\keys.txt");
+    bool loaded = false;
+    try {
+        loaded = path.Load("data\\keys.txt");
+    } catch (const Exception&) {
+        // A refused file leaves the path as it was: empty.
+        if (path.count != 0 || path.segmentCount != 0) std::abort();
+        return 0;
+    }
     if (path.count < 0 || path.segmentCount > path.count) std::abort();
     if (!loaded) return 0;
     if (path.count > 0 && !(path.segmentTime > 0.0)) std::abort();

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/logging/debug_log.h"
+#include "foundation/system/thread_start.h"
 #include "platform/render/render_device.h"
 #include "platform/sound/sound_buffer.h"
 #include "platform/sound/sound_device.h"
@@ -223,7 +224,8 @@ bool MoviePlayer::StartSound(SoundDevice* sound) {
     resamplerFlushed = false;
     pcm.clear();
     pcmRead = 0;
-    feederThread = std::thread(&MoviePlayer::FeedLoop, this);
+    // A thread the system cannot make is the lack of memory, told as an allocation that fails.
+    feederThread = StartThread(&MoviePlayer::FeedLoop, this);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/logging/debug_log.h"
+#include "foundation/system/thread_start.h"
 #include "platform/sound/sound_event.h"
 #include "sound/music_stream.h"
 #include "sound/sound_channel.h"
@@ -93,7 +94,8 @@ void StartSoundThread() {
     soundThreadStop = false;
     std::promise<pid_t> started;
     std::future<pid_t> threadId = started.get_future();
-    soundThread = std::thread(SoundThreadProc, 2 * channelCount + 4, std::move(started));
+    // A thread the system cannot make is the lack of memory, told as an allocation that fails.
+    soundThread = StartThread(SoundThreadProc, 2 * channelCount + 4, std::move(started));
     RaiseSoundThreadPriority(threadId.get());
     soundThreadStarted = true;
 }

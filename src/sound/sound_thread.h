@@ -17,7 +17,8 @@ extern std::atomic<bool> soundThreadPriorityRefused;
 // Starts the thread when it is not running, waiting on the 2 x channelCount + 4 events of the sound
 // manager's channels and streams (soundManager's channel count, read once here), and raises its
 // priority above normal, so that segments are refilled within their play time. The events must
-// exist until StopSoundThread. Main thread only.
+// exist until StopSoundThread. Main thread only. A thread the system cannot make throws the
+// out-of-memory exception, and the thread stays unstarted.
 void StartSoundThread();
 // Asks the thread to end and joins it (within one wait period). The caller must not hold soundMutex,
 // which the thread may be waiting for. Main thread only.

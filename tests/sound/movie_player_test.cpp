@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/console.h"
+#include "foundation/logging/exception.h"
 #include "foundation/system/clock.h"
 #include "platform/sound/sound_buffer.h"
 #include "sound/movie_test_util.h"
@@ -18,6 +19,7 @@
 #include "support/manual_clock_backend.h"
 #include "support/render_device_probe.h"
 #include "support/sound_buffer_probe.h"
+#include "support/threads_without_stacks.h"
 #include "support/time_source.h"
 
 namespace {
@@ -226,6 +228,26 @@ TEST_F(MoviePlayerTest, SoundSegmentsRefillAndEndInSilence) {
     EXPECT_EQ(refilled[0], 0x80);  // the played first segment now holds silence
     player.Stop();
     EXPECT_EQ(player.soundBuffer, nullptr);
+    EXPECT_FALSE(player.feederThread.joinable());
+}
+
+// A feeder thread the system cannot make (no memory for its stack) is the lack of memory, as an
+// allocation that fails, rather than an exception nothing catches.
+TEST_F(MoviePlayerTest, AFeederThreadThatCannotBeMadeIsTheLackOfMemory) {
+    ManualClockBackend* clock = nullptr;
+    std::unique_ptr<SoundDevice> device = CreateManualClockDevice(clock);
+    ASSERT_TRUE(device);
+    data.Write("data\\movies\\a.avi", EncodeAvi(SolidClip(30, 32, 16, 8, 1, 8, 8000, 0.25, 0.5)));
+    MoviePlayer player;
+    ASSERT_TRUE(player.Open("data\\movies\\a.avi"));
+    ThreadsWithoutStacks threads;
+    try {
+        player.Start(nullptr, device.get(), 0, 0, -1, -1, 0);
+        ADD_FAILURE() << "the feeder was made";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code, Exception::OutOfMemory);
+        EXPECT_STREQ(e.text, "Not enough memory!");
+    }
     EXPECT_FALSE(player.feederThread.joinable());
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/shell/console.h"
+#include "foundation/logging/exception.h"
 #include "platform/sound/sound_event.h"
 #include "platform/sound/sound_result.h"
 #include "sound/manual_sound.h"
@@ -27,6 +28,7 @@
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "support/manual_clock_backend.h"
+#include "support/threads_without_stacks.h"
 
 namespace {
 
@@ -206,6 +208,26 @@ TEST_F(SoundThreadTest, LateStopEventLeavesARestartedChannelPlayingWithEndedSet)
     DispatchAll();
     EXPECT_EQ(channel.writePosition, 0u);
     EXPECT_TRUE(channel.IsPlaying());
+}
+
+// A thread the system cannot make (no memory for its stack) is the lack of memory, as an allocation
+// that fails: the start ends with "Not enough memory!" rather than an exception nothing catches, and
+// no thread counts as started.
+TEST_F(SoundThreadTest, AThreadThatCannotBeMadeIsTheLackOfMemory) {
+    {
+        ThreadsWithoutStacks threads;
+        try {
+            StartSoundThread();
+            ADD_FAILURE() << "a thread was made";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.code, Exception::OutOfMemory);
+            EXPECT_STREQ(e.text, "Not enough memory!");
+        }
+        EXPECT_FALSE(soundThreadStarted);
+    }
+    StartSoundThread();
+    EXPECT_TRUE(soundThreadStarted);
+    StopSoundThread();
 }
 
 TEST_F(SoundThreadTest, ThreadRefillsWhatTheClockPlaysAndStopsWhenAsked) {

@@ -28,9 +28,12 @@ int CamPathCommand(DatatoolContext& context) {
     ApplyDataRoots(context);
     const std::string& path = context.args[0];
     ScriptCameraPath keys;
-    // Fewer than 5 keys load but do not compile; a refused or unreadable file leaves no keys.
-    if (!keys.Load(path.c_str()) && keys.count == 0) {
-        context.err << path << ": cannot be opened or is not a camera path key file\n";
+    // Fewer than 5 keys load but do not compile; a file that cannot be opened or read, or is damaged,
+    // is refused with its error.
+    try {
+        keys.Load(path.c_str());
+    } catch (const Exception& e) {
+        context.err << path << ": cannot be opened or is not a camera path key file: " << e.text << "\n";
         return kDatatoolUnreadable;
     }
     std::string json = "{\"segmentTime\":" + Fixed6(keys.segmentTime) + ",\"keys\":" + std::to_string(keys.count);

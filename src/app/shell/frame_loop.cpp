@@ -1,5 +1,7 @@
 #include "app/shell/frame_loop.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -58,6 +60,7 @@ uint8_t renderState[3] = {};
 uint8_t presentParity = 0;
 int rewindCutsceneKey = 128;
 bool screenshotRequested = false;
+bool screenshotInSeries = false;
 std::string screenshotName = "scr";
 DirectDrawSurface7* waterReflectionTexture = nullptr;
 
@@ -267,6 +270,7 @@ void FrameTick() {
     if (screenShotKey && screenShotKey->WasStruck()) {
         screenshotName = NextNumberedName(screenshotName.c_str(), "scr");
         screenshotRequested = true;
+        screenshotInSeries = true;
     }
 
     SetScriptNumber("currentTime", gameTime);
@@ -393,30 +397,60 @@ std::string ScreenshotFileName(const std::string& name) {
     return hasExtension ? name : name + ".tga";
 }
 
-ScreenshotResult WriteScreenshot(const std::string& name) {
+std::string FreeScreenshotName(std::string name) {
+    // The counter has five digits and more: this many names cover every series a folder holds.
+    constexpr int kMaxNamesTried = 1000000;
+    if (!EnsureUserDataFolder()) return name;
+    for (int tried = 0; tried < kMaxNamesTried; ++tried) {
+        std::string path;
+        struct stat info;
+        if (!ResolvePathIn(UserDataFolder(), ScreenshotFileName(name), path) || ::lstat(path.c_str(), &info) != 0)
+            return name;
+        name = NextNumberedName(name.c_str(), "scr");
+    }
+    return name;
+}
+
+ScreenshotResult WriteScreenshot(const std::string& name, bool replace) {
     if (!renderDevice) return ScreenshotResult::NotCreated;
     std::string path;
-    if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, path)) return ScreenshotResult::NotCreated;
+    if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, path)) {
+        // Passed over without a word to the player, as a file that cannot be made; the log says why.
+        debugLog->Warning(name.c_str(), 0, "The screenshot \"%s\" is not made: it would lie outside the user's folder",
+                          name.c_str());
+        return ScreenshotResult::NotCreated;
+    }
     // Written beside its name and renamed: a back buffer that cannot be read or a disk that fills up
     // leaves no empty or cut picture, and an earlier picture of the name stays whole.
     bool begun = false;
     bool locked = false;
-    const bool written = ReplaceFile(path, [&](Stream& stream) {
+    bool refused = false;  // the picture's format was refused, with no error of the system's
+    const auto write = [&](Stream& stream) {
         begun = true;
         ImageDesc image;
         if (!renderDevice->LockBackBuffer(image, 0)) return false;
         locked = true;
         const bool ok = WriteTga(stream, image, 0, renderDevice->bitsPerPixel);
+        refused = !ok && errno == 0;
         renderDevice->UnlockBackBuffer();
         return ok;
-    });
+    };
+    const bool written = replace ? ReplaceFile(path, write) : WriteNewFile(path, write);
     const int error = errno;
     if (written) return ScreenshotResult::Written;
-    // A file that cannot even be made is passed over quietly, as the program always has.
-    if (!begun) return ScreenshotResult::NotCreated;
-    // Begun and lost: the player who asked for it hears why, rather than nothing.
-    WarnOnConsole("", path.c_str(), 0, "The screenshot \"%s\" is not saved: %s", name.c_str(),
-                  locked ? std::strerror(error) : "the screen cannot be read");
+    // A file that cannot even be made is passed over without a word to the player, as the program
+    // always has; the log says why, as of every other failure.
+    if (!begun) {
+        debugLog->Warning(path.c_str(), 0, "The screenshot \"%s\" is not made: %s", name.c_str(),
+                          error != 0 ? std::strerror(error) : "the file cannot be made");
+        return ScreenshotResult::NotCreated;
+    }
+    // Begun and lost: the player who asked for it hears why, rather than nothing. A failure the system
+    // gave no error for says what failed.
+    const char* why = !locked ? "the screen cannot be read"
+                      : refused ? "the screen's picture cannot be written as a TGA file"
+                                : std::strerror(error);
+    WarnOnConsole("", path.c_str(), 0, "The screenshot \"%s\" is not saved: %s", name.c_str(), why);
     return ScreenshotResult::Failed;
 }
 
@@ -430,8 +464,13 @@ void FrameRender(bool present) {
 
     if (screenshotRequested) {
         screenshotRequested = false;
+        // F12's series, and a script's request without a name, never replace a picture a person kept:
+        // the numbering starts again at every start, so it goes on from the first free name on disk.
+        const bool inSeries = screenshotInSeries;
+        screenshotInSeries = false;
+        if (inSeries) screenshotName = FreeScreenshotName(screenshotName);
         const std::string fileName = ScreenshotFileName(screenshotName);
-        const ScreenshotResult result = WriteScreenshot(fileName);
+        const ScreenshotResult result = WriteScreenshot(fileName, !inSeries);
         // Only a picture on disk is announced; a failed one was told by the writer.
         if (result == ScreenshotResult::Written) {
             lua_State* L = scriptState;

@@ -32,8 +32,11 @@ extern uint8_t presentParity;  // flipped at every present
 // dialogue choice is open.
 extern int rewindCutsceneKey;
 
-// A screenshot is written at the end of the next drawn frame, named after screenshotName.
+// A screenshot is written at the end of the next drawn frame, named after screenshotName. One of the
+// series (screenshotInSeries: F12's, or a script's without a name of its own) never replaces a picture
+// that is there: it takes the series' first free name on disk. Both are cleared once it is written.
 extern bool screenshotRequested;
+extern bool screenshotInSeries;
 extern std::string screenshotName;
 
 // The texture the previous frame's reflection pass made, or null.
@@ -81,10 +84,14 @@ void ResetFrameTimer();
 std::string ScreenshotFileName(const std::string& name);
 // What became of a requested screenshot.
 enum class ScreenshotResult {
-    NotCreated,  // the name leaves the user's data folder or no file can be made under it: nothing happened
+    NotCreated,  // the name leaves the user's data folder, or no file can be made there: nothing happened
     Written,
     Failed,      // the file was begun but the back buffer could not be read or written; told, nothing left
 };
-// Writes the back buffer as a TGA under the user's data folder, through a temporary file renamed
-// over the name only when the whole picture is written.
-ScreenshotResult WriteScreenshot(const std::string& name);
+// The name itself when nothing in the user's folder has its picture's name, else the first next name
+// of its series (NextNumberedName) that nothing has.
+std::string FreeScreenshotName(std::string name);
+// Writes the back buffer as a TGA under the user's data folder, through a temporary file renamed to
+// the name only when the whole picture is written: over a picture of that name when replace is set,
+// else never (the write fails). Every failure is in the log; one begun and lost is also on the console.
+ScreenshotResult WriteScreenshot(const std::string& name, bool replace);

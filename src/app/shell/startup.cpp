@@ -172,12 +172,15 @@ void FinishInterruptedWritesAtStart() {
     fileSetReport = [](const char* text) {
         if (console) console->Print(text);
     };
+    // Each folder finishes only the kinds of set written there: locations inside the data root and the
+    // user's folder (where scripts may write them), saves only in the user's folder, no set beside the
+    // settings. A note of another kind is set aside: one that came with data would remove files there.
     const std::string root = DataRoot().empty() ? std::string(".") : DataRoot();
-    FinishInterruptedWrites(root, false);
-    FinishInterruptedWrites(root + "/data", true);
-    FinishInterruptedWrites(UserDataFolder(), true);
+    FinishInterruptedWrites(root, false, kLocationFileSets);
+    FinishInterruptedWrites(root + "/data", true, kLocationFileSets);
+    FinishInterruptedWrites(UserDataFolder(), true, kLocationFileSets | kSaveFileSets);
     const std::string settings = settingsStore().Path();
-    FinishInterruptedWrites(settings.substr(0, settings.find_last_of('/') + 1), false);
+    FinishInterruptedWrites(settings.substr(0, settings.find_last_of('/') + 1), false, 0);
 }
 
 }  // namespace

@@ -89,12 +89,35 @@ void DecodeOrder(const uint8_t* in, Actor::Order& order) {
     order.last = GetInt(in + 36);
 }
 
-// The order record read back with its floats checked against the order's values so far. The time
-// counts up from 0 while the order runs: one far below 0 would keep the order young for ever (a
-// follower hit by its leader would never turn on it).
-void LoadOrder(const ChunkReader& reader, const uint8_t* record, Actor::Order& order) {
+// Every bit an order's kind is made of: the actor's orders, its casts and the approaches of its AI.
+constexpr int32_t kOrderKindBits = Actor::kOrderAttack | Actor::kOrderAttackPoint | Actor::kOrderPickUp |
+                                   Actor::kOrderKeepDistance | Actor::kOrderFollow | Actor::kOrderWalk |
+                                   Actor::kOrderWait | Actor::kOrderBackwards | Actor::kOrderTalk |
+                                   Actor::kOrderUseBox | Actor::kOrderFly | Actor::kOrderCastAtPoint |
+                                   Actor::kOrderCastAtActor | Actor::kOrderCastAtObject |
+                                   AiController::kApproachToRaise | AiController::kApproachToEngage;
+
+// The order record read back with its numbers checked against the order's values so far. A kind of
+// bits no order has, or a target that is no object's id (below 0, or past the ids a game gives) or
+// the actor itself, makes an order the actor cannot go on with: the record is refused whole, with a
+// warning, and the actor keeps the order it had. The time counts up from 0 while the order runs: one
+// far below 0 would keep the order young for ever (a follower hit by its leader would never turn on it).
+void LoadOrder(const ChunkReader& reader, const uint8_t* record, Actor::Order& order, int32_t ownId) {
     Actor::Order loaded;
     DecodeOrder(record, loaded);
+    if ((loaded.kind & ~kOrderKindBits) != 0) {
+        WarnSavedChunk(reader, "the order's kind (0x%x) holds bits no order has; the order is not taken",
+                       static_cast<unsigned>(loaded.kind));
+        return;
+    }
+    if (loaded.targetId < 0 || loaded.targetId > kLargestSavedCount) {
+        WarnSavedChunk(reader, "the order's target (%d) is no object's id; the order is not taken", loaded.targetId);
+        return;
+    }
+    if (loaded.targetId != 0 && loaded.targetId == ownId) {
+        WarnSavedChunk(reader, "the order's target (%d) is the actor itself; the order is not taken", loaded.targetId);
+        return;
+    }
     constexpr float kFar = kFarthestSavedCoordinate;
     loaded.point = {CheckedSavedFloat(reader, "the order's point x", loaded.point.x, order.point.x, -kFar, kFar),
                     CheckedSavedFloat(reader, "the order's point y", loaded.point.y, order.point.y, -kFar, kFar),
@@ -446,7 +469,7 @@ bool Actor::LoadStateChunk(ChunkReader& reader) {
         // A short record is refused whole: half an order is worse than none.
         uint8_t record[kOrderRecordSize];
         if (chunk && chunk->type != 'L' && reader.CopyData(record, kOrderRecordSize) == kOrderRecordSize)
-            LoadOrder(reader, record, order);
+            LoadOrder(reader, record, order, fileId);
     } else if (tag == MakeTag("aTyp")) {
         attackFlags = static_cast<uint8_t>(reader.IntAt(0, 0));
     } else if (tag == MakeTag("wait")) {

@@ -146,13 +146,16 @@ void LevelScaling::Read(Chunk* list) {
         if (entry.AtEnd()) continue;
         AiProfile* profile = aiProfileTable.Find(entry.GetString("", false));
         if (!profile) continue;
+        // Held like every saved number: a factor or a level that is no finite number keeps the value
+        // the type has unscaled, one out of its range is held to it, each with a warning. A factor
+        // multiplies hit points and damage, which no level takes past the largest stat.
         while (entry.Next()) {
             if (entry.tag == MakeTag("mod")) {
-                profile->hitPointFactor = entry.GetFloat(1.0f, true);
-                profile->damageFactor = entry.GetFloat(1.0f, true);
+                profile->hitPointFactor = SavedFloatAt(entry, 0, 1.0f, 0.0f, kLargestSavedStat);
+                profile->damageFactor = SavedFloatAt(entry, 1, 1.0f, 0.0f, kLargestSavedStat);
             } else if (entry.tag == MakeTag("lev")) {
-                profile->scaledLevel = entry.GetInt(0, true);
-                profile->cachedLevel = entry.GetInt(0, true);
+                profile->scaledLevel = SavedIntAt(entry, 0, 0, 0, kHighestSavedLevel);
+                profile->cachedLevel = SavedIntAt(entry, 1, 0, 0, kHighestSavedLevel);
             }
         }
     }

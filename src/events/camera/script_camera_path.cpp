@@ -1,16 +1,20 @@
 #include "events/camera/script_camera_path.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/file_stream.h"
+#include "foundation/logging/exception.h"
 #include "platform/path_resolver.h"
 
 ScriptCameraPath scriptCameraPath;
@@ -165,7 +169,7 @@ float Evaluate(const Record& record, int c, float u) {
 // reading, and every later one is missing.
 class NumberReader {
 public:
-    explicit NumberReader(const std::string& text) : at(text.data()), end(text.data() + text.size()) {}
+    explicit NumberReader(const std::string& text) : begin(text.data()), at(text.data()), end(text.data() + text.size()) {}
 
     bool Double(double* value) {
         if (!SkipSpace()) return false;
@@ -174,8 +178,16 @@ public:
         double parsed = 0.0;
         const auto [next, error] = std::from_chars(from, end, parsed);
         if (error == std::errc::invalid_argument || next == from) return Fail();
+        last = at;
         at = next;
-        *value = error == std::errc() ? parsed : 0.0;  // out of range reads as 0
+        if (error == std::errc::result_out_of_range) {
+            // Too small a number is 0; too large one is no finite number, which the readers refuse.
+            const std::string_view token(from, static_cast<size_t>(next - from));
+            const size_t exponent = token.find_first_of("eE");
+            const bool tiny = exponent != std::string_view::npos && exponent + 1 < token.size() && token[exponent + 1] == '-';
+            parsed = tiny ? 0.0 : (*from == '-' ? -HUGE_VAL : HUGE_VAL);
+        }
+        *value = parsed;
         return true;
     }
     bool Long(long long* value) {
@@ -185,6 +197,7 @@ public:
         long long parsed = 0;
         const auto [next, error] = std::from_chars(from, end, parsed);
         if (next == from) return Fail();
+        last = at;
         at = next;
         // Out of range counts as more keys than any file can hold.
         *value = error == std::errc() ? parsed : (*from == '-' ? -1 : (1LL << 62));
@@ -198,6 +211,8 @@ public:
         while (copy.Double(&ignored)) ++left;
         return left;
     }
+    // The line (from 1) of the number read last.
+    int32_t Line() const { return 1 + static_cast<int32_t>(std::count(begin, last, '\n')); }
 
 private:
     bool SkipSpace() {
@@ -210,10 +225,15 @@ private:
         return false;
     }
 
+    const char* begin;
     const char* at;
     const char* end;
+    const char* last = begin;
     bool failed = false;
 };
+
+// A key's value as the path keeps it: a float, finite.
+bool IsKeyValue(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
 }  // namespace
 
@@ -381,60 +401,88 @@ bool ScriptCameraPath::GetDir(double time, Quat* rotation) const {
 }
 
 bool ScriptCameraPath::Load(const char* fileName) {
-    Clear();
-    if (!fileName) return false;
-    std::strncpy(name, fileName, kMaxName);
-    name[kMaxName] = '\0';
+    // The file is read and checked whole before the path changes: a load that fails keeps the keys being
+    // made (by CamPathAddPoint, say), which the next CamPathSave would otherwise write as nothing. A file
+    // that cannot be opened (missing, or no plain file: a folder, a FIFO, a device) or read, and a
+    // damaged one, is refused with its error, as the data readers refuse theirs.
+    if (!fileName) FatalError("ScriptCameraPath::Load() : no file named");
     FileStream file;
-    if (file.Open(fileName, 'r') != 0) return false;
+    errno = 0;
+    if (file.Open(fileName, 'r') != 0) {
+        const int error = errno;
+        if (error == EINVAL)
+            FatalErrorAt(fileName, 0, "ScriptCameraPath::Load() : \"%s\" is no plain file (a folder, a FIFO or a device)",
+                         fileName);
+        FatalErrorAt(fileName, 0, "ScriptCameraPath::Load() : \"%s\" cannot be opened: %s", fileName,
+                     std::strerror(error != 0 ? error : ENOENT));
+    }
     const int32_t size = file.Size();
     std::string text(static_cast<size_t>(std::max(size, 0)), '\0');
+    errno = 0;
     if (size > 0) file.Read(text.data(), size);
-    if (file.status != Stream::kUsable) return false;
+    if (file.status != Stream::kUsable)
+        FatalErrorAt(fileName, 0, "ScriptCameraPath::Load() : \"%s\" cannot be read: %s", fileName,
+                     std::strerror(errno != 0 ? errno : EIO));
     file.Close();
     return LoadText(text, fileName);
 }
 
 bool ScriptCameraPath::LoadText(const std::string& text, const char* fileName) {
-    Clear();
     NumberReader reader(text);
     double time = 0.0;
     reader.Double(&time);
     // The segment time divides every table lookup: it must be a positive number.
-    if (!(time > 0.0) || !std::isfinite(time)) {
-        debugLog->Error(fileName, 1, "the segment time must be a positive number");
-        return false;
-    }
+    if (!fileName) fileName = "";
+    if (!(time > 0.0) || !std::isfinite(time))
+        FatalErrorAt(fileName, 1, "\"%s\", line 1: the segment time must be a positive number", fileName);
     long long keys = 0;
     reader.Long(&keys);
-    if (keys < 1) {
-        segmentTime = time;
-        return true;
+    std::vector<Float4> newPositions, newRotations;
+    if (keys >= 1) {
+        // Missing numbers read as 0, but a key needs at least one number of its own in the file.
+        const size_t left = reader.CountLeft();
+        if (static_cast<unsigned long long>(keys) > (left + 7) / 8)
+            FatalErrorAt(fileName, 2, "\"%s\", line 2: %lld keys declared, the file holds %zu", fileName, keys,
+                         (left + 7) / 8);
+        newPositions.assign(static_cast<size_t>(keys) + 1, Float4{});
+        newRotations.assign(static_cast<size_t>(keys) + 1, Float4{});
+        for (long long i = 0; i < keys; ++i) {
+            for (std::vector<Float4>* array : {&newPositions, &newRotations})
+                for (float& v : (*array)[static_cast<size_t>(i)]) {
+                    double value = 0.0;
+                    if (!reader.Double(&value)) continue;
+                    // A key that is no finite number would be flown through as nothing and saved back so.
+                    if (!IsKeyValue(value))
+                        FatalErrorAt(fileName, reader.Line(), "\"%s\", line %d: key %lld holds a value that is no finite number",
+                                     fileName, reader.Line(), i + 1);
+                    v = static_cast<float>(value);
+                }
+        }
+        newPositions[0][3] = 0.0f;
     }
-    // Missing numbers read as 0, but a key needs at least one number of its own in the file.
-    const size_t left = reader.CountLeft();
-    if (static_cast<unsigned long long>(keys) > (left + 7) / 8) {
-        debugLog->Error(fileName, 2, "%lld keys declared, the file holds %zu", keys, (left + 7) / 8);
-        return false;
-    }
+    Clear();
+    std::strncpy(name, fileName, kMaxName);
+    name[kMaxName] = '\0';
     segmentTime = time;
+    if (keys < 1) return true;
     count = static_cast<int32_t>(keys);
     selected = 0;
-    positions.assign(static_cast<size_t>(count) + 1, Float4{});
-    rotations.assign(static_cast<size_t>(count) + 1, Float4{});
-    for (int32_t i = 0; i < count; ++i) {
-        for (std::vector<Float4>* array : {&positions, &rotations})
-            for (float& v : (*array)[i]) {
-                double value = 0.0;
-                if (reader.Double(&value)) v = static_cast<float>(value);
-            }
-    }
-    positions[0][3] = 0.0f;
+    positions = std::move(newPositions);
+    rotations = std::move(newRotations);
     return Compile();
 }
 
+bool ScriptCameraPath::HasFiniteKeys() const {
+    for (int32_t i = 0; i < count; ++i)
+        for (const std::vector<Float4>* array : {&positions, &rotations})
+            for (const float v : (*array)[static_cast<size_t>(i)])
+                if (!IsKeyValue(v)) return false;
+    return true;
+}
+
 bool ScriptCameraPath::Save(const char* fileName) const {
-    if (count <= 4 || !fileName) return false;
+    // A key that is no finite number would be written as "nan", which no load takes back.
+    if (count <= 4 || !fileName || !HasFiniteKeys()) return false;
     std::string host;
     if (!ResolvePath(fileName, host)) return false;
     std::string text = FormatLine("%f\n", segmentTime) + FormatLine("%d\n", count);

@@ -43,13 +43,19 @@ public:
 
     // The key file at a game path or an absolute host path. Which places a script may name is
     // decided where the name enters (the script functions); these open what they are given. Load
-    // fails with a log line naming the file when its segment time is not a positive number or it
-    // declares more keys than it holds; a failed load leaves the path empty.
+    // reads and checks the whole file before the path changes: a file that cannot be opened or read
+    // (missing, a folder, a FIFO, a device) and a damaged one (a segment time that is not a positive
+    // number, more keys declared than it holds, a key value that is no finite number) are refused with
+    // the program's error naming the file and the line, and the path stays as it was. A file read
+    // whole replaces the path; the result is Compile's (false below 5 keys).
     bool Load(const char* fileName);
-    // Written to a temporary file and renamed; refused for 4 keys or fewer.
+    // Written to a temporary file and renamed; refused (false) for 4 keys or fewer and for a key that
+    // holds a value that is no finite number.
     bool Save(const char* fileName) const;
-    // Loads the key file's text; fileName only names it in the log.
+    // Loads the key file's text as Load does; fileName names it in the errors.
     bool LoadText(const std::string& text, const char* fileName);
+    // Whether every key value is a finite number that a float holds.
+    bool HasFiniteKeys() const;
 
     // Each run's first and last key: a run starts at a key that is no break key and ends at the
     // next break key or the last key.

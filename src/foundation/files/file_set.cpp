@@ -44,7 +44,11 @@ constexpr int kMaxSetAsideNotes = 1000;
 // commit with another file is refused, so a writer that adds a file to its set adds it here.
 constexpr std::string_view kLocationFiles[] = {".trn", ".col", "_time#.col", ".area", ".dyn", ".events", "_image.tga"};
 constexpr std::string_view kSaveFiles[] = {".sav", ".inf", ".tga"};
-constexpr std::span<const std::string_view> kSetKinds[] = {kLocationFiles, kSaveFiles};
+struct SetKind {
+    unsigned bit;  // kLocationFileSets, kSaveFileSets
+    std::span<const std::string_view> files;
+};
+constexpr SetKind kSetKinds[] = {{kLocationFileSets, kLocationFiles}, {kSaveFileSets, kSaveFiles}};
 // A note is a line a file; a larger one is no note of ours.
 constexpr std::uintmax_t kMaxNoteBytes = 1 << 20;
 
@@ -96,12 +100,10 @@ std::string TargetOfTemporary(const std::string& temporary) {
     return temporary.substr(0, temporary.size() - kTemporaryMark.size() - kTemporaryRandom);
 }
 
-bool SameLetter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
-// Whether text is the ending of the kinds' table: the letter case may differ, as paths are found
-// without regard to it; '#' is one or more digits.
+// Whether text is the ending of the kinds' table, byte for byte: the program writes a set's files with
+// these endings after the main file's own name, and this file system keeps "demo.col" and "Demo.col"
+// apart, so a name that differs only in case is another set's file (or a person's); '#' is one or
+// more digits.
 bool IsEnding(std::string_view text, std::string_view ending) {
     size_t at = 0;
     for (const char c : ending) {
@@ -109,7 +111,7 @@ bool IsEnding(std::string_view text, std::string_view ending) {
             const size_t first = at;
             while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
             if (at == first) return false;
-        } else if (at >= text.size() || !SameLetter(text[at++], c)) {
+        } else if (at >= text.size() || text[at++] != c) {
             return false;
         }
     }
@@ -124,27 +126,24 @@ size_t StemLengthOf(std::string_view mainLeaf) {
     return dot == std::string_view::npos ? 0 : dot;
 }
 
-// The files of the kind of set whose main file this is; empty when no writer of the program makes
-// such a set.
-std::span<const std::string_view> SetKindOf(std::string_view mainLeaf) {
+// The kind of set whose main file this is; null when no writer of the program makes such a set.
+const SetKind* SetKindOf(std::string_view mainLeaf) {
     const size_t stem = StemLengthOf(mainLeaf);
-    if (stem == 0) return {};
-    for (const std::span<const std::string_view> kind : kSetKinds)
-        if (IsEnding(mainLeaf.substr(stem), kind.front())) return kind;
-    return {};
+    if (stem == 0) return nullptr;
+    for (const SetKind& kind : kSetKinds)
+        if (IsEnding(mainLeaf.substr(stem), kind.files.front())) return &kind;
+    return nullptr;
 }
 
 // Whether a file name (without its folder) is one that the writers of the set with this main file make
 // (or, with removed, remove: never the main file): the name the set's files share, then one of the
 // kind's endings. "ridge.trn.veltor-backup" and "ridge_notes.txt" are none: they are a person's.
 bool IsFileOfSet(std::string_view leaf, std::string_view mainLeaf, bool removed) {
-    const std::span<const std::string_view> kind = SetKindOf(mainLeaf);
+    const SetKind* const kind = SetKindOf(mainLeaf);
     const size_t stem = StemLengthOf(mainLeaf);
-    if (kind.empty() || leaf.size() <= stem) return false;
-    for (size_t i = 0; i < stem; ++i)
-        if (!SameLetter(leaf[i], mainLeaf[i])) return false;
-    for (size_t i = removed ? 1 : 0; i < kind.size(); ++i)
-        if (IsEnding(leaf.substr(stem), kind[i])) return true;
+    if (!kind || leaf.size() <= stem || leaf.substr(0, stem) != mainLeaf.substr(0, stem)) return false;
+    for (size_t i = removed ? 1 : 0; i < kind->files.size(); ++i)
+        if (IsEnding(leaf.substr(stem), kind->files[i])) return true;
     return false;
 }
 
@@ -170,54 +169,52 @@ bool WriteNote(const std::string& note, const std::string& text) {
 }
 
 // The note of a set is read whole before anything is moved. Empty when it is none the program can
-// have written: then nothing it says is done.
+// have written where it lies: then nothing it says is done. kinds: the kinds of set written in the
+// note's folder (a bit of FileSetKinds each).
 struct NoteLine {
     bool remove;
     std::string path;
 };
-std::optional<std::vector<NoteLine>> ReadNote(const std::string& note) {
+std::optional<std::vector<NoteLine>> ReadNote(const std::string& note, unsigned kinds) {
     struct stat info;
     if (::lstat(note.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<std::uintmax_t>(info.st_size) > kMaxNoteBytes)
         return std::nullopt;
-    std::ifstream in(note, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kNoteHeader) return std::nullopt;
     const std::string folder = SetFolderOf(note);
     const std::string leaf = SetLeafOf(note);
     const std::string mainLeaf = leaf.substr(0, leaf.size() - kNoteEnding.size());
+    // A save's note lies where saves are written, a location's where locations are: one brought into
+    // another folder (a save's note among a pack's textures) would remove files of the same name there.
+    const SetKind* const kind = SetKindOf(mainLeaf);
+    if (!kind || !(kinds & kind->bit)) return std::nullopt;
+    std::ifstream in(note, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != kNoteHeader) return std::nullopt;
     std::vector<NoteLine> lines;
     bool movesATemporary = false;  // a temporary file of the program's that it names is there
     bool removesAFile = false;     // a file that it removes is there
+    bool setThere = false;         // the main file, or the temporary file that replaces it
+    bool replacesTheMainFile = false;
     while (std::getline(in, line)) {
         if (line.size() < 3 || (line[0] != 'r' && line[0] != 'd') || line[1] != ' ') return std::nullopt;
         const bool remove = line[0] == 'd';
         const std::string name = line.substr(2);
         if (!IsNotable(remove, name, mainLeaf)) return std::nullopt;
         lines.push_back({remove, folder + "/" + name});
-        if (IsPlainFile(lines.back().path)) (remove ? removesAFile : movesATemporary) = true;
+        const bool there = IsPlainFile(lines.back().path);
+        if (there) (remove ? removesAFile : movesATemporary) = true;
+        if (!remove && TargetOfTemporary(name) == mainLeaf) {
+            replacesTheMainFile = true;
+            setThere = setThere || there;
+        }
     }
     // A commit removes before it renames, so a kill leaves a temporary file while a removal is to be
     // done: removals with no temporary file left are no interrupted write of the program's.
     if (removesAFile && !movesATemporary) return std::nullopt;
+    // Every set the program writes replaces its main file, so a kill leaves that file or its temporary
+    // file: a note of a set that is not there removes and replaces nothing.
+    if (!replacesTheMainFile || !(setThere || IsPlainFile(folder + "/" + mainLeaf))) return std::nullopt;
     return lines;
-}
-
-// Gives from the name to, unless a file of that name is there: never over one, even one made meanwhile.
-// False with errno set (EEXIST when to is there).
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system that cannot rename so: a second name, which link never gives over a file, then the
-    // first goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) != 0) {
-        const int failure = errno;
-        ::unlink(to.c_str());
-        errno = failure;
-        return false;
-    }
-    return true;
 }
 
 // A note that cannot be read is told once, on the console and in the log, and renamed aside with the
@@ -242,18 +239,35 @@ void SetNoteAside(const std::string& note, const char* file) {
     if (fileSetReport) fileSetReport(("\"" + std::string(file) + "\": " + why).c_str());
 }
 
-// Whether a temporary file belongs to a set whose note is still there or was set aside: its files are
-// kept for the set.
+// Whether the note (a plain file of a note's size) has the line "r NAME": it would rename that
+// temporary file.
+bool NoteRenames(const std::string& note, std::string_view name) {
+    struct stat info;
+    if (::lstat(note.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > kMaxNoteBytes)
+        return false;
+    std::ifstream in(note, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() == name.size() + 2 && line.compare(0, 2, "r ") == 0 && line.compare(2, name.size(), name) == 0)
+            return true;
+    return false;
+}
+
+// Whether a temporary file belongs to a set whose note is still there or was set aside, or a note set
+// aside names it: its files are kept for the set, and for the person who judges the note.
 bool HeldByANote(const std::string& temporary) {
     const std::string folder = SetFolderOf(temporary);
+    const std::string leaf = SetLeafOf(temporary);
     const std::string target = SetLeafOf(TargetOfTemporary(temporary));
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string leaf = it->path().filename().string();
-        std::string_view name = NoteOfSetAside(leaf);
-        if (name.empty()) name = leaf;
+        const std::string noteLeaf = it->path().filename().string();
+        std::string_view name = NoteOfSetAside(noteLeaf);
+        const bool setAside = !name.empty();
+        if (!setAside) name = noteLeaf;
         if (!IsNoteName(name)) continue;
         if (IsFileOfSet(target, name.substr(0, name.size() - kNoteEnding.size()), false)) return true;
+        if (setAside && NoteRenames(it->path().string(), leaf)) return true;
     }
     return false;
 }
@@ -325,16 +339,24 @@ bool FileSet::Commit() {
     std::stable_partition(steps_.begin(), steps_.end(), [](const Step& step) { return step.remove; });
     std::string text = std::string(kNoteHeader) + "\n";
     std::string unnotable;  // a file the note cannot name
+    bool replacesTheMainFile = false;
     for (const Step& step : steps_) {
         const std::string& path = step.remove ? step.target : step.temporary;
         if (unnotable.empty() && (SetFolderOf(path) != noteFolder || !IsNotable(step.remove, SetLeafOf(path), mainLeaf)))
             unnotable = step.target;
+        if (!step.remove && step.target == mainPath_) replacesTheMainFile = true;
         text += (step.remove ? "d " : "r ") + SetLeafOf(path) + "\n";
     }
+    // A finish carries out only a note that replaces its main file (that ties it to a set that is
+    // there), so a set without it could not be finished after a kill.
+    std::string why;
+    if (!unnotable.empty())
+        why = " (\"" + unnotable + "\" is no file of its kind of set here)";
+    else if (!replacesTheMainFile)
+        why = " (the main file is not among them)";
     // The temporary files' names must be on the disk before the note that lists them.
     SyncFolder(noteFolder);
-    if (!unnotable.empty() || !WriteNote(note, text)) {
-        const std::string why = unnotable.empty() ? "" : " (\"" + unnotable + "\" is no file of its kind of set here)";
+    if (!why.empty() || !WriteNote(note, text)) {
         debugLog->Warning(mainPath_.c_str(), 0, "the files of this set could not be prepared%s; none was replaced",
                           why.c_str());
         Discard();
@@ -390,7 +412,9 @@ bool IsTemporaryFileName(std::string_view name) {
     });
 }
 
-bool FinishFileSet(const std::string& mainHostPath) {
+namespace {
+
+bool FinishSet(const std::string& mainHostPath, unsigned kinds) {
     const std::string note = AbsolutePath(mainHostPath) + std::string(kNoteEnding);
     struct stat info;
     if (::lstat(note.c_str(), &info) != 0) return true;
@@ -401,7 +425,7 @@ bool FinishFileSet(const std::string& mainHostPath) {
                           "of an older and a newer write until the program loads them");
         return false;
     }
-    const std::optional<std::vector<NoteLine>> lines = ReadNote(note);
+    const std::optional<std::vector<NoteLine>> lines = ReadNote(note, kinds);
     if (!lines) {
         SetNoteAside(note, file);
         return false;
@@ -430,7 +454,14 @@ bool FinishFileSet(const std::string& mainHostPath) {
     return true;
 }
 
-int FinishInterruptedWrites(const std::string& hostFolder, bool recursive) {
+}  // namespace
+
+bool FinishFileSet(const std::string& mainHostPath) {
+    // The main file is loaded from where it is: a set of any kind may be finished there.
+    return FinishSet(mainHostPath, kLocationFileSets | kSaveFileSets);
+}
+
+int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds) {
     std::vector<std::string> notes, temporaries;
     std::error_code error;
     auto visit = [&](const fs::directory_entry& entry) {
@@ -447,7 +478,7 @@ int FinishInterruptedWrites(const std::string& hostFolder, bool recursive) {
     } else {
         for (fs::directory_iterator it(hostFolder, error), end; !error && it != end; it.increment(error)) visit(*it);
     }
-    for (const std::string& note : notes) FinishFileSet(note.substr(0, note.size() - kNoteEnding.size()));
+    for (const std::string& note : notes) FinishSet(note.substr(0, note.size() - kNoteEnding.size()), kinds);
     // What is left of a write the program can tie to no set of its own goes; the files of a set whose
     // note stays (or was set aside) wait for it.
     int deleted = 0;
@@ -471,3 +502,18 @@ bool SyncFolder(const std::string& hostFolder) {
 }
 
 bool SyncFolderOf(const std::string& hostPath) { return SyncFolder(SetFolderOf(AbsolutePath(hostPath))); }
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: a second name, which link never gives over a file, then the
+    // first goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int failure = errno;
+        ::unlink(to.c_str());
+        errno = failure;
+        return false;
+    }
+    return true;
+}

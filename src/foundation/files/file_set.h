@@ -14,13 +14,15 @@
 // A set's files lie in the main file's folder and share its name without the extension ("ridge.trn",
 // "ridge.col", "ridge_time0.col"), each with an ending that the program's writers of that kind of set
 // give their files (a location's ".trn" with its companions, a save's ".sav" with ".inf" and ".tga";
-// the main file's extension tells the kind, and a set of any other kind is refused). A note is read
-// only as a write of the program's can have put it: it names files of its own folder by name alone,
-// removes only companion files of its set, and renames only temporary files of the program's onto
-// files of its set; while a file it removes is there, a temporary file it renames must be there too.
-// Any other note moves nothing: it is told once and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ...
-// when that is taken; never over a note set aside before), with the set's temporary files kept
-// beside it.
+// the main file's extension tells the kind, and a set of any other kind is refused, as is one that
+// does not replace its main file). Names are compared byte for byte: "Ridge.col" is no file of
+// "ridge.trn". A note is read only as a write of the program's can have put it: it lies in a folder
+// where its kind of set is written, names files of its own folder by name alone, replaces the set's
+// main file (which, or whose temporary file, is there), removes only companion files of its set, and
+// renames only temporary files of the program's onto files of its set; while a file it removes is
+// there, a temporary file it renames must be there too. Any other note moves nothing: it is told once
+// and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ... when that is taken; never over a note set
+// aside before), with the set's temporary files, and those it names, kept beside it.
 //
 //   FileSet set(hostTrnPath);
 //   bool written = WriteTrn(...) && WriteCol(...);   // each through ReplaceFile
@@ -90,6 +92,10 @@ size_t TemporaryNameExtraLength();
 // Whether a file name (without its folder) is one of the program's temporary files.
 bool IsTemporaryFileName(std::string_view name);
 
+// The kinds of set the program writes, as bits: where a folder holds neither, its notes are no
+// notes of the program's.
+enum FileSetKinds : unsigned { kLocationFileSets = 1, kSaveFileSets = 2 };
+
 // Finishes the set whose main file is mainHostPath when a kill interrupted its commit (its note is
 // there). True when the set is whole: there was no note, or the set was carried through. False,
 // with a warning naming the file, when the files stay a mix of the old and the new set: a rename or a
@@ -97,10 +103,10 @@ bool IsTemporaryFileName(std::string_view name);
 bool FinishFileSet(const std::string& mainHostPath);
 
 // What a start does in one of the program's folders (and, with recursive, the folders below it,
-// never through a link): every interrupted set is finished, then every temporary file of the
-// program's that belongs to no set whose note is there or was set aside is deleted. The number of
-// temporary files deleted.
-int FinishInterruptedWrites(const std::string& hostFolder, bool recursive);
+// never through a link): every interrupted set of the kinds written there (FileSetKinds bits; a note
+// of another kind is set aside) is finished, then every temporary file of the program's that belongs
+// to no set whose note is there or was set aside, and that no note set aside names, is deleted. The number of temporary files deleted.
+int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds);
 
 // Where a note that cannot be read is told besides the log (the program points it at its console).
 extern void (*fileSetReport)(const char* text);
@@ -114,6 +120,10 @@ public:
     InterruptedWritesLeft(const InterruptedWritesLeft&) = delete;
     InterruptedWritesLeft& operator=(const InterruptedWritesLeft&) = delete;
 };
+
+// Gives the file the name to, unless something of that name is there: never over it, even one made
+// meanwhile. False with errno set (EEXIST when to is there).
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Makes the folder's entries (files created, renamed, removed) reach the disk. False when the
 // folder cannot be opened or synced.

@@ -295,9 +295,8 @@ bool Replaceable(const std::string& hostPath, mode_t& mode) {
     return false;
 }
 
-}  // namespace
-
-bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write) {
+// ReplaceFile's steps; with replace false, the target must be new (WriteNewFile).
+bool WriteThroughTemporary(const std::string& hostPath, const std::function<bool(Stream&)>& write, bool replace) {
     // A new file gets the permissions a plain create would give; a replaced one keeps its own.
     static const mode_t mask = [] {
         const mode_t m = ::umask(0);
@@ -305,7 +304,17 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
         return m;
     }();
     mode_t mode = 0666 & ~mask;
-    if (hostPath.empty() || !Replaceable(hostPath, mode)) return false;
+    if (hostPath.empty()) return false;
+    if (!replace) {
+        struct stat info;
+        if (::lstat(hostPath.c_str(), &info) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        if (errno != ENOENT) return false;
+    } else if (!Replaceable(hostPath, mode)) {
+        return false;
+    }
     // mkstemp makes a new file of our own: never an existing file or a link planted beside the target.
     // Absolute, so the stream takes it as a host path rather than a game path under the data root.
     std::error_code error;
@@ -338,12 +347,15 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
     }
     if (failure == 0) {
         // Within a set of files replaced as one, the set renames it with the others.
-        if (FileSet* set = FileSet::Current()) {
+        FileSet* const set = replace ? FileSet::Current() : nullptr;
+        if (set) {
             set->AddReplacement(temporary, hostPath);
             return true;
         }
         // rename replaces the name itself: a link there is replaced, never followed.
-        if (std::rename(temporary.c_str(), hostPath.c_str()) != 0) failure = errno;
+        if (replace ? std::rename(temporary.c_str(), hostPath.c_str()) != 0
+                    : !RenameWithoutReplacing(temporary, hostPath))
+            failure = errno;
     }
     if (failure != 0) {
         std::remove(temporary.c_str());
@@ -352,4 +364,14 @@ bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>
     }
     SyncFolderOf(hostPath);
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write) {
+    return WriteThroughTemporary(hostPath, write, true);
+}
+
+bool WriteNewFile(const std::string& hostPath, const std::function<bool(Stream&)>& write) {
+    return WriteThroughTemporary(hostPath, write, false);
 }

@@ -62,3 +62,7 @@ int OpenRegularFile(const std::string& hostPath, int flags, int64_t* size = null
 // TemporaryFileTemplate, and the folder is synced after the rename. While a FileSet is open on the
 // thread, the rename is left to it (file_set.h). False when anything failed, with the reason in errno.
 bool ReplaceFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);
+// The same for a file that must be new: nothing is replaced. Anything at hostPath (a file, a link, a
+// folder), there before or made meanwhile, fails the write with EEXIST and stays as it is, and no
+// FileSet takes the rename.
+bool WriteNewFile(const std::string& hostPath, const std::function<bool(Stream&)>& write);

@@ -1,6 +1,8 @@
 #include "game/bindings/script_camera.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "app/camera/camera.h"
 #include "app/shell/console.h"
@@ -12,6 +14,7 @@
 #include "foundation/math/vector.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "platform/lua/script_compat.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
@@ -32,17 +35,6 @@ Vec3 RequiredPathVector(lua_State* L, const char* function, int index) {
 Quat RequiredPathRotation(lua_State* L, const char* function, int index) {
     const Vec3 v = RequiredPathVector(L, function, index);
     return Quat{v.x, v.y, v.z, 0.0f};
-}
-
-// Files that scripts write themselves, and read back from the same places.
-bool CameraFileAllowed(const char* function, const char* path) {
-    if (IsScriptWritePathAllowed(path)) return true;
-    // A person asked for the file: the console says why nothing happens.
-    WarnOnConsole("", path, 0,
-                  "%s: \"%s\" is refused: scripts keep their files only in the game's data folder or the "
-                  "user's folder, never through a link",
-                  function, path ? path : "");
-    return false;
 }
 
 int PushEyeAndDirection(lua_State* L, const Vec3& a, const Vec3& b) {
@@ -120,7 +112,7 @@ int ScriptCameraSaveNewStandardToFile(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* file = ArgString(L, "CameraSaveNewStandardToFile", 1);
     // A file that cannot be made is told: the person who asked would think the settings kept.
-    if (CameraFileAllowed("CameraSaveNewStandardToFile", file) && !ScriptCamera().WriteStandard(file))
+    if (ScriptMayKeep("CameraSaveNewStandardToFile", file) && !ScriptCamera().WriteStandard(file))
         WarnOnConsole("", file, 0, "CameraSaveNewStandardToFile: \"%s\" cannot be written; the file stays as it was",
                       file);
     return ScriptNoResults();
@@ -128,7 +120,7 @@ int ScriptCameraSaveNewStandardToFile(lua_State* L) {
 int ScriptCameraLoadStandardFromFile(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* file = ArgString(L, "CameraLoadStandardFromFile", 1);
-    if (!CameraFileAllowed("CameraLoadStandardFromFile", file)) return ScriptNoResults();
+    if (!ScriptMayKeep("CameraLoadStandardFromFile", file)) return ScriptNoResults();
     // The reader stops at a missing or damaged file with its error, as every data reader does; asked
     // for here by a person or a script, the file is refused instead, the camera keeps its values and
     // the game (and an editor's unsaved work) goes on.
@@ -277,14 +269,32 @@ int ScriptCamPathGetDir(lua_State* L) {
     return 2;
 }
 
-// CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write.
+// CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write. A person who
+// asks for either hears on the console why nothing was written or read: the path being made, and the
+// file, stay as they were.
 int ScriptCamPathSave(lua_State* L) {
     const char* file = ArgString(L, "CamPathSave", 1);
-    if (CameraFileAllowed("CamPathSave", file)) scriptCameraPath.Save(file);
+    if (!ScriptMayKeep("CamPathSave", file)) return ScriptNoResults();
+    errno = 0;
+    if (scriptCameraPath.Save(file)) return ScriptNoResults();
+    const int error = errno;
+    const std::string why = scriptCameraPath.count <= 4
+                                ? "the path has " + std::to_string(scriptCameraPath.count) +
+                                      " keys, and one of 4 keys or fewer is not saved"
+                            : !scriptCameraPath.HasFiniteKeys() ? std::string("a key holds a value that is no finite number")
+                                                                : std::string(std::strerror(error != 0 ? error : EIO));
+    WarnOnConsole("", file, 0, "CamPathSave: \"%s\" is not written: %s; the file stays as it was", file, why.c_str());
     return ScriptNoResults();
 }
 int ScriptCamPathLoad(lua_State* L) {
     const char* file = ArgString(L, "CamPathLoad", 1);
-    if (CameraFileAllowed("CamPathLoad", file)) scriptCameraPath.Load(file);
+    if (!ScriptMayKeep("CamPathLoad", file)) return ScriptNoResults();
+    // The path reader stops at a file it cannot read or use, as every data reader does; asked for here,
+    // the file is refused instead and the path being made stays.
+    try {
+        scriptCameraPath.Load(file);
+    } catch (const Exception& e) {
+        if (!RefusedAsDamaged(e, "CamPathLoad", file, "the camera path stays as it was")) throw;
+    }
     return ScriptNoResults();
 }

@@ -121,10 +121,15 @@ int ScriptFlip(lua_State*) {
 }
 
 // ScreenShot ([base name]): the next drawn frame is written as a screenshot; a non-empty name
-// replaces the base name (kept inside the user's folder by the writer).
+// replaces the base name (kept inside the user's folder by the writer). Without one the picture goes
+// under the previous base name, unless a picture is there: it is not replaced, the series' next free
+// name is taken (one call after another would each replace "scr.tga" otherwise).
 int ScriptScreenShot(lua_State* L) {
-    if (const char* name = OptString(L, 1); name && *name) screenshotName = CutScreenshotName(name, kScreenshotNameMax);
+    const char* name = OptString(L, 1);
+    const bool named = name && *name;
+    if (named) screenshotName = CutScreenshotName(name, kScreenshotNameMax);
     screenshotRequested = true;
+    screenshotInSeries = !named;
     return 0;
 }
 

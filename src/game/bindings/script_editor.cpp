@@ -8,6 +8,7 @@
 #include "app/textures/texture_manager.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "level/level_object_factory.h"
 #include "models/objects/dev_fx.h"
 #include "models/objects/dev_markers.h"
@@ -36,23 +37,6 @@ int PushOptional(lua_State* L, const std::optional<int>& value) {
     if (!value) return ScriptNoResults();
     lua_pushnumber(L, *value);
     return 1;
-}
-
-// A person asked for the file: the console says why nothing is read or written.
-bool EditorReadAllowed(const char* function, const char* path) {
-    if (IsScriptReadPathAllowed(path)) return true;
-    WarnOnConsole("", path, 0, "%s: \"%s\" is refused: scripts read only from the data folders", function,
-                  path ? path : "");
-    return false;
-}
-
-bool EditorWriteAllowed(const char* function, const char* path) {
-    if (IsScriptWritePathAllowed(path)) return true;
-    WarnOnConsole("", path, 0,
-                  "%s: \"%s\" is refused: scripts write only into the game's data folder and the user's folder, "
-                  "never through a link",
-                  function, path ? path : "");
-    return false;
 }
 
 // The script's names of the editor objects and their kind words.
@@ -111,13 +95,14 @@ int ScriptSetTrnTxrSample(lua_State* L) {
 }
 
 // TerrainSave (file, [ignored]): the location's file set, written under the name given while the
-// location keeps its own; 1, or nil when it could not be written or has no terrain grid to write
-// (said on the console).
+// location keeps its own; no result. A set that could not be written, or a location without a terrain
+// grid to write, is said on the console.
 int ScriptTerrainSave(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* path = ArgString(L, "TerrainSave", 1);
-    if (!EditorWriteAllowed("TerrainSave", path)) return ScriptNoResults();
-    return ScriptPushTruth(L, gameSession.WriteLocation("TerrainSave", *gameSession.currentLocation, path, false));
+    if (ScriptMayWrite("TerrainSave", path))
+        gameSession.WriteLocation("TerrainSave", *gameSession.currentLocation, path, false);
+    return ScriptNoResults();
 }
 
 // CreateNewLocation (name, [width], [height]): loads and enters the location, the non-zero sizes
@@ -134,7 +119,7 @@ int ScriptCreateNewLocation(lua_State* L) {
 // refused on the console, and the current location stays.
 int ScriptTerrainImportHACK(lua_State* L) {
     const char* path = OptString(L, 1);
-    if (!path || !EditorReadAllowed("TerrainImportHACK", path)) return ScriptNoResults();
+    if (!path || !ScriptMayRead("TerrainImportHACK", path)) return ScriptNoResults();
     const int32_t width = OptInt(L, 2, 0);
     const int32_t height = OptInt(L, 3, 0);
     gameSession.BuildAskedLocation("TerrainImportHACK", path,
@@ -147,7 +132,7 @@ int ScriptTerrainImportHACK(lua_State* L) {
 int ScriptTerrainCopy(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* path = OptString(L, 1);
-    if (!path || !EditorReadAllowed("TerrainCopy", path)) return ScriptNoResults();
+    if (!path || !ScriptMayRead("TerrainCopy", path)) return ScriptNoResults();
     Location* source = gameSession.currentLocation;
     gameSession.BuildAskedLocation("TerrainCopy", path,
                                    [&](Location& location) { return location.CopyTerrainFrom(*source, path); });
@@ -200,14 +185,14 @@ int ScriptTrnAutoSave(lua_State* L) {
 int ScriptSearchTextures(lua_State* L) {
     const char* folder = ArgString(L, "SearchTextures", 1);
     const char* pattern = ArgString(L, "SearchTextures", 2);
-    if (EditorReadAllowed("SearchTextures", folder)) textureManager.ScanPathAliases(folder, pattern);
+    if (ScriptMayRead("SearchTextures", folder)) textureManager.ScanPathAliases(folder, pattern);
     return ScriptNoResults();
 }
 
 // SaveTxrLinks (file): the alias list.
 int ScriptSaveTxrLinks(lua_State* L) {
     const char* path = ArgString(L, "SaveTxrLinks", 1);
-    if (EditorWriteAllowed("SaveTxrLinks", path)) textureManager.WritePathList(path);
+    if (ScriptMayWrite("SaveTxrLinks", path)) textureManager.WritePathList(path);
     return ScriptNoResults();
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/files/pak_file_system.h"
 #include "foundation/files/pak_stream.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "game/bindings/script_strings.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
@@ -29,13 +30,6 @@ namespace fs = std::filesystem;
 constexpr const char kDescriptionFile[] = "descript.ion";
 
 bool IsAbsoluteScriptPath(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
-
-void LogRefusedPath(const char* function, const char* path) {
-    debugLog->Warning(path, 0,
-                      "%s: refused: scripts read only in the data folders and the user's folder, and write only in "
-                      "the game's data folder and the user's folder, never through a link",
-                      function);
-}
 
 enum class Reach { Read, Write };
 
@@ -60,7 +54,7 @@ std::string AllowedScriptPath(const char* function, const char* path, Reach reac
                              ? IsScriptWritePathAllowed(text.c_str())
                              : IsScriptReadPathAllowed(text.c_str()) || IsScriptWritePathAllowed(text.c_str());
     if (!allowed) {
-        LogRefusedPath(function, path);
+        TellRefusedPath(function, path);
         return {};
     }
     return text;
@@ -241,14 +235,14 @@ int ScriptRemoveDirectory(lua_State* L) {
     const std::string path = WithoutTrailingSeparators(NormalScriptPath(argument));
     std::string hostPath;
     if (path.empty() || !ResolvePath(path, hostPath)) {
-        LogRefusedPath("RemoveDirectory", argument);
+        TellRefusedPath("RemoveDirectory", argument);
         return ScriptNoResults();
     }
     hostPath = WithoutTrailingSeparators(hostPath);
     // The folder that holds it must really be inside a place scripts write: nothing is removed
     // through a link, nor in the second data root. The entry itself may be a link: it goes alone.
     if (!ReallyInsideWriteRoots(fs::path(hostPath).parent_path().string())) {
-        LogRefusedPath("RemoveDirectory", argument);
+        TellRefusedPath("RemoveDirectory", argument);
         return ScriptNoResults();
     }
     struct stat info;

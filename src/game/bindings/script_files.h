@@ -6,8 +6,8 @@
 // Every path a script gives them must lie inside the data roots or the user's folder: these
 // functions look at what scripts and the game write themselves. Making and removing folders reach only
 // the first data root and the user's folder, judged where they land (IsScriptWritePathAllowed). A
-// refused path answers as a missing one does, and the debug log says why. Removing never follows a
-// symbolic link: a link is removed itself, and a folder reached through one is not touched.
+// refused path answers as a missing one does, and the console and the log say why. Removing never
+// follows a symbolic link: a link is removed itself, and a folder reached through one is not touched.
 
 #include <string>
 #include <string_view>

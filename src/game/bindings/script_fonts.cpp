@@ -8,6 +8,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/file_stream.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "gui/widgets/gui_memo.h"
 #include "gui/windows/gui_script_callback.h"
 #include "platform/lua/script_compat.h"
@@ -137,10 +138,7 @@ int ScriptPrintFontToFile(lua_State* L) {
     const char* path = OptString(L, 2);
     if (!font || !path) return ScriptNoResults();
     std::string host;
-    if (!IsScriptWritePathAllowed(path) || !ResolvePath(path, host)) {
-        debugLog->Warning(path, 0, "PrintFontToFile: refused: scripts write only into the game's data folder and the user's folder, never through a link");
-        return ScriptNoResults();
-    }
+    if (!ScriptMayWrite("PrintFontToFile", path) || !ResolvePath(path, host)) return ScriptNoResults();
     const std::string text = FontRecordText(*font);
     ReplaceFile(host, [&](Stream& out) {
         out.Write(text.data(), static_cast<int32_t>(text.size()));

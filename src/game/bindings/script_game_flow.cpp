@@ -15,6 +15,7 @@
 #include "foundation/system/keyboard.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
@@ -34,20 +35,11 @@ bool NamesSaveFolder(std::string_view path) {
 
 // Where a script's file argument may be read (write false) or written: the save folder; for reads
 // the data roots and the user's folder, for writes the first data root and the user's folder, judged
-// where the write lands. The host path, or false with a log line.
+// where the write lands. The host path, or false, told on the console and in the log.
 bool ScriptFilePath(const char* function, const char* path, bool write, std::string& host) {
     if (NamesSaveFolder(path)) return gameSession.ResolveSavePath(path, host);
     // Reads reach every place a write may land too.
-    const bool allowed = write ? IsScriptWritePathAllowed(path)
-                               : IsScriptReadPathAllowed(path) || IsScriptWritePathAllowed(path);
-    if (!allowed) {
-        debugLog->Warning(path, 0,
-                          write ? "%s: refused: scripts write only into the game's data folder and the user's folder, "
-                                  "never through a link"
-                                : "%s: refused: scripts read only in the data folders and the user's folder",
-                          function);
-        return false;
-    }
+    if (!(write ? ScriptMayWrite(function, path) : ScriptMayReadOwn(function, path))) return false;
     return ResolvePath(path, host);
 }
 
@@ -88,17 +80,18 @@ int ScriptEndGame(lua_State* L) {
     return 0;
 }
 
-// SaveGame (display name, [file], [name is key]): 1 or nil.
+// SaveGame (display name, [file], [name is key]): 1 or nil. A file name is a string or a number (its
+// text), as every string argument is.
 int ScriptSaveGame(lua_State* L) {
-    const char* name = OptString(L, 1);
+    const char* name = ArgString(L, "SaveGame", 1);
     const bool nameIsKey = ArgFlag(L, 3);
-    if (lua_type(L, 2) == LUA_TSTRING) return PushSuccess(L, gameSession.SaveGame(lua_tostring(L, 2), name, nameIsKey));
+    if (const char* file = OptString(L, 2)) return PushSuccess(L, gameSession.SaveGame(file, name, nameIsKey));
     return PushSuccess(L, gameSession.SaveToNextSlot(name, nameIsKey));
 }
 
-// LoadGame ([file]): the file, or the newest save of the current user; 1 or nil.
+// LoadGame ([file]): the file (a string or a number), or the newest save of the current user; 1 or nil.
 int ScriptLoadGame(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TSTRING) return PushSuccess(L, gameSession.LoadGame(lua_tostring(L, 1), false));
+    if (const char* file = OptString(L, 1)) return PushSuccess(L, gameSession.LoadGame(file, false));
     return PushSuccess(L, gameSession.LoadLastGame());
 }
 
@@ -124,7 +117,7 @@ int ScriptNameSavedGame(lua_State* L) {
 // SaveScreenToFile (file, [width = 0], [height = 0], [number]): the back buffer as it is, at that
 // size (0 keeps the screen's), as TGA. The old file is replaced only by a whole new one.
 int ScriptSaveScreenToFile(lua_State* L) {
-    const char* path = ArgString(L, "SaveScreenToFile", 1, kFileNameExpected);
+    const char* path = ArgString(L, "SaveScreenToFile", 1);
     const int width = OptInt(L, 2, 0);
     const int height = OptInt(L, 3, 0);
     if (!renderDevice || width < 0 || height < 0 || width > kImageMaxSide || height > kImageMaxSide) return 0;
@@ -147,8 +140,7 @@ int ScriptGetSaveDir(lua_State* L) {
 
 // CreateUser (name, [hero flag = 1]): the new user's folder, selected; none when none was made.
 int ScriptCreateUser(lua_State* L) {
-    const char* name = OptString(L, 1);
-    if (!name) return 0;
+    const char* name = ArgString(L, "CreateUser", 1);
     const std::optional<std::string> folder = gameSession.CreateUser(name, ArgFlag(L, 2, true) ? 1 : 0, true);
     if (!folder) return 0;
     lua_pushstring(L, folder->c_str());
@@ -171,9 +163,9 @@ int ScriptCheat(lua_State* L) {
 // PlayAvi (file, [x = 0], [y = 0], [width, height = the screen's]): returns when the movie ends or
 // is skipped.
 int ScriptPlayAvi(lua_State* L) {
-    const char* path = OptString(L, 1);
+    const char* path = ArgString(L, "PlayAvi", 1);
     std::string host;
-    if (!path || !ScriptFilePath("PlayAvi", path, false, host)) return 0;
+    if (!ScriptFilePath("PlayAvi", path, false, host)) return 0;
     const int x = OptInt(L, 2, 0);
     const int y = OptInt(L, 3, 0);
     const int width = OptInt(L, 4, renderDevice ? renderDevice->width : 0);

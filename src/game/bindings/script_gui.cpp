@@ -9,6 +9,7 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
@@ -23,13 +24,6 @@
 #include "world/location/location_path_rules.h"
 
 namespace {
-
-// A definition or picture path the scripts may read; false, with a log line, for any other.
-bool ReadAllowed(const char* function, const char* path) {
-    if (IsScriptReadPathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts read only inside the data folders", function);
-    return false;
-}
 
 // Steps 1 to 3 of the text functions' lookup: the window from argument 1, then its control named by
 // argument 2; null when either is missing.
@@ -67,7 +61,7 @@ GUIWindow* ResolveActiveWindow(const char* name) {
 int ScriptAddGUI(lua_State* L) {
     const char* className = ArgString(L, "AddGUI", 1);
     const char* path = OptString(L, 2);
-    if (path && !ReadAllowed("AddGUI", path)) {
+    if (path && !ScriptMayRead("AddGUI", path)) {
         lua_pushnil(L);
         return 1;
     }
@@ -242,7 +236,7 @@ int ScriptGUISetActMemo(lua_State* L) {
 // the manager's pass (render byte 0).
 int ScriptSetGUIImage(lua_State* L) {
     const char* path = ArgString(L, "SetGUIImage", 1);
-    if (!ReadAllowed("SetGUIImage", path)) return ScriptNoResults();
+    if (!ScriptMayRead("SetGUIImage", path)) return ScriptNoResults();
     uint32_t flags = 0;
     for (int i = 2; i <= lua_gettop(L); ++i) {
         if (lua_type(L, i) != LUA_TSTRING) continue;
@@ -262,7 +256,7 @@ int ScriptSetGUIImage(lua_State* L) {
 // LoadCursors (file): the cursor pictures, fitted to the screen.
 int ScriptLoadCursors(lua_State* L) {
     const char* path = ArgString(L, "LoadCursors", 1);
-    if (!ReadAllowed("LoadCursors", path)) return ScriptNoResults();
+    if (!ScriptMayRead("LoadCursors", path)) return ScriptNoResults();
     GUIWindow& cursors = guiManager.cursorWindow;
     cursors.manager = &guiManager;
     cursors.LoadFile(path);
@@ -286,7 +280,7 @@ int ScriptSetDefCursor(lua_State* L) {
 // left out.
 int ScriptClearScene(lua_State* L) {
     const char* description = OptString(L, 1);
-    if (description && !ReadAllowed("ClearScene", description)) description = nullptr;
+    if (description && !ScriptMayRead("ClearScene", description)) description = nullptr;
     ShowLoadingScreen(description, OptInt(L, 2, 2), OptString(L, 3), false);
     return ScriptNoResults();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "app/shell/console.h"
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
@@ -16,11 +17,13 @@
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/effects/model_effect_library.h"
 #include "models/placed/placed_model.h"
 #include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
 #include "world/location/location.h"
 #include "world/location/location_path_rules.h"
 #include "world/sky/time_environment_table.h"
@@ -67,11 +70,6 @@ uint32_t ArgChannel(lua_State* L, int index, uint32_t old) {
     return static_cast<uint32_t>(value);
 }
 
-bool LocationFileAllowed(const char* function, const char* path) {
-    if (IsScriptReadPathAllowed(path)) return true;
-    debugLog->Warning(path, 0, "%s: refused: scripts read only from the data folders", function);
-    return false;
-}
 
 }  // namespace
 
@@ -216,10 +214,16 @@ int ScriptIsActiveTime(lua_State* L) {
 int ScriptLoadModel(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* file = ArgString(L, "LoadModel", 1);
-    if (!LocationFileAllowed("LoadModel", file)) return ScriptNoResults();
+    if (!ScriptMayRead("LoadModel", file)) return ScriptNoResults();
     Location* location = ScriptLocation();
     const char* extension = FindExtension(file);
     if (extension && strcasecmp(extension, "temp") == 0) {
+        // The object reader takes a game path alone: any other is refused where the person sees it.
+        if (!IsSafeGamePath(file)) {
+            WarnOnConsole("", file, 0, "LoadModel: \"%s\" is refused: object files are read by their game path in "
+                          "the data folders", file);
+            return ScriptNoResults();
+        }
         if (LevelObject* object = location->levelObjects->LoadObjectFile(file)) location->AddObject(object);
         return ScriptNoResults();
     }
@@ -238,7 +242,7 @@ int ScriptLoadModel(lua_State* L) {
 int ScriptLoadDynObj(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const char* name = ArgString(L, "LoadDynObj", 1);
-    if (!LocationFileAllowed("LoadDynObj", name)) return ScriptNoResults();
+    if (!ScriptMayRead("LoadDynObj", name)) return ScriptNoResults();
     Location* location = ScriptLocation();
     DynamicObject* object = location->dynamicObjects->CreateAndAdd(name, true);
     if (!object) return ScriptNoResults();
@@ -254,7 +258,7 @@ int ScriptLoadDynObj(lua_State* L) {
 // AddLayers (file): a model effect layer list into the layer registry.
 int ScriptAddLayers(lua_State* L) {
     const char* file = ArgString(L, "AddLayers", 1);
-    if (LocationFileAllowed("AddLayers", file)) modelEffectLibrary.LoadList(file);
+    if (ScriptMayRead("AddLayers", file)) modelEffectLibrary.LoadList(file);
     return ScriptNoResults();
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/files/file_stream.h"
 #include "foundation/text/localisation.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "game/bindings/script_bindings.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
@@ -37,14 +38,11 @@ constexpr const char kMiniGameFile[] = "mg_av";
 using Scores = std::array<uint32_t, kScoreEntries>;
 
 // The host path of a file a script keeps its records in: only where scripts may write, so that what
-// they save loads again from the same place. Empty, with a log line, for any other place.
+// they save loads again from the same place. Empty, told on the console and in the log, for any other
+// place.
 std::string RecordFilePath(const char* function, const char* path) {
     std::string host;
-    if (!IsScriptWritePathAllowed(path) || !ResolvePath(path, host)) {
-        debugLog->Warning(path, 0, "%s: refused: scripts keep their files only in the game's data folder and the user's folder, never through a link",
-                          function);
-        return {};
-    }
+    if (!ScriptMayKeep(function, path) || !ResolvePath(path, host)) return {};
     return host;
 }
 

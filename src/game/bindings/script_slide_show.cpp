@@ -4,6 +4,7 @@
 #include "foundation/logging/debug_log.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_args.h"
+#include "game/bindings/script_paths.h"
 #include "platform/lua/script_compat.h"
 #include "world/location/location_path_rules.h"
 
@@ -15,13 +16,9 @@ void CloseProgramAtEnd(void*) { gameSession.CloseProgram(); }
 }  // namespace
 
 int ScriptRunSlideShow(lua_State* L) {
-    const char* definition = OptString(L, 1);
-    if (!definition) return 0;
+    const char* definition = ArgString(L, "RunSlideShow", 1);
     // Definitions come from the data folders or the user's folder.
-    if (!IsScriptReadPathAllowed(definition) && !IsScriptWritePathAllowed(definition)) {
-        debugLog->Warning(definition, 0, "RunSlideShow: refused: scripts read only the data folders and the user's folder");
-        return 0;
-    }
+    if (!ScriptMayReadOwn("RunSlideShow", definition)) return 0;
     StartSlideShow(definition, OptNumber(L, 2, 0.0) != 0.0 ? CloseProgramAtEnd : nullptr);
     return 0;
 }

@@ -42,10 +42,12 @@ bool alertRegistered = false;
 const char* const kStatusNames[] = {"ok", "run-time error", "file error", "syntax error", "memory error",
                                     "error in error handling"};
 
-// Lua errors outside any protected call (a memory error in the start-up's own API calls) become
-// the program's exception instead of ending the process.
+// Lua errors outside any protected call become the program's exception instead of ending the
+// process. Memory that runs out there (in the start's registrations, RegisterScriptFunction and
+// CreateScriptTag, or in SetScriptString) is the program's lack of memory, told as every other.
 int ScriptPanic(lua_State* L) {
     RethrowScriptException();  // the program exception a binding raised, when that is the cause
+    if (lua_status(L) == LUA_ERRMEM) throw OutOfMemoryException();
     const char* message = lua_tostring(L, -1);
     ThrowException(Exception::Error, "Script error outside a protected call: %s", message ? message : "?");
 }

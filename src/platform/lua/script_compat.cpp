@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "foundation/system/thread_start.h"
+
 lua_State* scriptState = nullptr;
 ScriptYieldHandler scriptYieldHandler = nullptr;
 size_t scriptMemoryLimit = kScriptMemoryLimit;
@@ -224,7 +226,7 @@ void StartScriptWatch() {
     sigaction(SIGURG, &action, nullptr);
     watch.scriptThread = pthread_self();
     watch.stop = false;
-    watch.thread = std::thread(WatchScripts);
+    watch.thread = StartThread(WatchScripts);
 }
 
 void StopScriptWatch() {
@@ -259,11 +261,12 @@ lua_State* OpenScriptState() {
         lua_rawset(L, LUA_REGISTRYINDEX);
         lua_pushcfunction(L, ScriptMessageHandler);
         handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        // A watch the system cannot make a thread for is the lack of memory as well.
+        StartScriptWatch();
     } catch (const Exception&) {
         lua_close(L);
         return nullptr;
     }
-    StartScriptWatch();
     return L;
 }
 

@@ -89,7 +89,9 @@ private:
 extern lua_State* (*scriptRunningTask)();
 
 // The watcher thread: started for the thread that calls StartScriptWatch (the main thread, by
-// OpenScriptState), stopped and joined by StopScriptWatch (before the state is closed).
+// OpenScriptState, which gives no state when the system cannot make the thread: StartScriptWatch
+// throws the out-of-memory exception then), stopped and joined by StopScriptWatch (before the state
+// is closed).
 void StartScriptWatch();
 void StopScriptWatch();
 

@@ -510,16 +510,19 @@ void OpenCompatPrelude(lua_State* L) {
         lua_setglobal(L, name);
     }
 
-    if (luaL_loadbuffer(L, kPrelude, sizeof kPrelude - 1, "=prelude") != 0) {
-        std::string message = lua_tostring(L, -1);
+    // Memory that runs out while the prelude is made is the program's lack of memory, told as every other.
+    if (const int status = luaL_loadbuffer(L, kPrelude, sizeof kPrelude - 1, "=prelude"); status != 0) {
+        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
         lua_pop(L, 1);
+        if (status == LUA_ERRMEM) throw OutOfMemoryException();
         ThrowException(Exception::Error, "script prelude: %s", message.c_str());
     }
     lua_pushcfunction(L, ScriptBinding<ScriptGetn>);
     lua_pushcfunction(L, ScriptBinding<ScriptFilePath>);
-    if (lua_pcall(L, 2, 0, 0) != 0) {
+    if (const int status = lua_pcall(L, 2, 0, 0); status != 0) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
         lua_pop(L, 1);
+        if (status == LUA_ERRMEM) throw OutOfMemoryException();
         ThrowException(Exception::Error, "script prelude: %s", message.c_str());
     }
     for (const char* name : kRemoved) {

@@ -49,6 +49,10 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         shellBackendConfig.pixels = keepPixels;
+        if (wideWindow > 0) {
+            shellBackendConfig.windowWidth = wideWindow;
+            shellBackendConfig.windowHeight = 2;
+        }
         data.Write("data\\lua_scripts\\_main.lua",
                    "updates = 0 renders = 0\n"
                    "function Update() updates = updates + 1 end\n"
@@ -105,6 +109,7 @@ protected:
     }
 
     bool keepPixels = true;  // screenshots and the water's copy read the back buffer
+    int wideWindow = 0;      // a window this wide (and 2 pixels high) in place of the usual one
 };
 
 // Without its colour plane the Null device refuses to lock the back buffer.
@@ -265,6 +270,25 @@ TEST_F(LockRefusedFrameTest, AScreenshotThatCannotBeReadIsToldAndLeavesNoFile) {
     BindKeyGlobals();
 }
 
+// A window wider than a TGA file can hold: the picture cannot be written, and the player hears what
+// failed rather than an error of the system's that did not happen.
+class WideFrameTest : public FrameTest {
+protected:
+    WideFrameTest() { wideWindow = 70000; }
+};
+
+TEST_F(WideFrameTest, AScreenshotThatFailsWithoutASystemErrorSaysWhatFailed) {
+    BindScreenshotKey();
+    Turn(0.06);
+    LogCapture log;
+    PressKey(0x58);
+    Turn(0.03);
+    EXPECT_FALSE(std::filesystem::exists(userDir + "/scr_00001.tga"));
+    ExpectToldAndNothingLeft("scr_00001.tga", "the screen's picture cannot be written as a TGA file", userDir);
+    keyBindings.Clear();
+    BindKeyGlobals();
+}
+
 // A disk that fills up half way through the picture: the script's callback does not hear of a
 // picture that is not there, and the earlier picture of that name stays as it was.
 TEST_F(FrameTest, AScreenshotThatCannotBeWrittenIsToldAndKeepsTheEarlierFile) {
@@ -291,6 +315,84 @@ TEST_F(FrameTest, AScreenshotThatCannotBeWrittenIsToldAndKeepsTheEarlierFile) {
     EXPECT_TRUE(lua_isnil(scriptState, -1));
     lua_pop(scriptState, 1);
     ExpectToldAndNothingLeft("shots\\title.tga", std::strerror(EFBIG), folder);
+}
+
+// Pictures an earlier run left stay as they were: F12's numbering starts again at every start, and a
+// script's screenshot without a name goes under the previous name, so each takes the first name of the
+// series that nothing in the user's folder has (a folder of that name too).
+TEST_F(FrameTest, TheScreenshotSeriesNeverReplacesAPictureThatIsThere) {
+    BindScreenshotKey();
+    Turn(0.06);
+    namespace fs = std::filesystem;
+    fs::create_directories(userDir);
+    for (const char* kept : {"scr.tga", "scr_00001.tga", "scr_00003.tga"}) std::ofstream(userDir + "/" + kept) << "kept";
+    fs::create_directories(userDir + "/scr_00005.tga");
+    const struct {
+        const char* what;
+        bool key;  // F12, else the script's ScreenShot()
+        const char* written;
+    } steps[] = {
+        {"a script's first, under the name the start gives", false, "scr_00002"},
+        {"F12 past a picture", true, "scr_00004"},
+        {"F12 past a folder", true, "scr_00006"},
+        {"a script's again", false, "scr_00007"},
+        {"F12 after it", true, "scr_00008"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.key) {
+            PressKey(0x58);
+        } else {
+            RunScript("ScreenShot()");
+        }
+        Turn(0.05);
+        EXPECT_EQ(screenshotName, step.written);
+        EXPECT_EQ(console->output.Get(0), "Saved screenshot to " + std::string(step.written) + ".tga");
+        std::ifstream picture(userDir + "/" + step.written + ".tga", std::ios::binary);
+        EXPECT_EQ(picture.get(), 0) << "no picture";  // a TGA begins with no identification field
+    }
+    for (const char* kept : {"scr.tga", "scr_00001.tga", "scr_00003.tga"}) {
+        std::stringstream text;
+        text << std::ifstream(userDir + "/" + kept).rdbuf();
+        EXPECT_EQ(text.str(), "kept") << kept;
+    }
+    EXPECT_TRUE(fs::is_directory(userDir + "/scr_00005.tga"));
+    // A name the script gives is its own: it is written again over its earlier picture.
+    RunScript("ScreenShot('scr_00001')");
+    Turn(0.05);
+    std::ifstream named(userDir + "/scr_00001.tga", std::ios::binary);
+    EXPECT_EQ(named.get(), 0) << "the script's own name was not written";
+    keyBindings.Clear();
+    BindKeyGlobals();
+}
+
+// A screenshot whose file cannot be made is passed over without a word to the player, but the log
+// says why: a folder stands where the picture would go, or a file where its folder would be.
+TEST_F(FrameTest, AScreenshotThatCannotBeMadeIsToldInTheLog) {
+    namespace fs = std::filesystem;
+    fs::create_directories(userDir + "/shots/title.tga");
+    ASSERT_TRUE(fs::is_directory(userDir + "/shots/title.tga"));
+    std::ofstream(userDir + "/flat") << "a file";
+    Turn(0.06);
+    const struct {
+        const char* script;
+        const char* file;
+        std::string why;
+    } cases[] = {
+        {"ScreenShot('shots\\\\title')", "shots/title.tga", std::strerror(EISDIR)},
+        {"ScreenShot('flat\\\\title')", "flat/title.tga", std::strerror(ENOTDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        LogCapture log;
+        RunScript(c.script);
+        Turn(0.05);
+        EXPECT_EQ(console->output.lineCount, 0) << console->output.Get(0);
+        EXPECT_NE(LogCapture::Text().find(userDir + "/" + c.file), std::string::npos) << LogCapture::Text();
+        EXPECT_NE(LogCapture::Text().find("is not made: " + c.why), std::string::npos) << LogCapture::Text();
+    }
+    EXPECT_TRUE(fs::is_directory(userDir + "/shots/title.tga"));
 }
 
 // The background decides what the frame clears: its tiles or whole bitmaps cover the screen.

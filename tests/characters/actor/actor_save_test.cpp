@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
 #include "characters/destructible_fixture.h"
 #include "characters/companions/hero.h"
 #include "foundation/formats/chunk_writer.h"
@@ -472,6 +473,58 @@ TEST_F(ActorSaveTest, DamagedActorNumbersAreRefusedOrHeldWithAWarning) {
         EXPECT_NEAR(c.field(*loaded), c.expected, 1e-3 * std::max(1.0, std::fabs(c.expected)));
         EXPECT_NE(log.Text().find(std::string("warning: saves\\t.sav: chunk \"") + c.chunk + "\": value "), std::string::npos)
             << log.Text();
+    }
+}
+
+// An order record whose kind holds bits no order has, or whose target is no object's id or the actor
+// itself, as a broken save holds them: the record is refused whole with a warning naming the save and
+// the chunk, the actor keeps the order it had (none), and its next save holds no order. An order of
+// the AI's own kinds loads without a word.
+TEST_F(ActorSaveTest, AnOrderOfNoKindOrTargetAnOrderHasIsRefusedWithAWarning) {
+    constexpr int32_t kItself = -2;  // the saved actor's own id
+    const struct {
+        const char* what;
+        int32_t kind, target;
+        const char* warned;  // empty: loaded as saved
+    } cases[] = {
+        {"every bit", static_cast<int32_t>(0xFFFFFFFFu), 77, "kind (0xffffffff) holds bits no order has"},
+        {"a bit no order has", Actor::kOrderFollow | 0x100, 77, "kind (0x110) holds bits no order has"},
+        {"a target below 0", Actor::kOrderFollow, -1, "target (-1) is no object's id; the order is not taken"},
+        {"a target past any id", Actor::kOrderFollow, INT32_MAX, "target (2147483647) is no object's id"},
+        {"the actor itself", Actor::kOrderAttack, kItself, "is the actor itself; the order is not taken"},
+        {"an approach of the AI", Actor::kOrderFollow | AiController::kApproachToEngage, 77, ""},
+    };
+    ScopedSaveSource saveName("saves\\t.sav");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Actor* source = Place();
+        source->actionState = Actor::kActionWaiting;
+        source->order.kind = c.kind;
+        source->order.targetId = c.target == kItself ? source->id : c.target;
+        source->order.point = {10.0f, 2.0f, 20.0f};
+        ChunkTree saved = destructible_test::Save(*source);
+        ASSERT_TRUE(Has(Tags(saved.get()), "goTg"));
+
+        Actor* loaded = Place();
+        {
+            LogCapture log;
+            LoadInto(*loaded, saved.get());
+            if (*c.warned) {
+                EXPECT_NE(log.Text().find("warning: saves\\t.sav: chunk \"obj/goTg\": the order's "), std::string::npos)
+                    << log.Text();
+                EXPECT_NE(log.Text().find(c.warned), std::string::npos) << log.Text();
+            } else {
+                EXPECT_EQ(log.Text().find("goTg"), std::string::npos) << log.Text();
+            }
+        }
+        if (*c.warned) {
+            EXPECT_EQ(loaded->order.kind, 0);
+            EXPECT_EQ(loaded->order.targetId, 0);
+            EXPECT_FALSE(Has(Tags(destructible_test::Save(*loaded).get()), "goTg")) << "the next save holds an order";
+        } else {
+            EXPECT_EQ(loaded->order.kind, c.kind);
+            EXPECT_EQ(loaded->order.targetId, c.target);
+        }
     }
 }
 

@@ -14,8 +14,11 @@
 #include "characters/ai/level_scaling.h"
 #include "characters/objects/object_side.h"
 #include "foundation/formats/chunk_reader.h"
+#include "foundation/formats/saved_values.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
+#include "support/log_capture.h"
+#include "support/save_source.h"
 #include "support/scoped_value.h"
 
 namespace {
@@ -230,6 +233,69 @@ TEST_F(LevelScalingTest, TheActoListRoundTrips) {
     EXPECT_FLOAT_EQ(brute->hitPointFactor, before.hitPointFactor);
     EXPECT_FLOAT_EQ(brute->damageFactor, before.damageFactor);
     EXPECT_EQ(aiProfileTable.Find("imp")->scaledLevel, 0);
+}
+
+// A save's record of a type's scaling that holds numbers no scaling gives: a factor that is no finite
+// number keeps the unscaled 1, one out of range and a level past any level are held to the nearer
+// end, each with a warning naming the save and the chunk; the next save writes what was kept, and
+// reads back without a word.
+TEST_F(LevelScalingTest, DamagedScalingNumbersAreRefusedOrHeldWithAWarning) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float hitPoints, damage;
+        int32_t level, cached;
+        float keptHitPoints, keptDamage;
+        int32_t keptLevel, keptCached;
+        const char* chunk;  // the chunk warned of
+    } cases[] = {
+        {kNan, kInf, 4, 2, 1.0f, 1.0f, 4, 2, "prop/mod"},
+        {3e38f, -kInf, 4, 2, kLargestSavedStat, 1.0f, 4, 2, "prop/mod"},
+        {-2.0f, 1.5f, 4, 2, 0.0f, 1.5f, 4, 2, "prop/mod"},
+        {1.5f, 2.0f, INT32_MAX, INT32_MIN, 1.5f, 2.0f, kHighestSavedLevel, 0, "prop/lev"},
+        {1.5f, 2.0f, -1, 1 << 30, 1.5f, 2.0f, 0, kHighestSavedLevel, "prop/lev"},
+    };
+    ScopedSaveSource saveName("saves\\t.sav");
+    AiProfile* brute = aiProfileTable.Find("brute");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hitPoints << " " << c.damage << " " << c.level << " " << c.cached);
+        TestChunkWriter writer;
+        writer.BeginList("acto", 0);
+        writer.BeginList("prop", 0);
+        writer.AddString("name", "brute");
+        writer.AddInts(2, "lev", c.level, c.cached);
+        writer.AddFloats(2, "mod", c.hitPoints, c.damage);
+        writer.EndList(false);
+        writer.EndList(false);
+        ChunkTree tree = writer.Take();
+        levelScaling.Reset();
+        {
+            LogCapture log;
+            levelScaling.Read(tree.get());
+            EXPECT_NE(log.Text().find(std::string("warning: saves\\t.sav: chunk \"") + c.chunk + "\""), std::string::npos)
+                << log.Text();
+        }
+        EXPECT_EQ(brute->hitPointFactor, c.keptHitPoints);
+        EXPECT_EQ(brute->damageFactor, c.keptDamage);
+        EXPECT_EQ(brute->scaledLevel, c.keptLevel);
+        EXPECT_EQ(brute->cachedLevel, c.keptCached);
+
+        TestChunkWriter again;
+        again.BeginList("acto", 0);
+        levelScaling.Write(again);
+        again.EndList(false);
+        ChunkTree saved = again.Take();
+        levelScaling.Reset();
+        LogCapture log;
+        levelScaling.Read(saved.get());
+        EXPECT_EQ(log.Text().find("warning"), std::string::npos) << log.Text();
+        // A type held at level 0 is unscaled, and no save keeps a record of it.
+        EXPECT_EQ(brute->scaledLevel, c.keptLevel) << "the next save holds the kept value";
+        if (c.keptLevel != 0) {
+            EXPECT_EQ(brute->hitPointFactor, c.keptHitPoints);
+            EXPECT_EQ(brute->damageFactor, c.keptDamage);
+            EXPECT_EQ(brute->cachedLevel, c.keptCached);
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "events/camera/script_camera_path.h"
+#include "foundation/logging/exception.h"
 #include "support/data_folder.h"
 #include "support/draw_test_util.h"
 
@@ -51,7 +52,7 @@ struct FileCase {
     double duration;
 };
 
-TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclaresAndRefusesWhatItCannotHold) {
+TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclares) {
     const std::string circle5 = KeyFile("1.0", Circle(5));
     const std::vector<FileCase> cases = {
         {"five keys loop", circle5, true, 5, 0, 5, 5.0},
@@ -62,12 +63,7 @@ TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclaresAndRefusesWhatItCannotHold) {
         {"first key's break mark dropped", KeyFile("1.0", Circle(5, 0)), true, 5, 0, 5, 5.0},
         {"last key missing numbers reads 0", circle5.substr(0, circle5.rfind('\n', circle5.size() - 2)), true, 5,
          0, 5, 5.0},
-        {"zero segment time", KeyFile("0", Circle(5)), false, 0, -1, 0, 0.0},
-        {"negative segment time", KeyFile("-1", Circle(5)), false, 0, -1, 0, 0.0},
-        {"segment time not a number", KeyFile("nan", Circle(5)), false, 0, -1, 0, 0.0},
-        {"segment time missing", "x\n5\n", false, 0, -1, 0, 0.0},
-        {"more keys than the file holds", "1.0\n1000000000\n1 2 3 0\n0 0 0 1\n", false, 0, -1, 0, 0.0},
-        {"key count past 32 bits", "1.0\n99999999999999999999\n", false, 0, -1, 0, 0.0},
+        {"a number too small for a double reads 0", "1.0\n1\n1e-999 0 0 0\n0 0 0 1\n", false, 1, 0, 0, 0.0},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +76,46 @@ TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclaresAndRefusesWhatItCannotHold) {
         if (c.count > 0) {
             EXPECT_EQ(path.positions[0][3], 0.0f);
         }
+    }
+}
+
+// A file that cannot be used is refused whole with an error naming it and its line, before the path
+// changes: the keys it held stay.
+TEST(ScriptCameraPathFile, RefusesWhatItCannotHoldAndKeepsThePath) {
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t line;
+    } cases[] = {
+        {"zero segment time", KeyFile("0", Circle(5)), 1},
+        {"negative segment time", KeyFile("-1", Circle(5)), 1},
+        {"segment time not a number", KeyFile("nan", Circle(5)), 1},
+        {"segment time past a double", KeyFile("1e999", Circle(5)), 1},
+        {"segment time missing", "x\n5\n", 1},
+        {"more keys than the file holds", "1.0\n1000000000\n1 2 3 0\n0 0 0 1\n", 2},
+        {"key count past 32 bits", "1.0\n99999999999999999999\n", 2},
+        {"a key that is no number", "1.0\n2\n1 2 3 0\n0 0 0 1\nnan inf 2 3\n", 5},
+        {"a key past a float", "1.0\n1\n1 2 3 0\n0 0 -3.5e38 1\n", 4},
+        {"a key past a double", "1.0\n2\n1 2 3 0\n0 0 0 1\n0 1e400 0 0\n", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptCameraPath path;
+        ASSERT_TRUE(path.LoadText(KeyFile("0.5", Circle(6)), "made.txt"));
+        try {
+            path.LoadText(c.text, "keys.txt");
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.file, "keys.txt");
+            EXPECT_EQ(e.line, c.line) << e.text;
+            EXPECT_NE(std::string(e.text).find("\"keys.txt\", line " + std::to_string(c.line) + ": "), std::string::npos)
+                << e.text;
+        }
+        EXPECT_STREQ(path.name, "made.txt");
+        EXPECT_EQ(path.count, 6);
+        EXPECT_EQ(path.segmentCount, 6);
+        EXPECT_DOUBLE_EQ(path.duration, 3.0);
+        EXPECT_NEAR(path.positions[1][0], Circle(6)[1].x, 1e-3f);
     }
 }
 
@@ -104,7 +140,14 @@ TEST(ScriptCameraPathFile, SavesOnlyACompilablePathAndLoadsItBack) {
     };
     EXPECT_EQ(read("eight.txt"), read("eight2.txt"));
     EXPECT_EQ(read("eight.txt").substr(0, 11), "0.250000\n8\n");
-    EXPECT_FALSE(again.Load("data\\missing.txt"));
+    EXPECT_THROW(again.Load("data\\missing.txt"), Exception);
+    EXPECT_EQ(again.count, 8);
+
+    // A key that is no finite number is never written: no load would take it back.
+    again.positions[3][1] = std::nanf("");
+    EXPECT_FALSE(again.HasFiniteKeys());
+    EXPECT_FALSE(again.Save("data\\eight.txt"));
+    EXPECT_EQ(read("eight.txt"), read("eight2.txt"));
 }
 
 class ScriptCameraPathFlight : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +25,9 @@ namespace {
 namespace file_set_test {
 
 namespace fs = std::filesystem;
+
+// A folder where the program writes both kinds of set (the user's folder).
+constexpr unsigned kEveryKind = kLocationFileSets | kSaveFileSets;
 
 // The names in a folder, sorted.
 std::vector<std::string> Names(const fs::path& folder) {
@@ -112,7 +117,7 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
             EXPECT_EQ(folder.Read("a.trn"), step > 1 ? "new a.trn" : "old a.trn");
             EXPECT_EQ(folder.Read("a.col"), "old a.col");
             if (byStart) {
-                EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+                EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 0);
             } else {
                 EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
             }
@@ -159,9 +164,9 @@ TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
     fs::create_symlink(kept, folder / "link.veltor|AbC123");
     folder.Write("sub\\b.sav.veltor|Qw3rty", "stale");
 
-    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false), 2);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false, kEveryKind), 2);
     EXPECT_TRUE(fs::exists(folder / "sub/b.sav.veltor|Qw3rty")) << "only the folder itself";
-    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 1);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 1);
     std::vector<std::string> expected = {"a.col", "a.dyn", "a.trn", "link.veltor|AbC123", "sub"};
     expected.insert(expected.end(), alike.begin(), alike.end());
     std::sort(expected.begin(), expected.end());
@@ -171,18 +176,35 @@ TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
 }
 
 // A set's files lie in one folder: a member written elsewhere cannot be noted by name, so the set is
-// refused whole.
-TEST_F(FileSetTest, ASetWithAFileInAnotherFolderIsRefused) {
+// refused whole. So is a set that leaves its main file as it was: a finish after a kill would take its
+// note for none of the program's.
+TEST_F(FileSetTest, ASetThatANoteCannotTieToItsFilesIsRefused) {
     fs::create_directories(folder / "sub");
-    FileSet set((folder / "a.trn").string());
-    ASSERT_TRUE(Put(folder / "a.trn", "new a.trn"));
-    ASSERT_TRUE(Put(folder / "sub/a.col", "new a.col"));
-    LogCapture log;
-    EXPECT_FALSE(set.Commit());
-    EXPECT_NE(LogCapture::Text().find("none was replaced"), std::string::npos) << LogCapture::Text();
-    EXPECT_TRUE(fs::is_empty(folder / "sub")) << "the temporary file stayed";
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        const char* why;
+    } cases[] = {
+        {"a file in another folder",
+         [&] { return Put(folder / "a.trn", "new a.trn") && Put(folder / "sub/a.col", "new a.col"); },
+         "/sub/a.col\" is no file of its kind of set here"},
+        {"no main file", [&] { return Put(folder / "a.col", "new a.col") && RemoveFileOfSet((folder / "a.dyn").string()); },
+         "the main file is not among them"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileSet set((folder / "a.trn").string());
+        ASSERT_TRUE(c.write());
+        LogCapture log;
+        EXPECT_FALSE(set.Commit());
+        EXPECT_NE(LogCapture::Text().find("none was replaced"), std::string::npos) << LogCapture::Text();
+        EXPECT_NE(LogCapture::Text().find(c.why), std::string::npos) << LogCapture::Text();
+        EXPECT_TRUE(fs::is_empty(folder / "sub")) << "the temporary file stayed";
+        fs::remove_all(folder / "sub");
+        ExpectOld();
+        fs::create_directories(folder / "sub");
+    }
     fs::remove_all(folder / "sub");
-    ExpectOld();
 }
 
 // A note the program did not write, made in a data folder or damaged, moves and removes nothing. It
@@ -258,22 +280,23 @@ TEST_F(FileSetTest, ADamagedNoteKeepsItsTemporaryFiles) {
     folder.Write("b.trn.veltor|Qw3rty", "stale");  // of no set
 
     LogCapture log;
-    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false), 1);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), false, kEveryKind), 1);
     EXPECT_NE(LogCapture::Text().find("cannot be read"), std::string::npos) << LogCapture::Text();
     std::vector<std::string> expected = left;
     std::replace(expected.begin(), expected.end(), std::string("a.trn.veltor-set"), std::string("a.trn.veltor-set.bad"));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(folder.path), expected) << "the new colours' temporary file went";
     LogCapture::Text().clear();
-    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 0);
     EXPECT_EQ(Names(folder.path), expected);
     EXPECT_EQ(LogCapture::Text(), "") << "told again";
     EXPECT_TRUE(FinishFileSet((folder / "a.trn").string()));
 }
 
-// A note may name only the files that the program's writers of its kind of set make: a location's text
-// and companions, a save with its record and picture; it removes no main file. A location pack that
-// brings a note removing a person's "demo.txt" and "demo_notes.txt" beside a temporary file of the
+// A note may name only the files that the program's writers of its kind of set make, spelt as they
+// spell them: a location's text and companions, a save with its record and picture; it replaces its
+// main file and removes no main file. A location pack that brings a note removing a person's
+// "demo.txt" and "demo_notes.txt", or another location's "Demo.col", beside a temporary file of the
 // program's naming moves nothing at the next start: the person's files stay as they were, the note is
 // set aside and told. A note of the program's own making is carried through.
 TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
@@ -288,8 +311,15 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
          "r demo_time0.col.veltor|Aa0003\nr demo_time12.col.veltor|Aa0004\nr demo.area.veltor|Aa0005\n"
          "r demo.events.veltor|Aa0006\nr demo_image.tga.veltor|Aa0007\n",
          true},
-        {"Ridge.TRN", "d RIDGE_TIME1.COL\nr ridge.Col.veltor|Aa0001\n", true},
         {"keep.sav", "d keep.tga\nr keep.sav.veltor|Aa0001\nr keep.inf.veltor|Aa0002\n", true},
+        // Names are the program's spelling, byte for byte: a name that differs in case is another set's.
+        {"demo.trn", "d Demo.col\nd Demo_time0.col\nd Demo.area\nr Demo.trn.veltor|Pk0001\n", false},
+        {"demo.trn", "d demo.COL\nr demo.trn.veltor|Pk0001\n", false},
+        {"DEMO.TRN", "d demo.col\nd demo_time0.col\nr demo.trn.veltor|Pk0001\n", false},
+        {"Ridge.TRN", "d RIDGE_TIME1.COL\nr Ridge.TRN.veltor|Pk0001\n", false},
+        {"ridge.trn", "d RIDGE_TIME1.COL\nr ridge.trn.veltor|Pk0001\n", false},
+        // Every write of a set replaces its main file: a note that does not is no write of the program's.
+        {"keep.sav", "d keep.tga\nr keep.inf.veltor|Pk0001\n", false},
         {"demo.trn", "d demo_notes.txt\nd demo.txt\nr demo.trn.veltor|Pk0001\n", false},
         {"demo.trn", "d demo.tga\nr demo.trn.veltor|Pk0001\n", false},  // a save's picture
         {"demo.trn", "d demo.inf\nr demo.trn.veltor|Pk0001\n", false},
@@ -330,7 +360,7 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
 
         console.clear();
         LogCapture log;
-        FinishInterruptedWrites(data.path.string(), true);
+        FinishInterruptedWrites(data.path.string(), true, kEveryKind);
         const std::string told = (data / row.main).string() + ": the note of an interrupted write of its file set "
                                  "cannot be read";
         if (row.finished) {
@@ -345,13 +375,81 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
                 << LogCapture::Text();
             EXPECT_EQ(console, "");
         } else {
-            for (const Named& file : named) EXPECT_EQ(data.Read(file.target), "a person's " + file.target);
+            for (const Named& file : named) {
+                EXPECT_EQ(data.Read(file.target), "a person's " + file.target);
+                // Each temporary file the note names stays for the person who judges it.
+                if (!file.remove) {
+                    EXPECT_EQ(data.Read(file.name), "new " + file.target);
+                }
+            }
             EXPECT_EQ(data.Read(row.main), std::string("a person's ") + row.main);
             EXPECT_FALSE(fs::exists(data / noteName));
             EXPECT_EQ(data.Read(noteName + ".bad"), note);
             EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
             EXPECT_EQ(LogCapture::Text().find("was finished"), std::string::npos) << LogCapture::Text();
             EXPECT_NE(console.find("cannot be read"), std::string::npos) << console;
+        }
+    }
+    fileSetReport = nullptr;
+}
+
+// A note is carried out only in a folder where its kind of set is written, and only while its set is
+// there (its main file, or the temporary file that replaces it). A save's note that came with a pack of
+// effects would remove the pack's "halo.tga"; a location's note whose location is not there would
+// remove and replace files of no set. Such a note moves nothing and is set aside, told once; the same
+// note where its set is written is carried through.
+TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetIsThere) {
+    using Files = std::map<std::string, std::string>;
+    const Files oldLocation = {{"demo.trn", "old trn"}, {"demo.col", "old col"}, {"demo.dyn", "old dyn"},
+                               {"demo.trn.veltor|Pk0001", "new trn"}, {"demo.col.veltor|Pk0002", "new col"}};
+    const char* const locationNote = "d demo.dyn\nr demo.trn.veltor|Pk0001\nr demo.col.veltor|Pk0002\n";
+    const struct {
+        const char* what;
+        unsigned kinds;  // the kinds of set written in the folder
+        Files files;     // there before the finish
+        const char* main;
+        const char* lines;
+        Files finished;  // what a finish leaves; empty: nothing moves
+    } cases[] = {
+        {"a save's note among effects", kLocationFileSets,
+         {{"halo.tga", "a texture"}, {"halo.sav.veltor|Pk0001", "planted"}}, "halo.sav",
+         "d halo.tga\nr halo.sav.veltor|Pk0001\n", {}},
+        {"a save's note among saves", kEveryKind, {{"halo.tga", "old picture"}, {"halo.sav.veltor|Pk0001", "new save"}},
+         "halo.sav", "d halo.tga\nr halo.sav.veltor|Pk0001\n", {{"halo.sav", "new save"}}},
+        {"a location's note beside the settings", 0, oldLocation, "demo.trn", locationNote, {}},
+        {"a location's note among locations", kLocationFileSets, oldLocation, "demo.trn", locationNote,
+         {{"demo.trn", "new trn"}, {"demo.col", "new col"}}},
+        {"a location's note whose location is not there", kLocationFileSets,
+         {{"demo.col", "a person's"}, {"demo.dyn", "a person's"}, {"demo.col.veltor|Pk0002", "planted"}}, "demo.trn",
+         locationNote, {}},
+        {"the main file was put in place before the kill", kLocationFileSets,
+         {{"demo.trn", "new trn"}, {"demo.col", "old col"}, {"demo.col.veltor|Pk0002", "new col"}}, "demo.trn",
+         locationNote, {{"demo.trn", "new trn"}, {"demo.col", "new col"}}},
+    };
+    static std::string console;
+    fileSetReport = [](const char* text) { console += text + std::string("\n"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder{"veltor_file_set_place"};
+        for (const auto& [name, bytes] : c.files) folder.Write(name, bytes);
+        const std::string note = std::string("veltor file set\n") + c.lines;
+        const std::string noteName = std::string(c.main) + ".veltor-set";
+        folder.Write(noteName, note);
+        console.clear();
+        LogCapture log;
+        FinishInterruptedWrites(folder.path.string(), true, c.kinds);
+        Files left;
+        for (const std::string& name : Names(folder.path)) left[name] = folder.Read(name);
+        if (c.finished.empty()) {
+            Files kept = c.files;
+            kept[noteName + ".bad"] = note;
+            EXPECT_EQ(left, kept);
+            EXPECT_NE(console.find(c.main + std::string("\": the note of an interrupted write of its file set cannot be read")),
+                      std::string::npos)
+                << console;
+        } else {
+            EXPECT_EQ(left, c.finished);
+            EXPECT_EQ(console, "");
         }
     }
     fileSetReport = nullptr;
@@ -373,7 +471,7 @@ TEST_F(FileSetTest, UnreadableNotesOfOneSetAreEachKept) {
         folder.Write("a.trn.veltor-set", note);
         asides.push_back("a.trn.veltor-set.bad" + (asides.empty() ? "" : "." + std::to_string(asides.size())));
         LogCapture log;
-        EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0) << "the set's temporary file went";
+        EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 0) << "the set's temporary file went";
         EXPECT_NE(LogCapture::Text().find("the note is kept as \"" + (folder / asides.back()).string() + "\""),
                   std::string::npos)
             << LogCapture::Text();
@@ -383,10 +481,10 @@ TEST_F(FileSetTest, UnreadableNotesOfOneSetAreEachKept) {
     // The person reads and removes the notes set aside first; the last still keeps the set's files.
     fs::remove(folder / asides[0]);
     fs::remove(folder / asides[1]);
-    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 0);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 0);
     EXPECT_EQ(folder.Read("a.col.veltor|AAAAAA"), "new a.col");
     fs::remove(folder / asides[2]);
-    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true), 1);
+    EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 1);
     ExpectOld();
 }
 

@@ -274,6 +274,57 @@ TEST_F(GameFlowTest, SaveAndLoadFunctions) {
     EXPECT_EQ(Eval(L, "MainTheme()"), "nil");
 }
 
+// The required arguments are checked as every script function checks them, and only the rows that
+// give the file error a detail add it; a number is a string wherever a string is taken, so SaveGame
+// and LoadGame take it as the file's name rather than passing to the next free slot or the last game.
+TEST_F(GameFlowTest, RequiredArgumentsAreCheckedAndANumberIsAFileName) {
+    NullDevice device;
+    ScopedValue deviceInUse(renderDevice, device.device.get());
+    const EvalCase errors[] = {
+        {"SaveGame()", "bad argument #1 to \"SaveGame\""},
+        {"SaveGame(nil, 'slot')", "bad argument #1 to \"SaveGame\""},
+        {"CreateUser()", "bad argument #1 to \"CreateUser\""},
+        {"PlayAvi()", "bad argument #1 to \"PlayAvi\""},
+        {"RunSlideShow()", "bad argument #1 to \"RunSlideShow\""},
+        {"RunSlideShow({}, 1)", "bad argument #1 to \"RunSlideShow\""},
+        {"SaveScreenToFile()", "bad argument #1 to \"SaveScreenToFile\""},
+        {"NameSavedGame()", "bad argument #1 to \"NameSavedGame\" (file name expected)"},
+    };
+    for (const EvalCase& c : errors) EXPECT_EQ(Eval(L, c.expression), c.expected) << c.expression;
+    EXPECT_TRUE(gameSession.users.empty()) << "a user was made without a name";
+    EXPECT_EQ(UserFile("saves/save_0000.sav"), "no") << "a game was saved without a name";
+
+    gameSession.LoadLocation(kRoad, 1);
+    ASSERT_NE(gameSession.currentLocation, nullptr);
+    ASSERT_NE(AddHero(), nullptr);
+    EXPECT_EQ(Eval(L, "SaveGame('Seven', 7)"), "1");
+    EXPECT_EQ(UserFile("saves/7.sav") + UserFile("saves/save_0000.sav"), "yesno");
+    EXPECT_EQ(Eval(L, "LoadGame(8)"), "nil") << "a number names a file, not the last game";
+    EXPECT_EQ(Eval(L, "LoadGame('saves\\\\7.sav')"), "1");
+}
+
+// Every file a person may name on the console and a function refuses is told there, naming the
+// function and the path, as well as in the log.
+TEST_F(GameFlowTest, RefusedPathsAreToldOnTheConsole) {
+    NullBackendConfig config = DefaultNullBackendConfig();
+    config.pixels = true;
+    NullDevice device(config);
+    ScopedValue deviceInUse(renderDevice, device.device.get());
+    const std::string read = " is refused: scripts read only in the data folders and the user's folder";
+    const struct {
+        const char* line;
+        std::string told;
+    } cases[] = {
+        {"PlayAvi('/etc/passwd')", "PlayAvi: \"/etc/passwd\"" + read},
+        {"RunSlideShow('/etc/passwd')", "RunSlideShow: \"/etc/passwd\"" + read},
+        {"NameSavedGame('..\\\\..\\\\x.sav')", "NameSavedGame: \"..\\..\\x.sav\"" + read},
+        {"SaveScreenToFile('/tmp/veltor_screen.tga')",
+         "SaveScreenToFile: \"/tmp/veltor_screen.tga\" is refused: scripts write only into the game's data folder"},
+    };
+    for (const auto& c : cases) ExpectToldOnConsoleAndInLog(c.line, c.told);
+    EXPECT_FALSE(fs::exists("/tmp/veltor_screen.tga"));
+}
+
 TEST_F(GameFlowTest, SavedGameNamesAndScreenPictures) {
     NullBackendConfig config = DefaultNullBackendConfig();
     config.pixels = true;  // the back buffer can be read

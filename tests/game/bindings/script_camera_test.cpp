@@ -6,9 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +318,84 @@ TEST_F(ScriptCameraTest, PathKeysPlaybackAndArgumentErrors) {
     EXPECT_EQ(Eval(L, "CamPathInit()"), "none");
     EXPECT_EQ(scriptCameraPath.count, 0);
     EXPECT_EQ(scriptCameraPath.selected, -1);
+}
+
+// A path of six keys is being made on the console when a key file typed there is missing, damaged or
+// no file at all: each is refused there and in the log, naming the file (and the line where there is
+// one), the six keys stay, and CamPathSave then writes them whole. A save that cannot be made is told
+// there too, and the file stays as it was.
+TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays) {
+    namespace fs = std::filesystem;
+    const fs::path file = data.dir / "data" / "keys.txt";
+    fs::create_directories(file.parent_path());
+    auto plant = [&](const char* text) { std::ofstream(file, std::ios::binary) << text; };
+    EnterOnConsole("for i = 0, 5 do CamPathAddPoint({x = i * 100, y = 50, z = 0}, {x = 0, y = 0, z = 0}) end");
+    ASSERT_EQ(scriptCameraPath.count, 6) << ConsoleText();
+    const std::string header = "CamPathLoad: \"data\\keys.txt\" is not loaded, the camera path stays as it was:\n";
+    const std::string noFile = "ScriptCameraPath::Load() : \"data\\keys.txt\" is no plain file (a folder, a FIFO or a device)";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string shown;
+    } loads[] = {
+        {"a missing file", [] {},
+         "ScriptCameraPath::Load() : \"data\\keys.txt\" cannot be opened: " + std::string(std::strerror(ENOENT))},
+        {"a segment time that is no number", [&] { plant("x\n5\n"); },
+         "\"data\\keys.txt\", line 1: the segment time must be a positive number"},
+        {"more keys than it holds", [&] { plant("1.0\n9\n1 2 3 0\n0 0 0 1\n"); },
+         "\"data\\keys.txt\", line 2: 9 keys declared, the file holds 1"},
+        {"a key that is no finite number",
+         [&] { plant("1.0\n5\n0 0 0 0\n0 0 0 1\nnan inf 2 3\n0 0 0 1\n1 1 1 0\n0 0 0 1\n2 2 2 0\n0 0 0 1\n3 3 3 0\n0 0 0 1\n"); },
+         "\"data\\keys.txt\", line 5: key 2 holds a value that is no finite number"},
+        {"a key past a float", [&] { plant("1.0\n1\n0 0 0 0\n0 0 0 1e39\n"); },
+         "\"data\\keys.txt\", line 4: key 1 holds a value that is no finite number"},
+        {"a folder", [&] { fs::create_directories(file); }, noFile},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, noFile},
+    };
+    for (const auto& c : loads) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        ExpectToldOnConsoleAndInLog("CamPathLoad('data\\\\keys.txt')", header + c.shown);
+        ASSERT_EQ(scriptCameraPath.count, 6);
+        EXPECT_EQ(scriptCameraPath.positions[5][0], 500.0f);
+        EXPECT_EQ(console->state, Console::Closed);
+    }
+    fs::remove_all(file);
+    EnterOnConsole("CamPathSave('data\\\\keys.txt')");
+    std::stringstream saved;
+    saved << std::ifstream(file).rdbuf();
+    EXPECT_EQ(saved.str().substr(0, 11), "1.000000\n6\n") << saved.str();
+
+    // Saves that cannot be made: the file stays as it was.
+    fs::create_directories(data.dir / "data" / "held" / "keys.txt");
+    const struct {
+        const char* what;
+        const char* setUp;  // typed first
+        const char* line;
+        std::string shown;
+    } saves[] = {
+        {"a folder in the way", "", "CamPathSave('data\\\\held\\\\keys.txt')",
+         "CamPathSave: \"data\\held\\keys.txt\" is not written: " + std::string(std::strerror(EISDIR))},
+        {"a missing folder", "", "CamPathSave('data\\\\gone\\\\keys.txt')",
+         "CamPathSave: \"data\\gone\\keys.txt\" is not written: " + std::string(std::strerror(ENOENT))},
+        {"a key that is no number", "CamPathSelectPoint({x = 0, y = 0, z = 0}) CamPathChangePoint({x = 0/0, y = 1, z = 1}, {x = 0, y = 0, z = 0})",
+         "CamPathSave('data\\\\keys.txt')",
+         "CamPathSave: \"data\\keys.txt\" is not written: a key holds a value that is no finite number"},
+        {"four keys", "CamPathInit() for i = 0, 3 do CamPathAddPoint({x = i, y = 0, z = 0}, {x = 0, y = 0, z = 0}) end",
+         "CamPathSave('data\\\\keys.txt')",
+         "CamPathSave: \"data\\keys.txt\" is not written: the path has 4 keys, and one of 4 keys or fewer is not saved"},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.what);
+        if (*c.setUp) EnterOnConsole(c.setUp);
+        ExpectToldOnConsoleAndInLog(c.line, c.shown);
+        std::stringstream kept;
+        kept << std::ifstream(file).rdbuf();
+        EXPECT_EQ(kept.str(), saved.str());
+    }
+    EXPECT_TRUE(fs::is_directory(data.dir / "data" / "held" / "keys.txt"));
+    EXPECT_FALSE(fs::exists(data.dir / "data" / "gone"));
 }
 
 TEST_F(ScriptCameraTest, PathFilesLoadFromWhereTheyWereSaved) {

@@ -267,7 +267,7 @@ TEST_F(ScriptEditorTest, CreateNewLocationWithAnotherSizeResizesTheLocation) {
         EXPECT_NE(ConsoleText().find("warning: data\\levels\\t\\whole.trn, " + std::string(c.shown)), std::string::npos)
             << ConsoleText();
 
-        EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\resized.trn')"), "1");
+        EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\resized.trn')"), "none");
         Location again;
         ASSERT_TRUE(again.Load("data\\levels\\t\\resized.trn", nullptr, 0, 0));
         EXPECT_EQ(again.cellsZ, c.rows);
@@ -319,7 +319,7 @@ TEST_F(ScriptEditorTest, AnImportThatMakesNoTerrainIsRefusedAndTheEditedOneStays
         EXPECT_NE(LogCapture::Text().find(c.shown), std::string::npos) << LogCapture::Text();
     }
 
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\road.trn')"), "1");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\road.trn')"), "none");
     Location saved;
     ASSERT_TRUE(saved.Load(kEditorRoad, nullptr, 0, 0));
     EXPECT_EQ(saved.cellsX, 4);
@@ -333,14 +333,14 @@ TEST_F(ScriptEditorTest, AnImportThatMakesNoTerrainIsRefusedAndTheEditedOneStays
 }
 
 // A location without a terrain grid would be written as a file that does not load again: TerrainSave
-// answers nil with its reason, and the file there stays as it was.
+// says so, and the file there stays as it was.
 TEST_F(ScriptEditorTest, TerrainSaveRefusesALocationWithoutATerrainGrid) {
     LoadRoad();
     gameSession.AdoptLocation(gameSession.CreateEmptyLocation());
     ASSERT_FALSE(gameSession.currentLocation->HasTerrain());
     const std::string before = FileText(data.dir / "data" / "levels" / "t" / "road.trn");
     console->output.Clear();
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\road.trn')"), "nil");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\road.trn')"), "none");
     const std::string said = "TerrainSave: the location has no terrain grid, and its file would not load again; "
                              "\"data\\levels\\t\\road.trn\" is not written";
     EXPECT_NE(ConsoleText().find(said), std::string::npos) << ConsoleText();
@@ -348,18 +348,20 @@ TEST_F(ScriptEditorTest, TerrainSaveRefusesALocationWithoutATerrainGrid) {
     EXPECT_EQ(FileText(data.dir / "data" / "levels" / "t" / "road.trn"), before);
 }
 
-// TerrainSave answers whether the location's files were written; a failure is said on the console
+// TerrainSave gives no result: a failure is said on the console
 // and in the log, and the files there stay as they were.
-TEST_F(ScriptEditorTest, TerrainSaveAnswersWhetherTheFilesWereWritten) {
+TEST_F(ScriptEditorTest, TerrainSaveSaysWhenTheFilesCannotBeWritten) {
     Location* road = LoadRoad();
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn')"), "1");
+    console->output.Clear();
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn')"), "none");
+    EXPECT_EQ(ConsoleText(), "");
     const std::string saved = FileText(data.dir / "data" / "levels" / "t" / "saved.trn");
     road->vertexBlocks[0]->baseHeight = 9.0f;
     // The colours cannot be written where a folder stands in their place.
     fs::remove(data.dir / "data" / "levels" / "t" / "saved.col");
     fs::create_directories(data.dir / "data" / "levels" / "t" / "saved.col");
     console->output.Clear();
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn')"), "nil");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn')"), "none");
     const std::string said = "TerrainSave: the location could not be written to \"data\\levels\\t\\saved.trn\"";
     EXPECT_NE(ConsoleText().find(said), std::string::npos) << ConsoleText();
     EXPECT_NE(LogCapture::Text().find(said), std::string::npos) << LogCapture::Text();
@@ -390,7 +392,7 @@ TEST_F(ScriptEditorTest, ScriptPathsStayInsideTheAllowedPlaces) {
     EXPECT_EQ(textureManager.aliases.count, 0);
 
     // Inside them: the location's files, and a link list written to the user's folder loads again.
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn', 1)"), "1");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\saved.trn', 1)"), "none");
     EXPECT_NE(FileText(data.dir / "data" / "levels" / "t" / "saved.trn").find("(size 4 4)"), std::string::npos);
     data.Write("tex\\sub\\wall.tga", "");
     EXPECT_EQ(Eval(L, "SearchTextures('tex', '*.tga')"), "none");
@@ -479,7 +481,7 @@ TEST_F(ScriptEditorTest, WritesNeverGoThroughALinkNorIntoTheSecondRoot) {
         EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
     }
     // The location saved beside the link: its colour file replaces the link, not what it names.
-    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\sib.trn')"), "1");
+    EXPECT_EQ(Eval(L, "TerrainSave('data\\\\levels\\\\t\\\\sib.trn')"), "none");
     EXPECT_TRUE(fs::is_regular_file(folder / "sib.trn"));
     EXPECT_FALSE(fs::is_symlink(folder / "sib.col"));
 

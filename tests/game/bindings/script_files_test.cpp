@@ -127,7 +127,11 @@ TEST_F(ScriptFilesTest, PathsInsideTheDataRootAndTheUsersFolderAreSeenAndOthersA
         {"GetMainDir('no-backslash')", "none"},
     };
     for (const EvalCase& c : cases) EXPECT_EQ(EvalAt(c.expression), c.expected) << At(c.expression);
-    EXPECT_NE(LogCapture::Text().find("FileToStr: refused"), std::string::npos) << LogCapture::Text();
+    EXPECT_NE(LogCapture::Text().find("FileToStr: \""), std::string::npos) << LogCapture::Text();
+    // Typed on the console, a refusal is told there as well.
+    ExpectToldOnConsoleAndInLog(At("FileToStr('<OUT>\\\\secret.txt')"),
+                                "FileToStr: \"" + outside.path.string() +
+                                    "\\secret.txt\" is refused: scripts read only in the data folders and the user's folder");
     EXPECT_NE(LogCapture::Text().find(outside.path.string()), std::string::npos);
 }
 
@@ -202,7 +206,7 @@ TEST_F(ScriptFilesTest, FoldersAreMadeAndRemovedOnlyInsideTheRootsAndNeverThroug
     EXPECT_FALSE(fs::exists(fs::symlink_status(user / "link")));
     EXPECT_EQ(outside.Read("folder/keep.txt"), "k");
     EXPECT_TRUE(fs::is_directory(outside / "folder/inner"));
-    EXPECT_NE(LogCapture::Text().find("RemoveDirectory: refused"), std::string::npos) << LogCapture::Text();
+    EXPECT_NE(LogCapture::Text().find("RemoveDirectory: \""), std::string::npos) << LogCapture::Text();
 }
 
 }  // namespace

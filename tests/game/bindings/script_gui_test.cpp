@@ -274,9 +274,13 @@ TEST_F(ScriptGuiTest, PrintFontToFileWritesTheCallAloneWhereScriptsMayWrite) {
     EXPECT_EQ(FontRecordText(font), "");
 
     LogCapture log;
+    console->output.Clear();
     Run("PrintFontToFile(f, '/tmp/veltor_font_outside.txt')");
     EXPECT_FALSE(std::filesystem::exists("/tmp/veltor_font_outside.txt"));
-    EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos);
+    // Told on the console, which shows over the game, and in the log.
+    const std::string told = "PrintFontToFile: \"/tmp/veltor_font_outside.txt\" is refused: scripts write only into";
+    EXPECT_NE(std::string(console->output.Get(0)).find(told), std::string::npos) << console->output.Get(0);
+    EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
     EXPECT_EQ(Eval("PrintFontToFile(1, 'data\\\\x.txt')"), "none");
     EXPECT_FALSE(std::filesystem::exists(data.dir / "data" / "x.txt"));
 
@@ -317,16 +321,24 @@ TEST_F(ScriptGuiTest, FullScreenPicturesTakeTheirModesWithoutRegardToCase) {
     }
 }
 
+// A refused path is told on the console, which shows over the game, as well as in the log.
 TEST_F(ScriptGuiTest, ScriptPathsOutsideTheDataFoldersAreRefused) {
     LogCapture log;
     const int32_t windows = guiManager.windows.count;
+    console->output.Clear();
     EXPECT_EQ(Eval("AddGUI('GUIWindow', '/etc/hostname')"), "nil");
     Run("SetGUIImage('/etc/hostname')");
     Run("LoadCursors('../outside.cur')");
     EXPECT_EQ(guiManager.windows.count, windows);
-    EXPECT_NE(LogCapture::Text().find("AddGUI: refused"), std::string::npos);
-    EXPECT_NE(LogCapture::Text().find("SetGUIImage: refused"), std::string::npos);
-    EXPECT_NE(LogCapture::Text().find("LoadCursors: refused"), std::string::npos);
+    std::string shown;
+    for (int32_t i = console->output.lineCount - 1; i >= 0; --i) shown += console->output.Get(i) + std::string("\n");
+    for (const std::string told :
+         {"AddGUI: \"/etc/hostname\" is refused: scripts read only from the data folders",
+          "SetGUIImage: \"/etc/hostname\" is refused: scripts read only from the data folders",
+          "LoadCursors: \"../outside.cur\" is refused: scripts read only from the data folders"}) {
+        EXPECT_NE(shown.find(told), std::string::npos) << told << "\n" << shown;
+        EXPECT_NE(LogCapture::Text().find(told), std::string::npos) << told;
+    }
 }
 
 TEST_F(ScriptGuiTest, CursorsTextsAndScreenScale) {

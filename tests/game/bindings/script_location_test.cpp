@@ -242,14 +242,19 @@ TEST_F(ScriptLocationTest, ScriptFilesOutsideTheDataFoldersAreRefused) {
     data.Write("user\\mark.temp", "(obj DEV_POINT)\n");
     const int32_t levelObjects = road->levelObjects->objects.count + road->levelObjects->markers.count;
     const size_t dynamicObjects = road->dynamicObjects->objects.size();
-    const std::string calls[] = {"LoadModel('" + outside + "')", "LoadModel('..\\\\..\\\\etc\\\\passwd')",
-                                 "LoadModel('c:\\\\x.temp')", "LoadDynObj('/tmp/x.actor')",
-                                 "AddLayers('../../layers.txt')"};
-    for (const std::string& call : calls) {
-        LogCapture::Text().clear();
-        EXPECT_EQ(Eval(L, call), "none") << call;
-        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
-    }
+    // Typed on the console, each is refused there as well as in the log, naming the function and the path.
+    const std::string rule = " is refused: scripts read only from the data folders";
+    const struct {
+        std::string line, told;
+    } calls[] = {
+        {"LoadModel('" + outside + "')",
+         "LoadModel: \"" + outside + "\" is refused: object files are read by their game path in the data folders"},
+        {"LoadModel('..\\\\..\\\\etc\\\\passwd')", "LoadModel: \"..\\..\\etc\\passwd\"" + rule},
+        {"LoadModel('c:\\\\x.temp')", "LoadModel: \"c:\\x.temp\"" + rule},
+        {"LoadDynObj('/tmp/x.actor')", "LoadDynObj: \"/tmp/x.actor\"" + rule},
+        {"AddLayers('../../layers.txt')", "AddLayers: \"../../layers.txt\"" + rule},
+    };
+    for (const auto& call : calls) ExpectToldOnConsoleAndInLog(call.line, call.told);
     EXPECT_EQ(road->levelObjects->objects.count + road->levelObjects->markers.count, levelObjects);
     EXPECT_EQ(road->dynamicObjects->objects.size(), dynamicObjects);
 

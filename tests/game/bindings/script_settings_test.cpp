@@ -157,10 +157,11 @@ TEST_F(ScriptSettingsTest, FilesOutsideTheAllowedPlacesAreRefused) {
     const std::string calls[] = {"AddHighScore('" + file + "', 1)", "AddHighScoreFloat('" + file + "', 1)",
                                  "AddHighScore2('" + file + "', 1, 0)", "GetHighScores('" + file + "')",
                                  "GetHighScoresFloat('" + file + "')", "AddHighScore('../up', 1)"};
+    // Typed on the console, each is refused there as well as in the log, naming the function and the path.
     for (const std::string& call : calls) {
-        LogCapture::Text().clear();
-        EXPECT_EQ(Eval(L, call), "none") << call;
-        EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos) << call;
+        const std::string function = call.substr(0, call.find('('));
+        const std::string path = call.find("../up") != std::string::npos ? "../up" : file;
+        ExpectToldOnConsoleAndInLog(call, function + ": \"" + path + "\" is refused: scripts keep their files only");
     }
     EXPECT_EQ(Bytes(file), "missing");
     EXPECT_EQ(Bytes(data.dir / ".." / "up"), "missing");

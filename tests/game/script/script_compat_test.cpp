@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell_fixture.h"
 #include "foundation/math/random.h"
 #include "game/script/script_host.h"
 #include "game/script/script_tasks.h"
 #include "game/script_fixture.h"
 #include "support/scoped_value.h"
+#include "support/threads_without_stacks.h"
 
 namespace {
 
@@ -216,6 +218,70 @@ TEST(ScriptStateTest, MemoryRunningOutWhileTheStateIsMadeGivesNoState) {
         lua_close(L);
     }
     EXPECT_GT(opened, 0);  // the largest limit holds a state
+}
+
+// A watch thread the system cannot make (no memory for its stack) gives no state, which the start
+// tells as the lack of memory; once threads can be made again a state opens.
+TEST(ScriptStateTest, AWatchThreadThatCannotBeMadeGivesNoState) {
+    {
+        ThreadsWithoutStacks threads;
+        EXPECT_EQ(OpenScriptState(), nullptr);
+        try {
+            InitScripting();
+            ADD_FAILURE() << "a state was made";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.code, Exception::OutOfMemory);
+            EXPECT_STREQ(e.text, "Not enough memory!");
+        }
+    }
+    lua_State* L = OpenScriptState();
+    ASSERT_NE(L, nullptr);
+    StopScriptWatch();
+    lua_close(L);
+}
+
+// The program's start, with no thread to be had: it ends for the lack of memory, which the program
+// tells as "Not enough memory!", rather than with an exception nothing catches.
+class ScriptStartTest : public ShellTest {};
+
+TEST_F(ScriptStartTest, AStartThatCannotMakeAThreadEndsForTheLackOfMemory) {
+    data.Write("data\\lua_scripts\\_main.lua", "started = 1\n");
+    ThreadsWithoutStacks threads;
+    try {
+        Start();
+        ADD_FAILURE() << "the program started";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code, Exception::OutOfMemory);
+        EXPECT_STREQ(e.text, "Not enough memory!");
+    }
+}
+
+// Memory that runs out in the start's own calls into the new state, outside any protected call (its
+// registrations and tags), is the program's lack of memory: at every limit where the state opens but
+// the rest of the start does not fit, the start ends with "Not enough memory!".
+TEST_F(ScriptCompatTest, MemoryRunningOutOutsideAProtectedCallIsTheLackOfMemory) {
+    int reached = 0;  // limits at which the state opened and a later step ran out
+    bool started = false;
+    for (size_t limit = 16 * 1024; limit <= 4 * 1024 * 1024 && !started; limit += 4 * 1024) {
+        ScopedValue<size_t> room{scriptMemoryLimit, limit};
+        lua_State* opened = OpenScriptState();
+        if (opened) {
+            StopScriptWatch();
+            lua_close(opened);
+        }
+        try {
+            InitScripting();
+            started = true;
+        } catch (const Exception& e) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(e.code, Exception::OutOfMemory) << e.text;
+            EXPECT_STREQ(e.text, "Not enough memory!");
+            if (opened) ++reached;
+        }
+        CloseScripting();
+    }
+    EXPECT_TRUE(started) << "no limit held the start";
+    EXPECT_GT(reached, 0) << "no limit ran out after the state opened";
 }
 
 // A quit request ends a script that never returns: on the main state and in a task.

@@ -359,26 +359,59 @@ TEST_F(DemoRefusedFilesTest, SettingsThatCannotBeWrittenAreToldOnLeavingTheOptio
 
 // Data that came with notes of interrupted writes the program did not write: one beside the game's
 // configuration that would delete it, one beside a location that would delete another location's
-// files, and a person's backup named as the program's temporary files once were. The start deletes
-// nothing, tells of each note once on the console and in the log, and sets it aside; the next start
-// is quiet.
+// files, a save's note in a pack of effects and one beside a location that would delete their
+// pictures, notes that name another location's files in another letter case, and a person's backup
+// named as the program's temporary files once were. The start deletes and replaces nothing, tells of
+// each note once on the console and in the log, and sets it aside; the next start is quiet.
 TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce) {
     TempFolder root{"veltor_demo_notes_root"};
     const fs::path data = demo_run::Repository() / "data";
     fs::create_directories(root / "data/levels/copy");
+    fs::create_directories(root / "data/fx");
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string name = entry.path().filename().string();
-        if (name != "levels" && name != "config") fs::create_directory_symlink(entry.path(), root / ("data/" + name));
+        if (name != "levels" && name != "config" && name != "fx") fs::create_directory_symlink(entry.path(), root / ("data/" + name));
     }
     fs::copy(data / "config", root / "data/config", fs::copy_options::recursive);
     fs::create_directory_symlink(data / "levels" / "demo", root / "data/levels/demo");
-    for (const char* extension : {".trn", ".col", ".dyn"})
-        fs::copy_file(data / "levels" / "demo" / ("demo" + std::string(extension)),
-                      root / ("data/levels/copy/copy" + std::string(extension)));
+    for (const auto& entry : fs::directory_iterator(data / "fx")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "demo") fs::create_directory_symlink(entry.path(), root / ("data/fx/" + name));
+    }
+    fs::copy(data / "fx" / "demo", root / "data/fx/demo", fs::copy_options::recursive);
+    ASSERT_TRUE(fs::exists(root / "data/fx/demo/halo.tga"));
+    // The copy, and another location beside it whose name differs in case.
+    for (const char* stem : {"copy", "Copy"})
+        for (const char* extension : {".trn", ".col", ".dyn", ".area", "_time0.col", ".tga"})
+            fs::copy_file(data / "levels" / "demo" / ("demo" + std::string(extension)),
+                          root / ("data/levels/copy/" + std::string(stem) + extension));
     root.Write("data/config/config.txt.veltor-set", "veltor file set\nd config.txt\n");
     root.Write("data/levels/copy/ridge.trn.veltor-set", "veltor file set\nd copy.trn\nd copy.col\nd copy.dyn\n");
     root.Write("data/levels/copy/copy.trn.veltor-backup", "a person's backup");
+    const struct {
+        const char* note;
+        const char* lines;
+        const char* temporary;  // a file named as the program's temporary files, planted beside the note
+    } planted[] = {
+        {"data/fx/demo/halo.sav.veltor-set", "d halo.tga\nr halo.sav.veltor|Pk0001\n", "data/fx/demo/halo.sav.veltor|Pk0001"},
+        {"data/levels/copy/copy.sav.veltor-set", "d copy.tga\nr copy.sav.veltor|Pk0002\n",
+         "data/levels/copy/copy.sav.veltor|Pk0002"},
+        {"data/levels/copy/copy.trn.veltor-set",
+         "d Copy.col\nd Copy_time0.col\nd Copy.area\nr Copy.trn.veltor|Pk0003\n", "data/levels/copy/Copy.trn.veltor|Pk0003"},
+        {"data/levels/copy/COPY.TRN.veltor-set", "d copy.dyn\nd copy_time0.col\nr copy.trn.veltor|Pk0004\n",
+         "data/levels/copy/copy.trn.veltor|Pk0004"},
+    };
+    for (const auto& p : planted) {
+        root.Write(p.note, std::string("veltor file set\n") + p.lines);
+        root.Write(p.temporary, "planted");
+    }
     const std::string config = root.Read("data/config/config.txt");
+    // Every file of the copied folders, as they were.
+    std::vector<std::pair<fs::path, std::string>> before;
+    for (const char* folder : {"data/fx/demo", "data/levels/copy"})
+        for (const auto& entry : fs::directory_iterator(root / folder))
+            if (entry.path().string().find(".veltor-set") == std::string::npos)
+                before.emplace_back(entry.path(), root.Read(fs::relative(entry.path(), root.path).string()));
     demo_run::dataRootOverride = root.path;
 
     const std::string told = "the note of an interrupted write of its file set cannot be read";
@@ -386,16 +419,17 @@ TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce
     RunApart(home, [&](DemoRun& run) {
         run.Frames(5);
         const std::string shown = ConsoleText();
-        for (const std::string file : {"config.txt", "ridge.trn"}) {
+        for (const std::string file : {"config.txt", "ridge.trn", "halo.sav", "copy.sav", "copy.trn", "COPY.TRN"}) {
             EXPECT_NE(shown.find(file + "\": " + told), std::string::npos) << file << ": " << shown;
             EXPECT_NE(LogCapture::Text().find(file + ": " + told), std::string::npos) << LogCapture::Text();
         }
+        EXPECT_EQ(LogCapture::Text().find("was finished"), std::string::npos) << LogCapture::Text();
         EXPECT_EQ(root.Read("data/config/config.txt"), config);
-        for (const char* extension : {".trn", ".col", ".dyn"})
-            EXPECT_TRUE(fs::exists(root / ("data/levels/copy/copy" + std::string(extension)))) << extension;
+        for (const auto& [file, bytes] : before) EXPECT_EQ(root.Read(fs::relative(file, root.path).string()), bytes) << file;
         EXPECT_EQ(root.Read("data/levels/copy/copy.trn.veltor-backup"), "a person's backup");
         EXPECT_TRUE(fs::exists(root / "data/config/config.txt.veltor-set.bad"));
         EXPECT_TRUE(fs::exists(root / "data/levels/copy/ridge.trn.veltor-set.bad"));
+        for (const auto& p : planted) EXPECT_TRUE(fs::exists(root / (p.note + std::string(".bad")))) << p.note;
         run.Strike("enter");
         EXPECT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn(); }, 120)) << "Enter did not leave the title";
     });
