@@ -126,12 +126,16 @@ size_t StemLengthOf(std::string_view mainLeaf) {
     return dot == std::string_view::npos ? 0 : dot;
 }
 
-// The kind of set whose main file this is; null when no writer of the program makes such a set.
+// The kind of set whose main file this is; null when no writer of the program makes such a set. The
+// main file's ending may have any letter case, as a designer names a location ("Castle.TRN"): the
+// writers spell its companions after its own name with the table's endings.
 const SetKind* SetKindOf(std::string_view mainLeaf) {
     const size_t stem = StemLengthOf(mainLeaf);
     if (stem == 0) return nullptr;
+    std::string ending(mainLeaf.substr(stem));
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const SetKind& kind : kSetKinds)
-        if (IsEnding(mainLeaf.substr(stem), kind.files.front())) return &kind;
+        if (IsEnding(ending, kind.files.front())) return &kind;
     return nullptr;
 }
 
@@ -142,7 +146,8 @@ bool IsFileOfSet(std::string_view leaf, std::string_view mainLeaf, bool removed)
     const SetKind* const kind = SetKindOf(mainLeaf);
     const size_t stem = StemLengthOf(mainLeaf);
     if (!kind || leaf.size() <= stem || leaf.substr(0, stem) != mainLeaf.substr(0, stem)) return false;
-    for (size_t i = removed ? 1 : 0; i < kind->files.size(); ++i)
+    if (!removed && leaf == mainLeaf) return true;
+    for (size_t i = 1; i < kind->files.size(); ++i)
         if (IsEnding(leaf.substr(stem), kind->files[i])) return true;
     return false;
 }

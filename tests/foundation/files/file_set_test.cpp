@@ -102,6 +102,17 @@ TEST_F(FileSetTest, TheSetReplacesAllItsFilesOrNone) {
     EXPECT_EQ(folder.Read("b.txt"), "b");
 }
 
+// A location a designer named "Castle.TRN" is written as a set like any other: its companions take the
+// writers' endings after its name.
+TEST_F(FileSetTest, AMainFileWithACapitalEndingIsWrittenAsASet) {
+    FileSet set((folder / "Castle.TRN").string());
+    ASSERT_TRUE(Put(folder / "Castle.TRN", "new trn") && Put(folder / "Castle.col", "new col"));
+    EXPECT_TRUE(set.Commit());
+    EXPECT_EQ(folder.Read("Castle.TRN"), "new trn");
+    EXPECT_EQ(folder.Read("Castle.col"), "new col");
+    EXPECT_FALSE(fs::exists(folder / "Castle.TRN.veltor-set"));
+}
+
 // A kill before each rename or removal of the commit leaves the new files put in place so far beside
 // the old rest, and a note; the next load of the main file, or the next start, carries the set
 // through.
@@ -312,12 +323,15 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
          "r demo.events.veltor|Aa0006\nr demo_image.tga.veltor|Aa0007\n",
          true},
         {"keep.sav", "d keep.tga\nr keep.sav.veltor|Aa0001\nr keep.inf.veltor|Aa0002\n", true},
+        // A location a designer named with a capital ending: its companions follow its name.
+        {"Ridge.TRN", "d Ridge_time1.col\nr Ridge.TRN.veltor|Aa0001\nr Ridge.col.veltor|Aa0002\n", true},
         // Names are the program's spelling, byte for byte: a name that differs in case is another set's.
         {"demo.trn", "d Demo.col\nd Demo_time0.col\nd Demo.area\nr Demo.trn.veltor|Pk0001\n", false},
         {"demo.trn", "d demo.COL\nr demo.trn.veltor|Pk0001\n", false},
         {"DEMO.TRN", "d demo.col\nd demo_time0.col\nr demo.trn.veltor|Pk0001\n", false},
         {"Ridge.TRN", "d RIDGE_TIME1.COL\nr Ridge.TRN.veltor|Pk0001\n", false},
         {"ridge.trn", "d RIDGE_TIME1.COL\nr ridge.trn.veltor|Pk0001\n", false},
+        {"Ridge.TRN", "r Ridge.trn.veltor|Pk0001\n", false},  // another spelling of the main file
         // Every write of a set replaces its main file: a note that does not is no write of the program's.
         {"keep.sav", "d keep.tga\nr keep.inf.veltor|Pk0001\n", false},
         {"demo.trn", "d demo_notes.txt\nd demo.txt\nr demo.trn.veltor|Pk0001\n", false},
