@@ -242,6 +242,25 @@ TEST_F(EventActions, TextsSoundsAndMusicWantTheirValues) {
     location.behaviours->eventSound = -1;
 }
 
+// The map and the info window hold a cutscene only while their name has no value at all: an empty
+// name finishes, as a name that finds nothing does.
+TEST_F(EventActions, TheMapAndInfoActionsWaitOnlyForAMissingName) {
+    const struct {
+        const char* action;
+        Value name;
+        int result;
+    } cases[] = {
+        {"ShowMap", "", 1},      {"ShowMap", "no such object", 1}, {"ShowMap", Value(), 0},
+        {"ShowInfo", "", 1},     {"ShowInfo", "info.none", 1},     {"ShowInfo", Value(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << (c.name.none ? "(no value)" : c.name.text));
+        BehaviourAction* action = std::string(c.action) == "ShowMap" ? Action(c.action, {c.name, 300.0})
+                                                                      : Action(c.action, {c.name});
+        EXPECT_EQ(Run(action), c.result);
+    }
+}
+
 // WaitForText holds while a big message with its key is queued; a small one with the same key, as a
 // save's note is, holds nothing.
 TEST_F(EventActions, WaitForTextWaitsForTheBigMessagesOnly) {
