@@ -387,11 +387,12 @@ TEST_F(EditorOverlayTextsTest, TheMarksToolShowsTheWalkableSurfaceAndItsShareFor
     location.editorTool = 16;
     EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250"})) << "no enemy: no share";
 
+    // Every actor counts, a helper too; a destructible object does not.
     location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
     location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
     location.dynamicObjects->Add(OverlayObject("orb", kKindActorBit | kKindHelperBit), true);
     location.dynamicObjects->Add(OverlayObject("crate", kKindToDestroyBit), true);
-    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250", "Area / Enemy: 625.0"}));
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250", "Area / Enemy: 416.7"}));
     location.editorTool = 1;
     EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "another tool";
 }
@@ -428,7 +429,8 @@ TEST_F(EditorOverlayTextsTest, TheListKeyShowsTheObjectsByNameEnemiesFirst) {
     location.hero = hero;
     EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "the list key is not held";
     Hold(SDL_SCANCODE_L);
-    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"1 (33%): bandit", "2 (67%): wolf", "1 Velt", "1 apple",
+    // The actors first, the hero among them, each group in name order.
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"1 (25%): Velt", "1 (25%): bandit", "2 (50%): wolf", "1 apple",
                                                      "2 barrel"}));
 }
 
