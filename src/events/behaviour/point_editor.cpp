@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,26 @@ void EventPointList::UpdateScreenPositions() {
     for (EventPoint& point : points) WorldToScreenPoint(&point.screen, point.position);
 }
 
+int32_t EventPointList::SortById(int32_t index) {
+    std::vector<size_t> order(points.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return points[a].id < points[b].id; });
+    std::vector<EventPoint> sorted;
+    sorted.reserve(points.size());
+    int32_t moved = -1, movedSelection = -1;
+    for (size_t at = 0; at < order.size(); ++at) {
+        const auto from = static_cast<int32_t>(order[at]);
+        if (from == index) moved = static_cast<int32_t>(at);
+        if (from == selected) movedSelection = static_cast<int32_t>(at);
+        sorted.push_back(points[order[at]]);
+    }
+    points = std::move(sorted);
+    if (selected >= 0) selected = movedSelection;
+    return moved;
+}
+
 int32_t EventPointList::InsertPoint(int32_t index, const Vec3& base, float height) {
+    SortById();
     int32_t largest = 0;
     for (const EventPoint& point : points) largest = std::max(largest, point.id);
     EventPoint point;
@@ -112,7 +132,8 @@ int32_t EventPointList::InsertPoint(int32_t index, const Vec3& base, float heigh
 void EventPointList::CopyPoint(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(points.size())) return;
     const EventPoint source = points[index];
-    selected = InsertPoint(index + 1, source.base, source.height);
+    // Right after its source in the list as sorted by id.
+    selected = InsertPoint(SortById(index) + 1, source.base, source.height);
     previousCopyCounter = copyCounter;
     ++copyCounter;
 }
