@@ -55,7 +55,7 @@ constexpr int32_t kCutsceneEditTool = 0x20;  // the location editor's cutscene e
 // distance between rows, the text scale and colours (a running cutscene stands out).
 constexpr float kTimelineLeft = 10.0f, kTimelineTop = 70.0f, kTimelineRowStep = 20.0f, kTimelineScale = 0.7f;
 constexpr uint32_t kTimelineColour = 0xFFB0C8D8, kRunningTimelineColour = 0xFFFFDD55;
-// Dynamic objects whose id the editor shows (their object flags).
+// Dynamic objects whose id the editor shows: the actors (their kind bit).
 constexpr uint32_t kShowsIdInEditor = 0x10;
 
 uint32_t WithAlpha(uint32_t colour, uint8_t alpha) { return (colour & 0x00FFFFFFu) | (uint32_t{alpha} << 24); }
@@ -348,7 +348,7 @@ void BehaviourManager::DrawCutsceneState() {
     const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & kKeyStateToggled) != 0;
     if (location->dynamicObjects) {
         for (DynamicObject* object : location->dynamicObjects->objects) {
-            if (!object || !(object->objectFlags & kShowsIdInEditor)) continue;
+            if (!object || !(object->kindMask & kShowsIdInEditor)) continue;
             bool used = !capsLock;
             for (size_t i = 0; !used && i < events.size(); ++i) used = events[i]->FindUsingObject(object->id) != nullptr;
             if (!used) continue;

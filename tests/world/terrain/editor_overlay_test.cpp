@@ -575,6 +575,38 @@ BehaviourEvent* OverlayCutscene(std::vector<BehaviourEvent*>& into, const char* 
     return event;
 }
 
+// The editor writes every actor's id at its place; with Caps Lock on (as the window reports the
+// lock), only the ids an event uses. Objects that are not actors show none.
+TEST_F(EditorOverlayTextsTest, ActorsShowTheirIdsAndCapsLockKeepsThoseTheEventsUse) {
+    DynamicObject* wolf = OverlayObject("wolf", kKindActorBit);
+    DynamicObject* guard = OverlayObject("guard", kKindActorBit);
+    DynamicObject* crate = OverlayObject("crate", kKindToDestroyBit);
+    for (DynamicObject* object : {wolf, guard, crate}) location.dynamicObjects->Add(object, true);
+    ASSERT_EQ(guard->id, 2);
+    auto* watch = new BehaviourEvent;  // the manager owns it
+    watch->name = "watch";
+    ActionParam who(kParamObject, "Object", nullptr);
+    who.SetObject(guard->id);
+    watch->in.push_back(who);
+    location.behaviours->events.push_back(watch);
+    location.editorTool = 0;
+
+    const struct {
+        bool capsLock;
+        std::vector<std::string> ids;
+    } cases[] = {{false, {"1", "2"}}, {true, {"2"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capsLock ? "Caps Lock on" : "Caps Lock off");
+        SDL_SetModState(c.capsLock ? KMOD_CAPS : KMOD_NONE);
+        Drawn();
+        std::vector<std::string> ids;
+        for (const char* id : {"1", "2", "3"})
+            if (Shows(id)) ids.push_back(id);
+        EXPECT_EQ(ids, c.ids);
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
 TEST_F(EditorOverlayTextsTest, TimelinesListTheCutscenesAndAClickOnARowChoosesIt) {
     BehaviourManager& manager = *location.behaviours;
     BehaviourEvent* intro = OverlayCutscene(manager.events, "intro", 3, 1);
