@@ -25,6 +25,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "support/scoped_value.h"
 #include "world/hero_control_fixture.h"
