@@ -174,6 +174,7 @@ bool SlideShowWindow::LoadKeyword(ParconCursor& cursor) {
 
 void SlideShowWindow::OnLoaded() {
     TextWindow::OnLoaded();
+    savedBackground.CopyFrom(images);
     if (!slideList.empty() && slideList.back()->kind == kSlideEmpty) slideList.back()->breakAfterShow = 1;
 }
 
@@ -194,6 +195,11 @@ void SlideShowWindow::ClearForEmptySlide() {
     screenPoints = keptScreenPoints;
 }
 
+void SlideShowWindow::ShowSavedBackground() {
+    images.CopyFrom(savedBackground);
+    images.SetScreenSize(screenWidth, screenHeight, this);
+}
+
 bool SlideShowWindow::ShowSlide(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(slideList.size())) return false;
     current = index;
@@ -212,9 +218,12 @@ bool SlideShowWindow::ShowSlide(int32_t index) {
             fade = 0.0f;
         }
     } else if (currentSlide->kind == kSlideImage) {
+        // The slide's picture takes the place of the window's own (TextWindow::Setup).
         currentSlide->Build();
+    } else {
+        // A movie slide plays nothing: the window shows its own pictures for the slide's time.
+        ShowSavedBackground();
     }
-    // A movie slide plays nothing: the window shows what it holds for the slide's time.
     mouse.Reset();
     return true;
 }
@@ -335,6 +344,7 @@ void SlideShowWindow::CopyFrom(const GUIWindow& source) {
     slideFadeTime = show.slideFadeTime;
     fadeColor = show.fadeColor;
     canBreak = show.canBreak;
+    savedBackground.CopyFrom(show.savedBackground);
 }
 
 bool StartSlideShow(const char* path, GUICloseFunction onEnd, GUICloseObject onEndObject) {

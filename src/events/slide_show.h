@@ -72,7 +72,7 @@ public:
     ~SlideShowWindow() override;
 
     bool LoadKeyword(ParconCursor& cursor) override;
-    // A last empty slide closes the show as soon as it has faded in.
+    // Keeps the window's own pictures; a last empty slide closes the show as soon as it has faded in.
     void OnLoaded() override;
     // The show's clock, which runs only while the base reports the input consumed (modal).
     bool HandleInput(bool mouseAllowed, bool keyboardAllowed) override;
@@ -110,12 +110,17 @@ public:
     float fadeTime = 0.0f, showTime = 0.0f, total = 0.0f;  // of the current slide
     Slide* currentSlide = nullptr;
     std::vector<GUIMemo*> textMemos;  // the current slide's cells; owned through the window's widgets
+    // The window's own pictures as its definition loaded them: a movie slide shows them again after
+    // an empty slide or a picture slide took their place.
+    GUIImageList savedBackground;
 
 private:
     void ReadSlide(ParconCursor& cursor, SlideKind kind);
     void RemoveTextMemos();
     // The widgets and pictures go; the name, which the GUI registry sorts by, and the hit polygon stay.
     void ClearForEmptySlide();
+    // The pictures become the saved ones again, fitted to the screen.
+    void ShowSavedBackground();
 };
 
 // Loads the definition file into a new window "_slide_show" owned by the GUI manager and shows it

@@ -395,12 +395,8 @@ BuildingLevel* Building::SelectLevelOfMember(GroupMemberLink* link) {
 }
 
 void Building::ClearMembers() {
-    // The level whose list is in use (the lower one while it is being built), else the current one.
-    for (BuildingLevel* level : levels)
-        if (memberLinks == &level->links) {
-            level->DeleteLinks();
-            return;
-        }
+    // The current level, the one the editor selected: never the level memberLinks last pointed at,
+    // which after a load is the top one.
     if (BuildingLevel* level = GetCurrentLevel()) level->DeleteLinks();
 }
 
@@ -417,7 +413,12 @@ void Building::BuildLevel(BuildingLevel* level, const LevelObjectVector& objects
     memberLinks = &level->links;
     level->DeleteLinks();
     Vec3 scratch;
+    // FrameObjects empties the list it fills through ClearMembers, which empties the current level:
+    // the level framed is current meanwhile, so that framing the level below leaves the current one.
+    BuildingLevel* const current = currentLevel;
+    currentLevel = level;
     FrameObjects(objects, level->boxMin, level->boxMax, scratch, centre, 1);
+    currentLevel = current;
     for (GroupMemberLink* link : level->links) link->frameProvider = level;
     InvalidateMatrix();
     for (GroupMemberLink* link : level->links)

@@ -341,6 +341,9 @@ void DynamicObjectManager::ReadList(ParconList* root, ProgressBar* progress, flo
     }
     if (objects.empty()) return;
     RepairIds(file);
+    // Both counters take the last id of the sorted list (a saved game keeps its own): the object
+    // read last and deleted first gives no id out again.
+    previousIdCounter = idCounter = objects.back()->id;
     for (ParconList* entry : groups) {
         std::vector<int32_t> ids;
         ParconCursor cursor(entry);

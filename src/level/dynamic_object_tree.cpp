@@ -31,8 +31,11 @@ DynamicQuadNode* DynamicQuadNode::SetDirty() {
 
 bool DynamicQuadNode::IsVisibleInCurrentPass() const { return visible[CurrentRenderPass() & 1] != 0; }
 
+// The device's answer as it is: 0 outside, 1 partly, 2 wholly in view (the debug colours tell the
+// last two apart).
 void DynamicQuadNode::CollectVisible(std::vector<DynamicObject*>& /*list*/) {
-    visible[CurrentRenderPass() & 1] = renderDevice && renderDevice->IsBoxVisible(boxMin, boxMax, 0) != 0 ? 1 : 0;
+    const int answer = renderDevice ? renderDevice->IsBoxVisible(boxMin, boxMax, 0) : 0;
+    visible[CurrentRenderPass() & 1] = static_cast<uint8_t>(answer);
 }
 
 // --- branch ---

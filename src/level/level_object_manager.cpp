@@ -479,9 +479,10 @@ void LevelObjectManager::DestroySectors() {
 }
 
 int LevelObjectManager::CellIndexAt(float x, float z, int& column, int& row) const {
-    // Floored, so that points just outside the low edges fall outside the grid too.
+    // Truncated toward zero: a point less than one cell below a low edge still gives the edge cell,
+    // so an object just outside that edge is listed (drawn, picked and saved) in the edge leaf.
     auto cell = [](float offset) {
-        const double c = std::floor(static_cast<double>(offset) / SectorNode::kCellSize);
+        const double c = std::trunc(static_cast<double>(offset) / SectorNode::kCellSize);
         if (!(c > -1e9)) return -1000000000;
         if (c > 1e9) return 1000000000;
         return static_cast<int>(c);

@@ -212,7 +212,9 @@ TEST_F(ActiveBoxTest, BoxActionsSwitchOnAndSetTheirKinds) {
     EXPECT_EQ(gameSession.portalBlocked, 1);
     EXPECT_EQ(Run(Action("GlobalAi", {0})), 1);
     EXPECT_EQ(gameSession.aiOff, 1);
-    EXPECT_EQ(Run(Action("ShowMap", {"", 100.0})), 0);  // a cutscene waits for a name
+    // A cutscene waits for a name without a value; an empty one finishes, as a name that finds nothing.
+    EXPECT_EQ(Run(Action("ShowMap", {event_fixture::Value(), 100.0})), 0);
+    EXPECT_EQ(Run(Action("ShowMap", {"", 100.0})), 1);
 
     gameSession.currentLocation = nullptr;
     EXPECT_EQ(Run(Action("SetGateway", {"box", "data\\levels\\c.trn", "", 0})), 0);

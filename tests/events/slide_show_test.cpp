@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/gui_manager_fixture.h"
+#include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_memo.h"
 
 namespace {
@@ -148,6 +149,37 @@ TEST_F(SlideShowTest, TextTableCellsBecomeMemosForTheirSlide) {
     show->NextSlide();
     EXPECT_TRUE(show->textMemos.empty());
     EXPECT_EQ(show->widgets.widgets.count, 0);
+    show->End();
+}
+
+// A movie slide plays nothing and shows the window's own picture for its time: at the start, after
+// a picture slide put its own picture in its place and after an empty slide cleared the window.
+TEST_F(SlideShowTest, MovieSlidesShowTheWindowsOwnPicture) {
+    SlideShowWindow* show = Start(
+        "(img (name own) (alpha 255) (pos 0 600) (size 800 600)"
+        " (def (screenSize 800 600) (coords 0 0 64 32) (fileName data\\gui\\btn)))"
+        " (slideMovie) (slideImg \"data\\gui\\big\") (slideMovie) (slideEmpty) (slideMovie) (slideEmpty)");
+    ASSERT_NE(show, nullptr);
+    // The files of the pictures the window draws, each with its texture loaded.
+    auto shown = [&] {
+        std::vector<std::string> files;
+        for (const GUIImage* picture : show->images.images) {
+            EXPECT_NE(picture->texture, nullptr);
+            files.push_back(picture->currentPart ? picture->currentPart->file : "");
+        }
+        return files;
+    };
+    const std::vector<std::string> own = {"data\\gui\\btn"}, slidePicture = {"data\\gui\\big"}, none;
+    const std::vector<std::string> expected[] = {own, slidePicture, own, none, own};
+    for (int slide = 0; slide < 5; ++slide) {
+        SCOPED_TRACE(slide);
+        ASSERT_EQ(show->current, slide);
+        EXPECT_EQ(shown(), expected[slide]);
+        nd.backend->trace.clear();
+        show->Render();
+        EXPECT_EQ(Draws().size(), expected[slide].size()) << "one quad per picture";
+        show->Advance(2.0f, false, false);
+    }
     show->End();
 }
 

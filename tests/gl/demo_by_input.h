@@ -43,8 +43,8 @@ protected:
 };
 
 // --- The editor ---
-// Title, menu, a new game (a developer is offered the players first: New player leads to it): the
-// demo location opens, in the editor (the program runs with "-editor").
+// Title, menu, and the demo location loaded from the console: it opens in the editor, a designer's
+// location and no game (the program runs with "-editor" and "-cheat").
 void EnterTheEditor(InputDriver& d);
 
 // --- Runs ---

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/console.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
 #include "game/session/game_session.h"
@@ -95,14 +96,13 @@ void EnterTheEditor(InputDriver& d) {
     d.Frames(20);
     d.Strike("enter", 30);
     ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("main") != nullptr; }, 120)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("main", "newGame", 1, 30));
-    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("selectUser") != nullptr; }, 60)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("selectUser", "newPlayer", 1, 30));
-    ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("newGame") != nullptr; }, 60)) << d.ShownNames();
-    ASSERT_TRUE(d.ClickWidget("newGame", "heroVELT", 1, 10));
-    ASSERT_TRUE(d.ClickWidget("newGame", "play", 1, 10));
+    // The console (Tab, the line, Return) loads the demo as a designer's location, not a game's.
+    d.Strike("Tab", 1);
+    ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console: is the run started with -cheat?";
+    d.TypeQuickly("TerrainLoad(\"data\\\\levels\\\\demo\\\\demo.trn\")");
+    d.Strike("Return", 2);
     ASSERT_TRUE(d.FramesUntil([&] { return Here() && Here()->editMode; }, 900))
-        << "Play did not open the location in the editor; " << d.ShownNames();
+        << "the console's TerrainLoad did not open the location in the editor; " << d.ShownNames();
 }
 
 void BeginNewGame(InputDriver& d) {

@@ -1,7 +1,8 @@
-// A designer's brush files, by input events on the real program: started with "-editor", the demo
-// location opens in the editor; the texture tool copies the painting under the brush, "f" saves it
-// through the file dialog under a typed name, "d" loads it back, and Escape cancels a dialog. What
-// the test checks is what the designer sees (the dialog, its rows and its message) or finds on disk.
+// A designer's brush files, by input events on the real program: started with "-editor" and "-cheat",
+// the demo location loaded from the console opens in the editor; the texture tool copies the painting
+// under the brush, "f" saves it through the file dialog under a typed name, "d" loads it back, and
+// Escape cancels a dialog. What the test checks is what the designer sees (the dialog, its rows and its
+// message) or finds on disk.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ void GoToTheUserFolder(InputDriver& d) {
 
 TEST_F(EditorFileDialogGl, ABrushIsSavedUnderATypedNameAndLoadedBack) {
     const char* dialog = GUIFileDialog::kWindowName;
-    RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
+    RunInOwnProcess({"-editor", "-cheat", "-window"}, [&](InputDriver& d) {
         demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         TakeTheTextureTool(d);
@@ -238,7 +239,7 @@ TEST_F(EditorFileDialogGl, ABrushIsSavedUnderATypedNameAndLoadedBack) {
 // the small GUI font) find a glyph for every character of every fixed text of the program.
 TEST_F(EditorFileDialogGl, TheBrushDialogShowsEveryLetterOfItsTexts) {
     const char* dialog = GUIFileDialog::kWindowName;
-    RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
+    RunInOwnProcess({"-editor", "-cheat", "-window"}, [&](InputDriver& d) {
         demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;
         TakeTheTextureTool(d);
@@ -291,7 +292,7 @@ TEST_F(EditorFileDialogGl, TheBrushDialogShowsEveryLetterOfItsTexts) {
 // the system cursor, which the full-screen display hides, shows for the dialog.
 TEST_F(EditorFileDialogGl, TheDialogServesInFullScreen) {
     const char* dialog = GUIFileDialog::kWindowName;
-    RunInOwnProcess({"-editor"}, [&](InputDriver& d) {
+    RunInOwnProcess({"-editor", "-cheat"}, [&](InputDriver& d) {
         ASSERT_TRUE(renderDevice && renderDevice->modeIndex >= 0) << "the program did not start in full screen";
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
         demo_by_input::EnterTheEditor(d);
@@ -334,7 +335,7 @@ TEST_F(EditorFileDialogGl, TheBrushSaveDialogAsksAboutTheFileItWrites) {
     const char* dialog = GUIFileDialog::kWindowName;
     TempFolder elsewhere{"veltor_elsewhere"};
     elsewhere.Write("precious.txt", "keep");
-    RunInOwnProcess({"-editor", "-window"}, [&](InputDriver& d) {
+    RunInOwnProcess({"-editor", "-cheat", "-window"}, [&](InputDriver& d) {
         std::vector<std::string> boxes;
         shownBoxes = &boxes;
         messageBoxOverride = KeepBox;

@@ -1,7 +1,7 @@
 // The object the designer points out tells its information lines, by input events on the real
-// program: started with "-editor" over the demo, Ctrl held with the pointer over an actor shows the
-// actor's id and hit points beside the pointer, glyph for glyph as the GUI font draws them; without
-// Ctrl they are not there.
+// program: started with "-editor" and "-cheat" over the demo loaded from the console, Ctrl held with
+// the pointer over an actor shows the actor's id and hit points beside the pointer, glyph for glyph as
+// the GUI font draws them; without Ctrl they are not there.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,8 @@ Actor* PointOutAnActor(InputDriver& d, int& x, int& y, std::string& tried) {
 }
 
 TEST_F(EditorInfoLinesGl, CtrlOverAnActorShowsItsIdAndHitPoints) {
-    const bool ran = RunInOwnProcess("editor_info_lines", {home_.path, demo_by_input::ShotFolder(), {"-editor", "-window"}},
+    const bool ran = RunInOwnProcess("editor_info_lines",
+                                     {home_.path, demo_by_input::ShotFolder(), {"-editor", "-cheat", "-window"}},
                                      [](InputDriver& d) {
         demo_by_input::EnterTheEditor(d);
         if (testing::Test::HasFatalFailure()) return;

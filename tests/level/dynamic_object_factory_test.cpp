@@ -194,6 +194,15 @@ TEST_F(DynFactoryTest, TheListFileKeepsIdsTheHeroAndGroups) {
     ASSERT_TRUE(n.WriteListFile("data\\again.dyn"));
     EXPECT_EQ(folder.Read("data/again.dyn"), WithCrLf(kListText));
 
+    // The object read last, deleted before any other is made, gives no id out again: a new object
+    // takes the next id, not the deleted one's.
+    Location again;
+    DynamicObjectManager& a = *again.dynamicObjects;
+    a.SetGrid(4, 4);
+    ASSERT_TRUE(a.ReadListFile("data\\level.dyn", nullptr, 0));
+    ASSERT_TRUE(a.RemoveById(3, true));
+    EXPECT_EQ(a.CreateAndAdd("data\\dyn\\barrel.dynamic", true)->id, 4);
+
     EXPECT_FALSE(n.ReadListFile("data\\none.dyn", nullptr, 0));  // nothing changes
     EXPECT_EQ(n.objects.size(), 3u);
     // Without objects the list file goes.

@@ -1,4 +1,5 @@
-// The quadtree of the dynamic objects: its shape, boxes, dirty paths and refits.
+// The quadtree of the dynamic objects: its shape, boxes, dirty paths and refits, and the colours of
+// its debug boxes by how much of a cell the view holds.
 
 #include "level/dynamic_object_tree.h"
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "level/dyn_fixture.h"
+#include "platform/render_test_util.h"
+#include "support/draw_test_util.h"
 
 namespace {
 
@@ -70,6 +73,47 @@ TEST_F(DynTest, LeafChangesMarkThePathAndRefitsFollowTheObjects) {
     m.UnlinkFromLeaf(t);
     m.root.Refit(false);
     EXPECT_FLOAT_EQ(leaf->boxMax.y, 0.0f);
+}
+
+class DynamicQuadTreeDrawTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        location.dynamicObjects->SetGrid(4, 4);  // cells of 250 over -500 .. 500
+        // From 900 straight above the origin: the middle cells lie wholly in view, the outer ones
+        // reach beyond its edges.
+        ApplyPerspective(d, Vec3{0, 900, 0}, Vec3{0, -1, 0}, 60, 0.75f, 1, 5000);
+        d.SetLookAt(Vec3{0, 899, 0}, Vec3{0, 1, 0}, Vec3{0, 0, -1});
+    }
+    // The colour of the leaf's wire box as the tree's debug display draws it; 0 when nothing is drawn.
+    uint32_t BoxColour(DynamicQuadLeaf* leaf) {
+        nd.backend->trace.clear();
+        leaf->DrawDebug(0);
+        const std::vector<SharedVertex> lines = Last();
+        return Draws().empty() || lines.empty() ? 0u : lines.front().colour;
+    }
+    Location location;
+};
+
+TEST_F(DynamicQuadTreeDrawTest, ACellWhollyInViewShowsInItsOwnColour) {
+    DynamicObjectManager& m = *location.dynamicObjects;
+    std::vector<DynamicObject*> seen;
+    m.root.CollectVisible(seen);
+    const struct {
+        int leaf;
+        uint8_t visible;
+        uint32_t colour;
+    } cases[] = {
+        {5, 2, 0xFFAA33FFu},   // a middle cell: wholly in view
+        {0, 1, 0xFF8888FFu},   // a corner cell: partly
+        {10, 2, 0xFFAA33FFu},  // the other middle diagonal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        DynamicQuadLeaf* leaf = m.leafTable[static_cast<size_t>(c.leaf)];
+        EXPECT_EQ(leaf->visible[0], c.visible);
+        EXPECT_EQ(BoxColour(leaf), c.colour);
+    }
 }
 
 }  // namespace

@@ -118,6 +118,26 @@ TEST_F(ObjectListTest, ListsReadBackInOrderWithTheirColoursInStep) {
     copy.levelObjects->DestroyAll();
 }
 
+// A designer's piece placed just below the grid's low edges (the grid spans -300 .. 300 here) lies in
+// the corner cell: it is written with the location and read back into the same cell.
+TEST_F(ObjectListTest, AnObjectJustBelowTheGridsLowEdgesIsWrittenAndReadBack) {
+    Piece* below = Add({-320, 0, -330}, 808);
+    ASSERT_EQ(below->sectorCells.count, 1);
+    LogCapture log;
+    const std::string text = Write(location);
+    EXPECT_EQ(log.Text().find("lies outside the terrain grid"), std::string::npos) << log.Text();
+
+    Location copy;
+    ASSERT_TRUE(copy.CreateTerrainGrid(8, 8, "copy.trn"));
+    EXPECT_TRUE(Read(copy, text));
+    ASSERT_EQ(Kinds(copy.levelObjects->objects), std::vector<std::string>{"DEV_LIGHT 808"});
+    LevelObject* read = copy.levelObjects->objects[0];
+    EXPECT_POINT_NEAR(WorldPosition(read), (Vec3{-320, 0, -330}), 1e-3f);
+    ASSERT_EQ(read->sectorCells.count, 1);
+    EXPECT_EQ(read->sectorCells[0], copy.levelObjects->leafTable[0]);
+    copy.levelObjects->DestroyAll();
+}
+
 TEST_F(ObjectListTest, EntriesThatMakeNoObjectAreSkippedAndEmptyOnesLeaveTheColoursInStep) {
     // Two pieces with colour blocks around an empty group and a model without a model: both are
     // dropped after their (empty) colour blocks are read.

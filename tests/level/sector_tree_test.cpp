@@ -62,6 +62,8 @@ TEST_F(LevelObjectTest, GridsSplitInPowerOfTwoBlocksCentredOnTheOrigin) {
     EXPECT_EQ(objects().leafTable.count, 0);
 }
 
+// Columns and rows are truncated toward zero: less than one cell below a low edge is still the edge
+// cell; a whole cell below, or at the high edge, is outside.
 TEST_F(LevelObjectTest, CellIndexAtIsMinusOneOutsideTheGrid) {
     objects().InitSectors(5, 3);
     const struct {
@@ -69,7 +71,8 @@ TEST_F(LevelObjectTest, CellIndexAtIsMinusOneOutsideTheGrid) {
         int index, column, row;
     } cases[] = {
         {-750, -450, 0, 0, 0},   {-451, -150, 5, 0, 1}, {749, 449, 14, 4, 2},
-        {750, 0, -1, 5, 1},      {-760, 0, -1, -1, 1},  {0, -451, -1, 2, -1},
+        {750, 0, -1, 5, 1},      {-760, 0, 5, 0, 1},    {0, -451, 2, 2, 0},
+        {-1050, 0, -1, -1, 1},   {0, -751, -1, 2, -1},
     };
     for (const auto& c : cases) {
         int column = 99, row = 99;
@@ -90,8 +93,11 @@ TEST_F(LevelObjectTest, ObjectsAreListedInEveryCellTheirBoxCoversWithinTheGrid) 
     Probe* edge = Add({700, 0, 400}, {900, 10, 600});
     EXPECT_EQ(edge->sectorCells.count, 1) << "beyond the edge: the edge cell only";
     EXPECT_TRUE(leafAt(4, 2)->objects.Contains(edge));
-    Probe* outside = Add({-900, 0, 0}, {-800, 10, 100});
-    EXPECT_EQ(outside->sectorCells.count, 0);
+    Probe* below = Add({-900, 0, 0}, {-800, 10, 100});
+    EXPECT_EQ(below->sectorCells.count, 1) << "less than a cell below the low edge: the edge cell";
+    EXPECT_TRUE(leafAt(0, 1)->objects.Contains(below));
+    Probe* outside = Add({-1100, 0, 0}, {-1060, 10, 100});
+    EXPECT_EQ(outside->sectorCells.count, 0) << "a whole cell below";
 
     // Moved: out of the old cells, into the new one.
     wide->localMin = {460, 0, 160};
@@ -170,6 +176,17 @@ TEST_F(LevelObjectTest, TheViewTestCollectsEachObjectOnceWithMarkerAndDayTimeRul
     View({0, 10, 600}, {0, 0, 1});
     EXPECT_TRUE(Pass().empty());
     EXPECT_FALSE(wide->IsVisibleInPass());
+}
+
+// An object that stands just below the grid's low edges lies in the corner cell, and the view finds
+// it there like any other.
+TEST_F(LevelObjectTest, AnObjectJustBelowTheLowEdgesIsSeenFromTheEdgeCell) {
+    objects().InitSectors(4, 4);  // -600 .. 600
+    Probe* below = Add({-680, 0, -650}, {-620, 20, -610});
+    ASSERT_EQ(below->sectorCells.count, 1);
+    EXPECT_EQ(below->sectorCells[0], objects().leafTable[0]);
+    View({0, 2000, 1}, {0, -1, -0.01f});
+    EXPECT_EQ(Pass(), std::vector<LevelObject*>{below});
 }
 
 TEST_F(LevelObjectTest, TheViewTestListsObjectsInTheOrderTheyWereMadeNotByAddress) {

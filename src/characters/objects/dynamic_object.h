@@ -412,7 +412,6 @@ public:
     uint16_t savedVisibility = 0; // both visible bytes, saved when a pass list is hidden
     int32_t nearFrame = 0;        // frame in which it was last near the view without being drawn
     uint8_t showOverlay = 0;      // draws its overlay (label, bars) after the scene
-    uint32_t objectFlags = 0;     // other object bits (the point editor's); the hero control reads kindMask
     // An owner outside the location keeps the object (a summoning spell's creature, the definitions'
     // cache's prototype, a destructible's drop item): the registry takes it out but never deletes
     // it, nor does the GUI's reset free its item cell.

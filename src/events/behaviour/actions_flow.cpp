@@ -66,8 +66,8 @@ GameObject* ResolveObject(int32_t reference, Location* location, BehaviourElemen
 
 BehaviourManager* Manager(Location* location) { return location ? location->behaviours : nullptr; }
 
-// In developer mode the game-flow actions act only while a game runs (a current location exists).
-bool GameFlowAllowed() { return !developerMode || gameSession.currentLocation; }
+// In developer mode the game-flow actions act only while a game runs, not in a designer's location.
+bool GameFlowAllowed() { return !developerMode || gameSession.GameRuns(); }
 
 int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, EventPointList* own,
                  EventPointList* parent, FlagSet*, BehaviourElement* element, int*) {

@@ -203,16 +203,18 @@ int GlobalAi(ActionParamList* in, ActionParamList*, Location*, EventPointList*, 
 
 int ShowMap(ActionParamList* in, ActionParamList*, Location* location, EventPointList*, EventPointList*, FlagSet*,
             BehaviourElement*, int*) {
+    // Only a missing value waits: an empty name finishes, as a name that finds nothing does.
     const char* name = GetParamString(in, 0);
-    if (!location || Empty(name)) return 0;
+    if (!location || !name) return 0;
     location->RevealAroundNamed(name, GetParamFloat(in, 1));
     return 1;
 }
 
 int ShowInfo(ActionParamList* in, ActionParamList*, Location*, EventPointList*, EventPointList*, FlagSet*,
              BehaviourElement*, int*) {
+    // Only a missing value waits: an empty key finishes, as a key the table lacks does.
     const char* key = GetParamString(in, 0);
-    if (Empty(key)) return 0;
+    if (!key) return 0;
     guiManager.ShowInfo(key);
     return 1;
 }

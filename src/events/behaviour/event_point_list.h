@@ -50,8 +50,12 @@ public:
     int32_t Pick(const Vec3& eye, const Vec3& cursor) const;
     void DrawMarkers() const;
     void DrawIds(uint32_t colour) const;
-    // A new point at base with the list's largest id + 1, inserted at index; its index.
+    // The list sorted by id (equal ids keep their order), the selection following its point; then a
+    // new point at base with the largest id + 1, inserted at index of the sorted list. Its index.
     int32_t InsertPoint(int32_t index, const Vec3& base, float height);
+    // Sorts the points by id (equal ids keep their order); the selection follows its point. The new
+    // index of the point that stood at index, -1 for none.
+    int32_t SortById(int32_t index = -1);
     // A copy of the point at index right after it, selected.
     void CopyPoint(int32_t index);
     void DeletePoint(int32_t index);

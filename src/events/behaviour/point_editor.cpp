@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ constexpr int32_t kCutsceneEditTool = 0x20;  // the location editor's cutscene e
 // distance between rows, the text scale and colours (a running cutscene stands out).
 constexpr float kTimelineLeft = 10.0f, kTimelineTop = 70.0f, kTimelineRowStep = 20.0f, kTimelineScale = 0.7f;
 constexpr uint32_t kTimelineColour = 0xFFB0C8D8, kRunningTimelineColour = 0xFFFFDD55;
-// Dynamic objects whose id the editor shows (their object flags).
+// Dynamic objects whose id the editor shows: the actors (their kind bit).
 constexpr uint32_t kShowsIdInEditor = 0x10;
 
 uint32_t WithAlpha(uint32_t colour, uint8_t alpha) { return (colour & 0x00FFFFFFu) | (uint32_t{alpha} << 24); }
@@ -97,7 +98,26 @@ void EventPointList::UpdateScreenPositions() {
     for (EventPoint& point : points) WorldToScreenPoint(&point.screen, point.position);
 }
 
+int32_t EventPointList::SortById(int32_t index) {
+    std::vector<size_t> order(points.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return points[a].id < points[b].id; });
+    std::vector<EventPoint> sorted;
+    sorted.reserve(points.size());
+    int32_t moved = -1, movedSelection = -1;
+    for (size_t at = 0; at < order.size(); ++at) {
+        const auto from = static_cast<int32_t>(order[at]);
+        if (from == index) moved = static_cast<int32_t>(at);
+        if (from == selected) movedSelection = static_cast<int32_t>(at);
+        sorted.push_back(points[order[at]]);
+    }
+    points = std::move(sorted);
+    if (selected >= 0) selected = movedSelection;
+    return moved;
+}
+
 int32_t EventPointList::InsertPoint(int32_t index, const Vec3& base, float height) {
+    SortById();
     int32_t largest = 0;
     for (const EventPoint& point : points) largest = std::max(largest, point.id);
     EventPoint point;
@@ -112,7 +132,8 @@ int32_t EventPointList::InsertPoint(int32_t index, const Vec3& base, float heigh
 void EventPointList::CopyPoint(int32_t index) {
     if (index < 0 || index >= static_cast<int32_t>(points.size())) return;
     const EventPoint source = points[index];
-    selected = InsertPoint(index + 1, source.base, source.height);
+    // Right after its source in the list as sorted by id.
+    selected = InsertPoint(SortById(index) + 1, source.base, source.height);
     previousCopyCounter = copyCounter;
     ++copyCounter;
 }
@@ -327,7 +348,7 @@ void BehaviourManager::DrawCutsceneState() {
     const bool capsLock = (PlatformKeyState(VirtualKeyCapsLock) & kKeyStateToggled) != 0;
     if (location->dynamicObjects) {
         for (DynamicObject* object : location->dynamicObjects->objects) {
-            if (!object || !(object->objectFlags & kShowsIdInEditor)) continue;
+            if (!object || !(object->kindMask & kShowsIdInEditor)) continue;
             bool used = !capsLock;
             for (size_t i = 0; !used && i < events.size(); ++i) used = events[i]->FindUsingObject(object->id) != nullptr;
             if (!used) continue;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/draw/screen_capture.h"
+#include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
 #include "characters/objects/dynamic_object.h"
 #include "characters/companions/hero_tag.h"
@@ -392,6 +393,8 @@ bool GameSession::ApplySaveTree() {
         }
     }
 
+    // A saved game loaded is a game running.
+    gameMode = 1;
     if (active) LoadLocation(active->c_str(), 2);
     else ChangeLocation(0, 1);
     return true;

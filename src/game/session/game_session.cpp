@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/draw/light_manager.h"
+#include "app/shell/developer_mode.h"
 #include "app/textures/texture_library.h"
 #include "characters/objects/dynamic_object.h"
 #include "foundation/draw/debug_draw.h"
@@ -92,6 +93,7 @@ void GameSession::ReleaseLocations() {
     }
     visited.clear();
     currentLocation = nullptr;
+    gameMode = 0;
     paused = 0;
     portalBlocked = 0;
     aiOff = 0;
@@ -108,6 +110,8 @@ DynamicObject* GameSession::GetHero() const {
 bool GameSession::IsPaused() const { return !guiManager.IsMenuModeOn() && paused != 0; }
 
 bool GameSession::IsUpdateEnabled() const { return currentLocation && currentLocation->viewActive; }
+
+bool GameSession::GameRuns() const { return gameMode != 0 && currentLocation != nullptr; }
 
 DynamicObject* GameSession::FindObjectById(int32_t id, uint32_t kindMask) const {
     if (!currentLocation || !currentLocation->dynamicObjects) return nullptr;

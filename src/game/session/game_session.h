@@ -73,6 +73,9 @@ public:
     bool IsPaused() const;
     // The current location exists and its update is on.
     bool IsUpdateEnabled() const;
+    // A game runs: the game-mode byte is set (a game was begun or a saved game loaded) and a current
+    // location exists.
+    bool GameRuns() const;
     // Asks the current location's dynamic objects; null without a location.
     DynamicObject* FindObjectById(int32_t id, uint32_t kindMask = 0) const;
     // Where dropped items land: the point of the current location's mouse-ray pick on the walk

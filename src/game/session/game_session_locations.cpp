@@ -10,6 +10,7 @@
 
 #include "app/camera/camera.h"
 #include "app/shell/console.h"
+#include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
@@ -237,6 +238,11 @@ Location* GameSession::LoadLocation(const char* name, int mode) {
         AbandonLocationChange();
         return nullptr;
     }
+    // A location reached the game's way (a game begun, the hero choice, a portal, a saved game) is a
+    // game's: set before it is entered, whose day-time step asks. A designer's loads (the console's,
+    // the editor's) go through LoadAskedLocation and leave the byte.
+    const uint8_t gameModeBefore = gameMode;
+    gameMode = 1;
     int32_t index = -1;
     if (Location* location = FindLocation(name, &index)) {
         ChunkReader reader;
@@ -245,7 +251,9 @@ Location* GameSession::LoadLocation(const char* name, int mode) {
         ChangeLocation(index, mode);
         return location;
     }
-    return LoadNewLocation(name, 0, 0, mode, true);
+    Location* loaded = LoadNewLocation(name, 0, 0, mode, true);
+    if (!loaded) gameMode = gameModeBefore;
+    return loaded;
 }
 
 void GameSession::FindArrival(Location* previous, Location* next, Arrival& arrival) const {

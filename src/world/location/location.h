@@ -243,7 +243,8 @@ public:
     // radii and skeletons (editor overlay).
     void DrawEditorDebugBoxes();
     void DrawEditorDebugOverlay(bool depthTested);
-    // The actors that count as enemies for the walkable surface.
+    // What the editor's object list and walkable share count as enemies: every actor, the hero and
+    // the helpers among them.
     bool IsEditorEnemy(const DynamicObject& object) const;
     int32_t CountEditorEnemies() const;
     // After a flag change: the next frame looks the hero's zone up afresh and blends toward it as

@@ -1,9 +1,13 @@
 // The location's step of the shared day clock.
 
+#include "app/shell/developer_mode.h"
+#include "game/session/game_session.h"
 #include "world/location/location.h"
 #include "world/sky/time_environment_table.h"
 
 void Location::UpdateDayTime(float seconds, float blendSeconds) {
+    // A designer's location (developer mode, no game running) keeps the time of day it was loaded with.
+    if (developerMode && !gameSession.GameRuns()) return;
     if (!updateDayTime) {
         // The clock shows this location's own time of day while it does not let time run.
         if (dayTime != 0) dayClock.phase = static_cast<int8_t>(DayPhaseFromMask(dayTime));

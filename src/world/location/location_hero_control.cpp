@@ -100,8 +100,10 @@ void OrderWalk(Location& location, Actor& hero, LevelObject* areaUnderCursor, Ar
     PathPoint exit = {};
     heroArea->GetNearestValidPos(&exit, mapPoint, kWalkSearchRadius);
     if (!exit.triangle || !map.NearestQuad(exit.Point(), kWalkSearchCells, nullptr, 0)) return;
+    // The first leg ends at the hero's area where it meets the network: near the network's point
+    // found for the border point, not near the clicked point.
     PathPoint leg = {};
-    heroArea->GetNearestValidPos(&leg, mapPoint, kWalkSearchRadius);
+    heroArea->GetNearestValidPos(&leg, map.lastPoint, kWalkSearchRadius);
     if (!leg.triangle) return;
     hero.WalkToPoint(leg.Point(), leg.triangle->owner, nullptr, kWalkSpeed, 0);
     hero.SetSecondLeg(mapPoint, nullptr, mapQuad);

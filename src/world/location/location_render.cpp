@@ -502,10 +502,7 @@ void Location::DrawEditorToolTexts(Font* font, float y, float line) {
         text(kEditorTextColour, CheckedFormat(160, "%d %s", count, objectName.c_str()));
 }
 
-bool Location::IsEditorEnemy(const DynamicObject& object) const {
-    return (object.kindMask & kKindActorBit) && !(object.kindMask & (kKindHeroBit | kKindHelperBit)) &&
-           &object != hero;
-}
+bool Location::IsEditorEnemy(const DynamicObject& object) const { return (object.kindMask & kKindActorBit) != 0; }
 
 int32_t Location::CountEditorEnemies() const {
     int32_t count = 0;

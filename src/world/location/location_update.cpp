@@ -72,8 +72,11 @@ Vec3 ListenerPosition(const Camera& camera, bool cutscene) {
     return Vec3{p.x + hx * (40.0f / h), p.y, p.z + hz * (40.0f / h)};
 }
 
-// The editor switch of this frame: only a developer build, with no menu or editing-blocking window.
-bool EditorWanted() { return developerMode != 0 && !guiManager.editDisabled && !guiManager.IsMenuModeOn(); }
+// The editor switch of this frame: only in developer mode while no game runs (a designer's location),
+// with no menu or editing-blocking window.
+bool EditorWanted() {
+    return developerMode != 0 && !gameSession.GameRuns() && !guiManager.editDisabled && !guiManager.IsMenuModeOn();
+}
 
 }  // namespace
 

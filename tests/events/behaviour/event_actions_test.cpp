@@ -242,6 +242,25 @@ TEST_F(EventActions, TextsSoundsAndMusicWantTheirValues) {
     location.behaviours->eventSound = -1;
 }
 
+// The map and the info window hold a cutscene only while their name has no value at all: an empty
+// name finishes, as a name that finds nothing does.
+TEST_F(EventActions, TheMapAndInfoActionsWaitOnlyForAMissingName) {
+    const struct {
+        const char* action;
+        Value name;
+        int result;
+    } cases[] = {
+        {"ShowMap", "", 1},      {"ShowMap", "no such object", 1}, {"ShowMap", Value(), 0},
+        {"ShowInfo", "", 1},     {"ShowInfo", "info.none", 1},     {"ShowInfo", Value(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << (c.name.none ? "(no value)" : c.name.text));
+        BehaviourAction* action = std::string(c.action) == "ShowMap" ? Action(c.action, {c.name, 300.0})
+                                                                      : Action(c.action, {c.name});
+        EXPECT_EQ(Run(action), c.result);
+    }
+}
+
 // WaitForText holds while a big message with its key is queued; a small one with the same key, as a
 // save's note is, holds nothing.
 TEST_F(EventActions, WaitForTextWaitsForTheBigMessagesOnly) {
@@ -292,13 +311,29 @@ TEST_F(EventActions, GameFlowRequestsWaitForTheSessionStep) {
     EXPECT_EQ(Run(Action("EndGame", {})), 1);
     EXPECT_EQ(gameSession.endGameRequest, 1);
 
-    // In developer mode they wait for a game to run.
+    // In developer mode they wait for a game to run: a designer's location (no game begun) or no
+    // location at all finishes them without effect.
     gameSession.endGameRequest = 0;
     ScopedValue<uint8_t> developer(developerMode, 1);
     BehaviourAction* end = Action("EndGame", {});
+    const struct {
+        const char* what;
+        bool gameMode, location;
+        uint8_t request;
+    } cases[] = {
+        {"a designer's location", false, true, 0},
+        {"a game without a location", true, false, 0},
+        {"a game running", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gameSession.endGameRequest = 0;
+        ScopedValue<uint8_t> game(gameMode, c.gameMode ? 1 : 0);
+        gameSession.currentLocation = c.location ? &location : nullptr;
+        EXPECT_EQ(Run(end), 1);
+        EXPECT_EQ(gameSession.endGameRequest, c.request);
+    }
     gameSession.currentLocation = nullptr;
-    EXPECT_EQ(Run(end), 1);
-    EXPECT_EQ(gameSession.endGameRequest, 0);
 
     EXPECT_EQ(Run(Action("SlideShow", {""})), 1) << "no file: nothing starts";
     EXPECT_EQ(Run(Action("StopEventCall", {7})), 0) << "no location";

@@ -79,6 +79,40 @@ TEST(PointEditStep, ClicksAddSelectCopyAndDeletePoints) {
     EXPECT_EQ(list.points.size(), 1u);
 }
 
+// A copy takes the largest id + 1 and goes right after its source in the list as sorted by id: after
+// an earlier copy the list is put in id order first, and that order is what the events file keeps.
+TEST(PointEditStep, CopiesGoAfterTheirSourceInTheListSortedById) {
+    EventPointList list;
+    for (const float x : {0.0f, 200.0f}) {
+        PointEditInput add = At(Vec3{x, 0, 0});
+        add.leftClick = true;
+        list.EditStep(add);  // a new point at the end, selected
+        list.selected = -1;
+    }
+    ASSERT_EQ(Ids(list), (std::vector<int32_t>{1, 2}));
+    PointEditInput copy = At(Vec3{0, 0, 0});
+    copy.rightClick = true;
+    list.EditStep(copy);  // a right click on point 1 copies it after it
+    EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 3, 2}));
+    list.selected = -1;
+    copy = At(Vec3{200, 0, 0});
+    copy.rightClick = true;
+    list.EditStep(copy);  // point 2: the list is sorted first, the copy follows point 2
+    EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 2, 4, 3}));
+    ASSERT_EQ(list.selected, 2);
+    EXPECT_EQ(list.points[2].base.x, 200.0f);
+
+    // A left click with a selection copies the selected point after it in the sorted list and
+    // selects the copy.
+    list.selected = 3;  // point 3
+    PointEditInput again = At(Vec3{0, 0, 0});
+    again.leftClick = true;
+    list.EditStep(again);
+    EXPECT_EQ(Ids(list), (std::vector<int32_t>{1, 2, 3, 5, 4}));
+    EXPECT_EQ(list.selected, 3);
+    EXPECT_EQ(list.points[3].base.x, 0.0f);
+}
+
 TEST(PointEditStep, HeightKeysStepToMultiples) {
     const struct {
         float from;

@@ -1,5 +1,6 @@
 // The editor's debug displays as a designer meets them: the program started with "-editor" on the
-// demo, a game begun, and each switch of the editor panel clicked on and off again. A frame with the
+// demo, the demo location loaded from the console, and each switch of the editor panel clicked on and
+// off again. A frame with the
 // switch on draws its display (found by its colours in the draws), a frame with it off does not.
 
 #include "game/demo_run.h"
@@ -21,6 +22,7 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/render_types.h"
 #include "support/temp_folder.h"
+#include "world/editor/demo_editor.h"
 #include "world/editor/demo_walk_area.h"
 #include "world/editor/editor_panel.h"
 #include "world/location/location.h"
@@ -100,14 +102,15 @@ constexpr uint32_t kAreaColour = 0x50123456u;
 TEST(EditorDisplaysTest, EachPanelSwitchShowsItsDisplayAndTheSecondClickHidesIt) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
     demo_run::nullBackendMaker = MakeRecorder;
-    demo_run::extraSwitches = {"-editor"};
+    demo_run::extraSwitches = demo_editor::Switches();
     TempFolder home{"veltor_editor_displays"};
     RunApart(home.path / "run", [](DemoRun& run) {
         ASSERT_NE(recorder, nullptr);
-        // The title gives way on Enter; the quick hero choice (H, F1, Enter) begins a game, and with
-        // "-editor" the location's editor is on from its first update.
-        run.BeginQuickGame();
-        ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no game with the editor on";
+        // The demo location loaded from the console is a designer's: the editor is on from its first
+        // update.
+        demo_editor::LoadTheDemoInTheEditor(run);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no location with the editor on";
         ASSERT_NE(demo_walk_area::GiveAModelAWalkableArea(*Here(), kAreaColour), nullptr) << "no placed model in view";
         // The raise tool (Alt + D): the panel's clicks must raise no ground under the panel.
         PlatformEvent alt;

@@ -13,6 +13,7 @@
 #include "level/object_container.h"
 #include "models/placed/placed_model.h"
 #include "support/temp_folder.h"
+#include "world/editor/demo_editor.h"
 #include "world/editor/demo_walk_area.h"
 #include "world/location/location.h"
 
@@ -41,13 +42,14 @@ Vec3 WorldPosition(LevelObject& object) {
 
 TEST(EditorGroupCarryTest, AGroupCarriedInTheEditorTakesItsMembersWalkableAreaAlong) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    demo_run::extraSwitches = {"-editor"};
+    demo_run::extraSwitches = demo_editor::Switches();
     TempFolder home{"veltor_editor_group_carry"};
     RunApart(home.path / "run", [](DemoRun& run) {
-        // The title gives way on Enter; the quick hero choice (H, F1, Enter) begins a game, and with
-        // "-editor" the location's editor is on from its first update.
-        run.BeginQuickGame();
-        ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no game with the editor on";
+        // The demo location loaded from the console is a designer's: the editor is on from its first
+        // update.
+        demo_editor::LoadTheDemoInTheEditor(run);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(run.FramesUntil(EditorLive, 600)) << "no location with the editor on";
         // Alt alone: no tool, the objects are the editor's.
         Key(run, "lalt", true);
         run.Frames(1);

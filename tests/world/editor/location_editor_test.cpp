@@ -325,21 +325,33 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
     EXPECT_EQ(group->MemberCount(), 1);
 }
 
-// The frame update runs the editor step in developer mode only.
-TEST(LocationEditor, TheFrameUpdateRunsTheEditorInDeveloperMode) {
+// The frame update runs the editor step in developer mode only, and there only while no game runs
+// (a designer's location): a game begun in developer mode is played.
+TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
     NullDevice null;
     ScopedValue device(renderDevice, null.device.get());
-    for (const bool developer : {true, false}) {
-        SCOPED_TRACE(developer ? "developer mode" : "game");
+    const struct {
+        const char* what;
+        bool developer, gameRuns, editor;
+    } cases[] = {
+        {"developer mode, a designer's location", true, false, true},
+        {"developer mode, a game running", true, true, false},
+        {"a game running", false, true, false},
+        {"neither", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EditorScene scene;
-        developerMode = developer ? 1 : 0;
+        developerMode = c.developer ? 1 : 0;
+        ScopedValue<uint8_t> game(gameMode, c.gameRuns ? 1 : 0);
+        ScopedValue<Location*> current(gameSession.currentLocation, &scene.location);
         Key(KeyAlt, true);
         Key('d', true);
         mouse.Update();
         keyboard.Update();
         scene.location.Update();
-        EXPECT_EQ(scene.location.editMode, developer ? 1 : 0);
-        EXPECT_EQ(scene.location.editorTool, developer ? 1 : 0);
+        EXPECT_EQ(scene.location.editMode, c.editor ? 1 : 0);
+        EXPECT_EQ(scene.location.editorTool, c.editor ? 1 : 0);
     }
 }
 

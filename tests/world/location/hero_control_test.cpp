@@ -156,6 +156,39 @@ TEST(HeroControl, LeavingAnAreaForTheNetworkTakesTwoLegs) {
     EXPECT_NE(hero->move.finalCell, nullptr);
 }
 
+// The first leg ends where the hero's area is nearest to the network's point found for the area's
+// border point, not nearest to the clicked point: here the network is open only beyond the area's
+// far side (and under the cursor), so the hero leaves by the far side.
+TEST(HeroControl, TheFirstLegLeavesTheAreaWhereTheNetworkIsOpen) {
+    HeroScene scene;
+    RecordingHero* hero = scene.hero;
+    // A floor of three by two cells of 20 over x 0 .. 60, z 0 .. 40.
+    area_test::Grid floor = area_test::MakeGrid({"...", "..."}, 20.0f);
+    hero->position = {30.0f, 0.0f, 20.0f};
+    hero->currentArea = floor.area.get();
+    const Vec3 clicked = {90.0f, 0.0f, -90.0f};
+    NavQuad* underCursor = scene.QuadAt(clicked);
+    ASSERT_NE(underCursor, nullptr);
+    NavigationMap& map = *scene.location.navigationMap;
+    int open = 0;
+    for (NavCell* cell : map.cells) {
+        if (!cell) continue;
+        for (NavQuad* quad : cell->quads) {
+            const bool keep = quad == underCursor || quad->centre.z > 50.0f;
+            quad->SetBlocked(keep ? 0 : 1);
+            open += keep;
+        }
+    }
+    ASSERT_GT(open, 1);
+    scene.CursorAt(clicked);
+    ASSERT_EQ(map.lastQuad, underCursor);
+    Play(scene.location, {"L+"});
+    // The border point nearest the click lies on the near side (z 0); the open network nearest that
+    // point lies beyond z 50, and the area's border nearest to it is the far side (z 40).
+    EXPECT_EQ(scene.Orders(), "walk 50 40 area 60");
+    EXPECT_EQ(hero->move.finalCell, underCursor) << "the second leg ends at the click";
+}
+
 TEST(HeroControlFilters, HostileAndInteractionTargets) {
     RecordingHero hero;
     Target crate("crate", false, 8), guard("guard", true, 0), hidden("hidden", false, 8);

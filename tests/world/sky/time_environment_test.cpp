@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "app/shell/developer_mode.h"
 #include "app/shell/frame_loop.h"
+#include "game/session/game_session.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/formats/parcon.h"
 #include "level/level_object_manager.h"
@@ -255,6 +257,35 @@ TEST_F(DayNightLocation, DayTimeStepFollowsTheClock) {
     dayClock.phase = 0;
     location.UpdateDayTime(5000.0f, 0.0f);
     EXPECT_EQ(dayClock.phase, 3);
+}
+
+// In developer mode a designer's location (no game running) keeps the clock and its environment as
+// loaded, however much time passes and whatever the clock says; once a game runs in it, the day goes on.
+TEST_F(DayNightLocation, InDeveloperModeTheDayStandsStillUntilAGameRuns) {
+    ScopedValue<uint8_t> developer(developerMode, 1);
+    ScopedValue<Location*> current(gameSession.currentLocation, &location);
+    location.updateDayTime = 1;
+    location.dayTimes[1] = 0;
+    const struct {
+        bool gameRuns;
+        int8_t phase;          // the clock's phase after a long step from DAY at 0.99
+        int environment;       // the table's current index after the step
+    } cases[] = {{false, 1, 0}, {true, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameRuns ? "a game runs" : "a designer's location");
+        ScopedValue<uint8_t> game(gameMode, c.gameRuns ? 1 : 0);
+        table().SetCurrent(0, true, false, false);
+        dayClock.phase = 1;
+        dayClock.phaseFraction = 0.99f;
+        location.UpdateDayTime(100.0f, 0.0f);
+        EXPECT_EQ(dayClock.phase, c.phase);
+        EXPECT_EQ(table().CurrentIndex(), c.environment);
+        // The clock at night: entering (no time passing) switches to the night only in a game.
+        dayClock.phase = 3;
+        location.UpdateDayTime(0.0f, 0.0f);
+        EXPECT_EQ(table().CurrentIndex(), c.gameRuns ? 1 : 0);
+        EXPECT_EQ(location.dayTime, c.gameRuns ? kNight : kDay);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
+#include "level/level_object_manager.h"
 #include "level/navigation_map.h"
 #include "support/scoped_value.h"
 #include "world/hero_control_fixture.h"
@@ -387,11 +388,12 @@ TEST_F(EditorOverlayTextsTest, TheMarksToolShowsTheWalkableSurfaceAndItsShareFor
     location.editorTool = 16;
     EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250"})) << "no enemy: no share";
 
+    // Every actor counts, a helper too; a destructible object does not.
     location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
     location.dynamicObjects->Add(OverlayObject("wolf", kKindActorBit), true);
     location.dynamicObjects->Add(OverlayObject("orb", kKindActorBit | kKindHelperBit), true);
     location.dynamicObjects->Add(OverlayObject("crate", kKindToDestroyBit), true);
-    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250", "Area / Enemy: 625.0"}));
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"Area: 1250", "Area / Enemy: 416.7"}));
     location.editorTool = 1;
     EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "another tool";
 }
@@ -428,7 +430,8 @@ TEST_F(EditorOverlayTextsTest, TheListKeyShowsTheObjectsByNameEnemiesFirst) {
     location.hero = hero;
     EXPECT_EQ(ToolTexts(), std::vector<std::string>{}) << "the list key is not held";
     Hold(SDL_SCANCODE_L);
-    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"1 (33%): bandit", "2 (67%): wolf", "1 Velt", "1 apple",
+    // The actors first, the hero among them, each group in name order.
+    EXPECT_EQ(ToolTexts(), (std::vector<std::string>{"1 (25%): Velt", "1 (25%): bandit", "2 (50%): wolf", "1 apple",
                                                      "2 barrel"}));
 }
 
@@ -571,6 +574,38 @@ BehaviourEvent* OverlayCutscene(std::vector<BehaviourEvent*>& into, const char* 
     event->cutscenePosition = position;
     into.push_back(event);
     return event;
+}
+
+// The editor writes every actor's id at its place; with Caps Lock on (as the window reports the
+// lock), only the ids an event uses. Objects that are not actors show none.
+TEST_F(EditorOverlayTextsTest, ActorsShowTheirIdsAndCapsLockKeepsThoseTheEventsUse) {
+    DynamicObject* wolf = OverlayObject("wolf", kKindActorBit);
+    DynamicObject* guard = OverlayObject("guard", kKindActorBit);
+    DynamicObject* crate = OverlayObject("crate", kKindToDestroyBit);
+    for (DynamicObject* object : {wolf, guard, crate}) location.dynamicObjects->Add(object, true);
+    ASSERT_EQ(guard->id, 2);
+    auto* watch = new BehaviourEvent;  // the manager owns it
+    watch->name = "watch";
+    ActionParam who(kParamObject, "Object", nullptr);
+    who.SetObject(guard->id);
+    watch->in.push_back(who);
+    location.behaviours->events.push_back(watch);
+    location.editorTool = 0;
+
+    const struct {
+        bool capsLock;
+        std::vector<std::string> ids;
+    } cases[] = {{false, {"1", "2"}}, {true, {"2"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capsLock ? "Caps Lock on" : "Caps Lock off");
+        SDL_SetModState(c.capsLock ? KMOD_CAPS : KMOD_NONE);
+        Drawn();
+        std::vector<std::string> ids;
+        for (const char* id : {"1", "2", "3"})
+            if (Shows(id)) ids.push_back(id);
+        EXPECT_EQ(ids, c.ids);
+    }
+    SDL_SetModState(KMOD_NONE);
 }
 
 TEST_F(EditorOverlayTextsTest, TimelinesListTheCutscenesAndAClickOnARowChoosesIt) {

@@ -1,0 +1,128 @@
+// Under "-editor" the program tells a game from a designer's location, by its own input on the demo:
+// a game begun from the menu is played as without the switch (no editor, a click on the ground walks
+// the hero, the day goes on), while a location loaded from the console is edited (the editor is on, a
+// click walks no one, the day clock and the location's time of day stand as loaded: a copy of the demo
+// saved at night stays at night, though the clock says day).
+
+#include "game/demo_run.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "characters/actor/actor.h"
+#include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
+#include "support/temp_folder.h"
+#include "world/editor/demo_editor.h"
+#include "world/location/location.h"
+#include "world/sky/time_environment_table.h"
+
+namespace {
+namespace editor_game_mode {
+
+using demo_run::DemoRun;
+using demo_run::RunApart;
+
+Location* Here() { return gameSession.currentLocation; }
+Actor* Hero() { return Here() ? AsActor(Here()->hero) : nullptr; }
+bool InGame() { return Hero() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
+
+float Distance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Clicks on the ground round the hero, one side after another, until the hero walks (at most a few
+// seconds a side); whether it walked.
+bool ClickTheGroundBesideTheHero(DemoRun& run) {
+    const Vec3 start = Hero()->position;
+    for (const Vec3& side : {Vec3{90, 0, 0}, Vec3{-90, 0, 0}, Vec3{0, 0, 90}, Vec3{0, 0, -90}}) {
+        if (!run.ClickWorld({start.x + side.x, start.y, start.z + side.z})) continue;
+        if (run.FramesUntil([&] { return Hero() && Distance(Hero()->position, start) > 20.0f; }, 90)) return true;
+    }
+    return false;
+}
+
+struct ClockReading {
+    int phase;
+    float fraction;
+    int environment;
+};
+
+ClockReading ReadClock() {
+    return {dayClock.phase, dayClock.phaseFraction, Here()->timeEnvironments->CurrentIndex()};
+}
+
+namespace fs = std::filesystem;
+
+// A data root whose levels\night holds the demo location saved at night (its night environment
+// current); the other folders are the repository's, only read.
+void MakeANightCopyOfTheDemo(const fs::path& root) {
+    const fs::path data = demo_run::Repository() / "data";
+    fs::create_directories(root / "data" / "levels" / "night");
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "levels")
+            fs::create_directory_symlink(entry.path(), root / "data" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(data / "levels" / "demo")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("demo", 0) == 0) name = "night" + name.substr(4);
+        fs::copy_file(entry.path(), root / "data" / "levels" / "night" / name);
+    }
+    const fs::path trn = root / "data" / "levels" / "night" / "night.trn";
+    std::ifstream in(trn, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    const size_t at = text.find("(actTime 0)");
+    ASSERT_NE(at, std::string::npos) << "the demo's day environment is no longer the first";
+    text.replace(at, 11, "(actTime 1)");
+    std::ofstream(trn, std::ios::binary) << text;
+}
+
+TEST(EditorGameModeTest, UnderTheEditorSwitchAGameIsPlayedAndALoadedLocationIsEdited) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    demo_run::extraSwitches = demo_editor::Switches();
+    TempFolder home{"veltor_editor_game_mode"};
+    TempFolder root{"veltor_editor_game_mode_root"};
+    MakeANightCopyOfTheDemo(root.path);
+    if (testing::Test::HasFatalFailure()) return;
+
+    RunApart(home.path / "game", [](DemoRun& run) {
+        // The quick hero choice (Enter, H, F1, Enter) begins a game.
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        run.Frames(5);
+        EXPECT_TRUE(gameSession.GameRuns());
+        EXPECT_FALSE(Here()->editMode) << "a game begun under -editor is in the editor";
+        const ClockReading before = ReadClock();
+        run.Frames(30);
+        const ClockReading after = ReadClock();
+        EXPECT_TRUE(after.phase != before.phase || after.fraction > before.fraction) << "the day stands still";
+        EXPECT_TRUE(ClickTheGroundBesideTheHero(run)) << "no click on the ground walked the hero";
+        EXPECT_FALSE(Here()->editMode);
+    });
+
+    demo_run::dataRootOverride = root.path;
+    RunApart(home.path / "designer", [](DemoRun& run) {
+        demo_editor::LoadTheDemoInTheEditor(run, "data\\\\levels\\\\night\\\\night.trn");
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_FALSE(gameSession.GameRuns());
+        ASSERT_NE(Hero(), nullptr) << "the demo location names its hero";
+        EXPECT_EQ(dayClock.phase, 1) << "the clock says day";
+        const ClockReading before = ReadClock();
+        EXPECT_EQ(before.environment, 1) << "entering switched the night copy to the clock's day";
+        EXPECT_EQ(Here()->dayTime, 8);
+        run.Frames(30);
+        const ClockReading after = ReadClock();
+        EXPECT_EQ(after.phase, before.phase);
+        EXPECT_EQ(after.fraction, before.fraction) << "the day goes on in a designer's location";
+        EXPECT_EQ(after.environment, 1);
+        EXPECT_FALSE(ClickTheGroundBesideTheHero(run)) << "a click walked the hero in the editor";
+        EXPECT_TRUE(Here()->editMode);
+    });
+    demo_run::dataRootOverride.clear();
+    demo_run::extraSwitches.clear();
+}
+
+}  // namespace editor_game_mode
+}  // namespace
