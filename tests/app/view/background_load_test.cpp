@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/background_test_util.h"
+#include "platform/render/render_math.h"
 
 namespace {
 
@@ -281,6 +282,27 @@ TEST_F(BackgroundLoadTest, CameraAndDepthRangeOfAPerspectiveDescription) {
     data.Write("p.txt", "sx 640\ncamera\nparallel\nend\n");
     Reset();
     EXPECT_EQ(LoadError("p.txt"), "Assertion failed!\nBackground(1469) : cs.sy");
+}
+
+// The program's one background draws at once through identityMatrix, and a parallel view of its own
+// writes its squash there; a sub-background's view has a world matrix of its own, so a parallel
+// sub-background leaves identityMatrix alone.
+TEST_F(BackgroundLoadTest, ASubBackgroundsParallelViewSquashesOnlyItsOwnWorldMatrix) {
+    EXPECT_EQ(&background.view.worldMatrix, &identityMatrix);
+    data.Write("sub.txt", "sx 640\nsy 480\ncamera\nparallel\nrx 60\ncb 1000\ncf 10\nend\n");
+    data.Write("main.txt", std::string("addbkg sub.txt\n") + kCameraBlock);
+    ASSERT_EQ(LoadError("main.txt"), "");
+    ASSERT_EQ(background.subBackgrounds.size(), 1u);
+    const CameraView& sub = background.subBackgrounds[0]->view;
+    EXPECT_NE(&sub.worldMatrix, &identityMatrix);
+    EXPECT_NEAR(sub.worldMatrix.rot.m[4], 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(identityMatrix.rot.m[4], 1.0f);
+
+    data.Write("main.txt", "sx 640\nsy 480\ncamera\nparallel\nrx 60\ncb 1000\ncf 10\nend\n");
+    Reset();
+    ASSERT_EQ(LoadError("main.txt"), "");
+    EXPECT_NEAR(identityMatrix.rot.m[4], 0.5f, 1e-3f);
+    identityMatrix = IdentityMat34();
 }
 
 TEST_F(BackgroundLoadTest, AfterResetViewLoadsSetOnlyTheCamera) {
