@@ -61,8 +61,8 @@ std::string PositionLine(const Vec3& p) {
 
 // Alt+F; with Ctrl, Ins adds a key where the view stands, after the selected one (the path's last),
 // three times with the view moved sideways between; a click on the middle key's marker selects it,
-// Page Up held raises it and the left arrow turns it; Home selects the first added key and Del
-// deletes it.
+// Page Up held raises it (and tilts the view, as without Ctrl) and the left arrow turns it; Home
+// selects the first added key and Del deletes it.
 void EditTheLocationsCameraPath(InputDriver& d, Changes& changes) {
     Location* here = Here();
     Camera& camera = here->camera;
@@ -105,12 +105,15 @@ void EditTheLocationsCameraPath(InputDriver& d, Changes& changes) {
     d.ClickAt(x + 1, y + 1, 1, 2);
     ASSERT_EQ(path->selected, keys + 1) << "a click on the marker did not select the key";
     const float yaw = path->PointAt(keys + 1)->point->ry;
+    const float pitch = camera.targetPitch;
     WithCtrl(d, "PageUp", 30);
+    EXPECT_GT(camera.targetPitch, pitch + 0.5f) << "Page Up with Ctrl did not tilt the view";
+    const float viewYaw = camera.targetYaw;
     WithCtrl(d, "Left", 15);
     const SplinePoint& moved = *path->PointAt(keys + 1)->point;
     EXPECT_NEAR(moved.position.y - added[1].y, 20.0f, 1.0f) << "Page Up with Ctrl did not raise the key";
     EXPECT_NEAR(moved.ry - yaw, 0.05f * 3.1415927f * 0.5f, 0.01f) << "the left arrow with Ctrl did not turn the key";
-    EXPECT_NEAR(KeyDistance(camera.Eye(), added[1]), 250.0f, 20.0f) << "the keys moved the view too";
+    EXPECT_FLOAT_EQ(camera.targetYaw, viewYaw) << "the left arrow with Ctrl turned the view";
 
     WithCtrl(d, "Home");
     ASSERT_EQ(path->selected, keys);

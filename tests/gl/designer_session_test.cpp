@@ -47,9 +47,9 @@ void ConsoleLine(InputDriver& d, const std::string& line) {
     d.TypeQuickly(line);
     ASSERT_EQ(console->inputLine, line) << "the console's line is not what was typed";
     d.Strike("Return", 2);
-    // The console shows the line it ran and nothing else: a failing line adds the script's error.
+    // The console closed and shows nothing: a line that fails would show the script's error.
     EXPECT_EQ(console->state, Console::Closed) << ConsoleLines();
-    EXPECT_EQ(ConsoleLines(), "> " + line + "\n");
+    EXPECT_EQ(ConsoleLines(), "");
 }
 
 void WithAlt(InputDriver& d, const char* key) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/console.h"
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
 #include "app/view/background.h"
@@ -189,37 +190,38 @@ TEST_F(DisplayStartTest, StoredValuesTheOptionsDoNotOfferStillStartToTheMenu) {
         {{"-window"},
          {"v_sx=string:1280", "v_sy=dword:FFFFFFFF", "v_bit=binary:20", "v_gamma=dword:80000000", "v_mip=dword:00000064",
           "v_aniso=dword:7FFFFFFF", "v_fog=dword:FFFFFC18", "s_vol3D=dword:FFFFFC18", "s_volGUI=dword:000F4240",
-          "s_volMusic=dword:80000000", "c_mouseWheel=dword:00000007", "c_scrEdges=dword:FFFFFFFF", "g_dif=dword:FFFFFFFF"},
+          "s_volMusic=dword:80000000", "c_mouseWheel=dword:00000107", "c_scrEdges=dword:FFFFFFFF", "g_dif=dword:FFFFFFFF"},
          {"pause=binary:0102030405"},
-         {"the value v_sx is a text", "the value v_bit is a binary value", "v_gamma -2147483648 is outside -500 .. 500",
-          "v_mip 100 is outside 0 .. 2", "v_aniso 2147483647 is above the device's largest anisotropy",
-          "v_fog -1000 is outside 0 .. 1000", "s_vol3D -1000 is outside", "s_volGUI 1000000 is outside",
-          "s_volMusic -2147483648 is outside", "c_mouseWheel 7 is outside", "c_scrEdges -1 is outside",
-          "g_dif 4294967295 is outside 0 .. 3; 3 is used", "the key binding pause holds 5 bytes"}},
+         {"the value v_sx is a text", "the value v_bit is a binary value",
+          "v_gamma -2147483648 is outside -16777216 .. 16777216", "v_mip 100 is outside 0 .. 12",
+          "v_aniso 2147483647 is above the device's largest anisotropy", "v_fog -1000 is outside -999 .. 16777216",
+          "s_vol3D -1000 is outside", "s_volGUI 1000000 is outside 0 .. 1000", "s_volMusic -2147483648 is outside",
+          "c_mouseWheel 263 is outside 0 .. 255", "c_scrEdges -1 is outside", "g_dif 4294967295 is outside 0 .. 3; 3 is used",
+          "the key binding pause holds 5 bytes"}},
         {{},
          {"v_sx=dword:00003039", "v_sy=dword:0000004D", "v_bit=dword:FFFFFFFF", "v_gamma=dword:7FFFFFFF",
-          "v_mip=dword:FFFFFFFF", "v_aniso=dword:FFFFFFFF", "v_fog=dword:000F4240", "s_vol3D=dword:000F4240",
+          "v_mip=dword:FFFFFFFF", "v_aniso=dword:FFFFFFFF", "v_fog=dword:7FFFFFFF", "s_vol3D=dword:7FFFFFFF",
           "v_T&L=dword:00000000"},
          {"pause=binary:"},
-         {"v_sy 77 is outside 600 .. 16384; 600 is used", "v_bit -1 is outside 16 .. 32; 16 is used",
-          "the display mode 12345x600x16 (full screen) of the settings file", "v_gamma 2147483647 is outside", "v_mip -1 is outside",
-          "v_aniso -1 is outside", "v_fog 1000000 is outside", "s_vol3D 1000000 is outside"}},
+         {"v_bit -1 is outside 16 .. 32; 16 is used", "the display mode 12345x77x16 (full screen) of the settings file",
+          "v_gamma 2147483647 is outside", "v_mip -1 is outside", "v_aniso -1 is outside", "v_fog 2147483647 is outside",
+          "s_vol3D 2147483647 is outside"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.front());
         StoreSettings(c.stored, c.keys);
         ASSERT_TRUE(StartsToTheMenu(c.switches));
-        // What the start took lies within what the options offer.
-        EXPECT_GE(background.gamma.current[0], -0.5f);
-        EXPECT_LE(background.gamma.current[0], 0.5f);
+        // What the start took lies within what the program can set.
+        EXPECT_GE(background.gamma.current[0], -16777.216f);
+        EXPECT_LE(background.gamma.current[0], 16777.216f);
         EXPECT_GE(textureManager.mipSkip, 0);
-        EXPECT_LE(textureManager.mipSkip, 2);
-        EXPECT_GE(fogLevel, 0.0f);
-        EXPECT_LE(fogLevel, 1.0f);
+        EXPECT_LE(textureManager.mipSkip, 12);
+        EXPECT_GT(fogLevel, -1.0f);
+        EXPECT_LE(fogLevel, 16777.216f);
         EXPECT_LE(static_cast<uint32_t>(anisotropyLevel), renderDevice->maxAnisotropy);
         for (float volume : {sound3D.GetVolume(), SoundGetVolume(), SoundGetMusicVolume()}) {
             EXPECT_GE(volume, 0.0f);
-            EXPECT_LE(volume, 1.0f);
+            EXPECT_LE(volume, 16777.216f);
         }
         EXPECT_EQ(driver.Close(), 0);
         for (const std::string& line : c.logged) EXPECT_NE(Log().find(line), std::string::npos) << line << "\n" << Log();
@@ -268,6 +270,35 @@ TEST_F(DisplayStartTest, TheOptionsLightingSwitchInFullScreenChangesTheLevelAndT
     EXPECT_EQ(renderDevice->driver->level, 2);
     EXPECT_EQ(StoredValue("v_T&L"), "dword:00000001");
     EXPECT_EQ(driver.Close(), 0);
+}
+
+// Levels a person sets from the console beyond what the options' sliders offer come back at the
+// next start as they were: Gamma(0.8) and OpenALVolume(1.5) typed into the console in full screen,
+// the options page opened and left (which stores the settings), and the next start has the same
+// levels, with no value held.
+TEST_F(DisplayStartTest, LevelsTypedIntoTheConsoleComeBackAtTheNextStart) {
+    StoreSettings({});
+    ASSERT_TRUE(StartsToTheMenu({"-cheat"}));
+    ASSERT_GE(renderDevice->modeIndex, 0);  // full screen: the video group is stored
+    driver.Strike("Tab", 1);
+    ASSERT_EQ(console->state, Console::Open);
+    driver.Type("Gamma(0.8) OpenALVolume(1.5)");
+    driver.Strike("Return", 2);
+    ASSERT_FLOAT_EQ(background.gamma.current[0], 0.8f) << "the console line did not run";
+    driver.Strike("enter", 30);
+    ASSERT_TRUE(driver.FramesUntil([&] { return driver.MenuPage("main") != nullptr; }, 120)) << driver.ShownNames();
+    ASSERT_TRUE(driver.ClickWidget("main", "options", 1, 10));
+    ASSERT_NE(driver.MenuPage("options"), nullptr) << driver.ShownNames();
+    ASSERT_TRUE(driver.ClickWidget("options", "back", 1, 30));
+    EXPECT_EQ(StoredValue("v_gamma"), "dword:00000320");
+    EXPECT_EQ(StoredValue("s_vol3D"), "dword:000005DC");
+    EXPECT_EQ(driver.Close(), 0);
+
+    ASSERT_TRUE(StartsToTheMenu({}));
+    EXPECT_FLOAT_EQ(background.gamma.current[0], 0.8f);
+    EXPECT_FLOAT_EQ(sound3D.GetVolume(), 1.5f);
+    EXPECT_EQ(driver.Close(), 0);
+    EXPECT_EQ(Log().find("is outside"), std::string::npos) << Log();
 }
 
 }  // namespace

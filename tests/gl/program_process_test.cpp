@@ -134,17 +134,17 @@ protected:
     pid_t child = -1;
 };
 
-// The script quits by itself: status 0. The same game with its font cut short stops at start with a
-// message naming the file, and a status that says it failed.
+// The script quits by itself: status 0. The same game with its font replaced by a file that is no
+// image stops at start with a message naming the file, and a status that says it failed.
 TEST_F(ProgramProcessTest, ExitStatusTellsAQuitFromAFailure) {
     WriteFont();
     Start(game);
     EXPECT_EQ(Wait(), 0) << Log();
 
-    fs::resize_file(game / "data" / "fonts" / "test.tga", 30);
+    std::ofstream(game / "data" / "fonts" / "test.tga", std::ios::binary | std::ios::trunc) << "not an image";
     Start(game);
     EXPECT_EQ(Wait(), 1) << Log();
-    EXPECT_NE(Log().find("Could not read \"data\\fonts\\test.tga\""), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Unknown bitmap file format \"data\\fonts\\test.tga\""), std::string::npos) << Log();
 }
 
 // At the title the terminal says where the log is and nothing more, whatever the sound libraries

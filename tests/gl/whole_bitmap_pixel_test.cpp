@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/shell/shell_state.h"
 #include "app/shell/startup.h"
 #include "app/view/background.h"
+#include "app/view/screen.h"
 #include "app/view/view_mapping.h"
 #include "foundation/system/command_line.h"
 #include "platform/lua/script_compat.h"
@@ -74,6 +76,14 @@ protected:
         ASSERT_NE(renderDevice, nullptr);
         ASSERT_EQ(renderDevice->width, kScreenWidth);
     }
+    // The device as one without the tiles' texture format: the screen grid gets no textures, and
+    // the next full load turns the whole-bitmap mode on.
+    void WithoutTileTextureFormat() {
+        std::vector<PixelFormat>& formats = renderDevice->textureFormats;
+        formats.erase(std::remove(formats.begin(), formats.end(), pixelFormatA8R8G8B8), formats.end());
+        screen.Resize();
+        ASSERT_EQ(screen.textureFormatIndex, -1);
+    }
     void Run(const std::string& code) {
         ASSERT_EQ(luaL_dostring(scriptState, code.c_str()), 0) << lua_tostring(scriptState, -1);
     }
@@ -110,11 +120,12 @@ protected:
     SDL_Window* window = nullptr;
 };
 
-// A placed background prepared as whole bitmaps ("-old2d") is what the frame shows, its depth
-// image in the depth buffer.
+// On a device without the tiles' texture format a placed background is prepared as whole bitmaps,
+// which are what the frame shows, its depth image in the depth buffer.
 TEST_F(GlBackgroundFrameTest, WholeBitmapsShowWithTheirDepth) {
     data.Write("data\\bk\\placed.txt", "addbkg data\\bk\\room.txt\nbkgpos 1\n");
-    Start({"-old2d"});
+    Start({});
+    WithoutTileTextureFormat();
     Run("BkgLoad('data\\\\bk\\\\placed.txt')");
     ASSERT_EQ(old2dMode, 1);
     ASSERT_EQ(background.placements.size(), 1u);
@@ -143,7 +154,8 @@ TEST_F(GlBackgroundFrameTest, WholeBitmapsShowWithTheirDepth) {
 // An animation frame painted over a background shown as whole bitmaps reaches the screen.
 TEST_F(GlBackgroundFrameTest, FramesPaintedIntoWholeBitmapsShow) {
     data.Write("data\\bk\\frame.tga", PictureTga(10, 6, [](int, int) { return 0xFF000000u | kFrame; }));
-    Start({"-old2d"});
+    Start({});
+    WithoutTileTextureFormat();
     // Loaded in full, as a background is until start-up makes the program's one set only its view.
     background.cameraOnly = 0;
     Run("BkgLoad('data\\\\bk\\\\room.txt')\n"
@@ -155,6 +167,22 @@ TEST_F(GlBackgroundFrameTest, FramesPaintedIntoWholeBitmapsShow) {
     EXPECT_EQ(At(pixels, 79, 35), kFrame);
     EXPECT_EQ(At(pixels, 69, 30), kLeft);
     EXPECT_EQ(At(pixels, 80, 36), kRight);
+}
+
+// With the tiles' format, "-old2d" prepares the whole bitmaps too but leaves the whole-bitmap mode off:
+// the tiles are kept, and the script's tile pass draws them.
+TEST_F(GlBackgroundFrameTest, UnderOld2dTheTilePassStillDraws) {
+    Start({"-old2d"});
+    background.cameraOnly = 0;  // loaded in full, as in the test above
+    Run("BkgLoad('data\\\\bk\\\\room.txt')\n"
+        "BkgSetClearColor(RGBA(0, 0, 1, 1))\n"
+        "function Render() BkgDraw1() end");
+    EXPECT_EQ(old2dMode, 0);
+    ASSERT_FALSE(background.tileData.empty());
+    EXPECT_NE(background.bitmap, nullptr);
+    const std::vector<uint32_t> pixels = Frame();
+    EXPECT_EQ(At(pixels, 5, 5), kLeft);
+    EXPECT_EQ(At(pixels, 150, 100), kRight);
 }
 
 // A script's bitmap shows at its origin in place of the background; the rest of the screen is not

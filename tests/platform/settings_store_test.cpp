@@ -203,9 +203,9 @@ TEST_F(SettingsStoreTest, GroupsReadAndWriteOnlyTheirValues) {
     EXPECT_EQ(onlyVideo.volumeMusic, 5);
 }
 
-// A stored value is taken only as a number, and only within what its option offers: a value of
-// another type keeps the reader's default, one outside the range is held to it, each with a line
-// naming the file, the key, the value and what is used.
+// A stored value is taken only as a number, and every value the program can store itself comes back
+// as stored: a value of another type keeps the reader's default, one outside what the program can
+// store is held to that range, each with a line naming the file, the key, the value and what is used.
 TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedOrHeld) {
     struct Case {
         const char* line;
@@ -217,24 +217,36 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
     const Case cases[] = {
         {"v_sx=string:1280", &Settings::width, kKept, "the value v_sx is a text, not a number; its default is used"},
         {"v_sy=binary:00050000", &Settings::height, kKept, "the value v_sy is a binary value, not a number"},
-        {"v_gamma=dword:80000000", &Settings::gamma, -500, "the value v_gamma -2147483648 is outside -500 .. 500; -500 is used"},
-        {"v_gamma=dword:7FFFFFFF", &Settings::gamma, 500, "the value v_gamma 2147483647 is outside -500 .. 500; 500 is used"},
+        {"v_gamma=dword:80000000", &Settings::gamma, -16777216,
+         "the value v_gamma -2147483648 is outside -16777216 .. 16777216; -16777216 is used"},
+        {"v_gamma=dword:7FFFFFFF", &Settings::gamma, 16777216,
+         "the value v_gamma 2147483647 is outside -16777216 .. 16777216; 16777216 is used"},
         {"v_gamma=dword:FFFFFF38", &Settings::gamma, -200, ""},
-        {"v_mip=dword:00000064", &Settings::mip, 2, "the value v_mip 100 is outside 0 .. 2; 2 is used"},
-        {"v_mip=dword:FFFFFFFF", &Settings::mip, 0, "the value v_mip -1 is outside 0 .. 2; 0 is used"},
+        {"v_gamma=dword:00000320", &Settings::gamma, 800, ""},  // Gamma(0.8) from a script
+        {"v_gamma=dword:FFFFF830", &Settings::gamma, -2000, ""},
+        {"v_mip=dword:00000064", &Settings::mip, 12, "the value v_mip 100 is outside 0 .. 12; 12 is used"},
+        {"v_mip=dword:FFFFFFFF", &Settings::mip, 0, "the value v_mip -1 is outside 0 .. 12; 0 is used"},
+        {"v_mip=dword:00000005", &Settings::mip, 5, ""},
         {"v_aniso=dword:FFFFFFFF", &Settings::aniso, 0, "the value v_aniso -1 is outside 0 .. 2147483647; 0 is used"},
         {"v_aniso=dword:7FFFFFFF", &Settings::aniso, INT32_MAX, ""},  // held to the device's largest at bring-up
-        {"v_fog=dword:FFFFFC18", &Settings::fog, 0, "the value v_fog -1000 is outside 0 .. 1000; 0 is used"},
-        {"v_fog=dword:000F4240", &Settings::fog, 1000, "the value v_fog 1000000 is outside 0 .. 1000; 1000 is used"},
-        {"s_vol3D=dword:FFFFFC18", &Settings::volume3D, 0, "the value s_vol3D -1000 is outside 0 .. 1000; 0 is used"},
+        // A fog of -1000 takes the fog to the eye: damage.
+        {"v_fog=dword:FFFFFC18", &Settings::fog, -999, "the value v_fog -1000 is outside -999 .. 16777216; -999 is used"},
+        {"v_fog=dword:FFFFFE0C", &Settings::fog, -500, ""},
+        {"v_fog=dword:000F4240", &Settings::fog, 1000000, ""},
+        {"v_fog=dword:7FFFFFFF", &Settings::fog, 16777216, "the value v_fog 2147483647 is outside -999 .. 16777216"},
+        {"s_vol3D=dword:FFFFFC18", &Settings::volume3D, 0, "the value s_vol3D -1000 is outside 0 .. 16777216; 0 is used"},
+        {"s_vol3D=dword:000005DC", &Settings::volume3D, 1500, ""},  // OpenALVolume(1.5) from a script
         {"s_volGUI=dword:000F4240", &Settings::volumeGUI, 1000, "the value s_volGUI 1000000 is outside 0 .. 1000"},
         {"s_volMusic=dword:000001F4", &Settings::volumeMusic, 500, ""},
-        {"c_mouseWheel=dword:00000007", &Settings::mouseWheel, 1, "the value c_mouseWheel 7 is outside 0 .. 1; 1 is used"},
-        {"c_scrEdges=dword:FFFFFFFD", &Settings::screenEdges, 0, "the value c_scrEdges -3 is outside 0 .. 1; 0 is used"},
+        {"c_mouseWheel=dword:00000007", &Settings::mouseWheel, 7, ""},  // an options list of eight entries
+        {"c_mouseWheel=dword:00000100", &Settings::mouseWheel, 255, "the value c_mouseWheel 256 is outside 0 .. 255; 255 is used"},
+        {"c_scrEdges=dword:FFFFFFFD", &Settings::screenEdges, 0, "the value c_scrEdges -3 is outside 0 .. 255; 0 is used"},
         {"v_T&L=string:0", &Settings::hardwareTnL, kKept, "the value v_T&L is a text, not a number"},
-        {"v_sx=dword:00000001", &Settings::width, 800, "the value v_sx 1 is outside 800 .. 16384; 800 is used"},
-        {"v_sy=dword:00000001", &Settings::height, 600, "the value v_sy 1 is outside 600 .. 16384; 600 is used"},
-        {"v_sx=dword:00000780", &Settings::width, 1920, ""},  // a desktop wider than the options' modes
+        // Any side a display mode has.
+        {"v_sx=dword:00000280", &Settings::width, 640, ""},
+        {"v_sy=dword:000001E0", &Settings::height, 480, ""},
+        {"v_sx=dword:00000001", &Settings::width, 1, ""},
+        {"v_sx=dword:00000780", &Settings::width, 1920, ""},
         // Damage the reader refuses whole: left as stored.
         {"v_sy=dword:00004001", &Settings::height, 16385, ""},
         {"v_sx=dword:00000000", &Settings::width, 0, ""},
@@ -276,31 +288,6 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
         }
     }
 
-    // The retrace setting, which no options group holds, is held the same way.
-    const struct {
-        const char* line;
-        int32_t expected;
-        const char* logged;
-    } vsync[] = {
-        {"v_vsync=dword:00000005", 1, "the value v_vsync 5 is outside 0 .. 1; 1 is used"},
-        {"v_vsync=dword:FFFFFFFF", 1, "the value v_vsync 4294967295 is outside 0 .. 1; 1 is used"},
-        {"v_vsync=dword:00000000", 0, ""},
-    };
-    for (const auto& c : vsync) {
-        SCOPED_TRACE(c.line);
-        std::ofstream(folder + "/settings.txt") << "[Software\\\\Tallowick\\\\Veltor]\n" << c.line << "\n";
-        logged.clear();
-        SettingsStore store(folder);
-        int32_t value = kKept;
-        EXPECT_TRUE(LoadFlagSetting("v_vsync", value, &store));
-        EXPECT_EQ(value, c.expected);
-        if (*c.logged) {
-            EXPECT_NE(logged.find("Settings file \"" + folder + "/settings.txt\": " + c.logged), std::string::npos)
-                << logged;
-        } else {
-            EXPECT_EQ(logged, "");
-        }
-    }
 }
 
 // A settings file that cannot be written is refused with a log line naming it and saying why.

@@ -129,9 +129,9 @@ void Camera::Update() {
     const int mode = ControlMode();
     const bool slow = mode != kPlayMode && PlatformKeyState(VirtualKeyScrollLock) == kKeyStateToggled;
     if (mode == kPlayMode) FollowHero(dt);
-    const bool pathKeys = mode == kPathMode && EditPathKeys(dt);
+    if (mode == kPathMode) EditPathKeys(dt);
     HandleMoveAndZoom(dt, mode, slow);
-    HandleRotation(dt, mode, slow, pathKeys);
+    HandleRotation(dt, mode, slow);
     if (mode == kPlayMode && !editorTookMouse && !editorTookKeys && !guiManager.keyboardCaptured &&
         guiManager.keysFree && camDefaultKey && camDefaultKey->WasStruck())
         ResetAngles();
@@ -200,7 +200,7 @@ void Camera::HandleMoveAndZoom(float dt, int mode, bool slow) {
     }
 }
 
-void Camera::HandleRotation(float dt, int mode, bool slow, bool pathKeys) {
+void Camera::HandleRotation(float dt, int mode, bool slow) {
     if (editorTookMouse || guiManager.keyboardCaptured) return;
     const float k = kRotationFactor * (slow ? kSlowFactor : 1.0f);
     const float s = slow ? kEditorSlowSpeed : kEditorSpeed;
@@ -214,8 +214,9 @@ void Camera::HandleRotation(float dt, int mode, bool slow, bool pathKeys) {
             if (Held(KeyComma)) targetYaw += 1.5f * k * dt;
             if (Held(KeyPoint)) targetYaw -= 1.5f * k * dt;
         }
-        // While the edited camera path has them (path mode, Ctrl held) these keys leave the view.
-        if (!guiManager.keyboardLocked3D && !pathKeys) {
+        // These keys move the view whatever Ctrl does; with Ctrl held in the path mode they edit the
+        // camera path as well (EditPathKeys), both in the same frame.
+        if (!guiManager.keyboardLocked3D) {
             if (Held(KeyEnd)) {
                 targetPitch += 0.5f * k * dt;
                 pitchChanged = true;

@@ -164,11 +164,11 @@ private:
     int ControlMode() const;
     void FollowHero(float dt);
     void HandleMoveAndZoom(float dt, int mode, bool slow);
-    // pathKeys: the edited path has the key block (Ins .. Page Down) this frame.
-    void HandleRotation(float dt, int mode, bool slow, bool pathKeys);
+    void HandleRotation(float dt, int mode, bool slow);
     // Path mode, Ctrl held: the edited path's keys are added, deleted, selected, raised, lowered and
-    // turned, another path is chosen or the path flown. True when the path has the keys.
-    bool EditPathKeys(float dt);
+    // turned, another path is chosen or the path flown. The view's own keys among them (Ins .. Page
+    // Down) still move the view as well.
+    void EditPathKeys(float dt);
     // The key under the pointer becomes the hovered one; a click selects it.
     void HoverPathKey();
     // The wanted pitch and its difference to the pitch; gives the state.

@@ -1,9 +1,9 @@
-// The camera's editing of its current path in the editor's path mode. With Ctrl held the view's key
-// block belongs to the path: Ins adds a key where the camera stands, looking where it looks, after the
-// selected key; Del deletes the selected key; Home and End select the key before and after it; Page
-// Up and Page Down raise and lower it and the left and right arrows turn it while held; the up and
-// down arrows choose the previous or next path and A flies the path once. The key under the pointer
-// is the hovered one, and a click selects it.
+// The camera's editing of its current path in the editor's path mode. With Ctrl held: Ins adds a key
+// where the camera stands, looking where it looks, after the selected key; Del deletes the selected
+// key; Home and End select the key before and after it; Page Up and Page Down raise and lower it and
+// the left and right arrows turn it while held; the up and down arrows choose the previous or next
+// path and A flies the path once. Ins, Del, Home, End, Page Up and Page Down move the view as they do
+// without Ctrl as well. The key under the pointer is the hovered one, and a click selects it.
 
 #include "app/camera/camera.h"
 #include "app/shell/display_mode.h"
@@ -34,22 +34,22 @@ CameraPath* Camera::EditedPath() const {
     return paths.count > 0 ? paths[0] : nullptr;
 }
 
-bool Camera::EditPathKeys(float dt) {
+void Camera::EditPathKeys(float dt) {
     CameraPath* path = EditedPath();
     if (!path || !keyboard.IsDown(KeyCtrl) || editorTookKeys || guiManager.keyboardCaptured ||
         guiManager.keyboardLocked3D)
-        return false;
+        return;
     if (PathKeyStruck(KeyUp) || PathKeyStruck(KeyDown)) {
         int32_t index = 0;
         while (index < paths.count && paths[index] != path) ++index;
         index += PathKeyStruck(KeyDown) ? 1 : -1;
         index = (index % paths.count + paths.count) % paths.count;
         editedPath = paths[index];
-        return true;
+        return;
     }
     if (PathKeyStruck(kPathFlyKey)) {
         StartPath(path, nullptr, 1);
-        return true;
+        return;
     }
     if (PathKeyStruck(KeyIns)) path->AddPoint(eye, direction, false);
     if (PathKeyStruck(KeyDel)) path->DeletePoint(path->selected);
@@ -66,7 +66,6 @@ bool Camera::EditPathKeys(float dt) {
         key->SetPose(position, rx, ry + turn);
         path->dirty = 1;
     }
-    return true;
 }
 
 void Camera::HoverPathKey() {

@@ -26,9 +26,8 @@ namespace {
 constexpr int kPrimitiveTriangleStrip = 5;
 constexpr int kTextureKindPlain = 0;
 constexpr int kPageTextureFlags = 0x204;
-// How far a glyph quad reaches past the pixel centres it must cover, so that rounding in the
-// transforms cannot drop a row or column of unscaled text.
-constexpr float kQuadSlack = 1.0f / 64;
+// Added to every texture coordinate of a glyph, so that an unscaled glyph samples inside its cell.
+constexpr float kTexelNudge = 0.0001f;
 
 // One vertex of sharedVertexBuffer.
 struct FontVertex {
@@ -68,8 +67,10 @@ void ReadFontImage(const std::string& path, ImageDesc& image, std::vector<uint8_
         ClearImageCutShort();
         if (read(stream, image, buffer.data()) != count) break;  // corrupt after all
         stream.Close();
-        // A file cut short would give a page of zeros and no glyphs, with nothing to say why.
-        if (ImageCutShort()) FatalError("Could not read \"%s\": the file ends before its image does.", path.c_str());
+        // A file cut short reads as zeros where its image is missing: the page is made all the same,
+        // with the glyphs the scan finds (none when the bands are gone), and the log says why.
+        if (ImageCutShort())
+            debugLog->Printf("Font: \"%s\" ends before its image does; the rest of the image is blank.\n", path.c_str());
         return;
     }
     stream.Close();
@@ -335,25 +336,13 @@ void Font::BuildGlyphQuads(void* room, const Vec3& pen, uint32_t colour, const G
     }
     const float w = glyph.width;
     const float h = static_cast<float>(cellHeight);
-    // The texture rectangle runs between the centres of the cell's outermost texels, so filtering at
-    // any scale never blends in a neighbouring glyph, a marker or the rows around the band. Pixel
-    // centres lie on whole coordinates, so unscaled, pixel column x + i shows the cell's column i and
-    // pixel row y + k (y upwards, k from 1) its k-th row from the bottom, one texel each: the quad
-    // spans those centres and a little more. An empty cell keeps a quad without area.
-    float u0 = glyph.x * invWidth, u1 = u0, v0 = glyph.y * invHeight, v1 = v0;
-    float left = pen.x, right = pen.x, bottom = pen.y, top = pen.y;
-    if (w >= 1.0f) {
-        u0 = (glyph.x + 0.5f) * invWidth;
-        u1 = (glyph.x + w - 0.5f) * invWidth;
-        left = pen.x - kQuadSlack;
-        right = pen.x + w - 1.0f + kQuadSlack;
-    }
-    if (h >= 1.0f) {
-        v0 = (glyph.y + 0.5f) * invHeight;
-        v1 = (glyph.y + h - 0.5f) * invHeight;
-        bottom = pen.y + 1.0f - kQuadSlack;
-        top = pen.y + h + kQuadSlack;
-    }
+    // The texture rectangle is the cell's own edges; the device keeps Direct3D's pixel and texel
+    // centres, so the quad samples the page as the original device does.
+    const float u0 = static_cast<float>(glyph.x) * invWidth + kTexelNudge;
+    const float u1 = (static_cast<float>(glyph.x) + w) * invWidth + kTexelNudge;
+    const float v0 = static_cast<float>(glyph.y) * invHeight + kTexelNudge;
+    const float v1 = (static_cast<float>(glyph.y) + h) * invHeight + kTexelNudge;
+    const float left = pen.x, right = pen.x + w, bottom = pen.y, top = pen.y + h;
     const float z = pen.z;
     auto* out = static_cast<uint8_t*>(room);
     // Field by field straight into the buffer: no vertex is built elsewhere and copied. The last two
@@ -364,7 +353,7 @@ void Font::BuildGlyphQuads(void* room, const Vec3& pen, uint32_t colour, const G
     PutVertex(out + 2 * sizeof(FontVertex), right, top, z, colour, u1, v0);
     PutVertex(out + 3 * sizeof(FontVertex), right, bottom, z, colour, u1, v1);
     PutVertex(out + 4 * sizeof(FontVertex), right, bottom, z, colour, 0.0f, 0.0f);
-    PutVertex(out + 5 * sizeof(FontVertex), pen.x + w + advance - kQuadSlack, top, z, colour, 0.0f, 0.0f);
+    PutVertex(out + 5 * sizeof(FontVertex), pen.x + w + advance, top, z, colour, 0.0f, 0.0f);
 }
 
 void Font::DrawCodes(const Vec3& position, float advance, uint32_t colour, const char16_t* codes,

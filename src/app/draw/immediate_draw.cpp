@@ -134,10 +134,9 @@ void DrawClippedScreenRect(float left, float top, float right, float bottom, flo
     if (!d) return;
     const float width = static_cast<float>(d->width), height = static_cast<float>(d->height);
     if (!(right > 0.0f && bottom > 0.0f && width > left && height > top)) return;
-    // The coordinates stay linear in the unclipped rectangle, so one cut on each side of the same
-    // axis does not squeeze the picture.
+    // The scales come from the unclipped rectangle; the far edge's coordinate is taken from the near
+    // edge as already clipped.
     const float a = 1.0f / (right - left), b = 1.0f / (bottom - top);
-    const float left0 = left, top0 = top;
     float uLeft = 0.0f, uRight = 1.0f, vTop = 0.0f, vBottom = 1.0f;
     if (left < 0.0f) {
         uLeft = (0.5f - left) * a;
@@ -145,7 +144,7 @@ void DrawClippedScreenRect(float left, float top, float right, float bottom, flo
     }
     if (right > width) {
         right = width;
-        uRight = (width - left0 + 0.5f) * a;
+        uRight = (width - left + 0.5f) * a;
     }
     if (top < 0.0f) {
         vTop = (0.5f - top) * b;
@@ -153,7 +152,7 @@ void DrawClippedScreenRect(float left, float top, float right, float bottom, flo
     }
     if (bottom > height) {
         bottom = height;
-        vBottom = (height - top0 + 0.5f) * b;
+        vBottom = (height - top + 0.5f) * b;
     }
     int start = 0;
     ScreenVertex* v = LockScreenVertices(4, &start);

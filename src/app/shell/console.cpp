@@ -184,13 +184,14 @@ void Console::EnterLine() {
     inputLine.clear();
     cursor = 0;
     historyIndex = 0;
+    // Under "-cheat" the console is where a designer runs script lines. It runs once the console has
+    // closed and cleared its output, so what the line prints (a result, a refusal, a script error)
+    // is what the console shows over the game.
     RunLine(line);
 }
 
 void Console::RunLine(const std::string& line) {
     if (line.find_first_not_of(' ') == std::string::npos) return;
-    // The line stays above what it prints, so the output over the game says where it came from.
-    Print(("> " + line).c_str());
     lua_State* L = scriptState;
     if (!L) return;
     // A failing line reports through _ALERT, into this output, like any script chunk; the game goes on.
@@ -225,16 +226,9 @@ std::vector<Console::Row> Console::Layout(int y, int height, int lineHeight) con
 void Console::Draw(BackBufferDC* context, int x, int y, int width, int height) {
     (void)width;  // lines are not wrapped: what does not fit runs off the right edge
     if (!context) return;
-    // A character's width of margin keeps the first letter off the screen's edge.
-    const int left = x + context->charWidth;
-    const std::vector<Row> rows = Layout(y, height, context->lineHeight);
-    // White without a background; a black shadow under all of it first keeps the text readable over
-    // light parts of the picture.
-    const int shadow = context->textScale;
-    context->textColour = 0xFF000000;
-    for (const Row& row : rows) context->TextOut(left + shadow, row.y + shadow, row.text);
+    // White without a background, each row from the left edge.
     context->textColour = 0xFFFFFFFF;
-    for (const Row& row : rows) context->TextOut(left, row.y, row.text);
+    for (const Row& row : Layout(y, height, context->lineHeight)) context->TextOut(x, row.y, row.text);
 }
 
 void Console::LoadHistory(const char* path) {

@@ -1,9 +1,10 @@
 #pragma once
 // The console: diagnostic lines printed over the game, and with "-cheat" an input line opened with
 // Tab, with line editing, scroll-back and a history of entered lines read from "History.txt" at
-// start-up (never written). An entered line is run as a script chunk, its text and what it prints
-// left in the output. Its state gates each frame: 0 the game runs, 1 open for input (no game
-// update), 2 stopped by a script error (no update for the rest of the run; Tab cannot leave it).
+// start-up (never written). Entering a line closes the console and clears its output; the line is
+// then run as a script chunk, and what it prints is what the output holds. Its state gates each
+// frame: 0 the game runs, 1 open for input (no game update), 2 stopped by a script error (no update
+// for the rest of the run; Tab cannot leave it).
 
 #include <cstdint>
 #include <string>
@@ -46,8 +47,7 @@ public:
     // Called first by the frame update with the frame's keyboard snapshot.
     void HandleInput(Keyboard& keys);
     // Draws the console on the back buffer's text overlay in rows of the context's line height, the
-    // last row touching the bottom edge, the text one character in from the left edge, in white over
-    // a black shadow.
+    // last row touching the bottom edge, in white from the left edge.
     void Draw(BackBufferDC* context, int x, int y, int width, int height);
     // What Draw writes, in drawing order: output rows from the top, the input row, then in state 1
     // the cursor row (the text before the cursor and "_", drawn over the input row).

@@ -10,6 +10,7 @@
 #include "app/shell/key_bindings.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
+#include "foundation/images/image_desc.h"
 #include "foundation/logging/debug_log.h"
 #include "platform/render/render_device.h"
 #include "platform/settings_store.h"
@@ -22,8 +23,8 @@ enum class Hold {
     Unsigned,  // compared as an unsigned number: a negative value lies above the range
     // A flag that counts as on when not 0: any other value is on.
     Flag = Unsigned,
-    // A display side: 0, a negative value and one above the range are damage that the reader
-    // refuses whole (ReadVideoSettings), so they are left as stored; a side below the range is held.
+    // A display side: any side a display mode has is kept; 0, a negative value and one above the
+    // largest side are damage that the reader refuses whole (ReadVideoSettings).
     Side,
 };
 
@@ -31,31 +32,40 @@ struct Field {
     const char* name;
     unsigned group;
     int32_t Settings::*member;
-    // What the options screen offers for the value; a stored value outside is held to it.
+    // Every value the program can store itself; a stored value outside is damage, held to the range.
     int32_t low = INT32_MIN, high = INT32_MAX;
     Hold hold = Hold::Signed;
 };
 
-// The order in which values are read and written. A display side runs from the smallest mode the
-// options list up to the largest side a display is taken with (the desktop's own size, the default,
-// may lie above the list).
+// A level the program keeps as a float (gamma, fog, volumes) is stored in thousandths. Scripts and the
+// options' sliders can set any level, and a float holds each thousandth count exactly up to 2^24:
+// beyond that a stored count cannot have come back from a level, so it is damage.
+constexpr int32_t kMaxThousandths = 1 << 24;
+
+// The order in which values are read and written.
 constexpr Field kFields[] = {
-    {"v_sx", SettingsVideo, &Settings::width, kSmallestModeWidth, kMaxDisplaySide, Hold::Side},
-    {"v_sy", SettingsVideo, &Settings::height, kSmallestModeHeight, kMaxDisplaySide, Hold::Side},
+    {"v_sx", SettingsVideo, &Settings::width, 1, kMaxDisplaySide, Hold::Side},
+    {"v_sy", SettingsVideo, &Settings::height, 1, kMaxDisplaySide, Hold::Side},
+    // The device runs 16- and 32-bit modes only.
     {"v_bit", SettingsVideo, &Settings::bits, 16, 32},
     {"v_fsaa", SettingsVideo, &Settings::fsaa, 0, 1, Hold::Flag},
-    {"v_gamma", SettingsVideo, &Settings::gamma, -500, 500},
+    {"v_gamma", SettingsVideo, &Settings::gamma, -kMaxThousandths, kMaxThousandths},
     {"v_T&L", SettingsVideo, &Settings::hardwareTnL, 0, 1, Hold::Flag},
-    {"v_mip", SettingsQuality, &Settings::mip, 0, 2},
+    // The texture manager skips at most as many levels as an image can have.
+    {"v_mip", SettingsQuality, &Settings::mip, 0, kImageMaxLevels},
     // Above the device's largest level it is held when the device is known (SetDisplayMode).
     {"v_aniso", SettingsQuality, &Settings::aniso, 0, INT32_MAX},
-    {"v_fog", SettingsQuality, &Settings::fog, 0, 1000},
+    // A fog level of -1 or less puts the fog's start and end at the eye or behind it.
+    {"v_fog", SettingsQuality, &Settings::fog, -999, kMaxThousandths},
     {"v_water", SettingsQuality, &Settings::water, 0, 1, Hold::Flag},
-    {"s_vol3D", SettingsVolume, &Settings::volume3D, 0, 1000},
+    // No volume below silence is kept by the sound's setters. The samples' volume is kept in
+    // hundredths of a decibel below full, so it never reads above 1.
+    {"s_vol3D", SettingsVolume, &Settings::volume3D, 0, kMaxThousandths},
     {"s_volGUI", SettingsVolume, &Settings::volumeGUI, 0, 1000},
-    {"s_volMusic", SettingsVolume, &Settings::volumeMusic, 0, 1000},
-    {"c_mouseWheel", SettingsControls, &Settings::mouseWheel, 0, 1},
-    {"c_scrEdges", SettingsControls, &Settings::screenEdges, 0, 1},
+    {"s_volMusic", SettingsVolume, &Settings::volumeMusic, 0, kMaxThousandths},
+    // The options keep the chosen entry of their list in a byte.
+    {"c_mouseWheel", SettingsControls, &Settings::mouseWheel, 0, UINT8_MAX},
+    {"c_scrEdges", SettingsControls, &Settings::screenEdges, 0, UINT8_MAX},
     {"g_dif", SettingsDifficulty, &Settings::difficulty, 0, 3, Hold::Unsigned},
 };
 
@@ -63,7 +73,7 @@ constexpr Field kFields[] = {
 int32_t HeldToRange(const SettingsStore& store, const char* name, uint32_t value, int32_t low, int32_t high,
                     Hold hold) {
     const auto stored = static_cast<int32_t>(value);
-    if (hold == Hold::Side && (stored < 1 || stored > high)) return stored;
+    if (hold == Hold::Side) return stored;
     const int32_t held = hold == Hold::Unsigned ? (value > static_cast<uint32_t>(high) ? high : std::max(stored, low))
                                                 : std::clamp(stored, low, high);
     if (held != stored) {
@@ -74,14 +84,6 @@ int32_t HeldToRange(const SettingsStore& store, const char* name, uint32_t value
     return held;
 }
 }  // namespace
-
-bool LoadFlagSetting(const char* name, int32_t& value, SettingsStore* store) {
-    SettingsStore& s = store ? *store : settingsStore();
-    uint32_t stored;
-    if (!s.GetDword(kSettingsKey, name, stored)) return false;
-    value = HeldToRange(s, name, stored, 0, 1, Hold::Flag);
-    return true;
-}
 
 void Settings::SetDefaults(unsigned groups) {
     if (groups & SettingsVideo) {

@@ -27,22 +27,17 @@ struct Settings {
 inline constexpr const char* kSettingsKey = "Software\\Tallowick\\Veltor";
 inline constexpr const char* kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Keys";
 
-// The display sides: the smallest mode the options list, and a side beyond any display (a stored
-// or given value this large is damage, not a wish).
-inline constexpr int32_t kSmallestModeWidth = 800, kSmallestModeHeight = 600;
+// A side beyond any display: a stored or given value this large is damage, not a wish.
 inline constexpr int32_t kMaxDisplaySide = 16384;
 
 // Reads the selected groups; a value that is not stored, or not stored as a number, leaves its
-// field as it is. A value outside what the options screen offers for it is held to that range, with
-// a log line: display width from 800 and height from 600 (0, a negative side and one above 16384
-// are left for the reader to refuse as damage); colour depth 16 .. 32; gamma -500 .. 500; mip
-// 0 .. 2; anisotropy from 0; fog and volumes 0 .. 1000; the control options 0 .. 1; antialiasing,
-// hardware T&L and water 0 .. 1, any value but 0 counting as on (1); difficulty 0 .. 3, a negative
-// one taken as above 3.
+// field as it is. Every value the program can store itself is read back as stored; a value outside
+// that is damage, held to the range with a log line: colour depth 16 .. 32; gamma, fog and volumes
+// within 2^24 thousandths, fog above -1000, volumes from 0 and the samples' up to 1000; mip 0 .. 12;
+// anisotropy from 0; the control options 0 .. 255; antialiasing, hardware T&L and water 0 .. 1, any
+// value but 0 counting as on (1); difficulty 0 .. 3, a negative one taken as above 3. Display sides
+// are left as stored: 0, a negative side and one above 16384 are for the reader to refuse whole.
 bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store = nullptr);
-// One more on/off number of the settings key, held to 0 .. 1 as LoadSettings holds its flags; false
-// (value untouched) when it is not stored as a number.
-bool LoadFlagSetting(const char* name, int32_t& value, SettingsStore* store = nullptr);
 // Writes the selected groups; false when the store cannot be written.
 bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store = nullptr);
 

@@ -141,14 +141,6 @@ void RunMainScript(const char* path) {
     RunScriptFile(scriptState, path);
 }
 
-// Presenting waits for the display's retrace unless the stored setting "v_vsync" is 0: an idle title
-// screen would otherwise draw as fast as it can and keep a core busy.
-bool VsyncFromSettings() {
-    int32_t value = 1;
-    LoadFlagSetting("v_vsync", value);
-    return value != 0;
-}
-
 // What an earlier start in the same process left behind that the game reads before setting it:
 // without this a second start would run and save differently from the first.
 void ForgetEarlierRun() {
@@ -216,7 +208,7 @@ void InitApplication(SDL_Window* window, bool fullScreen) {
     console->Init(Console::kOutputSlots, Console::kOutputBytes);
     FinishInterruptedWritesAtStart();
     CrtSeed(0);  // the same random sequence at every start
-    vsyncSwitch = FindSwitch("-vsync") != 0 || VsyncFromSettings();
+    vsyncSwitch = FindSwitch("-vsync") != 0;
     console->LoadHistory("History.txt");
     SetDisplayMode(window, fullScreen);
     if (!screen.Init(64, 64)) AssertFailed("screen.Init(64, 64)", "Game", 539);

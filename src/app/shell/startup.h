@@ -17,7 +17,7 @@ class DirectDrawSurface7;
 extern uint8_t programVersion[4];
 // The GUI cursor shown by the frame tick ("normal"; empty hides it); at most 31 characters.
 extern std::string cursorName;
-extern uint8_t vsyncSwitch;    // "-vsync" given, or the setting "v_vsync" missing or not 0
+extern uint8_t vsyncSwitch;    // "-vsync" given: presenting waits for the display's retrace
 extern uint8_t cheatEnabled;   // "-cheat" given: Tab may open the console's input line
 // Two made by InitApplication, the third by StartGameServices.
 extern PathBuffer* pathBuffers[3];

@@ -11,7 +11,7 @@
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 
-Background background;
+Background background{identityMatrix};
 
 namespace {
 

@@ -52,7 +52,11 @@ public:
     // Margin bits of marginMask.
     enum : uint8_t { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
 
+    // A background whose view has a world matrix of its own: an addbkg sub-background.
     Background() = default;
+    // The program's one background: its view's world matrix is immediate drawing's identityMatrix,
+    // so that whatever is drawn at once carries a parallel view's vertical squash.
+    explicit Background(Mat34& worldMatrix) : view(worldMatrix) {}
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
@@ -113,7 +117,7 @@ public:
 
     std::unique_ptr<Bitmap> bitmap;       // the picture, in the back buffer's format
     std::unique_ptr<Bitmap> depthBitmap;  // paletted depth indices, or depth-buffer values once expanded
-    CameraView view{identityMatrix};  // its world matrix is immediate drawing's
+    CameraView view;
     float depthRange = 0.0f;  // far - near clip distance of a perspective description
     PixelFormat depthFormat;  // of the depth buffer, as read back
     uint32_t depthValues[256] = {};

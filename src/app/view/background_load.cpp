@@ -48,6 +48,18 @@ std::string PathKey(const std::string& path) {
     return key;
 }
 
+// A whole number as the C library's atoi reads it: blanks, a sign and the leading digits; 0 when no
+// digit follows. It stops at the int range where atoi's result would be undefined.
+int32_t LeadingInteger(const std::string& token) {
+    const char* p = token.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{INT32_MAX} + 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
+}
+
 [[noreturn]] void LineError(const DescriptionReader& reader, const char* what) {
     FatalError("Background::Load() : %s\nfile \"%s\", line %d", what, reader.path.c_str(), reader.line);
 }
@@ -89,8 +101,7 @@ bool BuildBackgroundTileFile(const char* output, const char* picturePath, const 
         return false;
     const ImageDesc& p = picture->desc;
     if (p.width != z.width || p.height != z.height)
-        FatalError("Background::Load() : the picture \"%s\" is %dx%d but its depth picture \"%s\" is %dx%d",
-                   picturePath, p.width, p.height, depthPath, z.width, z.height);
+        AssertFailed("pBitmap->sx == pZBuf->sx && pBitmap->sy == pZBuf->sy", "Background", 3103);
 
     const int64_t across = CeilDiv(p.width, tileWidth), down = CeilDiv(p.height, tileHeight);
     const int64_t pixelBytes = int64_t{tileWidth} * tileHeight * 4;
@@ -181,12 +192,7 @@ void Background::LoadTiles(const std::string& name, bool fullDepth, const Descri
                    reader.path.c_str(), reader.line);
     };
     if (stream.status != Stream::kUsable) damaged("header cut short");
-    if (tw != screen.tx || th != screen.ty) {
-        const std::string what = "tiles of " + std::to_string(tw) + "x" + std::to_string(th) +
-                                 " where the screen's are " + std::to_string(screen.tx) + "x" +
-                                 std::to_string(screen.ty);
-        damaged(what.c_str());
-    }
+    if (tw != screen.tx || th != screen.ty) AssertFailed("tx == screen.tx && ty == screen.ty", "Background", 1058);
     if (tw <= 0 || th <= 0 || tw > 4096 || th > 4096) damaged("tile size");
     if (width <= 0 || height <= 0) damaged("picture size");
     if (across <= 0 || down <= 0 || across != CeilDiv(width, tw) || down != CeilDiv(height, th))
@@ -264,7 +270,8 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
             subBackgrounds.push_back(std::make_unique<Background>());
             subBackgrounds.back()->LoadNested(name.c_str(), device, loading);
         } else if (key == "bkgpos") {
-            const int32_t n = reader.Integer(1);
+            // The number is converted without any check: a word is 0, this background.
+            const int32_t n = LeadingInteger(reader.Argument(1));
             reader.ExpectEnd(2);
             if (placements.size() >= static_cast<size_t>(kBackgroundMaxPlacements))
                 LineError(reader, "more than 1024 bkgpos statements");
@@ -311,9 +318,8 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
         dirtyTiles.assign(static_cast<size_t>(dirtyColumns) * static_cast<size_t>(dirtyRows), 0);
     }
     if (view.parallel) {
-        if (view.sx == 0 || view.sy == 0)
-            FatalError("Background::Load() : the parallel view has a picture size of %dx%d\nfile \"%s\"", view.sx,
-                       view.sy, path);
+        if (view.sx == 0) AssertFailed("cs.sx", "Background", 1468);
+        if (view.sy == 0) AssertFailed("cs.sy", "Background", 1469);
         view.scale = values.scale;
     } else {
         ComputeCameraFromStatements(view, values);
@@ -330,10 +336,8 @@ void Background::LoadNested(const char* path, RenderDevice& device, std::vector<
     view.bottom = device.height;
     view.Apply(device);
     BuildDepthTable(device);
-    // The switch asks for whole bitmaps: they are what the frame then shows, so that what is
-    // painted into them (animation frames) is seen.
     const bool old2dSwitch = FindSwitch("-old2d") != 0;
-    if (screen.textureFormatIndex < 0 || old2dSwitch) old2dMode = 1;
+    if (screen.textureFormatIndex < 0) old2dMode = 1;
     if (old2dMode || (device.driver && device.driver->level == 0) || old2dSwitch) {
         PrepareWholeBitmaps(device);
         if (!old2dSwitch) {

@@ -96,13 +96,9 @@ void Screen::Resize() {
     for (ScreenTile& tile : tiles) tile.texture = renderDevice->CreateTexture(0, blank->desc, 1, 0);
 }
 
-void Screen::LimitVisibleRange() {
-    endColumn = ClampToInt(std::min<int64_t>(endColumn, int64_t{firstColumn} + columns));
-    endRow = ClampToInt(std::min<int64_t>(endRow, int64_t{firstRow} + rows));
-}
-
 void Screen::SetVisibleRect(int left, int top, int right, int bottom) {
-    // A rectangle of no width or height has no scale: the last one stays.
+    // A rectangle of no width or height has no scale (an infinite one would place every tile at a
+    // coordinate that is no number): the last one stays.
     const int64_t w = int64_t{right} - left, h = int64_t{bottom} - top;
     if (w != 0) scaleX = static_cast<float>(width) / static_cast<float>(w);
     if (h != 0) scaleY = static_cast<float>(height) / static_cast<float>(h);
@@ -111,14 +107,14 @@ void Screen::SetVisibleRect(int left, int top, int right, int bottom) {
     firstRow = ClampToInt(FirstTile(top, ty));
     endColumn = ClampToInt(EndTile(right, tx));
     endRow = ClampToInt(EndTile(bottom, ty));
-    // More tiles than the grid holds would show one ring tile in two places.
-    LimitVisibleRange();
 }
 
 void Screen::InvalidateTiles() {
     for (ScreenTile& tile : tiles) tile.x = tile.y = ScreenTile::kNone;
 }
 
+// A visible range wider than the grid wraps round the ring: the remainders keep every index inside
+// the grid, which is the one guard the range needs.
 ScreenTile& Screen::TileAt(int column, int row) {
     int c = column % columns, r = row % rows;
     if (c < 0) c += columns;

@@ -64,8 +64,6 @@ private:
     // Screen rectangle of a visible tile.
     void TileRect(int column, int row, float* x0, float* y0, float* x1, float* y1) const;
     void RestoreFilters();
-    // The visible range held to the grid's size, so that no ring tile is visited twice.
-    void LimitVisibleRange();
 };
 
 extern Screen screen;

@@ -103,6 +103,8 @@ protected:
     Camera& camera = location.camera;
 };
 
+// Page Up and Page Down tilt the view whatever Ctrl does; with Ctrl they also raise and lower the
+// selected key. The arrows with Ctrl turn the key and leave the view alone.
 TEST_F(CameraPathEditingTest, HeldKeysRaiseLowerAndTurnTheSelectedKeyWithCtrlOnly) {
     struct Case {
         SDL_Scancode key;
@@ -112,11 +114,11 @@ TEST_F(CameraPathEditingTest, HeldKeysRaiseLowerAndTurnTheSelectedKeyWithCtrlOnl
     };
     constexpr float kTurn = 0.05f * 3.1415927f;
     const Case cases[] = {
-        {SDL_SCANCODE_PAGEUP, true, 20.0f, 0.0f, false},
-        {SDL_SCANCODE_PAGEDOWN, true, -20.0f, 0.0f, false},
+        {SDL_SCANCODE_PAGEUP, true, 20.0f, 0.0f, true},
+        {SDL_SCANCODE_PAGEDOWN, true, -20.0f, 0.0f, true},
         {SDL_SCANCODE_LEFT, true, 0.0f, kTurn, false},
         {SDL_SCANCODE_RIGHT, true, 0.0f, -kTurn, false},
-        {SDL_SCANCODE_PAGEUP, false, 0.0f, 0.0f, true},  // without Ctrl the view tilts
+        {SDL_SCANCODE_PAGEUP, false, 0.0f, 0.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(SDL_GetScancodeName(c.key)) + (c.ctrl ? " with Ctrl" : ""));
@@ -150,6 +152,8 @@ TEST_F(CameraPathEditingTest, HeldKeysRaiseLowerAndTurnTheSelectedKeyWithCtrlOnl
     EXPECT_NEAR(KeyPosition(2).y, 50.0f, 0.01f);
 }
 
+// Struck with Ctrl, Ins, Del, Home and End edit the path and move the view as they do without Ctrl:
+// Ins and Del reach further or nearer from the eye, which stays; Home and End tilt the view.
 TEST_F(CameraPathEditingTest, StruckKeysAddSelectAndDeleteKeysChooseAPathAndFlyIt) {
     const Vec3 eye = camera.eye, direction = camera.direction;
     const float distance = camera.distance;
@@ -162,22 +166,29 @@ TEST_F(CameraPathEditingTest, StruckKeysAddSelectAndDeleteKeysChooseAPathAndFlyI
     ASSERT_TRUE(One().PointPosition(2, &keyPosition, &keyDirection));
     EXPECT_NEAR(Distance(keyDirection, direction), 0.0f, 0.01f) << "the key looks where the camera looks";
     EXPECT_FLOAT_EQ(KeyPosition(3).x, 200.0f);
-    EXPECT_FLOAT_EQ(camera.distance, distance) << "Ins with Ctrl does not zoom the view";
+    EXPECT_GT(camera.distance, distance) << "Ins with Ctrl does not reach further";
+    EXPECT_NEAR(Distance(camera.eye, eye), 0.0f, 0.01f) << "the eye moved with Ins";
 
+    const float pitch = camera.targetPitch;
     CtrlStrike(SDL_SCANCODE_END);
     EXPECT_EQ(One().selected, 3);
+    EXPECT_GT(camera.targetPitch, pitch) << "End with Ctrl does not tilt the view";
     CtrlStrike(SDL_SCANCODE_END);
     EXPECT_EQ(One().selected, 3) << "there is no key after the last";
     for (int expected : {2, 1, 0, 0}) {
         CtrlStrike(SDL_SCANCODE_HOME);
         EXPECT_EQ(One().selected, expected);
     }
+    EXPECT_LT(camera.targetPitch, pitch) << "Home with Ctrl does not tilt the view";
     CtrlStrike(SDL_SCANCODE_END);
+    const Vec3 eyeBeforeDel = camera.eye;
+    const float distanceBeforeDel = camera.distance;
     CtrlStrike(SDL_SCANCODE_DELETE);  // key 1 goes, key 0 is selected
     ASSERT_EQ(One().KeyCount(), 3);
     EXPECT_EQ(One().selected, 0);
     EXPECT_FLOAT_EQ(KeyPosition(1).x, eye.x);
-    EXPECT_FLOAT_EQ(camera.distance, distance) << "Del with Ctrl does not zoom the view";
+    EXPECT_LT(camera.distance, distanceBeforeDel) << "Del with Ctrl does not reach nearer";
+    EXPECT_NEAR(Distance(camera.eye, eyeBeforeDel), 0.0f, 0.01f) << "the eye moved with Del";
 
     // The down arrow chooses the next path and the up arrow the one before, round the list.
     EXPECT_EQ(camera.EditedPath(), &One());

@@ -98,10 +98,9 @@ TEST_F(TextDrawTest, ScalesThroughTheFontAndRestoresTheWorld) {
     EXPECT_FLOAT_EQ(w[9], 0);
     std::vector<SharedVertex> v = Last();
     ASSERT_GE(v.size(), 12u);
-    // The glyph quad spans the pixel centres of its cell: from the pen's column, and from one row
-    // above the line's bottom (y upwards).
-    EXPECT_NEAR(v[0].x, 25, 0.05);     // 100 / 4
-    EXPECT_NEAR(v[1].y, 10 + 1, 0.05);  // 60 / 6: the line's bottom
+    // The glyph quad runs from the pen and from the line's bottom (y upwards).
+    EXPECT_FLOAT_EQ(v[0].x, 25);  // 100 / 4
+    EXPECT_FLOAT_EQ(v[1].y, 10);  // 60 / 6: the line's bottom
     EXPECT_FLOAT_EQ(v[0].z, 0.5f);
     EXPECT_EQ(v[0].colour, 0xFF00FF00u);
     EXPECT_EQ(std::memcmp(&d.worldMatrix, &identityMatrix, sizeof(Mat34)), 0);

@@ -180,29 +180,33 @@ TEST_F(FontTest, DrawTextBuildsOneJoinedStripPerPage) {
               std::vector<std::string>{"draw type=5 fvf=0x152 vertices=12 indices=0 texture0=" + std::to_string(handle)});
     std::vector<TestVertex> v = LastVertices(device.backend());
     ASSERT_EQ(v.size(), 12u);
-    // Glyph a (cell columns 1..3, rows 1..3 of the 10 x 9 page) at the truncated pen 10. Pixel
-    // centres lie on whole coordinates: the quad spans the centres of columns 10..12 and rows 21..23
-    // (y upwards) and a sixty-fourth more, and its texture pairs run between the centres of the
-    // cell's outermost texels. Then the two joining vertices.
-    const float slack = 1.0f / 64;
-    EXPECT_FLOAT_EQ(v[0].x, 10.0f - slack);
-    EXPECT_FLOAT_EQ(v[0].y, 23.0f + slack);
-    EXPECT_FLOAT_EQ(v[1].y, 21.0f - slack);
-    EXPECT_FLOAT_EQ(v[2].x, 12.0f + slack);
-    EXPECT_FLOAT_EQ(v[3].x, 12.0f + slack);
-    EXPECT_FLOAT_EQ(v[0].u, 1.5f / 10);
-    EXPECT_FLOAT_EQ(v[2].u, 3.5f / 10);
-    EXPECT_FLOAT_EQ(v[0].v, 1.5f / 9);
-    EXPECT_FLOAT_EQ(v[1].v, 3.5f / 9);
+    // Glyph a (cell columns 1..3, rows 1..3 of the 10 x 9 page) at the truncated pen 10: the quad
+    // runs from the pen over the glyph's width and the cell height (y upwards), its texture pairs
+    // are the cell's edges nudged by 0.0001. Then the two joining vertices.
+    EXPECT_FLOAT_EQ(v[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 23.0f);
+    EXPECT_FLOAT_EQ(v[1].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[1].y, 20.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 13.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 23.0f);
+    EXPECT_FLOAT_EQ(v[3].x, 13.0f);
+    EXPECT_FLOAT_EQ(v[3].y, 20.0f);
+    EXPECT_FLOAT_EQ(v[0].u, 1.0f / 10 + 0.0001f);
+    EXPECT_FLOAT_EQ(v[2].u, 4.0f / 10 + 0.0001f);
+    EXPECT_FLOAT_EQ(v[0].v, 1.0f / 9 + 0.0001f);
+    EXPECT_FLOAT_EQ(v[1].v, 4.0f / 9 + 0.0001f);
+    EXPECT_FLOAT_EQ(v[3].u, v[2].u);
+    EXPECT_FLOAT_EQ(v[3].v, v[1].v);
     EXPECT_EQ(v[4].x, v[3].x);  // the fifth vertex repeats the fourth: the joining triangles are empty
     EXPECT_EQ(v[4].y, v[3].y);
     EXPECT_EQ(v[4].u, 0.0f);
     EXPECT_EQ(v[5].v, 0.0f);
     // Glyph b at pen 10.7 + 3 + 1.5 = 15.2, truncated to 15; a's last vertex moved onto b's first.
-    EXPECT_FLOAT_EQ(v[6].x, 15.0f - slack);
+    EXPECT_FLOAT_EQ(v[6].x, 15.0f);
     EXPECT_EQ(v[5].x, v[6].x);
-    EXPECT_EQ(v[5].y, v[6].y);
-    EXPECT_FLOAT_EQ(v[11].x, 15.0f + 4 + 1.5f - slack);  // the last glyph keeps its spacing vertex
+    EXPECT_FLOAT_EQ(v[5].y, 23.0f);
+    EXPECT_FLOAT_EQ(v[11].x, 15.0f + 4 + 1.5f);  // the last glyph keeps its spacing vertex
+    EXPECT_FLOAT_EQ(v[11].y, 23.0f);
     for (const TestVertex& t : v) {
         EXPECT_EQ(t.colour, 0x80112233u);
         EXPECT_EQ(t.z, 0.5f);
@@ -353,10 +357,19 @@ TEST_F(FontTest, UnreadableFilesAreFatalAndNameTheFile) {
     EXPECT_EQ(LoadError(font, "data/missing.tga"), "Could not open \"data/missing.tga\".");
     EXPECT_EQ(LoadError(font, "data/text.tga"), "Unknown bitmap file format \"data/text.tga\".");
     EXPECT_EQ(LoadError(font, "/etc/passwd"), "Could not open \"/etc/passwd\".");
-    // A file cut short would make a page of zeros without glyphs and no message at all.
+}
+
+// A file cut short is read with zeros where its image is missing: it gives a page, with no glyphs
+// when the bands are gone, and the log says why; the program goes on.
+TEST_F(FontTest, AFileCutShortGivesAPageWithoutGlyphs) {
     WriteFontImage(data, "data/cut.tga", kTwoBands);
     std::filesystem::resize_file(data.dir / "data/cut.tga", 30);
-    EXPECT_EQ(LoadError(font, "data/cut.tga"), "Could not read \"data/cut.tga\": the file ends before its image does.");
+    Font font;
+    EXPECT_EQ(LoadError(font, "data/cut.tga"), kNoFatalError);
+    EXPECT_EQ(font.pages.count, 1);
+    EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);
+    EXPECT_EQ(font.cellHeight, 0);
+    EXPECT_NE(log.lines.find("Font: \"data/cut.tga\" ends before its image does"), std::string::npos) << log.lines;
 }
 
 TEST_F(FontTest, ExcessPagesAndGlyphsAreIgnoredWithALogLine) {

@@ -141,15 +141,24 @@ TEST_F(ClippedRectTest, ClippingCutsTheTextureCoordinatesToMatch) {
     EXPECT_EQ(v[3].z, 0.25f);
     EXPECT_EQ(v[3].rhw, 1.0f);
 
-    // Cut on both sides: the coordinates stay those of the whole rectangle at each edge.
+    // Cut on both sides: the scales stay those of the whole rectangle, and the right and bottom
+    // coordinates run from the left and top edges as clipped.
     DrawClippedScreenRect(-50, -20, 1000, 500, 0);
     v = Last<ScreenVertex>();
     EXPECT_EQ(v[2].x, 640.0f);
     EXPECT_EQ(v[2].y, 480.0f);
     EXPECT_FLOAT_EQ(v[0].u, 50.5f / 1050.0f);
-    EXPECT_FLOAT_EQ(v[2].u, 690.5f / 1050.0f);
+    EXPECT_FLOAT_EQ(v[2].u, 640.5f / 1050.0f);
     EXPECT_FLOAT_EQ(v[0].v, 20.5f / 520.0f);
-    EXPECT_FLOAT_EQ(v[2].v, 500.5f / 520.0f);
+    EXPECT_FLOAT_EQ(v[2].v, 480.5f / 520.0f);
+
+    // Cut on the far sides alone: the near edges are the rectangle's own.
+    DrawClippedScreenRect(600, 400, 700, 600, 0);
+    v = Last<ScreenVertex>();
+    EXPECT_EQ(v[0].u, 0.0f);
+    EXPECT_EQ(v[0].v, 0.0f);
+    EXPECT_FLOAT_EQ(v[2].u, 40.5f / 100.0f);
+    EXPECT_FLOAT_EQ(v[2].v, 80.5f / 200.0f);
 }
 
 }  // namespace

@@ -258,9 +258,8 @@ TEST_F(ConsoleTest, ReturnEntersTheLineAndCloses) {
     EXPECT_EQ(con.inputLine, "");  // the code after Return was not handled
     EXPECT_EQ(con.cursor, 0);
     EXPECT_EQ(con.historyIndex, 0);
-    // The older output is gone; the entered line is shown (without scripts it runs nothing).
-    EXPECT_EQ(con.output.lineCount, 1);
-    EXPECT_STREQ(con.output.Get(0), "> say");
+    // The older output is gone, and the line itself is not shown (without scripts it runs nothing).
+    EXPECT_EQ(con.output.lineCount, 0);
     EXPECT_STREQ(con.history.Get(0), "say");
     EXPECT_EQ(keyboard.snapshot.typedCount, 0);  // the keyboard was reset
 
@@ -303,18 +302,17 @@ TEST_F(ConsoleTest, LaysOutRowsFromTheBottom) {
     EXPECT_TRUE(con.Layout(0, 0, 16).empty());
 
     // Drawing writes the same rows in white on the back buffer's text overlay, in rows of the
-    // context's line height and one character in from the left edge: at scale 2, 20-pixel rows.
-    // Their black shadows, a scale's step down and right, come first, under all of the text.
+    // context's line height, from the given left edge: at scale 2, 20-pixel rows. Nothing else is
+    // drawn: no shadow, no margin.
     BackBufferDC dc;
     dc.SetScale(2);
     con.Draw(&dc, 5, 0, 640, 64);
-    ASSERT_EQ(dc.items.size(), 6u);
+    ASSERT_EQ(dc.items.size(), 3u);
     const struct {
         int x, y;
         uint32_t argb;
         const char* text;
-    } expected[] = {{19, 26, 0xFF000000u, ". . ."}, {19, 46, 0xFF000000u, "abc"}, {19, 46, 0xFF000000u, "a_"},
-                    {17, 24, 0xFFFFFFFFu, ". . ."}, {17, 44, 0xFFFFFFFFu, "abc"}, {17, 44, 0xFFFFFFFFu, "a_"}};
+    } expected[] = {{5, 24, 0xFFFFFFFFu, ". . ."}, {5, 44, 0xFFFFFFFFu, "abc"}, {5, 44, 0xFFFFFFFFu, "a_"}};
     for (size_t i = 0; i < dc.items.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(dc.items[i].x, expected[i].x);

@@ -226,9 +226,8 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         {1280, 720, "the display mode 1280x720x32 (full screen) of the settings file"},
         // A text value where a number belongs reads as a huge number.
         {0x78303038, 600, "The stored display size 2016423992x600 of the settings file"},
-        // A side below the smallest mode is held to it; one without area is refused whole.
-        {1, 0, "the value v_sx 1 is outside 800 .. 16384; 800 is used"},
-        {1, 0, "The stored display size 800x0 of the settings file"},
+        // Any side is kept as stored; a size without area is refused whole.
+        {1, 0, "The stored display size 1x0 of the settings file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
@@ -253,6 +252,18 @@ TEST_F(DisplayTest, AStoredModeTheDisplayLacksFallsBackToTheDefaultWindow) {
         }
         EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
     }
+
+    // A stored mode smaller than the options list, which the display has, is the one the start takes.
+    logged.clear();
+    Store("v_sx", 640);
+    Store("v_sy", 480);
+    ReadVideoSettings();
+    BringUp();
+    EXPECT_GE(Device().modeIndex, 0);
+    EXPECT_EQ(Device().width, 640);
+    EXPECT_EQ(Device().height, 480);
+    EXPECT_EQ(logged.find("v_sx"), std::string::npos) << logged;
+    ReleaseRenderDevice();
 
     struct SwitchCase {
         std::vector<const char*> switches;
@@ -489,7 +500,7 @@ TEST_F(DisplayTest, ChangeDisplayModeRestoresTheDevice) {
     int oldBuffer = sharedVertexBuffer;
     waterReflectionTexture = CreateRenderTargetTexture(64, 64, true);
     presentParity = 1;
-    vsyncSwitch = 0;  // as with the setting "v_vsync" 0
+    vsyncSwitch = 0;  // as without "-vsync"
     gameSession.frameTimerResetRequest = 0;
     Backend().trace.clear();
 

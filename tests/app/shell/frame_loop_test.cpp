@@ -1,5 +1,6 @@
 #include "app/shell/frame_loop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -17,6 +18,7 @@
 #include "app/view/background_bitmap.h"
 #include "app/textures/bitmap.h"
 #include "app/shell/console.h"
+#include "platform/sdl_input.h"
 #include "app/shell/cutscene_state.h"
 #include "foundation/system/mouse.h"
 #include "app/shell/shell_state.h"
@@ -218,6 +220,53 @@ TEST_F(FrameTest, ConsoleStatesGateTheUpdateAndTheDrawing) {
     Turn(0.05);
     EXPECT_EQ(ScriptNumber("renders"), renders);
     EXPECT_EQ(TraceCount("clear flags=3 colour=ff000000"), clearsBefore + 1);
+}
+
+// A console line typed as a person types it (Tab, the text, Return, through the window's events):
+// the console closes and shows what the line printed, and only that: in white, from the screen's
+// left edge, with nothing under it. The line itself and the older output are gone.
+TEST_F(FrameTest, AConsoleLineShowsWhatItPrintsInWhiteFromTheLeftEdge) {
+    ShutdownApplication();
+    SetArguments({"-cheat"});
+    Start();
+    Turn(0.06);
+    console->Print("older output");
+    auto feed = [](const SDL_Event& event) {
+        std::vector<PlatformEvent> records;
+        ConvertSdlInputEvent(event, records);
+        for (const PlatformEvent& record : records) keyboard.OnMessage(record);
+    };
+    auto strike = [&](SDL_Scancode code) {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = code;
+        feed(event);
+        event.type = SDL_KEYUP;
+        feed(event);
+        Turn(0.05);
+    };
+    strike(SDL_SCANCODE_TAB);
+    ASSERT_EQ(console->state, Console::Open);
+    SDL_Event text = {};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "print('hello') print('two')");
+    feed(text);
+    Turn(0.05);
+    ASSERT_EQ(console->inputLine, "print('hello') print('two')");
+    shellBackend->trace.clear();
+    strike(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(console->state, Console::Closed);
+    ASSERT_EQ(console->output.lineCount, 2);
+    EXPECT_STREQ(console->output.Get(1), "hello");
+    EXPECT_STREQ(console->output.Get(0), "two");
+    std::vector<std::string> texts;
+    for (const std::string& line : shellBackend->trace)
+        if (line.rfind("text ", 0) == 0) texts.push_back(line);
+    ASSERT_EQ(texts.size(), 2u) << "only the printed lines are drawn";
+    const int lineHeight = BackBufferDC::kCellHeight + BackBufferDC::kLeading;
+    const int bottom = renderDevice->height;  // the input row touches the bottom edge
+    EXPECT_EQ(texts[0], "text 0," + std::to_string(bottom - 3 * lineHeight) + " ffffffff hello");
+    EXPECT_EQ(texts[1], "text 0," + std::to_string(bottom - 2 * lineHeight) + " ffffffff two");
 }
 
 TEST_F(FrameTest, ScreenshotKeyNumbersTheFilesInTheUserFolder) {

@@ -230,20 +230,28 @@ TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {
     }
 }
 
-// An idle screen must not draw as fast as it can: presenting waits for the retrace unless the
-// stored setting turns that off, and "-vsync" asks for it whatever is stored.
-TEST_F(StartupTest, PresentingWaitsForTheRetraceUnlessTheSettingTurnsItOff) {
+// A frame waits for the display's retrace only when the program was started with "-vsync"; a
+// retrace value an earlier version stored in the settings changes nothing.
+TEST_F(StartupTest, PresentingWaitsForTheRetraceOnlyWithTheVsyncSwitch) {
     const struct {
         int stored;  // -1: no value stored
         bool vsyncSwitch;
-        uint8_t expected;
-    } cases[] = {{-1, false, 1}, {1, false, 1}, {0, false, 0}, {0, true, 1}};
+        const char* presented;
+    } cases[] = {{-1, false, "present novsync=1"},
+                 {1, false, "present novsync=1"},
+                 {0, true, "present novsync=0"},
+                 {-1, true, "present novsync=0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + (c.vsyncSwitch ? " -vsync" : ""));
         if (c.stored >= 0) settingsStore().SetDword(kSettingsKey, "v_vsync", static_cast<uint32_t>(c.stored));
-        if (c.vsyncSwitch) SetArguments({"-vsync"});
+        SetArguments(c.vsyncSwitch ? std::vector<const char*>{"-vsync"} : std::vector<const char*>{});
         Start();
-        EXPECT_EQ(vsyncSwitch, c.expected);
+        shellBackend->trace.clear();
+        Advance(0.1);  // the ticker has ticked: frames are drawn
+        FrameTick();
+        FrameRender(true);
+        EXPECT_EQ(TraceCount(c.presented), 1);
+        EXPECT_EQ(TraceCount("present"), 1);
         ShutdownApplication();
     }
 }

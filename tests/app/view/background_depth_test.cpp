@@ -142,14 +142,14 @@ TEST_F(BackgroundDepthTest, WholeBitmapsAreBuiltFromTheTiles) {
         EXPECT_NE(background.depthValues[8], background.depthValues[12]);
     }
 
-    // The "-old2d" switch prepares whole bitmaps as well, and keeps the tiles; the whole bitmaps are
-    // then what the frame shows.
+    // On a device with the tiles' format, the "-old2d" switch prepares whole bitmaps as well and
+    // keeps the tiles; the whole-bitmap mode stays off, so the tiles are what the tile passes draw.
     Attach(std::make_unique<NullDevice>(WithPixels()));
     const char* argv[] = {"veltor", "-old2d"};
     InitCommandLine(2, argv);
     LoadTiles();
     InitCommandLine(0, nullptr);
-    EXPECT_EQ(old2dMode, 1);
+    EXPECT_EQ(old2dMode, 0);
     EXPECT_NE(background.bitmap, nullptr);
     EXPECT_FALSE(background.tileData.empty());
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "app/background_test_util.h"
+#include "platform/render/render_math.h"
 
 namespace {
 
@@ -84,14 +85,15 @@ TEST_F(BackgroundLoadTest, MissingTileFileIsBuiltFromTheSourceImages) {
     EXPECT_EQ(background.tilesAcross, 2);
 }
 
-// Source pictures of different sizes cannot make one tile file: the message names both.
-TEST_F(BackgroundLoadTest, SourcePicturesOfDifferentSizesAreNamed) {
+// Source pictures of different sizes cannot make one tile file: the sizes' assertion fails.
+TEST_F(BackgroundLoadTest, SourcePicturesOfDifferentSizesFailTheAssertion) {
     data.Write("data_src\\bk\\odd.tga", PictureTga(100, 70, PictureColour));
     data.Write("data_src\\bk\\odd_g.tga", DepthTga(100, 71, DepthIndexAt));
     data.Write("data\\bk\\odd.txt", std::string("background data\\bk\\odd.bkg\n") + kCameraBlock);
-    EXPECT_EQ(LoadError("data\\bk\\odd.txt"),
-              "Background::Load() : the picture \"data_src\\bk\\odd.tga\" is 100x70 but its depth picture "
-              "\"data_src\\bk\\odd_g.tga\" is 100x71");
+    int code = -1;
+    EXPECT_EQ(FatalText([&] { background.Load("data\\bk\\odd.txt", *renderDevice); }, &code),
+              "Assertion failed!\nBackground(3103) : pBitmap->sx == pZBuf->sx && pBitmap->sy == pZBuf->sy");
+    EXPECT_EQ(code, Exception::Assertion);
     EXPECT_FALSE(Exists("data\\bk\\odd.bkg"));
 }
 
@@ -212,10 +214,11 @@ TEST_F(BackgroundLoadTest, DamagedTileFilesAreRefusedBeforeAllocating) {
                                            ")\nfile \"d.txt\", line 2");
         EXPECT_TRUE(background.tileData.empty());
     }
+    // Tiles of another size than the screen's fail the tile size assertion.
     data.Write("t.bkg", header({100, 70, 32, 32, 4, 3}));
     Reset();
-    EXPECT_EQ(LoadError("d.txt"), "Background::Load() : damaged tile file \"t.bkg\" (tiles of 32x32 where the "
-                                  "screen's are 64x64)\nfile \"d.txt\", line 2");
+    EXPECT_EQ(LoadError("d.txt"), "Assertion failed!\nBackground(1058) : tx == screen.tx && ty == screen.ty");
+    EXPECT_TRUE(background.tileData.empty());
     data.Write("t.bkg", good);
     Reset();
     EXPECT_EQ(LoadError("d.txt"), "");
@@ -226,7 +229,8 @@ TEST_F(BackgroundLoadTest, PlacementsStackSubBackgroundsTopToBottom) {
     data.Write("s2.bkg", TileFile(70, 200, [](int, int) { return 0x20000002u; }));
     data.Write("s1.txt", std::string("background s1.bkg\n") + kCameraBlock);
     data.Write("s2.txt", std::string("background s2.bkg\n") + kCameraBlock);
-    data.Write("main.txt", "addbkg s1.txt\naddbkg s2.txt\nbkgpos 1\nbkgpos 2\nbkgpos 0\n");
+    // The number is read as atoi reads it: leading digits, and a word is 0, this background.
+    data.Write("main.txt", "addbkg s1.txt\naddbkg s2.txt\nbkgpos 1\nbkgpos 2x\nbkgpos abc\n");
     ASSERT_EQ(LoadError("main.txt"), "");
     ASSERT_EQ(background.subBackgrounds.size(), 2u);
     EXPECT_EQ(background.subBackgrounds[0]->descriptionPath, "s1.txt");
@@ -271,9 +275,34 @@ TEST_F(BackgroundLoadTest, CameraAndDepthRangeOfAPerspectiveDescription) {
     EXPECT_EQ(background.view.parallel, 1);
     EXPECT_FLOAT_EQ(background.view.rx, 30.0f);
     EXPECT_FLOAT_EQ(background.view.scale, 0.5f);
+    // A parallel view without a picture size fails the assertion of the side that is missing.
     data.Write("p.txt", "sy 480\ncamera\nparallel\nend\n");
     Reset();
-    EXPECT_EQ(LoadError("p.txt"), "Background::Load() : the parallel view has a picture size of 0x480\nfile \"p.txt\"");
+    EXPECT_EQ(LoadError("p.txt"), "Assertion failed!\nBackground(1468) : cs.sx");
+    data.Write("p.txt", "sx 640\ncamera\nparallel\nend\n");
+    Reset();
+    EXPECT_EQ(LoadError("p.txt"), "Assertion failed!\nBackground(1469) : cs.sy");
+}
+
+// The program's one background draws at once through identityMatrix, and a parallel view of its own
+// writes its squash there; a sub-background's view has a world matrix of its own, so a parallel
+// sub-background leaves identityMatrix alone.
+TEST_F(BackgroundLoadTest, ASubBackgroundsParallelViewSquashesOnlyItsOwnWorldMatrix) {
+    EXPECT_EQ(&background.view.worldMatrix, &identityMatrix);
+    data.Write("sub.txt", "sx 640\nsy 480\ncamera\nparallel\nrx 60\ncb 1000\ncf 10\nend\n");
+    data.Write("main.txt", std::string("addbkg sub.txt\n") + kCameraBlock);
+    ASSERT_EQ(LoadError("main.txt"), "");
+    ASSERT_EQ(background.subBackgrounds.size(), 1u);
+    const CameraView& sub = background.subBackgrounds[0]->view;
+    EXPECT_NE(&sub.worldMatrix, &identityMatrix);
+    EXPECT_NEAR(sub.worldMatrix.rot.m[4], 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(identityMatrix.rot.m[4], 1.0f);
+
+    data.Write("main.txt", "sx 640\nsy 480\ncamera\nparallel\nrx 60\ncb 1000\ncf 10\nend\n");
+    Reset();
+    ASSERT_EQ(LoadError("main.txt"), "");
+    EXPECT_NEAR(identityMatrix.rot.m[4], 0.5f, 1e-3f);
+    identityMatrix = IdentityMat34();
 }
 
 TEST_F(BackgroundLoadTest, AfterResetViewLoadsSetOnlyTheCamera) {

@@ -86,10 +86,10 @@ TEST_F(ScreenTest, RingIndexingAndVisibleRange) {
     EXPECT_EQ(&screen.TileAt(-2, 0), &screen.tiles[20]);
     EXPECT_EQ(&screen.TileAt(-1, -1), &screen.tiles[16 * 22 + 21]);
     EXPECT_EQ(&screen.TileAt(22 + 3, 17 * 2 + 1), &screen.tiles[22 + 3]);
-    // A rectangle larger than the grid shows each ring tile once at most.
+    // A rectangle larger than the grid keeps its whole range: the ring's indices wrap round it.
     screen.SetVisibleRect(0, 0, 1 << 30, 1 << 30);
-    EXPECT_EQ(screen.endColumn - screen.firstColumn, screen.columns);
-    EXPECT_EQ(screen.endRow - screen.firstRow, screen.rows);
+    EXPECT_EQ(screen.endColumn, (1 << 30) / 64);
+    EXPECT_EQ(screen.endRow, (1 << 30) / 64);
     // A rectangle of no width keeps the last scale.
     screen.SetVisibleRect(5, 5, 5, 5);
     EXPECT_GT(screen.scaleX, 0.0f);
@@ -149,6 +149,23 @@ TEST_F(ScreenTest, BasePassUploadsOnlyWhatChangedAndDrawsAtTheFarthestDepth) {
     EXPECT_EQ(d.GetRenderState(D3DRENDERSTATE_LASTPIXEL), 1u);
     EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_ADDRESS), D3DTADDRESS_WRAP);
     EXPECT_EQ(RenderDeviceProbe::TextureStageState(d, 0, D3DTSS_MINFILTER), D3DTFN_LINEAR);
+}
+
+// A view three screens wide and high needs more tiles than the ring holds: every tile of it is still
+// drawn, so the picture reaches the screen's right and bottom edges.
+TEST_F(ScreenTest, AViewLargerThanTheGridIsDrawnToTheScreensEdges) {
+    LoadBanded();
+    ASSERT_EQ(screen.columns, 27);
+    ASSERT_EQ(screen.rows, 21);
+    screen.SetVisibleRect(0, 0, 3 * 800, 3 * 600);
+    nd->backend->trace.clear();
+    screen.DrawBaseLayer(UploadBackgroundTile, 0, 0);
+    EXPECT_EQ(Count("draw type=6"), 38 * 29);
+    ScreenVertex v[4];
+    std::memcpy(v, nd->backend->lastVertices.data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[0].x, 37 * 64 / 3.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 800.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 600.0f);
 }
 
 TEST_F(ScreenTest, DepthLayersDrawEachNearerIndexOfTouchedTiles) {

@@ -1,5 +1,5 @@
-// A line entered at the console runs as a script chunk: the line and what it prints stay in the
-// output over the game, and a line that fails reports there without stopping the game.
+// A line entered at the console closes it and clears its output, then runs as a script chunk: what it
+// prints is what shows over the game, and a line that fails reports there without stopping the game.
 
 #include <gtest/gtest.h>
 
@@ -34,15 +34,15 @@ protected:
     }
 };
 
-TEST_F(ConsoleLineTest, ReturnRunsTheLineAndShowsItWithItsOutput) {
+TEST_F(ConsoleLineTest, ReturnRunsTheLineAndShowsWhatItPrints) {
     Start();
     console->Print("older output");
     const struct {
         const char* line;
         std::vector<std::string> shown;
     } cases[] = {
-        {"print(1 + 1)", {"> print(1 + 1)", "2"}},
-        {"answer = 6 * 7", {"> answer = 6 * 7"}},
+        {"print(1 + 1)", {"2"}},
+        {"answer = 6 * 7", {}},
         {"   ", {}},
     };
     for (const auto& c : cases) {
@@ -58,15 +58,15 @@ TEST_F(ConsoleLineTest, ReturnRunsTheLineAndShowsItWithItsOutput) {
     Enter("print(");
     EXPECT_EQ(console->state, Console::Closed);
     const std::vector<std::string> lines = ConsoleLines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "> print(");
+    ASSERT_GE(lines.size(), 1u);
     EXPECT_NE(ConsoleText().find("console"), std::string::npos) << ConsoleText();
 }
 
-// Without a script host the line is still shown.
-TEST_F(ConsoleLineTest, WithoutScriptsTheLineIsOnlyShown) {
+// Without a script host the line runs nothing, and the console shows nothing.
+TEST_F(ConsoleLineTest, WithoutScriptsTheLineShowsNothing) {
+    console->Print("older output");
     Enter("print(3)");
-    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"> print(3)"});
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(ScriptCameraTest, ADamagedStandardFileOnTheConsoleIsRefusedAndTheCameraSt
     // The game went on: a whole file loads as before.
     plant("(standardCamRxDirLen -0.25 400)\n");
     EnterOnConsole("CameraLoadStandardFromFile('data\\\\cam.txt')");
-    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"> CameraLoadStandardFromFile('data\\\\cam.txt')"});
+    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{});
     EXPECT_FLOAT_EQ(camera.standardPitch, -0.25f);
     EXPECT_FLOAT_EQ(camera.distance, 400.0f);
 }

@@ -367,13 +367,13 @@ TEST_F(ScriptDrawingTest, FontsMeasureAndDrawText) {
     EXPECT_EQ(Draws(), (std::vector<std::string>{"draw type=5 fvf=0x152 vertices=18 indices=0 texture0=1",
                                                  "draw type=5 fvf=0x152 vertices=12 indices=0 texture0=2"}));
     EXPECT_TRUE(WorldIs(identityMatrix));
-    // A glyph quad starts at its pen's column and one row above the line's bottom (pixel centres).
-    EXPECT_NEAR(Last()[0].x, 10, 0.05);
+    // A glyph quad starts at its pen and the line's bottom.
+    EXPECT_FLOAT_EQ(Last()[0].x, 10);
 
     ASSERT_EQ(Run("DrawText(f, {x = 10, y = 20, z = 0}, 2, 4, 3, RGBA(1, 1, 1), 'AB')"), 0) << ConsoleText();
     std::vector<SharedVertex> v = Last();
     EXPECT_NEAR(v[0].x, 5, 0.05);      // 10 / 2
-    EXPECT_NEAR(v[1].y, 5 + 1, 0.05);  // 20 / 4
+    EXPECT_FLOAT_EQ(v[1].y, 5);  // 20 / 4
     EXPECT_NEAR(v[6].x, 5 + 3 + 3, 0.05);  // the second glyph after the first's width and the spacing
     EXPECT_FLOAT_EQ(d->worldMatrix.rot.m[0], 2);  // the scale stays on the device
     EXPECT_FLOAT_EQ(d->worldMatrix.rot.m[4], 4);
