@@ -38,7 +38,7 @@ protected:
     }
 
     // The pen position and colour of the first glyph of every text line drawn since the trace was
-    // cleared: the first vertex pair of each draw (glyph quads stand 1/64 off the pen).
+    // cleared: the second vertex of each draw, the first glyph's lower left corner, stands on the pen.
     struct Line {
         float x, y;
         uint32_t colour;
@@ -57,7 +57,7 @@ protected:
         size_t at = all.size() >= total ? all.size() - total : 0;
         for (size_t count : counts) {
             if (at + 1 < all.size())
-                lines.push_back({all[at + 1].x + 1.0f / 64, all[at + 1].y - 1 + 1.0f / 64, all[at].colour});
+                lines.push_back({all[at + 1].x, all[at + 1].y, all[at].colour});
             at += count;
         }
         return lines;

@@ -127,7 +127,7 @@ TEST_F(GuiTextTest, TheShadowIsDrawnFirstTwoUnitsRightAndDownAndTheTextTwice) {
     label->DrawImages(10, 20, 0.5f);
     const std::vector<SharedVertex> after = Written();
     ASSERT_EQ(Draws().size(), 1u);
-    EXPECT_FLOAT_EQ(after[before + 1].x + 1.0f / 64, 110);
+    EXPECT_FLOAT_EQ(after[before + 1].x, 110);
     EXPECT_EQ(after[before].colour, 0x00FFFFFFu);
 }
 
