@@ -227,12 +227,12 @@ bool Actor::ReadInstance(ParconCursor* cursor) {
     if (!key) return DestructibleObject::ReadInstance(cursor);
     const std::string_view name(key);
     if (name == "dialogs") {
+        // Into their place by priority, as a save read back puts them: a list left in another order
+        // would be written differently after a load.
         while (cursor->Next()) {
             const char* dialogueName = cursor->CurrentText();
-            Dialogue* dialogue = dialogueName ? notesManager.FindAnyDialogue(dialogueName) : nullptr;
-            bool known = false;
-            for (Dialogue* held : dialogues) known = known || held == dialogue;
-            if (dialogue && !known) dialogues.Append(dialogue);
+            if (Dialogue* dialogue = dialogueName ? notesManager.FindAnyDialogue(dialogueName) : nullptr)
+                AddDialogue(dialogue);
         }
     } else if (name == "hpFactor") {
         hpFactor = static_cast<uint8_t>(cursor->NextInt(true, 0));

@@ -777,7 +777,7 @@ public:
     // The model effect of that name (Item::ApplyModelEffect on the actor's model) on each equipped
     // item whose type shares a bit with the mask.
     void ApplyEffectToArmour(const char* name, uint32_t typeMask);
-    // Inserted by name (byte order) unless a dialogue of that name is there.
+    // Inserted in priority order (the dialogue id) unless a dialogue of that name is there.
     void AddDialogue(Dialogue* entry);
     // The existing dialogue of that name, when there is one.
     void AddDialogueByName(const char* name);
@@ -813,7 +813,7 @@ public:
 
     // --- Dialogues, talk marker and name label (actor_dialogues.cpp, actor_label.cpp) ---
     // The dialogues the library gives for the actor's name are looked up again; those of the
-    // instance lines stay.
+    // instance lines stay. The list ends in priority order (ascending dialogue id).
     void RebuildDialogues();
     // "quest", "dialog" or null.
     const char* TalkMarker();

@@ -10,6 +10,8 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/hero_tag.h"
 #include "characters/destructible_fixture.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "fx/core/effect_library.h"
 #include "items/item.h"
 
@@ -149,6 +151,30 @@ TEST_F(ActorTest, ACopyTakesTheDefinitionValuesButNotTheLevel) {
     EXPECT_EQ(copy->hpFactor, 30);
     EXPECT_EQ(copy->headBoneName, "Bip01");
     EXPECT_EQ(copy->statsChanged, 1);
+}
+
+// Dialogues an instance line names take their place by priority among those of the actor's name, as
+// a save read back places them; the line written back names only them.
+TEST_F(ActorTest, InstanceDialoguesTakeTheirPlaceByPriority) {
+    Dialogue* early = notesManager.GetOrAddNote("early", true);
+    Dialogue* late = notesManager.GetOrAddNote("late", true);
+    late->owner = "anna";
+    notesManager.BuildIndexes();
+    Actor anna;
+    anna.ownName = "anna";
+    anna.RebuildDialogues();
+    ParconList* list = Parse("(dialogs \"early\" \"late\" \"early\")");
+    ASSERT_NE(list, nullptr);
+    ParconCursor cursor(list);
+    EXPECT_TRUE(anna.ReadInstance(&cursor));
+    ASSERT_EQ(anna.dialogues.count, 2) << "each once";
+    EXPECT_EQ(anna.dialogues[0], early);
+    EXPECT_EQ(anna.dialogues[1], late);
+    StringStream out;
+    anna.WriteInstance(out);
+    EXPECT_NE(out.bytes.find("   \"early\""), std::string::npos) << out.bytes;
+    EXPECT_EQ(out.bytes.find("\"late\""), std::string::npos) << "found again through her name: " << out.bytes;
+    notesManager.Destroy();
 }
 
 TEST_F(ActorTest, InstanceFactorsAreReadAndWrittenBack) {
