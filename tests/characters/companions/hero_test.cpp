@@ -15,6 +15,8 @@
 #include "items/item_types.h"
 #include "items/weapon.h"
 #include "magic/skills/skill.h"
+#include "sound/manual_sound.h"
+#include "sound/wav_test_util.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 
@@ -104,6 +106,36 @@ TEST_F(HeroTest, TenSecondsOfRegeneration) {
         EXPECT_NEAR(hero->belief, 10.0f + 0.005f * 25.0f * 10.0f, 1e-3f) << "belief always regenerates";
         EXPECT_NEAR(hero->stamina, c.staminaAfter, 1e-3f);
     }
+}
+
+// Regaining life is no hit: a low-life floor above the hero's life waits for a hit, and a playing
+// hit-point alert plays on when the life rises past a quarter.
+TEST_F(HeroTest, RegenerationIsNoHit) {
+    folder.Write("data/sounds/hp.wav", MakeWav(WavFields().Data(Ramp16(20000, 0, 1))));
+    ManualSound sound;
+    ASSERT_TRUE(sound.Create(8));
+    gameSession.hpAlert = "hp.wav";
+    auto hero = FreshHero();  // 20 hit points at most, 0.08 regained a second
+    hero->location = &location;
+    location.hero = hero.get();
+    hero->lowLifeFraction = 0.5f;
+    hero->lowLifeEvent = 7;
+    hero->hitPoints = 4.9f;
+    gameSession.PlayHpAlert();
+    const int32_t alert = gameSession.alertSoundIds[0];
+    ASSERT_TRUE(alert != 0 && soundManager->IsPlaying(alert));
+
+    hero->Regenerate(2.0f);
+    EXPECT_NEAR(hero->hitPoints, 5.06f, 1e-4f) << "raised to the floor";
+    EXPECT_FLOAT_EQ(hero->lowLifeFraction, 0.5f) << "the floor was spent";
+    EXPECT_EQ(hero->lowLifeEvent, 7);
+    EXPECT_EQ(gameSession.alertSoundIds[0], alert);
+    EXPECT_TRUE(soundManager->IsPlaying(alert)) << "the alert was cut off";
+
+    location.hero = nullptr;
+    hero->location = nullptr;
+    gameSession.StopHpAlert();
+    gameSession.hpAlert.clear();
 }
 
 TEST_F(HeroTest, StaminaRestsInAVillageAndTheDeadDoNotRegenerate) {
