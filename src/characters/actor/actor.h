@@ -711,8 +711,6 @@ public:
     Area* currentArea = nullptr;          // the walkable area it stands in; null: none
     NavQuad* currentCell = nullptr;       // its navigation quad; null: off the navigation map
     MoveRecord move;
-    // The actor's dialogues the actor view lists; null: the actor has no view.
-    const DynArray<Dialogue*>* viewRecord = nullptr;
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
 
