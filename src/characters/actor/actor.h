@@ -877,8 +877,8 @@ public:
     // The HELPER class's own slot; -1 for other actors.
     virtual int32_t HelperId() { return -1; }
     // The slot taken, -1 for a helper that fits none. Adopted, the helper is sent away until it is
-    // called, unless it stays: a helper that found its commander beside it keeps following.
-    int32_t AdoptHelper(Actor* helper, bool stay = false);
+    // called.
+    int32_t AdoptHelper(Actor* helper);
     void SetHelper(int32_t slot, Actor* helper);
     // Summons the slot's helper or sends it away; a different helper out in the other slot goes.
     virtual bool CallHelper(int32_t slot, Actor** outHelper = nullptr);

@@ -142,9 +142,8 @@ bool AiController::FindCommander() {
     Actor* commander = AsActor(nearest);
     if (!commander) return false;
     commanderId = commander->id;
-    // It stands beside the commander it found: taken into its slot, it goes on following rather
-    // than leaving until called.
-    if (constantHelper) commander->AdoptHelper(actor, true);
+    // Taken into the commander's helper slot, it leaves until the commander calls it.
+    if (constantHelper) commander->AdoptHelper(actor);
     return true;
 }
 
