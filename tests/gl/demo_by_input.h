@@ -58,6 +58,8 @@ using Runner = std::function<bool(const char* what, const Play& play)>;
 void LeaveTitle(InputDriver& d);
 // 2, 3. New game (a name typed, a hero chosen by its face, Play) and the intro.
 void BeginNewGame(InputDriver& d);
+// After the intro (demo_by_input_fight.cpp): the guardian joins the hero, leaves, and is called.
+void CallTheGuardian(InputDriver& d);
 // 4. Walk to a clicked point, pick up the gold and the ring.
 void WalkAndPickUp(InputDriver& d);
 // 5 .. 7 (demo_by_input_trade.cpp): the smith's quest, his shop, a weapon equipped.

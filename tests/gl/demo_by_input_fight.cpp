@@ -1,4 +1,5 @@
-// Steps 8 .. 10 of the demo played by mouse and keys: the guardian, a spell, the first fight.
+// The guardian called after the intro, and steps 8 .. 10 of the demo played by mouse and keys: the
+// guardian sent away and called back, a spell, the first fight.
 
 #include <gtest/gtest.h>
 
@@ -169,24 +170,46 @@ std::string InfoNotices(InputDriver& d) {
 
 }  // namespace
 
+// After the intro: the guardian by the entry joins the hero as its helper and leaves at once; the
+// info window tells of it until the HUD's helper button, clicked, calls the guardian to the hero's
+// side.
+void CallTheGuardian(InputDriver& d) {
+    Actor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(d.FramesUntil([&] { return hero->helpers[0] != nullptr; }, 300))
+        << "the guardian did not join the hero as its helper";
+    Actor* guardian = hero->helpers[0];
+    EXPECT_TRUE(d.FramesUntil([&] { return !InTheLocation(guardian); }, 300))
+        << "the guardian did not leave when it joined the hero; it stands "
+        << GroundDistance(guardian->position, hero->position) << " from the hero";
+    const std::string kGuardianNotice = "The guardian serves you";
+    EXPECT_NE(InfoNotices(d).find(kGuardianNotice), std::string::npos)
+        << "the info window shows \"" << InfoNotices(d) << "\"";
+    // Resting on the helper button tells what a click does.
+    ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
+    d.Frames(3);
+    EXPECT_EQ(d.InfoText(), "Call the guardian") << "the helper button's hint while the guardian is away";
+    ASSERT_TRUE(d.ClickWidget("main", "helper0", 1, 5));
+    EXPECT_TRUE(d.FramesUntil(
+        [&] { return InTheLocation(guardian) && GroundDistance(guardian->position, hero->position) < kBesideTheHero; }, 300))
+        << "the helper button did not call the guardian";
+    EXPECT_EQ(InfoNotices(d).find(kGuardianNotice), std::string::npos)
+        << "the notice stayed after the helper button was used";
+}
+
 // 8. The guardian: the HUD's helper buttons send it away and call it back; a weapon switch shows the
 // wielded weapon, and hovering it shows its description.
 void SendAwayAndCallTheGuardian(InputDriver& d) {
     Actor* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    // The guardian stands beside the entry and joins the hero as its helper: it follows the hero.
-    ASSERT_TRUE(d.FramesUntil([&] { return hero->helpers[0] != nullptr; }, 300))
-        << "the guardian did not join the hero as its helper";
+    // The guardian, called when the game began, follows the hero.
     Actor* guardian = hero->helpers[0];
+    ASSERT_NE(guardian, nullptr) << "the guardian is not the hero's helper";
     const auto beside = [&] {
         return InTheLocation(guardian) && GroundDistance(guardian->position, hero->position) < kBesideTheHero;
     };
     EXPECT_TRUE(d.FramesUntil(beside, 600)) << "the guardian does not follow the hero: it stands "
                                             << GroundDistance(guardian->position, hero->position) << " away";
-    // The info window tells what the guardian does until the helper button is first used.
-    const std::string kGuardianNotice = "The guardian follows you";
-    EXPECT_NE(InfoNotices(d).find(kGuardianNotice), std::string::npos)
-        << "the info window shows \"" << InfoNotices(d) << "\"";
     // Resting on the helper button tells what a click does.
     ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
     d.Frames(3);
@@ -200,8 +223,6 @@ void SendAwayAndCallTheGuardian(InputDriver& d) {
     EXPECT_TRUE(d.FramesUntil([&] { return !InTheLocation(guardian); }, 300))
         << "the helper button did not send the guardian away; it stands "
         << GroundDistance(guardian->position, hero->position) << " from the hero";
-    EXPECT_EQ(InfoNotices(d).find(kGuardianNotice), std::string::npos)
-        << "the notice stayed after the helper button was used";
     d.MoveTo(button->CentreX() + 60, button->CentreY() - 80, 3);
     ASSERT_TRUE(d.MoveToWidget("main", "helper0"));
     d.Frames(3);

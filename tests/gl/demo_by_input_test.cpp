@@ -249,6 +249,7 @@ TEST_F(DemoByInputTest, ANewPlayerPlaysTheDemoWithTheMouseAndTheKeys) {
     const bool first = run("first game", [](InputDriver& d) {
         STEP(LeaveTitle(d));
         STEP(BeginNewGame(d));
+        STEP(CallTheGuardian(d));
         STEP(WalkAndPickUp(d));
         STEP(TakeTheSmithsQuest(d));
         STEP(TradeAtTheShop(d));

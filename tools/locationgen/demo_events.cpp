@@ -237,8 +237,8 @@ bool AddDemoEvents(Location& location, float shoreX, float shoreY, float shoreZ,
         declared = AddActions(*round, manager, {{"Walk the round", "SetBehaviour", {goblin->id, walks}}}) && declared;
         round->AfterLoad();
     }
-    // The guardian serves the hero it finds: the hero takes it into its first helper place, and it
-    // goes on following, sent away and called back by the HUD's helper button.
+    // The guardian serves the hero it finds: the hero takes it into its first helper place, where it
+    // leaves until the HUD's helper button calls it; called, it follows the hero.
     const DynamicObject* guardian = nullptr;
     for (DynamicObject* object : location.dynamicObjects->objects)
         if (object->fileName == "guardian.helper") guardian = object;

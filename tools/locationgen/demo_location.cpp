@@ -429,7 +429,8 @@ bool PlaceGroundItems(Location& location, std::string& error) {
 }
 
 // A med kit in the grass between the goblin and the road, and the guardian beside the entry, who joins
-// the hero as its helper (demo_events.cpp), follows it and goes for the enemies it hears.
+// the hero as its helper (demo_events.cpp) and, once called, follows it and goes for the enemies it
+// hears.
 bool PlaceKitAndGuardian(Location& location, std::string& error) {
     static const char kKit[] = "data\\items\\medkit.item";
     DynamicObject* kit = location.dynamicObjects->CreateAndAdd(kKit, true);

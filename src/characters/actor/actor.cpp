@@ -119,6 +119,10 @@ void Actor::CopyFrom(const DynamicObject& other) {
         baseAttributes[i] = source->baseAttributes[i];
     }
     baseMaxHitPoints = source->baseMaxHitPoints;
+    // The definition's curve ("expLevel1") goes with the experience bounds drawn on it: a clone left
+    // on the configured curve would take its levels at other totals than its bounds show, and every
+    // placement after the first of such a definition is a clone.
+    experienceBase = source->experienceBase;
     experience = source->experience;
     levelStartExperience = source->levelStartExperience;
     nextLevelExperience = source->nextLevelExperience;
@@ -164,6 +168,7 @@ void Actor::CopyFrom(const DynamicObject& other) {
     equipment = source->equipment ? source->equipment->Clone(this) : nullptr;
     delete shop;
     shop = source->shop ? source->shop->Clone(this) : nullptr;
+    RebuildDialogues();
     if (source->defaultItemNames) {
         SharedNameList* shared = SharedNameList::AddRef(source->defaultItemNames);
         SharedNameList::Release(defaultItemNames);
@@ -227,12 +232,12 @@ bool Actor::ReadInstance(ParconCursor* cursor) {
     if (!key) return DestructibleObject::ReadInstance(cursor);
     const std::string_view name(key);
     if (name == "dialogs") {
+        // Into their place by priority, as a save read back puts them: a list left in another order
+        // would be written differently after a load.
         while (cursor->Next()) {
             const char* dialogueName = cursor->CurrentText();
-            Dialogue* dialogue = dialogueName ? notesManager.FindAnyDialogue(dialogueName) : nullptr;
-            bool known = false;
-            for (Dialogue* held : dialogues) known = known || held == dialogue;
-            if (dialogue && !known) dialogues.Append(dialogue);
+            if (Dialogue* dialogue = dialogueName ? notesManager.FindAnyDialogue(dialogueName) : nullptr)
+                AddDialogue(dialogue);
         }
     } else if (name == "hpFactor") {
         hpFactor = static_cast<uint8_t>(cursor->NextInt(true, 0));

@@ -726,8 +726,6 @@ public:
     Area* currentArea = nullptr;          // the walkable area it stands in; null: none
     NavQuad* currentCell = nullptr;       // its navigation quad; null: off the navigation map
     MoveRecord move;
-    // The actor's dialogues the actor view lists; null: the actor has no view.
-    const DynArray<Dialogue*>* viewRecord = nullptr;
     uint8_t newCharacter = 0;
     uint8_t hasCharacterSheet = 0;
 
@@ -790,7 +788,7 @@ public:
     // The model effect of that name (Item::ApplyModelEffect on the actor's model) on each equipped
     // item whose type shares a bit with the mask.
     void ApplyEffectToArmour(const char* name, uint32_t typeMask);
-    // Inserted by name (byte order) unless a dialogue of that name is there.
+    // Inserted in priority order (the dialogue id) unless a dialogue of that name is there.
     void AddDialogue(Dialogue* entry);
     // The existing dialogue of that name, when there is one.
     void AddDialogueByName(const char* name);
@@ -826,7 +824,7 @@ public:
 
     // --- Dialogues, talk marker and name label (actor_dialogues.cpp, actor_label.cpp) ---
     // The dialogues the library gives for the actor's name are looked up again; those of the
-    // instance lines stay.
+    // instance lines stay. The list ends in priority order (ascending dialogue id).
     void RebuildDialogues();
     // "quest", "dialog" or null.
     const char* TalkMarker();
@@ -892,8 +890,8 @@ public:
     // The HELPER class's own slot; -1 for other actors.
     virtual int32_t HelperId() { return -1; }
     // The slot taken, -1 for a helper that fits none. Adopted, the helper is sent away until it is
-    // called, unless it stays: a helper that found its commander beside it keeps following.
-    int32_t AdoptHelper(Actor* helper, bool stay = false);
+    // called.
+    int32_t AdoptHelper(Actor* helper);
     void SetHelper(int32_t slot, Actor* helper);
     // Summons the slot's helper or sends it away; a different helper out in the other slot goes.
     virtual bool CallHelper(int32_t slot, Actor** outHelper = nullptr);

@@ -24,14 +24,16 @@ void Actor::RebuildDialogues() {
     for (Dialogue* dialogue : dialoguesByName) dialogues.RemoveAll(dialogue);
     dialoguesByName.clear();
     const std::string& owner = ownName.empty() ? definitionName : ownName;
-    if (owner.empty()) return;
     std::vector<Dialogue*> found;
-    notesManager.AppendOwnerDialogues(owner.c_str(), found);
+    if (!owner.empty()) notesManager.AppendOwnerDialogues(owner.c_str(), found);
     for (Dialogue* dialogue : found) {
         if (!dialogue || dialogues.Contains(dialogue)) continue;
         AddDialogue(dialogue);
         dialoguesByName.push_back(dialogue);
     }
+    // The instance lines append theirs: the whole list is put in priority order again.
+    std::stable_sort(dialogues.begin(), dialogues.end(),
+                     [](const Dialogue* a, const Dialogue* b) { return a->id < b->id; });
 }
 
 void Actor::SplitDialogues() {

@@ -61,7 +61,7 @@ int32_t ClampSlot(int32_t slot) { return std::clamp(slot, 0, 1); }
 
 // --- Helpers ---
 
-int32_t Actor::AdoptHelper(Actor* helper, bool stay) {
+int32_t Actor::AdoptHelper(Actor* helper) {
     if (!helper || helper->definitionName.empty()) return -1;
     int32_t slot = -1;
     if (helper->kindMask & kKindHelperBit) {
@@ -73,7 +73,7 @@ int32_t Actor::AdoptHelper(Actor* helper, bool stay) {
     }
     if (slot < 0 || slot > 1) return -1;
     SetHelper(slot, helper);
-    if (!stay) SendHelperAway(slot);
+    SendHelperAway(slot);
     if (location && location->hero == this) {
         const std::string name = helper->CopyRawName();
         location->ShowTimedText(("helper." + name + ".available").c_str(), true, false, 0.0f);

@@ -42,7 +42,9 @@ void Hero::Regenerate(float seconds) {
     if (IsDead()) return;
     const float lifeRecovery = Attribute(kAttrLifeRecovery, 0.0f);
     const float hpRate = lifeRecovery != 0.0f ? hpRecovery * (1.0f + 0.01f * lifeRecovery) : hpRecovery;
-    SetHitPoints(std::min(maxHitPoints, hitPoints + hpRate * maxHitPoints * seconds));
+    // The plain setter: regaining life is no hit, so it neither reaches the low-life event nor
+    // starts or stops the hit-point alert.
+    DestructibleObject::SetHitPoints(std::min(maxHitPoints, hitPoints + hpRate * maxHitPoints * seconds));
 
     float manaRate = Attribute(kAttrManaRecovery, 0.0f) * manaRecovery;
     float beliefRate = beliefRecovery;

@@ -166,7 +166,8 @@ bool Actor::ReturnToBase() {
         auto* box = dynamic_cast<ActiveBox*>(named);
         return box && box->IsUsable() && box->TryUse(this);
     }
-    if (!location->portalsEnabled || !location->IsHeroFadeIdle(this)) return false;
+    // An event's return block ("blok") forbids the way back until it is lifted.
+    if (gameSession.portalBlocked || !location->portalsEnabled || !location->IsHeroFadeIdle(this)) return false;
     if (!gameSession.LinkToBase()) return false;
     return location->StartHeroFade(this, true);
 }

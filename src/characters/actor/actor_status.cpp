@@ -2,7 +2,6 @@
 // shield) and what an actor says: a plain text or a voiced line shown above it.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,18 +127,13 @@ void Actor::ApplyEffectToArmour(const char* name, uint32_t typeMask) {
 
 void Actor::AddDialogue(Dialogue* entry) {
     if (!entry) return;
-    // Kept in byte order of the names so that a name is found and added once.
-    int32_t low = 0, high = dialogues.count;
-    while (low < high) {
-        const int32_t middle = (low + high) / 2;
-        const int order = std::strcmp(dialogues[middle]->name.c_str(), entry->name.c_str());
-        if (order == 0) return;
-        if (order < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    dialogues.Insert(low, &entry, 1);
+    for (const Dialogue* held : dialogues)
+        if (held == entry || held->name == entry->name) return;
+    // Kept in priority order (the dialogue's id, its creation order): the first talk dialogue is the
+    // one told first. Among equals the one added first stays first.
+    int32_t at = dialogues.count;
+    while (at > 0 && dialogues[at - 1]->id > entry->id) --at;
+    dialogues.Insert(at, &entry, 1);
 }
 
 void Actor::AddDialogueByName(const char* name) {

@@ -141,8 +141,9 @@ void AiController::OnDamaged(GameObject* attacker, float damage) {
     if (mode == 1 || mode == 2) return;
     if (actor->IsOnlyApproaching()) {
         const Actor::Order& order = actor->order;
-        // A follower hit by the one it has just set out after keeps following.
-        if (order.kind == Actor::kOrderFollow && order.targetId == attacker->id && order.elapsed < 1.5f) return;
+        // A follower hit by the one it has just set out after keeps following; a follow carries its
+        // caller's bits beside its own (the chase to engage is 0x10010).
+        if ((order.kind & Actor::kOrderFollow) && order.targetId == attacker->id && order.elapsed < 1.5f) return;
         if (order.kind == Actor::kOrderAttack && RandomWhole(0.00001f, 1.0f) > sensitivity) return;
     }
     const bool reduced = mode == 3;

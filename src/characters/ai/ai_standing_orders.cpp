@@ -20,8 +20,9 @@
 namespace {
 
 constexpr uint32_t kCommanderSideMask = 0x4FFD0000u;
-constexpr uint32_t kAllEnemySides = 0x03F00000u;
-constexpr uint32_t kSideEnemyBits = 0x03F00000u;
+// A raiser of an enemy side (any of the enemy group, bosses too) looks among the three enemy
+// factions and their commanders.
+constexpr uint32_t kRaisedEnemySides = 0x03F00000u;
 
 float StayFlat(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -141,9 +142,8 @@ bool AiController::FindCommander() {
     Actor* commander = AsActor(nearest);
     if (!commander) return false;
     commanderId = commander->id;
-    // It stands beside the commander it found: taken into its slot, it goes on following rather
-    // than leaving until called.
-    if (constantHelper) commander->AdoptHelper(actor, true);
+    // Taken into the commander's helper slot, it leaves until the commander calls it.
+    if (constantHelper) commander->AdoptHelper(actor);
     return true;
 }
 
@@ -154,7 +154,7 @@ bool AiController::TryResurrect() {
     if (!actor || !resurrectSpell || !ResurrectSpellReach(resurrectSpell.get(), &reach)) return false;
     if (RandomWhole(0.0001f, 1.0f) > reach.chance) return false;
     uint32_t sides = actor->GetSide();
-    if (actor->profileCode != 0 && (sides & kSideEnemyBits)) sides = kAllEnemySides;
+    if (actor->profileCode != 0 && (sides & kSideEnemyGroup)) sides = kRaisedEnemySides;
     if (!actor->location || !actor->location->dynamicObjects) return false;
     RaiseSearch search{actor, ObjectBuildingPlace(actor)};
     DynamicObject* nearest = nullptr;

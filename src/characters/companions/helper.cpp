@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "characters/companions/hero.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
@@ -125,10 +126,7 @@ bool Helper::LoadStateChunk(ChunkReader& reader) {
 }
 
 void Helper::AfterLoad() {
-    level = static_cast<int32_t>(LevelForExperience(experience));
-    levelStartExperience = ExperienceForLevel(static_cast<float>(level - 1));
-    nextLevelExperience = ExperienceForLevel(static_cast<float>(level));
-    statsChanged = 1;
+    TakeLevelFromExperience(*this);
     Actor::AfterLoad();
 }
 

@@ -112,3 +112,7 @@ private:
 
 // The object as the hero class (class bit 0x20), else none.
 Hero* AsHeroClass(GameObject* object);
+// After a load (the hero's and the helper's): the level that the experience reaches on the actor's
+// own curve, that level's experience bounds on the same curve, and the stats marked for the next
+// recomputation.
+void TakeLevelFromExperience(Actor& actor);

@@ -112,7 +112,7 @@ public:
     // --- View windows: found by name; null when absent, not of the view's class, or visible and not
     // to be replaced. Filled, then shown modal with lockAi set. ---
     GUIWindow* ShowTextView(const char* windowName, Dialogue* source, bool notesOnly, bool replace);
-    // Null at once when the actor has no view record.
+    // The actor's dialogues; null at once, with nothing shown, when it has none.
     GUIWindow* ShowActorView(const char* windowName, Actor* actor, bool replace);
     GUIWindow* ShowQuestView(const char* windowName, Quest* quest, bool replace);
     // Undocked and left- or right-docked windows (not alwaysVisible) are hidden first.

@@ -39,10 +39,10 @@ GUIWindow* GUIManager::ShowTextView(const char* windowName, Dialogue* source, bo
 }
 
 GUIWindow* GUIManager::ShowActorView(const char* windowName, Actor* actor, bool replace) {
-    if (!actor || !actor->viewRecord) return nullptr;
+    if (!actor || actor->dialogues.count == 0) return nullptr;
     auto* view = PrepareView<GUIDialogueListView>(windowName, replace);
     if (!view) return nullptr;
-    view->Fill(actor->viewRecord, false);
+    view->Fill(&actor->dialogues, false);
     return ShowView(view);
 }
 

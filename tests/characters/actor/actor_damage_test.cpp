@@ -578,18 +578,26 @@ TEST_F(DamageTest, AnUnknownKeyStopsTheSpeechAndSaysNothing) {
     EXPECT_FALSE(speaker->IsSaying(nullptr));
 }
 
-TEST_F(DamageTest, DialoguesAreKeptByNameOnce) {
+// An actor's dialogues stand in priority order (ascending id; in the order added among equals), each
+// name once.
+TEST_F(DamageTest, DialoguesAreKeptInPriorityOrderByNameOnce) {
     Fighter* actor = Victim();
-    Dialogue b, a, again;
+    Dialogue b, a, again, level;
     b.SetName("beta");
-    a.SetName("alpha");
+    b.id = 2;
+    a.SetName("zeta");
+    a.id = 1;
     again.SetName("beta");
+    level.SetName("alpha");
+    level.id = 2;
     actor->AddDialogue(&b);
     actor->AddDialogue(&a);
     actor->AddDialogue(&again);
-    ASSERT_EQ(actor->dialogues.count, 2);
+    actor->AddDialogue(&level);
+    ASSERT_EQ(actor->dialogues.count, 3);
     EXPECT_EQ(actor->dialogues[0], &a);
     EXPECT_EQ(actor->dialogues[1], &b);
+    EXPECT_EQ(actor->dialogues[2], &level);
 }
 
 }  // namespace

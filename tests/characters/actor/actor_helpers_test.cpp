@@ -100,36 +100,31 @@ TEST_F(HelperTest, CallingTheOtherSlotSendsThePlacedHelperAway) {
 }
 
 // A helper adopted again into the slot it holds (a constant helper that finds its commander anew)
-// stays that slot's helper, alive where it stands, kept or placed alike.
-TEST_F(HelperTest, AHelperAdoptedAgainIntoItsOwnSlotStays) {
+// stays that slot's helper, alive, and is sent away to wait for a call, kept or placed alike.
+TEST_F(HelperTest, AHelperAdoptedAgainIntoItsOwnSlotStaysItsHelper) {
     for (const bool placed : {false, true}) {
         SCOPED_TRACE(placed ? "placed" : "kept");
         Actor* guardian = Unplaced("guardian");
         ASSERT_EQ(master->AdoptHelper(guardian), 0);
         if (placed) {
             ASSERT_TRUE(master->CallHelper(0, nullptr));
+            ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
         }
-        const int32_t state = master->HelperState(0);
-        ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
+        ASSERT_EQ(master->AdoptHelper(guardian), 0);
         EXPECT_EQ(master->helpers[0], guardian);
         EXPECT_EQ(guardian->master, master);
-        EXPECT_EQ(master->HelperState(0), state);
-        if (placed) {
-            EXPECT_EQ(location.dynamicObjects->FindById(guardian->id, 0), guardian);
-        }
+        EXPECT_EQ(master->HelperState(0), Actor::kHelperKept);
         master->ReleaseHelper(0, false);
     }
     location.dynamicObjects->Clear();
 }
 
-// A helper that walked off, was sent away and is called back stands on the walkable area where it
-// arises, so that routes (to follow its master) can start from there.
+// A helper standing in the location when it is adopted leaves at once, and called it stands on the
+// walkable area where it arises, so that routes (to follow its master) can start from there.
 TEST_F(HelperTest, AHelperCalledBackWalksFromWhereItArises) {
     Actor* guardian = Stand("guardian", 'a');
-    ASSERT_EQ(master->AdoptHelper(guardian, true), 0);
-    ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced);
-    ASSERT_TRUE(master->CallHelper(0, nullptr));
-    ASSERT_EQ(master->HelperState(0), Actor::kHelperKept) << "sent away";
+    ASSERT_EQ(master->AdoptHelper(guardian), 0);
+    ASSERT_EQ(master->HelperState(0), Actor::kHelperKept) << "sent away when adopted";
     ASSERT_TRUE(master->CallHelper(0, nullptr));
     ASSERT_EQ(master->HelperState(0), Actor::kHelperPlaced) << "called back";
     ASSERT_NE(guardian->walker, nullptr);

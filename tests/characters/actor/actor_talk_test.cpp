@@ -10,6 +10,7 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/objects/object_side.h"
 #include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
@@ -140,6 +141,33 @@ TEST_F(TalkTest, TheTalkOpensHealsAndGoesOnToTheNextDialogueOnClose) {
     CloseView();
     EXPECT_TRUE(view->visible) << "reopened for the same pair";
     EXPECT_EQ(view->dialogue, &rumour);
+}
+
+// The talk tells the dialogue of the highest priority (made first) first, whatever the names: the
+// library hands a character's dialogues over by name.
+TEST_F(TalkTest, TheTalkTellsTheFirstMadeDialogueFirst) {
+    Dialogue* toldFirst = notesManager.GetOrAddNote("z_told_first", true);
+    Dialogue* toldLater = notesManager.GetOrAddNote("a_told_later", true);
+    ASSERT_LT(toldFirst->id, toldLater->id);
+    for (Dialogue* dialogue : {toldFirst, toldLater}) {
+        dialogue->owner = "anna";
+        dialogue->state = Dialogue::kAvailable;
+    }
+    notesManager.BuildIndexes();
+    Actor* anna = Add("stranger", {0.0f, 0.0f, 20.0f}, kSideNpc);
+    anna->SetOwnName("anna");  // her dialogues are looked up by her new name
+    ASSERT_EQ(anna->dialogues.count, 2);
+    EXPECT_EQ(anna->dialogues[0], toldFirst);
+
+    ASSERT_TRUE(hero->Accost(anna));
+    ASSERT_TRUE(view->visible);
+    EXPECT_EQ(view->dialogue, toldFirst);
+    EXPECT_EQ(toldFirst->toldBy, "anna");
+
+    // The actor and the view let go of the dialogues before the library destroys them.
+    ASSERT_TRUE(location.dynamicObjects->RemoveById(anna->id, true));
+    CloseView();
+    notesManager.Destroy();
 }
 
 TEST_F(TalkTest, NothingReopensOnceTheGameOrThePartnerIsGone) {

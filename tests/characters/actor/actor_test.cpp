@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/hero_tag.h"
 #include "characters/destructible_fixture.h"
+#include "events/dialogue/dialogue.h"
+#include "events/dialogue/notes_manager.h"
 #include "fx/core/effect_library.h"
 #include "items/item.h"
 
@@ -149,6 +152,61 @@ TEST_F(ActorTest, ACopyTakesTheDefinitionValuesButNotTheLevel) {
     EXPECT_EQ(copy->hpFactor, 30);
     EXPECT_EQ(copy->headBoneName, "Bip01");
     EXPECT_EQ(copy->statsChanged, 1);
+}
+
+// Every placement of a definition after the first is a copy of the cached prototype. Unnamed, it
+// finds the dialogues of its definition's name as the first does, shows the talk marker and can be
+// talked to; and it takes its levels on the definition's experience curve.
+TEST_F(ActorTest, EveryPlacementOfADefinitionHasItsDialoguesAndItsCurve) {
+    ASSERT_NE(gameSession.useDynTemplates, 0) << "prototypes are on by default";
+    folder.Write("data/actors/smith.actor", "(expLevel1 1000)\n");
+    Dialogue* forge = notesManager.GetOrAddNote("forge", true);
+    forge->owner = "smith";
+    forge->state = Dialogue::kAvailable;
+    notesManager.BuildIndexes();
+    std::unique_ptr<DynamicObject> placed[2];
+    for (auto& placement : placed) {
+        placement.reset(DynamicObjectManager::CreateByName("data\\actors\\smith.actor", 0, nullptr));
+        SCOPED_TRACE(&placement == &placed[0] ? "the first" : "the second");
+        Actor* smith = AsActor(placement.get());
+        ASSERT_NE(smith, nullptr);
+        smith->RefreshNotes(false);  // as the location's notes do when it is entered
+        ASSERT_EQ(smith->dialogues.count, 1);
+        EXPECT_EQ(smith->dialogues[0], forge);
+        EXPECT_STREQ(smith->TalkMarker(), "dialog");
+        EXPECT_TRUE(smith->CanTalk(false));
+        smith->AddExperience(1500);
+        EXPECT_EQ(smith->level, 2) << "level 2 begins at 1000 on its curve";
+        EXPECT_EQ(smith->nextLevelExperience, 2200);
+    }
+    // The actors and the prototype let go of the dialogue before the library destroys it.
+    for (auto& placement : placed) placement.reset();
+    PrototypeCache::ClearAll();
+    notesManager.Destroy();
+}
+
+// Dialogues an instance line names take their place by priority among those of the actor's name, as
+// a save read back places them; the line written back names only them.
+TEST_F(ActorTest, InstanceDialoguesTakeTheirPlaceByPriority) {
+    Dialogue* early = notesManager.GetOrAddNote("early", true);
+    Dialogue* late = notesManager.GetOrAddNote("late", true);
+    late->owner = "anna";
+    notesManager.BuildIndexes();
+    Actor anna;
+    anna.ownName = "anna";
+    anna.RebuildDialogues();
+    ParconList* list = Parse("(dialogs \"early\" \"late\" \"early\")");
+    ASSERT_NE(list, nullptr);
+    ParconCursor cursor(list);
+    EXPECT_TRUE(anna.ReadInstance(&cursor));
+    ASSERT_EQ(anna.dialogues.count, 2) << "each once";
+    EXPECT_EQ(anna.dialogues[0], early);
+    EXPECT_EQ(anna.dialogues[1], late);
+    StringStream out;
+    anna.WriteInstance(out);
+    EXPECT_NE(out.bytes.find("   \"early\""), std::string::npos) << out.bytes;
+    EXPECT_EQ(out.bytes.find("\"late\""), std::string::npos) << "found again through her name: " << out.bytes;
+    notesManager.Destroy();
 }
 
 TEST_F(ActorTest, InstanceFactorsAreReadAndWrittenBack) {

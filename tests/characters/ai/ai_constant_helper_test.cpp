@@ -1,6 +1,6 @@
 // A free-standing guardian told to serve whoever of its commander's sides it finds: with "constant
-// helper" the commander it finds takes it into a helper slot and it stays beside it; without, it only
-// follows.
+// helper" the commander it finds takes it into a helper slot, where it leaves until it is called;
+// without, it only follows.
 
 #include <gtest/gtest.h>
 
@@ -35,11 +35,19 @@ TEST_F(BehaviourTest, AConstantHelperIsAdoptedByTheCommanderItFinds) {
             EXPECT_EQ(guardian->master, hero);
             EXPECT_EQ(guardian->GetSide(), static_cast<uint32_t>(kSidePrivateHelper));
             EXPECT_EQ(ai->Commander(), hero) << "it keeps the hero as its commander";
-            // Found beside its commander, it stays in the location and goes on following: it is not
-            // sent away to wait for a call.
+            // Adopted, it is sent away until its master calls it: it collapses and leaves.
+            ASSERT_FALSE(guardian->plays.empty());
+            EXPECT_EQ(guardian->plays.back(), "collapse");
+            EXPECT_NE(guardian->actionState & Actor::kActionSentAway, 0u);
+            Step(20);
+            ASSERT_EQ(hero->HelperState(0), Actor::kHelperKept) << "it did not leave";
+            EXPECT_EQ(guardian->master, hero);
+            // Called, it comes back beside the hero (behind it as the camera sees it) to serve the
+            // same commander.
+            location.camera.Eye() = Vec3{m.Centre('h').x - 20.0f, 200.0f, m.Centre('h').z};
+            ASSERT_TRUE(hero->CallHelper(0, nullptr));
             EXPECT_EQ(hero->HelperState(0), Actor::kHelperPlaced);
-            EXPECT_TRUE(guardian->plays.empty() || guardian->plays.back() != "collapse");
-            EXPECT_EQ(guardian->actionState & Actor::kActionSentAway, 0u) << "it is being sent away";
+            EXPECT_EQ(ai->Commander(), hero);
         } else {
             EXPECT_EQ(hero->helpers[0], nullptr);
             EXPECT_TRUE(guardian->plays.empty() || guardian->plays.back() != "collapse");

@@ -1,5 +1,5 @@
 // The AI's answers on a walkable map: the hit-back table (wounds, attacks, a companion's death),
-// chasing and giving up, the stay point, the commander and possession.
+// chasing and giving up, the stay point, the commander, raising the dead and possession.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 #include "characters/behaviour_fixture.h"
 #include "foundation/formats/chunk_reader.h"
+#include "magic/kinds/single_target_magic.h"
+#include "magic/spells/spell.h"
 #include "support/chunk_tree.h"
 #include "support/log_capture.h"
 
@@ -131,24 +133,26 @@ TEST_F(BehaviourTest, HitBackReactions) {
 }
 
 // A follower hit by the one it follows keeps following while its walk is young (1.5 s); later it
-// turns on it.
+// turns on it. A follow with its caller's bits beside its own (the chase to engage) is a follow too.
 TEST_F(BehaviourTest, AFollowerHitByItsLeaderFightsBackOnlyOnceItHasWalkedAWhile) {
     RouteMap m(location, {"n...................a"});
-    for (const int frames : {16, 32}) {  // 1 s and 2 s of walking
-        SCOPED_TRACE(frames);
-        location.dynamicObjects->Clear();
-        ScriptedActor* follower = Add(m, 'n');
-        ScriptedActor* leader = Add(m, 'a', kSideHero);
-        AiController* ai = follower->aiController;
-        ai->enemySides = kSideHero;
-        ASSERT_TRUE(follower->Follow(leader, 30.0f, 0, 35));
-        Step(frames);
-        ai->OnDamaged(leader, 10.0f);
-        if (frames == 16) {
-            EXPECT_EQ(ai->targetId, 0);
-            EXPECT_EQ(follower->order.kind, Actor::kOrderFollow) << "it keeps following";
-        } else {
-            EXPECT_EQ(ai->targetId, leader->id) << "it engages the one who hit it";
+    for (const int32_t bits : {0, AiController::kApproachToEngage}) {
+        for (const int frames : {16, 32}) {  // 1 s and 2 s of walking
+            SCOPED_TRACE(testing::Message() << "follow bits " << std::hex << bits << std::dec << ", " << frames);
+            location.dynamicObjects->Clear();
+            ScriptedActor* follower = Add(m, 'n');
+            ScriptedActor* leader = Add(m, 'a', kSideHero);
+            AiController* ai = follower->aiController;
+            ai->enemySides = kSideHero;
+            ASSERT_TRUE(follower->Follow(leader, 30.0f, bits, 35));
+            Step(frames);
+            ai->OnDamaged(leader, 10.0f);
+            if (frames == 16) {
+                EXPECT_EQ(ai->targetId, 0);
+                EXPECT_EQ(follower->order.kind, Actor::kOrderFollow | bits) << "it keeps following";
+            } else {
+                EXPECT_EQ(ai->targetId, leader->id) << "it engages the one who hit it";
+            }
         }
     }
 }
@@ -284,6 +288,42 @@ TEST_F(BehaviourTest, TheStayPointIsRolledAndWalkedBackTo) {
     actor->PlaceAt(nullptr, m.A('b'), m.Centre('b'));
     EXPECT_FALSE(ai->ReturnToStay());
     EXPECT_FALSE(ai->stayPoint);
+}
+
+// A raiser of a kind (a profile code) of an enemy side, bosses included, looks for its dead among
+// the three enemy factions and their commanders; any other raiser among its own sides.
+TEST_F(BehaviourTest, ARaiserLooksForItsDeadAmongTheSidesItBelongsTo) {
+    struct Case {
+        const char* what;
+        uint32_t raiserSide, deadSide;
+        uint32_t code;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"an enemy raises another enemy faction", kSideEnemy0, kSideEnemy2Commander, 7, true},
+        {"a boss raises an enemy", kSideBoss, kSideEnemy1, 7, true},
+        {"a super boss raises an enemy", kSideSuperBoss, kSideEnemy0, 7, true},
+        {"a boss does not raise a boss", kSideBoss, kSideBoss, 7, false},
+        {"without a code only its own sides", kSideBoss, kSideEnemy1, 0, false},
+        {"without a code its own side", kSideBoss, kSideBoss, 0, true},
+        {"a townsman raises a townsman", kSideNpc, kSideNpc, 7, true},
+    };
+    RouteMap m(location, {"r...d"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        location.dynamicObjects->Clear();
+        ScriptedActor* raiser = Add(m, 'r', c.raiserSide);
+        ScriptedActor* dead = Add(m, 'd', c.deadSide);
+        raiser->profileCode = dead->profileCode = c.code;
+        dead->actionState = Actor::kActionDead;
+        auto spell = std::make_unique<Spell>();
+        auto magic = std::make_unique<ResurrectOtherMagic>();  // always tries, and searches 170 around
+        magic->resRange[0] = magic->resRange[1] = 1.0f;        // walks up to the dead first
+        spell->effect = std::move(magic);
+        raiser->aiController->resurrectSpell = std::move(spell);
+        EXPECT_EQ(raiser->aiController->TryResurrect(), c.raised);
+        EXPECT_EQ(raiser->order.targetId, c.raised ? dead->id : 0);
+    }
 }
 
 TEST_F(BehaviourTest, CommandersAreFoundAndForgottenWhenGone) {

@@ -15,6 +15,8 @@
 #include "items/item_types.h"
 #include "items/weapon.h"
 #include "magic/skills/skill.h"
+#include "sound/manual_sound.h"
+#include "sound/wav_test_util.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 
@@ -106,6 +108,36 @@ TEST_F(HeroTest, TenSecondsOfRegeneration) {
     }
 }
 
+// Regaining life is no hit: a low-life floor above the hero's life waits for a hit, and a playing
+// hit-point alert plays on when the life rises past a quarter.
+TEST_F(HeroTest, RegenerationIsNoHit) {
+    folder.Write("data/sounds/hp.wav", MakeWav(WavFields().Data(Ramp16(20000, 0, 1))));
+    ManualSound sound;
+    ASSERT_TRUE(sound.Create(8));
+    gameSession.hpAlert = "hp.wav";
+    auto hero = FreshHero();  // 20 hit points at most, 0.08 regained a second
+    hero->location = &location;
+    location.hero = hero.get();
+    hero->lowLifeFraction = 0.5f;
+    hero->lowLifeEvent = 7;
+    hero->hitPoints = 4.9f;
+    gameSession.PlayHpAlert();
+    const int32_t alert = gameSession.alertSoundIds[0];
+    ASSERT_TRUE(alert != 0 && soundManager->IsPlaying(alert));
+
+    hero->Regenerate(2.0f);
+    EXPECT_NEAR(hero->hitPoints, 5.06f, 1e-4f) << "raised to the floor";
+    EXPECT_FLOAT_EQ(hero->lowLifeFraction, 0.5f) << "the floor was spent";
+    EXPECT_EQ(hero->lowLifeEvent, 7);
+    EXPECT_EQ(gameSession.alertSoundIds[0], alert);
+    EXPECT_TRUE(soundManager->IsPlaying(alert)) << "the alert was cut off";
+
+    location.hero = nullptr;
+    hero->location = nullptr;
+    gameSession.StopHpAlert();
+    gameSession.hpAlert.clear();
+}
+
 TEST_F(HeroTest, StaminaRestsInAVillageAndTheDeadDoNotRegenerate) {
     auto hero = FreshHero();
     Location village;
@@ -157,6 +189,59 @@ TEST_F(HeroTest, LevelUpGivesSkillPointsAndKillsGiveExperienceOnce) {
     hero->OnKill(&counted);
     EXPECT_EQ(hero->experience, before + 40 + gained) << "a dead hero gains nothing";
     levelScaling.Reset();
+}
+
+// A victim the hero kills counts once in the running total that the level scaling tops the hero up
+// against: the location's death handling counts a victim with its own experience value above 1, the
+// hero every other.
+TEST_F(HeroTest, AKillByTheHeroCountsOnceInTheScalingTotal) {
+    for (const int32_t worth : {40, 0}) {
+        SCOPED_TRACE(worth);
+        levelScaling.Reset();
+        auto* hero = new Hero;
+        location.dynamicObjects->Add(hero, true);
+        location.SetHero(hero);
+        auto* victim = new Actor;
+        victim->points = worth;
+        victim->hitPoints = victim->maxHitPoints = 5.0f;
+        location.dynamicObjects->Add(victim, true);
+        const int32_t value = worth != 0 ? worth : victim->ExperienceValue();
+        ASSERT_GT(value, 1);
+
+        victim->TakeDamage(100.0f, hero->position, hero, 0, 0, 0);
+        ASSERT_TRUE(victim->IsDead());
+        EXPECT_EQ(hero->experience, value);
+        EXPECT_EQ(levelScaling.previousExperience, value);
+
+        location.SetHero(nullptr);
+        location.dynamicObjects->Clear();
+    }
+    levelScaling.Reset();
+}
+
+// The experience curve of a definition's "expLevel1" holds after a load, for the hero and for a
+// helper (the second of whose definition is a copy of the first): the level read back and its bounds
+// lie on that curve.
+TEST_F(HeroTest, AfterALoadTheLevelAndItsBoundsLieOnTheDefinitionsCurve) {
+    folder.Write("data/heroes/quick.hero", "(expLevel1 1000)\n");
+    folder.Write("data/actors/quick.helper", "(expLevel1 1000)\n");
+    for (const char* path : {"data\\heroes\\quick.hero", "data\\actors\\quick.helper"}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<DynamicObject> made(DynamicObjectManager::CreateByName(path, 0, nullptr));
+        Actor* actor = AsActor(made.get());
+        ASSERT_NE(actor, nullptr);
+        actor->SetExperience(1500);
+        ChunkTree saved = destructible_test::Save(*actor);
+        std::unique_ptr<DynamicObject> read(destructible_test::Load(saved.get()));
+        Actor* loaded = AsActor(read.get());
+        ASSERT_NE(loaded, nullptr);
+        loaded->AfterLoad();
+        EXPECT_EQ(loaded->level, 2) << "1500 on a curve whose level 2 begins at 1000";
+        EXPECT_EQ(loaded->levelStartExperience, 1000);
+        EXPECT_EQ(loaded->nextLevelExperience, 2200);
+        loaded->AddExperience(701);
+        EXPECT_EQ(loaded->level, 3) << "level 3 begins at 2200 (just past it on the curve's rounding)";
+    }
 }
 
 TEST_F(HeroTest, WeaponBonusesRequirementsAndBrokenItems) {

@@ -84,14 +84,16 @@ DynamicObject* Lying(const char* definition) {
     return nullptr;
 }
 
-// Clicks on the item lying on the ground, wherever it shows, until the hero has it.
-bool PickUpWithClicks(DemoRun& run, Item* item) {
+// Clicks on the item lying on the ground, wherever it shows, until the hero has it. framesAfter: the
+// frames each click runs after its release; with 0 the hero's having it is seen after the very frame
+// it was taken in.
+bool PickUpWithClicks(DemoRun& run, Item* item, int framesAfter = 3) {
     Actor* hero = Hero();
     return run.FramesUntil(
         [&] {
             if (item->owner == hero) return true;
             if (hero->actionState & Actor::kActionIdle)
-                run.ClickWorld({item->position.x, item->position.y + 3.0f, item->position.z});
+                run.ClickWorld({item->position.x, item->position.y + 3.0f, item->position.z}, framesAfter);
             return false;
         },
         600);
@@ -277,7 +279,8 @@ TEST_F(DemoPersonTest, TheDeathQuestionLoadsTheLastSaveOrReturnsToTheMenu) {
 }
 
 // The first minute reads well: a new game begins by day in clear weather, nothing attacks the hero
-// while the player looks about, and the guardian follows the hero when it walks.
+// while the player looks about, and the guardian, once the helper button calls it, follows the hero
+// when it walks.
 TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginNewGame(run);
@@ -289,11 +292,14 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         run.Frames(60 * 30);
         EXPECT_EQ(hero->hitPoints, life) << "the hero was attacked before the player did anything";
         EXPECT_EQ(dayClock.phase, 1) << "the day is over within a minute";
+        // The guardian joined the hero and waits away; the helper button calls it.
+        Actor* guardian = hero->helpers[0];
+        ASSERT_NE(guardian, nullptr) << "the guardian did not join the hero";
+        ASSERT_EQ(hero->HelperState(0), Actor::kHelperKept) << "the guardian did not leave to wait for a call";
+        ASSERT_TRUE(run.ClickWidget("main", "helper0"));
+        ASSERT_TRUE(run.FramesUntil([&] { return hero->HelperState(0) == Actor::kHelperPlaced; }, 60))
+            << "the helper button did not call the guardian";
         // A walk away from the road, towards the portal: the guardian comes along.
-        Actor* guardian = nullptr;
-        for (DynamicObject* object : Here()->dynamicObjects->objects)
-            if (object->definitionName == "guardian") guardian = AsActor(object);
-        ASSERT_NE(guardian, nullptr) << "no guardian";
         Vec3 goal = hero->position;
         goal.x -= 100.0f;
         NavigationMap& map = *Here()->navigationMap;
@@ -547,7 +553,9 @@ TEST_F(DemoPersonTest, TheRoadSwordRaisesItsPickUpFlagWhenAClickTakesIt) {
         Flag* flag = globalFlags.Find("roadSword", true);
         sword->pickUpFlag = flag;
         ASSERT_EQ(flag->value, 0);
-        ASSERT_TRUE(PickUpWithClicks(run, sword)) << "clicks on the sword did not give it to the hero";
+        // Looked at after the frame the hero takes it in: the next frame's quest check consumes the
+        // location's note of the flag.
+        ASSERT_TRUE(PickUpWithClicks(run, sword, 0)) << "clicks on the sword did not give it to the hero";
         EXPECT_EQ(flag->value, 1);
         EXPECT_NE(Here()->questCheckPending, 0) << "the location was not told of the flag";
     });

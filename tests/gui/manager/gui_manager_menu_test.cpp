@@ -258,12 +258,13 @@ TEST_F(GuiMenuTest, AVisibleViewIsReplacedOnlyWhenAskedAndUnknownNamesShowNothin
 TEST_F(GuiMenuTest, EachViewIsFilledWithItsOwnThing) {
     GUIQuestView& quests = MakeOf<GUIQuestView>("quest_view");
     GUIActorView& talk = MakeOf<GUIActorView>("actor_list");
+    Dialogue topic;
+    topic.SetName("topic");
     Actor mute;
     Actor speaker;
-    const DynArray<Dialogue*> topics;
-    speaker.viewRecord = &topics;
+    speaker.AddDialogue(&topic);
 
-    EXPECT_EQ(guiManager.ShowActorView("quest_view", &mute, true), nullptr);
+    EXPECT_EQ(guiManager.ShowActorView("quest_view", &mute, true), nullptr) << "an actor without dialogues";
     EXPECT_FALSE(quests.visible);
     ASSERT_EQ(guiManager.ShowActorView("quest_view", &speaker, true), &quests);
     EXPECT_EQ(quests.quest, nullptr);

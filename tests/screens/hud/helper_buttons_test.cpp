@@ -10,6 +10,7 @@
 #include "app/textures/texture_library.h"
 #include "foundation/text/localisation.h"
 #include "foundation/draw/texture_ref.h"
+#include "foundation/system/mouse.h"
 #include "screens/hud_fixture.h"
 #include "screens/hud/gui_hud_helper_buttons.h"
 
@@ -136,6 +137,38 @@ TEST_F(HelperButtonsTest, TheHelperFaceShowsThePortraitOfTheSlotsHelper) {
     nd.backend->trace.clear();
     face->Render();
     EXPECT_EQ(Draws().size(), 1u) << "no hero: the base alone";
+}
+
+// A click on the portal button fades the hero out toward the base location, unless an event blocks
+// the way back: then the hero stays as it is and no travel waits.
+TEST_F(HelperButtonsTest, AClickOnThePortalLeadsHomeUnlessTheWayBackIsBlocked) {
+    // Drawn at x 100 .. 139, y 161 .. 200 (its place counts up from the bottom).
+    Shown("portal", " (field BUTTON_GAME PORTAL (name p) (pos 100 200) (size 40 40))");
+    helperHero.location = location.get();
+    gameSession.baseLocation = "home";
+    for (const bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "blocked" : "open");
+        gameSession.portalBlocked = blocked ? 1 : 0;
+        gameSession.locationLink.Clear();
+        location->heroFadeTimer = 0.0f;
+        mouse.x = 120;
+        mouse.y = 180;
+        mouse.pressed = mouse.buttons = MouseLeft;
+        guiManager.mouseFree = guiManager.keysFree = true;
+        guiManager.HandleInput();
+        mouse.Reset();
+        guiManager.HandleInput();
+        if (blocked) {
+            EXPECT_EQ(location->heroFadeTimer, 0.0f) << "the hero fades out";
+            EXPECT_FALSE(gameSession.locationLink.targetName.has_value()) << "a travel waits";
+        } else {
+            EXPECT_LT(location->heroFadeTimer, 0.0f) << "the hero does not fade out";
+            EXPECT_EQ(gameSession.locationLink.targetName, "home");
+        }
+    }
+    location->heroFadeTimer = 0.0f;
+    gameSession.locationLink.Clear();
+    helperHero.location = nullptr;
 }
 
 TEST_F(HelperButtonsTest, ThePortalIsOffWhileBlockedOrWhereTheLocationForbidsIt) {

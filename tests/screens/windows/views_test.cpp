@@ -17,6 +17,7 @@
 #include "foundation/text/localisation.h"
 #include "game/session/game_config.h"
 #include "game/session/game_session.h"
+#include "gui/widgets/gui_button.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/gui_manager_fixture.h"
 #include "gui/widgets/gui_memo.h"
@@ -207,6 +208,57 @@ TEST_F(DialViewTest, TheQuestViewCaptionsTheQuestAndTheChosenSpeaker) {
     EXPECT_EQ(quests->quest, nullptr);
     ASSERT_EQ(quests->caption->lines.size(), 1u);
     EXPECT_EQ(quests->caption->lines[0].text, "Borin");
+    localStrings.Clear();
+}
+
+// Talking to a character whose dialogues have all been told opens its topic list; a click on the talk
+// topic lists the character's dialogues, in priority order, in the quest view.
+TEST_F(DialViewTest, TheTalkTopicListsTheCharactersDialogues) {
+    data.Write("data\\gui\\actor_list.GUIActorView",
+               "(screenSize 800 600) (size 400 300)\n"
+               "(caption (name caption) (pos 10 40) (size 380 30))\n"
+               "(list (name list) (pos 10 250) (size 380 200) (memoTmp (size 380 20)))\n");
+    data.Write("data\\gui\\quest_view.GUIQuestView",
+               "(screenSize 800 600) (size 400 300)\n"
+               "(caption (name caption) (pos 10 40) (size 380 40))\n"
+               "(list (name list) (pos 10 250) (size 380 200) (memoTmp (size 380 20)))\n");
+    auto* talk = dynamic_cast<GUIActorView*>(guiManager.CreateWindow("data\\gui\\actor_list.GUIActorView", nullptr, false));
+    auto* topics = dynamic_cast<GUIQuestView*>(guiManager.CreateWindow("data\\gui\\quest_view.GUIQuestView", nullptr, false));
+    ASSERT_TRUE(talk && talk->list && topics && topics->list);
+    localStrings.Set("gui.actor_list.dialogs", "Tell me again");
+    Dialogue older, newer;
+    older.SetName("z_older");
+    older.id = 1;
+    newer.SetName("a_newer");
+    newer.id = 2;
+    Actor smith, hero;
+    smith.ownName = "smith";
+    smith.position = {10.0f, 0.0f, 0.0f};
+    for (Dialogue* told : {&newer, &older}) {
+        told->state = Dialogue::kFinished;
+        smith.AddDialogue(told);
+    }
+    smith.SplitDialogues();
+
+    ASSERT_TRUE(hero.Accost(&smith));
+    ASSERT_TRUE(talk->visible) << Stack();
+    ASSERT_EQ(talk->list->Count(), 1) << "the talk topic alone: the smith keeps no shop here";
+    Drawn();
+    const GUIObject& row = *talk->list->ItemAt(0)->widget;
+    mouse.pressed = GUIButton::kLeftButton;
+    Pass((row.left + row.right) / 2, (row.top + row.bottom) / 2, GUIButton::kLeftButton);
+    mouse.Reset();
+    Pass(0, 0);
+
+    ASSERT_TRUE(topics->visible) << Stack();
+    EXPECT_EQ(topics->quest, nullptr);
+    ASSERT_EQ(topics->list->Count(), 2);
+    EXPECT_EQ(topics->list->ItemAt(0)->dialogue, &older);
+    EXPECT_EQ(topics->list->ItemAt(1)->dialogue, &newer);
+    EXPECT_EQ(topics->list->viewFlag, 0) << "read whole, not as notes";
+
+    guiManager.ShowWindow(topics, false, 0, false);
+    guiManager.ShowWindow(talk, false, 0, false);
     localStrings.Clear();
 }
 
