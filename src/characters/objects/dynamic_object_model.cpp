@@ -178,7 +178,8 @@ bool DynamicObject::IsShown() {
     if (alpha < 2) return false;
     if (!location || location->editMode || location->hero == this) return true;
     const ::BuildingPlace place = BuildingPlace();
-    if (!place.building) return true;
+    // A part open to the sky is outside: no shown storey hides what stands on it.
+    if (!place.building || place.open) return true;
     const int shown = place.building->openLevel;
     if (shown == 0) return place.level == 1;
     if (place.level == shown) return true;
