@@ -77,7 +77,7 @@ public:
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
     const Mat34* GetWorldMatrix() override;
     // The model's pick shape with radius2, or radius3 when the fifth argument is set.
-    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool thirdRadius,
                 int spare) override;
     // Translucent objects, and opaque ones with a later pass flag, are drawn after the opaque pass.
     bool IsTransparent() override;
