@@ -304,7 +304,11 @@ public:
     // The same with mask 1, when an animation cycle of the tree ended.
     void StopFlaggedFx() { StopFxByFlags(1); }
     void StopFxByName(const char* name);
+    // Effects whose state flags share a bit with the mask.
     void StopFxByState(uint32_t mask);
+    // The attachments' state flag of effects stopped when the object leaves its location, or its
+    // node its holder.
+    static constexpr uint32_t kFxStopOnLeave = 4;
     // The location's effect list is removing a finished instance of this object.
     void ForgetFxInstance(EffectInstance* instance);
     // A copy's own effects: each of the other's owned effects that no caller tag started is started

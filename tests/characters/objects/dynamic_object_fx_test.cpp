@@ -227,6 +227,24 @@ TEST_F(ObjectFxTest, StoppingByNameAndByState) {
     EXPECT_TRUE(Running(other));
 }
 
+// Taken off its holder (an item out of a hand), the object ends the effects flagged to stop when it
+// leaves, on itself and on its bones; what a caller tagged 4 goes on.
+TEST_F(ObjectFxTest, TakenOffItsHolderTheObjectEndsTheEffectsFlaggedForLeaving) {
+    ModelNode holder;
+    ASSERT_TRUE(holder.LoadModel(kWorm));
+    ASSERT_TRUE(holder.AttachChildByName(&Model(), "worm_2", "worm_0", false));
+    AttachedFx* leaving = Start(halo, 0, nullptr, "", DynamicObject::kFxStopOnLeave);
+    AttachedFx* leavingOnBone = Start(halo, 0, "worm_1", "", DynamicObject::kFxStopOnLeave);
+    AttachedFx* tagged = Start(halo, 4);
+    AttachedFx* plain = Start(halo, 0, "worm_1");
+    ASSERT_TRUE(leaving && leavingOnBone && tagged && plain);
+    ASSERT_TRUE(holder.DetachChild(&Model()));  // the object keeps its tree
+    EXPECT_FALSE(Running(leaving));
+    EXPECT_FALSE(Running(leavingOnBone));
+    EXPECT_TRUE(Running(tagged));
+    EXPECT_TRUE(Running(plain));
+}
+
 TEST_F(ObjectFxTest, AnOwnedEffectEndsWhenItsInstanceFinishes) {
     EffectInstance* probe = Probe("own", true);
     AttachedFx* record = object->AttachFx(probe, nullptr, nullptr, nullptr, 0, 0);
