@@ -567,7 +567,8 @@ DynamicObject* DynamicObjectManager::RayPick(Vec3& hit, const Vec3& start, const
         if (object == excluded) continue;
         if (skipBusy && (object->actionState & kBusyStates)) continue;
         if (filter && !filter(object, user)) continue;
-        const int answer = object->RayPick(hit, start, end, &best, false, 0);
+        // The pointer picks with the objects' pick radius (radius3), the one kept for picking on request.
+        const int answer = object->RayPick(hit, start, end, &best, true, 0);
         if (!answer) continue;
         result = object;
         if (hitResult) *hitResult = answer;

@@ -145,8 +145,7 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
         std::string buffer;
         if (Spell* spell = Spell::CreateFromFile(cursor.NextPath(&buffer, true, nullptr))) {
             spell->LinkItemMagic(true);
-            spellBook.Append(spell);
-            if (!activeSpell) activeSpell = spell;
+            AddSpell(spell);
         }
     } else if (name == "points") {
         for (int i = 0; i < 4 && cursor.IsNextString(); ++i)

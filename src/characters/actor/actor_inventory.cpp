@@ -406,11 +406,14 @@ CatchSet* Actor::AttachItemModel(Item* item) {
     if (!catchSet) return nullptr;
     if (item->model) item->model->SetModelColor((static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu);
     if (model && model->instance && item->model && item->model->instance && catchSet->bone) {
-        model->AttachChild(item->model, catchSet->bone, item->model->instance->FindBone("chuck_0"), false);
+        // Each node keeps the mirror flag its own definition gave it ("invCatch").
+        model->AttachChild(item->model, catchSet->bone, item->model->instance->FindBone("chuck_0"),
+                           item->model->mirror != 0);
         for (const auto& sub : item->subModels) {
             const CatchEntry* entry = sub->node && sub->node->instance ? catchSet->Find(sub->name.c_str()) : nullptr;
             if (entry && entry->bone)
-                model->AttachChild(sub->node, entry->bone, sub->node->instance->FindBone("chuck_0"), false);
+                model->AttachChild(sub->node, entry->bone, sub->node->instance->FindBone("chuck_0"),
+                                   sub->node->mirror != 0);
         }
     }
     return catchSet;

@@ -177,7 +177,9 @@ void Actor::SaveState(ChunkWriter& writer) {
     static const char* const kAnimationTags[5] = {"fwan", "fran", "swan", "sran", "idan"};
     for (int i = 0; i < 5; ++i)
         if (!animationNames[i].empty()) writer.AddString(kAnimationTags[i], animationNames[i].c_str());
-    if (actionState == kActionWalking && path && path->count > 0 && location) {
+    // The walking bit, as the path follower reads it: a run (6), an approach (0x22) and a script's
+    // walk (0x8002) go on after loading, not only a plain walk.
+    if ((actionState & kActionWalking) && path && path->count > 0 && location) {
         writer.BeginList("walk", 0);
         writer.AddFloats(2, "spee", moveSpeed, speedFactor);
         writer.AddShort("maxD", pathSearchStep);
@@ -235,8 +237,9 @@ void Actor::SaveState(ChunkWriter& writer) {
         EncodeOrder(order, record);
         writer.AddRaw(kOrderRecordSize, "goTg", record);
     }
-    if (!keptOffMap && actionState == kActionAttacking && attackFlags != 0) writer.AddChar("aTyp", attackFlags);
-    if (!keptOffMap && actionState == kActionWaiting) writer.AddFloat("wait", orderTimer);
+    // By their bits too: an attack or a wait under a script or the AI keeps its flags and its time.
+    if (!keptOffMap && (actionState & kActionAttacking) && attackFlags != 0) writer.AddChar("aTyp", attackFlags);
+    if (!keptOffMap && (actionState & kActionWaiting)) writer.AddFloat("wait", orderTimer);
     if (aiController) {
         writer.BeginList("ai", 0);
         aiController->Save(writer);

@@ -77,7 +77,7 @@ public:
     bool GetBoundingBox(Vec3& min, Vec3& max, Mat34& matrix) override;
     const Mat34* GetWorldMatrix() override;
     // The model's pick shape with radius2, or radius3 when the fifth argument is set.
-    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool visibleOnly,
+    int RayPick(Vec3& hit, const Vec3& from, const Vec3& to, float* squaredDistance, bool thirdRadius,
                 int spare) override;
     // Translucent objects, and opaque ones with a later pass flag, are drawn after the opaque pass.
     bool IsTransparent() override;
@@ -304,7 +304,11 @@ public:
     // The same with mask 1, when an animation cycle of the tree ended.
     void StopFlaggedFx() { StopFxByFlags(1); }
     void StopFxByName(const char* name);
+    // Effects whose state flags share a bit with the mask.
     void StopFxByState(uint32_t mask);
+    // The attachments' state flag of effects stopped when the object leaves its location, or its
+    // node its holder.
+    static constexpr uint32_t kFxStopOnLeave = 4;
     // The location's effect list is removing a finished instance of this object.
     void ForgetFxInstance(EffectInstance* instance);
     // A copy's own effects: each of the other's owned effects that no caller tag started is started

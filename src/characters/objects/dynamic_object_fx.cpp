@@ -26,9 +26,6 @@
 
 namespace {
 
-// An attachment's state flag: stopped when the object leaves its location.
-constexpr uint32_t kFxStopOnLeave = 4;
-
 // What the model tree places its effects from: the world matrix of the owner at the tree's root.
 const Mat34& TopMatrix(DynamicObject& object) {
     if (object.model && object.model->parent) {

@@ -94,7 +94,9 @@ float DynamicObject::ChangeTimeScale(float target, float transition, float total
 void DynamicObject::Animate() {
     const float seconds = static_cast<float>(frameTime);
     UpdateTimeScale(seconds);
-    if (model) model->Update(timeScale * seconds, nullptr);
+    // The events of every node come with this object, the tree's owner: a held item's own events
+    // sound where its holder stands.
+    if (model) model->Update(timeScale * seconds, static_cast<DynamicObject*>(this));
     UpdateSounds();
     UpdateFx();
     UpdatePassFlags();
@@ -106,7 +108,7 @@ void DynamicObject::Animate() {
 void DynamicObject::AnimateOffScreen() {
     const float seconds = static_cast<float>(frameTime);
     UpdateTimeScale(seconds);
-    if (model) model->UpdateMixer(timeScale * seconds, nullptr);
+    if (model) model->UpdateMixer(timeScale * seconds, static_cast<DynamicObject*>(this));
     UpdateSounds();
     UpdateFx();
 }
@@ -178,7 +180,8 @@ bool DynamicObject::IsShown() {
     if (alpha < 2) return false;
     if (!location || location->editMode || location->hero == this) return true;
     const ::BuildingPlace place = BuildingPlace();
-    if (!place.building) return true;
+    // A part open to the sky is outside: no shown storey hides what stands on it.
+    if (!place.building || place.open) return true;
     const int shown = place.building->openLevel;
     if (shown == 0) return place.level == 1;
     if (place.level == shown) return true;

@@ -159,8 +159,10 @@ void ModelNode::DetachAll() {
 }
 
 void ModelNode::OnDetached(ModelNode* child) {
+    // A node taken off leaves its holder as an object leaves the location: the owner's effects with
+    // state flag 4 ("stopped when the object leaves") end; the caller tags say who started an effect.
     if (child->owner && (child->owner->classFlags & kDynamicObjectClass)) {
-        static_cast<DynamicObject*>(child->owner)->StopFxByFlags(4);
+        static_cast<DynamicObject*>(child->owner)->StopFxByState(DynamicObject::kFxStopOnLeave);
     }
     child->DetachFx(nullptr);
 }

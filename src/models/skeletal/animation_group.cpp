@@ -7,8 +7,9 @@
 #include "models/skeletal/skeletal_text.h"
 
 ModelAnimation* AnimationGroup::Pick(float* repeat) const {
-    if (totalWeight <= 0) return nullptr;
+    // Drawn first in any case: the draws that follow stay the same, whatever the group holds.
     const float r = static_cast<float>(CrtRand()) / 32767.0f;
+    if (totalWeight <= 0) return nullptr;  // no share to walk (and none to divide by)
     float sum = 0;
     const AnimationGroupMember* picked = nullptr;
     for (const AnimationGroupMember& member : members) {
@@ -18,12 +19,8 @@ ModelAnimation* AnimationGroup::Pick(float* repeat) const {
             break;
         }
     }
-    // Rounding can leave the shares' sum a little below 1, out of reach of the largest draws.
-    if (!picked) {
-        for (auto member = members.rbegin(); member != members.rend() && !picked; ++member) {
-            if (member->weight > 0) picked = &*member;
-        }
-    }
+    // A draw above the shares' sum (rounding can leave it a little below 1) picks nothing, and the
+    // group plays nothing this time.
     if (!picked) return nullptr;
     if (repeat) *repeat = picked->repeat;
     return picked->animation;

@@ -129,7 +129,10 @@ ModelAnimation* AnimationIndex::Find(std::string_view baseName, uint32_t tag1, u
     for (auto v = begin; v != end; ++v) sum += (*v)->weight;
     if (sum <= 0) return variants.front()->animation;
     const int64_t r = RandomInt(0, static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX) - 1));
-    // The first candidate whose share of the sum holds r, so a weight of 0 is never drawn.
+    // The first candidate whose share of the sum holds r (running sum above r). Taking the first at
+    // which the running sum is only at least r would play a variant of weight 0 at the head of the
+    // candidates once in every sum draws, and give the head one draw more than its weight and the
+    // last one draw less: a weight of 0 says the variant is never drawn, wherever it stands.
     int64_t running = 0;
     for (auto v = begin; v != end; ++v) {
         running += (*v)->weight;

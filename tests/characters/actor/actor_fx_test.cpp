@@ -2,7 +2,8 @@
 // "blade_0" and the bone after it on the weapon's model (made from the demo club's files with the
 // chains renamed), the trail drawn in the brightened light of the location, the library's model
 // effects that an attack lays on the weapon, and the animation variant that the location gives its
-// actors. Also the hero's wait after an attack, which is as long as its attack clip plays.
+// actors; how a worn item's models hang on the actor. Also the hero's wait after an attack, which is
+// as long as its attack clip plays.
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,59 @@ TEST_F(ActorFxTest, WieldingShowsTheGlowOfItsModeAndUnwieldingEndsIt) {
         EXPECT_EQ(actor->model->carriedFx.count, 0) << "switched off, then removed";
         actor->SetWeaponGlow(1);
         EXPECT_EQ(actor->weaponGlowShown, 0) << "no record, nothing shown";
+    }
+}
+
+// A worn helmet hangs its model and its visor at their "chuck_0" bones on the bones the actor's catch
+// set names, each mirrored as its own definition says ("invCatch"): a mirrored one is drawn turned
+// inside out, its world rotation of negative determinant.
+TEST_F(ActorFxTest, AWornItemsModelsHangMirroredAsTheirDefinitionsSay) {
+    Weapon("chuck", {{"chuck", 2}});  // the club's files with the bones chuck_0 and chuck_1
+    std::string token;
+    size_t position = 0;
+    ParconList* catchList =
+        ParconParseString(true, "itemCatch ARMOUR_HELMET BOTH worm_2 (e visor worm_1)", &position, token);
+    ASSERT_NE(catchList, nullptr);
+    ParconCursor cursor(catchList);
+    ASSERT_TRUE(actor->ReadDefinition(cursor));
+    ParconFreeNodeList(catchList);
+    const auto determinant = [](ModelNode* node) {
+        Mat34 world = {kIdentity, {0, 0, 0}};
+        node->GetBoneWorldMatrix(world, nullptr);
+        const float* m = world.rot.m;
+        return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+               m[2] * (m[3] * m[7] - m[4] * m[6]);
+    };
+    struct Case {
+        const char* what;
+        const char* helmetKeys;  // after the model's path
+        const char* visorKeys;
+        bool helmetMirrored, visorMirrored;
+    };
+    const Case kCases[] = {
+        {"neither", "", "", false, false},
+        {"the helmet", " (invCatch 1)", "", true, false},
+        {"the visor", "", " (invCatch 1)", false, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        data.Write("data/items/helmet.item",
+                   std::string("(itemType ARMOUR_HELMET)\n(model data\\models\\test\\chuck\\blade.mdl") + c.helmetKeys +
+                       ")\n(subModel visor data\\models\\test\\chuck\\blade.mdl" + c.visorKeys + ")\n");
+        auto made = std::make_unique<Item>();
+        ASSERT_TRUE(made->LoadDefinitionFile("data\\items\\helmet.item"));
+        ASSERT_TRUE(made->model && made->subModels.size() == 1u);
+        ASSERT_NE(actor->AddItem(made.get(), true, 0, nullptr, -1), 0);
+        Item* helmet = made.release();  // the actor's now
+        ModelNode* visor = helmet->subModels[0]->node;
+        ASSERT_EQ(helmet->model->parent, actor->model);
+        ASSERT_EQ(visor->parent, actor->model);
+        EXPECT_EQ(helmet->model->mirror, c.helmetMirrored ? 1 : 0);
+        EXPECT_EQ(visor->mirror, c.visorMirrored ? 1 : 0);
+        EXPECT_EQ(determinant(helmet->model) < 0.0f, c.helmetMirrored);
+        EXPECT_EQ(determinant(visor) < 0.0f, c.visorMirrored);
+        actor->RemoveItem(helmet, true);
+        delete helmet;
     }
 }
 

@@ -1,15 +1,19 @@
 // An actor saved, loaded into a fresh actor of its definition and saved again gives the same bytes:
 // the ids, the wielded natural weapon, the hit point maxima and the turn speed as the first save
-// left them, whatever the fresh actor started with; and an object on the walkable ground keeps the
-// point it stood at.
+// left them, whatever the fresh actor started with; an object on the walkable ground keeps the
+// point it stood at; and a walk or a wait under way when the location's objects are saved goes on
+// once they are read back.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "characters/actor/actor.h"
+#include "characters/behaviour_fixture.h"
 #include "characters/destructible_fixture.h"
 #include "characters/companions/hero.h"
 #include "characters/companions/hero_tag.h"
@@ -17,6 +21,8 @@
 #include "level/area.h"
 #include "level/nav_fixture.h"
 #include "level/navigation_map.h"
+#include "level/nav_route_fixture.h"
+#include "support/data_folder.h"
 
 namespace {
 
@@ -238,6 +244,124 @@ TEST_F(ActorSaveRoundTripTest, TheSavedManaAndStaminaMaximaStand) {
     EXPECT_EQ(loaded.stamina, 5.0f);
     ChunkTree second = destructible_test::Save(loaded);
     EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
+}
+
+// The location's objects saved as a saved game holds them and read back in their place: the
+// scripted actors of the behaviour tests, made by the list from their definition file.
+class SavedWalkTest : public behaviour_test::BehaviourTest {
+protected:
+    static constexpr const char* kGuard = "data\\actors\\guard.scripted";
+    static void SetUpTestSuite() {
+        BehaviourTest::SetUpTestSuite();
+        DynamicObjectManager::RegisterKind("SCRIPTED",
+                                           [] { return static_cast<DynamicObject*>(new behaviour_test::ScriptedActor); });
+    }
+    void SetUp() override {
+        BehaviourTest::SetUp();
+        folder.Write("data/actors/guard.scripted", "(ai (hear 250))\n");
+    }
+    void TearDown() override {
+        PrototypeCache::ClearAll();
+        BehaviourTest::TearDown();
+    }
+    behaviour_test::ScriptedActor* AddGuard(route_test::RouteMap& m, char quad) {
+        behaviour_test::ScriptedActor* actor = Add(m, quad);
+        actor->SetDefinitionPath(kGuard);
+        return actor;
+    }
+    // Writes the objects' list and reads it back in place of the objects.
+    void SaveAndLoad() {
+        TestChunkWriter writer;
+        writer.BeginList("dyn", 0);
+        location.dynamicObjects->WriteSaveChunk(writer);
+        writer.EndList(false);
+        ChunkTree saved = writer.Take();
+        location.dynamicObjects->ReadSaveChunk(saved.get());
+        // In view, as the fixture keeps its actors.
+        for (DynamicObject* object : location.dynamicObjects->objects)
+            location.dynamicObjects->passLists[0].push_back(object);
+    }
+    behaviour_test::ScriptedActor* Guard(int32_t id) {
+        return dynamic_cast<behaviour_test::ScriptedActor*>(location.dynamicObjects->FindById(id));
+    }
+    void RemoveAll() {
+        location.dynamicObjects->passLists[0].clear();
+        const std::vector<DynamicObject*> objects = location.dynamicObjects->objects;
+        for (DynamicObject* object : objects) location.dynamicObjects->Remove(object, true);
+    }
+
+    DataFolder folder;
+    // Each guard is made from its kind: a prototype's copy would be a plain actor.
+    ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
+};
+
+// Saved a quarter of a second in, each goes on where it was: the run and the script's walk end at
+// their goal, the approach beside the one it follows, and the script's wait takes the rest of its
+// second before the script's next command sets the walk speed.
+TEST_F(SavedWalkTest, ARunAnApproachAndAScriptsWalkAndWaitGoOnAfterLoading) {
+    using behaviour_test::Bits;
+    using behaviour_test::MakeList;
+    using behaviour_test::ScriptedActor;
+    route_test::RouteMap m(location, {"a.......b", ".........", "........c"});
+    const Vec3 goal = m.Centre('b');
+    const auto nearGoal = [&](const ScriptedActor& a) {
+        return std::hypot(a.position.x - goal.x, a.position.z - goal.z) < 5.0f;
+    };
+    const auto idle = [](const ScriptedActor& a) { return (a.actionState & Actor::kActionIdle) != 0; };
+    const auto scriptWentOn = [](const ScriptedActor& a) { return a.moveSpeeds[0] == 11.0f; };
+    struct Case {
+        const char* what;
+        uint32_t state;  // as saved
+        std::function<void(ScriptedActor&, ScriptedActor& other)> start;
+        std::function<bool(const ScriptedActor&)> done;
+        // Where it ended, the other actor, and the seconds it took after loading.
+        std::function<void(ScriptedActor&, ScriptedActor&, float)> check;
+    };
+    const Case cases[] = {
+        {"a run", Actor::kActionWalking | Actor::kActionRunning,
+         [&](ScriptedActor& a, ScriptedActor&) {
+             a.runWish = 1;
+             ASSERT_TRUE(a.WalkToPoint(goal, 50));
+         },
+         idle, [&](ScriptedActor& a, ScriptedActor&, float) { EXPECT_TRUE(nearGoal(a)); }},
+        {"an approach", Actor::kActionWalking | Actor::kActionApproaching,
+         [](ScriptedActor& a, ScriptedActor& other) { ASSERT_TRUE(a.Follow(&other, 30.0f, 0, 35)); }, idle,
+         [](ScriptedActor& a, ScriptedActor& other, float) { EXPECT_LT(a.DistanceTo(&other), 30.0f); }},
+        {"a script's walk", Actor::kActionWalking | AiController::kStateScripted,
+         [&](ScriptedActor& a, ScriptedActor&) {
+             Give(&a, MakeList({{kCmdWalkToPoint, 0, 0, 0, nullptr, &goal}, {kCmdWalkSpeed, 11}}));
+         },
+         scriptWentOn, [&](ScriptedActor& a, ScriptedActor&, float) { EXPECT_TRUE(nearGoal(a)); }},
+        {"a script's wait", Actor::kActionWaiting | AiController::kStateScripted,
+         [](ScriptedActor& a, ScriptedActor&) {
+             Give(&a, MakeList({{kCmdWait, 0, Bits(1.0f), Bits(1.0f)}, {kCmdWalkSpeed, 11}}));
+         },
+         scriptWentOn, [](ScriptedActor&, ScriptedActor&, float seconds) { EXPECT_NEAR(seconds, 0.75f, 0.07f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveAll();
+        ScriptedActor* actor = AddGuard(m, 'a');
+        ScriptedActor* other = AddGuard(m, 'c');
+        const int32_t id = actor->id, otherId = other->id;
+        c.start(*actor, *other);
+        ASSERT_FALSE(HasFatalFailure());
+        Step(4);
+        ASSERT_EQ(actor->actionState, c.state);
+        ASSERT_FALSE(c.done(*actor));
+
+        SaveAndLoad();
+        ScriptedActor* loaded = Guard(id);
+        ScriptedActor* otherLoaded = Guard(otherId);
+        ASSERT_TRUE(loaded && otherLoaded);
+        int frames = 0;
+        while (!c.done(*loaded) && frames < 200) {
+            Step();
+            ++frames;
+        }
+        ASSERT_TRUE(c.done(*loaded));
+        c.check(*loaded, *otherLoaded, static_cast<float>(frames * behaviour_test::kFrame));
+    }
 }
 
 }  // namespace

@@ -156,6 +156,12 @@ TEST_F(ActorSaveTest, SingleChunksComeBack) {
              EXPECT_EQ(a.order.noDamage, 1);
              EXPECT_EQ(a.order.last, 1234);
          }},
+        {"an attack a script drives keeps its kind", "aTyp",
+         [](Actor& a) {
+             a.actionState = Actor::kActionAttacking | Actor::kActionScripted;
+             a.attackFlags = Actor::kAttackWhirl | Actor::kAttackExtraHit;
+         },
+         [](const Actor& a) { EXPECT_EQ(a.attackFlags, Actor::kAttackWhirl | Actor::kAttackExtraHit); }},
         {"poison and the status countdown", "pois",
          [](Actor& a) {
              a.SetPoison(2.0f, 5.0f, nullptr);

@@ -15,6 +15,8 @@
 #include "events/dialogue/notes_manager.h"
 #include "fx/core/effect_library.h"
 #include "items/item.h"
+#include "items/magic_item_stacks.h"
+#include "magic/spells/spell.h"
 
 namespace {
 
@@ -99,6 +101,27 @@ TEST_F(ActorTest, DefinitionKeysSetTheirFields) {
         ReadKey(actor, c.text);
         c.check(actor);
     }
+}
+
+// Spells of the definition come into the book as any added spell does: the first is chosen and
+// remembered, so a demon called later gives the actor its plain spell back.
+TEST_F(ActorTest, ADefinitionsSpellComesBackAfterADemonCall) {
+    folder.Write("data/magic/bolt.spell", "(type SPELL DUMMY (type BOL 1))\n");
+    folder.Write("data/magic/imp.spell", "(type DEMON DUMMY (type IMP 1))\n");
+    Actor actor;
+    ReadKey(actor, "(magic \"data\\\\magic\\\\bolt.spell\")");
+    ReadKey(actor, "(magic \"data\\\\magic\\\\imp.spell\")");
+    ASSERT_EQ(actor.spellBook.count, 2);
+    Spell* bolt = actor.spellBook[0];
+    Spell* imp = actor.spellBook[1];
+    ASSERT_EQ(bolt->form, kSpellForm);
+    ASSERT_EQ(imp->form, kDemonForm);
+    EXPECT_EQ(actor.activeSpell, bolt) << "the first spell read is chosen";
+    EXPECT_EQ(actor.lastSpellId, static_cast<int32_t>(SpellCodeValue(*bolt)));
+
+    ASSERT_TRUE(actor.SelectSpellBy(kDemonForm, static_cast<int32_t>(SpellCodeValue(*imp))));
+    actor.PaySpellCost(imp);  // the demon came
+    EXPECT_EQ(actor.activeSpell, bolt);
 }
 
 TEST_F(ActorTest, AfterTheDefinitionNonHeroesLoseTheirReservesAndGetATypeTag) {

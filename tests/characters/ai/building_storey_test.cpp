@@ -86,6 +86,35 @@ TEST_F(BuildingStoreyTest, TheHerosStoreyOpensHidesWhatStandsAboveAndSeparatesIt
     }
 }
 
+// The upper storey open to the sky (a roof terrace): whoever stands there is outside and shows
+// whichever storey the hero's building shows, and the enclosed storey below still hides by storey.
+TEST_F(BuildingStoreyTest, WhatStandsOnAnOpenPartShowsWhicheverStoreyIsShown) {
+    tower.levels[1]->openFlag = 1;
+    Fighter* hero = Add("hero", {}, nullptr, ObjectSideFromName("HERO"));
+    location.hero = hero;
+    Fighter* onTerrace = Add("lookout", {}, nullptr, ObjectSideFromName("NPC"));
+    Fighter* below = Add("lodger", {}, nullptr, ObjectSideFromName("NPC"));
+    Stand(onTerrace, 'd');
+    Stand(below, 'b');
+    ASSERT_TRUE(onTerrace->BuildingPlace().open);
+    const struct {
+        char heroQuad;
+        int openLevel;
+        bool belowShown;
+    } cases[] = {
+        {'a', 0, true},   // outside: nothing opens, the ground storey shows
+        {'b', 1, true},   // the ground storey is shown
+        {'c', 2, false},  // on the terrace the storey below is not shown
+    };
+    for (const auto& c : cases) {
+        Stand(hero, c.heroQuad);
+        location.UpdateHeroBuilding();
+        ASSERT_EQ(tower.openLevel, c.openLevel) << c.heroQuad;
+        EXPECT_TRUE(onTerrace->IsShown()) << c.heroQuad;
+        EXPECT_EQ(below->IsShown(), c.belowShown) << c.heroQuad;
+    }
+}
+
 // A piece tagged for the floor of the storey above carries that storey: the hero on it opens the
 // storey above, and an object standing there shows with it.
 TEST_F(BuildingStoreyTest, APieceOfTheFloorAboveOpensTheStoreyAboveIt) {

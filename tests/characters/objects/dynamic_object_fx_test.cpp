@@ -227,6 +227,24 @@ TEST_F(ObjectFxTest, StoppingByNameAndByState) {
     EXPECT_TRUE(Running(other));
 }
 
+// Taken off its holder (an item out of a hand), the object ends the effects flagged to stop when it
+// leaves, on itself and on its bones; what a caller tagged 4 goes on.
+TEST_F(ObjectFxTest, TakenOffItsHolderTheObjectEndsTheEffectsFlaggedForLeaving) {
+    ModelNode holder;
+    ASSERT_TRUE(holder.LoadModel(kWorm));
+    ASSERT_TRUE(holder.AttachChildByName(&Model(), "worm_2", "worm_0", false));
+    AttachedFx* leaving = Start(halo, 0, nullptr, "", DynamicObject::kFxStopOnLeave);
+    AttachedFx* leavingOnBone = Start(halo, 0, "worm_1", "", DynamicObject::kFxStopOnLeave);
+    AttachedFx* tagged = Start(halo, 4);
+    AttachedFx* plain = Start(halo, 0, "worm_1");
+    ASSERT_TRUE(leaving && leavingOnBone && tagged && plain);
+    ASSERT_TRUE(holder.DetachChild(&Model()));  // the object keeps its tree
+    EXPECT_FALSE(Running(leaving));
+    EXPECT_FALSE(Running(leavingOnBone));
+    EXPECT_TRUE(Running(tagged));
+    EXPECT_TRUE(Running(plain));
+}
+
 TEST_F(ObjectFxTest, AnOwnedEffectEndsWhenItsInstanceFinishes) {
     EffectInstance* probe = Probe("own", true);
     AttachedFx* record = object->AttachFx(probe, nullptr, nullptr, nullptr, 0, 0);
@@ -475,6 +493,32 @@ TEST_F(ModelEventTest, AWormOffTheScreenStillPutsOnItsHalo) {
         for (int i = 0; i < 20; ++i) worm.AnimateOffScreen();
         EXPECT_EQ(worm.model->carriedFx.count, visible ? 1 : 0);
     }
+}
+
+// An item held in a hand has left the location; its own animation's click sounds where its holder
+// stands, since the holder's frame hands itself to the events of every node of its tree.
+TEST_F(ModelEventTest, AHeldItemsOwnClickSoundsAtItsHolder) {
+    PositionalSound sound;
+    ASSERT_TRUE(sound3D.initialised);
+    const char* const kClicking = "data\\models\\demo\\worm\\clicking.mdl";
+    data.Write(kClicking, "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)\n"
+                          "(animation worm_idle.raw [idle] (sound 0.5 data\\sounds\\click.wav 0 400 0.6))\n");
+    const ScopedValue<double> frame{frameTime, 0.1};
+    object->SetPosition({10, 0, 20});
+    object->visibleInPass[0] = 1;  // drawn this frame
+    DynamicObject held;            // in no location
+    held.model = new ModelNode;
+    ASSERT_TRUE(held.model->LoadModel(kClicking));
+    held.model->owner = &held;
+    ASSERT_TRUE(Model().AttachChildByName(held.model, "worm_2", "worm_0", false));
+    ASSERT_TRUE(held.PlayAnimationSimple("idle", 0.0f, -1.0f, 1.0f));
+    for (int i = 0; i < 7; ++i) object->Animate();
+    ASSERT_TRUE(Model().DetachChild(held.model));  // the item keeps its node
+    ASSERT_EQ(object->soundIds.size(), 1u) << "the holder plays it";
+    EXPECT_EQ(sound.Describe(object->soundIds[0]),
+              "data\\sounds\\click.wav loop 0 at 10 0 20 radius 400 gain 0.6 priority 0");
+    EXPECT_TRUE(held.soundIds.empty());
+    object->StopAllSounds();
 }
 
 TEST_F(ModelEventTest, CallEventsStartNamedEffectsAndLayersAreLeftToTheModel) {

@@ -152,7 +152,9 @@ TEST_F(ModelNodeTest, DetachingKeepsOwnedChildrenAndDeletesTheOthers) {
     EXPECT_EQ(item->parentBone, nullptr);
     EXPECT_EQ(item->attachBone, nullptr);
     EXPECT_NE(item->instance, nullptr) << "an owned child lives on";
-    EXPECT_EQ(itemOwner.stopMasks, std::vector<uint32_t>{4}) << "its owner ends the effects flagged for it";
+    // Its owner ends the effects flagged to stop on leaving (dynamic_object_fx_test); no caller tag
+    // is asked.
+    EXPECT_TRUE(itemOwner.stopMasks.empty());
     EXPECT_EQ(wormOwner.dirtyFlags, 4) << "the worm's owner chooses its passes again";
 
     ASSERT_TRUE(worm->DetachChild(loose));  // deleted with its subtree

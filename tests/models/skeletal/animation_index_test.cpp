@@ -78,11 +78,20 @@ TEST_F(AnimationLookup, GroupsDrawByWeightWithTheirRepeatFactors) {
     EXPECT_TRUE(picked == idle1 || picked == idle2);
     EXPECT_EQ(model.PickFromGroup("Idle"), nullptr);  // group names keep their case
 
-    EXPECT_EQ(Group("animationGroup none ghost 2")->Pick(), nullptr);
-    EXPECT_EQ(Group("animationGroup weightless idle1 0")->Pick(), nullptr);
+    // A group without weight picks nothing, and still takes its draw: the draws after it stay the same.
+    for (const char* text : {"animationGroup none ghost 2", "animationGroup weightless idle1 0"}) {
+        SCOPED_TRACE(text);
+        AnimationGroup* empty = Group(text);
+        CrtSeed(7);
+        EXPECT_EQ(empty->Pick(), nullptr);
+        const int next = CrtRand();
+        CrtSeed(7);
+        CrtRand();
+        EXPECT_EQ(CrtRand(), next);
+    }
 }
 
-TEST_F(AnimationLookup, TheLargestDrawStillPicksWhenTheSharesFallShortOfOne) {
+TEST_F(AnimationLookup, TheLargestDrawPicksNothingWhenTheSharesFallShortOfOne) {
     // Twelve shares of 1/12 add up to a little under 1 in floats, and a zero-weight member follows.
     std::string text = "animationGroup many";
     for (int i = 0; i < 12; ++i) text += " a" + std::to_string(i) + " 1";
@@ -95,9 +104,9 @@ TEST_F(AnimationLookup, TheLargestDrawStillPicksWhenTheSharesFallShortOfOne) {
     while (CrtRand() != 32767) ++draws;
     CrtSeed(0);
     for (int i = 1; i < draws; ++i) CrtRand();
-    ModelAnimation* picked = group->Pick();
-    ASSERT_NE(picked, nullptr);
-    EXPECT_EQ(picked->name, "a11");
+    float repeat = -1.0f;
+    EXPECT_EQ(group->Pick(&repeat), nullptr);
+    EXPECT_EQ(repeat, -1.0f) << "no repeat factor is handed out";
 }
 
 TEST_F(AnimationLookup, NamesSplitIntoBaseTagsAndNumber) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "world/hero_control_fixture.h"
+#include "items/item.h"
+#include "models/nodes/model_node.h"
 #include "level/area_fixture.h"
 #include "level/navigation_map.h"
 #include "platform/render_test_util.h"
@@ -187,6 +189,43 @@ TEST(HeroControl, TheFirstLegLeavesTheAreaWhereTheNetworkIsOpen) {
     // point lies beyond z 50, and the area's border nearest to it is the far side (z 40).
     EXPECT_EQ(scene.Orders(), "walk 50 40 area 60");
     EXPECT_EQ(hero->move.finalCell, underCursor) << "the second leg ends at the click";
+}
+
+// The pointer picks an item with its pick radius (radius3, the definition's third "radius" value),
+// not its smaller body radius: a click whose ray passes 8 units beside the item's middle uses it when
+// that radius reaches the ray, and walks to the ground under the cursor when it does not.
+TEST(HeroControl, AClickPicksAnItemWithinItsPickRadius) {
+    struct Case {
+        const char* what;
+        float radius2, radius3;
+        const char* orders;
+    };
+    const Case cases[] = {
+        {"the pick radius reaches the ray", 2.0f, 12.0f, "use bottle"},
+        {"only the body radius would", 12.0f, 4.0f, "walk 50 50 cell 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeroScene scene;
+        Location& location = scene.location;
+        scene.CursorAt({50.0f, 0.0f, 50.0f});
+        // The ray from the eye through the ground point under the cursor, as the view gives it.
+        const Vec3& eye = location.camera.eye;
+        location.cursorFarPoint = {2.0f * 50.0f - eye.x, -eye.y, 2.0f * 50.0f - eye.z};
+        auto* bottle = new Item;
+        bottle->ownName = "bottle";
+        bottle->position = {58.0f, 0.0f, 50.0f};
+        bottle->radius2 = c.radius2;
+        bottle->radius3 = c.radius3;
+        bottle->model = new ModelNode;
+        bottle->model->owner = bottle;
+        bottle->model->boundCenter = {58.0f, 5.0f, 50.0f};
+        bottle->model->boundHeight = 10.0f;
+        location.dynamicObjects->Add(bottle, true);
+        location.dynamicObjects->passLists[0].push_back(bottle);  // drawn this frame
+        Play(location, {"L+"});
+        EXPECT_EQ(scene.Orders(), c.orders);
+    }
 }
 
 TEST(HeroControlFilters, HostileAndInteractionTargets) {
