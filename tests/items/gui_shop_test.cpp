@@ -263,8 +263,15 @@ TEST_F(GuiShopTest, BuyingTakesThePriceWhenTheGoldReachesIt) {
 TEST_F(GuiShopTest, APlainClickOpensTheBuyDialogAndNoCustomerBuysNothing) {
     ShopItem* item = Goods("ring", kItemRing, 200);
     ASSERT_TRUE(goods->PlaceItem(item->guiObject, nullptr, true));
+    const ScopedValue<int32_t> pointerX(guiManager.mouseX, 500), pointerY(guiManager.mouseY, 420);  // from the top
     EXPECT_TRUE(shop.PickUp(item->guiObject, false));
     EXPECT_EQ(OpenDialogs<ItemBuyDialog>(kItemBuyDialogKind), 1);
+    // Over the pointer: its lower edge 40 below it (the screen is the reference screen), centred on it.
+    for (const GUIWindow* dialog : guiManager.windows) {
+        if (!(dialog->kindBits & kItemBuyDialogKind) || !dialog->visible) continue;
+        EXPECT_FLOAT_EQ(600.0f - dialog->scaledY, 460.0f);
+        EXPECT_NEAR(dialog->scaledX + dialog->scaledWidth / 2, 500.0f, 0.5f);
+    }
     EXPECT_EQ(item->guiObject->place, goods);
     EXPECT_EQ(hero.gold, 1000);
 
