@@ -227,7 +227,9 @@ TEST_F(GameFlowTest, ABegunGameKeepsWhatTheMenusSetButNotALeftGamesProgress) {
     gameSession.beginGameAction = GameAction{kActionTrn, std::string(kRoad)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.gameHeld) ASSERT_NE(gameSession.LoadLocation(kRoad, 1), nullptr);
+        if (c.gameHeld) {
+            ASSERT_NE(gameSession.LoadLocation(kRoad, 1), nullptr);
+        }
         ASSERT_EQ(Eval(L, "Cheat('flag menu.pick')"), "none");
         crown.generatedCount = 1;
         gameSession.pendingRequest = 1;  // as the menu's new game asks
