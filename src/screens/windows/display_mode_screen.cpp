@@ -77,7 +77,9 @@ void DisplayModeScreen::Execute() {
     // The person is told which choice the screen could not take; the settings keep what is in force.
     if (modeRefused || lightingRefused) {
         std::string text;
-        if (modeRefused) text = LocalText("msg.displayModeRefused", "The screen cannot show this display mode; it stays in the one it had.");
+        if (modeRefused)
+            text = LocalText("msg.displayModeRefused",
+                             "The screen cannot show this display mode; it stays in the one it had.");
         if (lightingRefused) {
             if (!text.empty()) text += "\n";
             text += LocalText("msg.lightingRefused",

@@ -43,7 +43,8 @@ protected:
         DisplayTest::SetUp();
         // Both drivers list a mode the screen refuses when asked for it (the Null backend draws 16
         // and 32 bits only).
-        for (BackendDriver& driver : display_test::NextConfig().caps.drivers) driver.modes.push_back({1152, 864, 24});
+        for (BackendDriver& driver : display_test::NextConfig().caps.drivers)
+            driver.modes.push_back({1152, 864, 24});
         BringUp();
         current = Device().modeIndex;
         // Another mode of the device's list.
