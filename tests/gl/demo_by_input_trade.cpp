@@ -255,7 +255,8 @@ void TradeAtTheShop(InputDriver& d) {
     EXPECT_EQ(d.Text("inventory", "lGold"), std::to_string(goldAfterSale - lowest));
 
     // A plain click on a good asks first: the buy dialog opens over the pointer, its lower edge 40
-    // pixels below it (the screen is as large as the reference screen) and centred on it; Esc cancels.
+    // pixels below it (the screen is as large as the reference screen) and centred on it, but 10 pixels
+    // off the screen's left and right edges at least; Esc cancels.
     const std::vector<Cell> unsold = Cells(d, "shop");
     ASSERT_FALSE(unsold.empty()) << "the goods page is empty";
     const int askX = unsold.front().rect.CentreX(), askY = unsold.front().rect.CentreY();
@@ -268,7 +269,8 @@ void TradeAtTheShop(InputDriver& d) {
     const float dialogTop = 768.0f - (asked->scaledY + asked->scaledHeight);
     EXPECT_NEAR(dialogTop + asked->scaledHeight, askY + 40.0f, 0.5f) << "the dialog's lower edge is not below the pointer";
     EXPECT_LT(dialogTop, askY) << "the dialog does not lie over the pointer";
-    EXPECT_NEAR(asked->scaledX + asked->scaledWidth / 2, askX, 0.5f) << "the dialog is not centred on the pointer";
+    const float centred = std::max(10.0f, std::min(askX - asked->scaledWidth / 2, 1024.0f - asked->scaledWidth - 10.0f));
+    EXPECT_NEAR(asked->scaledX, centred, 0.5f) << "the dialog is not centred on the pointer";
     d.Strike("esc", 10);
     for (const GUIWindow* window : guiManager.windows)
         EXPECT_FALSE((window->kindBits & kItemBuyDialogKind) && window->visible) << "Esc did not cancel the buy dialog";
