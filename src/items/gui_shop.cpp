@@ -26,7 +26,9 @@ void OpenTradeDialog(Item* item, Actor* customer) {
     auto dialog = std::make_unique<Dialog>();
     if (!guiManager.CloneWindow("sizeable", nullptr, dialog.get())) return;
     Dialog* shown = dialog.release();
-    shown->Run(static_cast<float>(guiManager.mouseX), static_cast<float>(guiManager.mouseY), item, customer);
+    float x = 0.0f, y = 0.0f;
+    TradeDialogPoint(&x, &y);
+    shown->Run(x, y, item, customer);
     guiManager.ShowWindow(shown, true, 1, true);
 }
 

@@ -65,7 +65,8 @@ public:
     GUIShop* Clone(Actor* newOwner) const;
     // Every place drops its items, destroying them.
     void ClearPlaces();
-    // The first place shown with all its parents; none when every place is hidden.
+    // The first place that is visible with all its parents (their visible flags: a tab page behind
+    // another keeps its place visible); none when every place is hidden.
     GUIPlace* VisiblePlace() const;
     int32_t VisiblePlaceIndex() const;
     // Presses the place's parent widget (its tab), bringing the place's page to the front.

@@ -15,6 +15,7 @@
 #include "items/hero_equipment_widgets.h"
 #include "items/item.h"
 #include "items/item_types.h"
+#include "platform/render/render_device.h"
 #include "screens/repair_cost.h"
 #include "screens/widgets/gui_dynamic.h"
 #include "screens/windows/item_combination.h"
@@ -192,7 +193,9 @@ bool HeroEquipment::RepairItem(GUIObject* cell, bool clicked, bool flag) {
     auto dialog = std::make_unique<ItemRepairDialog>();
     if (guiManager.CloneWindow("sizeable", nullptr, dialog.get())) {
         ItemRepairDialog* shown = dialog.release();
-        shown->Run(static_cast<float>(guiManager.mouseX), static_cast<float>(guiManager.mouseY), item, actor);
+        float x = 0.0f, y = 0.0f;
+        TradeDialogPoint(&x, &y);
+        shown->Run(x, y, item, actor);
         guiManager.ShowWindow(shown, true, 1, true);
     }
     guiManager.SetCursorMode(GUIManager::kCursorAllModes, false, true);
@@ -314,4 +317,10 @@ void HeroEquipment::ReadSave(Chunk* list) {
         if (!place) continue;
         place->ApplyArrangement(reader, place == pMain ? actor->carriedItems : actor->equippedItems);
     }
+}
+
+void TradeDialogPoint(float* x, float* y) {
+    const int32_t screenHeight = renderDevice ? renderDevice->height : guiManager.screenHeight;
+    *x = static_cast<float>(guiManager.mouseX);
+    *y = static_cast<float>(screenHeight - guiManager.mouseY);
 }

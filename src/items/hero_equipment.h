@@ -108,3 +108,7 @@ private:
 
     int32_t shownGold = -1;  // the number lGold shows
 };
+
+// The mouse as the repair, reserve and buy dialogs take it: x from the left of the screen, y up from
+// its bottom edge, in screen pixels.
+void TradeDialogPoint(float* x, float* y);

@@ -203,7 +203,8 @@ void ItemBaseRecord::ComputeCurves(const std::vector<RequirementDefault>& defaul
             if (excess > 0) level += excess;
         }
     }
-    // Saturates: a wrapped level would rank a demanding item as an easy one.
+    // Held at 255, the largest level the byte keeps: wrapped, a demanding item would count as an easy
+    // one in its group's requirement slope and in the combinations it takes part in.
     requirementLevel = static_cast<uint8_t>(std::min(level, 255));
 }
 

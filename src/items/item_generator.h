@@ -154,7 +154,9 @@ public:
     static void WriteSave(ChunkWriter& writer);
     // Sets the counts the "item" list names; the other records keep theirs.
     static void ReadSave(Chunk* list);
-    // Sets every generated count to 0: a new game, and before a save's counts are applied.
+    // Sets every generated count to 0: a new game, and before a save's counts are applied. The counts
+    // belong to one game: kept over a new game or a load, a unique record made in another game, or
+    // after the save was written, would never drop again in this run, and the item would be lost.
     static void ResetCounts();
     // Frees the three prototypes.
     static void Destroy();

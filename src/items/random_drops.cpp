@@ -48,8 +48,9 @@ float BetweenFloat(int16_t low, int16_t high, float t) {
     return static_cast<float>(low) + static_cast<float>(high - low) * t;
 }
 
-// A number in 1 .. total. The runtime generator gives at most 32768 different numbers, so a larger
-// total would never reach its later candidates: it is then drawn in two parts.
+// A number in 1 .. total. One draw of the runtime generator gives at most 32768 different numbers,
+// while a pool's weights add up to about 100000: drawn once, every candidate past the first 32768
+// could never drop. A larger total is therefore drawn in two parts.
 uint32_t RollWeight(uint32_t total) {
     if (total <= 32768u || randomTable.count != 0) return static_cast<uint32_t>(RandomInt(1, static_cast<int32_t>(total)));
     const uint32_t high = static_cast<uint32_t>(RandomInt(0, 32767));

@@ -190,7 +190,7 @@ void ExpectNoMissingStrings(InputDriver&) {
     EXPECT_EQ(Joined(localStrings.MissingKeys()), "[]") << "the run showed texts whose keys the strings lack";
 }
 
-// 11. Saving from the game menu: Esc -> Save -> F1 -> a name typed -> Enter, Enter; the row appears.
+// 11. Saving from the game menu: Esc -> Save -> Save new -> a name typed -> Enter, Enter; the row appears.
 void SaveFromTheGameMenu(InputDriver& d) {
     // Escape first closes the windows docked at the screen's edges, then opens the game menu.
     for (int i = 0; i < 4 && !d.MenuPage("mainInGame"); ++i) d.Strike("esc", 10);
@@ -198,8 +198,8 @@ void SaveFromTheGameMenu(InputDriver& d) {
     ASSERT_TRUE(d.ClickWidget("mainInGame", "save", 1, 10));
     ASSERT_NE(d.MenuPage("saveGame"), nullptr) << "Save did not open the save page; " << d.ShownNames();
     const size_t filesBefore = d.UserFiles(".sav").size();
-    d.Strike("F1", 10);
-    ASSERT_NE(d.Shown("input"), nullptr) << "F1 asked for no name; " << d.ShownNames();
+    ASSERT_TRUE(d.ClickWidget("saveGame", "new", 1, 10));
+    ASSERT_NE(d.Shown("input"), nullptr) << "Save new asked for no name; " << d.ShownNames();
     // The box offers the place's name; the player erases it and types one.
     for (int i = 0; i < 24; ++i) d.Strike("Backspace", 1);
     d.Type("by the road");

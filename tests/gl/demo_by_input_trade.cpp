@@ -14,6 +14,8 @@
 #include "characters/objects/dynamic_object.h"
 #include "gl/demo_by_input.h"
 #include "gui/places/gui_place.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/windows/gui_kind_bits.h"
 #include "gui/windows/gui_window.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
@@ -67,14 +69,6 @@ struct Cell {
     InputDriver::Rect rect;
 };
 
-// Whether the widget shows: it and every parent visible, and no parent hiding its children (a tab's
-// page behind another).
-bool Showing(const GUIObject* widget) {
-    for (const GUIObject* w = widget; w; w = w->parent)
-        if (!w->visible || (w != widget && !w->childrenShown)) return false;
-    return true;
-}
-
 // The item cells shown in the window's places (the shown page only), in the places' order.
 std::vector<Cell> Cells(InputDriver& d, const std::string& window) {
     std::vector<Cell> cells;
@@ -82,7 +76,7 @@ std::vector<Cell> Cells(InputDriver& d, const std::string& window) {
     if (!shown) return cells;
     for (GUIObject* widget : shown->widgets.widgets) {
         auto* place = dynamic_cast<GUIPlace*>(widget);
-        if (!place || !Showing(place)) continue;
+        if (!place || !InputDriver::Showing(*place)) continue;
         for (GUIDynamic* cell : place->placedWidgets)
             if (cell->item)
                 cells.push_back({cell->item->definitionName, place->name, InputDriver::DrawnRectOf(*cell)});
@@ -194,7 +188,7 @@ void TradeAtTheShop(InputDriver& d) {
 
     // The arms page: the smith's weapons, each named as the strings name it, with a price.
     GUIObject* arms = d.Widget("shop", "pArms");
-    ASSERT_TRUE(arms && Showing(arms)) << "the shop does not open on its arms page";
+    ASSERT_TRUE(arms && InputDriver::Showing(*arms)) << "the shop does not open on its arms page";
     const std::vector<Cell> weapons = Cells(d, "shop");
     EXPECT_FALSE(weapons.empty()) << "the arms page is empty";
     for (const Cell& weapon : weapons) {
@@ -259,6 +253,28 @@ void TradeAtTheShop(InputDriver& d) {
     EXPECT_EQ(Count(Cells(d, "shop"), cheapest->item) + 1, Count(goods, cheapest->item))
         << "the bought " << cheapest->item << " is still in the shop";
     EXPECT_EQ(d.Text("inventory", "lGold"), std::to_string(goldAfterSale - lowest));
+
+    // A plain click on a good asks first: the buy dialog opens over the pointer, its lower edge 40
+    // pixels below it (the screen is as large as the reference screen) and centred on it, but 10 pixels
+    // off the screen's left and right edges at least; Esc cancels.
+    const std::vector<Cell> unsold = Cells(d, "shop");
+    ASSERT_FALSE(unsold.empty()) << "the goods page is empty";
+    const int askX = unsold.front().rect.CentreX(), askY = unsold.front().rect.CentreY();
+    d.ClickAt(askX, askY, 1, 10);
+    const GUIWindow* asked = nullptr;
+    for (const GUIWindow* window : guiManager.windows)
+        if ((window->kindBits & kItemBuyDialogKind) && window->visible) asked = window;
+    ASSERT_NE(asked, nullptr) << "a click on a good opens no buy dialog; " << d.ShownNames();
+    d.Screenshot("06_buy_dialog");
+    const float dialogTop = 768.0f - (asked->scaledY + asked->scaledHeight);
+    EXPECT_NEAR(dialogTop + asked->scaledHeight, askY + 40.0f, 0.5f) << "the dialog's lower edge is not below the pointer";
+    EXPECT_LT(dialogTop, askY) << "the dialog does not lie over the pointer";
+    const float centred = std::max(10.0f, std::min(askX - asked->scaledWidth / 2, 1024.0f - asked->scaledWidth - 10.0f));
+    EXPECT_NEAR(asked->scaledX, centred, 0.5f) << "the dialog is not centred on the pointer";
+    d.Strike("esc", 10);
+    for (const GUIWindow* window : guiManager.windows)
+        EXPECT_FALSE((window->kindBits & kItemBuyDialogKind) && window->visible) << "Esc did not cancel the buy dialog";
+    EXPECT_EQ(d.HudNumber("gold"), goldAfterSale - lowest) << "the cancelled dialog took gold";
 
     // Esc closes the trade, both windows, and opens no menu; only the next Esc opens the game menu,
     // and one more leaves it.

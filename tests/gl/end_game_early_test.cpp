@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 fs::path Repository() { return fs::path(VELTOR_TEST_DATA_DIR).parent_path().parent_path(); }
 
-// The hero page's keys; true once the game runs with its hero.
+// The hero page: the first hero on its key, then a click on Play; true once the game runs with its hero.
 bool BeginFromTheHeroPage(InputDriver& d) {
     d.Strike("n", 3);
     if (d.MenuPage("selectUser")) d.Strike("F1", 3);  // a new player
@@ -35,12 +35,13 @@ bool BeginFromTheHeroPage(InputDriver& d) {
         return false;
     }
     d.Strike("F1", 3);
-    d.KeyDown("enter");
-    d.Frame();
-    d.KeyUp("enter");
+    if (!d.ClickWidget("newGame", "play", 1, 1)) {
+        ADD_FAILURE() << "the hero page shows no Play; " << d.ShownNames();
+        return false;
+    }
     const bool begun = d.FramesUntil(
         [&] { return gameSession.GetHero() && gameSession.currentLocation && !d.MenuPage("newGame"); }, 300);
-    EXPECT_TRUE(begun) << "Enter on the hero page began no game; " << d.ShownNames();
+    EXPECT_TRUE(begun) << "Play on the hero page began no game; " << d.ShownNames();
     return begun;
 }
 

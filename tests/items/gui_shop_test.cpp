@@ -97,10 +97,12 @@ protected:
         return item->guiObject;
     }
     static bool Alive(Item* item) { return ShopItem::Alive().count(item) != 0; }
-    int32_t ShownTab() const {
-        auto* tabs = static_cast<GUITabControl*>(shop.FindWidget("tabs", kGuiTabControlKind));
+    // The page in front: the active tab of the shop's tab control.
+    static int32_t ShownTab(const GUIShop& window) {
+        auto* tabs = static_cast<GUITabControl*>(window.FindWidget("tabs", kGuiTabControlKind));
         return tabs ? tabs->activeTab : -2;
     }
+    int32_t ShownTab() const { return ShownTab(shop); }
     template <class Dialog>
     int32_t OpenDialogs(uint32_t kind) const {
         int32_t count = 0;
@@ -123,7 +125,8 @@ TEST_F(GuiShopTest, PlacesAndStockComeFromTheDefinitionAndACopyKeepsTheirOrder) 
     ASSERT_NE(shop.stockList, nullptr);
     ASSERT_EQ(shop.stockList->Count(), 2);
     EXPECT_EQ(shop.stockList->definitions[1]->countHigh, 3);
-    EXPECT_EQ(shop.VisiblePlace(), arms) << "the first tab starts in front";
+    EXPECT_EQ(ShownTab(), 0) << "the first tab starts in front";
+    EXPECT_EQ(shop.VisiblePlace(), arms);
     EXPECT_EQ(shop.GetPayer(), &hero);
 
     // The widget list sorts by name ("arms" < "goods"); a shop whose places were added the other way
@@ -194,7 +197,9 @@ TEST_F(GuiShopTest, SellingPaysTheSellPriceRepairsAndIdentifies) {
         EXPECT_EQ(item->guiObject->place, goods);
         EXPECT_EQ(item->durability.low, c.maximum);
         EXPECT_EQ(item->unidentified, 0);
-        EXPECT_EQ(shop.VisiblePlace(), goods);
+        EXPECT_EQ(ShownTab(), 1) << "the goods page did not come to the front";
+        // The arms page behind it keeps its place's visible flags: the first visible place stays.
+        EXPECT_EQ(shop.VisiblePlace(), arms);
         goods->RemoveAllItems(nullptr, true);
     }
 }
@@ -258,8 +263,15 @@ TEST_F(GuiShopTest, BuyingTakesThePriceWhenTheGoldReachesIt) {
 TEST_F(GuiShopTest, APlainClickOpensTheBuyDialogAndNoCustomerBuysNothing) {
     ShopItem* item = Goods("ring", kItemRing, 200);
     ASSERT_TRUE(goods->PlaceItem(item->guiObject, nullptr, true));
+    const ScopedValue<int32_t> pointerX(guiManager.mouseX, 500), pointerY(guiManager.mouseY, 420);  // from the top
     EXPECT_TRUE(shop.PickUp(item->guiObject, false));
     EXPECT_EQ(OpenDialogs<ItemBuyDialog>(kItemBuyDialogKind), 1);
+    // Over the pointer: its lower edge 40 below it (the screen is the reference screen), centred on it.
+    for (const GUIWindow* dialog : guiManager.windows) {
+        if (!(dialog->kindBits & kItemBuyDialogKind) || !dialog->visible) continue;
+        EXPECT_FLOAT_EQ(600.0f - dialog->scaledY, 460.0f);
+        EXPECT_NEAR(dialog->scaledX + dialog->scaledWidth / 2, 500.0f, 0.5f);
+    }
     EXPECT_EQ(item->guiObject->place, goods);
     EXPECT_EQ(hero.gold, 1000);
 
@@ -405,14 +417,21 @@ TEST_F(GuiShopTest, TheStockAndThePageInFrontAreSavedWithTheOwner) {
         return loaded;
     };
 
+    // The page in front is not the saved place: a tab page behind another keeps its place's visible
+    // flags, so the first visible place is the arms place whichever page shows. With the arms place
+    // hidden the goods place is saved, and it comes to the front when the save is read.
     GUIShop::ShowPlace(goods);
-    ASSERT_EQ(shop.VisiblePlaceIndex(), 1);
+    ASSERT_EQ(ShownTab(), 1);
+    EXPECT_EQ(shop.VisiblePlaceIndex(), 0);
+    arms->visible = false;
+    EXPECT_EQ(shop.VisiblePlaceIndex(), 1);
     ChunkWriter writer;
     Chunk* saved = save(writer);
+    arms->visible = true;
     EXPECT_EQ(ChunkReader(saved).tag, MakeTag("plc0"));
     EXPECT_EQ(load(saved, 0, nullptr)->places[0]->placedWidgets.count, 0) << "no owner, nothing read";
     std::unique_ptr<GUIShop> loaded = load(saved, 0, &trader);
-    EXPECT_EQ(loaded->VisiblePlaceIndex(), 1) << "the second page in front again";
+    EXPECT_EQ(ShownTab(*loaded), 1) << "the saved place's page is not in front";
     ASSERT_EQ(loaded->places[0]->placedWidgets.count, 1);
     ASSERT_EQ(loaded->places[1]->placedWidgets.count, 1);
     EXPECT_EQ(loaded->places[0]->GetItem(0)->id, 7);
@@ -426,7 +445,7 @@ TEST_F(GuiShopTest, TheStockAndThePageInFrontAreSavedWithTheOwner) {
     Chunk* pageless = save(bare);
     arms->visible = goods->visible = true;
     for (ChunkReader reader(pageless); !reader.AtEnd(); reader.Next()) EXPECT_NE(reader.tag, MakeTag("aPlc"));
-    EXPECT_EQ(load(pageless, 1, &trader)->VisiblePlaceIndex(), 0);
+    EXPECT_EQ(ShownTab(*load(pageless, 1, &trader)), 0);
     bare.Destroy();
 }
 
@@ -521,7 +540,7 @@ TEST_F(ShopRestockTest, ARestockKeepsTheReservedItemsAndReplacesTheRest) {
     const int32_t rings = Stock(kItemRing);
     EXPECT_GE(rings, 1);
     EXPECT_LE(rings, 3);
-    EXPECT_EQ(shop.VisiblePlace(), arms) << "the first page in front";
+    EXPECT_EQ(ShownTab(), 0) << "the first page in front";
 
     // The weapon of the arms place is reserved; every other item is replaced.
     Item* kept = arms->GetItem(0);
@@ -563,8 +582,10 @@ TEST_F(GuiShopTest, TheDemoShopLoadsThroughTheWindowFactory) {
     for (const auto& definition : demo->stockList->definitions) EXPECT_NE(definition->itemType, 0u);
     ASSERT_NE(demo->VisiblePlace(), nullptr);
     EXPECT_EQ(demo->VisiblePlaceIndex(), 0);
+    auto* pages = static_cast<GUITabControl*>(demo->FindWidget("tcPages", kGuiTabControlKind));
+    ASSERT_NE(pages, nullptr);
     GUIShop::ShowPlace(demo->places[1]);
-    EXPECT_EQ(demo->VisiblePlaceIndex(), 1) << "the second page has a tab of its own";
+    EXPECT_EQ(pages->activeTab, 1) << "the second page has a tab of its own";
 
     // The trader's key makes his shop, owned by him, and a copy of the trader gets a copy of it.
     data.Write("data\\t.txt", "(guiShop data\\gui\\demo_shop.GUIShop)");

@@ -239,15 +239,21 @@ TEST_F(HeroEquipmentTest, RepairAtOnceForGoldOrFreeOrThroughTheDialog) {
         EXPECT_EQ(hero.gold, c.gold);
     }
 
-    // A left click opens the repair dialog and ends the cursor modes.
+    // A left click opens the repair dialog over the pointer, its lower edge 40 below the pointer (the
+    // screen is as large as the reference screen) and centred on it, and ends the cursor modes.
     sword.durability.low = 10.0f;
     guiManager.cursorMode = GUIManager::kCursorRepair;
+    const ScopedValue<int32_t> pointerX(guiManager.mouseX, 400), pointerY(guiManager.mouseY, 150);  // from the top
     EXPECT_TRUE(window.RepairItem(sword.guiObject, false, false));
     EXPECT_EQ(guiManager.cursorMode & GUIManager::kCursorAllModes, 0);
-    bool dialogShown = false;
-    for (GUIWindow* shown : guiManager.windows)
-        dialogShown |= (shown->kindBits & kItemRepairDialogKind) && shown->visible;
-    EXPECT_TRUE(dialogShown);
+    const GUIWindow* dialog = nullptr;
+    for (const GUIWindow* shown : guiManager.windows)
+        if ((shown->kindBits & kItemRepairDialogKind) && shown->visible) dialog = shown;
+    ASSERT_NE(dialog, nullptr);
+    const float dialogTop = 600.0f - (dialog->scaledY + dialog->scaledHeight);  // from the top
+    EXPECT_FLOAT_EQ(dialogTop + dialog->scaledHeight, 190.0f);
+    EXPECT_LT(dialogTop, 150.0f);
+    EXPECT_NEAR(dialog->scaledX + dialog->scaledWidth / 2, 400.0f, 0.5f);
     EXPECT_EQ(sword.durability.low, 10.0f);
 
     sword.durability = {100.0f, 100.0f};  // nothing to repair

@@ -324,9 +324,15 @@ InputDriver::Rect InputDriver::DrawnRectOf(const GUIObject& widget) {
     return {widget.screenX, widget.screenY - widget.screenHeight, widget.screenWidth, widget.screenHeight};
 }
 
+bool InputDriver::Showing(const GUIObject& widget) {
+    for (const GUIObject* w = &widget; w; w = w->parent)
+        if (!w->visible || (w != &widget && !w->childrenShown)) return false;
+    return true;
+}
+
 std::optional<InputDriver::Rect> InputDriver::DrawnRect(const std::string& window, const std::string& widget) const {
     GUIObject* found = Widget(window, widget);
-    if (!found || !found->IsVisibleInTree()) return std::nullopt;
+    if (!found || !Showing(*found)) return std::nullopt;
     return DrawnRectOf(*found);
 }
 
@@ -354,7 +360,7 @@ bool InputDriver::ClickCaption(const std::string& window, const std::string& cap
     GUIWindow* shown = Shown(window);
     if (shown)
         for (GUIObject* widget : shown->widgets.widgets)
-            if (widget && widget->IsVisibleInTree() && TextOf(*widget) == caption) {
+            if (widget && Showing(*widget) && TextOf(*widget) == caption) {
                 const Rect drawn = DrawnRectOf(*widget);
                 ClickAt(drawn.CentreX(), drawn.CentreY(), 1, framesAfter);
                 return true;
@@ -540,7 +546,7 @@ std::string InputDriver::InfoText() const { return guiManager.defaultMemo ? Text
 std::optional<InputDriver::Rect> InputDriver::DrawnPicture(const std::string& window, const std::string& widget,
                                                             const std::string& picture) const {
     GUIObject* found = Widget(window, widget);
-    if (!found || !found->IsVisibleInTree()) return std::nullopt;
+    if (!found || !Showing(*found)) return std::nullopt;
     for (int32_t i = 0; i < found->images.images.count; ++i) {
         const GUIImage* image = found->images.images[i];
         if (!image || image->name != picture || image->alpha == 0) continue;

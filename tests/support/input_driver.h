@@ -108,6 +108,9 @@ public:
     // Where the widget is drawn: the union of its shown pictures, or its text box without any.
     std::optional<Rect> DrawnRect(const std::string& window, const std::string& widget) const;
     static Rect DrawnRectOf(const GUIObject& widget);
+    // Whether the widget shows: it and every parent visible, and no parent hiding its children (a
+    // tab's page behind another).
+    static bool Showing(const GUIObject& widget);
     // A label's or memo's text as shown; empty when none.
     std::string Text(const std::string& window, const std::string& widget) const;
     static std::string TextOf(const GUIObject& widget);

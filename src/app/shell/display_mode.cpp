@@ -300,8 +300,9 @@ bool ChangeDisplayMode(int modeIndex, bool antialias, bool reload, RenderDriver*
     }
     FreeHeldScreenImage();
 
-    // A mode the device refuses leaves it in the mode it had. What was released above is restored
-    // all the same, but the caller learns that the change failed.
+    // A mode the device refuses leaves it in the mode it had. What was released above is made again
+    // all the same, and the caller learns that the change failed: reported as done, the options page
+    // would keep a mode and a lighting switch that are not in force, and tell the player nothing.
     int result = d.SetVideoMode(mainWindow, driver, modeIndex, ModeFlags(antialias));
     AttachDirectDraw(d);
     displayWidth = d.width;

@@ -358,7 +358,7 @@ bool GameSession::ApplySaveTree() {
     notesManager.ResetForLoad();
     questLog.ClearForLoad();
     levelScaling.Reset();
-    // Counts of an earlier game must not survive the load.
+    // The counts are the save's own: a unique item made after the save was written may drop again.
     ItemGenerator::ResetCounts();
     for (int32_t& slot : shortcutAssignments) slot = 0;
 

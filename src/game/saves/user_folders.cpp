@@ -11,7 +11,6 @@
 #include "foundation/logging/debug_log.h"
 #include "foundation/files/directories.h"
 #include "foundation/text/localisation.h"
-#include "game/bindings/script_settings.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
@@ -171,8 +170,8 @@ int32_t GameSession::ListUsers(std::vector<std::unique_ptr<UserProfile>>& list, 
 void GameSession::RefreshUsers() {
     users.clear();
     ListUsers(users, true);
-    // The only profile is the only choice, unless the list also offers the developer's entry.
-    if (userFolder.empty() && users.size() == 1 && !DeveloperUserEntryShown()) SelectProfile(users.front().get());
+    // The only profile is the only choice, also while a developer's entry is offered beside it.
+    if (userFolder.empty() && users.size() == 1) SelectProfile(users.front().get());
 }
 
 UserProfile* GameSession::FindUser(const char* name) const {

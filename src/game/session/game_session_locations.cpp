@@ -132,9 +132,12 @@ Location* GameSession::CreateLocation(const char* name, int32_t cellsX, int32_t 
     auto* location = new Location();
     GiveSessionLibraries(location);
 
-    // Objects and sounds made while the file loads belong to the new location.
+    // Objects and sounds made while the file loads belong to the new location; no list is heard
+    // meanwhile, so nothing the load does reaches the sounds of the location still current.
     LocationSounds* previousLoadingSounds = sound3D.loadingSounds;
+    LocationSounds* previousActiveSounds = sound3D.activeSounds;
     sound3D.loadingSounds = &location->sounds;
+    sound3D.activeSounds = nullptr;
     Location* previousCurrent = currentLocation;
     currentLocation = location;
 
@@ -150,6 +153,7 @@ Location* GameSession::CreateLocation(const char* name, int32_t cellsX, int32_t 
         // A damaged file: the location that was current stays so, whoever catches the error.
         currentLocation = previousCurrent;
         sound3D.loadingSounds = previousLoadingSounds;
+        sound3D.activeSounds = previousActiveSounds;
         location->Clear();
         delete location;
         throw;
@@ -158,6 +162,7 @@ Location* GameSession::CreateLocation(const char* name, int32_t cellsX, int32_t 
 
     currentLocation = previousCurrent;
     sound3D.loadingSounds = previousLoadingSounds;
+    sound3D.activeSounds = previousActiveSounds;
     if (loaded) return location;
     debugLog->Printf("Location %s could not be loaded\n", name);
     location->Clear();

@@ -82,11 +82,14 @@ void GameSession::StartNewGame() {
 void GameSession::BeginGame() {
     guiManager.CloseMenu(nullptr);
     ShowLoadingScreen(kLoadScreen, kScreenFrames, nullptr, false);
+    // The progress is left to the begin-game action (its BEGIN_NOW resets it), so that the flags the
+    // start menus set reach the game. A game begun while another is held (its locations or its save
+    // tree; the menus can begin one from within a game) would carry that game's quests, dialogues and
+    // flags into the new one: that progress is cleared here.
+    const bool leavesAGame = !visited.empty() || saveTree != nullptr;
     CloseWindowsAndReleaseLocations(*this);
-    // Whatever the begin-game action, the new game starts without the last one's progress.
-    ResetProgress();
+    if (leavesAGame) ResetProgress();
     ResetCheatValues();
-    // Counts of an earlier game must not block unique items in this one.
     ItemGenerator::ResetCounts();
     FreeSaveTree();
     lastSavePath.clear();

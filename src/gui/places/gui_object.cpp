@@ -55,10 +55,8 @@ void GUIObject::RemoveChild(GUIObject* child) {
 }
 
 bool GUIObject::IsVisibleInTree() const {
-    // A parent that does not show its children hides them too: a tab keeps its page's widgets
-    // visible and hides the page through its children flag.
     for (const GUIObject* w = this; w; w = w->parent)
-        if (!w->visible || (w->parent && !w->parent->childrenShown)) return false;
+        if (!w->visible) return false;
     return true;
 }
 

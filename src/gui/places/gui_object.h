@@ -120,7 +120,8 @@ public:
     bool AddChild(GUIObject* child);
     // Every occurrence; the child is left without parent.
     void RemoveChild(GUIObject* child);
-    // Visible with every ancestor, each parent showing its children.
+    // The visible flag of the widget and of every ancestor; a parent that does not show its children
+    // (a tab's page behind another) does not count.
     bool IsVisibleInTree() const;
     bool IsEnabledInTree() const;
     // The parent when it is a LIST, else null.

@@ -52,11 +52,7 @@ void GUIChooseHero::OnButtonClick(GUIButton* button) {
     } else if (button == playButton && chosenButton) {
         for (int i = 0; i < 3; ++i)
             if (chosenButton == heroButtons[i]) SetHeroTagFromString(kHeroTags[i], 4);
-        if (startLocation.empty()) return;
-        // A location read afresh made the chosen hero from its definition: that hero starts anew.
-        const bool read = !gameSession.FindLocation(startLocation.c_str(), nullptr);
-        Location* location = gameSession.LoadLocation(startLocation.c_str(), 1);
-        if (read) gameSession.StartHero(location);
+        if (!startLocation.empty()) gameSession.LoadLocation(startLocation.c_str(), 1);
     }
 }
 

@@ -194,21 +194,22 @@ int32_t GUIItemComb::Recompute(bool refreshName) {
             newRequirements[i] += main->requirementValues[i];
             shownRequirements[i] = static_cast<int16_t>(std::lround(newRequirements[i]));
         }
-    } else if (main) {
-        for (int i = 0; i < kRequirementCount; ++i) shownRequirements[i] = main->requirements[i];
     }
 
     if (mDescr) {
         mDescr->ClearText();
         if (main) {
-            if (const char* name = main->GetName()) mDescr->AddText(name, kHeadingColour, true, true, nullptr, 0.0f);
+            // The item's own bonus lines (a weapon's spell bonuses) head the preview; its name is in the
+            // name box.
+            main->DescribeBonuses(mDescr, kBonusColour);
             main->DescribePropertyLines(mDescr, main->properties, kPropertyColour, addedProperties, nullptr, 0);
             if (main->baseRecord)
                 main->DescribePropertyLines(mDescr, main->baseRecord->attrWeights, kBaseRecordColour, nullptr, nullptr,
                                             0);
             main->DescribeDamage(mDescr, damageBonus, kDamageColour);
             main->DescribeDurability(mDescr, newDurability, newMaxDurability, kDurabilityColour);
-            main->DescribeRequirements(mDescr, shownRequirements, hero ? hero->baseAttributes : nullptr, nullptr,
+            // Against the hero's current attributes, as every item description compares them.
+            main->DescribeRequirements(mDescr, shownRequirements, hero ? hero->attributes : nullptr, nullptr,
                                        requirementsChanged);
         } else {
             mDescr->AddText(localStrings.Get("gui.itemComb.msg.noMainItem", false), kNoMainItemColour, true, false,

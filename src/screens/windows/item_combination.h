@@ -26,7 +26,7 @@ public:
     static constexpr uint32_t kCostColour = 0xFFFFEEAAu;
     static constexpr uint32_t kCannotPayColour = 0xFFFF7777u;
     static constexpr uint32_t kNoMainItemColour = 0xFFFFC067u;
-    static constexpr uint32_t kHeadingColour = 0xFF77AAFFu;
+    static constexpr uint32_t kBonusColour = 0xFF77AAFFu;
     static constexpr uint32_t kPropertyColour = 0xFFB9C9D8u;
     // The properties of the item's generator base record, faint beneath the item's own.
     static constexpr uint32_t kBaseRecordColour = 0x77AAAAAAu;

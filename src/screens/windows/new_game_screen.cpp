@@ -68,7 +68,7 @@ void NewGameScreen::ShowHeroTexts(uint32_t hero) {
     if (descMemo) descMemo->SetText(heroTexts[i * 2 + 1], 0, true);
 }
 
-void NewGameScreen::HandleInput(bool /*mouseAllowed*/, bool keyboardAllowed) {
+void NewGameScreen::HandleInput(bool /*mouseAllowed*/, bool /*keyboardAllowed*/) {
     const uint32_t on = FirstHero([](const GUIButtonEx& b) { return b.on; });
     if (on != 0) {
         if (on != chosenHero) {
@@ -89,10 +89,6 @@ void NewGameScreen::HandleInput(bool /*mouseAllowed*/, bool keyboardAllowed) {
             if (descMemo) descMemo->SetText(nullptr, 0, true);
         }
     }
-    if (!keyboardAllowed || (owner && owner->window && owner->window->keyboardCaptured)) return;
-    if (shortcut.WasStruck() == 0) return;
-    shortcut.Consume();
-    Play();
 }
 
 void NewGameScreen::OnWidgetClick(GUIObject* widget) {

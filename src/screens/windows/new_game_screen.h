@@ -24,8 +24,8 @@ public:
     void BindWidget(GUIObject* widget) override;
     // Either way: no hero and the default player name; the hero texts are looked up again on show.
     void OnShow(bool visible) override;
-    // Every frame: the texts of the chosen or hovered hero. The screen's own shortcut, when one is
-    // set, starts as PLAY does (the start button's key alone would not reach the screen).
+    // Every frame: the texts of the chosen or hovered hero. The screen has no shortcut of its own;
+    // only the button "PLAY" starts.
     void HandleInput(bool mouseAllowed, bool keyboardAllowed) override;
     void Execute() override {}
     void OnWidgetClick(GUIObject* widget) override;

@@ -127,13 +127,7 @@ void SavedGamesScreen::UpdatePreview() {
     }
 }
 
-void SavedGamesScreen::HandleInput(bool /*mouseAllowed*/, bool keyboardAllowed) {
-    UpdatePreview();
-    if (!keyboardAllowed || (owner && owner->window && owner->window->keyboardCaptured)) return;
-    if (shortcut.WasStruck() == 0) return;
-    shortcut.Consume();
-    StartNew();
-}
+void SavedGamesScreen::HandleInput(bool /*mouseAllowed*/, bool /*keyboardAllowed*/) { UpdatePreview(); }
 
 void SavedGamesScreen::Render() {
     if (!preview || !previewTexture || previewTexture->handle == 0 || !renderDevice) return;

@@ -21,8 +21,8 @@ public:
     ~SavedGamesScreen() override;
 
     void BindWidget(GUIObject* widget) override;
-    // Every frame: the thumbnail follows the selection. The screen's own shortcut, when one is set,
-    // acts as the button "NEW" (a button's key alone would not reach the screen).
+    // Every frame: the thumbnail follows the selection. The screen has no shortcut of its own; only
+    // the button "NEW" acts.
     void HandleInput(bool mouseAllowed, bool keyboardAllowed) override;
     // The thumbnail fills the preview widget.
     void Render() override;
@@ -37,8 +37,6 @@ public:
     void ReleasePreview();
     // Loads the selected save's thumbnail when the selection changed.
     void UpdatePreview();
-    // What the button "NEW" does.
-    virtual void StartNew() = 0;
 
     SavedGameList* list = nullptr;  // not owned
     GUIObject* face = nullptr;      // not owned
@@ -54,8 +52,8 @@ public:
     void OnWidgetClick(GUIObject* widget) override;
     uint8_t GetState() override;
 
-    // The player of the screen becomes the current user and a new game is requested.
-    void StartNew() override;
+    // The button "NEW": the player of the screen becomes the current user and a new game is requested.
+    void StartNew();
 };
 
 class SaveGameScreen : public SavedGamesScreen {
@@ -63,6 +61,6 @@ public:
     void OnShow(bool visible) override;
     void OnWidgetClick(GUIObject* widget) override;
     void OnListChanged(GUIObject* changed) override;
-    // Asks for a name and saves under it in a new file.
-    void StartNew() override;
+    // The button "NEW": asks for a name and saves under it in a new file.
+    void StartNew();
 };

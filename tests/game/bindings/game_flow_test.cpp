@@ -20,6 +20,7 @@
 #include "game/bindings/script_bindings.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/windows/gui_window.h"
+#include "items/item_generator.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/render/null_backend.h"
 #include "platform/render_test_util.h"
@@ -202,6 +203,44 @@ TEST_F(GameFlowTest, BeginNowResetsTheGameAndNeedsABeginLocation) {
     EXPECT_EQ(shortcutAssignments[2], 0);
     EXPECT_EQ(gameSession.cheatNoDamage, 0);
     shortcutAssignments[2] = 0;
+}
+
+// A begin-game action other than BEGIN_NOW (here a location) is left the progress: a flag a start
+// menu's script set reaches the new game. A game begun while another is held goes without that game's
+// progress. Either way the unique items the drops made before may drop again.
+TEST_F(GameFlowTest, ABegunGameKeepsWhatTheMenusSetButNotALeftGamesProgress) {
+    struct Case {
+        const char* name;
+        bool gameHeld;
+        int flagAfter;
+    };
+    const Case cases[] = {
+        {"the first game of the run", false, 1},
+        {"a game begun from within another", true, 0},
+    };
+    ItemBaseRecord crown;
+    crown.name = "crown";
+    crown.unique = true;
+    std::vector<ItemBaseRecord*>& records = ItemGenerator::Instance().baseRecords;
+    const ScopedValue<std::vector<ItemBaseRecord*>> listed(records);
+    records.push_back(&crown);
+    gameSession.beginGameAction = GameAction{kActionTrn, std::string(kRoad)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.gameHeld) {
+            ASSERT_NE(gameSession.LoadLocation(kRoad, 1), nullptr);
+        }
+        ASSERT_EQ(Eval(L, "Cheat('flag menu.pick')"), "none");
+        crown.generatedCount = 1;
+        gameSession.pendingRequest = 1;  // as the menu's new game asks
+        gameSession.Frame();
+        ASSERT_NE(gameSession.currentLocation, nullptr);
+        EXPECT_EQ(globalFlags.Lookup("menu.pick", nullptr), c.flagAfter);
+        EXPECT_EQ(crown.generatedCount, 0);
+        gameSession.ReleaseLocations();
+        gameSession.FreeSaveTree();
+        globalFlags.Destroy();
+    }
 }
 
 TEST_F(GameFlowTest, EndingClosesTheWindowsWhileTheLocationsStillExist) {

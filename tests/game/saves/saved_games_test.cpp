@@ -26,6 +26,7 @@
 #include "foundation/formats/saved_values.h"
 #include "foundation/math/fast_math.h"
 #include "game/session/game_session.h"
+#include "items/item_generator.h"
 #include "level/dynamic_object_manager.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
@@ -178,6 +179,26 @@ TEST_F(SavedGameTest, AFailedWriteKeepsTheOldSaveRecordAndPicture) {
     EXPECT_EQ(File("saves/keep.inf"), inf);
     EXPECT_EQ(File("saves/keep.tga"), "picture");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user / "saves"), {}), 3);
+}
+
+// The counts of the items the drops made are the save's own: a load sets the counts the save holds
+// and clears the rest, so a unique item made after the save was written may drop again.
+TEST_F(SavedGameTest, ALoadBringsBackTheSavesGeneratedCountsAndNoOthers) {
+    ItemBaseRecord axe, crown;
+    axe.name = "axe";
+    crown.name = "crown";
+    crown.unique = true;
+    std::vector<ItemBaseRecord*>& records = ItemGenerator::Instance().baseRecords;
+    const ScopedValue<std::vector<ItemBaseRecord*>> listed(records);
+    records.insert(records.end(), {&axe, &crown});  // in name order, as the generator keeps them
+    axe.generatedCount = 2;
+    ASSERT_NE(Road(), nullptr);
+    ASSERT_TRUE(gameSession.WriteSave("saves\\counts.sav", nullptr, false));
+    axe.generatedCount = 5;
+    crown.generatedCount = 1;  // the crown dropped after the save
+    ASSERT_TRUE(gameSession.LoadGame("saves\\counts.sav", true));
+    EXPECT_EQ(axe.generatedCount, 2);
+    EXPECT_EQ(crown.generatedCount, 0) << "the crown would never drop again";
 }
 
 TEST_F(SavedGameTest, PathsOutsideTheSaveFolderAreRefused) {

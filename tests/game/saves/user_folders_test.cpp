@@ -105,19 +105,18 @@ TEST_F(UserFolderTest, ProfilesWithoutANameOrFileAreNamedAfterTheirFolder) {
     EXPECT_EQ(gameSession.userFolder, "saves\\user_7") << "the only profile is chosen";
 }
 
-// The only profile becomes the current user, except while a developer's entry is also offered: in
-// developer mode with neither full flag set.
-TEST_F(UserFolderTest, TheOnlyProfileIsChosenUnlessADeveloperMayChooseOtherwise) {
+// The only profile becomes the current user in every mode: also in developer mode with neither full
+// flag set, where the players' page offers a developer's entry beside it.
+TEST_F(UserFolderTest, TheOnlyProfileIsChosenAlsoBesideADevelopersEntry) {
     ScopedValue<uint8_t> developer(developerMode, 0);
     ScopedValue<uint8_t> fullStart(gcFullStart, 0);
     ScopedValue<uint8_t> fullBalance(gcFullBalance, 0);
     WriteRecord("saves/user_3/user.inf", "ui01", 0, 0, "Ann");
     struct Case {
         uint8_t developer, fullStart, fullBalance;
-        bool chosen;
     };
     const Case cases[] = {
-        {0, 0, 0, true}, {1, 0, 0, false}, {1, 1, 0, true}, {1, 0, 1, true}, {1, 1, 1, true}, {0, 1, 1, true},
+        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "developer " << int(c.developer) << " fullStart " << int(c.fullStart)
@@ -128,7 +127,7 @@ TEST_F(UserFolderTest, TheOnlyProfileIsChosenUnlessADeveloperMayChooseOtherwise)
         gameSession.SelectUser(nullptr, nullptr, 0);
         gameSession.RefreshUsers();
         ASSERT_EQ(gameSession.users.size(), 1u);
-        EXPECT_EQ(gameSession.userFolder, c.chosen ? "saves\\user_3" : "");
+        EXPECT_EQ(gameSession.userFolder, "saves\\user_3");
     }
 }
 

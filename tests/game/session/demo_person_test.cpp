@@ -325,11 +325,11 @@ TEST_F(DemoPersonTest, ASavedGameLoadsFromTheMenuAfterARestart) {
             BeginNewGameAsPlayer(run, "Tester");
             ASSERT_FALSE(testing::Test::HasFatalFailure());
             ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
-            // Saved from the game menu: Escape, Save, F1, a name, Enter to end the typing, Enter for OK.
+            // Saved from the game menu: Escape, Save, Save new, a name, Enter to end the typing, Enter for OK.
             for (int i = 0; i < 3 && !guiManager.IsMenuModeOn(); ++i) run.Strike("esc");
             ASSERT_TRUE(run.ClickWidget("menu", "save"));
-            run.Strike("f1");
-            ASSERT_NE(guiManager.FindVisibleWindow("input"), nullptr) << "F1 asked for no name";
+            ASSERT_TRUE(run.ClickWidget("menu", "new"));
+            ASSERT_NE(guiManager.FindVisibleWindow("input"), nullptr) << "Save new asked for no name";
             run.Type("by the road");
             run.Strike("enter");
             run.Strike("enter");

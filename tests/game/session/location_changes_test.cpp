@@ -13,11 +13,15 @@
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
+#include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
 #include "models/test_level_object.h"
+#include "sound/location_sounds.h"
+#include "sound/sound3d.h"
+#include "sound/sound3d_source.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "world/location/location.h"
@@ -304,6 +308,55 @@ TEST_F(LocationChangeTest, AnAdoptedEmptyLocationJoinsTheListAndIsEntered) {
     EXPECT_EQ(gameSession.currentIndex, -1);
     EXPECT_EQ(background.clearColour, 0u);
     EXPECT_EQ(gameSession.FindLocation(kRoad), road);
+}
+
+// An object of the location being read that clears the positional sounds as it is made, as a
+// script's SoundsClear would, and notes which lists positional sound offered it.
+class Hush : public DynamicObject {
+public:
+    bool LoadDefinitionFile(const char* path) override {
+        heard = sound3D.activeSounds;
+        loading = sound3D.loadingSounds;
+        sound3D.StopAll();
+        return DynamicObject::LoadDefinitionFile(path);
+    }
+    static inline LocationSounds* heard = nullptr;
+    static inline LocationSounds* loading = nullptr;
+};
+
+// While a location is read, its own list takes the sounds made and no list is heard: what the load
+// does to the heard sounds reaches neither the location still current nor the new one, and a load that
+// fails leaves the current one heard.
+TEST_F(LocationChangeTest, WhileALocationLoadsNoLocationsSoundsAreHeard) {
+    DynamicObjectManager::RegisterKind("HUSH", [] { return static_cast<DynamicObject*>(new Hush); });
+    data.Write("data\\dyn\\quiet.hush", "(name quiet)\n");
+    data.Write("data\\levels\\t\\ridge.dyn", "(obj data\\dyn\\quiet.hush)\n");
+    Location* road = Visit(kRoad);
+    ASSERT_NE(road, nullptr);
+    ASSERT_EQ(sound3D.activeSounds, &road->sounds);
+    auto* hum = new Sound3DSource;  // a sound of the road, waiting for its voice
+    const int32_t humId = hum->id = ++road->sounds.idCounter;
+    road->sounds.sources.Append(hum);
+    LocationSounds neither;
+    Hush::heard = Hush::loading = &neither;
+
+    // A damaged list ends the load: the road is heard again, its sound untouched.
+    data.Write("data\\levels\\t\\broken.trn", "(size 4 4)\n");
+    data.Write("data\\levels\\t\\broken.dyn", "(obj data\\dyn\\quiet.hush)\n(obj)\n");
+    EXPECT_THROW(Visit("data\\levels\\t\\broken.trn"), Exception);
+    EXPECT_EQ(Hush::heard, nullptr);
+    EXPECT_EQ(sound3D.activeSounds, &road->sounds);
+    EXPECT_EQ(sound3D.loadingSounds, nullptr);
+    EXPECT_EQ(road->sounds.FindSource(humId), hum);
+    Hush::heard = Hush::loading = &neither;
+
+    Location* ridge = Visit(kRidge);
+    ASSERT_NE(ridge, nullptr);
+    EXPECT_EQ(Hush::heard, nullptr) << "a list was heard while the ridge loaded";
+    EXPECT_EQ(Hush::loading, &ridge->sounds);
+    EXPECT_EQ(road->sounds.FindSource(humId), hum) << "the load cleared the road's sounds";
+    EXPECT_EQ(sound3D.activeSounds, &ridge->sounds) << "the ridge, entered, is heard";
+    EXPECT_EQ(sound3D.loadingSounds, nullptr);
 }
 
 // Refused names and files that cannot be read leave the current location, the list and the link.

@@ -1,5 +1,7 @@
-// A new game's hero, chosen in the start menus by a person: it starts on the level of the
-// experience its definition gives, with the attributes of its code name and the purse of that level.
+// A hero chosen in the start menus by a person. A new player's game starts its hero on the level of
+// the experience its definition gives, with the attributes of its code name and the purse of that
+// level; the quick hero choice sets the hero and goes to the location, whose hero is as its
+// definition makes it.
 
 #include "game/demo_run.h"
 
@@ -44,18 +46,21 @@ void BeginAsNewPlayer(DemoRun& run, const char* face) {
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
 }
 
-TEST(NewGameHeroTest, TheChosenHeroStartsWithItsCodeNamesAttributesAndPurse) {
+TEST(NewGameHeroTest, ANewPlayersHeroStartsAnewAndAQuickChoicesHeroAsItsDefinitionMakesIt) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
     struct Case {
         bool newPlayer;
         const char* choice;  // the quick choice's key, or the new player's face
         const char* codeName;
         std::array<int16_t, 4> attributes;
+        int gold;
     };
     const Case kCases[] = {
-        {false, "f1", "veltor", {15, 20, 35, 20}},
-        {false, "f2", "mirel", {20, 35, 15, 20}},
-        {true, "heroKESH", "kesh", {35, 20, 10, 25}},
+        // The definitions' points and no purse.
+        {false, "f1", "veltor", {15, 20, 35, 20}, 0},
+        {false, "f2", "mirel", {10, 15, 20, 45}, 0},
+        // The code name's attributes and the first level's purse.
+        {true, "heroKESH", "kesh", {35, 20, 10, 25}, 1500},
     };
     TempFolder home{"veltor_new_game_hero"};
     for (const Case& c : kCases) {
@@ -70,11 +75,11 @@ TEST(NewGameHeroTest, TheChosenHeroStartsWithItsCodeNamesAttributesAndPurse) {
             ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
             Actor* hero = Hero();
             EXPECT_EQ(hero->baseName, c.codeName);
-            // The definitions give no experience: level 1, no points earned, the first purse.
+            // The definitions give no experience: level 1, no points earned.
             EXPECT_EQ(hero->experience, 0);
             EXPECT_EQ(hero->level, 1);
             EXPECT_EQ(hero->freePoints, 0);
-            EXPECT_EQ(hero->gold, 1500);
+            EXPECT_EQ(hero->gold, c.gold);
             for (int i = 0; i < 4; ++i) EXPECT_EQ(hero->baseAttributes[i], c.attributes[i]) << "attribute " << i;
         });
     }

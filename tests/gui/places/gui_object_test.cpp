@@ -473,9 +473,9 @@ TEST_F(GuiWidgetTest, DeletingAWidgetUnlinksItsTree) {
     a->visible = false;
     EXPECT_FALSE(c->IsVisibleInTree());
     a->visible = true;
-    a->SetChildrenShown(false);  // a tab that hides its page
+    a->SetChildrenShown(false);  // a tab that hides its page: the visible flags alone count
     EXPECT_TRUE(a->IsVisibleInTree());
-    EXPECT_FALSE(c->IsVisibleInTree());
+    EXPECT_TRUE(c->IsVisibleInTree());
     a->SetChildrenShown(true);
     a->enabled = false;
     EXPECT_FALSE(c->IsEnabledInTree());

@@ -9,7 +9,11 @@
 
 #include "app/display_test_util.h"
 #include "foundation/math/fast_math.h"
+#include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
+#include "gui/widgets/gui_memo.h"
+#include "gui/windows/gui_msg.h"
 #include "platform/render/direct_draw.h"
 #include "platform/settings_store.h"
 #include "screens/windows/display_mode_screen.h"
@@ -37,6 +41,10 @@ class DisplayModeScreenTest : public DisplayTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
+        // Both drivers list a mode the screen refuses when asked for it (the Null backend draws 16
+        // and 32 bits only).
+        for (BackendDriver& driver : display_test::NextConfig().caps.drivers)
+            driver.modes.push_back({1152, 864, 24});
         BringUp();
         current = Device().modeIndex;
         // Another mode of the device's list.
@@ -46,6 +54,15 @@ protected:
             if (mode.width == 1024 && mode.bits == 32) other = mode.index;
         ASSERT_GE(other, 0);
         ASSERT_NE(other, current);
+        refused = static_cast<int>(Device().driver->modeCount) - 1;
+        ASSERT_EQ(Device().driver->modes[refused].bits, 24);
+        // The box that tells what the screen refused.
+        data.Write("data\\gui\\msg.GUIMsg",
+                   "(screenSize 800 600) (screenPos 200 200) (size 400 200) (memo (name memo) (pos 20 40) (size 360 80))"
+                   " (buttonTmp (name buttonTmp) (pos 0 150) (size 80 24))");
+        ASSERT_NE(guiManager.CreateWindow("data\\gui\\msg.GUIMsg", nullptr, true), nullptr);
+        localStrings.Set("msg.displayModeRefused", "<mode>");
+        localStrings.Set("msg.lightingRefused", "<lighting>");
         // Two visited locations of 3 x 3 cells with a map picture each: a 3 x 3 fog layer each.
         InitMathTables();
         for (int i = 0; i < 2; ++i) {
@@ -67,6 +84,9 @@ protected:
         textureManager.mipSkip = 0;
     }
     void TearDown() override {
+        guiManager.Clear();
+        guiManager.HandleInput();  // deletes what the clear left
+        localStrings.Clear();
         for (Location& place : places) {
             gameSession.visited.erase(std::remove(gameSession.visited.begin(), gameSession.visited.end(), &place),
                                       gameSession.visited.end());
@@ -88,8 +108,18 @@ protected:
         EXPECT_EQ(Stored("v_sx"), displayWidth);
     }
 
+    // The text of the shown box that tells what the screen refused; empty without one.
+    static std::string RefusalText() {
+        auto* box = dynamic_cast<GUIMsg*>(guiManager.FindVisibleWindow("msg_display_refused"));
+        std::string text;
+        if (box && box->memo)
+            for (const MemoKeptText& kept : box->memo->keptTexts) text += kept.text;
+        return text;
+    }
+
     int current = -1;
     int other = -1;
+    int refused = -1;
     // The fog layers made since the set-up: each change of the device makes both again.
     int LayersMade() {
         int made = 0;
@@ -175,6 +205,43 @@ TEST_F(DisplayModeScreenTest, LightingWithAModeGoesThroughOneDriverSelection) {
     EXPECT_EQ(Stored("v_T&L"), 0);
 }
 
+// A mode the screen refuses when it is asked for: the device stays in the mode it had, the player is
+// told which choice did not take, and the settings keep what is in force. With a new lighting the
+// driver of that lighting refuses the mode too, so the lighting stays as it was as well.
+TEST_F(DisplayModeScreenTest, AModeTheScreenRefusesIsToldAndTheSettingsKeepWhatIsInForce) {
+    struct Case {
+        const char* name;
+        int8_t lighting;
+        const char* told;
+        int64_t storedLighting;
+    };
+    const Case cases[] = {
+        {"the mode alone", -1, "<mode>", 1},
+        {"the mode with the lighting off", 0, "<mode>\n<lighting>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.pendingMode = static_cast<int16_t>(refused);
+        screen.pendingHardwareTL = c.lighting;
+        EXPECT_EQ(screen.GetState(), 1);
+        screen.Execute();
+        EXPECT_EQ(Device().modeIndex, current);
+        EXPECT_EQ(displayWidth, 800);
+        EXPECT_FALSE(noHardwareTnL);
+        EXPECT_EQ(RefusalText(), c.told);
+        ExpectAppliedAndSaved(screen);
+        EXPECT_EQ(Stored("v_sx"), 800);
+        EXPECT_EQ(Stored("v_T&L"), c.storedLighting);
+        ExpectFogKept();
+        guiManager.CloseAll();
+    }
+    // A mode the screen takes tells nothing.
+    screen.pendingMode = static_cast<int16_t>(other);
+    screen.Execute();
+    EXPECT_EQ(Device().modeIndex, other);
+    EXPECT_EQ(RefusalText(), "");
+}
+
 // A lighting no driver of the machine draws with (hardware T&L alone, as the GL device once was)
 // leaves the switch as it was, says so, and keeps it out of the settings; the mode and the texture
 // detail chosen with it still go through.
@@ -189,6 +256,7 @@ TEST_F(DisplayModeScreenTest, ALightingNoDriverDrawsWithStaysAsItWasAndIsNotStor
     EXPECT_EQ(Stored("v_T&L"), 1);
     EXPECT_NE(LogCapture::Text().find("The hardware lighting cannot be turned off"), std::string::npos)
         << LogCapture::Text();
+    EXPECT_EQ(RefusalText(), "<lighting>") << "the player is not told";
     EXPECT_EQ(Device().modeIndex, other);
     EXPECT_EQ(textureManager.mipSkip, 1);
     ExpectFogKept();

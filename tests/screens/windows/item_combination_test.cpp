@@ -10,6 +10,9 @@
 #include "gui/widgets/gui_memo.h"
 #include "screens/item_window_fixture.h"
 #include "items/item_generator.h"
+#include "items/item_magic_table.h"
+#include "items/weapon.h"
+#include "support/item_magic_text.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_edit.h"
 #include "screens/windows/item_combination.h"
@@ -57,7 +60,7 @@ protected:
         guiManager.ShowWindow(comb, true, 0, true);
     }
     // Carried to the window's place, as the manager drops a held cell.
-    int32_t Drop(PlacedItem& item, GUIPlace* place) {
+    int32_t Drop(Item& item, GUIPlace* place) {
         const int32_t answer = comb->CanAcceptItem(place, item.guiObject);
         if (answer != 2) comb->DropItem(place, item.guiObject, nullptr);
         return answer;
@@ -144,29 +147,90 @@ TEST_F(ItemCombTest, TheFirstDropFillsTheMainPlaceAndThePreviewFollows) {
     EXPECT_EQ(comb->eItemName->GetText(), "sword");
 }
 
-// The preview heads the item with its name, lists its properties and then, faintly, those of its
-// generator base record; an item without a record has no second block.
-TEST_F(ItemCombTest, ThePreviewHeadsTheItemAndListsItsBaseRecordsPropertiesFaintly) {
+// A weapon whose cell starts in the manager's holder window, as PlacedItem's does.
+class PlacedWeapon : public Weapon {
+public:
+    explicit PlacedWeapon(const char* itemName) {
+        SetName(itemName);
+        guiObject = new GUIDynamic;
+        guiObject->item = this;
+        guiObject->width = guiObject->height = 100;
+        guiManager.holderWindow.AddWidget(guiObject);
+    }
+};
+
+// The preview heads the item with its own bonus lines (a weapon's spell bonuses, in the colour the
+// item gives them), lists its properties and then, faintly, those of its generator base record; an
+// item without bonuses or a record has neither.
+TEST_F(ItemCombTest, ThePreviewHeadsTheItemWithItsBonusesAndListsItsBaseRecordsPropertiesFaintly) {
+    ASSERT_TRUE(LoadItemMagicText("name\tcode\tprice\tMANA\nfire\tfb\t2\t1\n"));
+    ItemMagicTable::Find("fire")->magicBonusText = "Fire +*";
     localStrings.Set("attr.LIFE", "Life *");
     Show();
-    struct Case {
-        const char* name;
-        bool withRecord;
-    } cases[] = {{"sword", true}, {"stone", false}};
     record.attrWeights[0] = 7;
+    PlacedWeapon sword("sword");
+    sword.bonuses[0] = (25u << 24) | MakeTag4("fb");
+    sword.baseRecord = &record;
+    ASSERT_TRUE(bagPlace->PlaceItem(sword.guiObject, nullptr, true));
+    PlacedItem& stone = AddItem("stone");
+    struct Case {
+        Item* item;
+        std::vector<std::pair<std::string, uint32_t>> lines;
+    } cases[] = {
+        {&sword,
+         {{"Fire +25%%", GUIItemComb::kBonusColour},
+          {"Life 5", GUIItemComb::kPropertyColour},
+          {"Life 7", GUIItemComb::kBaseRecordColour}}},
+        {&stone, {{"Life 5", GUIItemComb::kPropertyColour}}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlacedItem& item = AddItem(c.name);
-        item.properties[0] = 5;
-        if (c.withRecord) item.baseRecord = &record;
-        Drop(item, comb->pMainItem);
+        SCOPED_TRACE(c.item->GetName());
+        c.item->properties[0] = 5;
+        Drop(*c.item, comb->pMainItem);
+        ASSERT_EQ(comb->MainItem(), c.item);
         std::vector<std::pair<std::string, uint32_t>> shown;
         for (const MemoLine& line : comb->mDescr->lines) shown.emplace_back(line.text, line.colour);
-        std::vector<std::pair<std::string, uint32_t>> expected = {{c.name, GUIItemComb::kHeadingColour},
-                                                                  {"Life 5", GUIItemComb::kPropertyColour}};
-        if (c.withRecord) expected.emplace_back("Life 7", GUIItemComb::kBaseRecordColour);
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(shown, c.lines);
         comb->pMainItem->RemoveAllItems(&guiManager.holderWindow, false);
+    }
+    comb->hero = nullptr;  // the sword is the test's: closing gives nothing back
+    ItemMagicTable::Clear();
+}
+
+// The requirement line of the preview compares the requirements with the hero's current attributes,
+// as every item description does: a ring that lifts his strength to the requirement meets it. A
+// window without the modifier place previews no change, and so no requirements.
+TEST_F(ItemCombTest, ThePreviewComparesTheRequirementsWithTheHerosCurrentAttributes) {
+    localStrings.Set("itemProp.requirements", "Needs");
+    localStrings.Set("actorAttrib.STRENGTH", "strength");
+    const ScopedValue<int16_t> minimum(itemRequirementMinimum[0], 10);
+    hero.baseAttributes[0] = 20;
+    hero.attributes[0] = 30;  // a ring's ten points
+    struct Case {
+        const char* name;
+        int16_t requirement;
+        bool withModifierPlace;
+        std::vector<std::pair<std::string, uint32_t>> lines;
+    } cases[] = {
+        {"met by the current strength", 30, true, {{"Needs: strength 30", Item::kColourMet}}},
+        {"above the current strength", 31, true, {{"Needs: strength 31", Item::kColourBad}}},
+        {"no modifier place", 30, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GUIPlace* modifiers = comb->pModItems;
+        if (!c.withModifierPlace) comb->pModItems = nullptr;
+        Show();
+        PlacedItem& sword = AddItem("sword");
+        sword.requirements[0] = c.requirement;
+        sword.requirementValues[0] = c.requirement;
+        Drop(sword, comb->pMainItem);
+        std::vector<std::pair<std::string, uint32_t>> shown;
+        for (const MemoLine& line : comb->mDescr->lines)
+            if (line.text.rfind("Needs", 0) == 0) shown.emplace_back(line.text, line.colour);
+        EXPECT_EQ(shown, c.lines);
+        comb->OnButtonClick(comb->bCancel);
+        comb->pModItems = modifiers;
     }
 }
 

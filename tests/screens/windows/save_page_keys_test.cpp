@@ -1,5 +1,7 @@
-// The demo menu's save page driven by keys alone, with the menu and input box files the game ships:
-// F1 asks for a name; Enter ends the entry and the next Enter saves under it; Escape drops it.
+// The demo menu's start and save pages with the menu and input box files the game ships: Play, New
+// game and Save new act on a click, and the pages' screens take no key of their own. On the save
+// page a click on Save new asks for a name; Enter ends the entry and the next Enter saves under it;
+// Escape drops it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "characters/companions/hero_tag.h"
 #include "foundation/system/keyboard.h"
+#include "foundation/system/mouse.h"
 #include "foundation/text/localisation.h"
 #include "foundation/text/text_helpers.h"
 #include "game/session/game_session.h"
@@ -20,6 +23,7 @@
 #include "screens/screen_classes.h"
 #include "screens/widgets/gui_edit.h"
 #include "screens/windows/gui_edit_wnd.h"
+#include "screens/windows/gui_menu.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -71,6 +75,20 @@ protected:
         Pass(-1, -1);
         keyboard.Reset();
     }
+    // A left click on the widget of the menu page shown: pressed in one pass, let go in the next.
+    static void ClickOnPage(const char* widgetName) {
+        auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+        ASSERT_TRUE(menu && menu->currentPage) << Stack();
+        GUIObject* widget = menu->currentPage->FindWidget(widgetName, 0);
+        ASSERT_NE(widget, nullptr) << widgetName;
+        const int32_t x = (widget->left + widget->right) / 2, y = (widget->top + widget->bottom) / 2;
+        mouse.pressed = 1;
+        Pass(x, y, 1);
+        mouse.pressed = 0;
+        Pass(x, y, 0);
+    }
+    // A game begun or a name asked for.
+    static bool Acted() { return gameSession.pendingRequest != 0 || guiManager.modalHead != nullptr; }
     static std::vector<std::string> SaveNames() {
         std::vector<SaveInfo> saves;
         gameSession.ListSaves(saves, gameSession.userFolderName.c_str(), true);
@@ -83,12 +101,12 @@ protected:
     std::optional<std::string> previousDataDir;
 };
 
-TEST_F(SavePageKeysTest, OnTheMenusSavePageEnterEndsTheEntryThenSavesUnderTheNameAndEscapeDropsIt) {
+TEST_F(SavePageKeysTest, OnTheMenusSavePageSaveNewAsksEnterEndsTheEntryThenSavesAndEscapeDropsIt) {
     ASSERT_TRUE(guiManager.OpenMenu("saveGame"));
     Pass(-1, -1);
     for (int key : {KeyEscape, KeyEnter}) {
         SCOPED_TRACE(KeyName(key));
-        StrikeAndPass(KeyCode("f1"));
+        ClickOnPage("new");
         auto* box = dynamic_cast<GUIEditWnd*>(guiManager.modalHead);
         ASSERT_NE(box, nullptr) << Stack();
         ASSERT_NE(box->edit, nullptr);
@@ -104,6 +122,36 @@ TEST_F(SavePageKeysTest, OnTheMenusSavePageEnterEndsTheEntryThenSavesUnderTheNam
         EXPECT_EQ(guiManager.modalHead, nullptr);
         EXPECT_EQ(Stack(), "menu");
         EXPECT_EQ(SaveNames(), key == KeyEnter ? std::vector<std::string>{"Camp"} : std::vector<std::string>{});
+    }
+}
+
+// The keys the start and save pages' screens once took (Enter on the hero page, F1 on the saved
+// games' and the save page) do nothing; the pages' buttons begin a game or ask for a save's name.
+TEST_F(SavePageKeysTest, TheStartAndSavePagesActOnTheirButtonsAndNotOnKeysOfTheirOwn) {
+    struct Case {
+        const char* page;
+        const char* key;
+        const char* first;  // a widget clicked first, or none
+        const char* button;
+    };
+    const Case cases[] = {
+        {"newGame", "enter", "heroMIRE", "play"},
+        {"selectGame", "f1", nullptr, "new"},
+        {"saveGame", "f1", nullptr, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(guiManager.OpenMenu(c.page));
+        Pass(-1, -1);
+        if (c.first) ClickOnPage(c.first);
+        StrikeAndPass(KeyCode(c.key));
+        EXPECT_FALSE(Acted()) << c.key << " acted on the page";
+        ClickOnPage(c.button);
+        EXPECT_TRUE(Acted()) << "a click on " << c.button << " did nothing";
+        gameSession.pendingRequest = 0;
+        if (guiManager.modalHead) guiManager.ShowWindow(guiManager.modalHead, false, 0, true);
+        guiManager.CloseMenu(nullptr);
+        Pass(-1, -1);
     }
 }
 
