@@ -1,7 +1,7 @@
-// The demo played by keys as a person would, with fresh settings and user folders: past the title,
-// a new player's game (n, F1, Enter), the in-game menu's save page (Esc, s), a save under the
-// offered name (F1, Enter ends the typing, Enter confirms), and a screenshot of the page that now
-// lists the save with its thumbnail.
+// The demo played by keys and clicks as a person would, with fresh settings and user folders: past
+// the title, a new player's game (n, F1, a click on Play), the in-game menu's save page (Esc, s), a
+// save under the offered name (a click on Save new, Enter ends the typing, Enter confirms), and a
+// screenshot of the page that now lists the save with its thumbnail.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -56,6 +56,26 @@ void PushKey(SDL_Scancode code) {
     key.type = SDL_KEYUP;
     key.key.state = SDL_RELEASED;
     SDL_PushEvent(&key);
+}
+
+// The mouse moved to (x, y) in the window's pixels, from the top left.
+void PushMouseAt(int x, int y) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
+}
+
+void PushButton(int x, int y, bool down) {
+    SDL_Event button{};
+    button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    button.button.clicks = 1;
+    button.button.x = x;
+    button.button.y = y;
+    SDL_PushEvent(&button);
 }
 
 std::vector<fs::path> FilesWithExtension(const fs::path& folder, const char* extension) {
@@ -113,19 +133,34 @@ TEST(SaveGameGlTest, APlayerCreatedByKeysSavesFromTheMenuAndTheSaveIsListedWithI
             const int start = frames();
             return waitFor([&] { return frames() >= start + count; });
         };
+        // A key, or with none a left click at a point of the 1024 x 768 reference screen that the
+        // menu file lays its pages out on.
         struct Step {
             int frames;
             SDL_Scancode key;
+            int x = 0, y = 0;
         };
-        // Enter leaves the title; n, F1, Enter begin Velt's game; Esc and s open the save page; F1
-        // asks for a name, Enter ends the typing and Enter confirms.
-        const Step steps[] = {{20, SDL_SCANCODE_RETURN}, {30, SDL_SCANCODE_N},      {30, SDL_SCANCODE_F1},
-                              {30, SDL_SCANCODE_RETURN}, {90, SDL_SCANCODE_ESCAPE}, {30, SDL_SCANCODE_S},
-                              {30, SDL_SCANCODE_F1},     {30, SDL_SCANCODE_RETURN}, {10, SDL_SCANCODE_RETURN}};
+        const double sx = 640.0 / 1024.0, sy = 480.0 / 768.0;
+        const auto click = [&](int x, int y) {
+            const int px = static_cast<int>(x * sx), py = static_cast<int>(y * sy);
+            PushMouseAt(px, py);
+            if (!afterFrames(2)) return false;
+            PushButton(px, py, true);
+            if (!afterFrames(1)) return false;
+            PushButton(px, py, false);
+            return true;
+        };
+        // Enter leaves the title; n, F1 and Play (the middle of 292, 560 .. 492, 594) begin Velt's
+        // game; Esc and s open the save page; Save new (292, 580 .. 492, 614) asks for a name, Enter
+        // ends the typing and Enter confirms.
+        const Step steps[] = {{20, SDL_SCANCODE_RETURN},         {30, SDL_SCANCODE_N},      {30, SDL_SCANCODE_F1},
+                              {30, SDL_SCANCODE_UNKNOWN, 392, 577}, {90, SDL_SCANCODE_ESCAPE}, {30, SDL_SCANCODE_S},
+                              {30, SDL_SCANCODE_UNKNOWN, 392, 597}, {30, SDL_SCANCODE_RETURN}, {10, SDL_SCANCODE_RETURN}};
         bool ok = true;
         for (const Step& step : steps) {
             if (!(ok = afterFrames(step.frames))) break;
-            PushKey(step.key);
+            if (step.key != SDL_SCANCODE_UNKNOWN) PushKey(step.key);
+            else if (!(ok = click(step.x, step.y))) break;
             ++reached;
         }
         // The save is written, the list refilled and its thumbnail drawn; then the screenshot.

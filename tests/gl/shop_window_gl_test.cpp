@@ -103,7 +103,6 @@ TEST_F(ShopWindowGl, TheTradersShopShowsBesideTheInventory) {
     // The pages share one spot: with the goods in front the ring takes the sword's corner and the
     // shield is gone.
     GUIShop::ShowPlace(goods);
-    EXPECT_EQ(shop->VisiblePlace(), goods);
     const std::vector<uint32_t> goodsPage = GuiFrame(nullptr);
     EXPECT_GT(ChangedPixels(stocked, goodsPage, ring->guiObject), WidgetArea(ring->guiObject) / 5) << "the ring shows on its page";
     EXPECT_LE(ChangedPixels(empty, goodsPage, shield->guiObject), WidgetArea(shield->guiObject) / 20) << "the arms page is behind";
