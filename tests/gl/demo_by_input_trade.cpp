@@ -1,4 +1,5 @@
-// Steps 5 .. 7 of the demo played by mouse and keys: the smith's quest, his shop, a weapon equipped.
+// Steps 5 .. 7 of the demo played by mouse and keys: the smith's quest, his shop, the map dragged, a
+// weapon equipped.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
 #include "gl/demo_by_input.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/places/gui_place.h"
+#include "gui/widgets/gui_image.h"
 #include "gui/windows/gui_window.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
@@ -272,6 +275,28 @@ void TradeAtTheShop(InputDriver& d) {
     d.Strike("esc", 10);
     EXPECT_TRUE(d.FramesUntil([&] { return !d.MenuPage("mainInGame") && d.HudNumber("gold").has_value(); }, 30))
         << "Esc did not leave the game menu; " << d.ShownNames();
+}
+
+// 7. The map: the compass opens the map window, where the player drags the map with the left button:
+// the drag cursor shows while it moves, and once the button is let go nothing of the drag stays (the
+// clicks in the inventory and the right button's cast that follow still act). The compass closes it.
+void DragTheMap(InputDriver& d) {
+    ASSERT_TRUE(d.ClickWidget("main", "compass", 1, 10));
+    ASSERT_NE(d.Shown("map"), nullptr) << "the compass did not open the map; " << d.ShownNames();
+    const GUIObject* map = d.Widget("map", "map");
+    ASSERT_NE(map, nullptr);
+    const int x = (map->left + map->right) / 2, y = (map->top + map->bottom) / 2;
+    d.MoveTo(x, y, 2);
+    d.Press(1);
+    for (int step = 1; step <= 4; ++step) d.MoveTo(x + 12 * step, y + 8 * step, 1);
+    const GUIImage* dragCursor = guiManager.cursorWindow.images.Find("drag");
+    ASSERT_NE(dragCursor, nullptr) << "the cursors have no drag picture";
+    EXPECT_EQ(dragCursor->alpha, 255) << "the drag cursor does not show while the map is dragged";
+    d.Release(1);
+    d.Frames(5);
+    EXPECT_EQ(dragCursor->alpha, 0) << "the drag cursor stays after the map was let go";
+    ASSERT_TRUE(d.ClickWidget("main", "compass", 1, 10));
+    EXPECT_EQ(d.Shown("map"), nullptr) << "the compass did not close the map; " << d.ShownNames();
 }
 
 // 7. The inventory: a weapon is equipped from the inventory. The sword lying by the road is picked up
