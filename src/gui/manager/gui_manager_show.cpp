@@ -131,7 +131,7 @@ void GUIManager::UpdateDefaultMemo() {
     if (background.viewVisible) {
         for (GUIWindow* window : visibleStack) height = std::max(height, window->GetLockDefMemo());
     } else {
-        height = defaultMemo->rollMin2 != 0.0f ? defaultMemo->rollMin2 : defaultMemo->referenceHeight;
+        height = defaultMemo->rollMin2 != 0.0f ? defaultMemo->rollMin2 : defaultMemo->height;
     }
     defaultMemo->SetRollMinimum(height);
 }
