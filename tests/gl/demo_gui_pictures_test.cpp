@@ -1,10 +1,13 @@
-// The demo GUI's buttons and tabs have a picture for every state they show: a button shows only the
-// picture named after its state and hides all others, so a missing one leaves it blank.
+// The demo GUI has a picture for everything it shows by name: a button or a tab shows only the
+// picture named after its state and hides all others, so a missing one leaves it blank; the game
+// shows the default cursor "normal" before every update, and without its picture the last mode's
+// cursor (a map drag's) stays on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gl_test_util.h"
 #include "gui/manager/gui_manager.h"
@@ -50,6 +53,12 @@ protected:
         if (!missing.empty()) faults += where + "/" + w->name + ":" + missing + "\n";
         for (GUIObject* child : w->children) Check(where + "/" + w->name, child);
     }
+    void Load() {
+        RegisterGameScreenClasses();
+        guiManager.screenWidth = kWidth;
+        guiManager.screenHeight = kHeight;
+        ASSERT_TRUE(guiManager.LoadConfig("data\\gui\\gui.cfg"));
+    }
     void Check(GUIWindow* window) {
         if (!window) return;
         for (GUIObject* w : window->widgets.widgets) Check(window->name, w);
@@ -62,10 +71,7 @@ protected:
 };
 
 TEST_F(DemoGuiPicturesTest, EveryButtonAndTabHasThePictureOfEachState) {
-    RegisterGameScreenClasses();
-    guiManager.screenWidth = kWidth;
-    guiManager.screenHeight = kHeight;
-    ASSERT_TRUE(guiManager.LoadConfig("data\\gui\\gui.cfg"));
+    ASSERT_NO_FATAL_FAILURE(Load());
     size_t windows = 0;
     for (GUIWindow* w : guiManager.windows) Check(w), ++windows;
     for (GUIWindow* w : guiManager.templates) Check(w), ++windows;
@@ -76,6 +82,11 @@ TEST_F(DemoGuiPicturesTest, EveryButtonAndTabHasThePictureOfEachState) {
     EXPECT_GT(windows, 15u);
     EXPECT_GT(seen.size(), 100u);
     EXPECT_EQ(faults, "");
+}
+
+TEST_F(DemoGuiPicturesTest, TheDefaultCursorHasAPicture) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    EXPECT_NE(guiManager.cursorWindow.images.Find("normal"), nullptr);
 }
 
 }  // namespace
