@@ -62,9 +62,10 @@ void BeginNewGame(InputDriver& d);
 void CallTheGuardian(InputDriver& d);
 // 4. Walk to a clicked point, pick up the gold and the ring.
 void WalkAndPickUp(InputDriver& d);
-// 5 .. 7 (demo_by_input_trade.cpp): the smith's quest, his shop, a weapon equipped.
+// 5 .. 7 (demo_by_input_trade.cpp): the smith's quest, his shop, the map dragged, a weapon equipped.
 void TakeTheSmithsQuest(InputDriver& d);
 void TradeAtTheShop(InputDriver& d);
+void DragTheMap(InputDriver& d);
 void EquipAWeapon(InputDriver& d);
 // 8 .. 10 (demo_by_input_fight.cpp): the guardian, a spell, the first fight.
 void SendAwayAndCallTheGuardian(InputDriver& d);

@@ -253,6 +253,7 @@ TEST_F(DemoByInputTest, ANewPlayerPlaysTheDemoWithTheMouseAndTheKeys) {
         STEP(WalkAndPickUp(d));
         STEP(TakeTheSmithsQuest(d));
         STEP(TradeAtTheShop(d));
+        STEP(DragTheMap(d));
         STEP(EquipAWeapon(d));
         STEP(SendAwayAndCallTheGuardian(d));
         STEP(CastASpell(d));

@@ -1,4 +1,5 @@
-// Steps 5 .. 7 of the demo played by mouse and keys: the smith's quest, his shop, a weapon equipped.
+// Steps 5 .. 7 of the demo played by mouse and keys: the smith's quest, his shop, the map dragged, a
+// weapon equipped.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 #include "characters/actor/actor.h"
 #include "characters/objects/dynamic_object.h"
 #include "gl/demo_by_input.h"
-#include "gui/places/gui_place.h"
 #include "gui/manager/gui_manager.h"
+#include "gui/places/gui_place.h"
+#include "gui/widgets/gui_image.h"
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/windows/gui_window.h"
 #include "items/item.h"
@@ -165,9 +167,10 @@ void TakeTheSmithsQuest(InputDriver& d) {
 }
 
 // 6. The shop: his trade topic opens the shop beside the inventory, on its arms page, where his
-// weapons show with their names and prices; the ring is sold by dragging it onto the shop, the
-// cheapest good bought; the gold changes by the prices the tooltips show. Esc closes the shop and the
-// inventory without opening the game menu; a second Esc opens the menu and a third leaves it.
+// weapons show with their names and prices; the ring is sold by carrying it onto the shop with two
+// clicks, the cheapest good bought; the gold changes by the prices the tooltips show. Esc closes the
+// shop and the inventory without opening the game menu; a second Esc opens the menu and a third
+// leaves it.
 void TradeAtTheShop(InputDriver& d) {
     ASSERT_TRUE(ClickTheSmithUntilHeTalks(d)) << "clicks on the smith opened no talk; " << d.ShownNames();
     // He has said his words: his topics show at once.
@@ -208,8 +211,8 @@ void TradeAtTheShop(InputDriver& d) {
         EXPECT_LT(PanelShare(shot), 0.3) << "the title's panel is drawn over the HUD";
     }
 
-    // Selling: the pointer on the ring the hero wears names it and shows its sell price; the ring is
-    // dragged onto the shop's stock and let go there, and the purse grows by that price.
+    // Selling: the pointer on the ring the hero wears names it and shows its sell price; a click takes
+    // the ring up, a second on the shop's stock puts it down there, and the purse grows by that price.
     const std::vector<Cell> carried = Cells(d, "inventory");
     const auto ring = std::find_if(carried.begin(), carried.end(), [](const Cell& c) { return c.item == "ring"; });
     ASSERT_NE(ring, carried.end()) << "the inventory shows no ring (it holds " << Names(carried) << ")";
@@ -218,7 +221,7 @@ void TradeAtTheShop(InputDriver& d) {
     EXPECT_NE(FirstLine(d.Text("inventory", "descr")).find("Copper ring"), std::string::npos)
         << "the ring's tooltip is not headed by its name: \"" << d.Text("inventory", "descr") << "\"";
     const InputDriver::Rect stock = InputDriver::DrawnRectOf(*arms);
-    d.Drag(ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
+    Carry(d, ring->rect.CentreX(), ring->rect.CentreY(), stock.CentreX(), stock.CentreY());
     EXPECT_TRUE(d.FramesUntil([&] { return d.HudNumber("gold") == *goldBefore + *sellPrice; }, 30))
         << "selling the ring for " << *sellPrice << " took the gold from " << *goldBefore << " to "
         << d.HudNumber("gold").value_or(-1);
@@ -289,10 +292,32 @@ void TradeAtTheShop(InputDriver& d) {
         << "Esc did not leave the game menu; " << d.ShownNames();
 }
 
+// 7. The map: the compass opens the map window, where the player drags the map with the left button:
+// the drag cursor shows while it moves, and once the button is let go nothing of the drag stays (the
+// clicks in the inventory and the right button's cast that follow still act). The compass closes it.
+void DragTheMap(InputDriver& d) {
+    ASSERT_TRUE(d.ClickWidget("main", "compass", 1, 10));
+    ASSERT_NE(d.Shown("map"), nullptr) << "the compass did not open the map; " << d.ShownNames();
+    const GUIObject* map = d.Widget("map", "map");
+    ASSERT_NE(map, nullptr);
+    const int x = (map->left + map->right) / 2, y = (map->top + map->bottom) / 2;
+    d.MoveTo(x, y, 2);
+    d.Press(1);
+    for (int step = 1; step <= 4; ++step) d.MoveTo(x + 12 * step, y + 8 * step, 1);
+    const GUIImage* dragCursor = guiManager.cursorWindow.images.Find("drag");
+    ASSERT_NE(dragCursor, nullptr) << "the cursors have no drag picture";
+    EXPECT_EQ(dragCursor->alpha, 255) << "the drag cursor does not show while the map is dragged";
+    d.Release(1);
+    d.Frames(5);
+    EXPECT_EQ(dragCursor->alpha, 0) << "the drag cursor stays after the map was let go";
+    ASSERT_TRUE(d.ClickWidget("main", "compass", 1, 10));
+    EXPECT_EQ(d.Shown("map"), nullptr) << "the compass did not close the map; " << d.ShownNames();
+}
+
 // 7. The inventory: a weapon is equipped from the inventory. The sword lying by the road is picked up
-// with a click and goes into the free right hand; I opens the inventory, where the player drags it to
-// the carried items (the hero is bare-handed again) and carries it back into the right hand with two
-// clicks (the hero wields it).
+// with a click and goes into the free right hand; I opens the inventory, where the player carries it
+// to the carried items with two clicks (the hero is bare-handed again) and back into the right hand
+// with two more (the hero wields it).
 void EquipAWeapon(InputDriver& d) {
     EXPECT_FALSE(d.Shown("inventory") || d.Shown("shop")) << "the trade is still open; " << d.ShownNames();
     auto* sword = dynamic_cast<Item*>(Lying("sword"));
@@ -323,8 +348,8 @@ void EquipAWeapon(InputDriver& d) {
     const auto hand = d.DrawnRect("inventory", "pHandR_0");
     ASSERT_TRUE(carried && hand) << "the carried items or the right hand do not show";
 
-    // Out of the hand, dragged: into the carried items' last column, free, where it lies unused.
-    d.Drag(shown->rect.CentreX(), shown->rect.CentreY(), static_cast<int>(carried->left + carried->width - 25), static_cast<int>(carried->top + 50));
+    // Out of the hand: into the carried items' last column, free, where it lies unused.
+    Carry(d, shown->rect.CentreX(), shown->rect.CentreY(), static_cast<int>(carried->left + carried->width - 25), static_cast<int>(carried->top + 50));
     shown = where("sword");
     ASSERT_TRUE(shown.has_value()) << "the sword left the inventory (it holds " << Names(Cells(d, "inventory")) << ")";
     EXPECT_EQ(shown->place, "pMain") << "the sword did not go among the carried items";

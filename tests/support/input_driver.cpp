@@ -564,17 +564,6 @@ std::optional<InputDriver::Rect> InputDriver::MagicIcon(int index) const {
     return ImageRect(*icon);
 }
 
-// --- The shop ---
-
-void InputDriver::Drag(int fromX, int fromY, int toX, int toY, int steps, int framesAfter) {
-    MoveTo(fromX, fromY, 2);
-    Press(1);
-    // The moves report the held button, as the window system's do.
-    for (int i = 1; i <= steps; ++i) MoveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, 1);
-    Release(1);
-    Frames(framesAfter);
-}
-
 // --- The HUD's looks ---
 
 std::optional<InputDriver::Rect> InputDriver::DrawnWindowPicture(const std::string& window,

@@ -140,11 +140,6 @@ public:
     // in the book's order); nullopt when the book is not shown or has none there.
     std::optional<Rect> MagicIcon(int index) const;
 
-    // --- The shop (the trade steps) ---
-    // A drag and drop: the left button pressed at one point, the pointer moved to the other in steps
-    // with the button held, and let go there.
-    void Drag(int fromX, int fromY, int toX, int toY, int steps = 6, int framesAfter = 5);
-
     // --- The HUD's looks (the guardian and fighting steps) ---
     // Where the shown window's own picture of that name (not a widget's) is drawn; nullopt when the
     // window is not shown or has no such picture.

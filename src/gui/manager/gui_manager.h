@@ -265,11 +265,6 @@ public:
     int32_t mouseMove = 0;             // length of that movement in reference units
     bool leftHeld = false, rightHeld = false;
     uint8_t edgeBits = 0;  // this pass: kLeftReleased .. kRightPressed
-    // An item taken up by a left press is dragged while the button stays down: releasing it away
-    // from the press point puts it down as a click there would. Taken up by a click, it is carried
-    // until the next click.
-    bool dragByPress = false;
-    int32_t dragPressX = 0, dragPressY = 0;
     bool cursorPinned = false;
     int32_t bitmapPoint[2] = {0, 0};
     Vec3 groundPoint = {0, 0, 0};
@@ -321,9 +316,7 @@ private:
     void OfferItemAction();
     void ApplyCursorMode(bool rightClick);
     bool DropIntoWorld();
-    // Whether this pass ends a drag: the left button let go away from where it took the item up.
-    bool DragReleased() const;
-    void DropOnTargets(bool putDown);
+    void DropOnTargets();
     void CastHeroSpell();
     void UpdateDefaultMemo();
 

@@ -1,8 +1,7 @@
 // The drag and cursor-mode step of the input pass: after the windows had their input, a cursor mode
 // acts on the hovered items; otherwise held widgets follow the pointer and are put down on a place
-// or dropped into the world, a click picks an item up (a press dragged and let go over a place puts
-// it down there), and a right click that nothing took casts the hero's spell.
-#include <cstdlib>
+// or dropped into the world, a click picks an item up, and a right click that nothing took casts the
+// hero's spell. A held item goes down only on a click: letting go of a press puts nothing down.
 #include <vector>
 
 #include "app/shell/frame_loop.h"
@@ -63,12 +62,7 @@ void GUIManager::HandleDrag() {
                                static_cast<float>(mouseY) + widget->screenHeight / 2);
             }
         }
-        const bool clicked = LeftClick();
-        const bool dragEnded = DragReleased();
-        DropOnTargets(clicked || dragEnded);
-        // A new press, or a let-go where nothing took the item: it is carried until a click puts it
-        // down.
-        if (clicked || dragEnded || held.widgets.count == 0) dragByPress = false;
+        DropOnTargets();
         if (held.widgets.count == 0 && hoveredWidgets.count > 0) {
             OfferItemAction();
             if (LeftClick() || RightClick()) {
@@ -78,9 +72,6 @@ void GUIManager::HandleDrag() {
                     if (!hoveredWidgets.Contains(widget) || !widget->ownerWindow) continue;
                     if (widget->ownerWindow->PickUp(widget, right)) {
                         acted = true;
-                        dragByPress = !right && held.widgets.count > 0;
-                        dragPressX = mouseX;
-                        dragPressY = mouseY;
                         break;
                     }
                 }
@@ -154,14 +145,7 @@ bool GUIManager::DropIntoWorld() {
     return dropped;
 }
 
-bool GUIManager::DragReleased() const {
-    // A hand's jitter within a click is no drag.
-    constexpr int32_t kDragDistance = 6;
-    return dragByPress && (edgeBits & kLeftReleased) &&
-           (std::abs(mouseX - dragPressX) > kDragDistance || std::abs(mouseY - dragPressY) > kDragDistance);
-}
-
-void GUIManager::DropOnTargets(bool putDown) {
+void GUIManager::DropOnTargets() {
     const std::vector<GUIObject*> targets(dropTargets.begin(), dropTargets.end());
     for (GUIObject* target : targets) {
         const std::vector<GUIObject*> carried(dragWindow.dynamicWidgets.widgets.begin(),
@@ -177,7 +161,7 @@ void GUIManager::DropOnTargets(bool putDown) {
             GUIDynamic* under = nullptr;
             GUIPlaceArea area;
             const int32_t verdict = window->TestDrop(target, heldWidget, &cells, &under, &area);
-            if (!putDown || (verdict != 0 && verdict != 1)) continue;
+            if (!LeftClick() || (verdict != 0 && verdict != 1)) continue;
             // The item lying there swaps into the hand.
             if (under && (target->kindBits & kGuiPlaceKind))
                 static_cast<GUIPlace*>(target)->RemoveItem(under, heldWidget->ownerWindow);

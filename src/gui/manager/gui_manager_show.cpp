@@ -67,9 +67,8 @@ bool GUIManager::ShowWindow(GUIWindow* window, bool show, uint8_t modalKind, boo
     window->drawn = drawn;
     if (show) HideWindowsAtEdge(window->marginEdge, false);
     if (cutSceneBars == 0.0f && IsDocked(*window)) SetWindowMargin(*window, show, true);
-    // An earlier ok or cancel belongs to the earlier showing: the script must not hear it again as
-    // this one's outcome.
-    if (show) window->modalResult = 0;
+    // Told of the showing, onChangeVis still hears the last ok or cancel; the result is cleared
+    // once the window is in the visible stack.
     window->OnVisibilityChanged(true);
     const std::vector<GUIWindow*> others(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* other : others) {
@@ -131,7 +130,7 @@ void GUIManager::UpdateDefaultMemo() {
     if (background.viewVisible) {
         for (GUIWindow* window : visibleStack) height = std::max(height, window->GetLockDefMemo());
     } else {
-        height = defaultMemo->rollMin2 != 0.0f ? defaultMemo->rollMin2 : defaultMemo->referenceHeight;
+        height = defaultMemo->rollMin2 != 0.0f ? defaultMemo->rollMin2 : defaultMemo->height;
     }
     defaultMemo->SetRollMinimum(height);
 }

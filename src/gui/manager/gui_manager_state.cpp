@@ -66,7 +66,6 @@ void GUIManager::ResetState() {
 void GUIManager::DeleteHeldWidgets() {
     FreeUnkeptItems(dragWindow);
     dragWindow.dynamicWidgets.DeleteAll();
-    dragByPress = false;
 }
 
 void GUIManager::FreeUnkeptItems(GUIWindow& window) {

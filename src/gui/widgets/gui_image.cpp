@@ -249,8 +249,8 @@ void GUIImage::CopyParts(const GUIImage& other) {
         copy->y0 = source->y0;
         copy->x1 = source->x1;
         copy->y1 = source->y1;
-        // Kept, or a copy shown on another screen would turn its texture the wrong way.
-        copy->transposed = source->transposed;
+        // The transposed flag and the corners are a new part's: only the file, the screen size and
+        // the coordinates are copied.
         parts.Append(copy);
         if (source == other.currentPart) currentPart = copy;
     }

@@ -102,7 +102,7 @@ public:
     void SetRollTarget(float height) { rollTarget = height; }
     void ApplyRollMinimum();
     // The least height (reference units) the memo keeps while it rolls.
-    void SetRollMinimum(float height);
+    void SetRollMinimum(float minimum);
 
     std::vector<MemoLine> lines;
     std::vector<MemoKeptText> keptTexts;
@@ -119,7 +119,6 @@ public:
     bool mixedSizes = false;
     bool relayout = true;
     bool fontScaled = false;
-    float referenceHeight = 0.0f;
     // Roll: minimums in reference units, the rest in pixels and seconds; rollTime 0 is off.
     float rollMin = 0.0f, rollMin2 = 0.0f, rollDynMin = 0.0f, rollDelay = 0.0f;
     float rollMinScreen = 0.0f, rollHeight = 0.0f, rollTarget = 0.0f, rollTime = 0.0f, rollDelayLeft = 0.0f;

@@ -103,11 +103,10 @@ void GUIMemo::Render() {
         const float visibleH = screenHeight - images.drawOffsetY;
         float boxHeight = (background.viewVisible ? bkgHeight1 : bkgHeight2) * scaleY;
         if (boxHeight == 0 || boxHeight >= visibleH) boxHeight = visibleH;
-        // A rolled-in memo has nothing to cover (and a height of 0 would mean the whole widget).
-        if (boxHeight > 0) {
-            if (renderDevice) renderDevice->SetTexture(0, 0);
-            DrawBox(bkgCol, boxHeight);
-        }
+        // A visible height of 0 (a memo rolled in all the way) asks for the box's own height, as 0
+        // always does.
+        if (renderDevice) renderDevice->SetTexture(0, 0);
+        DrawBox(bkgCol, boxHeight);
     }
     float pictureOffset = 0;
     if (imgInOnLines && innerImage) {
@@ -156,7 +155,6 @@ void GUIMemo::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
 
 void GUIMemo::SetScreenSize(int32_t screenW, int32_t screenH, int32_t referenceWidth, int32_t referenceHeight) {
     GUIScrollable::SetScreenSize(screenW, screenH, referenceWidth, referenceHeight);
-    this->referenceHeight = static_cast<float>(referenceHeight);
     if (rollTime != 0.0f) {
         ApplyRollMinimum();
         ResetRoll(rollMinScreen);
@@ -231,7 +229,8 @@ void GUIMemo::UpdateRoll() {
         dt = -rollDelayLeft;
         rollDelayLeft = 0.0f;
     }
-    const float step = (referenceHeight - rollMin) * scaleY * dt / rollTime;
+    // A full roll is the memo's own height (reference units) less its minimum, in rollTime seconds.
+    const float step = (height - rollMin) * scaleY * dt / rollTime;
     rollHeight = rollTarget > rollHeight ? std::min(rollHeight + step, rollTarget) : std::max(rollHeight - step, rollTarget);
     Layout();
     ApplyRollOffset();
@@ -252,8 +251,9 @@ void GUIMemo::ApplyRollMinimum() {
     }
 }
 
-void GUIMemo::SetRollMinimum(float height) {
-    rollDynMin = std::min(height, referenceHeight);
+void GUIMemo::SetRollMinimum(float minimum) {
+    // Never more than the memo's own height: the roll stays inside its rectangle.
+    rollDynMin = std::min(minimum, height);
     ApplyRollMinimum();
     rollDelayLeft = 0.0f;
 }

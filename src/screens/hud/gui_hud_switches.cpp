@@ -28,7 +28,7 @@ void GUIRunSwitch::Refresh() {
         picture = running ? "on" : "off";
         if (over) picture += "_over";
     }
-    SetImageAlpha(picture.c_str(), kSwitchShown, 0.0f, false);
+    SetImageAlpha(picture.c_str(), kSwitchShown, 0.0f, true);
 }
 
 void GUIRunSwitch::OnLoaded() {

@@ -123,8 +123,8 @@ std::string GUIButtonEx::StateImageName() const {
 
 void GUIButtonEx::UpdateImage() {
     if (!autoImages) return;
-    // A button whose pictures are not named after states keeps them as they are.
-    images.SetAlpha(StateImageName().c_str(), 255, 0.0f, false);
+    // The state's picture shows and every other one is hidden: all of them when the state has none.
+    images.SetAlpha(StateImageName().c_str(), 255, 0.0f, true);
 }
 
 void GUIButtonEx::SetImageSuffix(const char* suffix, bool update) {

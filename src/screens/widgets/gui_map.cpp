@@ -33,7 +33,6 @@ constexpr float kMapDegreesPerRadian = 57.29578f;
 constexpr uint32_t kAllFourPlanes = 15;
 constexpr uint32_t kZoomTextColour = 0x55FFFFFFu;
 constexpr uint32_t kMarkerColour = 0xFFFF0000u;
-constexpr uint32_t kDragCursorBit = 0x100;
 
 }  // namespace
 
@@ -86,7 +85,8 @@ void GUIMap::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     if (!keyboardAllowed) {
         dragging = false;
     } else if (dragging) {
-        guiManager.cursorMode |= kDragCursorBit;
+        // The manager's drag mode: it shows the drag cursor and lasts the pass.
+        guiManager.cursorMode |= GUIManager::kCursorDrag;
         if (!mouse.IsDown(MouseLeft)) dragging = false;
     } else if (overMap && mouse.WasPressed(MouseLeft) && zoomable) {
         dragging = true;

@@ -65,7 +65,7 @@ void GUITabButton::OnDown() {
 void GUITabButton::SetActive(bool value) {
     active = value;
     SetChildrenShown(value);
-    SetImageAlpha(value ? "active" : "inactive", 255, 0.0f, false);
+    SetImageAlpha(value ? "active" : "inactive", 255, 0.0f, true);
 }
 
 void GUITabButton::DrawText(float dx, float dy) {

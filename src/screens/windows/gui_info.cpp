@@ -44,8 +44,6 @@ bool GUIInfo::RemoveInfo(const char* key) {
     return true;
 }
 
-bool GUIInfo::HitTest() { return !lines.empty() && GUIWindow::HitTest(); }
-
 void GUIInfo::Render() {
     if (!memo || lines.empty()) return;
     memo->ClearText();

@@ -23,8 +23,6 @@ public:
 
     bool LoadKeyword(ParconCursor& cursor) override;
     void Render() override;
-    // Without lines nothing shows, so the mouse passes to what lies beneath.
-    bool HitTest() override;
 
     // True when the key has a text and its line shows (added once); a shown line whose key lost its
     // text goes.

@@ -448,9 +448,10 @@ TEST_F(GuiDragTest, PickCarrySwapAndDropIntoTheWorld) {
     delete sword->item;
 }
 
-// Press, move with the button held, let go: the item goes down where it is let go. The same grid;
-// a pass reports the button held or not, and a press only in the pass it happens in.
-TEST_F(GuiDragTest, AnItemPressedDraggedAndLetGoOverAPlaceGoesDownThere) {
+// Press, move with the button held, let go: the item stays in the hand wherever it is let go, and
+// only a click puts it down. The same grid; a pass reports the button held or not, and a press only in
+// the pass it happens in.
+TEST_F(GuiDragTest, LettingGoOfAPressPutsNothingDownOnlyAClickDoes) {
     data.Write("data\\gui\\bag.win",
                "(screenSize 800 600) (screenPos 100 100) (size 200 200)"
                " (field PLACE (name grid) (pos 20 180) (size 160 80) (cells 4 2 1 1 1 1 1 1 1 1))");
@@ -483,14 +484,13 @@ TEST_F(GuiDragTest, AnItemPressedDraggedAndLetGoOverAPlaceGoesDownThere) {
 
     struct Case {
         const char* what;
-        int32_t letGoX;   // where the button is let go, on the bottom row (y 460)
-        int32_t column;   // where the ring lies then; -1: still in the hand
+        int32_t letGoX;  // where the button is let go, on the bottom row (y 460)
     };
     const Case cases[] = {
-        {"dragged to the last column", 260, 3},
-        {"dragged to the second column", 180, 1},
-        {"let go where it was taken (a click): carried on", 142, -1},
-        {"let go outside the grid: carried on", 500, -1},
+        {"dragged to the last column", 260},
+        {"dragged to the second column", 180},
+        {"let go where it was taken", 142},
+        {"let go outside the grid", 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,19 +499,15 @@ TEST_F(GuiDragTest, AnItemPressedDraggedAndLetGoOverAPlaceGoesDownThere) {
         ASSERT_TRUE(grid->PlaceItem(ring, &first, false));
         pass(140, 460, true, true);
         ASSERT_EQ(guiManager.GetDraggedWidget(), ring) << "the press did not take the ring up";
-        // The pass after the press the button may read as up: the press's own reset, not a let-go.
         pass(140, 460, false, false);
-        EXPECT_EQ(guiManager.GetDraggedWidget(), ring);
         for (int32_t step = 1; step <= 4; ++step) pass(140 + (c.letGoX - 140) * step / 4, 460, true, false);
         pass(c.letGoX, 460, false, false);
-        EXPECT_EQ(column(), c.column);
-        EXPECT_EQ(guiManager.GetDraggedWidget(), c.column < 0 ? ring : nullptr);
-        if (c.column < 0) {
-            // Carried: a click on the grid puts it down.
-            pass(220, 460, true, true);
-            pass(220, 460, false, false);
-            EXPECT_EQ(column(), 2) << "a click did not put the carried ring down";
-        }
+        EXPECT_EQ(column(), -1) << "letting go put the ring down";
+        EXPECT_EQ(guiManager.GetDraggedWidget(), ring);
+        // Carried: a click on the grid puts it down.
+        pass(220, 460, true, true);
+        pass(220, 460, false, false);
+        EXPECT_EQ(column(), 2) << "a click did not put the carried ring down";
     }
     delete ring->item;
 }

@@ -134,7 +134,9 @@ TEST_F(GuiManagerTest, ModalWindowsChainNewestFirst) {
     EXPECT_EQ(Pass(kInX, kInY), "plain:11");
 }
 
-TEST_F(GuiManagerTest, AModalWindowShownAgainReportsNoOldOutcome) {
+// The result is cleared when the window is shown, after its onChangeVis has run: the callback of the
+// showing still hears the last ok or cancel, the next hide no longer does.
+TEST_F(GuiManagerTest, AModalWindowShownAgainHearsItsLastOutcomeOnceAsItShows) {
     GUIWindow& box = Make("box");
     ASSERT_TRUE(Show(box, 1));
     box.modalResult = 1;
@@ -142,7 +144,10 @@ TEST_F(GuiManagerTest, AModalWindowShownAgainReportsNoOldOutcome) {
     EXPECT_FALSE(box.visible);
     EXPECT_EQ(Global("vis"), "box nil ok");
     ASSERT_TRUE(Show(box, 1));
-    EXPECT_EQ(Global("vis"), "box 1 nil");
+    EXPECT_EQ(Global("vis"), "box 1 ok");
+    EXPECT_EQ(box.modalResult, 0);
+    ASSERT_TRUE(Hide(box));
+    EXPECT_EQ(Global("vis"), "box nil nil");
 }
 
 TEST_F(GuiManagerTest, DockedWindowsTakeTheirEdgeAndGiveItUpUnderTheCutSceneBars) {

@@ -314,11 +314,11 @@ TEST_F(GuiImageTest, BarFactorsKeepTheLeftAndBottomEdges) {
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(image->texCoords[i], bottomRight[i]) << i;
 }
 
-TEST_F(GuiImageTest, CopiesShareTheTextureButNotColourOrLocks) {
+TEST_F(GuiImageTest, CopiesShareTheTextureButNotColourLocksOrHowTheirPartsWereGiven) {
     GUIImage* original = Read(
         "(img (name orig) (color 1 0 0) (pos 5 6) (alpha 99)\n"
         "     (def (screenSize 800 600) (coords 0 0 32 16 1) (fileName data\\gui\\btn))\n"
-        "     (def (screenSize 1024 768) (fileName data\\gui\\big)))");
+        "     (def (screenSize 1024 768) (coords 4 5) (fileName data\\gui\\big)))");
     ASSERT_NE(original, nullptr);
     original->SetScreenSize(800, 600, nullptr);
     std::unique_ptr<GUIImage> copy = original->Clone();
@@ -332,8 +332,29 @@ TEST_F(GuiImageTest, CopiesShareTheTextureButNotColourOrLocks) {
     ASSERT_EQ(copy->parts.count, 2);
     EXPECT_EQ(copy->currentPart, copy->parts[0]);
     EXPECT_NE(copy->currentPart, original->currentPart);
-    EXPECT_TRUE(copy->parts[0]->transposed);
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(copy->texCoords[i], original->texCoords[i]);
+    // A copied part starts as a new one: untransposed, both corners given; file, screen size and
+    // coordinates come along.
+    const GUIImagePart* copiedPart = copy->parts[0];
+    EXPECT_FALSE(copiedPart->transposed);
+    EXPECT_EQ(copiedPart->file, "data\\gui\\btn");
+    EXPECT_EQ(copiedPart->screenWidth, 800);
+    EXPECT_FLOAT_EQ(copiedPart->x1, 32);
+    EXPECT_FLOAT_EQ(copiedPart->y1, 16);
+    EXPECT_EQ(original->parts[1]->corners, GUIImagePart::kFirstCorner);
+    EXPECT_EQ(copy->parts[1]->corners, GUIImagePart::kFirstCorner | GUIImagePart::kSecondCorner);
+    // Shown on the other screen and back, the copy lays the texture untransposed, the original as it
+    // was given.
+    const float transposed[8] = {0, 0, 0.5f, 0, 0.5f, 0.5f, 0, 0.5f};
+    const float upright[8] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0};
+    for (GUIImage* image : {original, copy.get()}) {
+        image->SetScreenSize(1024, 768, nullptr);
+        image->SetScreenSize(800, 600, nullptr);
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(original->texCoords[i], transposed[i]) << i;
+        EXPECT_FLOAT_EQ(copy->texCoords[i], upright[i]) << i;
+    }
     // Unlocked, the copy follows its widget at the next fitting.
     copy->SetRect(50, 60, 10, 10, 800, 600);
     EXPECT_FLOAT_EQ(copy->x, 50);

@@ -51,7 +51,7 @@ protected:
         T* memo = AddLabel<T>(100, 200, 100 + w, 200 + h);
         memo->screenWidth = static_cast<float>(w);
         memo->screenHeight = static_cast<float>(h);
-        memo->referenceHeight = 600;
+        memo->height = static_cast<float>(h);
         return memo;
     }
     static std::vector<std::string> Texts(const GUIMemo& memo) {
@@ -289,7 +289,7 @@ TEST_F(GuiMemoTest, NewTextJumpsUpAndClearingRollsDownAfterTheDelay) {
     const struct {
         double dt;
         float height;
-    } steps[] = {{0.3, 100}, {0.3, 40}, {0.1, 0}};  // 600 pixels a second once 0.5 s have passed
+    } steps[] = {{0.3, 100}, {0.3, 90}, {0.5, 40}, {0.5, 0}};  // its height a second once 0.5 s have passed
     for (const auto& s : steps) {
         frameTime = s.dt;
         memo->UpdateRoll();
@@ -308,20 +308,74 @@ TEST_F(GuiMemoTest, TheBackgroundBoxCoversTheVisibleHeightOrItsOwn) {
     const struct {
         float h1, h2;
         uint8_t viewVisible;
-        float expected;
+        float rolledTo;  // the visible height of a rolling memo; negative: not rolling
+        float asked;     // the height given to the box
+        float drawn;     // the height of the quad on the screen
     } cases[] = {
-        {0, 0, 1, 100}, {30, 30, 1, 30}, {30, 50, 0, 50}, {200, 200, 1, 100},
+        {0, 0, 1, -1, 100, 100},   {30, 30, 1, -1, 30, 30},   {30, 50, 0, -1, 50, 50},
+        {200, 200, 1, -1, 100, 100},
+        {30, 30, 1, 60, 30, 30},   {0, 0, 1, 60, 60, 60},     // rolled half-way: the visible part
+        {30, 30, 1, 0, 0, 100},    // rolled in all the way: a height of 0 is the box's own
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.expected);
+        SCOPED_TRACE(testing::Message() << c.h1 << " " << c.h2 << " " << c.rolledTo);
         auto* memo = AddMemo<BoxMemo>(200, 100);
+        memo->screenX = 100;
+        memo->screenY = 300;
         memo->bkgCol = 0x80000000;
         memo->bkgHeight1 = c.h1;
         memo->bkgHeight2 = c.h2;
+        if (c.rolledTo >= 0) {
+            memo->rollTime = 1;
+            memo->ResetRoll(c.rolledTo);
+        }
         background.viewVisible = c.viewVisible;
+        nd.backend->trace.clear();
         memo->Render();
-        EXPECT_EQ(memo->boxes, std::vector<float>{c.expected});
+        EXPECT_EQ(memo->boxes, std::vector<float>{c.asked});
+        const std::vector<SharedVertex> quad = Last();
+        ASSERT_EQ(quad.size(), 4u);
+        const auto [low, high] = std::minmax({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+        EXPECT_FLOAT_EQ(high - low, c.drawn);
+        EXPECT_FLOAT_EQ(low, 600 - 300);  // from the bottom edge upward
         window.widgets.DeleteAll();
+    }
+}
+
+// A memo made from its keys on the 800 x 600 reference screen: its reference height is its own 100,
+// not the screen's 600. Rolled down, it rolls by that height a second; the minimum the manager sets
+// on its default memo when a window shows never lifts it above its rectangle.
+TEST_F(GuiMemoTest, ARollingMemoRollsByItsOwnHeightAndStaysInsideItsRectangle) {
+    ScopedValue keepFrameTime{frameTime};
+    ScopedValue keepView{background.viewVisible};
+    auto* memo = dynamic_cast<GUIMemo*>(Load("(field MEMO (name m) (pos 100 300) (size 200 100) (roll 0 1))"));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_FLOAT_EQ(memo->screenHeight, 100);
+    memo->SetText("0|1|2|3|4|5|6|7|8|9|10", 0, true);
+    memo->Layout();
+    EXPECT_FLOAT_EQ(memo->rollHeight, 100);
+    memo->ClearText();
+    frameTime = 0.25;
+    memo->UpdateRoll();
+    EXPECT_FLOAT_EQ(memo->rollHeight, 75) << "a quarter second rolls a quarter of the memo";
+
+    ScopedValue<GUIMemo*> defaultMemo{guiManager.defaultMemo, memo};
+    GUIWindow other;
+    other.name = "other";
+    const struct {
+        uint8_t viewVisible;  // with the 3D view's margins the windows' lockDefMemo counts
+        float lockDefMemo;
+    } cases[] = {{0, 0}, {1, 300}, {1, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.viewVisible) << " " << c.lockDefMemo);
+        background.viewVisible = c.viewVisible;
+        other.lockDefMemo = c.lockDefMemo;
+        ASSERT_TRUE(guiManager.ShowWindow(&other, true, 0, true));
+        const float minimum = c.viewVisible ? std::min(c.lockDefMemo, 100.0f) : 100.0f;
+        EXPECT_FLOAT_EQ(memo->rollMinScreen, minimum);
+        EXPECT_LE(memo->rollHeight, memo->screenHeight);
+        EXPECT_GE(memo->images.drawOffsetY, 0) << "the memo rose above its rectangle";
+        ASSERT_TRUE(guiManager.ShowWindow(&other, false, 0, true));
     }
 }
 

@@ -148,6 +148,13 @@ TEST_F(HudButtonsTest, SwitchesFollowAndChangeTheHero) {
     run->SetEnabled(false, true);
     run->OnChangeOver();
     EXPECT_EQ(shown(), "disable");
+    // A switch without the picture of its state shows none.
+    auto* bare = Element<GUIRunSwitch>("RUN_SWITCH", Picture("img", "on") + Picture("img", "off", 8));
+    EXPECT_EQ(AlphaOf(bare, "off"), 255);
+    bare->over = true;
+    bare->OnChangeOver();
+    EXPECT_EQ(AlphaOf(bare, "off"), 0) << "\"off_over\" has no picture";
+    EXPECT_EQ(AlphaOf(bare, "on"), 0);
 
     // "hands" is clamped to the two sets; a press switches the living hero and shows the set.
     auto* weapons = Element<GUIWeaponSwitch>("WEAPON_SWITCH", Picture("img", "_empty") + Picture("img", "on", 8) +

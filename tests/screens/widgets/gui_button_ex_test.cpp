@@ -133,6 +133,32 @@ TEST_F(GuiButtonExTest, ThePictureIsNamedAfterTheState) {
     EXPECT_EQ(Drawn(*b), "disable_play");
 }
 
+// The state picture shows and every other picture is hidden; a state the button has no picture for
+// shows none at all, whatever showed before. The mouse moves over a button with only "off" and "on"
+// pictures and a "face", and away again.
+TEST_F(GuiButtonExTest, AStateWithoutAPictureShowsNone) {
+    const std::string pictures =
+        " (img (name off) (alpha 255) (def (screenSize 800 600) (coords 0 0 4 8) (fileName data\\gui\\btn)))"
+        " (img (name on) (alpha 0) (def (screenSize 800 600) (coords 6 0 10 8) (fileName data\\gui\\btn)))"
+        " (img (name face) (alpha 255) (def (screenSize 800 600) (coords 40 0 44 8) (fileName data\\gui\\btn)))";
+    GUIWindow& w = Window("w", " (field BUTTON_EX (name b) (pos 100 150) (size 100 50)" + pictures + ")");
+    ASSERT_TRUE(guiManager.ShowWindow(&w, true, 0, true));
+    GUIButtonEx* b = Find(w, "b");
+    ASSERT_NE(b, nullptr);
+    const auto alphas = [&] {
+        std::string text;
+        for (const char* name : {"off", "on", "face"}) text += std::to_string(b->images.Find(name)->alpha) + " ";
+        return text;
+    };
+    EXPECT_EQ(alphas(), "255 0 0 ") << "shown: the face is no state's picture";
+    EXPECT_EQ(Drawn(*b), "off");
+    Frame(*b, true, false);  // "off_over" has no picture
+    EXPECT_EQ(alphas(), "0 0 0 ");
+    EXPECT_EQ(Drawn(*b), "");
+    Frame(*b, false, false);
+    EXPECT_EQ(alphas(), "255 0 0 ");
+}
+
 TEST_F(GuiButtonExTest, PressesFlipSwitchesAndRadioGroupsKeepOneOn) {
     GUIWindow& w = Window("w", Button("BUTTON_EX", "s", 0, "(switch 1)") + Button("BUTTON_EX", "r1", 100, "(switch 1) (toggle 1)") +
                                    Button("BUTTON_EX", "r2", 200, "(switch 1) (toggle 1)") +

@@ -6,6 +6,9 @@
 
 #include "foundation/system/mouse.h"
 #include "foundation/math/vector.h"
+#include "gui/widgets/gui_image.h"
+#include "magic/spells/magic_effect.h"
+#include "magic/spells/spell.h"
 #include "screens/hud_fixture.h"
 #include "platform/render/direct_draw.h"
 #include "platform/render/render_types.h"
@@ -13,6 +16,27 @@
 #include "screens/widgets/gui_map.h"
 
 namespace {
+
+// A spell whose effect counts its casts.
+class CountedCastEffect : public MagicEffect {
+public:
+    uint8_t Cast(Actor*, GameObject*, const Vec3*) override {
+        ++casts;
+        return kCastDone;
+    }
+    int casts = 0;
+};
+
+class CountedSpell : public Spell {
+public:
+    CountedSpell() {
+        auto made = std::make_unique<CountedCastEffect>();
+        counted = made.get();
+        effect = std::move(made);
+        effect->spell = this;
+    }
+    CountedCastEffect* counted = nullptr;
+};
 
 class GuiMapTest : public HudTest {
 protected:
@@ -181,6 +205,48 @@ TEST_F(GuiMapTest, ADragShiftsTheMapAndHidesTheHeroBeyondHalfTheWidget) {
     mouse.pressed = mouse.buttons = GUIButton::kLeftButton;
     map.HandleInput(true, true);
     EXPECT_FALSE(map.dragging);
+}
+
+// Whole input passes of the manager, the mouse as a person moves it: a drag of the map shows the drag
+// cursor while it lasts, and once the button is let go nothing of it stays: the manager has no cursor
+// mode left, so a right click that a window took casts the hero's spell again.
+TEST_F(GuiMapTest, ADraggedMapShowsTheDragCursorAndLeavesNoCursorModeBehind) {
+    GiveMapPicture();
+    Map();
+    auto* dragCursor = new GUIImage;
+    dragCursor->name = "drag";
+    guiManager.cursorWindow.images.Insert(dragCursor);
+    CountedSpell spell;
+    hero.activeSpell = &spell;
+    location->entered = 1;
+    const auto pass = [](int32_t x, int32_t y, uint32_t held, uint32_t pressed) {
+        mouse.x = x;
+        mouse.y = y;
+        mouse.buttons = held;
+        mouse.pressed = pressed;
+        guiManager.mouseFree = guiManager.keysFree = true;
+        guiManager.HandleInput();
+    };
+
+    pass(200, 200, MouseLeft, MouseLeft);  // the press on the map starts the drag
+    for (int x = 220; x <= 260; x += 20) {
+        SCOPED_TRACE(x);
+        pass(x, 200, MouseLeft, 0);
+        EXPECT_EQ(guiManager.cursor, "drag");
+        EXPECT_EQ(dragCursor->alpha, 255);
+        EXPECT_EQ(guiManager.cursorMode, 0) << "the drag mode outlasted its pass";
+    }
+    pass(260, 200, 0, 0);  // let go
+    pass(260, 200, 0, 0);
+    EXPECT_EQ(guiManager.cursorMode, 0);
+
+    // The right button over the map window (which takes the mouse and acts on nothing) casts.
+    pass(260, 200, MouseRight, MouseRight);
+    EXPECT_EQ(spell.counted->casts, 1) << "the right button no longer casts after the drag";
+
+    hero.activeSpell = nullptr;
+    guiManager.cursorWindow.images.Clear();
+    guiManager.cursor.clear();
 }
 
 TEST_F(GuiMapTest, WithoutAMapPictureNothingIsDrawnAndTheCompassOpensNothing) {

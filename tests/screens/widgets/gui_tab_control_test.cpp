@@ -78,6 +78,28 @@ TEST_F(GuiTabControlTest, PressingATabSelectsItAndALooseTabNeverBecomesActive) {
     EXPECT_EQ(States(w), "ii");
 }
 
+// A tab shows the picture of its state and hides every other; a tab without an "inactive" picture
+// shows none while another tab is chosen.
+TEST_F(GuiTabControlTest, ATabShowsOnlyThePictureOfItsStateAndNoneWithoutOne) {
+    GUIWindow& w = Shown("(field TAB_CONTROL (name tabs)\n"
+                         " (tab (name t0) (pos 10 30) (size 100 20) " +
+                         Picture("active", 0, 100, 20) + " " + Picture("back", 12, 100, 20) + ")\n" +
+                         " (tab (name t1) (pos 120 30) (size 100 20) " + Picture("active", 0, 100, 20) + " " +
+                         Picture("inactive", 6, 100, 20) + "))");
+    GUITabButton* t0 = Tab(w, "t0");
+    const auto alphas = [&] {
+        return std::to_string(t0->images.Find("active")->targetAlpha) + " " +
+               std::to_string(t0->images.Find("back")->targetAlpha);
+    };
+    EXPECT_EQ(alphas(), "255 0");
+    Click(w, 150, 20);
+    ASSERT_FALSE(t0->active);
+    EXPECT_EQ(alphas(), "0 0");
+    Click(w, 50, 20);
+    ASSERT_TRUE(t0->active);
+    EXPECT_EQ(alphas(), "255 0");
+}
+
 TEST_F(GuiTabControlTest, ACarriedItemBlocksTheChangeOnlyWhenTheControlSaysSo) {
     for (const bool canChange : {true, false}) {
         GUIWindow& w = Tabs(canChange ? "" : "(canChangeIfMoving 0)");

@@ -86,17 +86,16 @@ TEST_F(GameWindowsTest, InfoLinesShowOnceOneEmptyLineApartAndNothingWithoutLines
     EXPECT_FALSE(info->RemoveInfo("info.none"));
     EXPECT_EQ(info->lines.size(), 2u);
 
-    // The window takes the mouse only while it shows lines: an empty one lets a click through to
-    // the window beneath it (a shop's tabs lay under the demo's).
+    // Like any window it takes the mouse over its area, with lines or without: the window beneath it
+    // gets the keys but not the mouse (an input pass with the pointer over both).
+    GUIWindow& below = Make("below");
+    ASSERT_TRUE(Show(below));
+    info->renderLevel = 1;
     ASSERT_TRUE(Show(*info));
-    ASSERT_EQ(info->screenPoints.size(), 4u);
-    guiManager.mouseX = static_cast<int32_t>((info->screenPoints[0].x + info->screenPoints[2].x) / 2);
-    guiManager.mouseY = static_cast<int32_t>((info->screenPoints[0].y + info->screenPoints[2].y) / 2);
-    EXPECT_TRUE(info->HitTest()) << "lines show: the window is under the mouse";
+    EXPECT_EQ(Pass(200, 400), "below:01") << "lines show";
     const std::vector<GUIInfo::InfoLine> shown = info->lines;
     info->ClearInfo();
-    EXPECT_FALSE(info->HitTest()) << "no lines: nothing shows under the mouse";
-    EXPECT_FALSE(info->HandleInput(true, true));
+    EXPECT_EQ(Pass(200, 400), "below:01") << "no lines";
     info->lines = shown;
 
     EXPECT_EQ(info->lines.size(), 2u);
