@@ -372,7 +372,7 @@ const RandomItemDef* ItemGenerator::DropClassTable() { return Instance().dropCla
 void ItemGenerator::ReadConfig(ParconCursor& cursor) {
     ItemGenerator& self = Instance();
     std::string buffer;
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconList* list = cursor.CurrentList();
         const char* key = list->Name();
         ParconCursor item(list);
@@ -387,7 +387,7 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
         } else if (IsKey(key, "gold")) {
             for (float& value : self.goldParameters) value = item.NextFloat(false, value);
         } else if (IsKey(key, "random")) {
-            while (item.NextList()) {
+            while (SkipToNextList(item)) {
                 ParconList* definition = item.CurrentList();
                 const int dropClass = DropClassFromName(definition->Name());
                 if (dropClass <= 0 || dropClass >= kDropClassCount) continue;

@@ -425,7 +425,7 @@ Camera* BehaviourManager::PathCamera() const { return location ? &location->came
 
 void BehaviourManager::Load(ParconCursor& root) {
     Clear();
-    while (root.NextList()) {
+    while (SkipToNextList(root)) {
         ParconCursor key(root.CurrentList());
         ReadKey(key);
     }
@@ -439,7 +439,7 @@ void BehaviourManager::ReadKey(ParconCursor& cursor) {
     } else if (IsKey(key, "lastBehId")) {
         lastBehId = cursor.NextInt(true, 0);
     } else if (IsKey(key, "events")) {
-        while (cursor.NextList()) {
+        while (SkipToNextList(cursor)) {
             auto* event = new BehaviourEvent;
             event->identifiers = &identifiers;
             events.push_back(event);

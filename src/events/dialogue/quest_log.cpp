@@ -70,7 +70,7 @@ bool QuestLog::LoadFile(const char* path) {
     Parcon parcon;
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
     ParconCursor cursor(parcon.root);
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconList* block = cursor.CurrentList();
         if (!IsKey(block->Name(), "quest")) continue;
         ParconCursor item(block);
