@@ -595,9 +595,9 @@ void ItemGenerator::WriteSave(ChunkWriter& writer) {
         writer.BeginList("prop", 2);
         writer.AddString("name", record->name.c_str());
         writer.AddInt("gen", record->generatedCount);
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
 }
 
 void ItemGenerator::ReadSave(Chunk* list) {

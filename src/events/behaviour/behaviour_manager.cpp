@@ -471,14 +471,14 @@ void BehaviourManager::WriteSave(ChunkWriter& writer) {
         writer.BeginList("iden", 0);
         for (const BehaviourIdentifier* record : identifiers.records)
             if (record->done) writer.AddString("iden", record->text.c_str());
-        writer.EndList(false);
+        writer.EndList();
     }
     for (const BehaviourEvent* event : byId) {
         if (!event->flags || event->flags->Count() == 0) continue;
         writer.BeginList("ev", 0);
         writer.AddInt("id", event->id);
         event->flags->WriteSaveList(writer, "flag");
-        writer.EndList(false);
+        writer.EndList();
     }
     auto writeIds = [&writer](const std::vector<BehaviourEvent*>& list, const char* tag) {
         if (list.empty()) return;

@@ -131,7 +131,7 @@ bool QuestLog::WriteSave(ChunkWriter& writer) const {
         // A whole 32-bit order: one byte would bring quest 200 back as -56 and sort it last.
         writer.AddInt("id", quest->order);
         for (const Dialogue* dialogue : quest->dialogues) writer.AddString("dial", dialogue->name.c_str());
-        writer.EndList(false);
+        writer.EndList();
     }
     return true;
 }
