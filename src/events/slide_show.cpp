@@ -142,7 +142,7 @@ void SlideShowWindow::ReadSlide(ParconCursor& cursor, SlideKind kind) {
         const char* name = cursor.NextPath(&path, false, nullptr);
         if (name && SafePath(name, "picture")) slide->name = name;
     }
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor key(cursor.CurrentList());
         slide->ReadKey(key);
     }

@@ -67,5 +67,5 @@ int32_t GroundMaterialTable::PlayStepSound(const Vec3& point, int32_t material, 
 }
 
 void LoadGroundMaterials(ParconCursor& cursor) {
-    while (cursor.NextList()) LoadStepItem(cursor.CurrentList());
+    while (SkipToNextList(cursor)) LoadStepItem(cursor.CurrentList());
 }

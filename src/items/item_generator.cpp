@@ -373,7 +373,7 @@ const RandomItemDef* ItemGenerator::DropClassTable() { return Instance().dropCla
 void ItemGenerator::ReadConfig(ParconCursor& cursor) {
     ItemGenerator& self = Instance();
     std::string buffer;
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconList* list = cursor.CurrentList();
         const char* key = list->Name();
         ParconCursor item(list);
@@ -388,7 +388,7 @@ void ItemGenerator::ReadConfig(ParconCursor& cursor) {
         } else if (IsKey(key, "gold")) {
             for (float& value : self.goldParameters) value = item.NextFloat(false, value);
         } else if (IsKey(key, "random")) {
-            while (item.NextList()) {
+            while (SkipToNextList(item)) {
                 ParconList* definition = item.CurrentList();
                 const int dropClass = DropClassFromName(definition->Name());
                 if (dropClass <= 0 || dropClass >= kDropClassCount) continue;
@@ -596,9 +596,9 @@ void ItemGenerator::WriteSave(ChunkWriter& writer) {
         writer.BeginList("prop", 2);
         writer.AddString("name", record->name.c_str());
         writer.AddInt("gen", record->generatedCount);
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
 }
 
 void ItemGenerator::ReadSave(Chunk* list) {

@@ -119,8 +119,7 @@ void ReadWearParameters(ParconCursor& cursor) {
         {"WEAPON", &ItemWearSettings::weapon},          {"WEAPON_HIT", &ItemWearSettings::weaponHit},
         {"WEAPON_SHOT", &ItemWearSettings::weaponShot}, {"WEAPON_PLUS_LEVEL", &ItemWearSettings::weaponPlusLevel},
     };
-    while (cursor.IsNextList()) {
-        cursor.NextList();
+    while (SkipToNextList(cursor)) {
         ParconList* list = cursor.CurrentList();
         ParconCursor entry(list);
         for (const WearKey& key : kKeys) {

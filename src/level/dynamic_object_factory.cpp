@@ -360,7 +360,7 @@ void DynamicObjectManager::WriteSaveChunk(ChunkWriter& writer) {
         if (object->definitionPath.empty()) continue;
         writer.BeginList("obj", 0);
         object->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     writer.AddInts(2, "id", idCounter, previousIdCounter);
     if (location && location->heroId) writer.AddInt("actA", location->heroId);

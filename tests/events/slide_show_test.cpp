@@ -76,7 +76,8 @@ TEST_F(SlideShowTest, SkipsMirrorTheFadeAndEscapeEndsOnlyWhenAllowed) {
 }
 
 TEST_F(SlideShowTest, WithoutFadesEachSlideShowsForItsTime) {
-    SlideShowWindow* show = Start("(slideImg \"data\\gui\\big\" (showTime 0.5)) (slideImg \"data\\gui\\btn\")");
+    // A word among a slide's keys is passed by.
+    SlideShowWindow* show = Start("(slideImg \"data\\gui\\big\" stray (showTime 0.5)) (slideImg \"data\\gui\\btn\")");
     ASSERT_NE(show, nullptr);
     show->Advance(0.49f, false, false);
     EXPECT_EQ(show->current, 0);

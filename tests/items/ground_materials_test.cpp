@@ -61,7 +61,7 @@ TEST_F(StepSoundTest, SetsCycleThroughTheirNumbers) {
 TEST_F(StepSoundTest, BadItemsAreSkippedAndBadPatternsReported) {
     LogCapture log;
     ReadSteps("(MUD 0 \"m%d.wav\" 2)\n(SAND 2 \"s%d.wav\" 2)\n(SAND 0 \"s%s.wav\" 2)\n(SAND 1 \"s%d%d.wav\" 2)\n"
-              "(WOOD 0 \"w.wav\" 2)\n(METAL 1 \"m%d.wav\" 1 2)\n");
+              "(WOOD 0 \"w.wav\" 2) stray\n(METAL 1 \"m%d.wav\" 1 2)\n");
     for (int set = 0; set < GroundMaterialTable::kSets; ++set)
         EXPECT_EQ(GroundMaterialTable::sets[set].format.empty(), set != 2 * kGroundMetal + 1) << set;
     const std::string& text = LogCapture::Text();

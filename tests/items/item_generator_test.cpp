@@ -302,7 +302,8 @@ TEST_F(ItemGeneratorTest, ConfigSectionInFileOrder) {
     ScopedValue<float> warning(itemDurabilityWarning, 5.0f);
     LogCapture log;
     ReadConfig("(reqMin STR 10 DEX 15)\n(reqDef WEAPON D)\n(reqDef ALL K)\n(dirName DATA\\Items)\n"
-               "(durWarning 3.5)\n(gold 1 2)\n(properties data\\items\\t.txt)\n(unknown 1)\n");
+               "(durWarning 3.5)\n(gold 1 2) stray\n(properties data\\items\\t.txt)\n(unknown 1)\n"
+               "(random (CHEST 40 2) stray (BOSS 90 3))\n");
     EXPECT_EQ(Generator().folder, "data\\items\\");
     EXPECT_EQ(itemRequirementMinimum[1], 15);
     ASSERT_EQ(Generator().requirementDefaults.size(), 2u);  // a second "reqDef" appends
@@ -314,6 +315,10 @@ TEST_F(ItemGeneratorTest, ConfigSectionInFileOrder) {
     EXPECT_FLOAT_EQ(itemDurabilityWarning, 3.5f);
     EXPECT_FLOAT_EQ(Generator().goldParameters[1], 2.0f);
     EXPECT_FLOAT_EQ(Generator().goldParameters[2], 20.0f);
+    // Words between the lists are passed by, at the top and among the drop classes.
+    EXPECT_EQ(ItemGenerator::DropClassTable()[1].chance, 40);
+    EXPECT_EQ(ItemGenerator::DropClassTable()[7].chance, 90);
+    EXPECT_EQ(ItemGenerator::DropClassTable()[7].countHigh, 3);
     // "reqDef" came before "properties", so the weapon record took the dexterity minimum.
     EXPECT_EQ(ItemGenerator::FindBaseRecord("w")->reqDexterity, 15);
 

@@ -135,7 +135,7 @@ TEST(WearParameters, NamedListsSetTheirValue) {
     ScopedValue<ItemWearSettings> kept(itemWearParameters, ItemWearSettings{});
     std::string tokens;
     size_t position = 0;
-    ParconList* list = ParconParseString(true, "spoilParams (WEAPON 0.2) (ARMOR_SHIELD 0.4) (OTHER 9) (WEAPON_SHOT 0.1)",
+    ParconList* list = ParconParseString(true, "spoilParams (WEAPON 0.2) (ARMOR_SHIELD 0.4) (OTHER 9) stray (WEAPON_SHOT 0.1)",
                                          &position, tokens);
     ASSERT_NE(list, nullptr);
     ParconCursor cursor(list);

@@ -254,6 +254,14 @@ TEST_F(DynFactoryTest, DamagedIdsAreSortedAndRepeatsGetFreshOnes) {
     EXPECT_NE(FatalText([&] { m.ReadListFile("data\\bad.dyn", nullptr, 0); }).find("line 1"), std::string::npos);
 }
 
+// Every list after an entry's definition name is one of its keys: a word between them is passed by.
+TEST_F(DynFactoryTest, AStrayWordInAnEntryCutsNoKeyOff) {
+    folder.Write("data/stray.dyn", "(obj \"data\\dyn\\barrel.dynamic\" (id 5) stray (pos 300 0 300))\n");
+    ASSERT_TRUE(m.ReadListFile("data\\stray.dyn", nullptr, 0));
+    ASSERT_NE(m.FindById(5), nullptr);
+    EXPECT_FLOAT_EQ(m.FindById(5)->position.x, 300.0f);
+}
+
 TEST_F(DynFactoryTest, ASavedListRestoresIdsHeroAndGroupsAndReplacesTheOldObjects) {
     Populate(m, location);
     m.RemoveById(1, true);

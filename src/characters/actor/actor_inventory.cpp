@@ -449,7 +449,7 @@ CatchSet* Actor::DefineCatchSet(const char* typeWord, ParconCursor& cursor) {
             catchSet->bone = BoneOfModel(model, catchSet->boneName);
         }
     }
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor list(cursor.CurrentList());
         CatchEntry entry;
         entry.name = list.NextString(false, "");

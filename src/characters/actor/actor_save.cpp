@@ -188,19 +188,19 @@ void Actor::SaveState(ChunkWriter& writer) {
         const float destination[3] = {last.x, last.y, last.z};
         writer.AddVec3("dest", destination);
         writer.AddFloat("time", walkTime);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (activeHandSet != 0) writer.AddChar("aHan", activeHandSet);
     // Items in the hand sets too: nothing else keeps them, and "wpn" names their slot.
     for (Item* item : equippedItems) {
         writer.BeginList("iAtt", 0);
         item->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     for (Item* item : carriedItems) {
         writer.BeginList("iInv", 0);
         item->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     for (int32_t i = 0; i < naturalWeapons.count; ++i) {
         const Item* item = naturalWeapons[i];
@@ -243,17 +243,17 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (aiController) {
         writer.BeginList("ai", 0);
         aiController->Save(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (equipment) {
         writer.BeginList("inv", 0);
         equipment->WriteSave(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (shop) {
         writer.BeginList("shop", 0);
         shop->WriteSave(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (hpFactor != 0) writer.AddByte("hpF", hpFactor);
     if (damFactor != 0) writer.AddByte("damF", damFactor);
@@ -276,7 +276,7 @@ void Actor::SaveState(ChunkWriter& writer) {
         writer.AddChars(2, "help", slot, placed ? 1 : 0);
         if (placed) writer.AddInt("id", helper->id);
         else helper->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (gold != 0) writer.AddInt("gold", gold);
     if (movementLocked != 0) writer.AddChar("wDis", movementLocked);
@@ -286,9 +286,9 @@ void Actor::SaveState(ChunkWriter& writer) {
         for (const Spell* spell : spellBook) {
             writer.BeginList("mag", 0);
             spell->WriteSave(writer);
-            writer.EndList(false);
+            writer.EndList();
         }
-        writer.EndList(false);
+        writer.EndList();
     }
     if (activeSpell) writer.AddInts(2, "aMag", static_cast<int32_t>(activeSpell->form), SpellCodeValue(*activeSpell));
     if (castingSpell)
@@ -311,15 +311,15 @@ void Actor::SaveState(ChunkWriter& writer) {
         if (shieldHitCallback.argument) {
             writer.BeginList("par", 0);
             static_cast<MagicCallback*>(shieldHitCallback.argument)->WriteState(writer);
-            writer.EndList(false);
+            writer.EndList();
         }
-        writer.EndList(false);
+        writer.EndList();
     }
     if (idleChangeLock != 0) writer.AddChar("foAn", idleChangeLock);
     if (dialogues.count > 0) {
         writer.BeginList("dial", 0);
         for (const Dialogue* entry : dialogues) writer.AddString("name", entry->name.c_str());
-        writer.EndList(false);
+        writer.EndList();
     }
     if (!speechKey.empty()) writer.AddString("hstr", speechKey.c_str());
     if (showNameLabel != 0) writer.AddChar("drwN", showNameLabel);

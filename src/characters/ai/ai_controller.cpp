@@ -159,7 +159,7 @@ bool AiController::LoadFile(const char* path) {
 }
 
 void AiController::ReadKeys(ParconCursor& cursor) {
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor item(cursor.CurrentList());
         ReadKey(item);
     }

@@ -45,7 +45,7 @@ void AiController::Save(ChunkWriter& writer) const {
     if (behaviour) {
         writer.BeginList("beha", 0);
         behaviour->Save(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (defenceDistance != 0.0f || defenceOnCommandDistance != 0.0f)
         writer.AddShorts(2, "defe", static_cast<int>(defenceDistance), static_cast<int>(defenceOnCommandDistance));

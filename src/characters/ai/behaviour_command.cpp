@@ -183,7 +183,7 @@ void BehaviourCommandList::Save(ChunkWriter& writer) const {
     for (const BehaviourCommand& command : commands) {
         writer.BeginList("comm", 0);
         command.Save(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (ownerEvent && ownerEvent->id != 0) writer.AddInt("flag", ownerEvent->id);
 }

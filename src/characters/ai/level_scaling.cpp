@@ -128,7 +128,7 @@ void LevelScaling::Write(ChunkWriter& writer) const {
         writer.AddString("name", profile->name.c_str());
         writer.AddInts(2, "lev", profile->scaledLevel, profile->cachedLevel);
         writer.AddFloats(2, "mod", profile->hitPointFactor, profile->damageFactor);
-        writer.EndList(false);
+        writer.EndList();
     }
 }
 

@@ -195,7 +195,7 @@ void GroundMissile::SaveState(ChunkWriter& writer) {
     if (hitCallback) {
         writer.BeginList("cbpr", 0);
         hitCallback->WriteState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (NavigationMap* map = Map())
         if (NavZone* zone = map->FindZone(AreaKey())) {

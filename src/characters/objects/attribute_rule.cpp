@@ -126,7 +126,7 @@ void AttributeRule::Save(ChunkWriter& writer) const {
     if (item) {
         writer.BeginList("item", 0);
         item->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
     writer.AddInt("hero", static_cast<int32_t>(heroTag));
     writer.AddChars(3, "attr", attrProb, attrFineMin, attrFineMax);

@@ -335,7 +335,7 @@ void DestructibleObject::SaveState(ChunkWriter& writer) {
     if (flagsOnDie.count > 0) {
         writer.BeginList("flgD", 0);
         for (const Flag* flag : flagsOnDie) writer.AddString("flag", flag->name);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (fadeLeft != 0.0f) writer.AddFloat("acRT", fadeLeft);
     if (delayLeft != 0.0f) writer.AddFloat("stRT", delayLeft);
@@ -345,18 +345,18 @@ void DestructibleObject::SaveState(ChunkWriter& writer) {
         for (Item* item : dropItems) {
             writer.BeginList("it", 0);
             item->SaveState(writer);
-            writer.EndList(false);
+            writer.EndList();
         }
-        writer.EndList(false);
+        writer.EndList();
     }
     if (attributeRules.count > 0) {
         writer.BeginList("eiod", 0);
         for (const AttributeRule* rule : attributeRules) {
             writer.BeginList("it", 0);
             rule->Save(writer);
-            writer.EndList(false);
+            writer.EndList();
         }
-        writer.EndList(false);
+        writer.EndList();
     }
 }
 

@@ -40,7 +40,7 @@ bool DynamicObject::LoadDefinitionFile(const char* path) {
 }
 
 void DynamicObject::ReadDefinitionNodes(ParconCursor& cursor) {
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         const ParconList* list = cursor.CurrentList();
         ParconCursor key(cursor.CurrentList());
         try {
@@ -167,7 +167,7 @@ bool DynamicObject::ReadInstance(ParconCursor* cursor) {
 
 void DynamicObject::ReadInstanceNodes(ParconCursor& entry) {
     ParconCursor keys(entry.list, entry.index);
-    while (keys.NextList()) {
+    while (SkipToNextList(keys)) {
         ParconCursor key(keys.CurrentList());
         ReadInstance(&key);
     }

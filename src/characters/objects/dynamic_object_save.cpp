@@ -48,9 +48,9 @@ void WriteFxList(ChunkWriter& writer, const List& records, size_t count) {
         if (!IsSaved(record)) continue;
         writer.BeginList("aFx", 0);
         record->WriteSave(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
             writer.BeginList("anim", 0);
             writer.AddString("name", instance->currentAnimation->name.c_str());
             writer.AddFloats(3, "prop", instance->track.playTime, instance->track.speed, instance->track.time);
-            writer.EndList(false);
+            writer.EndList();
         }
         if (timeScale != 1.0f || timeScaleTarget >= 0.0f || timeScaleHold != 0.0f)
             writer.AddFloats(4, "moti", timeScale, timeScaleTarget, timeScaleTransition, timeScaleHold);
@@ -85,7 +85,7 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
         if (flight) {
             writer.BeginList("thrw", 0);
             flight->WriteSave(writer);
-            writer.EndList(false);
+            writer.EndList();
         }
     }
     WriteFxList(writer, ownedFx, ownedFx.size());
@@ -98,7 +98,7 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
             writer.BeginList("layr", 0);
             writer.AddString("name", effect->definition->name.c_str());
             writer.AddFloats(2, "time", effect->elapsed, effect->endTime);
-            writer.EndList(false);
+            writer.EndList();
         }
     }
 }

@@ -23,7 +23,7 @@ constexpr int kCommandCamera = 14;
 
 void ReadParams(ParconCursor& block, ActionParamList& list) {
     size_t index = 0;
-    while (block.NextList()) {
+    while (SkipToNextList(block)) {
         if (index >= list.size()) list.emplace_back();
         ParconCursor line(block.CurrentList());
         list[index++].Read(line);
@@ -112,7 +112,7 @@ void BehaviourElement::Read(ParconCursor& cursor, Location* /*location*/) {
     if (descriptor)
         for (const ActionParam& declaration : descriptor->in) in.emplace_back(declaration.DeclaredType(), nullptr, nullptr);
     points.Clear();
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor block(cursor.CurrentList());
         const char* key = block.list->Name();
         if (IsKey(key, "in")) {
@@ -122,7 +122,7 @@ void BehaviourElement::Read(ParconCursor& cursor, Location* /*location*/) {
         } else if (IsKey(key, "points")) {
             points.previousCopyCounter = block.NextInt(true, 0);
             points.copyCounter = block.NextInt(true, 1);
-            while (block.NextList()) {
+            while (SkipToNextList(block)) {
                 ParconCursor line(block.CurrentList());
                 EventPoint point;
                 point.id = line.NextInt(true, 0);
@@ -247,7 +247,7 @@ void BehaviourEvent::ReadKey(ParconCursor& cursor, Location* location) {
     } else if (IsKey(key, "elseEvent")) {
         elseEvent = cursor.NextInt(true, 0);
     } else if (IsKey(key, "events")) {
-        while (cursor.NextList()) {
+        while (SkipToNextList(cursor)) {
             auto* event = new BehaviourEvent;
             event->parent = this;
             event->identifiers = identifiers;
@@ -256,7 +256,7 @@ void BehaviourEvent::ReadKey(ParconCursor& cursor, Location* location) {
             event->ReadBlock(block, location);
         }
     } else if (IsKey(key, "actions")) {
-        while (cursor.NextList()) {
+        while (SkipToNextList(cursor)) {
             auto* action = new BehaviourAction;
             action->parent = this;
             action->identifiers = identifiers;

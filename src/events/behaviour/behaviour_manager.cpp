@@ -425,7 +425,7 @@ Camera* BehaviourManager::PathCamera() const { return location ? &location->came
 
 void BehaviourManager::Load(ParconCursor& root) {
     Clear();
-    while (root.NextList()) {
+    while (SkipToNextList(root)) {
         ParconCursor key(root.CurrentList());
         ReadKey(key);
     }
@@ -439,7 +439,7 @@ void BehaviourManager::ReadKey(ParconCursor& cursor) {
     } else if (IsKey(key, "lastBehId")) {
         lastBehId = cursor.NextInt(true, 0);
     } else if (IsKey(key, "events")) {
-        while (cursor.NextList()) {
+        while (SkipToNextList(cursor)) {
             auto* event = new BehaviourEvent;
             event->identifiers = &identifiers;
             events.push_back(event);
@@ -471,14 +471,14 @@ void BehaviourManager::WriteSave(ChunkWriter& writer) {
         writer.BeginList("iden", 0);
         for (const BehaviourIdentifier* record : identifiers.records)
             if (record->done) writer.AddString("iden", record->text.c_str());
-        writer.EndList(false);
+        writer.EndList();
     }
     for (const BehaviourEvent* event : byId) {
         if (!event->flags || event->flags->Count() == 0) continue;
         writer.BeginList("ev", 0);
         writer.AddInt("id", event->id);
         event->flags->WriteSaveList(writer, "flag");
-        writer.EndList(false);
+        writer.EndList();
     }
     auto writeIds = [&writer](const std::vector<BehaviourEvent*>& list, const char* tag) {
         if (list.empty()) return;

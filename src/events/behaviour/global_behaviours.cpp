@@ -264,10 +264,10 @@ void GlobalBehaviours::WriteSave(ChunkWriter& writer) const {
         writer.AddInts(2, "idw", slot->id, std::bit_cast<int32_t>(slot->waitTime));
         writer.BeginList("beha", 0);
         slot->list->Save(writer);
-        writer.EndList(false);
-        writer.EndList(false);
+        writer.EndList();
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
 }
 
 void GlobalBehaviours::ReadSave(Chunk* list, BehaviourManager* manager) {

@@ -116,7 +116,7 @@ bool NotesManager::LoadDialogues(const char* filePath) {
 }
 
 void NotesManager::ReadDialogueBlocks(ParconCursor& cursor) {
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconList* block = cursor.CurrentList();
         if (!IsKey(block->Name(), "dialog")) continue;
         ParconCursor item(block);

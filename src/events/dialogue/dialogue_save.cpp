@@ -32,9 +32,9 @@ bool Dialogue::WriteSave(ChunkWriter& writer, const char* tag) const {
         writer.BeginList("par", 0);
         writer.AddInt("id", entry->number);
         writer.AddString("acto", entry->speaker.c_str());
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
     return true;
 }
 
@@ -72,7 +72,7 @@ void NotesManager::WriteDialogueSave(ChunkWriter& writer) const {
         writer.BeginList("diaS", 0);
         writer.AddString("own", group->owner);
         for (const Dialogue* dialogue : group->dialogues) dialogue->WriteSave(writer, "dial");
-        writer.EndList(false);
+        writer.EndList();
     }
 }
 

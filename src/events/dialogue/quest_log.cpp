@@ -70,7 +70,7 @@ bool QuestLog::LoadFile(const char* path) {
     Parcon parcon;
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
     ParconCursor cursor(parcon.root);
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconList* block = cursor.CurrentList();
         if (!IsKey(block->Name(), "quest")) continue;
         ParconCursor item(block);
@@ -131,7 +131,7 @@ bool QuestLog::WriteSave(ChunkWriter& writer) const {
         // A whole 32-bit order: one byte would bring quest 200 back as -56 and sort it last.
         writer.AddInt("id", quest->order);
         for (const Dialogue* dialogue : quest->dialogues) writer.AddString("dial", dialogue->name.c_str());
-        writer.EndList(false);
+        writer.EndList();
     }
     return true;
 }

@@ -298,7 +298,7 @@ void FieldEffect::WriteState(ChunkWriter& writer) {
             if (!effects.empty()) {
                 writer.BeginList("eFxs", static_cast<uint32_t>(effects.size()));
                 for (auto& effect : effects) writer.AddString("fx", effect->fileName.c_str());
-                writer.EndList(false);
+                writer.EndList();
             }
         }
     }

@@ -102,9 +102,9 @@ void FieldEffectManager::WriteSave(ChunkWriter& writer, const char* tag) {
         writer.BeginList("fiel", 0);
         writer.AddInt("type", type);
         field->WriteState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
 }
 
 void FieldEffectManager::ReadSave(Chunk* list) {

@@ -50,9 +50,9 @@ void MissileGeneratorList::WriteSave(ChunkWriter& writer, const char* tag) {
         writer.BeginList("mgen", 0);
         writer.AddInt("type", type);
         generator->WriteState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
 }
 
 void MissileGeneratorList::ReadSave(Chunk* list) {

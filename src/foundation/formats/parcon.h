@@ -5,7 +5,7 @@
 //   Parcon parcon;
 //   parcon.Load("data\\models\\tree.mdl", true);
 //   ParconCursor c(parcon.root);
-//   while (c.NextList()) { ParconCursor item(c.CurrentList()); ... }
+//   while (SkipToNextList(c)) { ParconCursor item(c.CurrentList()); ... }
 
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +182,15 @@ inline uint8_t NextFlag(ParconCursor& cursor) { return cursor.NextInt(true, 0) !
 
 // True when an item's name (null for an unnamed list) is the keyword: how every reader matches keys.
 inline bool IsKey(const char* name, const char* key) { return name && std::strcmp(name, key) == 0; }
+
+// Steps onto the next item that is a list, passing by the words before it; false at the end. Readers
+// that take every list of a file or a key walk with it, so that a stray word does not cut off the
+// lists after it.
+inline bool SkipToNextList(ParconCursor& cursor) {
+    while (cursor.Next())
+        if (cursor.CurrentList()) return true;
+    return false;
+}
 
 // The path a ".\" reference names: the folder of fileName (up to its last "\" or "/"), less one
 // folder for each leading "..\" of relative while one remains, then the rest of relative.

@@ -35,7 +35,7 @@ bool SaveInfo::Write(const char* hostPath) const {
     writer.AddInt("time", time);
     writer.AddInt("flag", flags);
     if (name) writer.AddString("name", name->c_str());
-    writer.EndList(false);
+    writer.EndList();
     const bool written = writer.SaveBin(hostPath);
     writer.Destroy();
     return written;

@@ -63,7 +63,7 @@ void WriteLocationState(ChunkWriter& writer, Location* location, uint32_t search
     writer.OpenChildListBy(location->filePath, CompareNameToList, searched, true, true, 0);
     writer.RenameList("trn");
     location->WriteSaveState(writer);
-    writer.EndList(false);
+    writer.EndList();
 }
 
 }  // namespace
@@ -97,25 +97,25 @@ void GameSession::BuildSaveTree(int mode) {
     if (!to.empty()) writer.AddString("to", to.c_str());
     if (!from.empty()) writer.AddString("from", from.c_str());
     if (portalBlocked) writer.AddChar("blok", portalBlocked);
-    writer.EndList(false);
+    writer.EndList();
     writer.BeginList("gui", 0);
     guiManager.SaveState(writer);
-    writer.EndList(false);
+    writer.EndList();
     writer.AddIntArray(kShortcutSlots, "msc", shortcutAssignments);
-    writer.EndList(false);
+    writer.EndList();
 
     writer.BeginList("flag", 0);
     globalFlags.WriteSave(writer);
-    writer.EndList(false);
+    writer.EndList();
     writer.BeginList("dial", 0);
     notesManager.WriteDialogueSave(writer);
-    writer.EndList(false);
+    writer.EndList();
     writer.BeginList("ques", 0);
     questLog.WriteSave(writer);
-    writer.EndList(false);
+    writer.EndList();
     writer.BeginList("acto", 0);
     levelScaling.Write(writer);
-    writer.EndList(false);
+    writer.EndList();
     ItemGenerator::WriteSave(writer);  // the whole "item" list
 
     // The stored states move in as they are; only the lists that were there are searched.
@@ -131,16 +131,16 @@ void GameSession::BuildSaveTree(int mode) {
     } else {
         WriteLocationState(writer, GetLocation(), searched);
     }
-    Chunk* states = writer.EndList(false);
+    Chunk* states = writer.EndList();
     if (states) states->SortChildren(CompareLists, states->Count());
 
     writer.BeginList("trnL", 0);
     for (Location* location : visited)
         if (location->filePath) writer.AddString("trn", location->filePath);
-    writer.EndList(false);
+    writer.EndList();
     Location* active = GetLocation();
     if (active && active->filePath) writer.AddString("aTrn", active->filePath);
-    writer.EndList(false);
+    writer.EndList();
     writer.Detach();
 
     kept.Free();

@@ -33,7 +33,7 @@ bool UserProfile::Write(const char* hostPath) const {
     writer.BeginList("ui01", 0);
     writer.AddInt("hero", static_cast<int32_t>(hero));
     if (!name.empty()) writer.AddString("name", name.c_str());
-    writer.EndList(false);
+    writer.EndList();
     const bool written = writer.SaveBin(hostPath);
     writer.Destroy();
     return written;

@@ -224,7 +224,7 @@ void GameSession::ReadConfigKey(ParconList* list, const char* key) {
     } else if (IsKey(key, "lowCaseAfterPrefix")) {
         lowCaseAfterPrefix = cursor.NextInt(true, 0) != 0 ? 1 : 0;
     } else if (IsKey(key, "gameProgress")) {
-        while (cursor.NextList()) {
+        while (SkipToNextList(cursor)) {
             ParconCursor entry(cursor.CurrentList());
             const char* name = cursor.CurrentList()->Name();
             if (!name) continue;
@@ -330,7 +330,7 @@ void GameSession::ReadBalance(ParconList* list) {
             for (float& value : gameBalance.correctEnemy) value = values.NextFloat(true, 0.0f);
         } else if (IsKey(key, "expMod") || IsKey(key, "levelMod")) {
             const bool isExp = IsKey(key, "expMod");
-            while (values.NextList()) {
+            while (SkipToNextList(values)) {
                 ParconCursor row(values.CurrentList());
                 const int dropClass = DropClassFromName(values.CurrentList()->Name());
                 if (dropClass == 0) continue;

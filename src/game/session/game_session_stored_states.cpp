@@ -42,10 +42,10 @@ void GameSession::StoreLocationState(Location* location) {
     writer.OpenChildListBy(location->filePath, CompareNameToList, Chunk::kMaxCount, true, true, 0);
     writer.RenameList("trn");
     location->WriteSaveState(writer);
-    writer.EndList(false);
-    Chunk* states = writer.EndList(false);
+    writer.EndList();
+    Chunk* states = writer.EndList();
     states->SortChildren(CompareLists, states->Count());
-    writer.EndList(false);
+    writer.EndList();
     writer.Detach();
     lastSavePath.clear();
 }

@@ -35,7 +35,7 @@ bool GUIManager::LoadConfig(const char* path) {
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
     std::string buffer;
     ParconCursor root(parcon.root);
-    while (root.NextList()) {
+    while (SkipToNextList(root)) {
         ParconCursor c(root.CurrentList());
         const char* word = c.CurrentText();
         if (!word) continue;

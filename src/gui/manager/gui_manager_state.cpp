@@ -29,7 +29,7 @@ void GUIManager::SaveState(ChunkWriter& writer) {
         if (!item) continue;
         writer.BeginList("item", 0);
         item->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
 }
 

@@ -51,7 +51,7 @@ void GUIPlace::SaveItems(ChunkWriter& writer, const char* listName, bool withIte
         if (!widget->item) continue;
         writer.BeginList("item", 0);
         widget->item->SaveState(writer);
-        writer.EndList(false, false);
+        writer.EndList(true, false);
     }
     writer.EndList(true, false);
     if (values > 0) writer.AddIntArray(values, "set", arrangement.data());

@@ -47,7 +47,7 @@ bool GUIWindow::LoadFile(const char* path) {
 }
 
 void GUIWindow::Load(ParconCursor& cursor) {
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor key(cursor.CurrentList());
         LoadKeyword(key);
     }

@@ -41,9 +41,9 @@ void GroundMissileHit::WriteState(ChunkWriter& writer) {
     if (record) {
         writer.BeginList("par", 0);
         record->WriteState(writer);
-        writer.EndList(false);
+        writer.EndList();
     }
-    writer.EndList(false);
+    writer.EndList();
     if (ownerId != 0) writer.AddInt("ownI", ownerId);
 }
 

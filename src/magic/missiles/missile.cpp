@@ -475,9 +475,9 @@ void Missile::SaveState(ChunkWriter& writer) {
             if (hitParameter) {
                 writer.BeginList("par", 0);
                 hitParameter->WriteState(writer);
-                writer.EndList(false);
+                writer.EndList();
             }
-            writer.EndList(false);
+            writer.EndList();
         }
     }
     if (launchFlags != 0) writer.AddByte("poFi", launchFlags);

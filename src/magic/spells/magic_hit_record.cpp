@@ -132,7 +132,7 @@ void MagicHitRecord::WriteState(ChunkWriter& writer) {
         writer.BeginList("layr", 0);
         writer.AddString("name", layerName.c_str());
         writer.AddFloat("time", layerTime);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (flags & kHitRecoil) writer.AddFloat("reco", recoil);
     if (flags & kHitPoison) writer.AddFloats(2, "pois", poisonDamage, poisonTime);
@@ -143,9 +143,9 @@ void MagicHitRecord::WriteState(ChunkWriter& writer) {
         writer.BeginList("misg", 0);
         writer.BeginList("mis", 0);
         generatorMissile->SaveState(writer);
-        writer.EndList(false);
+        writer.EndList();
         writer.AddFloats(3, "par", generatorQuantity, generatorRange, generatorScale);
-        writer.EndList(false);
+        writer.EndList();
     }
     if (flags & kHitEffects) FxAttachment::WriteList(writer, effects, "fxs");
     if (element != 0) writer.AddChar("en", element);

@@ -91,7 +91,7 @@ bool PlacedModel::ReadKey(ParconCursor& key, Stream* colours) {
 }
 
 void PlacedModel::ReadMaterials(ParconCursor& key) {
-    while (key.NextList()) {
+    while (SkipToNextList(key)) {
         ParconCursor item(key.CurrentList());
         const char* kind = item.CurrentText();
         if (!kind || !instance->First()) continue;

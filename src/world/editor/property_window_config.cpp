@@ -25,7 +25,7 @@ void ReadPropertyWindowConfig(const char* fileName) {
     Parcon parcon;
     if (!parcon.Load(fileName, false)) return;
     ParconCursor top(parcon.root);
-    while (top.NextList()) {
+    while (SkipToNextList(top)) {
         ParconCursor item(top.CurrentList());
         const char* head = item.CurrentText();
         if (!head) continue;

@@ -355,7 +355,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
                 SetMusicVolume(std::clamp(volume, 0.0f, 1.0f));
             }
         } else if (key == "flags") {
-            while (c.NextList()) {
+            while (SkipToNextList(c)) {
                 ParconList* entry = c.CurrentList();
                 ParconCursor e(entry);
                 if (NameIs(entry, "onVisit")) SetOnVisitFlag(e.NextString(true, ""));
@@ -371,7 +371,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             const size_t count = vertexBlocks.size();
             const float start = bar.progress;
             size_t k = 0;
-            while (k < count && c.NextList()) {
+            while (k < count && SkipToNextList(c)) {
                 ParconList* entry = c.CurrentList();
                 // Read at another width, the entries fall on other vertices, and a corner meets an
                 // entry too short for it: the list cannot be read, which is told as such.
@@ -401,7 +401,7 @@ bool Location::Load(const char* path, ChunkReader* saveState, int32_t cellsXOver
             const size_t count = rects.size();
             const float start = bar.progress;
             size_t k = 0;
-            while (k < count && c.NextList()) {
+            while (k < count && SkipToNextList(c)) {
                 ParconCursor item(c.CurrentList());
                 rects[k]->ReadText(item, colours);
                 ++k;

@@ -225,7 +225,7 @@ void Location::StashFog() {
     ChunkWriter writer;
     writer.BeginList("fogS", 0);
     WriteFogState(writer, kFogTag);
-    writer.EndList(false);
+    writer.EndList();
     savedState = writer.Detach();
     if (fogSurface) Surface(fogSurface)->Release();
     fogSurface = nullptr;

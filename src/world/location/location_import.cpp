@@ -57,7 +57,7 @@ bool Location::ImportTerrain(const char* path, int32_t overrideX, int32_t overri
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
 
     ParconCursor top(parcon.root);
-    while (top.NextList()) {
+    while (SkipToNextList(top)) {
         const ParconList* list = top.CurrentList();
         ParconCursor c(top.CurrentList());
         const char* key = c.CurrentText();
@@ -112,7 +112,7 @@ bool Location::CopyTerrainFrom(Location& source, const char* path) {
     if (!path || !parcon.Load(path, false) || !parcon.root) return false;
     int32_t sizeX = source.cellsX, sizeZ = source.cellsZ, moveX = 0, moveZ = 0;
     ParconCursor top(parcon.root);
-    while (top.NextList()) {
+    while (SkipToNextList(top)) {
         const ParconList* list = top.CurrentList();
         ParconCursor c(top.CurrentList());
         const char* key = c.CurrentText();

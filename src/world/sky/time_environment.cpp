@@ -292,7 +292,7 @@ void TimeEnvironment::WriteText(Stream& file) const {
 
 void TimeEnvironment::ReadText(ParconCursor cursor) {
     Reset(true);
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor item(cursor.CurrentList());
         const char* key = item.CurrentText();
         if (!key) continue;

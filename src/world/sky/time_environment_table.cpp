@@ -254,7 +254,7 @@ void TimeEnvironmentTable::WriteText(Stream& file) const {
 }
 
 void TimeEnvironmentTable::ReadText(ParconCursor cursor) {
-    while (cursor.NextList()) {
+    while (SkipToNextList(cursor)) {
         ParconCursor item(cursor.CurrentList());
         const char* key = item.CurrentText();
         if (!key) continue;

@@ -11,10 +11,12 @@
 #include "characters/ai/ai_controller.h"
 #include "characters/companions/hero_tag.h"
 #include "characters/destructible_fixture.h"
+#include "characters/objects/catch_set.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/notes_manager.h"
 #include "fx/core/effect_library.h"
 #include "items/item.h"
+#include "items/item_types.h"
 #include "items/magic_item_stacks.h"
 #include "magic/spells/spell.h"
 
@@ -122,6 +124,29 @@ TEST_F(ActorTest, ADefinitionsSpellComesBackAfterADemonCall) {
     ASSERT_TRUE(actor.SelectSpellBy(kDemonForm, static_cast<int32_t>(SpellCodeValue(*imp))));
     actor.PaySpellCost(imp);  // the demon came
     EXPECT_EQ(actor.activeSpell, bolt);
+}
+
+// Every list of a definition is a key, and so is every list of an AI block, inline or in its own
+// file, and every entry list of a catch set: a word between them is passed by, not the end.
+TEST_F(ActorTest, AStrayWordInADefinitionCutsNoListOff) {
+    folder.Write("data/ai/stray.ai", "(enemy HERO) stray\n(hear 180)\n");
+    folder.Write("data/actors/stray.actor",
+                 "(hp 20) stray\n(rotSpeed 90)\n"
+                 "(ai (enemy HERO) stray (hear 250))\n"
+                 "(itemCatch SHIELD LEFT (e missile hand_l) stray (e blade b2))\n");
+    Actor actor;
+    ASSERT_TRUE(actor.LoadDefinitionFile("data\\actors\\stray.actor"));
+    EXPECT_EQ(actor.rotationSpeed, 90);
+    ASSERT_NE(actor.ownAiController, nullptr);
+    EXPECT_FLOAT_EQ(actor.ownAiController->hearRadius, 250.0f);
+    const CatchSet* shield = actor.CatchSetFor(ItemTypeMaskFromName("SHIELD", false));
+    ASSERT_NE(shield, nullptr);
+    EXPECT_NE(shield->Find("blade"), nullptr);
+
+    Actor profiled;
+    ReadKey(profiled, "(ai \"data\\ai\\stray.ai\")");
+    ASSERT_NE(profiled.ownAiController, nullptr);
+    EXPECT_FLOAT_EQ(profiled.ownAiController->hearRadius, 180.0f);
 }
 
 TEST_F(ActorTest, AfterTheDefinitionNonHeroesLoseTheirReservesAndGetATypeTag) {

@@ -294,6 +294,32 @@ TEST_F(BehaviourFileTest, UnknownFunctionsKeepTheirOtherKeys) {
               "(actBehId 0)\n(lastBehId 0)\n(events\n\t[\"\"\n\t\t(id 5)\n\t\t(doOnce 0)\n\t]\n)\n");
 }
 
+// Every list of the file, of "events" and "actions", of a function body and of its "in" and "points"
+// blocks is read: a word between them is passed by, not the end of the block.
+TEST_F(BehaviourFileTest, AStrayWordCutsNoListOff) {
+    BehaviourManager manager;
+    ParconCursor root(Parse("(actBehId 3) stray\n"
+                            "(events stray [\"Gate\" (id 100001)\n"
+                            "  (func ActorNearPoint stray (in [OBJECT -2] stray [POINT 100003])\n"
+                            "    (points 0 2 [1 1.0 0.0 2.0] stray [3 -5.5 2.0 7.0]))\n"
+                            "  (events stray [\"Inner\" (id 100002) (func OnCall)])\n"
+                            "  (actions stray [\"Open\" (id 1) (func SetFlag (in [FLAG \"gateOpen\"] [BOOL 1]))])]\n"
+                            "  stray [\"Last\" (id 100004)])\n"));
+    manager.Load(root);
+    EXPECT_EQ(manager.actBehId, 3);
+    ASSERT_EQ(manager.events.size(), 2u);
+    EXPECT_EQ(manager.events[1]->name, "Last");
+    const BehaviourEvent* gate = manager.events[0];
+    ASSERT_EQ(gate->in.size(), 4u);
+    EXPECT_EQ(gate->in[1].PointValue(), 100003);
+    ASSERT_EQ(gate->points.points.size(), 2u);
+    EXPECT_EQ(gate->points.points[1].id, 3);
+    ASSERT_EQ(gate->events.size(), 1u);
+    EXPECT_EQ(gate->events[0]->name, "Inner");
+    ASSERT_EQ(gate->actions.size(), 1u);
+    EXPECT_EQ(gate->actions[0]->name, "Open");
+}
+
 TEST_F(BehaviourFileTest, PointsResolveByOwnerAndObjectName) {
     EventPointList own, parent;
     EventPoint point;

@@ -112,7 +112,7 @@ TEST_F(DialogueFilesTest, DefinitionKeys) {
         "  (@2 (note 0) (actor clerk) (other 1))\n"
         "  (@5 (note 1))\n"
         "  plain (unknown 3))\n"
-        "(other talk (owner nobody))\n"
+        "(other talk (owner nobody)) stray\n"  // a word between dialogues is passed by
         "(dialog lonely (note 1) (prop BOOK))\n"));
     Dialogue* talk = notes.GetOrAddNote("talk", false);
     ASSERT_NE(talk, nullptr);

@@ -30,7 +30,7 @@ protected:
         ClearPathCache();
         folder.Write("data\\quests.txt",
                      "(quest smith (flags REQUIRE ore coal) (flags SET smith_done))\n"
-                     "(quest empty)\n"
+                     "(quest empty) stray\n"  // a word between quests is passed by
                      "(quest well (flags OTHER water) (flags SET) (title ignored))\n"
                      "(notaquest x (flags REQUIRE ore))\n");
         ASSERT_TRUE(log.LoadFile("data\\quests.txt"));

@@ -344,9 +344,7 @@ TEST_F(FieldSaveTest, EmptyStoppingAndUnsavedFieldsWriteNothing) {
     stopping->BeginStop();
     auto* unsaved = new FieldEffect;  // TypeTag 0, as the growing area field
     fields.Add(unsaved);
-    ChunkTree tree = Write(fields);
-    ASSERT_EQ(tree->Count(), 1u);
-    EXPECT_EQ(tree->Child(0)->Count(), 0u);  // "damF" with no "fiel"
+    EXPECT_EQ(Write(fields)->Count(), 0u);  // "damF" left with no "fiel" is dropped
 }
 
 TEST_F(FieldSaveTest, RoundTripKeepsTimesAndKeysAndGivesNewIds) {

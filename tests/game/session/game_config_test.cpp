@@ -122,7 +122,7 @@ TEST_F(GameConfigTest, KeysSetTheirValues) {
              EXPECT_EQ(s.skarpHeight, 100.0f);
              EXPECT_EQ(s.useDynTemplates, 0);
          }, nullptr},
-        {"(gameProgress (b 2) (a 1))\n(gameProgress (c 3) (a 4))\n(stunTime 2.5)\n(local xx_NOWHERE.nope)",
+        {"(gameProgress (b 2) stray (a 1))\n(gameProgress (c 3) (a 4))\n(stunTime 2.5)\n(local xx_NOWHERE.nope)",
          [](const GameSession& s) {
              using Row = std::pair<std::string, float>;
              EXPECT_EQ(s.gameProgress, (std::vector<Row>{{"a", 1.0f}, {"a", 4.0f}, {"b", 2.0f}, {"c", 3.0f}}));
@@ -136,7 +136,7 @@ TEST_F(GameConfigTest, KeysSetTheirValues) {
         {"(saveDir C:\\games)", [](const GameSession& s) { EXPECT_FALSE(s.saveFolder); }, "saveDir"},
         {"(quests /etc/quests.txt)", [](const GameSession&) {}, "config.txt, line 1: quests \"/etc/quests.txt\" refused"},
         {"(balance (experience 1000 1.5) (armour 0.5) (correctEnemy 1 2 3 4 5) (fightDistFactor2 0.25) (unknown 9)\n"
-         "  (expMod (BOSS 5) (NOBODY 9) (CHEST 0.5)) (levelMod (VERY_LIGHT -4)))",
+         "  (expMod (BOSS 5) (NOBODY 9) stray (CHEST 0.5)) (levelMod stray (VERY_LIGHT -4)))",
          [](const GameSession&) {
              EXPECT_EQ(gameBalance.experienceBase, 1000.0f);
              EXPECT_EQ(gameBalance.experienceRatio, 1.5f);

@@ -13,6 +13,7 @@
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
 #include "events/active_box.h"
+#include "foundation/formats/chunk.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "game/session/game_session.h"
@@ -186,7 +187,10 @@ TEST_F(LocationChangeTest, PortalThereAndBackUsesTheBackLinkAndTheStoredState) {
     EXPECT_EQ(gameSession.visited.size(), 2u);
     EXPECT_EQ(gameSession.visited[0], ridge);  // sorted by name
     EXPECT_EQ(gameSession.currentIndex, 0);
-    EXPECT_NE(gameSession.FindStoredLocation("data\\levels\\t\\road.trn"), nullptr);
+    const Chunk* stored = gameSession.FindStoredLocation("data\\levels\\t\\road.trn");
+    ASSERT_NE(stored, nullptr);
+    // The road's behaviours had nothing to keep: their empty list is dropped, not stored.
+    EXPECT_EQ(stored->FindChildByTag("evMg", stored->Count()), nullptr);
     EXPECT_EQ(background.clearColour, 0xff203040u);
 
     road->visitCount = 0;  // the stored state brings it back

@@ -9,6 +9,7 @@
 #include "gui/windows/gui_kind_bits.h"
 #include "gui/windows/gui_window_factory.h"
 #include "gui/gui_manager_fixture.h"
+#include "support/fatal_text.h"
 #include "world/location/location.h"
 
 namespace {
@@ -83,6 +84,25 @@ TEST_F(GuiManagerTest, AConfigurationThatCannotBeReadChangesNothingOrNamesItsFil
         EXPECT_NE(std::string(e.text).find("bad.cfg"), std::string::npos) << e.text;
     }
     EXPECT_EQ(guiManager.csMarginsSize, 10.0f);
+}
+
+// Every top-level list names a setting: a word between them is passed by, and the lists after it
+// are read, a damaged one with the file and its line named.
+TEST_F(GuiManagerTest, AStrayWordInTheConfigurationCutsNoListOff) {
+    data.Write("data\\gui\\zed.win", "(screenSize 800 600)");
+    data.Write("data\\gui\\box.msg", "(screenSize 800 600)");
+    data.Write("data\\gui\\gui.cfg",
+               "(csMarginsSize 64) stray\n(list data\\gui\\zed.win) 12 (tmp data\\gui\\box.msg)\n(csMarginsSpeed 2.5)\n");
+    EXPECT_TRUE(guiManager.LoadConfig("data\\gui\\gui.cfg"));
+    EXPECT_EQ(guiManager.csMarginsSize, 64.0f);
+    EXPECT_NE(guiManager.FindWindow("zed", false), nullptr);
+    EXPECT_NE(guiManager.FindWindow("box", true), nullptr);
+    EXPECT_EQ(guiManager.csMarginsSpeed, 2.5f);
+
+    data.Write("data\\gui\\bad.cfg", "stray\n(csMarginsSize)\n");
+    const std::string text = FatalText([&] { guiManager.LoadConfig("data\\gui\\bad.cfg"); });
+    EXPECT_NE(text.find("data\\gui\\bad.cfg"), std::string::npos) << text;
+    EXPECT_NE(text.find("Linia: 2"), std::string::npos) << text;
 }
 
 TEST_F(GuiManagerTest, TheStackOrdersByRenderLevelAndEqualLevelsLandBelowTheOneMet) {

@@ -104,6 +104,21 @@ TEST_F(GuiWindowTest, AMissingFileLeavesTheWindowAloneAndAMalformedOneNamesItsel
     EXPECT_NE(text.find("data\\gui\\bad.win"), std::string::npos) << text;
 }
 
+// Every list of the file is a key: a word between them is passed by, and the keys after it are
+// read, a damaged one with the file and its line named.
+TEST_F(GuiWindowTest, AStrayWordBetweenTheKeysCutsNoneOff) {
+    GUIWindow& w = LoadWindow("(screenSize 400 300) stray\n(size 200 100) 7 (field OBJECT (name last))\n");
+    EXPECT_EQ(w.referenceWidth, 400);
+    EXPECT_FLOAT_EQ(w.width, 200);
+    EXPECT_NE(w.FindWidget("last", 0), nullptr);
+
+    data.Write("data\\gui\\stray.win", "(screenSize 800 600) stray\n\n(size 10)\n");
+    GUIWindow window;
+    const std::string text = FatalText([&] { window.LoadFile("data\\gui\\stray.win"); });
+    EXPECT_NE(text.find("data\\gui\\stray.win"), std::string::npos) << text;
+    EXPECT_NE(text.find("Linia: 3"), std::string::npos) << text;
+}
+
 // Positions and sizes that are no usable numbers are said with the file and line; the field keeps
 // the value it had.
 TEST_F(GuiWindowTest, UnusableNumbersAreLoggedAndTheFieldKeepsItsValue) {

@@ -231,9 +231,9 @@ TEST_F(PlacedModelTest, MaterialListsIgnoreWhatDoesNotExist) {
     EXPECT_EQ(o.instance->GetAt(1)->materialState->material->name, "red");
     EXPECT_EQ(o.instance->GetAt(2)->materialState, nullptr) << "no material set on piece 2";
     EXPECT_EQ(o.instance->GetAt(0)->materialState, nullptr) << "not named by an existing piece";
-    // A name not in the set takes the state away.
+    // A name not in the set takes the state away; a word between the lists is passed by.
     PlacedModel& cleared = Make();
-    Read(R"((obj MODEL (file "data\m\t.model" 0) (mats (mat 1 "red") (mat 1 "blue"))))", cleared);
+    Read(R"((obj MODEL (file "data\m\t.model" 0) (mats (mat 1 "red") stray (mat 1 "blue"))))", cleared);
     EXPECT_EQ(cleared.instance->GetAt(1)->materialState, nullptr);
     // A bare model: visible objects write no vis line, and the file has no index.
     PlacedModel& bare = Make();

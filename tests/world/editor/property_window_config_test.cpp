@@ -21,4 +21,14 @@ TEST(PropertyWindowConfigTest, KeywordsSetAndClearTheirSections) {
     propertyWindowSections = initial;
 }
 
+// Every list of the file is read: a word between them is passed by, not the end of the file.
+TEST(PropertyWindowConfigTest, AStrayWordCutsNoKeywordOff) {
+    DataFolder data;
+    const uint32_t initial = propertyWindowSections;
+    data.Write("trnPropWnd.cfg", "(BKG 0) stray\n(MAP 1)\n");
+    ReadPropertyWindowConfig("trnPropWnd.cfg");
+    EXPECT_EQ(propertyWindowSections, (initial & ~uint32_t{kSectionBkg}) | kSectionMap);
+    propertyWindowSections = initial;
+}
+
 }  // namespace

@@ -229,6 +229,26 @@ TEST_F(LocationFileTest, ListsOfAnotherCountAreReadAsFarAsTheGridGoesWithAWarnin
 
 }
 
+// Within a section every list is an entry: a word between them is passed by, and the entries after
+// it are read, each onto its own vertex, rect, flag and time environment.
+TEST_F(LocationFileTest, AStrayWordInsideASectionCutsNoEntryOff) {
+    std::string verts = Verts(24, 7.0f);  // all but the last corner of a 2 x 2 grid
+    verts.resize(verts.size() - 2);       // without the closing line
+    Put("data\\s.trn", "(size 2 2)\n" + verts + " stray [9 0 0 0 0 0]\n)\n"
+                        "(rects [[] [] 0 0] [[] [] 0 0] [[] [] 0 0] stray [[] [] 5 0])\n"
+                        "(flags stray (onVisit \"visited\"))\n"
+                        "(times (time (name DAY)) stray (time stray (name NIGHT)) (actTime 1))\n");
+    Location location;
+    ASSERT_TRUE(location.Load("data\\s.trn", nullptr, 0, 0));
+    EXPECT_FLOAT_EQ(location.vertexBlocks.back()->baseHeight, 9.0f);
+    EXPECT_EQ(location.rects.back()->quarterMarks, 5);
+    ASSERT_NE(location.onVisitFlag, nullptr);
+    EXPECT_STREQ(location.onVisitFlag->name, "visited");
+    ASSERT_EQ(location.timeEnvironments->Count(), 2);
+    EXPECT_EQ(location.timeEnvironments->At(1)->name, "NIGHT");
+    EXPECT_EQ(location.timeEnvironments->CurrentIndex(), 1);
+}
+
 // A grid of another width than the file's takes the vertex entries in the file's order, so that a
 // corner vertex meets an entry of a height alone: the load is refused as one thing, naming the file,
 // the vertex list's line, the file's grid and the grid asked for, and without the warning about the

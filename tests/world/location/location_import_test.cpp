@@ -36,7 +36,7 @@ TEST(LocationImportTest, ImportReadsTheOlderFormat) {
                "(vert 1 0 0 30 0)\n"
                "(vert 25 0 0 5 0)\n"  // past the 25 corners
                "(fog 100 900)\n"
-               "(bkgColor 255 0 0 7)\n"
+               "(bkgColor 255 0 0 7) stray\n"  // a word between the lists is passed by
                "(lightColor 0 255 0)\n");
     ASSERT_TRUE(location.ImportTerrain("data\\old\\land.txt", 0, 0));
     EXPECT_EQ(location.loading, 0);
@@ -47,6 +47,7 @@ TEST(LocationImportTest, ImportReadsTheOlderFormat) {
     EXPECT_FLOAT_EQ(location.vertexBlocks[1]->position.y, 0.5f * (location.cornerVertices[0]->position.y + 30.0f));
     EXPECT_FLOAT_EQ(location.backgroundColour.r, 1.0f);
     EXPECT_FLOAT_EQ(location.backgroundColour.g, 0.0f);
+    EXPECT_FLOAT_EQ(location.lightColour.r, 0.0f);
     EXPECT_FLOAT_EQ(location.lightColour.g, 1.0f);
     EXPECT_FLOAT_EQ(location.baseFogEnd, 900.0f);
     ASSERT_NE(location.filePath, nullptr);
@@ -87,6 +88,7 @@ TEST_F(LocationCopyTest, CopiesKeepWorldPlacesPlusTheMove) {
         {"(size)\n", 10, 0.0f},              // the source's size
         {"(size 14 14)\n", 14, 0.0f},        // larger: indices shift by 2 cells, places stay
         {"(size)\n(move 1 0)\n", 10, 50.0f},  // one cell along x
+        {"(size) stray\n(move 1 0)\n", 10, 50.0f},  // a word between the lists is passed by
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.control);

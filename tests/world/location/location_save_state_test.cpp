@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "characters/ai/behaviour_command.h"
+#include "events/behaviour/behaviour_manager.h"
+#include "events/behaviour/global_behaviours.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
 #include "foundation/formats/chunk_writer.h"
@@ -65,8 +69,9 @@ TEST_F(SaveStateTest, RoundTripRestoresStateAndSkipsUnknownTags) {
         writer.AddInts(2, "zzzz", 1, 2);
         writer.AddInt("actC", 9);
     });
-    EXPECT_EQ(tree.Tags(), (std::vector<std::string>{"file", "updN", "actC", "cam", "mExp", "time", "evMg", "stat",
-                                                     "dyn", "zzzz", "actC"}));
+    // The behaviours and object states, with nothing to hold, are dropped as empty lists.
+    EXPECT_EQ(tree.Tags(),
+              (std::vector<std::string>{"file", "updN", "actC", "cam", "mExp", "time", "dyn", "zzzz", "actC"}));
     ChunkReader file(tree.root);
     EXPECT_STREQ(file.GetString("", false), "levels\\road.trn");
 
@@ -127,6 +132,38 @@ TEST_F(SaveStateTest, ResetsBeforeReadingAndKeepsTimeWithoutElement) {
     EXPECT_EQ(target.aiHoldState, 0);
     EXPECT_EQ(target.visitCount, 2);  // only what the list holds changes
     EXPECT_EQ(target.timeEnvironments->CurrentIndex(), 1);
+}
+
+// A behaviour list that waits five seconds over and over, so that setting it keeps it.
+BehaviourCommandList* Waiting() {
+    BehaviourCommand wait(kCmdWait);
+    wait.SetArg(1, std::bit_cast<int32_t>(5.0f));
+    wait.SetArg(2, std::bit_cast<int32_t>(5.0f));
+    auto* list = new BehaviourCommandList;
+    list->commands.push_back(wait);
+    list->loopCount = 0;  // repeated without end
+    return list;
+}
+
+// A location that had no behaviours to keep writes no "evMg", so applying its list leaves the global
+// behaviours running there alone; a list with some brings them back in place of those.
+TEST_F(SaveStateTest, GlobalBehavioursOutliveAListWithoutThem) {
+    SavedChunkTree bare;
+    Write(bare);
+    target.frameNumber = 0;
+    target.behaviours->globalBehaviours.Set(7, Waiting());
+    Apply(bare);
+    ASSERT_EQ(target.behaviours->globalBehaviours.slots.size(), 1u);
+    EXPECT_EQ(target.behaviours->globalBehaviours.slots[0]->id, 7);
+
+    source.behaviours->globalBehaviours.Set(3, Waiting());
+    source.frameNumber = 42;
+    SavedChunkTree kept;
+    Write(kept);
+    EXPECT_NE(kept.Find("evMg"), nullptr);
+    Apply(kept);
+    ASSERT_EQ(target.behaviours->globalBehaviours.slots.size(), 1u);
+    EXPECT_EQ(target.behaviours->globalBehaviours.slots[0]->id, 3);
 }
 
 }  // namespace
