@@ -56,6 +56,16 @@ protected:
         return out;
     }
 
+    // An enemy the shots can hit, placed in the location.
+    game_world::UprightSegmentTarget* AddEnemy(const Vec3& at, float hitPoints) {
+        auto* enemy = new game_world::UprightSegmentTarget("enemy");
+        enemy->position = at;
+        enemy->SetSide(kSideEnemy0);
+        enemy->hitPoints = enemy->maxHitPoints = hitPoints;
+        location.dynamicObjects->Add(enemy, true);
+        return enemy;
+    }
+
     DataFolder data;
     ScopedValue<int32_t> noTemplates{gameSession.useDynTemplates, 0};
     ScopedValue<double> frameStep{frameTime, 0.02};
@@ -70,11 +80,7 @@ TEST_F(ShootingWorld, TheHerosBowShootsArrowsThatHitTheEnemy) {
 
     auto* hero = Add("hero", {0.0f, 0.0f, 0.0f}, kSideHero);
     hero->AddNaturalWeapon(bow);
-    auto* enemy = new game_world::UprightSegmentTarget("enemy");
-    enemy->position = {200.0f, 0.0f, 0.0f};
-    enemy->SetSide(kSideEnemy0);
-    enemy->hitPoints = enemy->maxHitPoints = 100.0f;
-    location.dynamicObjects->Add(enemy, true);
+    auto* enemy = AddEnemy({200.0f, 0.0f, 0.0f}, 100.0f);
     location.hero = hero;
 
     for (int shot = 1; shot <= 2; ++shot) {
@@ -131,13 +137,9 @@ TEST_F(ShootingWorld, AShotsFightValueFallsOffWithTheDistance) {
         shooter->AddNaturalWeapon(gun);
         shooter->fightOff = 50.0f;
         shooter->level = c.shooterLevel;
-        auto* enemy = new game_world::UprightSegmentTarget("enemy");
-        enemy->SetSide(kSideEnemy0);
-        enemy->hitPoints = enemy->maxHitPoints = 100.0f;
+        auto* enemy = AddEnemy({0.0f, 0.0f, c.distance}, 100.0f);
         enemy->fightDef = 50.0f;
         enemy->canRecoil = 0;
-        enemy->position = {0.0f, 0.0f, c.distance};
-        location.dynamicObjects->Add(enemy, true);
         enemy->position.z += shooter->GetRadius() + enemy->GetRadius();  // the gap between their rims
         enemy->UpdateCellIfMoved();
         ASSERT_FLOAT_EQ(enemy->DistanceTo(shooter), c.distance);
@@ -154,6 +156,17 @@ public:
 };
 
 // Notes, for each missile a hero's shot creates, whether it was already in the location.
+// The location's hero, shooting with the bow.
+ShootingHero* AddShootingHero(Location& location, Weapon* bow) {
+    auto* hero = new ShootingHero;
+    hero->ownName = "hero";
+    hero->SetSide(kSideHero);
+    location.dynamicObjects->Add(hero, true);
+    location.hero = hero;
+    hero->AddNaturalWeapon(bow);
+    return hero;
+}
+
 class PlacementWatch : public SkillLogic {
 public:
     explicit PlacementWatch(const Location& location) : location(location) {}
@@ -170,12 +183,7 @@ TEST_F(ShootingWorld, TheHerosSkillsSeeTheShotsMissileBeforeItIsPlaced) {
     data.Write("data/skills/puncture.skill", "(type PUNCTURE (probablity 1))\n(group OFFENSIVE)\n");
     Weapon* bow = AsWeapon(DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr));
     ASSERT_NE(bow, nullptr);
-    auto* hero = new ShootingHero;
-    hero->ownName = "hero";
-    hero->SetSide(kSideHero);
-    location.dynamicObjects->Add(hero, true);
-    location.hero = hero;
-    hero->AddNaturalWeapon(bow);
+    ShootingHero* hero = AddShootingHero(location, bow);
     auto* skill = new Skill;
     ASSERT_TRUE(skill->LoadFile("data\\skills\\puncture.skill"));
     ASSERT_TRUE(skill->flags & Skill::kHookMissileCreated);
@@ -185,11 +193,7 @@ TEST_F(ShootingWorld, TheHerosSkillsSeeTheShotsMissileBeforeItIsPlaced) {
     skill->level = 1;
     ASSERT_TRUE(hero->AddSkill(skill));
     hero->ActivateSkill(skill);
-    auto* enemy = new game_world::UprightSegmentTarget("enemy");
-    enemy->position = {200.0f, 0.0f, 0.0f};
-    enemy->SetSide(kSideEnemy0);
-    enemy->hitPoints = enemy->maxHitPoints = 1000.0f;
-    location.dynamicObjects->Add(enemy, true);
+    auto* enemy = AddEnemy({200.0f, 0.0f, 0.0f}, 1000.0f);
 
     ASSERT_TRUE(hero->Attack(enemy, false, false));
     ASSERT_TRUE(hero->StrikeHit(0, 0.0f, 0));
@@ -207,22 +211,13 @@ TEST_F(ShootingWorld, ACriticalShotsEffectsLandWhereItsArrowHits) {
                "(type STRONG_HIT (probablity 1))\n(group OFFENSIVE)\n(fx ENEMY [data\\fx\\t\\flash.glow])\n");
     Weapon* bow = AsWeapon(DynamicObjectManager::CreateByName("data\\items\\weapons\\bow.weapon", 0, nullptr));
     ASSERT_NE(bow, nullptr);
-    auto* hero = new ShootingHero;
-    hero->ownName = "hero";
-    hero->SetSide(kSideHero);
-    location.dynamicObjects->Add(hero, true);
-    location.hero = hero;
-    hero->AddNaturalWeapon(bow);
+    ShootingHero* hero = AddShootingHero(location, bow);
     auto* skill = new Skill;
     ASSERT_TRUE(skill->LoadFile("data\\skills\\strong.skill"));
     skill->level = 1;
     ASSERT_TRUE(hero->AddSkill(skill));
     hero->ActivateSkill(skill);
-    auto* enemy = new game_world::UprightSegmentTarget("enemy");
-    enemy->position = {200.0f, 0.0f, 0.0f};
-    enemy->SetSide(kSideEnemy0);
-    enemy->hitPoints = enemy->maxHitPoints = 1000.0f;
-    location.dynamicObjects->Add(enemy, true);
+    auto* enemy = AddEnemy({200.0f, 0.0f, 0.0f}, 1000.0f);
 
     const struct {
         const char* what;
