@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/containers/dyn_array.h"
 #include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_image_list.h"
@@ -32,7 +33,7 @@ class GUIScreen;
 class GUIWindow;
 class ParconCursor;
 
-class GUIObject {
+class GUIObject : public Referable {
 public:
     // Binding flag bits of "actionCtrl" and "heroCtrl".
     static constexpr uint8_t kBindEnabled = 1;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/containers/dyn_array.h"
 #include "gui/widgets/gui_image_list.h"
 #include "gui/windows/gui_kind_bits.h"
@@ -71,7 +72,7 @@ struct GUIPoint {
     float x = 0, y = 0;
 };
 
-class GUIWindow {
+class GUIWindow : public Referable {
 public:
     // Edge bits of "margin" and "blockByMargin", as the background's margin mask has them.
     static constexpr uint32_t kLeftEdge = 1;

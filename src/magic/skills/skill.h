@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "foundation/containers/weak_ref.h"
 #include "fx/core/fx_attachment.h"
 #include "magic/spells/level_scaled_value.h"
 #include "magic/skills/skill_logic.h"
@@ -34,7 +35,7 @@ int32_t SkillIdFromName(const char* word);
 // Effect list kinds by name: "OWNER" 0, "ACTOR" 1, "ENEMY" 2, "WEAPON" 3; -1 for any other text.
 int32_t SkillTargetFromName(const char* word);
 
-class Skill {
+class Skill : public Referable {
 public:
     // Hook kinds (bits of the hook mask).
     static constexpr uint32_t kHookAttackStart = 0x1, kHookAttackSpeed = 0x2, kHookHold = 0x4,

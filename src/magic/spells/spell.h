@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 #include "fx/core/fx_attachment.h"
 #include "magic/spells/level_scaled_value.h"
@@ -66,7 +67,7 @@ uint8_t MagicSchoolFromName(const char* word);
 // Why the last CanAfford answered false (kCastNoMana, kCastNoBelief); read by the hero's casting code.
 extern uint8_t lastCastFailure;
 
-class Spell {
+class Spell : public Referable {
 public:
     Spell();
     Spell(const Spell&) = delete;

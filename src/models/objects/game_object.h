@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/view_tests.h"
 
@@ -35,7 +36,7 @@ enum : int16_t {
 // reflection.
 int CurrentRenderPass();
 
-class GameObject {
+class GameObject : public Referable {
 public:
     GameObject() = default;
     GameObject(const GameObject&) = delete;

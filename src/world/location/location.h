@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/camera/camera.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/containers/dyn_array.h"
 #include "foundation/math/vector.h"
 #include "items/item_generator.h"
@@ -92,7 +93,7 @@ struct EditorInput {
 // True when the name equals the current location's name (its key or base name); false without one.
 bool IsCurrentLocationName(const char* name);
 
-class Location {
+class Location : public Referable {
 public:
     // Counts above this are refused: navigation cells are twice the terrain cells and packed quad ids
     // hold 12 bits per axis.

@@ -1,0 +1,3 @@
+#include "foundation/containers/weak_ref.h"
+
+void Referable::FreeAnchor(Anchor* a) { delete a; }
