@@ -6,11 +6,19 @@
 namespace {
 
 bool Allowed(bool allowed, const char* function, const char* path, const char* rule) {
-    if (!allowed) WarnOnConsole("", path, 0, "%s: \"%s\" is refused: %s", function, path ? path : "", rule);
+    if (!allowed) TellFileRefused(function, path, std::string("is refused: ") + rule);
     return allowed;
 }
 
 }  // namespace
+
+void TellFileRefused(const char* asker, const char* path, const std::string& what, const char* logFile) {
+    if (!path) {
+        WarnOnConsole("", logFile ? logFile : "", 0, "%s: %s", asker, what.c_str());
+        return;
+    }
+    WarnOnConsole("", logFile ? logFile : path, 0, "%s: \"%s\" %s", asker, path, what.c_str());
+}
 
 bool ScriptMayRead(const char* function, const char* path) {
     return Allowed(IsScriptReadPathAllowed(path), function, path, "scripts read only from the data folders");
