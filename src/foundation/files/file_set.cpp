@@ -476,6 +476,22 @@ bool FinishSet(const std::string& mainHostPath, unsigned kinds) {
 
 }  // namespace
 
+bool IsNamedAsFileOfSet(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const SetKind& kind : kSetKinds) {
+        for (std::string_view ending : kind.files) {
+            // A save's picture is a ".tga" as any picture is.
+            if (kind.bit == kSaveFileSets && ending == ".tga") continue;
+            // What follows the digits of "_time#.col" ends every such name.
+            if (const size_t digits = ending.find_last_of('#'); digits != std::string_view::npos)
+                ending = ending.substr(digits + 1);
+            if (lower.size() > ending.size() && HasEnding(lower, ending)) return true;
+        }
+    }
+    return false;
+}
+
 bool FinishFileSet(const std::string& mainHostPath) {
     // The main file is loaded from where it is: a set of any kind may be finished there.
     return FinishSet(mainHostPath, kLocationFileSets | kSaveFileSets);

@@ -112,6 +112,11 @@ bool FinishFileSet(const std::string& mainHostPath);
 int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds,
                             const std::vector<std::string>& apart = {});
 
+// Whether a file name (without its folder) is named as the program's writers name a file of one of
+// its sets: a location's text or a companion (".trn", ".col", ".area", ".dyn", ".events",
+// "_image.tga"), a save or its record (".sav", ".inf"), in any letter case, since game paths find a
+// file in any case. A save's picture is a plain ".tga" and is told by the save beside it.
+bool IsNamedAsFileOfSet(std::string_view name);
 
 // Where a note that cannot be read is told besides the log (the program points it at its console).
 extern void (*fileSetReport)(const char* text);

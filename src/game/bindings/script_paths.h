@@ -15,6 +15,10 @@ bool ScriptMayReadOwn(const char* function, const char* path);
 bool ScriptMayWrite(const char* function, const char* path);
 // The same places for a file the scripts keep and read back from where they wrote it.
 bool ScriptMayKeep(const char* function, const char* path);
+// ScriptMayKeep for a file of the scripts' own kind (a camera path's keys), which never takes the place
+// of a file of the program's sets (a location's text or companions, a save or its record or picture)
+// nor of the settings.
+bool ScriptMayKeepApart(const char* function, const char* path);
 // The files functions' rule, for a path already refused: told as the others are.
 void TellRefusedPath(const char* function, const char* path);
 
