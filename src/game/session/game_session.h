@@ -164,7 +164,9 @@ public:
     // LoadNewLocation (mode 1, no stored state) for a load a person or a script asks for (the
     // console, a script, the editor's reload): a file that cannot be read or is damaged is refused
     // with its message on the console and in the log, and the current location stays as it is, with
-    // its unsaved changes. asker names the function in the message. Null when nothing was loaded.
+    // its unsaved changes. asker names the function in the message. A load that succeeds while a game
+    // runs ends that game first (ReleaseLocations): the loaded location is a designer's, edited and
+    // not played. Null when nothing was loaded.
     Location* LoadAskedLocation(const char* asker, const char* name, int32_t cellsX, int32_t cellsZ);
     // Location::Write of the location asked for by a person or a script; a failure is reported on the
     // console and in the log. Whether the files were written.
@@ -199,7 +201,8 @@ public:
     // A new location that an editor tool (the terrain import or copy) builds for a person or a script:
     // CreateEmptyLocation, the tool, then AdoptLocation. A tool that cannot read its file, stops on a
     // damaged one or leaves no terrain grid is refused with its message on the console and in the log:
-    // the empty location goes and the current one stays, as with LoadAskedLocation. Null when refused.
+    // the empty location goes and the current one stays, as with LoadAskedLocation, which it also
+    // follows in ending a game that ran. Null when refused.
     Location* BuildAskedLocation(const char* asker, const char* path, const std::function<bool(Location&)>& build);
     // Keeps only the current location (and the menu's scene) and drops every stored state.
     void FreeOtherLocations();
