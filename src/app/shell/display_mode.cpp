@@ -231,6 +231,8 @@ void SetDisplayMode(void* window, bool fullScreen) {
     ConnectServices();
 
     background.SetGammaLevels(-1.0f, -1.0f);
+    // -defaultVideoMode starts with the default gamma as with the default mode (ReadVideoSettings).
+    if (FindSwitch("-defaultVideoMode")) saved.gamma = 0;
     background.SetGammaLevels(static_cast<float>(saved.gamma) * 0.001f, 0.0f);
     background.UpdateGamma();
 }

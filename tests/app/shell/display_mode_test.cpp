@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -103,6 +104,58 @@ TEST_F(DisplayTest, SavedVideoAndQualitySettingsAreTakenOver) {
     uint16_t expected[768];
     BuildGammaRamp(expected, 0.5f, 0, 0, 0, 0);
     EXPECT_EQ(std::memcmp(Backend().GammaRamp(), expected, sizeof expected), 0);
+}
+
+// Stored gammas at the start. One whose ramp would show every picture black (a script's Gamma(-2)
+// stores -2000) or every colour but black white (2^24) is held to the nearest level whose ramp shows a
+// picture, with a log line; every level the options' slider sets (-0.5 .. 0.5), and a brighter one a
+// script set, reads back as stored; -defaultVideoMode starts with the default gamma, as with the mode.
+TEST_F(DisplayTest, AStoredGammaThatHidesEveryPictureIsHeldToTheNearestThatShows) {
+    const struct {
+        int32_t stored;
+        bool defaultMode;
+        const char* held;  // the log's word for what the stored level would show; null: read back
+    } cases[] = {
+        {-2000, false, "black"}, {-1000, false, "black"}, {-16777216, false, "black"},
+        {16777216, false, "white"}, {1000, false, "white"},
+        {-500, false, nullptr}, {0, false, nullptr}, {500, false, nullptr}, {800, false, nullptr},
+        {-2000, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << (c.defaultMode ? " with -defaultVideoMode" : ""));
+        Store("v_gamma", static_cast<uint32_t>(c.stored));
+        if (c.defaultMode) SetSwitches({"-defaultVideoMode"});
+        std::string log;
+        logSink = &log;
+        {
+            ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
+            debugLog->Open(nullptr, 'c', true);
+            BringUp();
+            debugLog->Close();
+        }
+        const int32_t level = static_cast<int32_t>(std::lround(background.gamma.current[0] * 1000.0f));
+        const uint16_t* ramp = Backend().GammaRamp();
+        // What the display shows: its brightest colour at a quarter of full or more, its faintest
+        // above black at three quarters or less.
+        EXPECT_GE(ramp[255], 65535 / 4);
+        EXPECT_LE(ramp[1], 65535 / 4 * 3);
+        if (c.defaultMode) {
+            EXPECT_EQ(level, 0);
+        } else if (!c.held) {
+            EXPECT_EQ(level, c.stored);
+            EXPECT_EQ(log.find("v_gamma"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(level, c.stored);
+            const int32_t further = c.stored < 0 ? level - 1 : level + 1;
+            EXPECT_FALSE(IsVisibleGamma(further)) << level << " is not the nearest level that shows";
+            EXPECT_NE(log.find("the value v_gamma " + std::to_string(std::clamp(c.stored, -16777216, 16777216)) +
+                               " would show every picture " + c.held + "; " + std::to_string(level) + " is used"),
+                      std::string::npos)
+                << log;
+        }
+        ReleaseRenderDevice();
+        SetSwitches({});
+    }
 }
 
 TEST_F(DisplayTest, DriverLevelFollowsTheSwitchesAndFallsBack) {
