@@ -236,10 +236,11 @@ public:
     // To NextSaveName; false (logged) when no name is free.
     bool SaveToNextSlot(const char* name, bool nameIsKey);
     // Reads the file unless it is the one the tree in memory came from (or force); a file that
-    // cannot be read leaves the tree and the game as they were.
-    bool LoadGame(const std::string& path, bool force);
+    // cannot be read leaves the tree and the game as they were. refusal, when given, says why a save
+    // was not loaded (naming the file where the reader does), for the one who asked to hear it.
+    bool LoadGame(const std::string& path, bool force, std::string* refusal = nullptr);
     // The newest save of the current user folder, without force; false when there is none.
-    bool LoadLastGame();
+    bool LoadLastGame(std::string* refusal = nullptr);
     bool ApplySaveTree();
     // auto_save.sav / quick_save.sav of the current user folder, skipped without a living hero.
     bool AutoSave();
@@ -256,8 +257,9 @@ public:
     // the subfolder; created when missing; ends with a backslash. Empty without a save folder.
     std::string UserFolder(bool current, const char* subfolder = nullptr);
     // Game path inside the save folder (absolute paths, drive letters and ".." that leave it are
-    // refused with a log line, as are paths over kMaxUserPath bytes) to an absolute host path.
-    bool ResolveSavePath(std::string_view path, std::string& hostPath) const;
+    // refused with a log line, as are paths over kMaxUserPath bytes) to an absolute host path. why,
+    // when given, says why a path is refused.
+    bool ResolveSavePath(std::string_view path, std::string& hostPath, std::string* why = nullptr) const;
     int32_t ListSaves(std::vector<SaveInfo>& list, const char* subfolder, bool sort);
     int32_t ListUsers(std::vector<std::unique_ptr<UserProfile>>& list, bool sort);
     // Lists the users again; with no user selected, the only profile is selected.
