@@ -165,5 +165,19 @@ TEST_F(ViewsOutliveTheirObjectsTest, TheDialogueViewClosedAfterTheHeroWasFreed) 
     });
 }
 
+// Esc opens the game menu over the location; a script line frees the locations; Esc again closes the
+// menu, which has no location left to make current.
+TEST_F(ViewsOutliveTheirObjectsTest, TheGameMenuClosedAfterItsLocationWasFreed) {
+    Play("menu, free, close", [](InputDriver& d) {
+        d.Strike("esc", 10);
+        ASSERT_TRUE(d.FramesUntil([&] { return d.MenuPage("mainInGame") != nullptr; }, 60)) << d.ShownNames();
+        RunConsoleLine(d, "TrnMngrFree()");
+        d.Strike("esc", 10);
+        EXPECT_FALSE(guiManager.IsMenuModeOn()) << d.ShownNames();
+        EXPECT_EQ(gameSession.currentLocation, nullptr);
+        d.Frames(10);
+    });
+}
+
 }  // namespace
 }  // namespace demo_by_input
