@@ -179,5 +179,26 @@ TEST_F(ViewsOutliveTheirObjectsTest, TheGameMenuClosedAfterItsLocationWasFreed) 
     });
 }
 
+// The pointer rests on the quest log's row, so the scripts' active widget is that row; a script hides
+// the log, whose list deletes its rows when hidden, and acts on the active widget's window at once.
+TEST_F(ViewsOutliveTheirObjectsTest, TheQuestLogsRowsDeletedByItsHiding) {
+    Play("quest row, hide", [](InputDriver& d) {
+        ASSERT_TRUE(ClickTheSmithUntilHeTalks(d)) << d.ShownNames();
+        ClickOutside(d);
+        ASSERT_TRUE(d.FramesUntil([&] { return d.Shown("actor_list") != nullptr; }, 60)) << d.ShownNames();
+        ClickOutside(d);
+        d.Strike("J", 10);
+        ASSERT_NE(d.Shown("quests"), nullptr) << "J did not open the quest log; " << d.ShownNames();
+        ASSERT_FALSE(d.Rows("quests", "quests").empty()) << "the smith's quest is not listed";
+        auto* list = dynamic_cast<GUIList*>(d.Widget("quests", "quests"));
+        ASSERT_TRUE(list && list->Count() > 0 && list->items[0]->widget);
+        const InputDriver::Rect row = InputDriver::DrawnRectOf(*list->items[0]->widget);
+        d.MoveTo(row.CentreX(), row.CentreY(), 5);
+        RunConsoleLine(d, "GUIVisible(\"quests\", 0) ObjEvGUISetVis(1)");
+        EXPECT_EQ(d.Shown("quests"), nullptr) << "the deleted row's window was shown again; " << d.ShownNames();
+        d.Frames(10);
+    });
+}
+
 }  // namespace
 }  // namespace demo_by_input

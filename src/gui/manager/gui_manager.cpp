@@ -201,8 +201,10 @@ bool GUIManager::DropSaved(GUIWindow* window) {
 // --- Resetting ---
 
 void GUIManager::HideAll() {
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    // A window's hiding may delete one an actor keeps (it goes with its actor).
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* window : shown) {
+        if (!window) continue;
         window->modalNext = window->modalPrevious = nullptr;
         window->closeObject = UnownedCloseObject();
         window->visible = false;
@@ -218,7 +220,7 @@ void GUIManager::HideAll() {
     activeWindow = nullptr;
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         GUIWindow* window = *it;
-        if (window->destroyFlags == 0) continue;
+        if (!window || window->destroyFlags == 0) continue;
         windows.RemoveAll(window);
         window->manager = nullptr;
         if ((window->destroyFlags & 1) && !deferredDeletes.Contains(window)) deferredDeletes.Append(window);
@@ -256,14 +258,16 @@ GUIWindow* GUIManager::FindTopLockWindow() const {
 
 void GUIManager::RefreshVisibleWindows() {
     BusyScope scope(*this);
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    // The registry's windows wait for the next input pass once cleared; one an actor keeps goes with
+    // its actor at once.
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (visibleStack.Contains(*it)) (*it)->OnVisibilityChanged(true);
+        if (GUIWindow* window = *it; window && visibleStack.Contains(window)) window->OnVisibilityChanged(true);
 }
 
 void GUIManager::SyncToggles() {
     BusyScope scope(*this);
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (visibleStack.Contains(*it)) (*it)->SyncToggles();
+        if (GUIWindow* window = *it; window && visibleStack.Contains(window)) window->SyncToggles();
 }
