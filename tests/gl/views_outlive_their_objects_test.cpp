@@ -200,5 +200,16 @@ TEST_F(ViewsOutliveTheirObjectsTest, TheQuestLogsRowsDeletedByItsHiding) {
     });
 }
 
+// A script shows the inventory modal and the quest log modal over it, clears the GUI (the inventory,
+// which the hero keeps, stays) and frees the locations: the hero's inventory goes with him, linked
+// to no window the clearing deleted.
+TEST_F(ViewsOutliveTheirObjectsTest, AModalInventoryAfterTheGuiWasCleared) {
+    Play("modal inventory, clear, free", [](InputDriver& d) {
+        RunConsoleLine(d, "GUIVisible(\"inventory\", 1, 1) GUIVisible(\"quests\", 1, 1) GUIClear() TrnMngrFree()");
+        EXPECT_EQ(gameSession.currentLocation, nullptr);
+        d.Frames(10);
+    });
+}
+
 }  // namespace
 }  // namespace demo_by_input

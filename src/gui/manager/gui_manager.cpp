@@ -56,6 +56,9 @@ bool GUIManager::Init(const char* path) {
 void GUIManager::Clear() {
     std::vector<GUIWindow*> doomed;
     const auto take = [&doomed](GUIWindow* window) {
+        // The modal chain is reset below: a window an actor keeps must not stay linked to the
+        // windows deleted here.
+        if (window) window->modalNext = window->modalPrevious = nullptr;
         if (window && window->ownerKeeps) {
             window->visible = false;
             window->manager = nullptr;
@@ -86,7 +89,6 @@ void GUIManager::Clear() {
     activeMenu = nullptr;
     defaultMemo = nullptr;
     activeWindow = nullptr;
-    for (GUIWindow* window : doomed) window->modalNext = window->modalPrevious = nullptr;
     // Items only the GUI keeps (in the hand, left over by a place's loading) go with their widgets.
     FreeUnkeptItems(dragWindow);
     FreeUnkeptItems(holderWindow);
