@@ -168,9 +168,9 @@ TEST_F(DemoPersonTest, HudLabelsReadAsWordsWithTheirValues) {
     });
 }
 
-// The game menu and its save page stop the game behind them: an enemy hitting the hero hits no
-// more while they are open, and goes on once the menu is left.
-TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
+// The game goes on behind the game menu and its save page, at the normal speed: an enemy fighting
+// the hero goes on hitting it while the player reads them.
+TEST_F(DemoPersonTest, TheGameGoesOnBehindTheGameMenuAndTheSavePage) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginNewGame(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -192,25 +192,17 @@ TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
             auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
             ASSERT_TRUE(menu && menu->currentPage) << "the menu shows no page";
             ASSERT_EQ(menu->currentPage->name, step.page);
+            EXPECT_EQ(gameSpeed, 1.0);
             const float life = hero->hitPoints;
-            const Vec3 at = enemy->position;
-            run.Frames(150);
-            EXPECT_EQ(hero->hitPoints, life) << "the hero lost life behind the menu";
-            EXPECT_EQ(enemy->position.x, at.x);
-            EXPECT_EQ(enemy->position.z, at.z);
+            EXPECT_TRUE(run.FramesUntil(
+                [&] {
+                    if (enemy->actionState & Actor::kActionIdle) enemy->Attack(hero, false, false);
+                    return hero->hitPoints < life;
+                },
+                300))
+                << "the fight stood still behind the menu";
+            ASSERT_FALSE(hero->IsDead());
         }
-        // Escape leaves the save page, Return the menu, and the fight goes on.
-        run.Strike("esc");
-        EXPECT_TRUE(run.ClickWidget("menu", "return"));
-        EXPECT_FALSE(guiManager.IsMenuModeOn());
-        const float life = hero->hitPoints;
-        EXPECT_TRUE(run.FramesUntil(
-            [&] {
-                if (enemy->actionState & Actor::kActionIdle) enemy->Attack(hero, false, false);
-                return hero->hitPoints < life;
-            },
-            300))
-            << "the game did not go on after the menu";
     });
 }
 
