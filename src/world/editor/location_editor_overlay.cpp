@@ -168,7 +168,7 @@ void Location::DrawEditorOverlay(bool depthTested) {
     ApplyBlendString("sa 1-sa");
     d.SetTexture(0, 0);
     d.SetWorldMatrix(nullptr);
-    DrawSelectionAxes(FindObjectById(selectedObject));
+    DrawSelectionAxes(EditorSelection());
     DrawEditorDebugOverlay(depthTested);
     if (!openContainer) {
         DrawToolMarks(*this);
