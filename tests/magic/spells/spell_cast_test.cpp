@@ -125,6 +125,27 @@ TEST_F(SpellCastTest, AHostileTargetIsAimedAtAndMeasuredToItsHitPoint) {
     EXPECT_TRUE(tooFar);
 }
 
+// An attackable object that is not an actor is a foe by its sides as actors are: a destructible of
+// the caster's party gives way to the point, one of an enemy side is aimed at.
+TEST_F(SpellCastTest, ADestructibleIsAFoeByItsSides) {
+    const Vec3 ground = {0.0f, 0.0f, -40.0f};
+    for (const uint32_t side : {kHeroSide, kEnemySide}) {
+        SCOPED_TRACE(side);
+        DestructibleObject crate;
+        crate.position = {60.0f, 0.0f, 0.0f};
+        crate.SetSide(side);
+        auto spell = TestSpell(kTargetEnemyOrPoint, 250.0f, nullptr);
+        Vec3 point = hero->position;
+        GameObject* outTarget = nullptr;
+        const SpellPath* outPath = nullptr;
+        ASSERT_TRUE(spell->CheckTarget(hero, &crate, nullptr, &ground, nullptr, point, outTarget, outPath, 0, nullptr));
+        const Vec3 expected = side == kHeroSide ? ground : crate.position;
+        EXPECT_EQ(point.x, expected.x);
+        EXPECT_EQ(point.z, expected.z);
+        EXPECT_EQ(outTarget, nullptr) << "no actor to aim at";
+    }
+}
+
 TEST_F(SpellCastTest, AnUnaffordableCostRefusesAndTellsWhy) {
     auto spell = TestSpell(0, 0.0f, nullptr);
     spell->requireMana = LevelScaledValue::Constant(500.0f);

@@ -73,7 +73,7 @@ public:
         Actor::AddExperience(amount);
     }
     void NotifyActorDied(GameObject*) override { ++witnessed; }
-    bool IsHostileTo(Actor*) override { return hostile; }
+    bool IsHostileTo(DynamicObject*) override { return hostile; }
     bool WalkAwayFrom(const Vec3&, float, float, int, int) override { return true; }
 
     bool hostile = false;
