@@ -32,7 +32,9 @@ Vec3 PositionOf(GameObject* object) {
     return position;
 }
 
+// The caster's own distance to the object, both radii off: a large creature is in range by its edge.
 float DistanceTo(Actor* caster, GameObject* object) {
+    if (auto* dynamic = dynamic_cast<DynamicObject*>(object)) return caster->DistanceTo(dynamic);
     return std::sqrt(SquaredDistance(PositionOf(object), caster->position));
 }
 
