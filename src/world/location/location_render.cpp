@@ -311,6 +311,7 @@ void Location::Render(int passWord) {
         } else if (IsWaterVisible() && !reflection) {
             const bool bumped = WaterBumpOffered(d);
             if (bumped) BeginBumpedWater(d, t);
+            else d.SetTexture(0, 0);  // plain water has no texture, whatever the steps before bound
             terrainRoot.Render(passWord | kPassWater);
             if (bumped) EndBumpedWater(d);
         }
