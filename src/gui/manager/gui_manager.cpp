@@ -13,7 +13,6 @@
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_script_callback.h"
 #include "platform/path_resolver.h"
-#include "screens/windows/gui_menu.h"
 
 GUIManager guiManager;
 
@@ -237,15 +236,7 @@ void GUIManager::HideAll() {
 // --- Queries ---
 
 bool GUIManager::IsAnyWindowBlocking() const {
-    if (std::any_of(visibleStack.begin(), visibleStack.end(), [](const GUIWindow* w) { return w->lockUpdate; }))
-        return true;
-    // The menu's pages are windows of the menu, not of the registry: a shown page with lockUpdate (the
-    // in-game pages, over a game that must not go on behind them) blocks as well. The pages under the
-    // top one stay visible, so a box opened from the save page keeps the game stopped too.
-    const auto* menu = dynamic_cast<const GUIMenu*>(menuWindow);
-    if (!menu || !IsMenuModeOn()) return false;
-    return std::any_of(menu->history.begin(), menu->history.end(),
-                       [](const MenuPage* page) { return page->visible && page->lockUpdate; });
+    return std::any_of(visibleStack.begin(), visibleStack.end(), [](const GUIWindow* w) { return w->lockUpdate; });
 }
 
 bool GUIManager::IsAiLocked() const {

@@ -54,8 +54,8 @@ EditorInput Location::ReadEditorInput() {
 
 GameObject* Location::EditorSelection() const {
     if (selectedObject == 0) return nullptr;
-    if (selectedClassId == selectedObject && selectedClass == kDynamicObjectClass)
-        return dynamicObjects ? dynamicObjects->FindById(selectedObject) : nullptr;
+    if (selectedClass == kDynamicObjectClass) return dynamicObjects ? dynamicObjects->FindById(selectedObject) : nullptr;
+    if (selectedClass == kLevelObjectClass) return levelObjects ? levelObjects->FindById(selectedObject) : nullptr;
     return FindObjectById(selectedObject);
 }
 
@@ -68,7 +68,6 @@ GameObject* Location::EditorHovered() const {
 
 void Location::SelectEditorObject(GameObject* object) {
     selectedObject = object ? object->id : 0;
-    selectedClassId = selectedObject;
     selectedClass = object ? (object->classFlags & (kLevelObjectClass | kDynamicObjectClass)) : 0;
 }
 

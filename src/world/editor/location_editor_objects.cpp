@@ -19,6 +19,7 @@
 #include "models/objects/level_object.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
+#include "screens/equipment_window.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 
@@ -187,6 +188,10 @@ void Location::EditorIdleAction() {
         EditorOpenFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
             if (confirmed) SetTerrainAtlas(AtlasNameOf(chosen.fileName).c_str());
         });
+    } else if (editorTool == 0 && !keyboard.IsDown(KeyCtrl) && guiManager.visibleStack.count > 0) {
+        // The object bound to the first open window: the actor of an equipment window.
+        auto* window = dynamic_cast<EquipmentWindow*>(guiManager.visibleStack[0]);
+        if (window && window->actor) window->actor->EditorAction();
     }
 }
 

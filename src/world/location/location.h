@@ -821,8 +821,9 @@ public:
     uint8_t editKeyFlags = 0;
     uint8_t leftLatch = 0;
     uint8_t rightLatch = 0;
-    uint32_t selectedClass = 0;    // class flag of the object the editor selected ...
-    int32_t selectedClassId = 0;   // ... for this id (another selection of the id falls back to the id)
+    // The class flag of the selected object: the level and dynamic object managers count their ids
+    // apart, so selectedObject alone may name an object of each.
+    uint32_t selectedClass = 0;
     uint8_t boxRelease = 0;        // the dragged box ends with this step
 
     // Frame update and hero control

@@ -47,10 +47,11 @@ void Location::BecomeCurrent() {
 }
 
 void Location::PrepareFirstVisit() {
-    // The entry box (type 3) last placed reveals the map around the place it leads to.
-    const LevelObjectList& list = levelObjects->objects;
+    // The entry box (type 3) last placed reveals the map around the place it leads to. Active boxes
+    // are markers: they are filed in the markers' list, not the ordinary one.
+    LevelObjectList list;
+    levelObjects->CollectMarkersByKind(list, LevelObject::kKindDevActiveBox);
     for (int32_t i = list.count - 1; i >= 0; --i) {
-        if (!(list[i]->kindMask & LevelObject::kKindDevActiveBox)) continue;
         auto* box = dynamic_cast<ActiveBox*>(list[i]);
         if (!box || box->kind != kEntryBoxType) continue;
         if (GameObject* target = box->ResolveTarget()) RevealAroundObject(target, kEntryRevealRadius);

@@ -34,7 +34,8 @@ void Location::AddObject(GameObject* object) {
         if (object->classFlags & kLevelObjectClass) levelObjects->Register(static_cast<LevelObject*>(object));
         if (object->classFlags & kDynamicObjectClass) dynamicObjects->Add(static_cast<DynamicObject*>(object), false);
     }
-    selectedObject = object->id;
+    // The selection keeps the object's kind with its id, which another manager may count too.
+    SelectEditorObject(object);
     levelObjects->listsDirty = 1;
 }
 

@@ -16,6 +16,7 @@
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
 #include "level/selection_box.h"
+#include "screens/equipment_window.h"
 
 using namespace editor_test;
 
@@ -49,6 +50,50 @@ TEST(LocationEditor, AltKeysChooseTheTool) {
         scene.location.editorTool = c.toolBefore;
         scene.Frame(c.keys);
         EXPECT_EQ(scene.location.editorTool, c.toolAfter);
+    }
+}
+
+// The backapostrophe over nothing, with no tool and Ctrl up, gives the object bound to the first open
+// window its editor action: the actor whose things an equipment window shows.
+TEST(LocationEditor, TheIdleKeyActsOnTheActorOfTheFirstOpenWindow) {
+    struct ActingActor : Actor {
+        void EditorAction() override { ++actions; }
+        int actions = 0;
+    };
+    const struct {
+        const char* name;
+        int32_t tool;
+        bool ctrl;
+        bool plainWindowFirst;  // a window that binds nothing lies below the equipment window
+        int actions;
+    } cases[] = {
+        {"no tool", 0, false, false, 1},
+        {"Ctrl held", 0, true, false, 0},
+        {"a tool chosen", 1, false, false, 0},
+        {"the first window binds nothing", 0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorScene scene;
+        scene.location.editorTool = c.tool;
+        ActingActor owner;
+        EquipmentWindow inventory;
+        inventory.actor = &owner;
+        inventory.renderLevel = 2;
+        GUIWindow plain;
+        plain.renderLevel = 1;
+        if (c.plainWindowFirst) {
+            ASSERT_TRUE(guiManager.ShowWindow(&plain, true, 0, true));
+        }
+        ASSERT_TRUE(guiManager.ShowWindow(&inventory, true, 0, true));
+        if (c.ctrl) {
+            scene.Frame({KeyCtrl, '`'});
+        } else {
+            scene.Frame({'`'});
+        }
+        guiManager.ShowWindow(&inventory, false, 0, true);
+        if (c.plainWindowFirst) guiManager.ShowWindow(&plain, false, 0, true);
+        EXPECT_EQ(owner.actions, c.actions);
     }
 }
 
