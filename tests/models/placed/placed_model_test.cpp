@@ -191,6 +191,28 @@ TEST_F(PlacedModelTest, CloneDrawsAgainButCopyKeepsTheDefinition) {
     EXPECT_FLOAT_EQ(copy.position.x, 5);
 }
 
+// A copy's sub-models are clones of the original's: one with an idle animation plays it at once, in a
+// plain copy (the editor's) and in a clone of a model with a single definition.
+TEST_F(PlacedModelTest, ASubModelOfACopyPlaysItsIdle) {
+    PlacedModel& o = Loaded(std::string(R"((model data\m\low.mdl (model data\m\a.mdl )") + kAnims + "))");
+    location.levelObjects->Register(&o);
+    ASSERT_EQ(o.children.count, 1);
+    ASSERT_TRUE(o.children[0]->IsAnimationPlaying());
+    ASSERT_FALSE(o.IsAnimationPlaying()) << "the top model has no idle";
+    PlacedModel& copy = Make();
+    copy.CopyFrom(o);
+    PlacedModel& clone = *owned.emplace_back(static_cast<PlacedModel*>(o.Clone()));
+    for (PlacedModel* made : {&copy, &clone}) {
+        location.levelObjects->Register(made);
+        ASSERT_EQ(made->children.count, 1);
+        PlacedModel& child = *made->children[0];
+        EXPECT_EQ(child.parent, made);
+        EXPECT_EQ(child.definition, o.children[0]->definition);
+        EXPECT_EQ(child.instance->parent, made->instance.get());
+        EXPECT_TRUE(child.IsAnimationPlaying());
+    }
+}
+
 // --- Text form and saved state ---
 
 TEST_F(PlacedModelTest, ModelEntriesRoundTripThroughTheTextForm) {
