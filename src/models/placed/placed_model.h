@@ -224,7 +224,7 @@ private:
     void ReadMaterials(ParconCursor& key);
     // Moves fade one frame step toward target (0 or 1) at rate per second; at once with atOnce.
     void StepFade(bool towardOne, float rate, bool atOnce);
-    uint8_t OwnBuildingLevel() const;
+    uint8_t OwnBuildingLevel();
     // A block of stored colours of this object alone (0 bytes without one).
     bool HasColourBlock() const;
 };

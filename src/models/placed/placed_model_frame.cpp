@@ -63,7 +63,8 @@ void PlacedModel::Animate() {
             if (location && location->behaviours) location->behaviours->RunEventById(event);
         }
         if (animationState == kShaking) {
-            if (animationFlags & kHasIdle) PlayIdle();
+            // Idle goes on from the shake's last pose, not from a random point of its cycle.
+            if (animationFlags & kHasIdle) PlayAnimation("idle", -1.0f, 1.0f, 0, 0, false);
             animationState = kIdle;
         }
     }
@@ -110,7 +111,8 @@ bool PlacedModel::CheckVisible() {
     visibleInPass[pass] = visible ? 1 : 0;
     if (pass == 0) {
         if (visible) {
-            group = groupLink ? groupLink->container : nullptr;
+            const GroupMemberLink* link = GetGroupLink();  // a sub-model's is its parent's
+            group = link ? link->container : nullptr;
             building = group && (group->kindMask & kKindBuild) ? group : nullptr;
             fading = building ? (fade > 0.00001f) : ((obstructFlags & kObstructAlpha) && fade > 0);
         } else {
@@ -232,8 +234,9 @@ void PlacedModel::StepFade(bool towardOne, float rate, bool atOnce) {
     }
 }
 
-uint8_t PlacedModel::OwnBuildingLevel() const {
-    return groupLink && groupLink->frameProvider ? groupLink->frameProvider->number : 0;
+uint8_t PlacedModel::OwnBuildingLevel() {
+    const GroupMemberLink* link = GetGroupLink();  // a sub-model's is its parent's
+    return link && link->frameProvider ? link->frameProvider->number : 0;
 }
 
 void PlacedModel::UpdateFade() {
