@@ -53,6 +53,7 @@ void GameSession::Init() {
 
 void GameSession::Shutdown() {
     ReleaseLocations();
+    pendingScriptCalls.clear();  // the scripts go with the program
     FreeSaveTree();
     FreeConfig();
     users.clear();

@@ -64,6 +64,10 @@ public:
 
     // The per-frame step: requests, keys, the current location's update, the autosave countdown.
     void Frame();
+    // Makes a script call at this frame step, after the location's update, in the order asked: the
+    // editor's hooks are asked for inside that update, and a hook may free the locations
+    // (TrnMngrFree), the one still updating among them.
+    void CallScriptAtStep(std::function<void()> call);
 
     // The menu's own scene while the GUI is in menu mode (possibly none), else the current location.
     Location* GetLocation() const;
@@ -304,6 +308,7 @@ public:
     std::string pendingLocation;  // lower-cased; empty: none
     uint8_t pendingRequest = 0;   // 1: begin a game at the next frame step
     uint8_t loadLastRequest = 0;
+    std::vector<std::function<void()>> pendingScriptCalls;  // in the order asked
     Chunk* saveTree = nullptr;  // owned; the stored location states (and later the saved game)
     std::string lastSavePath;
     int32_t slideShowEntryMode = 1;  // how the location a slide show leads into is entered at its end
@@ -337,6 +342,7 @@ private:
     void HandleInGameKeys();
     void HandleEditKeys();
     void HandleEscape(Location* location);
+    void RunPendingScriptCalls();
     // One key list of the configuration (game_config.cpp).
     void ReadConfigKey(ParconList* list, const char* key);
     void ReadBalance(ParconList* list);

@@ -355,41 +355,58 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
     }
 }
 
-// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows; a
-// script global that fails stops the game for the script error, a missing one is not called.
+// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows at
+// the session's step, after the location's update (the hook may free the location); a script global
+// that fails stops the game for the script error, a missing one is not called.
 TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
+    NullDevice null;
+    ScopedValue device(renderDevice, null.device.get());
     EditorScene scene;
     Location& location = scene.location;
+    ScopedValue<uint8_t> designer(gameMode, 0);
+    ScopedValue<Location*> current(gameSession.currentLocation, &location);
     ScopedValue<lua_State*> scriptInUse{scriptState, luaL_newstate()};
     static int calls;
+    static bool updated;
     calls = 0;
     lua_pushcfunction(scriptState, [](lua_State*) -> int {
+        // The location's update is over when the hook runs.
+        updated = gameSession.currentLocation->editorTool == 0;
         ++calls;
         return 0;
     });
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
     TileTexture sheet;
+    // One session step with the keys held down through it.
+    auto step = [](std::initializer_list<int> keys) {
+        for (int key : keys) Key(key, true);
+        mouse.Update();
+        keyboard.Update();
+        gameSession.Frame();
+        for (int key : keys) Key(key, false);
+    };
 
-    scene.Frame({KeyAlt, 't'});
+    step({KeyAlt, 't'});
     ASSERT_EQ(location.editorTool, 4);
     location.textureSet = &sheet;
-    scene.Frame({KeyAlt});
+    step({KeyAlt});
     EXPECT_EQ(location.editorTool, 0);
     EXPECT_EQ(location.textureSet, nullptr);
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(updated);
 
     const int32_t consoleState = console->state;
     lua_pushcfunction(scriptState, [](lua_State* L) -> int { return luaL_error(L, "broken"); });
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
-    scene.Frame({KeyAlt, 't'});
-    scene.Frame({KeyAlt});
+    step({KeyAlt, 't'});
+    step({KeyAlt});
     EXPECT_EQ(console->state, Console::ScriptError);
     console->state = consoleState;
 
     lua_pushnil(scriptState);
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
-    scene.Frame({KeyAlt, 't'});
-    scene.Frame({KeyAlt});
+    step({KeyAlt, 't'});
+    step({KeyAlt});
     EXPECT_EQ(location.editorTool, 0);
     EXPECT_EQ(console->state, consoleState);
 
