@@ -741,7 +741,9 @@ public:
     int16_t slopeLimitRadius = -50;
     const EnviroSetting* currentZone = nullptr;  // the hero's zone setting; null none
     uint8_t zoneRefreshPending = 0;              // set by ResetEnvironment, cleared by the zone lookup
-    Building* heroBuilding = nullptr;  // the building the hero is in; its open level is shown
+    // The building the hero is in; its open level is shown. The building can be deleted through the
+    // removal queue before the next update reads it.
+    WeakRef<Building> heroBuilding;
     int32_t heroBuildingFlags = 0;
     float autosaveTimer = 0.0f;
     uint8_t portalsEnabled = 1;
