@@ -325,6 +325,48 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
     EXPECT_EQ(group->MemberCount(), 1);
 }
 
+// A group made by the box stands on the vertex under it. Taking its one member out with D leaves it
+// empty, and it goes; the raise tool then moves what stands on that vertex, the member alone.
+TEST(LocationEditor, AGroupEmptiedByItsLastMemberIsNotRaisedWithItsVertex) {
+    EditorScene scene;
+    Location& location = scene.location;
+    // On a vertex, where the group made of it stands too.
+    EditorObject* crate = scene.AddLevelObject("crate", {25.0f, 0.0f, 25.0f});
+    crate->hasBox = true;
+    crate->localMin = {-5.0f, 0.0f, -5.0f};
+    crate->localMax = {5.0f, 10.0f, 5.0f};
+    scene.CursorAtVertex(4, 4);
+    Key(KeyAlt, true);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    guiManager.groundPoint = {50.0f, 0.0f, 50.0f};
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, true);
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, false);
+    Button(SDL_BUTTON_LEFT, false);
+    Key(KeyAlt, false);
+    ObjectContainer* group = crate->GetContainer();
+    ASSERT_NE(group, nullptr) << "the box made no group";
+    TerrainVertex* cell = group->terrainCell;
+    ASSERT_NE(cell, nullptr);
+    const int32_t groupId = group->id;
+
+    scene.Frame({KeyCtrl, 'd'});
+    ASSERT_EQ(crate->groupLink, nullptr) << "D did not take the crate out";
+    ASSERT_EQ(crate->terrainCell, cell) << "the crate stands where its group stood";
+    EXPECT_EQ(location.levelObjects->FindById(groupId), nullptr) << "the empty group is gone";
+
+    scene.Frame({KeyAlt, 'd'});
+    ASSERT_EQ(location.editorTool, 1);
+    scene.CursorAtVertex(cell->column, cell->row);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    Button(SDL_BUTTON_LEFT, false);
+    EXPECT_GT(cell->position.y, 0.0f) << "the vertex rose";
+    EXPECT_FLOAT_EQ(crate->position.y, cell->position.y) << "the crate on it rose with it";
+}
+
 // The frame update runs the editor step in developer mode only, and there only while no game runs
 // (a designer's location): a game begun in developer mode is played.
 TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
