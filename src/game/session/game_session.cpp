@@ -101,7 +101,7 @@ void GameSession::ReleaseLocations() {
     playTime = 0.0;
 }
 
-Location* GameSession::GetLocation() const { return guiManager.IsMenuModeOn() ? menuLocation : currentLocation; }
+Location* GameSession::GetLocation() const { return guiManager.IsMenuModeOn() ? menuLocation.Get() : currentLocation; }
 
 DynamicObject* GameSession::GetHero() const {
     Location* location = GetLocation();

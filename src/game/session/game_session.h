@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 #include "game/session/location_link.h"
 #include "game/saves/save_info.h"
@@ -287,7 +288,7 @@ public:
     std::vector<Location*> visited;  // owned; sorted by lower-cased name
     Location* currentLocation = nullptr;
     int32_t currentIndex = -1;  // of currentLocation in visited
-    Location* menuLocation = nullptr;  // the menu window's own scene; not owned
+    WeakRef<Location> menuLocation;  // the menu window's own scene; not owned
     std::optional<std::string> baseLocation;  // lower-cased
     std::string baseEntry;
     float portalTime = 1.0f;  // seconds of the hero's fade at a portal
