@@ -242,7 +242,7 @@ uint8_t PlacedModel::OwnBuildingLevel() {
 void PlacedModel::UpdateFade() {
     if (!instance) return;
     if (building) {
-        const auto* b = static_cast<const Building*>(building);
+        const auto* b = static_cast<const Building*>(building.Get());
         obstructState = b->openLevel != 0 && OwnBuildingLevel() > b->openLevel ? kAboveFloor : kNotHiding;
         StepFade(obstructState == kAboveFloor, kFastFadeRate, false);
         if (fade > 0) instance->SetAlpha(1.0f - fade);
@@ -275,7 +275,7 @@ uint8_t PlacedModel::GetCameraFlags() {
     const uint8_t own = definition ? definition->camCollideMode : 0;
     if (building) {
         if (own) return own;
-        const auto* b = static_cast<const Building*>(building);
+        const auto* b = static_cast<const Building*>(building.Get());
         return b->openLevel == 0 || OwnBuildingLevel() <= b->openLevel ? kCameraObstacle : 0;
     }
     if (own) return own;

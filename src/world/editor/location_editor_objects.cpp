@@ -11,6 +11,7 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/level_scaling.h"
 #include "foundation/system/keyboard.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -177,7 +178,10 @@ void Location::EditorGroupObject(GameObject* object, bool restart) {
 
 void Location::EditorIdleAction() {
     if (editorTool == 4) {
-        if (CallScriptGlobal("IupWnd_SelectTerrainTxrs") != 0 && console) console->StopForScriptError();
+        // At the session's step: the hook may free this location.
+        gameSession.CallScriptAtStep([] {
+            if (CallScriptGlobal("IupWnd_SelectTerrainTxrs") != 0 && console) console->StopForScriptError();
+        });
     } else if (editorTool == 8) {
         EditorFileDialog dialog;
         dialog.title = "Wibierz teksturę skarpy...";

@@ -66,8 +66,10 @@ void Location::PrepareFirstVisit() {
         experienceBasis = levelScaling.scaledExperience;
     }
     RollItemTables();
-    const std::vector<DynamicObject*> objects = dynamicObjects->objects;  // a hook may add or remove
-    for (size_t i = objects.size(); i-- > 0;) objects[i]->OnLocationPrepare();
+    // A hook may add or remove objects: one removed before its turn reads null.
+    const std::vector<WeakRef<DynamicObject>> objects(dynamicObjects->objects.begin(), dynamicObjects->objects.end());
+    for (size_t i = objects.size(); i-- > 0;)
+        if (DynamicObject* object = objects[i]) object->OnLocationPrepare();
 }
 
 void Location::Enter() {

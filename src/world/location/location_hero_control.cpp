@@ -187,7 +187,7 @@ void Location::UpdateHeroControl() {
                 }
             }
         }
-        auto* target = dynamic_cast<DynamicObject*>(cursorObject);
+        auto* target = dynamic_cast<DynamicObject*>(cursorObject.Get());
 
         if (guiManager.infoWindow) {
             if (areaObject) {

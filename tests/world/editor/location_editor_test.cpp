@@ -370,6 +370,48 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
     EXPECT_EQ(group->MemberCount(), 1);
 }
 
+// A group made by the box stands on the vertex under it. Taking its one member out with D leaves it
+// empty, and it goes; the raise tool then moves what stands on that vertex, the member alone.
+TEST(LocationEditor, AGroupEmptiedByItsLastMemberIsNotRaisedWithItsVertex) {
+    EditorScene scene;
+    Location& location = scene.location;
+    // On a vertex, where the group made of it stands too.
+    EditorObject* crate = scene.AddLevelObject("crate", {25.0f, 0.0f, 25.0f});
+    crate->hasBox = true;
+    crate->localMin = {-5.0f, 0.0f, -5.0f};
+    crate->localMax = {5.0f, 10.0f, 5.0f};
+    scene.CursorAtVertex(4, 4);
+    Key(KeyAlt, true);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    guiManager.groundPoint = {50.0f, 0.0f, 50.0f};
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, true);
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, false);
+    Button(SDL_BUTTON_LEFT, false);
+    Key(KeyAlt, false);
+    ObjectContainer* group = crate->GetContainer();
+    ASSERT_NE(group, nullptr) << "the box made no group";
+    TerrainVertex* cell = group->terrainCell;
+    ASSERT_NE(cell, nullptr);
+    const int32_t groupId = group->id;
+
+    scene.Frame({KeyCtrl, 'd'});
+    ASSERT_EQ(crate->groupLink, nullptr) << "D did not take the crate out";
+    ASSERT_EQ(crate->terrainCell, cell) << "the crate stands where its group stood";
+    EXPECT_EQ(location.levelObjects->FindById(groupId), nullptr) << "the empty group is gone";
+
+    scene.Frame({KeyAlt, 'd'});
+    ASSERT_EQ(location.editorTool, 1);
+    scene.CursorAtVertex(cell->column, cell->row);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    Button(SDL_BUTTON_LEFT, false);
+    EXPECT_GT(cell->position.y, 0.0f) << "the vertex rose";
+    EXPECT_FLOAT_EQ(crate->position.y, cell->position.y) << "the crate on it rose with it";
+}
+
 // The frame update runs the editor step in developer mode only, and there only while no game runs
 // (a designer's location): a game begun in developer mode is played.
 TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
@@ -400,41 +442,58 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
     }
 }
 
-// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows; a
-// script global that fails stops the game for the script error, a missing one is not called.
+// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows at
+// the session's step, after the location's update (the hook may free the location); a script global
+// that fails stops the game for the script error, a missing one is not called.
 TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
+    NullDevice null;
+    ScopedValue device(renderDevice, null.device.get());
     EditorScene scene;
     Location& location = scene.location;
+    ScopedValue<uint8_t> designer(gameMode, 0);
+    ScopedValue<Location*> current(gameSession.currentLocation, &location);
     ScopedValue<lua_State*> scriptInUse{scriptState, luaL_newstate()};
     static int calls;
+    static bool updated;
     calls = 0;
     lua_pushcfunction(scriptState, [](lua_State*) -> int {
+        // The location's update is over when the hook runs.
+        updated = gameSession.currentLocation->editorTool == 0;
         ++calls;
         return 0;
     });
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
     TileTexture sheet;
+    // One session step with the keys held down through it.
+    auto step = [](std::initializer_list<int> keys) {
+        for (int key : keys) Key(key, true);
+        mouse.Update();
+        keyboard.Update();
+        gameSession.Frame();
+        for (int key : keys) Key(key, false);
+    };
 
-    scene.Frame({KeyAlt, 't'});
+    step({KeyAlt, 't'});
     ASSERT_EQ(location.editorTool, 4);
     location.textureSet = &sheet;
-    scene.Frame({KeyAlt});
+    step({KeyAlt});
     EXPECT_EQ(location.editorTool, 0);
     EXPECT_EQ(location.textureSet, nullptr);
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(updated);
 
     const int32_t consoleState = console->state;
     lua_pushcfunction(scriptState, [](lua_State* L) -> int { return luaL_error(L, "broken"); });
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
-    scene.Frame({KeyAlt, 't'});
-    scene.Frame({KeyAlt});
+    step({KeyAlt, 't'});
+    step({KeyAlt});
     EXPECT_EQ(console->state, Console::ScriptError);
     console->state = consoleState;
 
     lua_pushnil(scriptState);
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
-    scene.Frame({KeyAlt, 't'});
-    scene.Frame({KeyAlt});
+    step({KeyAlt, 't'});
+    step({KeyAlt});
     EXPECT_EQ(location.editorTool, 0);
     EXPECT_EQ(console->state, consoleState);
 

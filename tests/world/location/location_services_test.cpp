@@ -705,4 +705,29 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
     for (Actor* actor : {hero, lodger}) actor->RemoveWalker();
 }
 
+// The tower the hero was in is deleted through the removal queue (the editor's delete) after the hero
+// stepped out: the next update has no building left to close, and opens none.
+TEST_F(DemoTowerTest, ATowerDeletedAfterTheHeroLeftItIsNotClosedAgain) {
+    auto* tower = dynamic_cast<Building*>(location->levelObjects->FindByName("tower", 0x800));
+    ASSERT_NE(tower, nullptr);
+    PlacedModel* groundCrate = Member(*tower, 1, 4);
+    ASSERT_NE(groundCrate, nullptr);
+    Vec3 foot;
+    tower->GetWorldPosition(foot);
+    Actor* hero = Place("HERO", foot);
+    location->hero = hero;
+    StandOn(hero, WalkableTop(*groundCrate));
+    location->UpdateHeroBuilding();
+    ASSERT_EQ(location->heroBuilding, tower);
+
+    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z - 120.0f});
+    location->SelectEditorObject(tower);
+    location->RemoveSelectedObject();
+    location->levelObjects->Update();  // the frame step's removals: the tower goes
+    ASSERT_EQ(location->levelObjects->FindByName("tower", 0x800), nullptr);
+    location->UpdateHeroBuilding();
+    EXPECT_EQ(location->heroBuilding, nullptr);
+    hero->RemoveWalker();
+}
+
 }  // namespace
