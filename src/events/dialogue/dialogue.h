@@ -1,7 +1,9 @@
 #pragma once
 // Dialogues: named texts with numbered entries, each entry with default lines and optional lines
 // for particular heroes. The notes manager allocates every dialogue, entry and variant once and never
-// moves them, so actors, note lists, quests and windows keep plain pointers to them.
+// moves them; it deletes them when the game's services stop, after the actors, note lists and quests
+// that keep plain pointers to them have gone. A window that shows one keeps it as a WeakRef: the GUI's
+// windows go after them.
 //
 // Texts are 8-bit, as the files give them. A name or speaker that is empty counts as not set.
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 
 class ChunkReader;
 class ChunkWriter;
@@ -34,7 +37,7 @@ struct DialogueGift {
     std::string item;  // item definition name
 };
 
-class DialogueEntry {
+class DialogueEntry : public Referable {
 public:
     // The lines to show: the active hero's variant when there is one, else the default lines.
     const DialogueLines& TextForHero() const;
@@ -68,7 +71,7 @@ public:
     Dialogue* dialogue = nullptr;
 };
 
-class Dialogue {
+class Dialogue : public Referable {
 public:
     enum PropFlag : uint32_t { kAddToNote = 1, kBook = 2 };
     enum FlagKind { kStart = 0, kRequire = 1, kExclude = 2, kSet = 3, kFlagKinds = 4 };

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 
 class ChunkWriter;
 class Dialogue;
 struct Chunk;
 struct Flag;
 
-class Quest {
+class Quest : public Referable {
 public:
     Quest() = default;
     Quest(const Quest&) = delete;

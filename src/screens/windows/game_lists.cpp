@@ -142,7 +142,8 @@ void QuestList::Fill(const DynArray<Quest*>& quests) {
 }
 
 void QuestList::OnItemActivated(int32_t index) {
-    if (GameListItem* row = ItemAt(index); row && row->quest) guiManager.ShowQuestView("quest_view", row->quest, true);
+    GameListItem* row = ItemAt(index);
+    if (Quest* quest = row ? row->quest.Get() : nullptr) guiManager.ShowQuestView("quest_view", quest, true);
 }
 
 // --- DIALOGS and BOOK ---
@@ -158,8 +159,9 @@ void DialogueList::FillDialogues(const std::vector<Dialogue*>& dialogues) {
 }
 
 void DialogueList::OnItemActivated(int32_t index) {
-    if (GameListItem* row = ItemAt(index); row && row->dialogue)
-        guiManager.ShowTextView("dialog_view", row->dialogue, viewFlag != 0, true);
+    GameListItem* row = ItemAt(index);
+    if (Dialogue* dialogue = row ? row->dialogue.Get() : nullptr)
+        guiManager.ShowTextView("dialog_view", dialogue, viewFlag != 0, true);
 }
 
 void BookList::OnWindowShown(bool shown) {

@@ -29,8 +29,9 @@ class Quest;
 // A row and what it stands for: a quest, a dialogue, a topic number or a profile copy.
 class GameListItem : public GUIListItem {
 public:
-    Quest* quest = nullptr;        // not owned
-    Dialogue* dialogue = nullptr;  // not owned
+    // A row whose quest or dialogue has gone does nothing when chosen.
+    WeakRef<Quest> quest;
+    WeakRef<Dialogue> dialogue;
     int32_t topic = 0;             // 1 talk, 2 trade
     std::unique_ptr<UserProfile> profile;
     std::unique_ptr<SaveInfo> save;

@@ -111,10 +111,10 @@ bool GUICutSceneDialog::IsLineActive(const char* reference) const {
 
 void GUICutSceneDialog::EndLine(bool completed) {
     if (lineShown) {
-        if (completed && lineFlags) {
+        if (FlagSet* flags = lineFlags; completed && flags) {
             std::string flag;
             DialogFlagName(lineKey.c_str(), flag);
-            lineFlags->GetOrAdd(flag.c_str(), 1, nullptr);
+            flags->GetOrAdd(flag.c_str(), 1, nullptr);
         }
         if (completed && voicePlaying) SoundStopSpeech();
         lineFlags = nullptr;

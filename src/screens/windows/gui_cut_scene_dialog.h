@@ -50,11 +50,11 @@ public:
     static std::string VoicePath(const std::string& folder, const std::string& key);
 
     float timeLeft = 0.0f;
-    FlagSet* lineFlags = nullptr;                // not owned
+    WeakRef<FlagSet> lineFlags;                  // the event's; its going ends the line
     std::unique_ptr<GUIImage> faceImage;
     uint8_t voicePlaying = 0;
     std::string speaksDir;
-    Dialogue* pendingDialogue = nullptr;         // closed when the line ends normally
+    WeakRef<Dialogue> pendingDialogue;           // closed when the line ends normally
     float pauseTime = 0.0f;
     float lastEndTime = 0.0f;                    // game time of the last line's end
     GUIImage* facePlace = nullptr;               // one of the window's images

@@ -133,9 +133,10 @@ void GUIDialogueListView::Refresh() {
     if (caption) caption->ClearText();
     if (!list) return;
     const auto* row = dynamic_cast<GameListItem*>(list->GetSelected(nullptr));
-    if (!row || !row->dialogue) return;
-    ShowFace(row->dialogue);
-    ShowText(row->dialogue);
+    Dialogue* chosen = row ? row->dialogue.Get() : nullptr;
+    if (!chosen) return;
+    ShowFace(chosen);
+    ShowText(chosen);
 }
 
 void GUIDialogueListView::ShowFace(Dialogue* dialogue) {
@@ -156,15 +157,15 @@ void GUIQuestView::Fill(const DynArray<Dialogue*>* dialogues, bool notesOnly) {
 
 void GUIQuestView::ShowQuest(Quest* quest_) {
     quest = quest_;
-    GUIDialogueListView::Fill(quest ? &quest->dialogues : nullptr, true);
+    GUIDialogueListView::Fill(quest_ ? &quest_->dialogues : nullptr, true);
 }
 
 void GUIQuestView::ShowText(Dialogue* dialogue) {
-    if (quest) {
-        if (quest->title) {
-            AddCaptionLine(caption, quest->title);
+    if (const Quest* shown = quest) {
+        if (shown->title) {
+            AddCaptionLine(caption, shown->title);
         } else if (developerMode) {
-            AddCaptionLine(caption, quest->name.c_str());
+            AddCaptionLine(caption, shown->name.c_str());
         }
     }
     GUIDialogueListView::ShowText(dialogue);

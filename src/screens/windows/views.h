@@ -84,7 +84,7 @@ public:
     // The quest's dialogues, notes only.
     void ShowQuest(Quest* quest_);
 
-    Quest* quest = nullptr;  // not owned
+    WeakRef<Quest> quest;  // none once the quest log is gone
 };
 
 // One dialogue read page by page, one entry a page. Pages turn by themselves while nobody touches
@@ -113,8 +113,10 @@ public:
     GUIButtonSound* bSound = nullptr;
     GUIMemo* caption = nullptr;
     GUIImage* face = nullptr;        // one of the window's pictures
-    Dialogue* dialogue = nullptr;    // not owned
-    std::vector<DialogueEntry*> pages;  // not owned; one entry a page
+    // Either may be gone by the time a page shows or the view hides (the notes manager deletes them
+    // when the services stop): a page gone is no page, a dialogue gone commits nothing.
+    WeakRef<Dialogue> dialogue;
+    std::vector<WeakRef<DialogueEntry>> pages;  // one entry a page
     uint8_t notesOnly = 0;
     int32_t current = 0;
     std::string speaksMask;          // empty: pages have no voice

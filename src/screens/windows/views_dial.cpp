@@ -69,9 +69,9 @@ void GUIDialView::SetContent(Dialogue* dialogue_, bool notesOnly_) {
     notesOnly = notesOnly_ ? 1 : 0;
     giftReceiver = nullptr;
     pages.clear();
-    if (dialogue)
-        for (const auto& entry : dialogue->entries)
-            if (!notesOnly || entry->note) pages.push_back(entry.get());
+    if (dialogue_)
+        for (const auto& entry : dialogue_->entries)
+            if (!notesOnly || entry->note) pages.emplace_back(entry.get());
     const bool several = pages.size() > 1;
     for (GUIObject* widget : {static_cast<GUIObject*>(forward), static_cast<GUIObject*>(backward),
                               static_cast<GUIObject*>(page)})
@@ -93,18 +93,20 @@ std::string GUIDialView::VoicePath(const std::string& textKey) const {
 
 bool GUIDialView::ShowPage(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= pages.size()) return false;
+    DialogueEntry* entry = pages[static_cast<size_t>(index)];
+    if (!entry) return false;
     if (memo) memo->ClearText();
     if (caption) caption->ClearText();
     if (face) face->Clear();
     current = index;
-    DialogueEntry* entry = pages[static_cast<size_t>(index)];
-    const bool book = dialogue && (dialogue->propFlags & Dialogue::kBook);
+    const Dialogue* shown = dialogue;
+    const bool book = shown && (shown->propFlags & Dialogue::kBook);
 
-    if (caption && dialogue && (notesOnly || book)) {
-        if (dialogue->title) {
-            caption->AddLines(dialogue->title, 0, true, nullptr, 0.0f);
+    if (caption && shown && (notesOnly || book)) {
+        if (shown->title) {
+            caption->AddLines(shown->title, 0, true, nullptr, 0.0f);
         } else if (developerMode) {
-            caption->AddLines(dialogue->name.c_str(), 0, true, nullptr, 0.0f);
+            caption->AddLines(shown->name.c_str(), 0, true, nullptr, 0.0f);
         }
     }
     const std::string& speaker = entry->PickSpeaker();
@@ -179,7 +181,8 @@ void GUIDialView::OnVisibilityChanged(bool notify) {
     // receiver that is gone gets nothing.
     Actor* receiver = giftReceiver;
     giftReceiver = nullptr;
-    if (receiver && dialogue) dialogue->GiveItems(receiver);
-    if (dialogue && FlagSet::SetAllReportChange(dialogue->flagLists[Dialogue::kSet], 1))
+    Dialogue* closed = dialogue;
+    if (receiver && closed) closed->GiveItems(receiver);
+    if (closed && FlagSet::SetAllReportChange(closed->flagLists[Dialogue::kSet], 1))
         if (Location* location = gameSession.currentLocation) location->RequestRefresh();
 }

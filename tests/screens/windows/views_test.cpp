@@ -211,6 +211,40 @@ TEST_F(DialViewTest, TheQuestViewCaptionsTheQuestAndTheChosenSpeaker) {
     localStrings.Clear();
 }
 
+// The dialogues and quests go when the game's services stop, before the windows that show them: a
+// view left holding them turns no page, commits nothing when hidden, captions nothing and opens
+// nothing from its rows.
+TEST_F(DialViewTest, ViewsOfADialogueAndAQuestThatWentShowNone) {
+    data.Write("data\\gui\\quest_view.GUIQuestView",
+               "(screenSize 800 600) (size 400 300)\n"
+               "(caption (name caption) (pos 10 40) (size 380 40))\n"
+               "(list (name list) (pos 10 290) (size 380 200) (memoTmp (size 380 20)))\n");
+    auto* quests = dynamic_cast<GUIQuestView*>(guiManager.CreateWindow("data\\gui\\quest_view.GUIQuestView", nullptr, false));
+    ASSERT_TRUE(quests && quests->list && quests->caption);
+    auto told = std::make_unique<Dialogue>();
+    for (int32_t number : {1, 2}) told->FindEntry(number, true)->lines = {"aaaaaaaa"};
+    told->toldBy = "smith";
+    told->flagLists[Dialogue::kSet].Append(globalFlags.Find("met_smith", true));
+    auto quest = std::make_unique<Quest>();
+    quest->title = "The blade";
+    quest->dialogues.Append(told.get());
+    quests->ShowQuest(quest.get());
+    ASSERT_EQ(quests->list->Count(), 1);
+    ASSERT_FALSE(quests->caption->lines.empty());
+    ASSERT_EQ(guiManager.ShowTextView("dialog_view", told.get(), false, true), view);
+
+    quest.reset();
+    told.reset();
+    Frames(8);
+    EXPECT_EQ(view->current, 0) << "a page of a dialogue that went was shown";
+    Hide(*view);
+    EXPECT_EQ(globalFlags.Lookup("met_smith", nullptr), 0);
+    quests->Refresh();
+    EXPECT_TRUE(quests->caption->lines.empty());
+    quests->list->OnItemActivated(0);
+    EXPECT_FALSE(view->visible) << "the row of a dialogue that went opened it";
+}
+
 // Talking to a character whose dialogues have all been told opens its topic list; a click on the talk
 // topic lists the character's dialogues, in priority order, in the quest view.
 TEST_F(DialViewTest, TheTalkTopicListsTheCharactersDialogues) {
