@@ -41,8 +41,8 @@ CalBone* BoneOf(ModelNode* model, const std::string& name) {
 Actor::Actor() : experienceBase(gameBalance.experienceBase) {
     kindMask |= kKindActor;
     showOverlay = 1;  // the name label and the health bar
-    experience = levelStartExperience = ExperienceForLevelOwn(0.0f);
-    nextLevelExperience = ExperienceForLevelOwn(1.0f);
+    experience = levelStartExperience = ExperienceForLevel(0.0f);
+    nextLevelExperience = ExperienceForLevel(1.0f);
     belief = maxBelief = 25.0f + 5.0f * static_cast<float>(level - 1);
     baseMaxHitPoints = maxHitPoints;
     wantedYaw = yaw;

@@ -439,4 +439,22 @@ TEST_F(HeroTest, AStartExperienceGivesSkillPointsAndUnlearnsTheSkills) {
     EXPECT_EQ(hero->FindSkill(4)->level, 0);
 }
 
+// A hero with an experience curve of its own begins a game on it: the level its start experience
+// reaches there, and that level's bounds.
+TEST_F(HeroTest, AStartExperienceLevelsTheHeroOnItsOwnCurve) {
+    folder.Write("data/heroes/quick.hero", "(expLevel1 1000)\n");
+    Hero* hero = AsHeroClass(DynamicObjectManager::CreateByName("data\\heroes\\quick.hero", 0, nullptr));
+    ASSERT_NE(hero, nullptr);
+    location.dynamicObjects->Add(hero, true);
+    location.SetHero(hero);
+    hero->SetExperience(1500);  // begun beyond its first level
+    gameSession.StartHero(&location);
+    EXPECT_EQ(hero->level, 2) << "level 2 begins at 1000 on its curve";
+    EXPECT_EQ(hero->levelStartExperience, 1000);
+    EXPECT_EQ(hero->nextLevelExperience, 2200);
+    EXPECT_EQ(hero->freeSkillPoints, 1);
+    hero->AddExperience(100);
+    EXPECT_EQ(hero->level, 2) << "no level it did not earn";
+}
+
 }  // namespace
