@@ -3,6 +3,7 @@
 
 #include "characters/actor/actor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -253,10 +254,9 @@ void Actor::WriteInstance(Stream& out) {
     DestructibleObject::WriteInstance(out);
     if (dialogues.count > 0) {
         StreamPrintf(out, "  (dialogs\n");
-        // Those of the actor's own group are found through its name again.
-        const DialogueGroup* own = notesManager.FindGroup(CopyRawName().c_str());
+        // Those the library gave for the actor's name are found through it again, by the same lookup.
         for (Dialogue* dialogue : dialogues)
-            if (!own || own->Find(dialogue->name.c_str()) != dialogue)
+            if (std::find(dialoguesByName.begin(), dialoguesByName.end(), dialogue) == dialoguesByName.end())
                 StreamPrintf(out, "   \"%s\"\n", ParconEscapeQuoted(dialogue->name).c_str());
         StreamPrintf(out, "  )\n");
     }
