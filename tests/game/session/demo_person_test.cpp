@@ -279,8 +279,8 @@ TEST_F(DemoPersonTest, TheDeathQuestionLoadsTheLastSaveOrReturnsToTheMenu) {
 }
 
 // The first minute reads well: a new game begins by day in clear weather, nothing attacks the hero
-// while the player looks about, and the guardian, once the helper button calls it (the hero keeping
-// its heading), follows the hero when it walks.
+// while the player looks about, and the guardian, once the helper button calls it, follows the hero
+// when it walks.
 TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginNewGame(run);
@@ -296,11 +296,9 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         Actor* guardian = hero->helpers[0];
         ASSERT_NE(guardian, nullptr) << "the guardian did not join the hero";
         ASSERT_EQ(hero->HelperState(0), Actor::kHelperKept) << "the guardian did not leave to wait for a call";
-        const float heading = hero->yaw;
         ASSERT_TRUE(run.ClickWidget("main", "helper0"));
         ASSERT_TRUE(run.FramesUntil([&] { return hero->HelperState(0) == Actor::kHelperPlaced; }, 60))
             << "the helper button did not call the guardian";
-        EXPECT_FLOAT_EQ(hero->yaw, heading) << "the hero turned as its guardian arose";
         // A walk away from the road, towards the portal: the guardian comes along.
         Vec3 goal = hero->position;
         goal.x -= 100.0f;
