@@ -356,9 +356,11 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReloadButForItsKeptHelpers
     ASSERT_NE(keptSecond, nullptr);
     keptTags.erase(std::find(keptTags.begin(), keptTags.end(), "wait"));
     EXPECT_EQ(Tags(keptSecond), keptTags);
-    for (uint32_t i = 0; i < first->Count() && i < second->Count(); ++i)
-        if (first->Child(i) != keptFirst)
+    for (uint32_t i = 0; i < first->Count() && i < second->Count(); ++i) {
+        if (first->Child(i) != keptFirst) {
             EXPECT_EQ(ChunkBytes(second->Child(i)), ChunkBytes(first->Child(i))) << tags[i];
+        }
+    }
     loaded->helpers[0] = nullptr;  // the location deletes both in its own order
     delete loaded->helpers[1];     // a kept helper belongs to its master
     loaded->helpers[1] = nullptr;
