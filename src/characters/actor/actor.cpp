@@ -3,6 +3,7 @@
 
 #include "characters/actor/actor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -41,8 +42,8 @@ CalBone* BoneOf(ModelNode* model, const std::string& name) {
 Actor::Actor() : experienceBase(gameBalance.experienceBase) {
     kindMask |= kKindActor;
     showOverlay = 1;  // the name label and the health bar
-    experience = levelStartExperience = ExperienceForLevelOwn(0.0f);
-    nextLevelExperience = ExperienceForLevelOwn(1.0f);
+    experience = levelStartExperience = ExperienceForLevel(0.0f);
+    nextLevelExperience = ExperienceForLevel(1.0f);
     belief = maxBelief = 25.0f + 5.0f * static_cast<float>(level - 1);
     baseMaxHitPoints = maxHitPoints;
     wantedYaw = yaw;
@@ -253,10 +254,9 @@ void Actor::WriteInstance(Stream& out) {
     DestructibleObject::WriteInstance(out);
     if (dialogues.count > 0) {
         StreamPrintf(out, "  (dialogs\n");
-        // Those of the actor's own group are found through its name again.
-        const DialogueGroup* own = notesManager.FindGroup(CopyRawName().c_str());
+        // Those the library gave for the actor's name are found through it again, by the same lookup.
         for (Dialogue* dialogue : dialogues)
-            if (!own || own->Find(dialogue->name.c_str()) != dialogue)
+            if (std::find(dialoguesByName.begin(), dialoguesByName.end(), dialogue) == dialoguesByName.end())
                 StreamPrintf(out, "   \"%s\"\n", ParconEscapeQuoted(dialogue->name).c_str());
         StreamPrintf(out, "  )\n");
     }

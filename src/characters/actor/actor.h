@@ -187,11 +187,10 @@ public:
     int GroupRelation(GameObject* other);
 
     // --- Levels and experience (actor_attributes.cpp) ---
-    // The experience at which the level is complete, on the configured curve.
-    static int32_t ExperienceForLevel(float level);
+    // The experience at which the level is complete, on this actor's curve.
+    int32_t ExperienceForLevel(float level) const;
     // The level reached with the experience on this actor's curve, unrounded (truncated by callers).
     double LevelForExperience(int32_t total) const;
-    int32_t ExperienceForLevelOwn(float level) const;
     void SetExperience(int32_t total);
     // One OnLevelUp for all levels gained; a fall in level calls nothing.
     virtual void AddExperience(int32_t amount);

@@ -80,9 +80,7 @@ float LevelForExperience(int32_t experience) {
     return static_cast<float>(LevelOnCurve(gameBalance.experienceBase, experience));
 }
 
-int32_t Actor::ExperienceForLevel(float level) { return ExperienceOnCurve(gameBalance.experienceBase, level); }
-
-int32_t Actor::ExperienceForLevelOwn(float level) const { return ExperienceOnCurve(experienceBase, level); }
+int32_t Actor::ExperienceForLevel(float level) const { return ExperienceOnCurve(experienceBase, level); }
 
 double Actor::LevelForExperience(int32_t total) const { return LevelOnCurve(experienceBase, total); }
 
@@ -91,8 +89,8 @@ void Actor::SetExperience(int32_t total) {
     const int32_t reached = DoubleToInt32(LevelForExperience(total));
     if (reached == level) return;
     level = reached;
-    levelStartExperience = ExperienceForLevelOwn(static_cast<float>(level - 1));
-    nextLevelExperience = ExperienceForLevelOwn(static_cast<float>(level));
+    levelStartExperience = ExperienceForLevel(static_cast<float>(level - 1));
+    nextLevelExperience = ExperienceForLevel(static_cast<float>(level));
 }
 
 void Actor::AddExperience(int32_t amount) {

@@ -338,9 +338,11 @@ void Actor::Arise(const Vec3& point) {
     }
     PlayIdle(0.0f, false);
     SetActionState(kStateArising);
+    // The helper takes its master's wanted heading; the master keeps its own. SetYaw sets the wanted
+    // heading with the heading, so FaceWantedHeading keeps it rather than turning back.
     if (master) {
-        master->SetYaw(GetYaw());
-        master->FaceWantedHeading();
+        SetYaw(master->GetYaw());
+        FaceWantedHeading();
     }
 }
 

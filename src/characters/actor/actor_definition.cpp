@@ -174,8 +174,8 @@ bool Actor::ReadDefinition(ParconCursor& cursor) {
             return true;
         }
         experienceBase = static_cast<float>(base);
-        experience = levelStartExperience = ExperienceForLevelOwn(static_cast<float>(level - 1));
-        nextLevelExperience = ExperienceForLevelOwn(static_cast<float>(level));
+        experience = levelStartExperience = ExperienceForLevel(static_cast<float>(level - 1));
+        nextLevelExperience = ExperienceForLevel(static_cast<float>(level));
     } else if (name == "headBone") {
         headBone = bone(cursor.NextString(true, ""), headBoneName);
     } else if (name == "magicBone") {

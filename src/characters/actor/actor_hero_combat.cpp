@@ -9,11 +9,14 @@
 #include "world/location/location.h"
 
 bool Hero::HasWeapon() {
-    if (wieldedWeapon && !MeetsRequirements(wieldedWeapon)) {
+    // A natural weapon is the hero's own, listed apart from its items: handed back it would be carried
+    // or lie on the ground while the list still holds it, and be deleted twice.
+    if (wieldedWeapon && NaturalWeaponIndex(wieldedWeapon) < 0 && !MeetsRequirements(wieldedWeapon)) {
         Item* refused = wieldedWeapon;
         WieldSelectedNatural();
-        // Into the bag; when the bag cannot take it, it is dropped.
-        if (refused != wieldedWeapon) TakeItem(refused, true);
+        // Into the bag, or dropped when the bag cannot take it: both take it out of the hand, also
+        // when no natural weapon took its place.
+        TakeItem(refused, true);
     }
     return Actor::HasWeapon();
 }

@@ -36,7 +36,7 @@ bool Actor::IsLabelShown() {
 }
 
 void Actor::RenderOverlay() {
-    if (IsDead() || !IsShown()) return;
+    if (IsDead() || (state & kStateOff)) return;
     // The speech goes above the health bar when one is drawn.
     const float raise = talkMarker.empty() && IsLabelShown() ? DrawNameLabel() : 0.0f;
     DrawSpeech(3.0f - raise);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/shell/location_flags.h"
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/behaviour_command.h"
 #include "characters/objects/object_side.h"
 #include "events/active_box.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/math/random.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr uint32_t kSidesUpper = 0xFFFF0000u;
 constexpr float kPickUpHeight = 30.0f, kPickUpGap = 25.0f;
 constexpr float kBoxHeight = 30.0f, kBoxGap = 10.0f;
+constexpr float kDropHeight = 50.0f, kDropRadius = 110.0f;  // as an actor drops an item
 
 float HorizontalDistance(const Vec3& a, const Vec3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -92,8 +95,19 @@ void Actor::PickUp(DynamicObject* object) {
 }
 
 void Actor::TakeItemNow(DynamicObject* object) {
-    // What the actor cannot keep falls back where it lay.
-    if (auto* item = dynamic_cast<Item*>(object)) TakeItem(item, true);
+    if (auto* item = dynamic_cast<Item*>(object)) {
+        // Off the ground first. An item the actor cannot keep was not picked up: its pick-up flag
+        // gets back what it held, or a story step waiting for the flag would go on while the item
+        // still lies there.
+        Flag* flag = item->pickUpFlag;
+        const uint8_t held = flag ? flag->value : 0;
+        item->OnPickedUp();
+        if (!TakeItem(item, false)) {
+            if (flag) SetValueAndRefreshLocation(flag, held);
+            // It falls back where it lay.
+            item->DropToGround(item->position, kDropHeight, nullptr, kDropRadius);
+        }
+    }
     PlayIdle(0.2f, true);
 }
 

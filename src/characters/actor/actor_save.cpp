@@ -228,18 +228,15 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (aimVariant != 0) writer.AddInt("aAng", static_cast<int32_t>(aimVariant));
     writer.AddFloat("idlT", idleTime);
     if (weaponGlowShown != 0) writer.AddChar("misV", weaponGlowShown);
-    // A helper kept off the map has no order to go on with: loaded, it stands idle until called. Nor
-    // has it an attack or a wait: its state is not kept, so the flags or the timer written for one
-    // would be lost by the next save after a load, and the two saves would differ.
-    const bool keptOffMap = master && !location;
-    if (order.kind != 0 && !(actionState & kOrderFreeStates) && !keptOffMap) {
+    // By the order and the state alone, for a helper kept off the map as well.
+    if (order.kind != 0 && !(actionState & kOrderFreeStates)) {
         uint8_t record[kOrderRecordSize];
         EncodeOrder(order, record);
         writer.AddRaw(kOrderRecordSize, "goTg", record);
     }
     // By their bits too: an attack or a wait under a script or the AI keeps its flags and its time.
-    if (!keptOffMap && (actionState & kActionAttacking) && attackFlags != 0) writer.AddChar("aTyp", attackFlags);
-    if (!keptOffMap && (actionState & kActionWaiting)) writer.AddFloat("wait", orderTimer);
+    if ((actionState & kActionAttacking) && attackFlags != 0) writer.AddChar("aTyp", attackFlags);
+    if (actionState & kActionWaiting) writer.AddFloat("wait", orderTimer);
     if (aiController) {
         writer.BeginList("ai", 0);
         aiController->Save(writer);
@@ -699,19 +696,11 @@ void Actor::AfterLoad() {
     DestructibleObject::AfterLoad();
     RebuildMagicStacks();
     const float keptHitPoints = hitPoints, keptMaxHitPoints = maxHitPoints;
-    // The saved mana and stamina maxima stand too: recomputed from the items they can differ from
-    // what the game had (its level stats are brought up to date only when it updates them).
-    const float keptMana[3] = {mana, maxMana, baseMaxMana}, keptStamina[2] = {stamina, maxStamina};
     statsChanged = 1;
     RecomputeStats();
     RecomputeLevelStats();
     maxHitPoints = keptMaxHitPoints;
     hitPoints = keptHitPoints;
-    mana = keptMana[0];
-    maxMana = keptMana[1];
-    baseMaxMana = keptMana[2];
-    stamina = keptStamina[0];
-    maxStamina = keptStamina[1];
     if ((actionState & kActionAttacking) && model)
         hitEventCount = static_cast<float>(model->CountAnimationEvents(kEventAttack));
     SplitDialogues();

@@ -113,9 +113,7 @@ bool Demon::FollowFlight() {
 }
 
 bool Demon::EndFlight() {
-    // A straight flight reports its arrival by time, before FollowFlight sees the distance covered:
-    // without this the demon would land one step short of its point.
-    if (flight) SetPosition(flight->end);
+    // Where the flight left it: a flight that ends by its time lands the step before its point.
     PlaceAt(nullptr, nullptr, position);
     PlayIdle(0.2f, true);
     aiController = ownAiController;

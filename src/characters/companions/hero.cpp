@@ -277,8 +277,8 @@ void TakeLevelFromExperience(Actor& actor) {
     // A definition's "expLevel1" gives the actor a curve of its own: the bounds must lie on the curve
     // the level was read from, or the next level would come at the configured curve's experience.
     actor.level = static_cast<int32_t>(actor.LevelForExperience(actor.experience));
-    actor.levelStartExperience = actor.ExperienceForLevelOwn(static_cast<float>(actor.level - 1));
-    actor.nextLevelExperience = actor.ExperienceForLevelOwn(static_cast<float>(actor.level));
+    actor.levelStartExperience = actor.ExperienceForLevel(static_cast<float>(actor.level - 1));
+    actor.nextLevelExperience = actor.ExperienceForLevel(static_cast<float>(actor.level));
     actor.statsChanged = 1;
 }
 

@@ -90,7 +90,7 @@ int ScriptBrushSmooth(lua_State* L) {
 int ScriptSetTrnTxrSample(lua_State* L) {
     if (!ScriptHasLocation()) return ScriptNoResults();
     const std::string error = SetTrnTxrSample(OptionalNumber(L, 1), OptionalFlag(L, 2));
-    if (!error.empty()) ScriptArgError(L, "SetTrnTxrSample", 1, error.c_str());
+    if (!error.empty()) ScriptArgError(L, "SetTrnTxrSample", 1);
     return ScriptNoResults();
 }
 

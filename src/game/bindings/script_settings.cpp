@@ -121,8 +121,10 @@ template <class Keep>
 int PushScores(lua_State* L, const char* function, uint32_t empty, Keep keep) {
     const char* path = ArgString(L, function, 1);
     const std::string host = RecordFilePath(function, path);
-    if (host.empty()) return ScriptNoResults();
-    const Scores scores = ReadScores(host, empty);
+    // A refused place reads as a missing file: the table comes back empty.
+    Scores scores;
+    scores.fill(empty);
+    if (!host.empty()) scores = ReadScores(host, empty);
     lua_newtable(L);
     int key = 1;
     for (uint32_t entry : scores) {
@@ -269,8 +271,8 @@ int ScriptSetMiniGameAvailable(lua_State* L) {
 // GetMiniGamesAvailable (): keys 1 .. 5 hold the stored value of each available game.
 int ScriptGetMiniGamesAvailable(lua_State* L) {
     const std::string host = MiniGameFile("GetMiniGamesAvailable");
-    if (host.empty()) return ScriptNoResults();
-    const std::string held = ReadHead(host, kMiniGames);
+    // A refused place reads as a missing file: no game is available.
+    const std::string held = host.empty() ? std::string() : ReadHead(host, kMiniGames);
     lua_newtable(L);
     for (size_t i = 0; i < held.size(); ++i) {
         const auto value = static_cast<unsigned char>(held[i]);

@@ -107,8 +107,9 @@ void GameSession::Frame() {
     if (!menuMode) HandleInGameKeys();
     if (!menuMode) {
         Location* location = currentLocation;
-        if (IsUpdateEnabled() && location->editMode) {
-            if (!guiManager.IsAnyWindowBlocking()) HandleEditKeys();
+        // Under a blocking window the editor's keys rest and Escape is the game's.
+        if (IsUpdateEnabled() && location->editMode && !guiManager.IsAnyWindowBlocking()) {
+            HandleEditKeys();
         } else if (!location || IsUpdateEnabled()) {
             HandleEscape(location);
         }

@@ -72,7 +72,6 @@ int32_t Location::CountLivingActors(uint32_t mask) const {
 }
 
 void Location::SetStartExperience(int32_t experience) {
-    const float level = LevelForExperience(experience);
     for (DynamicObject* object : dynamicObjects->objects) {
         Actor* actor = AsActor(object);
         if (actor && (actor->hasCharacterSheet || actor->points != 0)) {
@@ -81,11 +80,15 @@ void Location::SetStartExperience(int32_t experience) {
         }
     }
     if (Actor* heroActor = HeroActor()) {
+        // The level and its bounds on the hero's own curve, on which every later gain and a load of
+        // the game reckon its level: on the configured curve a hero with a curve of its own would
+        // change level at its first gain or load without having earned it.
+        const auto level = static_cast<float>(heroActor->LevelForExperience(experience));
         const int32_t whole = static_cast<int32_t>(level);
         heroActor->level = whole;
         heroActor->experience = experience;
-        heroActor->levelStartExperience = Actor::ExperienceForLevel(static_cast<float>(whole - 1));
-        heroActor->nextLevelExperience = Actor::ExperienceForLevel(static_cast<float>(whole));
+        heroActor->levelStartExperience = heroActor->ExperienceForLevel(static_cast<float>(whole - 1));
+        heroActor->nextLevelExperience = heroActor->ExperienceForLevel(static_cast<float>(whole));
         const int32_t earned = static_cast<int32_t>((level - 1.0f) * 5.0f);
         const int32_t spent = static_cast<int32_t>(static_cast<float>(earned) * 0.6f);
         heroActor->freePoints = earned - spent;

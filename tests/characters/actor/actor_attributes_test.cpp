@@ -61,12 +61,13 @@ TEST(ActorAttributesTest, ResistanceWordsSetSchoolsAndImmunities) {
 }
 
 TEST(ActorAttributesTest, TheCurveMatchesHandComputedValues) {
-    // B 2000, Q 1.2 as a 32-bit float: B (Q^L - 1) / (Q - 1).
-    EXPECT_EQ(Actor::ExperienceForLevel(0.0f), 0);
-    EXPECT_EQ(Actor::ExperienceForLevel(1.0f), 2000);
-    EXPECT_EQ(Actor::ExperienceForLevel(2.0f), 4400);
-    EXPECT_EQ(Actor::ExperienceForLevel(3.0f), 7280);
-    EXPECT_EQ(Actor::ExperienceForLevel(4.0f), 10736);
+    // B 2000 (a new actor's base), Q 1.2 as a 32-bit float: B (Q^L - 1) / (Q - 1).
+    const Actor fresh;
+    EXPECT_EQ(fresh.ExperienceForLevel(0.0f), 0);
+    EXPECT_EQ(fresh.ExperienceForLevel(1.0f), 2000);
+    EXPECT_EQ(fresh.ExperienceForLevel(2.0f), 4400);
+    EXPECT_EQ(fresh.ExperienceForLevel(3.0f), 7280);
+    EXPECT_EQ(fresh.ExperienceForLevel(4.0f), 10736);
     struct Case {
         int32_t experience;
         int32_t level;

@@ -119,6 +119,25 @@ TEST_F(HelperTest, AHelperAdoptedAgainIntoItsOwnSlotStaysItsHelper) {
     location.dynamicObjects->Clear();
 }
 
+// Called, a helper arises facing the way its master wants to go, at once; the master keeps its own
+// heading and does not turn toward the helper's.
+TEST_F(HelperTest, AnArisingHelperTakesItsMastersWantedHeading) {
+    auto* guardian = new behaviour_test::ScriptedActor;  // its "arise" plays
+    guardian->definitionName = guardian->ownName = "guardian";
+    guardian->hitPoints = guardian->maxHitPoints = 40.0f;
+    guardian->SetYaw(200.0f);
+    ASSERT_EQ(master->AdoptHelper(guardian), 0);
+    master->SetYaw(30.0f);
+    master->wantedYaw = 75.0f;  // turning toward 75
+    ASSERT_TRUE(master->CallHelper(0, nullptr));
+    ASSERT_EQ(guardian->plays.back(), "arise");
+    EXPECT_FLOAT_EQ(guardian->yaw, 75.0f);
+    EXPECT_FLOAT_EQ(guardian->wantedYaw, 75.0f);
+    EXPECT_FLOAT_EQ(master->yaw, 30.0f) << "the master did not turn";
+    EXPECT_FLOAT_EQ(master->wantedYaw, 75.0f);
+    location.dynamicObjects->Clear();
+}
+
 // A helper standing in the location when it is adopted leaves at once, and called it stands on the
 // walkable area where it arises, so that routes (to follow its master) can start from there.
 TEST_F(HelperTest, AHelperCalledBackWalksFromWhereItArises) {

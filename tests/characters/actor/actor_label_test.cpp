@@ -125,4 +125,37 @@ TEST_F(NameLabelTest, TheHealthBarIsDrawnUnlessATalkMarkerShowsOrItIsTooFar) {
     EXPECT_TRUE(Draws().empty()) << "an immortal object has no bar";
 }
 
+// After the scene every drawn actor draws its overlay unless it is dead or switched off: one faded
+// out (or standing on a storey not shown) keeps its label and bar.
+TEST_F(NameLabelTest, OnlyADeadOrSwitchedOffActorDrawsNoOverlay) {
+    location.cursorObject = goblin;
+    goblin->hitPoints = 15.0f;
+    location.dynamicObjects->passLists[0].push_back(goblin);
+    struct Case {
+        const char* what;
+        uint8_t alpha;
+        int8_t state;
+        uint32_t actionState;
+        size_t draws;
+    };
+    const Case kCases[] = {
+        {"shown", 255, 0, Actor::kActionIdle, 4u},
+        {"faded out", 0, 0, Actor::kActionIdle, 4u},
+        {"switched off", 255, GameObject::kStateOff | 1, Actor::kActionIdle, 0u},
+        {"dead", 255, 0, Actor::kActionDead, 0u},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        goblin->alpha = c.alpha;
+        goblin->state = c.state;
+        goblin->actionState = c.actionState;
+        nd.backend->trace.clear();
+        location.dynamicObjects->DrawOverlays();
+        EXPECT_EQ(Draws().size(), c.draws);
+    }
+    goblin->state = 0;
+    goblin->actionState = Actor::kActionIdle;
+    location.dynamicObjects->passLists[0].clear();
+}
+
 }  // namespace

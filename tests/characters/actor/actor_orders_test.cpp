@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,13 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/ai/behaviour_command.h"
+#include "events/dialogue/flag_set.h"
 #include "foundation/math/fast_math.h"
+#include "game/session/game_session.h"
 #include "items/item.h"
 #include "level/dynamic_object_manager.h"
 #include "level/nav_route_fixture.h"
+#include "support/scoped_value.h"
 #include "world/location/location.h"
 
 namespace {
@@ -75,6 +79,32 @@ TEST_F(OrdersTest, AnItemIsTakenWithinReachAndWalkedToBeyondIt) {
     actor->PickUp(held);
     EXPECT_EQ(actor->taken.size(), 1u) << "somebody holds it";
     held->owner = nullptr;
+}
+
+// An item within reach that the actor has no place for is taken off the ground and falls back where
+// it lay, not at the actor's feet; its pick-up flag keeps what it held, as nothing was picked up.
+TEST_F(OrdersTest, AnItemTheActorCannotKeepFallsBackWhereItLay) {
+    ScopedValue<Location*> current(gameSession.currentLocation, &location);  // where it falls
+    auto* taker = new Actor;  // no place takes a plain item, and it has nothing to carry it in
+    location.dynamicObjects->Add(taker, true);
+    taker->EnsureWalker();
+    const Vec3 middle{map.Centre('a').x + 100.0f, map.Centre('a').y, map.Centre('a').z};
+    taker->PlaceAt(nullptr, nullptr, middle);
+    // Within reach, and far enough from the taker that the spot is free to fall on.
+    const Vec3 lay{taker->position.x + taker->GetRadius() + 20.0f, taker->position.y, taker->position.z};
+    Item* stone = Drop("stone", lay);
+    Flag* taken = globalFlags.Find("stoneTaken", true);
+    taken->value = 0;
+    stone->pickUpFlag = taken;
+
+    taker->PickUp(stone);
+    EXPECT_EQ(stone->owner, nullptr);
+    EXPECT_EQ(location.dynamicObjects->FindById(stone->id), stone) << "it is still on the ground";
+    EXPECT_LT(std::hypot(stone->position.x - lay.x, stone->position.z - lay.z), 1.0f)
+        << "it fell at " << stone->position.x << " " << stone->position.z;
+    EXPECT_EQ(taken->value, 0);
+    EXPECT_EQ(taker->actionState, Actor::kActionIdle);
+    stone->pickUpFlag = nullptr;
 }
 
 // When events take control the busy actors stand still and forget what they were about: the order,

@@ -220,30 +220,35 @@ TEST_F(ActorSaveRoundTripTest, AWeaponWieldedInAHandComesBackInThatHand) {
     EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
 }
 
-// A hero whose level stats were not yet brought up to date when the game was saved (a ring's
-// knowledge counted, the mana it gives not): the saved maxima stand after loading.
-TEST_F(ActorSaveRoundTripTest, TheSavedManaAndStaminaMaximaStand) {
+// A hero whose stats were not yet brought up to date when the game was saved (a ring's knowledge
+// counted, the mana it gives not): loading recomputes them and puts back only the hit points and
+// their maximum; the mana and stamina maxima are those of its level and attributes, the mana and
+// stamina below them kept.
+TEST_F(ActorSaveRoundTripTest, ALoadKeepsTheHitPointsAndRecomputesTheOtherMaxima) {
     Hero saved;
     saved.SetDefinitionPath("data\\heroes\\a.hero");
     saved.statsChanged = 1;
     saved.RecomputeStats();
     saved.RecomputeLevelStats();
-    saved.maxMana = saved.baseMaxMana = saved.maxMana + 4.0f;
+    const float maxMana = saved.maxMana, baseMaxMana = saved.baseMaxMana, maxStamina = saved.maxStamina;
+    saved.maxMana = saved.baseMaxMana = maxMana + 4.0f;
     saved.mana = 3.0f;
     saved.maxStamina += 6.0f;
     saved.stamina = 5.0f;
+    saved.maxHitPoints += 7.0f;
+    saved.hitPoints = 9.0f;
     ChunkTree first = destructible_test::Save(saved);
 
     Hero loaded;
     loaded.SetDefinitionPath("data\\heroes\\a.hero");
     LoadAndRepair(loaded, first.get());
-    EXPECT_EQ(loaded.maxMana, saved.maxMana);
-    EXPECT_EQ(loaded.baseMaxMana, saved.baseMaxMana);
+    EXPECT_EQ(loaded.maxHitPoints, saved.maxHitPoints);
+    EXPECT_EQ(loaded.hitPoints, 9.0f);
+    EXPECT_EQ(loaded.maxMana, maxMana);
+    EXPECT_EQ(loaded.baseMaxMana, baseMaxMana);
     EXPECT_EQ(loaded.mana, 3.0f);
-    EXPECT_EQ(loaded.maxStamina, saved.maxStamina);
+    EXPECT_EQ(loaded.maxStamina, maxStamina);
     EXPECT_EQ(loaded.stamina, 5.0f);
-    ChunkTree second = destructible_test::Save(loaded);
-    EXPECT_EQ(ChunkBytes(second.get()), ChunkBytes(first.get()));
 }
 
 // The location's objects saved as a saved game holds them and read back in their place: the

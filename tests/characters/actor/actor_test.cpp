@@ -257,6 +257,30 @@ TEST_F(ActorTest, InstanceDialoguesTakeTheirPlaceByPriority) {
     notesManager.Destroy();
 }
 
+// An unnamed actor finds its dialogues by its definition's file name; the line written back names
+// exactly the others, whatever the definition's own name says (a group under that name is not its).
+TEST_F(ActorTest, TheInstanceLineNamesTheDialoguesTheNameDidNotFind) {
+    Dialogue* forge = notesManager.GetOrAddNote("forge", true);
+    forge->owner = "smith";
+    Dialogue* errand = notesManager.GetOrAddNote("errand", true);
+    errand->owner = "Old Tom";
+    notesManager.BuildIndexes();
+    Actor smith;
+    smith.definitionName = "smith";
+    smith.baseName = "Old Tom";
+    smith.RebuildDialogues();
+    ParconList* list = Parse("(dialogs \"errand\")");
+    ASSERT_NE(list, nullptr);
+    ParconCursor cursor(list);
+    EXPECT_TRUE(smith.ReadInstance(&cursor));
+    ASSERT_EQ(smith.dialogues.count, 2);
+    StringStream out;
+    smith.WriteInstance(out);
+    EXPECT_EQ(out.bytes.find("\"forge\""), std::string::npos) << "found again by the file name: " << out.bytes;
+    EXPECT_NE(out.bytes.find("   \"errand\""), std::string::npos) << "only the line gave it: " << out.bytes;
+    notesManager.Destroy();
+}
+
 TEST_F(ActorTest, InstanceFactorsAreReadAndWrittenBack) {
     Actor actor;
     for (const char* text : {"(hpFactor 150)", "(damFactor 80)"}) {

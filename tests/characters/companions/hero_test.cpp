@@ -9,6 +9,7 @@
 #include "characters/destructible_fixture.h"
 #include "characters/companions/hero.h"
 #include "characters/ai/level_scaling.h"
+#include "characters/objects/object_side.h"
 #include "foundation/formats/chunk_reader.h"
 #include "game/session/game_session.h"
 #include "items/item.h"
@@ -282,6 +283,40 @@ TEST_F(HeroTest, WeaponBonusesRequirementsAndBrokenItems) {
     EXPECT_TRUE(hero->MeetsRequirements(&heavy)) << "a dead hero is not refused";
 }
 
+// A weapon the hero may no longer wield (worn out here) leaves its hand for the bag, or the ground
+// when the bag cannot take it, also when no natural weapon takes its place; a natural weapon, the
+// hero's own, stays in the hand whatever it lacks.
+TEST_F(HeroTest, AWeaponTheHeroMayNotWieldLeavesItsHand) {
+    for (const bool withFist : {true, false}) {
+        SCOPED_TRACE(withFist ? "with a natural weapon" : "without one");
+        auto* hero = new Hero;
+        location.dynamicObjects->Add(hero, true);
+        Item* fist = nullptr;
+        if (withFist) {
+            fist = new Item;
+            fist->typeMask = kItemWeapon | kItemMelee;
+            fist->kindMask |= kKindWeaponBit;
+            hero->AddNaturalWeapon(fist);
+        }
+        auto* sword = new Item;
+        sword->typeMask = kItemWeapon | kItemMelee;
+        sword->kindMask |= kKindWeaponBit;
+        sword->hand = 2;
+        ASSERT_NE(hero->AddItem(sword, true, 0, nullptr, -1), 0);
+        ASSERT_EQ(hero->wieldedWeapon, sword);
+        sword->durability = {0.0f, 10.0f};
+        EXPECT_EQ(hero->HasWeapon(), withFist);
+        EXPECT_EQ(hero->wieldedWeapon, fist);
+        EXPECT_EQ(sword->owner, nullptr);
+        EXPECT_EQ(location.dynamicObjects->FindById(sword->id), sword) << "dropped: no bag to take it";
+        if (!fist) continue;
+        fist->durability = {0.0f, 10.0f};
+        EXPECT_TRUE(hero->HasWeapon());
+        EXPECT_EQ(hero->wieldedWeapon, fist) << "a natural weapon is never handed back";
+        EXPECT_EQ(fist->id, 0) << "nor dropped";
+    }
+}
+
 TEST_F(HeroTest, SkillsStaySortedBySignedIdAndRaiseWithinTheLimits) {
     auto hero = FreshHero();
     ASSERT_TRUE(hero->AddSkill(MakeSkill(5)));
@@ -402,6 +437,24 @@ TEST_F(HeroTest, AStartExperienceGivesSkillPointsAndUnlearnsTheSkills) {
     EXPECT_EQ(hero->level, 4);
     EXPECT_EQ(hero->freeSkillPoints, 3);
     EXPECT_EQ(hero->FindSkill(4)->level, 0);
+}
+
+// A hero with an experience curve of its own begins a game on it: the level its start experience
+// reaches there, and that level's bounds.
+TEST_F(HeroTest, AStartExperienceLevelsTheHeroOnItsOwnCurve) {
+    folder.Write("data/heroes/quick.hero", "(expLevel1 1000)\n");
+    Hero* hero = AsHeroClass(DynamicObjectManager::CreateByName("data\\heroes\\quick.hero", 0, nullptr));
+    ASSERT_NE(hero, nullptr);
+    location.dynamicObjects->Add(hero, true);
+    location.SetHero(hero);
+    hero->SetExperience(1500);  // begun beyond its first level
+    gameSession.StartHero(&location);
+    EXPECT_EQ(hero->level, 2) << "level 2 begins at 1000 on its curve";
+    EXPECT_EQ(hero->levelStartExperience, 1000);
+    EXPECT_EQ(hero->nextLevelExperience, 2200);
+    EXPECT_EQ(hero->freeSkillPoints, 1);
+    hero->AddExperience(100);
+    EXPECT_EQ(hero->level, 2) << "no level it did not earn";
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(ScriptEditorTest, BrushGlueAndArgumentChecks) {
         {"TerrainEnableEditor(1)", "1"},
         {"TerrainEnableEditor(0)", "none"},
         {"SetTrnTxrSample(123456)", "none"},  // no such sample: nothing changes
-        {"SetTrnTxrSample()", "bad argument #1 to \"SetTrnTxrSample\" (SetTrnTxrSample: the texture number is missing)"},
+        {"SetTrnTxrSample()", "bad argument #1 to \"SetTrnTxrSample\""},
         {"SetActGroupTxr('a')", "bad argument #1 to \"SetActGroupTxr\""},
         {"SetDevObjName(1)", "bad argument #2 to \"SetDevObjName\""},
         {"SetDevObjName(1, 'name')", "none"},

@@ -165,13 +165,16 @@ TEST_F(ScriptSettingsTest, FilesOutsideTheAllowedPlacesAreRefused) {
     }
     EXPECT_EQ(Bytes(file), "missing");
     EXPECT_EQ(Bytes(data.dir / ".." / "up"), "missing");
+    // A refused file reads as a missing one: the scores come back as an empty table.
+    for (const char* function : {"GetHighScores", "GetHighScoresFloat"})
+        EXPECT_EQ(Eval(L, std::string("Keys(") + function + "('" + file + "'))"), "''") << function;
 }
 
 TEST_F(ScriptSettingsTest, MiniGameFileByteForByte) {
     const fs::path file = userDir / "saves" / "mg_av";
-    // Without the saved-games folder there is nowhere to keep it.
+    // Without the saved-games folder there is nowhere to keep it: no game is available.
     LogCapture::Text().clear();
-    EXPECT_EQ(Eval(L, "GetMiniGamesAvailable()"), "none");
+    EXPECT_EQ(Eval(L, "Keys(GetMiniGamesAvailable())"), "''");
     EXPECT_EQ(Eval(L, "SetMiniGameAvailable(1)"), "none");
     EXPECT_NE(LogCapture::Text().find("refused"), std::string::npos);
 

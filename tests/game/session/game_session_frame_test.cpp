@@ -206,4 +206,41 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     gameSession.currentLocation = nullptr;
 }
 
+// In the editor under a window that stops the game, Escape is not the editor's: it is the game's,
+// which puts away the window docked at the side.
+TEST_F(SessionFrameTest, UnderABlockingWindowEscapeInTheEditorIsTheGames) {
+    NullDevice device;
+    ScopedValue deviceInUse(renderDevice, device.device.get());
+    hero_test::HeroScene scene;
+    Location& location = scene.location;
+    gameSession.currentLocation = &location;
+    InitScripting();
+    RegisterScriptFunction(scriptState, "MenuInWork", [](lua_State* L) {
+        if (menuCalls) menuCalls->push_back(lua_isnil(L, 1) ? "CallMenuInWork nil" : "CallMenuInWork 1");
+        return 0;
+    });
+    auto* panel = new GUIWindow;
+    panel->SetName("panel");
+    panel->lockUpdate = true;
+    panel->marginEdge = GUIWindow::kLeftEdge;
+    guiManager.AddWindow(panel, false);
+    ASSERT_TRUE(guiManager.ShowWindow(panel, true, 0, true));
+    ASSERT_TRUE(guiManager.IsAnyWindowBlocking());
+
+    location.editMode = 1;
+    Strike({"esc"});
+    EXPECT_EQ(Step(), Calls{}) << "the editor's menu is not called";
+    EXPECT_FALSE(panel->visible) << "the docked window was put away";
+    location.editMode = 1;
+    Strike({"esc"});
+    EXPECT_EQ(Step(), Calls{"CallMenuInWork nil"}) << "with the window gone the editor has its key again";
+
+    CloseScripting();
+    location.editMode = 0;
+    guiManager.CloseAll();
+    guiManager.RemoveWindow(panel);
+    delete panel;
+    gameSession.currentLocation = nullptr;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The HUD's helper and portal buttons against a stub hero: the helper's health picture, the hints
-// by the helper's state, the helper's face, and when the portal can be used.
+// by the helper's state, the helper's face, a helper called by a click, and when the portal can be
+// used.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,16 @@
 
 #include "app/textures/load_pending_textures.h"
 #include "app/textures/texture_library.h"
+#include "characters/behaviour_fixture.h"
 #include "foundation/text/localisation.h"
 #include "foundation/draw/texture_ref.h"
+#include "foundation/math/fast_math.h"
 #include "foundation/system/mouse.h"
 #include "screens/hud_fixture.h"
 #include "screens/hud/gui_hud_helper_buttons.h"
+#include "level/dynamic_object_manager.h"
+#include "level/nav_route_fixture.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -169,6 +175,48 @@ TEST_F(HelperButtonsTest, AClickOnThePortalLeadsHomeUnlessTheWayBackIsBlocked) {
     location->heroFadeTimer = 0.0f;
     gameSession.locationLink.Clear();
     helperHero.location = nullptr;
+}
+
+// A click on the helper button calls the helper to a hero standing on a walkable map: it arises
+// facing the way the hero wants to go, and the hero keeps its own heading.
+TEST_F(HelperButtonsTest, AClickCallsTheHelperFacingTheWayTheHeroWantsToGo) {
+    InitMathTables();
+    // Drawn at x 100 .. 139, y 161 .. 200.
+    Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 0) (pos 100 200) (size 40 40))");
+    Location walkable;
+    walkable.dynamicObjects->SetGrid(4, 4);
+    // The camera looks at the hero from low z: the guardian arises behind it, toward high z.
+    route_test::RouteMap map{walkable, {"..........", "....m.....", "..........", "..........", ".........."}};
+    ScopedValue<Location*> current(gameSession.currentLocation, &walkable);
+    auto* hero = new Actor;
+    hero->definitionName = "hero";
+    walkable.dynamicObjects->Add(hero, true);
+    hero->EnsureWalker();
+    hero->PlaceAt(nullptr, map.A('m'), map.Centre('m'));
+    walkable.hero = hero;
+    walkable.camera.Eye() = Vec3{map.Centre('m').x, 200.0f, map.Centre('m').z - 40.0f};
+    auto* guardian = new behaviour_test::ScriptedActor;  // its "arise" plays
+    guardian->definitionName = guardian->ownName = "guardian";
+    guardian->hitPoints = guardian->maxHitPoints = 40.0f;
+    guardian->SetYaw(200.0f);
+    ASSERT_EQ(hero->AdoptHelper(guardian), 0);
+    hero->SetYaw(30.0f);
+    hero->wantedYaw = 75.0f;  // turning toward 75
+
+    mouse.x = 120;
+    mouse.y = 180;
+    mouse.pressed = mouse.buttons = MouseLeft;
+    guiManager.mouseFree = guiManager.keysFree = true;
+    guiManager.HandleInput();
+    mouse.Reset();
+    guiManager.HandleInput();
+    ASSERT_EQ(hero->HelperState(0), Actor::kHelperPlaced) << "the click did not call the guardian";
+    ASSERT_EQ(guardian->plays.back(), "arise");
+    EXPECT_FLOAT_EQ(guardian->yaw, 75.0f);
+    EXPECT_FLOAT_EQ(hero->yaw, 30.0f) << "the hero turned";
+    EXPECT_FLOAT_EQ(hero->wantedYaw, 75.0f);
+    walkable.hero = nullptr;
+    walkable.dynamicObjects->Clear();  // the hero and the guardian standing by it
 }
 
 TEST_F(HelperButtonsTest, ThePortalIsOffWhileBlockedOrWhereTheLocationForbidsIt) {
