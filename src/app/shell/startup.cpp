@@ -280,6 +280,8 @@ void StartGameServices() {
     ReadWaterMirrorSwitch();
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
+    // Sized to the screen before the main script makes its windows; gui.cfg is read later.
+    guiManager.Init(nullptr);
     SetHeroTagFromString("VELT", 4);
     RegisterGameKinds();
     RegisterActorMessages();
@@ -308,7 +310,7 @@ void StartGameServices() {
     // The location editor's property window sections, only where the editor can be opened.
     if (developerMode) ReadPropertyWindowConfig("trnPropWnd.cfg");
     RegisterGameScreenClasses();
-    guiManager.Init("data\\gui\\gui.cfg");
+    guiManager.LoadConfig("data\\gui\\gui.cfg");
     CentreCursor(DeviceWindow());
     background.ResetView(1.0f);
     gameSession.StartNewGame();

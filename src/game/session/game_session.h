@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 #include "game/session/location_link.h"
 #include "game/saves/save_info.h"
@@ -64,6 +65,10 @@ public:
 
     // The per-frame step: requests, keys, the current location's update, the autosave countdown.
     void Frame();
+    // Makes a script call at this frame step, after the location's update, in the order asked: the
+    // editor's hooks are asked for inside that update, and a hook may free the locations
+    // (TrnMngrFree), the one still updating among them.
+    void CallScriptAtStep(std::function<void()> call);
 
     // The menu's own scene while the GUI is in menu mode (possibly none), else the current location.
     Location* GetLocation() const;
@@ -288,7 +293,7 @@ public:
     std::vector<Location*> visited;  // owned; sorted by lower-cased name
     Location* currentLocation = nullptr;
     int32_t currentIndex = -1;  // of currentLocation in visited
-    Location* menuLocation = nullptr;  // the menu window's own scene; not owned
+    WeakRef<Location> menuLocation;  // the menu window's own scene; not owned
     std::optional<std::string> baseLocation;  // lower-cased
     std::string baseEntry;
     float portalTime = 1.0f;  // seconds of the hero's fade at a portal
@@ -309,6 +314,7 @@ public:
     std::string pendingLocation;  // lower-cased; empty: none
     uint8_t pendingRequest = 0;   // 1: begin a game at the next frame step
     uint8_t loadLastRequest = 0;
+    std::vector<std::function<void()>> pendingScriptCalls;  // in the order asked
     Chunk* saveTree = nullptr;  // owned; the stored location states (and later the saved game)
     std::string lastSavePath;
     int32_t slideShowEntryMode = 1;  // how the location a slide show leads into is entered at its end
@@ -342,6 +348,7 @@ private:
     void HandleInGameKeys();
     void HandleEditKeys();
     void HandleEscape(Location* location);
+    void RunPendingScriptCalls();
     // One key list of the configuration (game_config.cpp).
     void ReadConfigKey(ParconList* list, const char* key);
     void ReadBalance(ParconList* list);

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/shell/device_surfaces.h"
 #include "app/shell/program_entry.h"
@@ -37,6 +40,12 @@ NullBackendConfig ThreeLevels() {
 
 std::string* logSink;
 void AppendToLogSink(const char* text) { *logSink += text; }
+
+// The settings file as it stands on disk.
+std::string SettingsText() {
+    std::ifstream in(settingsStore().Path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     fsaaEnabled = true;
@@ -190,8 +199,9 @@ TEST_F(DisplayTest, DriverLevelFollowsTheSwitchesAndFallsBack) {
 }
 
 // A level the machine cannot give, at the start level or below, never stops the start: the nearest
-// level above it is used and the log says what asked for the missing level. When the settings asked
-// for it, they keep the level used from then on; a switch changes nothing stored.
+// level above it is used and the log says what asked for the missing level. The settings keep what
+// they hold: a start writes none of them. When the settings asked for the missing level, the
+// lighting switch follows the level in use (noTnL).
 TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
     std::string logged;
     logSink = &logged;
@@ -207,16 +217,16 @@ TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
         uint32_t storedTnL;
         int level;
         const char* note;  // empty: no line
-        uint32_t storedAfter;
+        bool noTnL;
     } cases[] = {
-        {onlyTnL, {}, 0, 2, "v_T&L 0 of the settings file", 1},
-        {onlyTnL, {}, 1, 2, "", 1},
-        {onlyTnL, {}, 2, 2, "", 2},
-        {onlyTnL, {}, 0xFFFFFFFFu, 2, "", 0xFFFFFFFFu},
-        {onlyTnL, {"-nohwt&l"}, 1, 2, "the switch -nohwt&l asks for driver level 1", 1},
-        {onlyTnL, {"-nohw"}, 0, 2, "the switch -nohw asks for driver level 0", 0},
-        {noSoftware, {"-nohw"}, 1, 1, "the switch -nohw asks for driver level 0", 1},
-        {noHard, {}, 0, 0, "", 0},  // below the start level comes first
+        {onlyTnL, {}, 0, 2, "v_T&L 0 of the settings file", false},
+        {onlyTnL, {}, 1, 2, "", false},
+        {onlyTnL, {}, 2, 2, "", false},
+        {onlyTnL, {}, 0xFFFFFFFFu, 2, "", false},
+        {onlyTnL, {"-nohwt&l"}, 1, 2, "the switch -nohwt&l asks for driver level 1", false},
+        {onlyTnL, {"-nohw"}, 0, 2, "the switch -nohw asks for driver level 0", true},
+        {noSoftware, {"-nohw"}, 1, 1, "the switch -nohw asks for driver level 0", false},
+        {noHard, {}, 0, 0, "", true},  // below the start level comes first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.storedTnL) + " " + std::to_string(c.switches.size()) + " " + c.note);
@@ -224,21 +234,22 @@ TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
         NextConfig().caps.drivers = c.drivers;
         SetSwitches(c.switches);
         Store("v_T&L", c.storedTnL);
+        ASSERT_TRUE(settingsStore().Save());
+        const std::string before = SettingsText();
+        ASSERT_NE(before.find("v_T&L"), std::string::npos);
         BringUp();
         EXPECT_EQ(Device().driver->level, c.level);
         if (*c.note) {
             EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
-            EXPECT_NE(logged.find("\" of level " + std::to_string(c.level) + " is used"), std::string::npos) << logged;
+            EXPECT_NE(logged.find("\" of level " + std::to_string(c.level) + " is used\n"), std::string::npos) << logged;
         } else {
             EXPECT_EQ(logged.find("asks for driver level"), std::string::npos) << logged;
         }
-        if (c.storedAfter != c.storedTnL) {
-            EXPECT_NE(logged.find("; v_T&L 1 is stored\n"), std::string::npos) << logged;
-        }
         uint32_t stored = 0;
         EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_T&L", stored));
-        EXPECT_EQ(stored, c.storedAfter);
-        EXPECT_EQ(noHardwareTnL, c.storedAfter == 0);
+        EXPECT_EQ(stored, c.storedTnL);
+        EXPECT_EQ(SettingsText(), before) << "nothing written";
+        EXPECT_EQ(noHardwareTnL, c.noTnL);
         ReleaseRenderDevice();
     }
     debugLog->Close();
