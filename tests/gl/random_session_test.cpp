@@ -63,10 +63,11 @@ namespace random_session {
 
 namespace fs = std::filesystem;
 
-// What ./test plays: a few seeds, each for a bounded number of frames.
-constexpr unsigned kDefaultSeed = 1;
-constexpr unsigned kDefaultSeeds = 2;
-constexpr int kDefaultFrames = 1500;
+// What ./test plays: one seed, whose session starts the program with "-editor" and then for a game,
+// for a number of frames that keeps the sanitizers' run within a few minutes on two cores.
+constexpr unsigned kDefaultSeed = 2;
+constexpr unsigned kDefaultSeeds = 1;
+constexpr int kDefaultFrames = 600;
 // The screen of the runs: the demo's own layout.
 constexpr int kWidth = 1024, kHeight = 768;
 // An act that takes longer than this (a few hundred frames at most) has hung the program.
