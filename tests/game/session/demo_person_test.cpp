@@ -602,7 +602,13 @@ TEST_F(DemoPersonTest, AGameBegunAgainStartsWithoutTheLastGamesProgress) {
         ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 3000))
             << "the opening scene did not mark the shore as seen";
         ASSERT_TRUE(StartSlideShow("data\\gui\\slides\\play.img"));
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("_slide_show") == nullptr; }, 600))
+        // Known by its kind: a picture slide leaves the show's window without a name.
+        const auto showing = [] {
+            for (const GUIWindow* window : guiManager.visibleStack)
+                if (window->kindBits & kSlideShowWindowKind) return true;
+            return false;
+        };
+        ASSERT_TRUE(run.FramesUntil([&] { return !showing(); }, 600))
             << "the slide show did not end";
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the slide show";
         EXPECT_EQ(globalFlags.Lookup("demo.lakeSeen", nullptr), 0) << "the new game knows the shore";
