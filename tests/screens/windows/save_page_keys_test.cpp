@@ -300,4 +300,33 @@ TEST_F(SavePageKeysTest, BackOnTheStartPageTheFirstHShowsTheHeroChoice) {
     EXPECT_TRUE(choice->visible);
 }
 
+// The hero keys choose as the faces' clicks do: one hero at a time. F1, then F3, leaves Kesh alone
+// chosen, and F3 again keeps him; the new game's page names him.
+TEST_F(SavePageKeysTest, AHeroKeyChoosesThatHeroInPlaceOfTheOneBefore) {
+    const struct {
+        const char* page;
+        const char* over;  // the window over the page, or none
+        const char* heroes[3];
+    } windows[] = {{"newGame", nullptr, {"heroVELT", "heroMIRE", "heroKESH"}},
+                   {"main", "choose_hero", {"veltor", "mirel", "kesh"}}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.over ? w.over : w.page);
+        GUIWindow* window = Fresh(w.page, w.over);
+        ASSERT_NE(window, nullptr);
+        std::vector<GUIButtonEx*> heroes;
+        for (const char* name : w.heroes) {
+            heroes.push_back(dynamic_cast<GUIButtonEx*>(window->FindWidget(name, 0)));
+            ASSERT_NE(heroes.back(), nullptr) << name;
+        }
+        for (const char* key : {"f1", "f3", "f3"}) {
+            StrikeAndPass(KeyCode(key));
+            Pass(-1, -1);
+        }
+        EXPECT_EQ(std::vector<bool>({heroes[0]->on, heroes[1]->on, heroes[2]->on}), std::vector<bool>({false, false, true}));
+        if (GUIObject* name = window->FindWidget("heroName", 0))
+            EXPECT_EQ(static_cast<GUILabel*>(name)->text.ShownText(), "Kesh");
+    }
+    Reset();
+}
+
 }  // namespace
