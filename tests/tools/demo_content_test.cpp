@@ -136,13 +136,19 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
             // The book only moves them: each has the size of its own, the book's cell.
             const Spell* spell = hero->spellBook[i];
             EXPECT_TRUE(spell->iconOn && spell->iconOff) << spell->fileName;
-            for (const GUIImage* icon : {spell->iconOn.get(), spell->iconOff.get()})
-                if (icon) EXPECT_TRUE(icon->width == 64 && icon->height == 64) << spell->fileName;
+            for (const GUIImage* icon : {spell->iconOn.get(), spell->iconOff.get()}) {
+                if (icon) {
+                    EXPECT_TRUE(icon->width == 64 && icon->height == 64) << spell->fileName;
+                }
+            }
         }
         // The skill window likewise shows each picture at its own size: the window's cell.
         for (int32_t i = 0; i < hero->skills.count; ++i)
-            for (const auto& picture : hero->skills[i]->images)
-                if (picture) EXPECT_TRUE(picture->width == 48 && picture->height == 48) << hero->skills[i]->ident;
+            for (const auto& picture : hero->skills[i]->images) {
+                if (picture) {
+                    EXPECT_TRUE(picture->width == 48 && picture->height == 48) << hero->skills[i]->ident;
+                }
+            }
         EXPECT_EQ(spells, c.spells);
         std::vector<std::string> items = c.items;
         std::sort(items.begin(), items.end());

@@ -323,8 +323,9 @@ TEST_F(SavePageKeysTest, AHeroKeyChoosesThatHeroInPlaceOfTheOneBefore) {
             Pass(-1, -1);
         }
         EXPECT_EQ(std::vector<bool>({heroes[0]->on, heroes[1]->on, heroes[2]->on}), std::vector<bool>({false, false, true}));
-        if (GUIObject* name = window->FindWidget("heroName", 0))
+        if (GUIObject* name = window->FindWidget("heroName", 0)) {
             EXPECT_EQ(static_cast<GUILabel*>(name)->text.ShownText(), "Kesh");
+        }
     }
     Reset();
 }
