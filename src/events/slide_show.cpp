@@ -101,7 +101,8 @@ void ImageSlide::Build() {
     SlideShowWindow& window = *owner;
     const float screenW = renderDevice ? static_cast<float>(renderDevice->width) : 0.0f;
     const float screenH = renderDevice ? static_cast<float>(renderDevice->height) : 0.0f;
-    window.Setup(window.name.c_str(), 0.0f, 0.0f, screenW, screenH, name ? name->c_str() : nullptr,
+    // Set up as the loading screen's text window is: with an empty name, which the window takes.
+    window.Setup("", 0.0f, 0.0f, screenW, screenH, name ? name->c_str() : nullptr,
                  window.backgroundColour, kImageSlideFlags, nullptr);
     if (!textTable || textTable->columns < 1 || textTable->rows < 1) return;
     const TextTable& table = *textTable;

@@ -375,8 +375,9 @@ void Item::ResolveBaseRecord() {
 }
 
 void Item::GenerateName() {
-    // Names are built from a base record's properties; an item outside the generator keeps its own.
-    if (definitionName.empty() || !baseRecord || baseRecord->unique) return;
+    // Built from the item's own properties, so a drop outside the generator that carries some is
+    // named after them too; a unique record's name is its own.
+    if (definitionName.empty() || (baseRecord && baseRecord->unique)) return;
     // The player reads the localised name, whose form letter picks the prefix; the definition's own
     // name stands in only where the strings have none.
     const char* base = displayName ? displayName : definitionName.c_str();

@@ -4,6 +4,7 @@
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/draw/texture_ref.h"
+#include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_image.h"
 #include "platform/render/render_device.h"
 
@@ -26,7 +27,12 @@ bool TextWindow::Setup(const char* windowName, float boxX, float boxY, float box
     screenHeight = renderDevice ? renderDevice->height : 0;
     drawn = true;
     if (!pictureName) return false;
-    SetName(windowName ? windowName : pictureName);
+    const char* newName = windowName ? windowName : pictureName;
+    if (manager) {
+        manager->RenameWindow(this, newName);
+    } else {
+        SetName(newName);
+    }
 
     // One part made for the real screen: the first fitting loads the texture, whose size the layout needs.
     auto picture = std::make_unique<GUIImage>();

@@ -23,7 +23,13 @@ protected:
                            GUICloseObject onEndObject = UnownedCloseObject()) {
         data.Write("data\\gui\\slides\\s.img", "(screenSize 800 600) " + keys);
         if (!StartSlideShow("data\\gui\\slides\\s.img", onEnd, std::move(onEndObject))) return nullptr;
-        return static_cast<SlideShowWindow*>(guiManager.FindWindow("_slide_show", false));
+        return Running();
+    }
+    // The show the manager keeps, by its kind: a picture slide leaves it without a name.
+    static SlideShowWindow* Running() {
+        for (GUIWindow* window : guiManager.windows)
+            if (window->kindBits & kSlideShowWindowKind) return static_cast<SlideShowWindow*>(window);
+        return nullptr;
     }
     static constexpr const char* kTwoPictures = "(slideImg \"data\\gui\\big\") (slideImg \"data\\gui\\btn\")";
 };
@@ -224,11 +230,23 @@ TEST_F(SlideShowTest, DefinitionKeys) {
     show->End();
 }
 
+// A picture slide sets the text window up with an empty name, which the window takes; the windows
+// the manager keeps beside it are still found by their names.
+TEST_F(SlideShowTest, APictureSlideLeavesTheWindowUnnamedAndTheOthersFound) {
+    const char* const others[] = {"1st", "2nd", "mid", "zed"};
+    for (const char* other : others) Make(other);
+    SlideShowWindow* show = Start(kTwoPictures);
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->name, "");
+    for (const char* other : others) EXPECT_NE(guiManager.FindWindow(other, false), nullptr) << other;
+    show->End();
+}
+
 TEST_F(SlideShowTest, NothingShowsWithoutAReadableFileOrASlide) {
     EXPECT_FALSE(StartSlideShow("data\\gui\\slides\\missing.img"));
     EXPECT_EQ(Start("(slideFadeTime 1)"), nullptr);
     EXPECT_FALSE(StartSlideShow("..\\outside.img"));
-    EXPECT_EQ(guiManager.FindWindow("_slide_show", false), nullptr);
+    EXPECT_EQ(Running(), nullptr);
 }
 
 void CountEnd(void* counter) { ++*static_cast<int*>(counter); }
@@ -242,7 +260,7 @@ TEST_F(SlideShowTest, AfterActionsRunOnceTheWindowHasClosed) {
     EXPECT_EQ(ended, 1) << "the end callback still runs";
     EXPECT_TRUE(next.visible);
     guiManager.HandleInput();  // the hidden show is deleted
-    EXPECT_EQ(guiManager.FindWindow("_slide_show", false), nullptr);
+    EXPECT_EQ(Running(), nullptr);
 
     // Without an argument nothing opens; "TRN" does nothing.
     Hide(next);

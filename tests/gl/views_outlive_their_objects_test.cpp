@@ -146,7 +146,9 @@ TEST_F(ViewsOutliveTheirObjectsTest, TheSmithsTalkViewsAfterALoad) {
         EXPECT_EQ(d.Rows("actor_list", "list"), topics);
         ASSERT_TRUE(d.ClickRow("actor_list", "list", 0, 10));
         EXPECT_EQ(d.Shown("quest_view"), nullptr) << "the talk topic of a smith who is gone opened his dialogues";
-        if (d.Shown("actor_list")) ASSERT_TRUE(d.ClickRow("actor_list", "list", 1, 10));
+        if (d.Shown("actor_list")) {
+            ASSERT_TRUE(d.ClickRow("actor_list", "list", 1, 10));
+        }
         EXPECT_EQ(d.Shown("shop"), nullptr) << "the trade topic of a smith who is gone opened a shop";
     });
 }

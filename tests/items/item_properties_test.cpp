@@ -259,27 +259,33 @@ TEST_F(ItemNamesTest, NamesTakeTheBestPrefixAndSuffix) {
 }
 
 // A generated item is named after what the player reads: its localised name, whose form letter
-// picks the prefix's form; the definition's name only where the strings have none.
+// picks the prefix's form; the definition's name only where the strings have none. The name comes
+// from the item's own properties, so an item outside the generator (a drop that carries "attrib"
+// values) is named too; only a unique record keeps its plain name.
 TEST_F(ItemNamesTest, GeneratedNamesBuildOnTheLocalisedName) {
     ScopedValue<int> cp1250(utf8Text, 0);
     ScopedValue<uint8_t> lower(gameSession.lowCaseAfterPrefix, 0);
     localStrings.Set("obj.ring", "Copper ring");
     localStrings.Set("obj.cask", "@F Cask");
-    ItemBaseRecord record;
+    ItemBaseRecord record, uniqueRecord;
+    uniqueRecord.unique = true;
     struct Case {
         const char* definition;
-        int16_t life;  // 7: the prefix of tier 2
+        const ItemBaseRecord* record;  // none: outside the generator
+        int16_t life;                  // 7: the prefix of tier 2
         const char* shown;
     };
-    for (const Case& c : {Case{"ring", 0, "Copper ring"}, Case{"ring", 7, "Vital Copper ring"},
-                          Case{"cask", 7, "Vitala Cask"}, Case{"stone", 0, "stone"}}) {
+    for (const Case& c : {Case{"ring", &record, 0, "Copper ring"}, Case{"ring", &record, 7, "Vital Copper ring"},
+                          Case{"cask", &record, 7, "Vitala Cask"}, Case{"stone", &record, 0, "stone"},
+                          Case{"ring", nullptr, 7, "Vital Copper ring"}, Case{"ring", &uniqueRecord, 7, "Copper ring"}}) {
         Item item;
         item.definitionName = c.definition;
         item.OnDefinitionLoaded();
-        item.baseRecord = &record;
+        item.baseRecord = c.record;
         item.properties[kLife] = c.life;
         item.GenerateName();
-        EXPECT_STREQ(item.GetName(), c.shown) << c.definition << " with life " << c.life;
+        EXPECT_STREQ(item.GetName(), c.shown) << c.definition << " with life " << c.life
+                                              << (c.record ? c.record->unique ? ", unique" : "" : ", no record");
     }
 }
 

@@ -31,6 +31,7 @@
 #include "items/weapon.h"
 #include "level/dynamic_object_factory.h"
 #include "level/dynamic_object_manager.h"
+#include "gui/widgets/gui_image.h"
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
 #include "models/skeletal/skeletal_model_manager.h"
@@ -132,8 +133,22 @@ TEST_F(DemoContentTest, EachChoiceReadsAsItsOwnHeroWithItsSpellsAndItems) {
         for (int32_t i = 0; i < hero->spellBook.count; ++i) {
             spells.push_back(hero->spellBook[i]->fileName);
             // The magic book shows only spells with icons: without one the player could never choose it.
-            EXPECT_TRUE(hero->spellBook[i]->iconOn && hero->spellBook[i]->iconOff) << hero->spellBook[i]->fileName;
+            // The book only moves them: each has the size of its own, the book's cell.
+            const Spell* spell = hero->spellBook[i];
+            EXPECT_TRUE(spell->iconOn && spell->iconOff) << spell->fileName;
+            for (const GUIImage* icon : {spell->iconOn.get(), spell->iconOff.get()}) {
+                if (icon) {
+                    EXPECT_TRUE(icon->width == 64 && icon->height == 64) << spell->fileName;
+                }
+            }
         }
+        // The skill window likewise shows each picture at its own size: the window's cell.
+        for (int32_t i = 0; i < hero->skills.count; ++i)
+            for (const auto& picture : hero->skills[i]->images) {
+                if (picture) {
+                    EXPECT_TRUE(picture->width == 48 && picture->height == 48) << hero->skills[i]->ident;
+                }
+            }
         EXPECT_EQ(spells, c.spells);
         std::vector<std::string> items = c.items;
         std::sort(items.begin(), items.end());

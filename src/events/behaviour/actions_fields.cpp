@@ -167,7 +167,9 @@ int Explode(ActionParamList* in, ActionParamList*, Location* location, EventPoin
         if (std::unique_ptr<EffectInstance> instance = effectLibrary.Instantiate(file)) {
             EffectInstance* added = location->effects->Add(std::move(instance));
             added->SetPosition(at);
-            if (const float time = GetParamFloat(in, 6); time > 0.0f) added->life = time;
+            // 0 keeps the effect's own time; any other is set as given (a negative one ends it at its
+            // first update).
+            if (const float time = GetParamFloat(in, 6); time != 0.0f) added->life = time;
             added->Start();
         }
     }

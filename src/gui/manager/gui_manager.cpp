@@ -161,6 +161,20 @@ GUIWindow* GUIManager::FindWindow(const char* windowName, bool inTemplates) {
     return findCache;
 }
 
+void GUIManager::RenameWindow(GUIWindow* window, const char* windowName) {
+    if (!window) return;
+    for (DynArray<GUIWindow*>* list : {&windows, &templates}) {
+        if (!list->Contains(window)) continue;
+        list->RemoveAll(window);
+        window->SetName(windowName);
+        int32_t at = 0;
+        BinarySearch(list->data, list->count, window->name.c_str(), CompareWindowName, &at);
+        list->Insert(at, &window);
+        return;
+    }
+    window->SetName(windowName);
+}
+
 GUIWindow* GUIManager::FindVisibleWindow(const char* windowName) {
     GUIWindow* window = FindWindow(windowName, false);
     return window && window->visible ? window : nullptr;

@@ -133,6 +133,9 @@ public:
     // Takes ownership; inserted at its name's place (letter case ignored) and scaled to the screen.
     void AddWindow(GUIWindow* window, bool toTemplates);
     GUIWindow* FindWindow(const char* windowName, bool inTemplates);
+    // Gives the window the name; one the manager keeps moves to the new name's place, since the
+    // lookups search the sorted names by halves and one out of order hides others.
+    void RenameWindow(GUIWindow* window, const char* windowName);
     // Found and visible, else null.
     GUIWindow* FindVisibleWindow(const char* windowName);
     // A copy of the template (into target when given, else a new clone), renamed when a name is

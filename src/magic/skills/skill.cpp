@@ -347,15 +347,9 @@ void Skill::DrawIcon() {
     if (shownIcon) shownIcon->Draw(0.0f, 0.0f, 1.0f);
 }
 
-void Skill::PlaceIcons(float x, float y, float cellWidth, float cellHeight) {
+void Skill::PlaceIcons(float x, float y) {
     for (auto& image : images)
-        if (image) {
-            image->SetPositionRaw(x, y);
-            if (image->width == 0 || image->height == 0) {
-                image->width = cellWidth;
-                image->height = cellHeight;
-            }
-        }
+        if (image) image->SetPositionRaw(x, y);
 }
 
 void Skill::ForEachIcon(int32_t screenWidth, int32_t screenHeight, GUIWindow* window) {

@@ -114,9 +114,9 @@ public:
     // The shown icon becomes picture 0.
     void ResetIcon();
     void DrawIcon();
-    // Every picture at (x, y): the bottom-left corner in the window's reference units; a picture
-    // without a size of its own takes the cell's.
-    void PlaceIcons(float x, float y, float cellWidth, float cellHeight);
+    // Every picture at (x, y): the bottom-left corner in the window's reference units; each keeps
+    // its own size.
+    void PlaceIcons(float x, float y);
     void ForEachIcon(int32_t screenWidth, int32_t screenHeight, GUIWindow* window);
 
     int32_t id = 0;                 // the type (SkillIdFromName)

@@ -286,16 +286,9 @@ void Spell::DrawIcon() {
     if (currentIcon) currentIcon->Draw(0.0f, 0.0f, 1.0f);
 }
 
-void Spell::PlaceIcons(float x, float y, float cellWidth, float cellHeight) {
+void Spell::PlaceIcons(float x, float y) {
     for (GUIImage* icon : {iconOn.get(), iconOff.get(), iconScroll.get()})
-        if (icon) {
-            icon->x = x;
-            icon->y = y;
-            if (icon->width == 0 || icon->height == 0) {
-                icon->width = cellWidth;
-                icon->height = cellHeight;
-            }
-        }
+        if (icon) icon->SetPositionRaw(x, y);
 }
 
 void Spell::SetIconsScreenSize(int32_t screenWidth, int32_t screenHeight, GUIWindow* parent) {

@@ -143,9 +143,9 @@ public:
     // --- Icons ---
     void UpdateIcon();
     void DrawIcon();
-    // Every icon at (x, y): the bottom-left corner in the magic window's reference units; an icon
-    // without a size of its own takes the cell's.
-    void PlaceIcons(float x, float y, float cellWidth, float cellHeight);
+    // Every icon at (x, y): the bottom-left corner in the magic window's reference units; each
+    // keeps its own size.
+    void PlaceIcons(float x, float y);
     void SetIconsScreenSize(int32_t screenWidth, int32_t screenHeight, GUIWindow* parent);
 
     // --- Levels, costs and modifiers ---

@@ -144,6 +144,10 @@ void GUIButtonEx::OnDown() {
     if (switchMode) SetToggle(!on);
     GUIButton::OnDown();
     UpdateImage();
+    SwitchOffGroup();
+}
+
+void GUIButtonEx::SwitchOffGroup() {
     if (toggleGroup == 0 || !ownerWindow) return;
     const std::vector<GUIObject*> members(ownerWindow->widgets.widgets.begin(), ownerWindow->widgets.widgets.end());
     for (GUIObject* widget : members) {
@@ -170,11 +174,17 @@ void GUIButtonEx::OnClick() {
 }
 
 void GUIButtonEx::OnShortcutKey() {
+    // A radio button's key acts as its press: refused while it is the chosen one, else it alone is
+    // chosen. Untouched, the group kept the earlier choice lit beside the new one (F1 then F3 on the
+    // new game's page showed and began the game with the first hero), and the key of the chosen
+    // button chose none.
+    if (toggleGroup != 0 && !CheckCanDown()) return;
     if (switchMode) {
         SetToggle(!on);
         UpdateImage();
     }
     GUIButton::OnShortcutKey();
+    SwitchOffGroup();
     // The key must not act again in a window that opens or shows under this one.
     if (closer || (ownerWindow && ownerWindow->modalResult != 0)) keyboard.Reset();
     if (actionScreen) actionScreen->Execute();

@@ -82,6 +82,8 @@ public:
 
 private:
     void HideOwnWindow();
+    // Every other switching button of the radio group is switched off.
+    void SwitchOffGroup();
     // The script's answer, when onCheckOn names a function that ran; false otherwise.
     bool ApplyCheckOn();
 };

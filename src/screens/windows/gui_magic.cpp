@@ -127,7 +127,7 @@ bool GUIMagic::Layout(const std::vector<Spell*>& magics, Actor* /*owner*/) {
     int32_t counts[IconGrid::kGroups];
     for (int g = 0; g < IconGrid::kGroups; ++g) counts[g] = static_cast<int32_t>(groups[g].size());
     return grid.Layout(*this, counts, [this](int g, int index, float x, float y) {
-        groups[g][static_cast<size_t>(index)]->PlaceIcons(x, y, grid.cellSize[0], grid.cellSize[1]);
+        groups[g][static_cast<size_t>(index)]->PlaceIcons(x, y);
     });
 }
 

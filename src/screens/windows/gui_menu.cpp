@@ -307,6 +307,10 @@ void GUIMenu::SetPage(MenuPage* page, bool soft) {
     } else if (page->screens) {
         page->screens->SetActive(true);
     }
+    // A page is no window of the visible stack, so its switch buttons hear nothing of the windows
+    // they open being hidden meanwhile (a game begun from the hero choice hides it): each takes the
+    // state of its window now, or its first press would only close what is already closed.
+    page->SyncToggles();
 }
 
 Location* GUIMenu::BackgroundOf(const MenuPage* page) {

@@ -107,9 +107,15 @@ void GUIItemComb::ReturnItems(GUIPlace* place) {
     place->CollectItems(items);
     for (Item* item : items) {
         item->ReleaseGuiObject();
-        // One the hero cannot take goes back to the location's grid at his feet, not where it last
-        // lay before he picked it up: that spot may be far off, where the player would not find it.
-        if (!hero->TakeItem(item)) hero->TakeItem(item, true);
+        if (hero->TakeItem(item)) continue;
+        // One the hero does not take goes back into its location's grid where it lies
+        // (ReturnToWorld). An item that left its location when the hero took it belongs to none:
+        // put back nowhere it would be lost, so it falls at the hero's feet.
+        if (item->location && item->id > 0) {
+            item->UpdateCellIfMoved();
+        } else {
+            hero->TakeItem(item, true);
+        }
     }
 }
 

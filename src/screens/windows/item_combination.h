@@ -92,7 +92,8 @@ private:
     // Writes the preview into the main item; false (nothing changed) without a main item that has
     // a base record.
     bool Apply();
-    // Every item of the place back to the hero; one he does not take is dropped beside him.
+    // Every item of the place back to the hero; one he does not take goes back into its location's
+    // grid, or falls beside him when it belongs to no location.
     void ReturnItems(GUIPlace* place);
     void Hide();
 };

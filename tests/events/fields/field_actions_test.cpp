@@ -159,5 +159,26 @@ TEST_F(FieldActions, AnExplosionTakesAShareOfTheHerosMaximumAndScaledDamageFromO
     EXPECT_EQ(Run(PointAction("Explode", {1, 50.0, 20.0, 0.0, ""})), 0);
 }
 
+// The effect time: 0 keeps the effect file's own, any other is set as given; a negative one ends the
+// effect at its first update.
+TEST_F(FieldActions, AnExplosionsEffectTimeIsSetAsGivenAndNoughtKeepsTheEffectsOwn) {
+    data.Write("data\\fx\\timed.glow", "(size 5) (dyn (life 4))\n");
+    const struct {
+        double time;
+        float life;
+        bool running;  // after one update
+    } cases[] = {{0.0, 4.0f, true}, {2.5, 2.5f, true}, {-1.0, -1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        ASSERT_EQ(Run(PointAction("Explode", {1, 50.0, 20.0, 0.0, "data\\fx\\timed.glow", 0, c.time})), 1);
+        ASSERT_FALSE(location.effects->instances.empty());
+        EffectInstance* fx = location.effects->instances.back().get();
+        ASSERT_NE(fx->effect, nullptr);
+        EXPECT_FLOAT_EQ(fx->life, c.life);
+        fx->Update();
+        EXPECT_EQ(fx->effect->IsRunning(), c.running);
+    }
+}
+
 }  // namespace field_actions_test
 }  // namespace

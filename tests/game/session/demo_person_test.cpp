@@ -5,6 +5,7 @@
 #include "game/demo_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "events/dialogue/notes_manager.h"
 #include "events/slide_show.h"
 #include "foundation/formats/parcon.h"
+#include "foundation/system/keyboard.h"
 #include "gui/places/gui_place.h"
 #include "items/item.h"
 #include "screens/windows/gui_cut_scene_dialog.h"
@@ -169,6 +171,39 @@ TEST_F(DemoPersonTest, HudLabelsReadAsWordsWithTheirValues) {
             // The value's widest figure still ends inside its own label.
             const float valueEnd = value->text.x + guiFont->GetTextWidth(value->text.spacing, "%s", "99") * value->text.size;
             EXPECT_LE(valueEnd, static_cast<float>(value->right) + 0.5f);
+        }
+    });
+}
+
+// Every HUD button whose label names a key in brackets ("Items (I)") shows its window on that key
+// and hides it on the next, as its click does.
+TEST_F(DemoPersonTest, TheKeysTheHudsLabelsNameShowAndHideTheirWindows) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        GUIWindow* hud = guiManager.FindVisibleWindow("main");
+        ASSERT_NE(hud, nullptr);
+        std::vector<std::pair<std::string, std::string>> named;  // key, window
+        for (GUIObject* widget : hud->widgets.widgets) {
+            const auto* button = dynamic_cast<GUIButtonEx*>(widget);
+            if (!button || !widget->visible) continue;
+            const std::string text = button->text.ShownText();
+            const size_t open = text.rfind('(');
+            if (open == std::string::npos || text.back() != ')') continue;
+            std::string key = text.substr(open + 1, text.size() - open - 2);
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            ASSERT_GT(KeyCode(key.c_str()), 0) << "\"" << text << "\" names no key";
+            ASSERT_FALSE(button->controlGUI.empty()) << "\"" << text << "\" opens no window";
+            named.emplace_back(key, button->controlGUI);
+        }
+        EXPECT_GE(named.size(), 2u) << "the HUD's item and quest buttons name their keys";
+        for (const auto& [key, window] : named) {
+            SCOPED_TRACE(key + " for " + window);
+            run.Strike(key, 10);
+            EXPECT_NE(guiManager.FindVisibleWindow(window.c_str()), nullptr) << "the key did not show it";
+            run.Strike(key, 10);
+            EXPECT_EQ(guiManager.FindVisibleWindow(window.c_str()), nullptr) << "the key did not hide it";
         }
     });
 }
@@ -649,7 +684,13 @@ TEST_F(DemoPersonTest, AGameBegunAgainStartsWithoutTheLastGamesProgress) {
         ASSERT_TRUE(run.FramesUntil([] { return globalFlags.Lookup("demo.lakeSeen", nullptr) == 1; }, 3000))
             << "the opening scene did not mark the shore as seen";
         ASSERT_TRUE(StartSlideShow("data\\gui\\slides\\play.img"));
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.FindVisibleWindow("_slide_show") == nullptr; }, 600))
+        // Known by its kind: a picture slide leaves the show's window without a name.
+        const auto showing = [] {
+            for (const GUIWindow* window : guiManager.visibleStack)
+                if (window->kindBits & kSlideShowWindowKind) return true;
+            return false;
+        };
+        ASSERT_TRUE(run.FramesUntil([&] { return !showing(); }, 600))
             << "the slide show did not end";
         ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the slide show";
         EXPECT_EQ(globalFlags.Lookup("demo.lakeSeen", nullptr), 0) << "the new game knows the shore";

@@ -11,6 +11,7 @@
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
 #include "game/session/game_session.h"
+#include "gui/widgets/gui_image.h"
 #include "gui/widgets/gui_label.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/widgets/gui_memo.h"
@@ -315,6 +316,53 @@ TEST_F(BookWindowsTest, NothingToShowMakesNoWindow) {
     GUISkillButton::ToggleWindow();
     EXPECT_EQ(guiManager.FindWindow(kMagicBookWindow, false), nullptr);
     EXPECT_EQ(guiManager.FindWindow(kSkillWindow, false), nullptr);
+}
+
+// The book and the skill window only move the icons into their cells: an icon keeps the size its
+// file gives it, and one given none is not stretched to the cell.
+TEST_F(BookWindowsTest, TheWindowsMoveTheIconsAndLeaveThemTheirOwnSize) {
+    const auto picture = [](const char* size) {
+        return std::string("(img (name on) (alpha 255) ") + size +
+               " (def (screenSize 800 600) (coords 0 0 64 64) (fileName data\\magic\\icons)))";
+    };
+    data.Write("data\\magic\\spell_sized.spell", "(type SPELL) " + picture("(size 30 20)"));
+    data.Write("data\\magic\\spell_bare.spell", "(type SPELL) (requireKnow 5) " + picture(""));
+    data.Write("data\\skills\\dodge.skill", "(type DODGE) (group OFFENSIVE) " + picture("(size 30 20)"));
+    for (const char* path : {"data\\magic\\spell_sized.spell", "data\\magic\\spell_bare.spell"}) {
+        Spell* spell = Spell::CreateFromFile(path);
+        ASSERT_NE(spell, nullptr) << path;
+        bookHero.spellBook.Append(spell);
+    }
+    bookHero.skills.push_back(std::make_unique<Skill>());
+    Skill* skill = bookHero.skills.back().get();
+    ASSERT_TRUE(skill->LoadFile("data\\skills\\dodge.skill"));
+    skill->level = 1;
+
+    // Both windows: one row of 50-unit cells under a 20-unit caption and its 5 units of space, the
+    // row's bottom edge at 75; the book's two cells centred in its 100 units, the skill's one.
+    GUIMagicButton::ToggleBook();
+    ASSERT_NE(Book(), nullptr);
+    const GUIImage* sized = bookHero.spellBook[0]->iconOn.get();
+    const GUIImage* bare = bookHero.spellBook[1]->iconOn.get();
+    ASSERT_TRUE(sized && bare);
+    EXPECT_FLOAT_EQ(sized->x, 0);
+    EXPECT_FLOAT_EQ(bare->x, 50);
+    EXPECT_FLOAT_EQ(sized->y, 75);
+    EXPECT_EQ(std::vector<float>({sized->width, sized->height, bare->width, bare->height}),
+              std::vector<float>({30, 20, 0, 0}));
+    GUISkillButton::ToggleWindow();
+    ASSERT_NE(SkillWindow(), nullptr);
+    const GUIImage* icon = skill->images[0].get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FLOAT_EQ(icon->x, 25);
+    EXPECT_FLOAT_EQ(icon->y, 75);
+    EXPECT_FLOAT_EQ(icon->width, 30);
+    EXPECT_FLOAT_EQ(icon->height, 20);
+    // The pictures hold textures of the test's device: they go first, after the windows listing them.
+    guiManager.Clear();
+    for (Spell* spell : bookHero.spellBook) delete spell;
+    bookHero.spellBook.Clear();
+    bookHero.skills.clear();
 }
 
 TEST_F(BookWindowsTest, TheSkillWindowGroupsByNameAndAClickChoosesTheActiveSkill) {

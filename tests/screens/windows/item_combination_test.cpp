@@ -12,10 +12,12 @@
 #include "items/item_generator.h"
 #include "items/item_magic_table.h"
 #include "items/weapon.h"
+#include "level/dynamic_object_manager.h"
 #include "support/item_magic_text.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_edit.h"
 #include "screens/windows/item_combination.h"
+#include "world/location/location.h"
 
 namespace {
 
@@ -291,6 +293,41 @@ TEST_F(ItemCombTest, ClosingGivesEveryItemBackToTheHero) {
     EXPECT_EQ(hero.taken[1], &ring);
     EXPECT_EQ(comb->pMainItem->placedWidgets.count, 0);
     EXPECT_EQ(comb->pModItems->placedWidgets.count, 0);
+}
+
+// A hero who takes nothing back: he notes each offer and whether it let the item fall.
+class RefusingHero : public Actor {
+public:
+    bool TakeItem(Item* item, bool allowDrop) override {
+        offers.emplace_back(item, allowDrop);
+        return false;
+    }
+    std::vector<std::pair<Item*, bool>> offers;
+};
+
+// Closing with items the hero does not take: one that still belongs to its location goes back into
+// the grid cell where it lies; one that left its location when the hero took it belongs to none, so
+// it is offered to him again to fall at his feet rather than be lost.
+TEST_F(ItemCombTest, AnItemTheHeroDoesNotTakeReturnsToTheWorld) {
+    Location location;
+    location.dynamicObjects->SetGrid(4, 4);
+    PlacedItem& lying = AddItem("stone");
+    PlacedItem& carried = AddItem("ring");
+    lying.position = {50, 0, 50};
+    location.dynamicObjects->Add(&lying, false);  // in the location, out of its grid
+    ASSERT_EQ(lying.gridCellLink, nullptr);
+    Drop(lying, comb->pMainItem);
+    Drop(carried, comb->pModItems);
+    RefusingHero refusing;
+    comb->hero = &refusing;
+    ASSERT_TRUE(guiManager.ShowWindow(comb, true, 0, true));
+    comb->OnButtonClick(comb->bCancel);
+    EXPECT_EQ(refusing.offers, (std::vector<std::pair<Item*, bool>>{{&lying, false}, {&carried, false}, {&carried, true}}));
+    EXPECT_NE(lying.gridCellLink, nullptr) << "back in its cell";
+    EXPECT_EQ(lying.location, &location);
+    EXPECT_FLOAT_EQ(lying.position.x, 50);
+    EXPECT_FLOAT_EQ(lying.position.z, 50);
+    location.dynamicObjects->Remove(&lying, false);  // the test keeps it
 }
 
 // The hero goes while the window shows (a script frees the locations): closing it gives nothing to
