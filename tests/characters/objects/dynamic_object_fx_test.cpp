@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
+#include "characters/objects/destructible_object.h"
 #include "characters/objects/dynamic_object.h"
 #include "fx/core/attached_fx.h"
 #include "fx/core/fx_rotation.h"
@@ -23,6 +24,7 @@
 #include "level/dynamic_object_manager.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "sound/positional_sound.h"
 #include "support/prototype_cache_probe.h"
 #include "support/scoped_value.h"
@@ -365,6 +367,39 @@ TEST_F(ObjectFxTest, EveryObjectOfADefinitionShowsItsEffects) {
     ASSERT_NE(lamp, nullptr);
     ASSERT_EQ(lamp->ownedFx.size(), 2u);
     EXPECT_EQ(lamp->ownedFx[1]->name, "poison") << "an untagged effect keeps its name, to be stopped by it";
+}
+
+// The definition's permanent effects, shared by the first object of a definition and every clone:
+// one raised from death wears its effect on a bone of its own skeleton, while the first object lives
+// and after it is gone.
+TEST_F(ObjectFxTest, ARaisedCloneWearsThePermanentEffectsOnItsOwnBones) {
+    RegisterCharacterKinds();
+    struct Prototypes {
+        Prototypes() { PrototypeCache::ClearAll(); }
+        ~Prototypes() { PrototypeCache::ClearAll(); }  // before the library lets the effects go
+    } prototypes;
+    ScopedValue<int32_t> templates{gameSession.useDynTemplates, 1};
+    data.Write("data\\dynamic\\glowworm.todestroy",
+               std::string("(model ") + kWorm + ")\n(fx (state REMOVE_ON_DIE) " + spark + " worm_2)\n");
+    std::unique_ptr<DynamicObject> first(
+        DynamicObjectManager::CreateByName("data\\dynamic\\glowworm.todestroy", 0, nullptr));
+    std::unique_ptr<DynamicObject> clone(
+        DynamicObjectManager::CreateByName("data\\dynamic\\glowworm.todestroy", 0, nullptr));
+    auto* raised = dynamic_cast<DestructibleObject*>(clone.get());
+    ASSERT_TRUE(first && raised && raised->model && raised->model->instance);
+    ASSERT_EQ(PrototypeCacheProbe::Prototypes().size(), 1u) << "the second is a clone";
+    CalBone* ownBone = raised->model->instance->FindBone("worm_2");
+    ASSERT_NE(ownBone, nullptr);
+
+    for (const char* when : {"the first object lives", "the first object is gone"}) {
+        SCOPED_TRACE(when);
+        raised->Die();
+        ASSERT_TRUE(raised->Resurrect());
+        ModelNode& model = *raised->model;
+        ASSERT_GT(model.carriedFx.count, 0);
+        EXPECT_EQ(model.carriedFx[model.carriedFx.count - 1]->bone1, ownBone);
+        first.reset();
+    }
 }
 
 TEST_F(ObjectFxTest, SavedEffectsAreReattachedAndRelinked) {
