@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,13 +17,17 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_library.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "models/test_level_object.h"
 #include "sound/location_sounds.h"
 #include "sound/sound3d.h"
 #include "sound/sound3d_source.h"
+#include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "world/location/location.h"
@@ -269,6 +274,43 @@ TEST_F(LocationChangeTest, TheDropPreviousFlagRemovesTheLocationLeftAndUnknownTr
     gameSession.ChangeLocation(5, 1);
     gameSession.ChangeLocation(-1, 1);
     EXPECT_EQ(gameSession.currentLocation, ridge);
+}
+
+// What the traveller kept of the road when a gateway that drops the road takes it to the ridge: an
+// effect that followed it in the road's effect list, and the second leg of a walk onto the road's
+// walkable area. Both went with the road; its next frame, its save and the end of its walk on the
+// ridge pass them by.
+TEST_F(LocationChangeTest, WhatATravellerKeptOfALocationDroppedBehindItIsPassedBy) {
+    data.Write("data\\fx\\t\\halo.glow", "(dyn (free 1))\n(size 4)\n");
+    Location* road = Visit(kRoad);
+    ASSERT_TRUE(road && road->navigationMap);
+    Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
+    std::unique_ptr<EffectInstance> halo = effectLibrary.Instantiate("data\\fx\\t\\halo.glow");
+    ASSERT_NE(halo, nullptr);
+    ASSERT_NE(hero->AttachFx(halo.release(), nullptr, nullptr, nullptr, 0, 1), nullptr);
+    ASSERT_EQ(hero->levelFx.size(), 1u) << "the halo follows the hero in the road's list";
+    hero->SetSecondLeg({30.0f, 0.0f, 30.0f}, &road->navigationMap->area, nullptr);
+
+    gameSession.locationLink.Prepare(hero);
+    gameSession.locationLink.unloadOld = 1;
+    gameSession.locationLink.Set(kRidge, nullptr, 0);
+    gameSession.locationLink.Use(hero);
+    Location* ridge = gameSession.LoadLocation(gameSession.pendingLocation.c_str(), 1);
+    ASSERT_NE(ridge, nullptr);
+    ASSERT_EQ(gameSession.visited.size(), 1u) << "the road is gone";
+    ASSERT_EQ(hero->location, ridge);
+
+    hero->Animate();
+    EXPECT_TRUE(hero->levelFx.empty()) << "the halo went with the road's list";
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    hero->SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    EXPECT_EQ(saved->FindChildByTag("fxs", saved->Count()), nullptr) << "no effect to save";
+
+    hero->OnPathEnd();
+    EXPECT_FALSE(hero->actionState & Actor::kActionWalking) << "no second leg on the ridge";
 }
 
 TEST_F(LocationChangeTest, FreeOtherLocationsKeepsTheCurrentOneInPlaceAndSetsMidday) {
