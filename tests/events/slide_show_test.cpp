@@ -153,6 +153,20 @@ TEST_F(SlideShowTest, TextTableCellsBecomeMemosForTheirSlide) {
     show->End();
 }
 
+// A grid without a column or a row (a count of 256 is 0 in its byte) shows no cell of its text.
+TEST_F(SlideShowTest, ATextTableWithoutAColumnOrARowShowsNothing) {
+    data.Write("data\\gui\\slides\\cells.txt", "first\n#NEXT second\n");
+    for (const char* cells : {"(cells 0 2)", "(cells 2 0)", "(cells 256 1)"}) {
+        SCOPED_TRACE(cells);
+        SlideShowWindow* show = Start(std::string("(slideImg \"data\\gui\\big\" (text (pos 100 100) (size 300 200) ") +
+                                      cells + " (file data\\gui\\slides\\cells.txt))) (slideEmpty)");
+        ASSERT_NE(show, nullptr);
+        EXPECT_TRUE(show->textMemos.empty());
+        EXPECT_EQ(show->widgets.widgets.count, 0);
+        show->End();
+    }
+}
+
 // A movie slide plays nothing and shows the window's own picture for its time: at the start, after
 // a picture slide put its own picture in its place and after an empty slide cleared the window.
 TEST_F(SlideShowTest, MovieSlidesShowTheWindowsOwnPicture) {

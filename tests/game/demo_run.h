@@ -106,11 +106,13 @@ inline bool DemoContentMade() { return fs::exists(Repository() / "data" / "level
 inline std::vector<std::string> extraSwitches;
 // The data root a test gives the program in place of the repository (one that holds files to damage).
 inline fs::path dataRootOverride;
+// The user's folder a test gives the program in place of its home's "user" (one inside the data folder).
+inline fs::path userFolderOverride;
 
 // The program started as its entry starts it, at 640 x 480 on the Null backend, the manual clock
 // and the manual sound clock, with the user's folder ("user") and the settings ("config") under home.
 inline void StartHeadless(const fs::path& home) {
-    setenv("VELTOR_DATA_DIR", (home / "user").c_str(), 1);
+    setenv("VELTOR_DATA_DIR", (userFolderOverride.empty() ? home / "user" : userFolderOverride).c_str(), 1);
     settingsStore() = SettingsStore((home / "config").string());
     std::vector<const char*> args = {"veltor", "-window", "-size", "640", "480"};
     for (const std::string& extra : extraSwitches) args.push_back(extra.c_str());
@@ -153,7 +155,7 @@ public:
     explicit DemoRun(fs::path home, bool keep = false) : home_(std::move(home)) {
         std::error_code error;
         if (!keep) fs::remove_all(home_, error);
-        fs::create_directories(home_ / "user");
+        fs::create_directories(UserFolder());
         fs::create_directories(home_ / "config");
     }
     ~DemoRun() { Stop(); }
@@ -308,7 +310,7 @@ public:
         return shown ? shown->FindWidget(widget, 0) : nullptr;
     }
 
-    fs::path UserFolder() const { return home_ / "user"; }
+    fs::path UserFolder() const { return userFolderOverride.empty() ? home_ / "user" : userFolderOverride; }
     fs::path ConfigFolder() const { return home_ / "config"; }
 
     int frames = 0;

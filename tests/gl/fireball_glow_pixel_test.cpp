@@ -23,6 +23,7 @@
 #include "magic/spells/hit_handler_table.h"
 #include "magic/missiles/missile.h"
 #include "magic/spells/spell.h"
+#include "models/effects/model_effect_instance.h"
 #include "models/effects/model_effect_library.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/skeletal_model_manager.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A small world for the magic and item tests: a location with a flat navigation grid and actors
-// placed by hand. Actors are hostile to every other side, note the animations they are asked to
-// play and may lack some of them; a test-only magic kind answers what the test sets and notes its
-// calls. The first PlaceNavQuad lays the location's terrain grid anew, which drops the actors
-// added before it: hold ids, not pointers, across it.
+// placed by hand. Actors, having no AI of their own, are hostile to every other side; they note the
+// animations they are asked to play and may lack some of them; a test-only magic kind answers what
+// the test sets and notes its calls. The first PlaceNavQuad lays the location's terrain grid anew,
+// which drops the actors added before it: hold ids, not pointers, across it.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,6 @@ public:
         playSpeed = speed;
         return !missing.count(name);
     }
-    bool IsHostileTo(Actor* other) override { return other && other->GetSide() != GetSide(); }
 
     std::vector<std::string> played;
     std::set<std::string> missing;  // animations the model lacks

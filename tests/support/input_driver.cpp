@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -177,6 +178,16 @@ void InputDriver::Frames(int count) {
 
 bool InputDriver::FramesUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        if (!running_) return false;
+        Frame();
+    }
+    return done();
+}
+
+bool InputDriver::FramesUntilSeconds(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
         if (!running_) return false;
         Frame();

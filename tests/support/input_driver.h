@@ -64,6 +64,9 @@ public:
     void Frames(int count);
     // Frames until done holds (checked before each), at most limit of them; whether it came to hold.
     bool FramesUntil(const std::function<bool()>& done, int limit);
+    // The same, bounded by the machine's clock: for what waits on something that runs in real time
+    // (speech on the sound thread), which a loaded machine reaches after many more frames.
+    bool FramesUntilSeconds(const std::function<bool()>& done, double seconds);
 
     // --- Keys: SDL key names ("Return", "Escape", "F1", "J") or the program's short ones ("enter", "esc").
     void KeyDown(const std::string& key);

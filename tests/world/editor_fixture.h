@@ -16,6 +16,7 @@
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -138,6 +139,8 @@ public:
         guiManager.mouseFree = true;
         guiManager.mouseDX = guiManager.mouseDY = 0;
         guiManager.PinCursor(false);
+        // The script hooks the editor asked for wait for a session step this scene never takes.
+        gameSession.pendingScriptCalls.clear();
     }
 
     // What the cursor pick leaves over the vertex at grid indices (column, row): the vertex, the

@@ -62,7 +62,6 @@ public:
     void UseShortcutItem(int32_t kind, int32_t id) override { Note("shortcut " + std::to_string(kind) + " " + std::to_string(id)); }
     void PlayIdle(float, bool) override { Note("idle"); }
     void SetRunMode(bool on) override { runMode = on; }
-    bool IsHostileTo(Actor*) override { return true; }
     void RecomputeStats() override { Note("stats"); }
     void RecomputeLevelStats() override { Note("maxima"); }
     float AttackDistance() override { return reach; }

@@ -12,6 +12,12 @@
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
 
+// Three painted types, each with a full tile and one corner tile.
+inline constexpr char kThreeTypeTextures[] =
+    "(type 5 (txr grass_1-1-1-1_0) (txr grass_1-0-0-0_0))\n"
+    "(type 7 (txr sand_1-1-1-1_0) (txr sand_1-0-0-0_0))\n"
+    "(type 9 (txr rock_1-1-1-1_0) (txr rock_1-0-0-0_0))\n";
+
 class TerrainLibraryTest : public TextureFixture {
 protected:
     void SetUp() override {

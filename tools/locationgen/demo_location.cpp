@@ -52,6 +52,8 @@ constexpr float kRoadHalfWidth = 40.0f;
 // yaw and down by pitch).
 constexpr float kEntryX = -150.0f, kEntryZ = -275.0f;
 constexpr float kFirstViewDistance = 750.0f, kFirstViewPitch = -0.35f, kFirstViewYaw = -2.1f;
+// The gateway to the ridge where the road leaves the valley in the south, and its stand point.
+constexpr float kGatewayZ = -740.0f, kGatewayStandZ = -700.0f;
 // The plateau: corner columns and rows raised one escarpment level.
 constexpr int kPlateauColumns[2] = {24, 29}, kPlateauRows[2] = {11, 21};
 
@@ -210,7 +212,9 @@ std::string EntryList(const Location& location) {
 
 // The event objects: a portal to the ridge west of the entry with the point its users stand at, a
 // light point beside the portal, a path-control box across the road that the demo's events can close,
-// and the lever (an EVENT box) that closes it.
+// the lever (an EVENT box) that closes it, and the gateway to the ridge where the road leaves the
+// valley in the south, with the point its users stand at: those who come back from the ridge's
+// gateway arrive there, and the first visit shows the map around it.
 std::string EventObjectList(const Location& location) {
     constexpr float kPortalX = kEntryX - 120.0f, kPortalZ = kEntryZ + 20.0f;
     std::string list = "objects";
@@ -225,6 +229,11 @@ std::string EventObjectList(const Location& location) {
     // The lever beside the portal runs the demo's callable event 1 ("Lever", demo_events.cpp).
     list += " (obj DEV_ACTIVE_BOX " + Position(location, kPortalX + 40.0f, kPortalZ + 70.0f) +
             " (name \"lever\") (abType EVENT) (parInt0 1) (parStr0 \"activeBox.lever\") (scale 30 50 30))";
+    list += " (obj DEV_POINT " + Position(location, DemoRoadX(kGatewayStandZ), kGatewayStandZ) +
+            " (name \"road_south_stand\"))";
+    list += " (obj DEV_ACTIVE_BOX " + Position(location, DemoRoadX(kGatewayZ), kGatewayZ) +
+            " (name \"road_south\") (abType GATEWAY) (startObj \"road_south_stand\")"
+            " (parStr0 \"data\\levels\\demo\\ridge.trn\") (scale 80 90 60))";
     return list;
 }
 

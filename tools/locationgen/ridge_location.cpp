@@ -53,14 +53,15 @@ void BuildRidgeTerrain(Location& location) {
 }
 
 bool ReadRidgeMarkers(Location& location, std::string& error) {
-    char text[512];
+    char text[1024];
     // The portal from the demo arrives at the entry box at the track's southern end; arriving through
-    // the portal turns it into the way back.
+    // the portal turns it into the way back. Until then it is the gateway to the valley, where the
+    // valley's own gateway arrives.
     std::snprintf(text, sizeof text,
                   "objects (obj DEV_POINT (pos 0.0 %.1f -250.0 0) (name \"_paths\"))"
                   " (obj DEV_POINT (pos 0.0 %.1f -200.0 0) (name \"ridge_stand\"))"
                   " (obj DEV_ACTIVE_BOX (pos 0.0 %.1f -240.0 0) (name \"ridge_entry\") (startObj \"ridge_stand\")"
-                  " (scale 60 90 60))",
+                  " (abType GATEWAY) (parStr0 \"data\\levels\\demo\\demo.trn\") (scale 60 90 60))",
                   static_cast<double>(location.TerrainHeightAt(0.0f, -250.0f)),
                   static_cast<double>(location.TerrainHeightAt(0.0f, -200.0f)),
                   static_cast<double>(location.TerrainHeightAt(0.0f, -240.0f)));

@@ -392,12 +392,10 @@ void Camera::ApplyFixedView(Vec3& out, bool raiseFlag) {
 }
 
 void Camera::ApplyToView() {
-    // The view takes the unit direction; the camera keeps its own, which its next step computes
-    // from the angles again (a game loaded and saved at once writes back what it read).
-    Vec3 unit = direction;
-    unit.Normalize();
+    // The camera's own direction too: its focus point and the listener are placed along it.
+    direction.Normalize();
     background.view.eye = eye;
-    background.view.direction = unit;
+    background.view.direction = direction;
     background.FitViewToViewport();
     ApplyBackgroundView();
 }

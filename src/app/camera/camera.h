@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 
 class CameraPath;
@@ -151,7 +152,8 @@ public:
 
     DynArray<CameraPath*> paths;  // owned, in file order
     CameraPath* playingPath = nullptr;
-    FlagSet* pathFlags = nullptr;
+    // The flags the playing path reports to: its starter event's, which a reload of the events deletes.
+    WeakRef<FlagSet> pathFlags;
     CameraPath* editedPath = nullptr;  // one of paths, or null: see EditedPath
 
     float shakeStrength = 0.0f, shakeInitialStrength = 0.0f, shakeDecay = 0.0f, shakeSpeed = 0.0f;

@@ -147,8 +147,9 @@ int Font::ScanImage(ImageDesc& image, int pageIndex, const std::u16string* codes
             break;
         }
     }
-    if (closingRow < 0 || height == 0) return 0;
+    // Every image scanned sets the glyph height, one without a band too.
     if (maxGlyphs < 0) cellHeight = height;
+    if (closingRow < 0 || height == 0) return 0;
 
     int taken = 0;
     for (bool first = true; closingRow < plane.height; closingRow += height + 1, first = false) {
@@ -235,7 +236,8 @@ void Font::Reload() {
         ImageDesc image;
         std::vector<uint8_t> buffer;
         ReadFontImage(sources_[i].file, image, buffer);
-        // The same markers as at load time are painted over, so the page looks as it did.
+        // The same markers as at load time are painted over: a separator column is part of the
+        // glyph it ends, and left in its colour it would be drawn as a line inside that glyph.
         ScanImage(image, i, nullptr, nullptr, sources_[i].glyphs);
         if (!renderDevice) continue;
         // Our device keeps its textures across a mode change: drop the old one instead of leaking it.

@@ -18,11 +18,6 @@ int CompareDefCode(const uint8_t& code, const std::unique_ptr<TextDef>& def) {
 
 bool IsWordEnd(char c) { return c == ' ' || c == '#' || c == '\0' || c == '\n'; }
 
-uint8_t ClampCount(int32_t value) {
-    // A grid needs at least one column and row; the count is kept in a byte.
-    return static_cast<uint8_t>(value < 1 ? 1 : (value > 255 ? 255 : value));
-}
-
 }  // namespace
 
 bool ConvertTextLine(const char* raw, std::string& out, uint8_t* code, bool* newCell, size_t maxChars) {
@@ -80,8 +75,9 @@ void TextTable::Read(ParconCursor& cursor) {
             width = item.NextFloat(true, 0.0f);
             height = item.NextFloat(true, 0.0f);
         } else if (std::strcmp(key, "cells") == 0) {
-            columns = ClampCount(item.NextInt(true, 1));
-            rows = ClampCount(item.NextInt(true, 1));
+            // Kept in a byte as given: a grid without a column or a row shows no cell.
+            columns = static_cast<uint8_t>(item.NextInt(true, 1));
+            rows = static_cast<uint8_t>(item.NextInt(true, 1));
             gap = item.NextFloat(false, 0.0f);
         } else if (std::strcmp(key, "fontSize") == 0) {
             fontSize = item.NextFloat(true, 0.0f);

@@ -199,17 +199,12 @@ void SetDisplayMode(void* window, bool fullScreen) {
     }
     if (!d.driver) FatalError("%s", GetErrorText("Errors", "KeyBadDisplayMode"));
     if (d.driver->level > startLevel) {
-        // The level asked for is not to be had. When the settings asked for it, they now keep the
-        // level in use, so that the next start goes straight to it.
-        std::string stored;
-        if (!FindSwitch("-nohw") && !FindSwitch("-nohwt&l") && d.driver->level == 2) {
-            noHardwareTnL = false;
-            stored = settingsStore().SetDword(kSettingsKey, "v_T&L", 1) ? "; v_T&L 1 is stored"
-                                                                          : "; v_T&L 1 cannot be stored";
-        }
+        // The level asked for is not to be had. When the settings asked for it, the switch follows
+        // the level in use, so that later mode changes look for its drivers; nothing is stored.
+        if (!FindSwitch("-nohw") && !FindSwitch("-nohwt&l") && d.driver->level == 2) noHardwareTnL = false;
         debugLog->Printf("SetDisplayMode() : %s asks for driver level %d, which this machine gives neither at that "
-                         "level nor below; \"%s\" of level %d is used%s\n",
-                         LevelWish().c_str(), startLevel, d.driver->name, d.driver->level, stored.c_str());
+                         "level nor below; \"%s\" of level %d is used\n",
+                         LevelWish().c_str(), startLevel, d.driver->name, d.driver->level);
     }
     AttachDirectDraw(d);
 
@@ -231,6 +226,8 @@ void SetDisplayMode(void* window, bool fullScreen) {
     ConnectServices();
 
     background.SetGammaLevels(-1.0f, -1.0f);
+    // -defaultVideoMode starts with the default gamma as with the default mode (ReadVideoSettings).
+    if (FindSwitch("-defaultVideoMode")) saved.gamma = 0;
     background.SetGammaLevels(static_cast<float>(saved.gamma) * 0.001f, 0.0f);
     background.UpdateGamma();
 }

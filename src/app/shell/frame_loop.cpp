@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,7 @@
 #include "foundation/system/mouse.h"
 #include "foundation/text/text_helpers.h"
 #include "foundation/draw/texture_ref.h"
+#include "game/bindings/script_paths.h"
 #include "game/session/game_session.h"
 #include "app/draw/render_state_string.h"
 #include "game/script/script_tasks.h"
@@ -411,14 +415,67 @@ std::string FreeScreenshotName(std::string name) {
     return name;
 }
 
-ScreenshotResult WriteScreenshot(const std::string& name, bool replace) {
+namespace {
+
+// Who asks for a screenshot, as the console's refusal lines name it: the key or a script's ScreenShot.
+constexpr const char* kScreenshotAsker = "Screenshot";
+// The mark of a named screenshot's picture, before the file's own name, in the TGA identification
+// field: what a later screenshot of that name may replace.
+constexpr std::string_view kNamedShotMark = "veltor screenshot ";
+// The endings of the pictures the program reads, which a named screenshot may take.
+constexpr std::string_view kPictureEndings[] = {".tga", ".bmp", ".jpg"};
+
+std::string LeafOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool HasPictureEnding(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find_first_of("\\/", dot) != std::string::npos) return false;
+    std::string ending = name.substr(dot);
+    for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return std::find(std::begin(kPictureEndings), std::end(kPictureEndings), ending) != std::end(kPictureEndings);
+}
+
+// Whether the file at the host path is a plain file that a named screenshot of this very name wrote.
+bool IsOwnNamedShot(const std::string& path, const std::string& mark) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    char header[18];
+    if (!in.read(header, sizeof header) || static_cast<unsigned char>(header[0]) != mark.size()) return false;
+    std::string identification(mark.size(), '\0');
+    return in.read(identification.data(), static_cast<std::streamsize>(identification.size())) && identification == mark;
+}
+
+}  // namespace
+
+ScreenshotResult WriteScreenshot(const std::string& name, bool named) {
     if (!renderDevice) return ScreenshotResult::NotCreated;
-    std::string path;
-    if (!EnsureUserDataFolder() || !ResolvePathIn(UserDataFolder(), name, path)) {
-        // Passed over without a word to the player, as a file that cannot be made; the log says why.
-        debugLog->Warning(name.c_str(), 0, "The screenshot \"%s\" is not made: it would lie outside the user's folder",
-                          name.c_str());
+    const auto refuse = [&](const std::string& what, const char* logFile) {
+        TellFileRefused(kScreenshotAsker, name.c_str(), what, logFile);
         return ScreenshotResult::NotCreated;
+    };
+    std::string path;
+    if (!EnsureUserDataFolder()) return refuse("is not written: the user's folder cannot be made", nullptr);
+    if (!ResolvePathIn(UserDataFolder(), name, path))
+        return refuse("is refused: screenshots are written only inside the user's folder", nullptr);
+    // A script may name any file of the user's folder: it gets a picture, and never in place of a
+    // file a person keeps (a save, its record, a location's file, the settings, the log, a picture
+    // of the key's series) but over a named screenshot of its own name.
+    std::string mark;
+    if (named) {
+        if (!HasPictureEnding(name))
+            return refuse("is refused: a screenshot is written as a picture (.tga, .bmp or .jpg) only", path.c_str());
+        mark = std::string(kNamedShotMark) + LeafOf(path);
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && !IsOwnNamedShot(path, mark))
+            return refuse("is refused: it is there, and a screenshot replaces only a picture that a screenshot of "
+                          "that name made",
+                          path.c_str());
+        // A name too long for the mark is written without one: no later screenshot replaces it.
+        if (mark.size() > 255) mark.clear();
     }
     // Written beside its name and renamed: a back buffer that cannot be read or a disk that fills up
     // leaves no empty or cut picture, and an earlier picture of the name stays whole.
@@ -430,27 +487,25 @@ ScreenshotResult WriteScreenshot(const std::string& name, bool replace) {
         ImageDesc image;
         if (!renderDevice->LockBackBuffer(image, 0)) return false;
         locked = true;
-        const bool ok = WriteTga(stream, image, 0, renderDevice->bitsPerPixel);
+        const bool ok = WriteTga(stream, image, 0, renderDevice->bitsPerPixel, mark);
         refused = !ok && errno == 0;
         renderDevice->UnlockBackBuffer();
         return ok;
     };
+    struct stat there;
+    const bool replace = named && ::lstat(path.c_str(), &there) == 0;
     const bool written = replace ? ReplaceFile(path, write) : WriteNewFile(path, write);
     const int error = errno;
     if (written) return ScreenshotResult::Written;
-    // A file that cannot even be made is passed over without a word to the player, as the program
-    // always has; the log says why, as of every other failure.
-    if (!begun) {
-        debugLog->Warning(path.c_str(), 0, "The screenshot \"%s\" is not made: %s", name.c_str(),
-                          error != 0 ? std::strerror(error) : "the file cannot be made");
-        return ScreenshotResult::NotCreated;
-    }
-    // Begun and lost: the player who asked for it hears why, rather than nothing. A failure the system
-    // gave no error for says what failed.
+    // A file that cannot even be made (a folder in the way, a read-only folder, a name too long).
+    if (!begun)
+        return refuse(std::string("is not written: ") + (error != 0 ? std::strerror(error) : "the file cannot be made"),
+                      path.c_str());
+    // Begun and lost; a failure the system gave no error for says what failed.
     const char* why = !locked ? "the screen cannot be read"
                       : refused ? "the screen's picture cannot be written as a TGA file"
                                 : std::strerror(error);
-    WarnOnConsole("", path.c_str(), 0, "The screenshot \"%s\" is not saved: %s", name.c_str(), why);
+    TellFileRefused(kScreenshotAsker, name.c_str(), std::string("is not written: ") + why, path.c_str());
     return ScreenshotResult::Failed;
 }
 
@@ -471,7 +526,7 @@ void FrameRender(bool present) {
         if (inSeries) screenshotName = FreeScreenshotName(screenshotName);
         const std::string fileName = ScreenshotFileName(screenshotName);
         const ScreenshotResult result = WriteScreenshot(fileName, !inSeries);
-        // Only a picture on disk is announced; a failed one was told by the writer.
+        // Only a picture on disk is announced; one that is not was told by the writer.
         if (result == ScreenshotResult::Written) {
             lua_State* L = scriptState;
             if (L && PushScriptFunction(L, "C_AfterScreenShot")) {

@@ -84,14 +84,17 @@ void ResetFrameTimer();
 std::string ScreenshotFileName(const std::string& name);
 // What became of a requested screenshot.
 enum class ScreenshotResult {
-    NotCreated,  // the name leaves the user's data folder, or no file can be made there: nothing happened
+    NotCreated,  // refused, or no file can be made: nothing happened
     Written,
-    Failed,      // the file was begun but the back buffer could not be read or written; told, nothing left
+    Failed,      // the file was begun but the back buffer could not be read or written; nothing left
 };
 // The name itself when nothing in the user's folder has its picture's name, else the first next name
 // of its series (NextNumberedName) that nothing has.
 std::string FreeScreenshotName(std::string name);
 // Writes the back buffer as a TGA under the user's data folder, through a temporary file renamed to
-// the name only when the whole picture is written: over a picture of that name when replace is set,
-// else never (the write fails). Every failure is in the log; one begun and lost is also on the console.
-ScreenshotResult WriteScreenshot(const std::string& name, bool replace);
+// the name only when the whole picture is written. A series picture never replaces anything. A named
+// one (a script's) is a picture file (a ".tga", ".bmp" or ".jpg" name) marked in its identification
+// field as a screenshot of that name, and replaces only such a picture of its own name: never a save,
+// a record, a location's file, the settings, the log, nor another picture. Every failure and refusal
+// is told on the console and in the log, through the one refusal step of the script functions.
+ScreenshotResult WriteScreenshot(const std::string& name, bool named);

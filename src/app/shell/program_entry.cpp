@@ -157,6 +157,8 @@ void ReadVideoSettings() {
         displayWidth = desktopWidth;
         displayHeight = desktopHeight;
         fsaaEnabled = false;
+        // The way back from any stored display: the gamma goes back to its default with the mode.
+        background.SetGammaLevels(0.0f, background.gamma.current[1]);
         accept(cmdArgv[index]);
     }
     if (accepted) displayModeSource = (accepted == 1 ? "the switch " : "the switches ") + switches;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/view/background.h"
+#include "app/shell/device_surfaces.h"
 #include "app/shell/key_bindings.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
@@ -26,6 +27,9 @@ enum class Hold {
     // A display side: any side a display mode has is kept; 0, a negative value and one above the
     // largest side are damage that the reader refuses whole (ReadVideoSettings).
     Side,
+    // The gamma level: held to the range, then to the nearest level whose ramp shows a picture (a
+    // script's Gamma(-2) stores one that blacks out every start, before the options can be reached).
+    Gamma,
 };
 
 struct Field {
@@ -49,7 +53,7 @@ constexpr Field kFields[] = {
     // The device runs 16- and 32-bit modes only.
     {"v_bit", SettingsVideo, &Settings::bits, 16, 32},
     {"v_fsaa", SettingsVideo, &Settings::fsaa, 0, 1, Hold::Flag},
-    {"v_gamma", SettingsVideo, &Settings::gamma, -kMaxThousandths, kMaxThousandths},
+    {"v_gamma", SettingsVideo, &Settings::gamma, -kMaxThousandths, kMaxThousandths, Hold::Gamma},
     {"v_T&L", SettingsVideo, &Settings::hardwareTnL, 0, 1, Hold::Flag},
     // The texture manager skips at most as many levels as an image can have.
     {"v_mip", SettingsQuality, &Settings::mip, 0, kImageMaxLevels},
@@ -81,7 +85,12 @@ int32_t HeldToRange(const SettingsStore& store, const char* name, uint32_t value
         debugLog->Printf("Settings file \"%s\": the value %s %s is outside %d .. %d; %d is used\n",
                          store.Path().c_str(), name, shown.c_str(), low, high, held);
     }
-    return held;
+    if (hold != Hold::Gamma) return held;
+    const int32_t visible = NearestVisibleGamma(held);
+    if (visible != held)
+        debugLog->Printf("Settings file \"%s\": the value %s %d would show every picture %s; %d is used\n",
+                         store.Path().c_str(), name, held, held < 0 ? "black" : "white", visible);
+    return visible;
 }
 }  // namespace
 

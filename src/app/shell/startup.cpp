@@ -159,20 +159,33 @@ void ForgetEarlierRun() {
 
 // A kill while the program wrote its files may have left a set of files half replaced and temporary
 // files: the sets are finished and the temporary files go, in the folders the program writes to.
+// Each folder finishes only the kinds of set written there: locations inside the data root and the
+// user's folder (where scripts may write them), saves only in the save folder, no set beside the
+// settings. A note of another kind is set aside: one that came with data would remove files there.
 void FinishInterruptedWritesAtStart() {
     // A note that cannot be read is shown on the console, which the person sees over the game.
     fileSetReport = [](const char* text) {
         if (console) console->Print(text);
     };
-    // Each folder finishes only the kinds of set written there: locations inside the data root and the
-    // user's folder (where scripts may write them), saves only in the user's folder, no set beside the
-    // settings. A note of another kind is set aside: one that came with data would remove files there.
     const std::string root = DataRoot().empty() ? std::string(".") : DataRoot();
-    FinishInterruptedWrites(root, false, kLocationFileSets);
-    FinishInterruptedWrites(root + "/data", true, kLocationFileSets);
-    FinishInterruptedWrites(UserDataFolder(), true, kLocationFileSets | kSaveFileSets);
     const std::string settings = settingsStore().Path();
-    FinishInterruptedWrites(settings.substr(0, settings.find_last_of('/') + 1), false, 0);
+    const std::string settingsFolder = settings.substr(0, settings.find_last_of('/') + 1);
+    FinishInterruptedWrites(root, false, kLocationFileSets);
+    // The user's folder and the settings' may lie inside the data folder: their own passes finish them.
+    FinishInterruptedWrites(root + "/data", true, kLocationFileSets, {UserDataFolder(), settingsFolder});
+    FinishInterruptedWrites(settingsFolder, false, 0);
+}
+
+// The user's folder once the configuration has named the save folder inside it: saves are finished
+// there only, locations anywhere in the user's folder.
+void FinishInterruptedUserWrites() {
+    std::string saves;
+    if (gameSession.saveFolder && gameSession.ResolveSavePath(*gameSession.saveFolder + "\\x", saves))
+        saves.resize(saves.size() - 2);
+    else
+        saves.clear();
+    FinishInterruptedWrites(UserDataFolder(), true, kLocationFileSets, {saves});
+    if (!saves.empty()) FinishInterruptedWrites(saves, true, kLocationFileSets | kSaveFileSets);
 }
 
 }  // namespace
@@ -267,12 +280,15 @@ void StartGameServices() {
     ReadWaterMirrorSwitch();
     waterBumpTexture = CreateBumpTexture("data\\fx\\water\\bump1", nullptr);
     skeletalModelManager = new SkeletalModelManager;
+    // Sized to the screen before the main script makes its windows; gui.cfg is read later.
+    guiManager.Init(nullptr);
     SetHeroTagFromString("VELT", 4);
     RegisterGameKinds();
     RegisterActorMessages();
     BuildHitHandlerTables();
     ForgetEarlierRun();
     gameSession.Init();
+    FinishInterruptedUserWrites();
     randomTable.Load("data\\config\\random.bin");
     LoadCameraMarkerModel("data\\models\\dev\\camera\\camera.mdl");
 
@@ -294,7 +310,7 @@ void StartGameServices() {
     // The location editor's property window sections, only where the editor can be opened.
     if (developerMode) ReadPropertyWindowConfig("trnPropWnd.cfg");
     RegisterGameScreenClasses();
-    guiManager.Init("data\\gui\\gui.cfg");
+    guiManager.LoadConfig("data\\gui\\gui.cfg");
     CentreCursor(DeviceWindow());
     background.ResetView(1.0f);
     gameSession.StartNewGame();

@@ -269,8 +269,9 @@ public:
     // Run mode on or off (the run toggle: Ctrl held, or off for a cutscene); a walk under way changes
     // to running or walking at once. The actor runs while the run wish and the run toggle differ.
     virtual void SetRunMode(bool on);
-    // An attackable object without sides, or one on a side of EnemyMask (actor_orders.cpp).
-    virtual bool IsHostileTo(Actor* other);
+    // An attackable object without sides, or one on a side of EnemyMask (actor_orders.cpp): an actor
+    // or any other object with a kind mask, such as a destructible of a side.
+    virtual bool IsHostileTo(DynamicObject* other);
     // Called as the hero fades out through a portal; no rule says what a hand slot's reset changes, so
     // it keeps both slots as they are.
     virtual void ResetHands() {}

@@ -49,7 +49,7 @@ uint32_t Actor::EnemyMask() {
     return (kindMask & kSidesUpper) ^ kSidesUpper;
 }
 
-bool Actor::IsHostileTo(Actor* other) {
+bool Actor::IsHostileTo(DynamicObject* other) {
     if (!other || !(other->kindMask & kKindToDestroyBit)) return false;
     const uint32_t sides = other->kindMask & kSidesUpper;
     return sides == 0 || (sides & EnemyMask()) != 0;

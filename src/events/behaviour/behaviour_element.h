@@ -11,6 +11,7 @@
 
 #include "events/behaviour/action_param.h"
 #include "events/behaviour/event_point_list.h"
+#include "foundation/containers/weak_ref.h"
 
 class BehaviourEvent;
 class BehaviourIdentifierTable;
@@ -63,7 +64,9 @@ public:
     ActionParamList in;
     ActionParamList out;
     EventPointList points;
-    GameObject* eventObject = nullptr;
+    // The object that met the condition; a running cutscene or a deferred event reads it frames
+    // later, when the object may have gone.
+    WeakRef<GameObject> eventObject;
     // The function name the registry did not know, kept for reports; empty when known or absent.
     std::string unknownFunction;
 

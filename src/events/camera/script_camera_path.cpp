@@ -436,35 +436,35 @@ bool ScriptCameraPath::LoadText(const std::string& text, const char* fileName) {
     if (!(time > 0.0) || !std::isfinite(time))
         FatalErrorAt(fileName, 1, "\"%s\", line 1: the segment time must be a positive number", fileName);
     long long keys = 0;
-    reader.Long(&keys);
+    // A path file holds keys: a count that is missing, no number, or below 1 is damage, and would
+    // leave the path empty in place of the keys being made.
+    if (!reader.Long(&keys) || keys < 1)
+        FatalErrorAt(fileName, 2, "\"%s\", line 2: the key count must be a whole number of at least 1", fileName);
     std::vector<Float4> newPositions, newRotations;
-    if (keys >= 1) {
-        // Missing numbers read as 0, but a key needs at least one number of its own in the file.
-        const size_t left = reader.CountLeft();
-        if (static_cast<unsigned long long>(keys) > (left + 7) / 8)
-            FatalErrorAt(fileName, 2, "\"%s\", line 2: %lld keys declared, the file holds %zu", fileName, keys,
-                         (left + 7) / 8);
-        newPositions.assign(static_cast<size_t>(keys) + 1, Float4{});
-        newRotations.assign(static_cast<size_t>(keys) + 1, Float4{});
-        for (long long i = 0; i < keys; ++i) {
-            for (std::vector<Float4>* array : {&newPositions, &newRotations})
-                for (float& v : (*array)[static_cast<size_t>(i)]) {
-                    double value = 0.0;
-                    if (!reader.Double(&value)) continue;
-                    // A key that is no finite number would be flown through as nothing and saved back so.
-                    if (!IsKeyValue(value))
-                        FatalErrorAt(fileName, reader.Line(), "\"%s\", line %d: key %lld holds a value that is no finite number",
-                                     fileName, reader.Line(), i + 1);
-                    v = static_cast<float>(value);
-                }
-        }
-        newPositions[0][3] = 0.0f;
+    // Missing numbers read as 0, but a key needs at least one number of its own in the file.
+    const size_t left = reader.CountLeft();
+    if (static_cast<unsigned long long>(keys) > (left + 7) / 8)
+        FatalErrorAt(fileName, 2, "\"%s\", line 2: %lld keys declared, the file holds %zu", fileName, keys,
+                     (left + 7) / 8);
+    newPositions.assign(static_cast<size_t>(keys) + 1, Float4{});
+    newRotations.assign(static_cast<size_t>(keys) + 1, Float4{});
+    for (long long i = 0; i < keys; ++i) {
+        for (std::vector<Float4>* array : {&newPositions, &newRotations})
+            for (float& v : (*array)[static_cast<size_t>(i)]) {
+                double value = 0.0;
+                if (!reader.Double(&value)) continue;
+                // A key that is no finite number would be flown through as nothing and saved back so.
+                if (!IsKeyValue(value))
+                    FatalErrorAt(fileName, reader.Line(), "\"%s\", line %d: key %lld holds a value that is no finite number",
+                                 fileName, reader.Line(), i + 1);
+                v = static_cast<float>(value);
+            }
     }
+    newPositions[0][3] = 0.0f;
     Clear();
     std::strncpy(name, fileName, kMaxName);
     name[kMaxName] = '\0';
     segmentTime = time;
-    if (keys < 1) return true;
     count = static_cast<int32_t>(keys);
     selected = 0;
     positions = std::move(newPositions);

@@ -45,9 +45,10 @@ public:
     // decided where the name enters (the script functions); these open what they are given. Load
     // reads and checks the whole file before the path changes: a file that cannot be opened or read
     // (missing, a folder, a FIFO, a device) and a damaged one (a segment time that is not a positive
-    // number, more keys declared than it holds, a key value that is no finite number) are refused with
-    // the program's error naming the file and the line, and the path stays as it was. A file read
-    // whole replaces the path; the result is Compile's (false below 5 keys).
+    // number, a key count that is missing, no number or below 1, more keys declared than it holds, a
+    // key value that is no finite number) are refused with the program's error naming the file and
+    // the line, and the path stays as it was. A file read whole replaces the path; the result is
+    // Compile's (false below 5 keys).
     bool Load(const char* fileName);
     // Written to a temporary file and renamed; refused (false) for 4 keys or fewer and for a key that
     // holds a value that is no finite number.

@@ -1,10 +1,12 @@
 #pragma once
 // Named flags: the story's switches. A set keeps its flags sorted by name (byte order,
-// case-sensitive) and only grows; flags never move, so other objects keep pointers to them.
+// case-sensitive) and only grows; flags never move, so other objects keep pointers to them. A set
+// that goes with its event can be kept as a reference (the camera keeps the one its path reports to).
 
 #include <cstdint>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 
 class ChunkWriter;
 struct Chunk;
@@ -14,7 +16,7 @@ struct Flag {
     uint8_t value;
 };
 
-class FlagSet : public DynArray<Flag*> {
+class FlagSet : public DynArray<Flag*>, public Referable {
 public:
     FlagSet() = default;
     ~FlagSet() { Destroy(); }

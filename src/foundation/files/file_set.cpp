@@ -47,8 +47,12 @@ constexpr std::string_view kSaveFiles[] = {".sav", ".inf", ".tga"};
 struct SetKind {
     unsigned bit;  // kLocationFileSets, kSaveFileSets
     std::span<const std::string_view> files;
+    // How the program's writer begins the main file: a location's text with its size line, a save
+    // with the binary chunk file's mark.
+    std::string_view begins;
 };
-constexpr SetKind kSetKinds[] = {{kLocationFileSets, kLocationFiles}, {kSaveFileSets, kSaveFiles}};
+constexpr SetKind kSetKinds[] = {{kLocationFileSets, kLocationFiles, "(size "},
+                                 {kSaveFileSets, kSaveFiles, std::string_view("BIN\0", 4)}};
 // A note is a line a file; a larger one is no note of ours.
 constexpr std::uintmax_t kMaxNoteBytes = 1 << 20;
 
@@ -76,6 +80,14 @@ std::string SetLeafOf(const std::string& path) {
 bool IsPlainFile(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether the plain file begins with these bytes.
+bool BeginsWith(const std::string& path, std::string_view begins) {
+    if (!IsPlainFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string first(begins.size(), '\0');
+    return in.read(first.data(), static_cast<std::streamsize>(first.size())) && first == begins;
 }
 
 bool HasEnding(std::string_view text, std::string_view ending) {
@@ -198,7 +210,7 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note, unsigned 
     std::vector<NoteLine> lines;
     bool movesATemporary = false;  // a temporary file of the program's that it names is there
     bool removesAFile = false;     // a file that it removes is there
-    bool setThere = false;         // the main file, or the temporary file that replaces it
+    std::string mainTemporary;     // the temporary file that replaces the main file, when it is there
     bool replacesTheMainFile = false;
     while (std::getline(in, line)) {
         if (line.size() < 3 || (line[0] != 'r' && line[0] != 'd') || line[1] != ' ') return std::nullopt;
@@ -210,15 +222,18 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note, unsigned 
         if (there) (remove ? removesAFile : movesATemporary) = true;
         if (!remove && TargetOfTemporary(name) == mainLeaf) {
             replacesTheMainFile = true;
-            setThere = setThere || there;
+            if (there) mainTemporary = lines.back().path;
         }
     }
     // A commit removes before it renames, so a kill leaves a temporary file while a removal is to be
     // done: removals with no temporary file left are no interrupted write of the program's.
     if (removesAFile && !movesATemporary) return std::nullopt;
-    // Every set the program writes replaces its main file, so a kill leaves that file or its temporary
-    // file: a note of a set that is not there removes and replaces nothing.
-    if (!replacesTheMainFile || !(setThere || IsPlainFile(folder + "/" + mainLeaf))) return std::nullopt;
+    // Every set the program writes replaces its main file, so a kill leaves that file's new text in its
+    // temporary file or, once renamed, in the file itself, begun as the program's writer begins it: a
+    // note whose set is not there, or whose main file is a planted temporary file or a person's file of
+    // that name (a "menu.trn.veltor-set" among pictures), removes and replaces nothing.
+    if (!replacesTheMainFile) return std::nullopt;
+    if (!BeginsWith(mainTemporary.empty() ? folder + "/" + mainLeaf : mainTemporary, kind->begins)) return std::nullopt;
     return lines;
 }
 
@@ -461,12 +476,29 @@ bool FinishSet(const std::string& mainHostPath, unsigned kinds) {
 
 }  // namespace
 
+bool IsNamedAsFileOfSet(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const SetKind& kind : kSetKinds) {
+        for (std::string_view ending : kind.files) {
+            // A save's picture is a ".tga" as any picture is.
+            if (kind.bit == kSaveFileSets && ending == ".tga") continue;
+            // What follows the digits of "_time#.col" ends every such name.
+            if (const size_t digits = ending.find_last_of('#'); digits != std::string_view::npos)
+                ending = ending.substr(digits + 1);
+            if (lower.size() > ending.size() && HasEnding(lower, ending)) return true;
+        }
+    }
+    return false;
+}
+
 bool FinishFileSet(const std::string& mainHostPath) {
     // The main file is loaded from where it is: a set of any kind may be finished there.
     return FinishSet(mainHostPath, kLocationFileSets | kSaveFileSets);
 }
 
-int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds) {
+int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds,
+                            const std::vector<std::string>& apart) {
     std::vector<std::string> notes, temporaries;
     std::error_code error;
     auto visit = [&](const fs::directory_entry& entry) {
@@ -476,10 +508,32 @@ int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsig
         if (IsNoteName(name)) notes.push_back(entry.path().string());
         else if (IsTemporaryFileName(name)) temporaries.push_back(entry.path().string());
     };
+    // The folders another pass finishes, by their place on the disk (a user's folder inside the data
+    // folder, named there by another path).
+    std::vector<std::pair<dev_t, ino_t>> apartFolders;
+    for (const std::string& folder : apart) {
+        struct stat info;
+        if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            apartFolders.emplace_back(info.st_dev, info.st_ino);
+    }
+    auto isApart = [&](const fs::directory_entry& entry) {
+        struct stat info;
+        std::error_code ignored;
+        if (apartFolders.empty() || entry.is_symlink(ignored) || !entry.is_directory(ignored) ||
+            ::lstat(entry.path().c_str(), &info) != 0)
+            return false;
+        return std::find(apartFolders.begin(), apartFolders.end(), std::make_pair(info.st_dev, info.st_ino)) !=
+               apartFolders.end();
+    };
     if (recursive) {
         for (fs::recursive_directory_iterator it(hostFolder, fs::directory_options::skip_permission_denied, error), end;
-             !error && it != end; it.increment(error))
+             !error && it != end; it.increment(error)) {
+            if (isApart(*it)) {
+                it.disable_recursion_pending();
+                continue;
+            }
             visit(*it);
+        }
     } else {
         for (fs::directory_iterator it(hostFolder, error), end; !error && it != end; it.increment(error)) visit(*it);
     }

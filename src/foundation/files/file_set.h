@@ -18,7 +18,8 @@
 // does not replace its main file). Names are compared byte for byte: "Ridge.col" is no file of
 // "ridge.trn". A note is read only as a write of the program's can have put it: it lies in a folder
 // where its kind of set is written, names files of its own folder by name alone, replaces the set's
-// main file (which, or whose temporary file, is there), removes only companion files of its set, and
+// main file (whose temporary file, or the main file once renamed, is there and begins as the
+// program's writer of the kind begins it), removes only companion files of its set, and
 // renames only temporary files of the program's onto files of its set; while a file it removes is
 // there, a temporary file it renames must be there too. Any other note moves nothing: it is told once
 // and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ... when that is taken; never over a note set
@@ -103,10 +104,19 @@ enum FileSetKinds : unsigned { kLocationFileSets = 1, kSaveFileSets = 2 };
 bool FinishFileSet(const std::string& mainHostPath);
 
 // What a start does in one of the program's folders (and, with recursive, the folders below it,
-// never through a link): every interrupted set of the kinds written there (FileSetKinds bits; a note
-// of another kind is set aside) is finished, then every temporary file of the program's that belongs
-// to no set whose note is there or was set aside, and that no note set aside names, is deleted. The number of temporary files deleted.
-int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds);
+// never through a link, nor into a folder of apart, which a pass of its own finishes with the kinds
+// written there): every interrupted set of the kinds written there (FileSetKinds bits; a note of
+// another kind is set aside) is finished, then every temporary file of the program's that belongs to
+// no set whose note is there or was set aside, and that no note set aside names, is deleted. The
+// number of temporary files deleted.
+int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsigned kinds,
+                            const std::vector<std::string>& apart = {});
+
+// Whether a file name (without its folder) is named as the program's writers name a file of one of
+// its sets: a location's text or a companion (".trn", ".col", ".area", ".dyn", ".events",
+// "_image.tga"), a save or its record (".sav", ".inf"), in any letter case, since game paths find a
+// file in any case. A save's picture is a plain ".tga" and is told by the save beside it.
+bool IsNamedAsFileOfSet(std::string_view name);
 
 // Where a note that cannot be read is told besides the log (the program points it at its console).
 extern void (*fileSetReport)(const char* text);

@@ -14,6 +14,7 @@
 // the missing bytes are zeros, and ImageCutShort tells the caller that this happened.
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/images/image_desc.h"
 
@@ -38,5 +39,6 @@ void ClearImageCutShort();
 // Writes one level as a TGA file, top row first: colour-mapped for paletted images written at 8 bits,
 // else true colour at 16, 24 or 32 bits (bits 0: the image's own depth). False for a level the image
 // does not have, an empty level, a block-compressed image, formats the converter cannot join, or a
-// failed allocation; write errors are left in the stream's status.
-bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits);
+// failed allocation; write errors are left in the stream's status. identification, at most 255 bytes,
+// goes into the file's identification field (readers pass over it); longer is refused.
+bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits, std::string_view identification = {});

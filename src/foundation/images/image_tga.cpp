@@ -147,8 +147,9 @@ int64_t ReadTga(Stream& stream, ImageDesc& out, void* buffer) {
     return count;
 }
 
-bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits) {
+bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits, std::string_view identification) {
     if (level < 0 || level >= image.levelCount || level >= kImageMaxLevels) return false;
+    if (identification.size() > 255) return false;
     const int width = image.width >> level;
     const int height = image.height >> level;
     const uint8_t* data = image.levels[level].data;
@@ -161,6 +162,11 @@ bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits) {
     const int64_t pitch = image.levels[level].pitch;
 
     uint8_t header[18] = {};
+    header[0] = static_cast<uint8_t>(identification.size());
+    const auto writeHeader = [&] {
+        stream.Write(header, sizeof header);
+        if (!identification.empty()) stream.Write(identification.data(), static_cast<int32_t>(identification.size()));
+    };
     PutU16(header + 12, static_cast<uint32_t>(width));
     PutU16(header + 14, static_cast<uint32_t>(height));
     if (paletted && d <= 8) {
@@ -170,7 +176,7 @@ bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits) {
         header[7] = 24;
         header[16] = 8;
         header[17] = 0x20;
-        stream.Write(header, sizeof header);
+        writeHeader();
         uint8_t map[256 * 3];
         for (int i = 0; i < 256; ++i) {
             map[i * 3] = static_cast<uint8_t>(image.palette[i]);
@@ -205,7 +211,7 @@ bool WriteTga(Stream& stream, const ImageDesc& image, int level, int bits) {
     header[2] = 2;
     header[16] = static_cast<uint8_t>(target.bitsPerPixel);
     header[17] = static_cast<uint8_t>(descriptor);
-    stream.Write(header, sizeof header);
+    writeHeader();
     for (int y = 0; y < height; ++y) {
         converter->ConvertRow(row.get(), data + y * pitch, width);
         stream.Write(row.get(), width * targetBytes);

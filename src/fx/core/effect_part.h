@@ -10,6 +10,8 @@
 class Effect;
 class ParconCursor;
 
+// Deeper than any container a person builds; a file that contains itself stops here instead of
+// loading for ever.
 constexpr int kMaxPartNesting = 8;
 
 // Counts the part loads in progress; one lives around each part load.

@@ -37,7 +37,8 @@ enum class FrameNumbers : uint8_t {
 };
 
 // Limits kept from the texture name buffer of the format, and on the number of frames one key may
-// ask for.
+// ask for: a damaged range (0 .. 2000000000) would look up a texture for every number, hanging the
+// load and filling memory with texture records.
 constexpr size_t kMaxFrameName = 127;
 constexpr int kMaxFramesPerKey = 1024;
 

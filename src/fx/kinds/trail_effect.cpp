@@ -59,9 +59,11 @@ bool TrailEffect::ReadKey(ParconCursor& key) {
         if (key.IsNextString() || key.IsNextList()) sizeDelta = key.NextFloat(false, 0.0f) - size;
     } else if (IsKey(name, "dist")) {
         dist = key.NextFloat(true, 0.0f);
-        if (!(dist > 0.0f)) {
-            // Points are made dist apart and v counts in dists: none would divide by zero.
-            debugLog->Printf("%s, line %d: \"dist\" %g is not above 0; %g is used\n",
+        if (dist == 0.0f || std::isnan(dist)) {
+            // A PARTICLE move makes length / dist points: with no spacing that count has no end, and
+            // the move would hang the program filling its memory; CROSS and PIPE points would take
+            // infinite v and ages. A negative dist is taken as given (a PARTICLE trail makes none).
+            debugLog->Printf("%s, line %d: \"dist\" %g gives no spacing; %g is used\n",
                              key.list->sourceFile ? key.list->sourceFile : "?", key.list->line,
                              static_cast<double>(dist), static_cast<double>(kSmallestDist));
             dist = kSmallestDist;
@@ -228,7 +230,8 @@ void TrailEffect::EmitParticles(const Vec3& point) {
     Vec3Sub(&d, point, lastPos);
     const float length = FastSqrt(Dot(d, d));
     const float steps = length / dist;
-    // Short moves add up until they reach dist.
+    // Short moves add up until they reach dist. A negative dist gives a negative count, which makes
+    // no points: counted down, it would never end.
     if (!(steps >= 1.0f)) return;
     Vec3 step;
     Vec3Scale(&step, d, dist / length);
@@ -380,8 +383,8 @@ void TrailEffect::SetModifier(int bit, float value) {
         size *= value;
         sizeDelta *= value;
         dist *= value;
-        // Points are made dist apart and v counts in dists: a scale of 0 would divide by zero.
-        if (dist == 0.0f) dist = kSmallestDist;
+        // A scale of 0 leaves no spacing: the next PARTICLE move would make points without end.
+        if (dist == 0.0f || std::isnan(dist)) dist = kSmallestDist;
         rot *= value;
         randPos *= value;
         // Nor is the ageing rate divided by 0: the points keep the rate they had.

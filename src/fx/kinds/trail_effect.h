@@ -32,8 +32,10 @@ public:
     // A draw takes ringSize x points vertices with 16-bit indices; the oldest points go first when
     // a new one would pass this.
     static constexpr int kMaxVertices = 65535;
-    // A long jump of a PARTICLE trail makes at most this many points (the newest ones).
+    // A long jump of a PARTICLE trail makes at most this many points (the newest ones): a teleport,
+    // or a dist near 0, would otherwise make millions of points in one move and exhaust memory.
     static constexpr int kMaxNewPoints = 4096;
+    // The spacing that stands in for a dist of 0, which would make points without end.
     static constexpr float kSmallestDist = 0.001f;
 
     TrailEffect() { renderGroups = kRenderGroups; }

@@ -269,12 +269,13 @@ int ScriptCamPathGetDir(lua_State* L) {
     return 2;
 }
 
-// CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write. A person who
-// asks for either hears on the console why nothing was written or read: the path being made, and the
-// file, stay as they were.
+// CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write, never in place of
+// a file of the program's own (a location's, a save's, the settings). A person who asks for either
+// hears on the console why nothing was written or read: the path being made, and the file, stay as
+// they were.
 int ScriptCamPathSave(lua_State* L) {
     const char* file = ArgString(L, "CamPathSave", 1);
-    if (!ScriptMayKeep("CamPathSave", file)) return ScriptNoResults();
+    if (!ScriptMayKeepApart("CamPathSave", file)) return ScriptNoResults();
     errno = 0;
     if (scriptCameraPath.Save(file)) return ScriptNoResults();
     const int error = errno;
@@ -283,7 +284,7 @@ int ScriptCamPathSave(lua_State* L) {
                                       " keys, and one of 4 keys or fewer is not saved"
                             : !scriptCameraPath.HasFiniteKeys() ? std::string("a key holds a value that is no finite number")
                                                                 : std::string(std::strerror(error != 0 ? error : EIO));
-    WarnOnConsole("", file, 0, "CamPathSave: \"%s\" is not written: %s; the file stays as it was", file, why.c_str());
+    TellFileRefused("CamPathSave", file, "is not written: " + why + "; the file stays as it was");
     return ScriptNoResults();
 }
 int ScriptCamPathLoad(lua_State* L) {

@@ -90,9 +90,17 @@ int ScriptSaveGame(lua_State* L) {
 }
 
 // LoadGame ([file]): the file (a string or a number), or the newest save of the current user; 1 or nil.
+// A save that is not loaded is told on the console, naming it and why: the game goes on.
 int ScriptLoadGame(lua_State* L) {
-    if (const char* file = OptString(L, 1)) return PushSuccess(L, gameSession.LoadGame(file, false));
-    return PushSuccess(L, gameSession.LoadLastGame());
+    std::string refusal;
+    if (const char* file = OptString(L, 1)) {
+        const bool loaded = gameSession.LoadGame(file, false, &refusal);
+        if (!loaded) TellFileRefused("LoadGame", file, "is not loaded: " + refusal);
+        return PushSuccess(L, loaded);
+    }
+    const bool loaded = gameSession.LoadLastGame(&refusal);
+    if (!loaded) TellFileRefused("LoadGame", nullptr, refusal);
+    return PushSuccess(L, loaded);
 }
 
 // NameSavedGame (file): the display name in the file's first 32 bytes; none for a missing, short or

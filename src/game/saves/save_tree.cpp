@@ -238,14 +238,16 @@ bool GameSession::SaveToNextSlot(const char* name, bool nameIsKey) {
     return WriteSave(*path, name, nameIsKey);
 }
 
-bool GameSession::LoadGame(const std::string& path, bool force) {
+bool GameSession::LoadGame(const std::string& path, bool force, std::string* refusal) {
     if (force || !saveTree || lastSavePath.empty() || CompareNoCase(path, lastSavePath) != 0) {
         // Read into a tree of its own: a bad file must not cost the stored states in memory.
-        std::string host, error;
+        std::string host, error, outside;
         auto* fresh = new Chunk();
-        const bool loaded = ResolveSavePath(path, host) && BinFile::Load(fresh, host.c_str(), &error);
+        const bool resolved = ResolveSavePath(path, host, &outside);
+        const bool loaded = resolved && BinFile::Load(fresh, host.c_str(), &error);
         if (!loaded) {
             if (!error.empty()) debugLog->Printf("%s\n", error.c_str());
+            if (refusal) *refusal = resolved ? error : outside;
             fresh->Free();
             delete fresh;
             lastSavePath.clear();
@@ -255,6 +257,7 @@ bool GameSession::LoadGame(const std::string& path, bool force) {
         // object of another kind in its place is refused whole.
         if (const std::string problem = SavedObjectFileProblem(*fresh); !problem.empty()) {
             ReportSaveRefused(path, problem);
+            if (refusal) *refusal = problem;
             fresh->Free();
             delete fresh;
             lastSavePath.clear();
@@ -264,15 +267,23 @@ bool GameSession::LoadGame(const std::string& path, bool force) {
         saveTree = fresh;
         lastSavePath = path;
     }
-    if (!ApplySaveTree()) return false;
+    if (!ApplySaveTree()) {
+        if (refusal) *refusal = "it holds no saved game";
+        return false;
+    }
     ResetFrameTimer();
     return true;
 }
 
-bool GameSession::LoadLastGame() {
+bool GameSession::LoadLastGame(std::string* refusal) {
     std::vector<SaveInfo> saves;
-    if (ListSaves(saves, nullptr, true) == 0) return false;
-    return LoadGame(saves.front().path, false);
+    if (ListSaves(saves, nullptr, true) == 0) {
+        if (refusal) *refusal = "there is no saved game to load";
+        return false;
+    }
+    if (LoadGame(saves.front().path, false, refusal)) return true;
+    if (refusal) *refusal = "the newest save \"" + saves.front().path + "\" is not loaded: " + *refusal;
+    return false;
 }
 
 namespace {

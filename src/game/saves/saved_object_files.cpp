@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "characters/objects/dynamic_object.h"
@@ -143,13 +144,18 @@ std::string SavedObjectFileProblem(Chunk& tree) {
     Chunk* objects = location ? location->FindChildByTag("dyn", Chunk::kMaxCount) : nullptr;
     if (!objects || objects->type != 'L') return {};
     const std::optional<int32_t> heroId = IntOf(objects, "actA");
-    // An id no object keeps names no hero (reading the list gives such ids anew).
-    if (!heroId || *heroId < 1 || *heroId > DynamicObjectManager::kHighestId) return {};
-    for (uint32_t i = 0; i < objects->Count(); ++i) {
-        Chunk* object = objects->Child(i);
-        if (object->type != 'L' || object->tag != MakeTag("obj") || IntOf(object, "id") != heroId) continue;
-        const std::optional<std::string> file = FileName(object->Child(0));
-        if (file) return checker.Check(*file, kHero);
+    // A location saved without a hero names none.
+    if (!heroId || *heroId == 0) return {};
+    // An id outside those objects keep is given anew when the list is read, so it names no object.
+    if (*heroId >= 1 && *heroId <= DynamicObjectManager::kHighestId) {
+        for (uint32_t i = 0; i < objects->Count(); ++i) {
+            Chunk* object = objects->Child(i);
+            if (object->type != 'L' || object->tag != MakeTag("obj") || IntOf(object, "id") != heroId) continue;
+            const std::optional<std::string> file = FileName(object->Child(0));
+            if (file) return checker.Check(*file, kHero);
+        }
     }
-    return {};
+    // The game would go on in the location without its hero, and be saved again so.
+    const std::optional<std::string> name = FileName(location->Child(0));
+    return "the hero's id " + std::to_string(*heroId) + " names no object of the location \"" + name.value_or("") + "\"";
 }

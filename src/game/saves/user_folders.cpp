@@ -87,11 +87,12 @@ void GameSession::SetSaveDir(const char* folder) {
     else saveFolder = name;
 }
 
-bool GameSession::ResolveSavePath(std::string_view path, std::string& hostPath) const {
+bool GameSession::ResolveSavePath(std::string_view path, std::string& hostPath, std::string* why) const {
     std::vector<std::string> base, parts;
     if (!saveFolder || !SplitPath(*saveFolder, base) || base.empty()) {
         debugLog->Printf("\"%.*s\": there is no save folder\n", static_cast<int>(std::min<size_t>(path.size(), 300)),
                          path.data());
+        if (why) *why = "there is no save folder";
         return false;
     }
     bool inside = path.size() <= kMaxUserPath && SplitPath(path, parts) && parts.size() > base.size();
@@ -99,11 +100,14 @@ bool GameSession::ResolveSavePath(std::string_view path, std::string& hostPath) 
     if (!inside) {
         debugLog->Printf("\"%.*s\": refused, saves stay inside the save folder \"%s\"\n",
                          static_cast<int>(std::min<size_t>(path.size(), 300)), path.data(), saveFolder->c_str());
+        if (why) *why = "saves stay inside the save folder \"" + *saveFolder + "\"";
         return false;
     }
     std::error_code error;
     const std::string root = std::filesystem::absolute(UserDataFolder(), error).string();
-    return !error && ResolvePathIn(root, JoinPath(parts, parts.size()), hostPath);
+    if (!error && ResolvePathIn(root, JoinPath(parts, parts.size()), hostPath)) return true;
+    if (why) *why = "it leads out of the user's folder";
+    return false;
 }
 
 std::string GameSession::UserFolder(bool current, const char* subfolder) {

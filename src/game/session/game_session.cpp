@@ -53,6 +53,7 @@ void GameSession::Init() {
 
 void GameSession::Shutdown() {
     ReleaseLocations();
+    pendingScriptCalls.clear();  // the scripts go with the program
     FreeSaveTree();
     FreeConfig();
     users.clear();
@@ -100,7 +101,7 @@ void GameSession::ReleaseLocations() {
     playTime = 0.0;
 }
 
-Location* GameSession::GetLocation() const { return guiManager.IsMenuModeOn() ? menuLocation : currentLocation; }
+Location* GameSession::GetLocation() const { return guiManager.IsMenuModeOn() ? menuLocation.Get() : currentLocation; }
 
 DynamicObject* GameSession::GetHero() const {
     Location* location = GetLocation();

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 #include "game/session/location_link.h"
 #include "game/saves/save_info.h"
@@ -64,6 +65,10 @@ public:
 
     // The per-frame step: requests, keys, the current location's update, the autosave countdown.
     void Frame();
+    // Makes a script call at this frame step, after the location's update, in the order asked: the
+    // editor's hooks are asked for inside that update, and a hook may free the locations
+    // (TrnMngrFree), the one still updating among them.
+    void CallScriptAtStep(std::function<void()> call);
 
     // The menu's own scene while the GUI is in menu mode (possibly none), else the current location.
     Location* GetLocation() const;
@@ -164,7 +169,9 @@ public:
     // LoadNewLocation (mode 1, no stored state) for a load a person or a script asks for (the
     // console, a script, the editor's reload): a file that cannot be read or is damaged is refused
     // with its message on the console and in the log, and the current location stays as it is, with
-    // its unsaved changes. asker names the function in the message. Null when nothing was loaded.
+    // its unsaved changes. asker names the function in the message. A load that succeeds while a game
+    // runs ends that game first (ReleaseLocations): the loaded location is a designer's, edited and
+    // not played. Null when nothing was loaded.
     Location* LoadAskedLocation(const char* asker, const char* name, int32_t cellsX, int32_t cellsZ);
     // Location::Write of the location asked for by a person or a script; a failure is reported on the
     // console and in the log. Whether the files were written.
@@ -199,7 +206,8 @@ public:
     // A new location that an editor tool (the terrain import or copy) builds for a person or a script:
     // CreateEmptyLocation, the tool, then AdoptLocation. A tool that cannot read its file, stops on a
     // damaged one or leaves no terrain grid is refused with its message on the console and in the log:
-    // the empty location goes and the current one stays, as with LoadAskedLocation. Null when refused.
+    // the empty location goes and the current one stays, as with LoadAskedLocation, which it also
+    // follows in ending a game that ran. Null when refused.
     Location* BuildAskedLocation(const char* asker, const char* path, const std::function<bool(Location&)>& build);
     // Keeps only the current location (and the menu's scene) and drops every stored state.
     void FreeOtherLocations();
@@ -233,10 +241,11 @@ public:
     // To NextSaveName; false (logged) when no name is free.
     bool SaveToNextSlot(const char* name, bool nameIsKey);
     // Reads the file unless it is the one the tree in memory came from (or force); a file that
-    // cannot be read leaves the tree and the game as they were.
-    bool LoadGame(const std::string& path, bool force);
+    // cannot be read leaves the tree and the game as they were. refusal, when given, says why a save
+    // was not loaded (naming the file where the reader does), for the one who asked to hear it.
+    bool LoadGame(const std::string& path, bool force, std::string* refusal = nullptr);
     // The newest save of the current user folder, without force; false when there is none.
-    bool LoadLastGame();
+    bool LoadLastGame(std::string* refusal = nullptr);
     bool ApplySaveTree();
     // auto_save.sav / quick_save.sav of the current user folder, skipped without a living hero.
     bool AutoSave();
@@ -253,8 +262,9 @@ public:
     // the subfolder; created when missing; ends with a backslash. Empty without a save folder.
     std::string UserFolder(bool current, const char* subfolder = nullptr);
     // Game path inside the save folder (absolute paths, drive letters and ".." that leave it are
-    // refused with a log line, as are paths over kMaxUserPath bytes) to an absolute host path.
-    bool ResolveSavePath(std::string_view path, std::string& hostPath) const;
+    // refused with a log line, as are paths over kMaxUserPath bytes) to an absolute host path. why,
+    // when given, says why a path is refused.
+    bool ResolveSavePath(std::string_view path, std::string& hostPath, std::string* why = nullptr) const;
     int32_t ListSaves(std::vector<SaveInfo>& list, const char* subfolder, bool sort);
     int32_t ListUsers(std::vector<std::unique_ptr<UserProfile>>& list, bool sort);
     // Lists the users again; with no user selected, the only profile is selected.
@@ -283,7 +293,7 @@ public:
     std::vector<Location*> visited;  // owned; sorted by lower-cased name
     Location* currentLocation = nullptr;
     int32_t currentIndex = -1;  // of currentLocation in visited
-    Location* menuLocation = nullptr;  // the menu window's own scene; not owned
+    WeakRef<Location> menuLocation;  // the menu window's own scene; not owned
     std::optional<std::string> baseLocation;  // lower-cased
     std::string baseEntry;
     float portalTime = 1.0f;  // seconds of the hero's fade at a portal
@@ -304,6 +314,7 @@ public:
     std::string pendingLocation;  // lower-cased; empty: none
     uint8_t pendingRequest = 0;   // 1: begin a game at the next frame step
     uint8_t loadLastRequest = 0;
+    std::vector<std::function<void()>> pendingScriptCalls;  // in the order asked
     Chunk* saveTree = nullptr;  // owned; the stored location states (and later the saved game)
     std::string lastSavePath;
     int32_t slideShowEntryMode = 1;  // how the location a slide show leads into is entered at its end
@@ -337,6 +348,7 @@ private:
     void HandleInGameKeys();
     void HandleEditKeys();
     void HandleEscape(Location* location);
+    void RunPendingScriptCalls();
     // One key list of the configuration (game_config.cpp).
     void ReadConfigKey(ParconList* list, const char* key);
     void ReadBalance(ParconList* list);

@@ -118,6 +118,7 @@ void GameSession::Frame() {
         frameTimerResetRequest = 0;
     }
     if (currentLocation) currentLocation->Update();
+    RunPendingScriptCalls();
     if (!pendingLocation.empty()) {
         const std::string name = std::move(pendingLocation);
         pendingLocation.clear();
@@ -131,6 +132,17 @@ void GameSession::Frame() {
     if (autosaveCountdown > 0 && IsUpdateEnabled() && currentLocation->renderEnabled) {
         if (--autosaveCountdown < 1) AutoSave();
     }
+}
+
+void GameSession::CallScriptAtStep(std::function<void()> call) {
+    if (call) pendingScriptCalls.push_back(std::move(call));
+}
+
+void GameSession::RunPendingScriptCalls() {
+    // Taken first: a call may ask for another, which waits for the next step.
+    std::vector<std::function<void()>> calls;
+    calls.swap(pendingScriptCalls);
+    for (const std::function<void()>& call : calls) call();
 }
 
 void GameSession::TopUpExperience() {

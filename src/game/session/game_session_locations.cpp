@@ -210,6 +210,10 @@ Location* GameSession::LoadAskedLocation(const char* asker, const char* name, in
         AbandonLocationChange();
         return nullptr;
     }
+    // A designer's load ends the game that ran before it (its locations go, and the game mode with
+    // them): the location is edited, whatever was played first, and no game-flow event of a game
+    // plays it meanwhile. Only a load that succeeded ends it.
+    if (gameMode != 0) ReleaseLocations();
     return ChangeToNewLocation(location, 1);
 }
 
@@ -245,7 +249,7 @@ Location* GameSession::LoadLocation(const char* name, int mode) {
     }
     // A location reached the game's way (a game begun, the hero choice, a portal, a saved game) is a
     // game's: set before it is entered, whose day-time step asks. A designer's loads (the console's,
-    // the editor's) go through LoadAskedLocation and leave the byte.
+    // the editor's) go through LoadAskedLocation, which ends a game that ran.
     const uint8_t gameModeBefore = gameMode;
     gameMode = 1;
     int32_t index = -1;
@@ -514,6 +518,12 @@ Location* GameSession::BuildAskedLocation(const char* asker, const char* path,
         giveBack();
         WarnOnConsole("", name, 0, "%s: \"%s\" gives no terrain; the current location stays", asker, name);
         return nullptr;
+    }
+    // As a designer's load does, a location a tool built ends the game that ran before it.
+    if (gameMode != 0) {
+        currentLocation = previous;
+        currentIndex = previousIndex;
+        ReleaseLocations();
     }
     AdoptLocation(location);
     return location;

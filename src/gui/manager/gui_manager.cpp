@@ -13,7 +13,6 @@
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_script_callback.h"
 #include "platform/path_resolver.h"
-#include "screens/windows/gui_menu.h"
 
 GUIManager guiManager;
 
@@ -56,6 +55,9 @@ bool GUIManager::Init(const char* path) {
 void GUIManager::Clear() {
     std::vector<GUIWindow*> doomed;
     const auto take = [&doomed](GUIWindow* window) {
+        // The modal chain is reset below: a window an actor keeps must not stay linked to the
+        // windows deleted here.
+        if (window) window->modalNext = window->modalPrevious = nullptr;
         if (window && window->ownerKeeps) {
             window->visible = false;
             window->manager = nullptr;
@@ -86,7 +88,6 @@ void GUIManager::Clear() {
     activeMenu = nullptr;
     defaultMemo = nullptr;
     activeWindow = nullptr;
-    for (GUIWindow* window : doomed) window->modalNext = window->modalPrevious = nullptr;
     // Items only the GUI keeps (in the hand, left over by a place's loading) go with their widgets.
     FreeUnkeptItems(dragWindow);
     FreeUnkeptItems(holderWindow);
@@ -201,8 +202,10 @@ bool GUIManager::DropSaved(GUIWindow* window) {
 // --- Resetting ---
 
 void GUIManager::HideAll() {
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    // A window's hiding may delete one an actor keeps (it goes with its actor).
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* window : shown) {
+        if (!window) continue;
         window->modalNext = window->modalPrevious = nullptr;
         window->closeObject = UnownedCloseObject();
         window->visible = false;
@@ -218,7 +221,7 @@ void GUIManager::HideAll() {
     activeWindow = nullptr;
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         GUIWindow* window = *it;
-        if (window->destroyFlags == 0) continue;
+        if (!window || window->destroyFlags == 0) continue;
         windows.RemoveAll(window);
         window->manager = nullptr;
         if ((window->destroyFlags & 1) && !deferredDeletes.Contains(window)) deferredDeletes.Append(window);
@@ -233,15 +236,7 @@ void GUIManager::HideAll() {
 // --- Queries ---
 
 bool GUIManager::IsAnyWindowBlocking() const {
-    if (std::any_of(visibleStack.begin(), visibleStack.end(), [](const GUIWindow* w) { return w->lockUpdate; }))
-        return true;
-    // The menu's pages are windows of the menu, not of the registry: a shown page with lockUpdate (the
-    // in-game pages, over a game that must not go on behind them) blocks as well. The pages under the
-    // top one stay visible, so a box opened from the save page keeps the game stopped too.
-    const auto* menu = dynamic_cast<const GUIMenu*>(menuWindow);
-    if (!menu || !IsMenuModeOn()) return false;
-    return std::any_of(menu->history.begin(), menu->history.end(),
-                       [](const MenuPage* page) { return page->visible && page->lockUpdate; });
+    return std::any_of(visibleStack.begin(), visibleStack.end(), [](const GUIWindow* w) { return w->lockUpdate; });
 }
 
 bool GUIManager::IsAiLocked() const {
@@ -256,14 +251,16 @@ GUIWindow* GUIManager::FindTopLockWindow() const {
 
 void GUIManager::RefreshVisibleWindows() {
     BusyScope scope(*this);
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    // The registry's windows wait for the next input pass once cleared; one an actor keeps goes with
+    // its actor at once.
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (visibleStack.Contains(*it)) (*it)->OnVisibilityChanged(true);
+        if (GUIWindow* window = *it; window && visibleStack.Contains(window)) window->OnVisibilityChanged(true);
 }
 
 void GUIManager::SyncToggles() {
     BusyScope scope(*this);
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (visibleStack.Contains(*it)) (*it)->SyncToggles();
+        if (GUIWindow* window = *it; window && visibleStack.Contains(window)) window->SyncToggles();
 }

@@ -56,7 +56,8 @@ void GUIManager::HandleDrag() {
         dragWindow.HandleInput(false, false);
         acted = held.widgets.count > 0;
         if (!DropIntoWorld()) {
-            for (GUIObject* widget : std::vector<GUIObject*>(held.widgets.begin(), held.widgets.end())) {
+            for (GUIObject* widget : std::vector<WeakRef<GUIObject>>(held.widgets.begin(), held.widgets.end())) {
+                if (!widget) continue;
                 mouseFree = false;
                 widget->MoveTo(static_cast<float>(mouseX) - widget->screenWidth / 2,
                                static_cast<float>(mouseY) + widget->screenHeight / 2);
@@ -67,9 +68,9 @@ void GUIManager::HandleDrag() {
             OfferItemAction();
             if (LeftClick() || RightClick()) {
                 const bool right = RightClick();
-                const std::vector<GUIObject*> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
+                const std::vector<WeakRef<GUIObject>> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
                 for (GUIObject* widget : hovered) {
-                    if (!hoveredWidgets.Contains(widget) || !widget->ownerWindow) continue;
+                    if (!widget || !hoveredWidgets.Contains(widget) || !widget->ownerWindow) continue;
                     if (widget->ownerWindow->PickUp(widget, right)) {
                         acted = true;
                         break;
@@ -85,11 +86,11 @@ void GUIManager::HandleDrag() {
 
 void GUIManager::OfferItemAction() {
     const bool alt = keyboard.IsDown(KeyAlt);
-    const std::vector<GUIObject*> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
+    const std::vector<WeakRef<GUIObject>> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
     for (auto it = hovered.rbegin(); it != hovered.rend(); ++it) {
         GUIObject* widget = *it;
-        // A handler may have taken a widget away.
-        if (!hoveredWidgets.Contains(widget) || !widget->ownerWindow) continue;
+        // A handler may have taken a widget away, or deleted it.
+        if (!widget || !hoveredWidgets.Contains(widget) || !widget->ownerWindow) continue;
         if (widget->ownerWindow->OnItemAction(widget, alt)) break;
     }
 }
@@ -97,9 +98,9 @@ void GUIManager::OfferItemAction() {
 void GUIManager::ApplyCursorMode(bool rightClick) {
     const int32_t mode = cursorMode;
     const bool option = (mode & kCursorOption) != 0;
-    const std::vector<GUIObject*> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
+    const std::vector<WeakRef<GUIObject>> hovered(hoveredWidgets.begin(), hoveredWidgets.end());
     for (GUIObject* widget : hovered) {
-        if (!hoveredWidgets.Contains(widget) || !widget->ownerWindow || !ItemOfCell(widget)) continue;
+        if (!widget || !hoveredWidgets.Contains(widget) || !widget->ownerWindow || !ItemOfCell(widget)) continue;
         GUIWindow* window = widget->ownerWindow;
         bool done = false;
         if (mode & kCursorRepair) {
@@ -118,11 +119,12 @@ bool GUIManager::DropIntoWorld() {
     if (!location) return false;
     if (!((mouseFree && LeftClick()) || keyboard.WasPressed(KeyEscape))) return false;
     bool dropped = false;
-    const std::vector<GUIObject*> carried(dragWindow.dynamicWidgets.widgets.begin(),
-                                          dragWindow.dynamicWidgets.widgets.end());
+    const std::vector<WeakRef<GUIObject>> carried(dragWindow.dynamicWidgets.widgets.begin(),
+                                                  dragWindow.dynamicWidgets.widgets.end());
     for (GUIObject* widget : carried) {
+        if (!widget || !dragWindow.dynamicWidgets.widgets.Contains(widget)) continue;
         Item* item = ItemOfCell(widget);
-        if (!item || !dragWindow.dynamicWidgets.widgets.Contains(widget)) continue;
+        if (!item) continue;
         // Nowhere to stand: the item stays in the hand.
         const NavigationMap* map = location->navigationMap;
         if (!map || !map->walkablePick.reference) continue;
@@ -146,15 +148,16 @@ bool GUIManager::DropIntoWorld() {
 }
 
 void GUIManager::DropOnTargets() {
-    const std::vector<GUIObject*> targets(dropTargets.begin(), dropTargets.end());
-    for (GUIObject* target : targets) {
-        const std::vector<GUIObject*> carried(dragWindow.dynamicWidgets.widgets.begin(),
-                                              dragWindow.dynamicWidgets.widgets.end());
+    const std::vector<WeakRef<GUIObject>> targets(dropTargets.begin(), dropTargets.end());
+    for (const WeakRef<GUIObject>& place : targets) {
+        const std::vector<WeakRef<GUIObject>> carried(dragWindow.dynamicWidgets.widgets.begin(),
+                                                      dragWindow.dynamicWidgets.widgets.end());
         for (GUIObject* widget : carried) {
+            GUIObject* target = place;
+            if (!target || !dropTargets.Contains(target) || !target->ownerWindow) break;
+            if (!widget || !dragWindow.dynamicWidgets.widgets.Contains(widget)) continue;
             // A widget picked up in this tick is not put down by the same click.
-            if (widget->insertTick == tickCount) continue;
-            if (!dropTargets.Contains(target) || !target->ownerWindow) break;
-            if (!dragWindow.dynamicWidgets.widgets.Contains(widget) || !(widget->kindBits & kGuiDynamicKind)) continue;
+            if (widget->insertTick == tickCount || !(widget->kindBits & kGuiDynamicKind)) continue;
             auto* heldWidget = static_cast<GUIDynamic*>(widget);
             GUIWindow* window = target->ownerWindow;
             DynArray<GUIPlaceCell*> cells;

@@ -76,7 +76,7 @@ void GUIManager::HandleInput() {
     cursorWindow.MoveTo(static_cast<float>(mouseX), static_cast<float>(mouseY));
 
     // Windows shown or hidden by a handler keep this pass's order.
-    const std::vector<GUIWindow*> pass(visibleStack.begin(), visibleStack.end());
+    const std::vector<WeakRef<GUIWindow>> pass(visibleStack.begin(), visibleStack.end());
     if (capturedWidget) {
         mouseFree = keysFree = false;
         capturedWidget->HandleInput(true, true);
@@ -84,7 +84,7 @@ void GUIManager::HandleInput() {
     for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
         GUIWindow* window = *it;
         // One hidden (or gone) since the pass began is not visited.
-        if (!visibleStack.Contains(window) || !window->visible) continue;
+        if (!window || !visibleStack.Contains(window) || !window->visible) continue;
         if (!updateEnabled && window->renderOnSaving && !window->alwaysUpdate) continue;
         if (cutSceneBars != 0.0f) {
             if (!window->renderOnCutScene) continue;
@@ -154,9 +154,9 @@ void GUIManager::UpdateScreenSize() {
     BusyScope scope(*this);
     screenWidth = width;
     screenHeight = height;
-    const std::vector<GUIWindow*> registered(windows.begin(), windows.end());
+    const std::vector<WeakRef<GUIWindow>> registered(windows.begin(), windows.end());
     for (GUIWindow* window : registered) {
-        if (!windows.Contains(window)) continue;
+        if (!window || !windows.Contains(window)) continue;
         window->SetScreenSize(width, height, true);
         if (cutSceneBars == 0.0f && window->visible && window->marginEdge != 0 && visibleStack.Contains(window))
             SetWindowMargin(*window, true, true);

@@ -70,12 +70,14 @@ bool GUIManager::ShowWindow(GUIWindow* window, bool show, uint8_t modalKind, boo
     // Told of the showing, onChangeVis still hears the last ok or cancel; the result is cleared
     // once the window is in the visible stack.
     window->OnVisibilityChanged(true);
-    const std::vector<GUIWindow*> others(visibleStack.begin(), visibleStack.end());
+    // A watcher's switch runs the scripts, which may delete widgets, or windows an actor keeps.
+    const std::vector<WeakRef<GUIWindow>> others(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* other : others) {
-        if (other == window) continue;
+        if (!other || other == window) continue;
         const DynArray<GUIObject*>& watching = other->visibilityWatchWidgets;
-        const std::vector<GUIObject*> watchers(watching.begin(), watching.end());
-        for (GUIObject* widget : watchers) widget->OnWindowVisibilityChanged(window);
+        const std::vector<WeakRef<GUIObject>> watchers(watching.begin(), watching.end());
+        for (GUIObject* widget : watchers)
+            if (widget) widget->OnWindowVisibilityChanged(window);
     }
     if (show) {
         window->modalKind = modalKind;
@@ -140,9 +142,9 @@ void GUIManager::UpdateDefaultMemo() {
 int32_t GUIManager::HideWindowsAtEdge(uint32_t edge, bool exact) {
     if (!exact && edge == 0) return 0;
     int32_t hidden = 0;
-    const std::vector<GUIWindow*> shown(visibleStack.begin(), visibleStack.end());
+    const std::vector<WeakRef<GUIWindow>> shown(visibleStack.begin(), visibleStack.end());
     for (GUIWindow* window : shown) {
-        if (window->alwaysVisible) continue;
+        if (!window || window->alwaysVisible) continue;
         if (exact ? window->marginEdge != edge : (window->marginEdge & edge) == 0) continue;
         if (!visibleStack.Contains(window)) continue;
         ShowWindow(window, false, 0, true);

@@ -69,10 +69,11 @@ void GUIManager::DeleteHeldWidgets() {
 }
 
 void GUIManager::FreeUnkeptItems(GUIWindow& window) {
-    const std::vector<GUIObject*> cells(window.dynamicWidgets.widgets.begin(), window.dynamicWidgets.widgets.end());
+    const std::vector<WeakRef<GUIObject>> cells(window.dynamicWidgets.widgets.begin(),
+                                                window.dynamicWidgets.widgets.end());
     for (GUIObject* widget : cells) {
         // Deleting one item may take other widgets with it.
-        if (!window.dynamicWidgets.widgets.Contains(widget)) continue;
+        if (!widget || !window.dynamicWidgets.widgets.Contains(widget)) continue;
         Item* item = ItemOfCell(widget);
         if (IsUnkept(item)) delete item;
     }

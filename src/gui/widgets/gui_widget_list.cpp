@@ -58,10 +58,14 @@ bool GUIWidgetList::Remove(GUIObject* widget) {
 
 void GUIWidgetList::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     // Callbacks may add or remove widgets; the walk keeps to the widgets of the frame's start.
-    const std::vector<GUIObject*> pass(widgets.begin(), widgets.end());
+    const std::vector<WeakRef<GUIObject>> pass(widgets.begin(), widgets.end());
     for (GUIObject* widget : pass) {
-        // Taken before the callbacks, which may move the widget to another window.
-        const GUIWindow* window = widget->ownerWindow;
+        // One an earlier callback deleted (a list refilling its rows) is skipped.
+        if (!widget) continue;
+        // Taken before the callbacks, which may move the widget to another window or delete the
+        // window (one an actor keeps goes with the actor).
+        const bool owned = widget->ownerWindow != nullptr;
+        const WeakRef<GUIWindow> window = widget->ownerWindow;
         widget->UpdateBinding();
         if (widget->visible && !widget->parent) {
             if (widget->enabled) {
@@ -70,7 +74,7 @@ void GUIWidgetList::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
                 widget->HandleInput(false, false);
             }
         }
-        if (window && !window->visible) break;
+        if (owned && (!window || !window->visible)) break;
     }
 }
 

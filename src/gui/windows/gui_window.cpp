@@ -101,8 +101,10 @@ void GUIWindow::AddOverlayWidget(GUIObject* widget) {
 void GUIWindow::RemoveOverlayWidget(GUIObject* widget) { overlayWidgets.RemoveAll(widget); }
 
 void GUIWindow::SyncToggles() {
-    const std::vector<GUIObject*> pass(widgets.widgets.begin(), widgets.widgets.end());
-    for (auto it = pass.rbegin(); it != pass.rend(); ++it) (*it)->SyncWithControlledWindow();
+    // A toggle shows or hides a window, whose callbacks may delete widgets of this one.
+    const std::vector<WeakRef<GUIObject>> pass(widgets.widgets.begin(), widgets.widgets.end());
+    for (auto it = pass.rbegin(); it != pass.rend(); ++it)
+        if (GUIObject* widget = *it) widget->SyncWithControlledWindow();
 }
 
 void GUIWindow::OnCursorModeChanged(int32_t mode) {

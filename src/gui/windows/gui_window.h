@@ -239,8 +239,8 @@ public:
     GUIWidgetList widgets;         // every widget that is not DYNAMIC
     GUIWidgetList dynamicWidgets;  // the DYNAMIC widgets
     DynArray<GUIObject*> overlayWidgets;  // take input first and draw last (open drop-downs)
-    GUIWindow* modalNext = nullptr;  // the modal chain, kept by the manager
-    GUIWindow* modalPrevious = nullptr;
+    WeakRef<GUIWindow> modalNext;  // the modal chain, kept by the manager
+    WeakRef<GUIWindow> modalPrevious;
     GUICloseFunction closeFunction = DoNothingOnClose;
     GUICloseObject closeObject = UnownedCloseObject();
     std::vector<std::string> neighbourNames;  // sorted byte-wise, each once

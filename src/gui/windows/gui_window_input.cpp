@@ -96,10 +96,10 @@ bool GUIWindow::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     const bool overlayPass = overlayWidgets.count > 0;
     const bool wasVisible = visible;
     if (overlayPass) {
-        const std::vector<GUIObject*> pass(overlayWidgets.begin(), overlayWidgets.end());
+        const std::vector<WeakRef<GUIObject>> pass(overlayWidgets.begin(), overlayWidgets.end());
         for (GUIObject* widget : pass) {
             // One taken out by an earlier one may be gone already.
-            if (std::find(overlayWidgets.begin(), overlayWidgets.end(), widget) == overlayWidgets.end()) continue;
+            if (!widget || !overlayWidgets.Contains(widget)) continue;
             if (widget->enabled) {
                 widget->HandleInput(mouseAllowed, keyboardAllowed);
                 if (widget->over) mouseAllowed = false;
@@ -131,12 +131,13 @@ void GUIWindow::Render() {
 
 void GUIWindow::OnVisibilityChanged(bool notify) {
     if (screens) screens->OnShow(visible);
-    GUIObject* const previousActive = activeWidget;
+    // Restored below only when it still exists: the lists delete their rows here.
+    const WeakRef<GUIObject> previousActive = activeWidget;
     // Callbacks may add or remove widgets; the walk keeps to the widgets of its start.
-    const std::vector<GUIObject*> normal(widgets.widgets.begin(), widgets.widgets.end());
+    const std::vector<WeakRef<GUIObject>> normal(widgets.widgets.begin(), widgets.widgets.end());
     for (GUIObject* widget : normal) {
         // One that an earlier one deleted (a key list rebuilds its rows here) is skipped.
-        if (!widgets.widgets.Contains(widget)) continue;
+        if (!widget || !widgets.widgets.Contains(widget)) continue;
         widget->OnWindowShown(notify);
         if (visible) widget->HandleInput(false, false);
         if (clearImgsOnClose) {
@@ -147,9 +148,9 @@ void GUIWindow::OnVisibilityChanged(bool notify) {
             }
         }
     }
-    const std::vector<GUIObject*> dynamic(dynamicWidgets.widgets.begin(), dynamicWidgets.widgets.end());
+    const std::vector<WeakRef<GUIObject>> dynamic(dynamicWidgets.widgets.begin(), dynamicWidgets.widgets.end());
     for (GUIObject* widget : dynamic)
-        if (dynamicWidgets.widgets.Contains(widget)) widget->OnWindowShown(notify);
+        if (widget && dynamicWidgets.widgets.Contains(widget)) widget->OnWindowShown(notify);
     if (notify) {
         activeWidget = previousActive;
         callbackWindow = this;

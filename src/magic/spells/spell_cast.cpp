@@ -32,16 +32,19 @@ Vec3 PositionOf(GameObject* object) {
     return position;
 }
 
+// The caster's own distance to the object, both radii off: a large creature is in range by its edge.
 float DistanceTo(Actor* caster, GameObject* object) {
+    if (auto* dynamic = dynamic_cast<DynamicObject*>(object)) return caster->DistanceTo(dynamic);
     return std::sqrt(SquaredDistance(PositionOf(object), caster->position));
 }
 
 float DistanceToPoint(Actor* caster, const Vec3& point) { return std::sqrt(SquaredDistance(point, caster->position)) - caster->radius; }
 
-// An object of a non-actor class that can be attacked is fair game; actors by their sides.
+// An attackable object is hostile by its sides, an actor or not (a destructible takes a side from
+// its definition).
 bool IsHostile(Actor* caster, GameObject* target) {
-    Actor* actor = AsActor(target);
-    return !actor || caster->IsHostileTo(actor);
+    auto* object = dynamic_cast<DynamicObject*>(target);
+    return object && caster->IsHostileTo(object);
 }
 
 std::vector<FxAttachment*> Definitions(const FxAttachmentList& list) {

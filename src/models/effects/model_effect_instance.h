@@ -1,12 +1,15 @@
 #pragma once
 // One model effect running on a model tree node: the definition it draws and its own clock. A node
-// keeps any number of them and draws only its current one.
+// keeps any number of them and draws only its current one, which it keeps as a reference: an update
+// may delete an expired instance that was current.
+
+#include "foundation/containers/weak_ref.h"
 
 struct Mat34;
 class ModelEffectDefinition;
 class SkeletalModelInstance;
 
-class ModelEffectInstance {
+class ModelEffectInstance : public Referable {
 public:
     // elapsed += dt; true while the effect is still alive (no end time, or not past it).
     bool Advance(float dt);

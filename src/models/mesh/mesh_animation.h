@@ -18,7 +18,8 @@ class ParconCursor;
 class MeshAnimation {
 public:
     // An animation names at most this many key frames through one frames key; more is refused
-    // with a message.
+    // with a message: a damaged range (0 .. 2000000000) would have the loader try a file name for
+    // every number, hanging the load and filling memory with references.
     static constexpr int64_t kMaxFrames = 4096;
     // Key frames shown for less than this (a thousand a second) are no animation: every frame would
     // pass thousands of cycles and fire their events that many times.

@@ -79,7 +79,8 @@ public:
     virtual void FadeByHeight(const Mat34& world, float fromY, float toY, float fade);
     // Alpha by world height over the chain: 255 at or below fromY, fa = (1 - fade) x 255 at or
     // above toY, linear between. A piece wholly above toY or wholly below fromY takes one alpha on
-    // every vertex and is hidden when that is 0. Pieces with content flags 0 are left alone.
+    // every vertex and is hidden when that is 0; one across the band is no longer hidden once a
+    // vertex shows. Pieces with content flags 0 are left alone.
     virtual void FadeByWorldHeight(float fromY, float toY, float fade);
     // Every vertex alpha of the chain's drawn pieces = factor x 255 (clamped); hidden when 0.
     virtual void SetAlpha(float factor);

@@ -191,7 +191,7 @@ void SubMesh::FadePiece(float fromY, float toY, float fade, float boxLow, float 
     const uint8_t faded = AlphaOf(1.0f - fade);
     if (boxLow > toY) return SetPieceAlpha(faded);
     if (boxHigh < fromY) return SetPieceAlpha(255);
-    bool allClear = true;
+    bool anyShown = false;
     for (int32_t i = 0; i < vertexCount; ++i) {
         const MeshVertex& v = vertices[i];
         float y;
@@ -204,9 +204,12 @@ void SubMesh::FadePiece(float fromY, float toY, float fade, float boxLow, float 
         else if (y >= toY) alpha = faded;
         else alpha = AlphaOf(1.0f - fade * (y - fromY) / (toY - fromY));
         SetAlphaByte(vertices[i].colour, alpha);
-        allClear = allClear && alpha == 0;
+        anyShown = anyShown || alpha != 0;
     }
-    hidden = allClear && vertexCount > 0;
+    // Across the band no one alpha hides the piece. One that an earlier fade hid and that now
+    // shows a vertex is drawn again: left hidden it would stay away, partly visible, until the fade
+    // ends.
+    if (anyShown) hidden = 0;
 }
 
 void SubMesh::FadeByWorldHeight(float fromY, float toY, float fade) {

@@ -36,7 +36,8 @@ public:
 // first to last, and each frame is shown for its own time.
 class MaterialTextureAnim : public MaterialTexture {
 public:
-    // A sequence takes at most this many textures; a longer one is refused with a message.
+    // A sequence takes at most this many textures; a longer one is refused with a message: a
+    // damaged range would claim gigabytes for its frame times and load a texture for every number.
     static constexpr int64_t kMaxFrames = 4096;
 
     // PATTERN (required) [FIRST LAST (required after FIRST) [TIMES]], TIMES a list of frame times

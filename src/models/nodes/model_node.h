@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/matrix.h"
 #include "models/mesh/mesh_model_instance.h"
 #include "models/mesh/texture_animation_set.h"
@@ -207,7 +208,7 @@ public:
     uint8_t castsShadow = 0;
     ModelLayerList* layers = nullptr;  // shared among copies
     DynArray<ModelEffectInstance*> modelEffects;  // owned; sorted by definition name
-    ModelEffectInstance* currentEffect = nullptr;  // the one drawn
+    WeakRef<ModelEffectInstance> currentEffect;  // the one drawn; one of modelEffects
     float forceScale = 0;  // uniform scale replacing the model's own; 0 off
 
 private:

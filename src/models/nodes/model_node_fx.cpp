@@ -116,7 +116,12 @@ void ModelNode::RegisterWorldFx() {
     if (trackedFx.count == 0) return;
     EffectList* list = WorldList(owner);
     if (!list) {
-        for (AttachedFx* record : trackedFx) DropTracked(record);
+        for (AttachedFx* record : trackedFx) {
+            EffectInstance* effect = record->instance;
+            delete record;  // stops the instance, whose owner stays
+            // One that no location's list holds (restored from a save) would never be freed.
+            if (effect && !effect->location) delete effect;
+        }
         trackedFx.Clear();
         return;
     }
@@ -126,8 +131,9 @@ void ModelNode::RegisterWorldFx() {
         if (record->instance->free == 1) {
             list->Add(std::unique_ptr<EffectInstance>(record->instance));
         } else {
-            // Not one that follows its bones: it stays where it is.
+            // Not one that follows its bones: it stays where it is, nobody's.
             EffectInstance* effect = ReleaseRecord(record);
+            effect->ownerObject = nullptr;
             trackedFx.RemoveAt(i);
             list->Add(std::unique_ptr<EffectInstance>(effect));
         }
@@ -248,8 +254,12 @@ void ModelNode::DetachFx(EffectList* list) {
 void ModelNode::DestroyAttachedFx() {
     for (AttachedFx* record : carriedFx) DestroyCarried(record);
     carriedFx.Clear();
-    // Tracked instances live on in the location's effect list.
-    for (AttachedFx* record : trackedFx) DropTracked(record);
+    // Tracked instances are stopped and play out in the location's effect list, nobody's.
+    for (AttachedFx* record : trackedFx) {
+        EffectInstance* effect = record->instance;
+        delete record;  // stops the instance
+        if (effect) effect->ownerObject = nullptr;
+    }
     trackedFx.Clear();
     for (ModelNode* child : children) child->DestroyAttachedFx();
 }

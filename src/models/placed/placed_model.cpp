@@ -243,12 +243,11 @@ void PlacedModel::CopyModelFrom(const PlacedModel& other) {
     }
     SetupObstruction();
     for (int32_t i = 0; i < other.children.count; ++i) {
-        const PlacedModel& source = *other.children[i];
-        auto* child = new PlacedModel;
+        PlacedModel& source = *other.children[i];
+        // A clone, so that a sub-model with an idle animation plays it as its source does.
+        auto* child = static_cast<PlacedModel*>(source.Clone());
         child->parent = this;
-        child->location = location;
-        child->CopyFrom(source);
-        child->animationFlags = source.animationFlags;
+        child->SetLocation(location);
         if (child->instance && instance)
             child->instance->AttachTo(source.definition ? source.definition->rig.get() : nullptr, instance.get());
         children.Append(child);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "models/objects/animation_event_listener.h"
 #include "models/objects/level_object.h"
 
@@ -188,8 +189,9 @@ public:
     uint8_t obstructState = kNotHiding;
     uint8_t animationState = kIdle;
     uint8_t animationFlags = 0;
-    ObjectContainer* group = nullptr;     // refreshed by CheckVisible
-    ObjectContainer* building = nullptr;  // group when it is a building
+    // Refreshed by CheckVisible; read later in the frame, when an emptied group may have gone.
+    WeakRef<ObjectContainer> group;
+    WeakRef<ObjectContainer> building;  // group when it is a building
     uint8_t fading = 0;
     std::unique_ptr<AnimationRequest> request;
     std::unique_ptr<Area> pathArea;
@@ -224,7 +226,7 @@ private:
     void ReadMaterials(ParconCursor& key);
     // Moves fade one frame step toward target (0 or 1) at rate per second; at once with atOnce.
     void StepFade(bool towardOne, float rate, bool atOnce);
-    uint8_t OwnBuildingLevel() const;
+    uint8_t OwnBuildingLevel();
     // A block of stored colours of this object alone (0 bytes without one).
     bool HasColourBlock() const;
 };

@@ -63,7 +63,8 @@ void PlacedModel::Animate() {
             if (location && location->behaviours) location->behaviours->RunEventById(event);
         }
         if (animationState == kShaking) {
-            if (animationFlags & kHasIdle) PlayIdle();
+            // Idle goes on from the shake's last pose, not from a random point of its cycle.
+            if (animationFlags & kHasIdle) PlayAnimation("idle", -1.0f, 1.0f, 0, 0, false);
             animationState = kIdle;
         }
     }
@@ -110,7 +111,8 @@ bool PlacedModel::CheckVisible() {
     visibleInPass[pass] = visible ? 1 : 0;
     if (pass == 0) {
         if (visible) {
-            group = groupLink ? groupLink->container : nullptr;
+            const GroupMemberLink* link = GetGroupLink();  // a sub-model's is its parent's
+            group = link ? link->container : nullptr;
             building = group && (group->kindMask & kKindBuild) ? group : nullptr;
             fading = building ? (fade > 0.00001f) : ((obstructFlags & kObstructAlpha) && fade > 0);
         } else {
@@ -232,14 +234,15 @@ void PlacedModel::StepFade(bool towardOne, float rate, bool atOnce) {
     }
 }
 
-uint8_t PlacedModel::OwnBuildingLevel() const {
-    return groupLink && groupLink->frameProvider ? groupLink->frameProvider->number : 0;
+uint8_t PlacedModel::OwnBuildingLevel() {
+    const GroupMemberLink* link = GetGroupLink();  // a sub-model's is its parent's
+    return link && link->frameProvider ? link->frameProvider->number : 0;
 }
 
 void PlacedModel::UpdateFade() {
     if (!instance) return;
     if (building) {
-        const auto* b = static_cast<const Building*>(building);
+        const auto* b = static_cast<const Building*>(building.Get());
         obstructState = b->openLevel != 0 && OwnBuildingLevel() > b->openLevel ? kAboveFloor : kNotHiding;
         StepFade(obstructState == kAboveFloor, kFastFadeRate, false);
         if (fade > 0) instance->SetAlpha(1.0f - fade);
@@ -272,7 +275,7 @@ uint8_t PlacedModel::GetCameraFlags() {
     const uint8_t own = definition ? definition->camCollideMode : 0;
     if (building) {
         if (own) return own;
-        const auto* b = static_cast<const Building*>(building);
+        const auto* b = static_cast<const Building*>(building.Get());
         return b->openLevel == 0 || OwnBuildingLevel() <= b->openLevel ? kCameraObstacle : 0;
     }
     if (own) return own;

@@ -42,14 +42,15 @@ std::string TopicText(const char* pattern, const std::string& name, bool* found 
 // What the replace question and the name box carry: the save to replace and its list.
 struct ReplaceRecord {
     SaveInfo save;
-    SavedGameList* list = nullptr;  // not owned
+    WeakRef<SavedGameList> list;  // gone with its page while the boxes wait
 };
 
 void ReplaceWithName(const char* text, void* object) {
     auto* record = static_cast<ReplaceRecord*>(object);
     if (!record || !text) return;
     gameSession.WriteSave(record->save.path, text, false);
-    if (record->list && record->list->actionScreen) record->list->actionScreen->OnListChanged(record->list);
+    SavedGameList* list = record->list;
+    if (list && list->actionScreen) list->actionScreen->OnListChanged(list);
 }
 
 void AskSaveName(GUIButton* /*button*/, void* object) {
@@ -173,13 +174,13 @@ void ActorTopicList::SetActor(Actor* newActor, Actor* newCustomer) {
     actor = newActor;
     customer = newCustomer;
     const std::string windowName = ownerWindow ? ownerWindow->name : std::string();
-    if (actor && actor->dialogues.count > 0) {
+    if (newActor && newActor->dialogues.count > 0) {
         if (GameListItem* row = AddMemoRow(TopicText("gui.%s.dialogs", windowName).c_str())) row->topic = 1;
     }
-    if (actor && actor->shop) {
+    if (newActor && newActor->shop) {
         // The shop window's own text first; the list's window gives the text shops share.
         bool found = false;
-        std::string text = TopicText("gui.%s.trade", actor->shop->name, &found);
+        std::string text = TopicText("gui.%s.trade", newActor->shop->name, &found);
         if (!found) text = TopicText("gui.%s.trade", windowName);
         if (GameListItem* row = AddMemoRow(text.c_str())) row->topic = 2;
     }
@@ -189,10 +190,11 @@ void ActorTopicList::SetActor(Actor* newActor, Actor* newCustomer) {
 void ActorTopicList::OnItemActivated(int32_t index) {
     GameListItem* row = ItemAt(index);
     if (!row) return;
+    Actor* talker = actor;
     if (row->topic == 1) {
-        guiManager.ShowActorView("quest_view", actor, true);
-    } else if (row->topic == 2 && customer) {
-        customer->OpenTrade(actor);
+        guiManager.ShowActorView("quest_view", talker, true);
+    } else if (Actor* buyer = customer; row->topic == 2 && buyer) {
+        buyer->OpenTrade(talker);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "game/session/game_session.h"
 #include "game/saves/save_info.h"
 #include "screens/widgets/gui_list.h"
@@ -83,8 +84,10 @@ public:
     // A talk row when the actor has dialogues, a trade row when it has a shop.
     void SetActor(Actor* newActor, Actor* newCustomer);
 
-    Actor* actor = nullptr;     // not owned
-    Actor* customer = nullptr;  // not owned
+    // Either may be gone by the time a row is chosen (the list shows again after a load or from a
+    // script): its row then does nothing.
+    WeakRef<Actor> actor;
+    WeakRef<Actor> customer;
 };
 
 class UserList : public GameList {

@@ -43,7 +43,7 @@ public:
     // Lists the spells of kind 1, 2 and 3 and lays them out; false when there is none.
     bool Layout(const std::vector<Spell*>& magics, Actor* owner);
 
-    Actor* actor = nullptr;  // whose magics are listed; not owned
+    WeakRef<Actor> actor;  // whose magics are listed
     IconGrid grid;
     std::vector<Spell*> groups[IconGrid::kGroups];  // not owned
     Spell* hovered = nullptr;

@@ -244,10 +244,9 @@ void GUIMenu::Hide() {
     }
     history.Clear();
     gameSession.menuLocation = nullptr;
-    if (savedLocation) {
-        gameSession.SetCurrent(savedLocation);
-        savedLocation = nullptr;
-    }
+    // A location freed meanwhile (a script line) is not made current again.
+    if (Location* back = savedLocation) gameSession.SetCurrent(back);
+    savedLocation = nullptr;
 }
 
 void GUIMenu::Close() {
@@ -299,7 +298,7 @@ void GUIMenu::SetPage(MenuPage* page, bool soft) {
     }
     // The menu's scene: the page's background, or for a page without one (the in-game pages) the
     // game it was opened over. A game saved from the save page is that game, with its location.
-    gameSession.menuLocation = after ? after : savedLocation;
+    gameSession.menuLocation = after ? after : savedLocation.Get();
     currentPage = page;
     if (!page) return;
     if (soft) {

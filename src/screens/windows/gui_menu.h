@@ -130,7 +130,8 @@ public:
     DynArray<MenuPage*> pages;        // owned; sorted by name
     DynArray<MenuPage*> history;      // the last is the top
     MenuPage* currentPage = nullptr;
-    Location* savedLocation = nullptr;  // not owned
+    // The location current when the menu opened; a script line may free it while the menu shows.
+    WeakRef<Location> savedLocation;
 
 private:
     void SetPage(MenuPage* page, bool soft);

@@ -43,7 +43,8 @@ void GUISkill::SetScreenSize(int32_t screenW, int32_t screenH, bool withContents
     GUIWindow::SetScreenSize(screenW, screenH, withContents);
     grid.UpdateScreenRects(*this);
     for (auto& group : groups)
-        for (Skill* skill : group) skill->ForEachIcon(screenW, screenH, this);
+        for (Skill* skill : group)
+            if (skill) skill->ForEachIcon(screenW, screenH, this);
 }
 
 std::unique_ptr<GUIWindow> GUISkill::Clone() const {
@@ -89,27 +90,32 @@ bool GUISkill::HandleInput(bool mouseAllowed, bool keyboardAllowed) {
     if (mouseAllowed && grid.FindAt(*this, guiManager.mouseX, guiManager.mouseY, group, index) &&
         index < static_cast<int>(groups[group].size()))
         hovered = groups[group][static_cast<size_t>(index)];
-    if (hovered && hovered->description && guiManager.defaultMemo)
-        guiManager.defaultMemo->SetText(hovered->description, kSkillDescriptionColour, true);
+    Skill* pointed = hovered;
+    if (pointed && pointed->description && guiManager.defaultMemo)
+        guiManager.defaultMemo->SetText(pointed->description, kSkillDescriptionColour, true);
     if (guiManager.edgeBits & (GUIManager::kLeftPressed | GUIManager::kRightPressed)) {
-        if (hovered && actor) actor->ActivateSkill(hovered);
+        if (Actor* owner = actor; pointed && owner) owner->ActivateSkill(pointed);
         guiManager.ShowWindow(this, false, 0, false);
         return false;
     }
     for (auto& list : groups)
-        for (Skill* skill : list) skill->ResetIcon();
+        for (Skill* skill : list)
+            if (skill) skill->ResetIcon();
     return consumed;
 }
 
 void GUISkill::Render() {
+    Actor* owner = actor;
     for (int g = 0; g < IconGrid::kGroups; ++g) {
         if (groups[g].empty()) continue;
         if (GUILabel* label = grid.labels[g]) label->Render();
         for (Skill* skill : groups[g]) {
+            if (!skill) continue;
             skill->DrawIcon();
-            const bool active = actor && skill->group < 3 && actor->activeSkills[skill->group] == skill;
+            const bool active = owner && skill->group < 3 && owner->activeSkills[skill->group] == skill;
             if (active && skill->shownIcon) IconGrid::Highlight(skill->shownIcon, kActiveColour);
         }
     }
-    if (hovered && hovered->shownIcon) IconGrid::Highlight(hovered->shownIcon, kSkillHoverColour);
+    if (Skill* pointed = hovered; pointed && pointed->shownIcon)
+        IconGrid::Highlight(pointed->shownIcon, kSkillHoverColour);
 }

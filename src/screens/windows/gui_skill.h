@@ -39,8 +39,10 @@ public:
     // The display group of a skill group: offensive first, then defensive, then the others.
     static int DisplayGroup(uint8_t skillGroup);
 
-    Actor* actor = nullptr;  // not owned
+    // The actor and its skills may go while the window is open or hidden (a script that frees the
+    // locations, a load): a skill that is gone is neither drawn nor chosen.
+    WeakRef<Actor> actor;
     IconGrid grid;
-    std::vector<Skill*> groups[IconGrid::kGroups];  // by display group; owned by the actor
-    Skill* hovered = nullptr;
+    std::vector<WeakRef<Skill>> groups[IconGrid::kGroups];  // by display group; owned by the actor
+    WeakRef<Skill> hovered;
 };

@@ -72,7 +72,9 @@ public:
     GUILabel* lCostVal = nullptr;
     GUIButtonEx* bApply = nullptr;
     GUIButtonEx* bCancel = nullptr;
-    Actor* hero = nullptr;  // set by the equipment window
+    // Set by the equipment window; a hero freed while the window shows (a script that frees the
+    // locations) is paid and given nothing.
+    WeakRef<Actor> hero;
     const char* msgNotSameItems = nullptr;
     const char* msgNotProperType = nullptr;
     const char* msgUnidentified = nullptr;

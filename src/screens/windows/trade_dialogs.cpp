@@ -50,19 +50,23 @@ bool TradeAction::CanAct(const Item* item, const Actor* hero) {
 }
 
 void RepairAction::Run() {
-    if (!CanAct(item, hero)) return;
-    hero->gold = std::max(0, hero->gold - price);
-    item->durability.low = std::min(static_cast<float>(newDurability), item->durability.high);
+    Item* repaired = item;
+    Actor* payer = hero;
+    if (!CanAct(repaired, payer)) return;
+    payer->gold = std::max(0, payer->gold - price);
+    repaired->durability.low = std::min(static_cast<float>(newDurability), repaired->durability.high);
     HideWindow();
 }
 
 void ReserveAction::Run() {
-    if (!CanAct(item, hero)) return;
+    Item* reserved = item;
+    Actor* payer = hero;
+    if (!CanAct(reserved, payer)) return;
     if (mode == kReserve) {
-        item->reserved = 1;
-        hero->gold = std::max(0, hero->gold - price);
+        reserved->reserved = 1;
+        payer->gold = std::max(0, payer->gold - price);
     } else if (mode == kCancel) {
-        item->reserved = 0;
+        reserved->reserved = 0;
     } else {
         return;
     }
@@ -70,12 +74,14 @@ void ReserveAction::Run() {
 }
 
 void BuyAction::Run() {
-    if (!CanAct(item, hero)) return;
+    Item* bought = item;
+    Actor* payer = hero;
+    if (!CanAct(bought, payer)) return;
     // The player carries the bought item away on the cursor.
-    if (GUIWindow* window = Window()) window->GUIWindow::PickUp(item->guiObject, false);
-    const int32_t left = hero->gold - item->Price();
-    hero->gold = left < 0 ? 0 : left;
-    item->reserved = 0;
+    if (GUIWindow* window = Window()) window->GUIWindow::PickUp(bought->guiObject, false);
+    const int32_t left = payer->gold - bought->Price();
+    payer->gold = left < 0 ? 0 : left;
+    bought->reserved = 0;
     HideWindow();
 }
 

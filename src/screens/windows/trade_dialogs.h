@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "gui/widgets/gui_button.h"
 #include "screens/windows/gui_sizeable.h"
 
@@ -18,7 +19,8 @@ class Item;
 class ItemTradeDialog;
 class TradeButton;
 
-// What a dialog's button does when it is clicked.
+// What a dialog's button does when it is clicked. The item and the hero an action names may go while
+// its dialog shows (a script that frees the locations); the action then does nothing.
 class TradeAction {
 public:
     virtual ~TradeAction() = default;
@@ -45,8 +47,8 @@ class RepairAction : public TradeAction {
 public:
     void Run() override;
 
-    Item* item = nullptr;
-    Actor* hero = nullptr;
+    WeakRef<Item> item;
+    WeakRef<Actor> hero;
     int32_t newDurability = 0;
     int32_t price = 0;
 };
@@ -58,8 +60,8 @@ public:
     static constexpr uint8_t kCancel = 2;
     void Run() override;
 
-    Item* item = nullptr;
-    Actor* hero = nullptr;
+    WeakRef<Item> item;
+    WeakRef<Actor> hero;
     int32_t price = 0;
     uint8_t mode = 0;
 };
@@ -69,8 +71,8 @@ class BuyAction : public TradeAction {
 public:
     void Run() override;
 
-    Item* item = nullptr;
-    Actor* hero = nullptr;
+    WeakRef<Item> item;
+    WeakRef<Actor> hero;
 };
 
 // A button that runs its action after the click; a change of the mouse-over state presses it.

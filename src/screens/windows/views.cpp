@@ -65,17 +65,17 @@ void GUIActorView::Fill(Actor* actor_, Actor* partner_) {
     partner = partner_;
     if (caption) {
         caption->ClearText();
-        if (actor) {
-            if (const char* shown = actor->GetName()) {
+        if (actor_) {
+            if (const char* shown = actor_->GetName()) {
                 AddCaptionLine(caption, shown);
             } else if (developerMode) {
-                AddCaptionLine(caption, actor->CopyRawName().c_str());
+                AddCaptionLine(caption, actor_->CopyRawName().c_str());
             }
         }
     }
-    if (list) list->SetActor(actor, partner);
+    if (list) list->SetActor(actor_, partner_);
     if (face) {
-        const std::string identifier = actor ? actor->CopyRawName() : std::string();
+        const std::string identifier = actor_ ? actor_->CopyRawName() : std::string();
         if (identifier.empty()) {
             face->Clear();
         } else {
@@ -88,12 +88,13 @@ void GUIActorView::Fill(Actor* actor_, Actor* partner_) {
 
 void GUIActorView::OnVisibilityChanged(bool notify) {
     GUIWindow::OnVisibilityChanged(notify);
-    if (actor && (actor->actionState & kActionTalking)) {
-        actor->SetMoodFirst(false, kTalkPoseBlend);
-        actor->PlayIdle(kTalkPoseBlend, true);
-        actor->EndInteraction(4.0f);
+    Actor* talker = actor;
+    if (talker && (talker->actionState & kActionTalking)) {
+        talker->SetMoodFirst(false, kTalkPoseBlend);
+        talker->PlayIdle(kTalkPoseBlend, true);
+        talker->EndInteraction(4.0f);
     }
-    if (partner) partner->SetMoodFirst(false, kTalkPoseBlend);
+    if (Actor* other = partner) other->SetMoodFirst(false, kTalkPoseBlend);
 }
 
 // --- GUIDialogueListView ---

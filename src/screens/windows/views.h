@@ -53,8 +53,10 @@ public:
     GUIMemo* caption = nullptr;     // widgets of the window
     ActorTopicList* list = nullptr;
     GUIImage* face = nullptr;       // one of the window's pictures
-    Actor* actor = nullptr;         // not owned
-    Actor* partner = nullptr;
+    // The talk's two sides; either may be gone by the time the view shows or hides again (a load, a
+    // script that frees the locations).
+    WeakRef<Actor> actor;
+    WeakRef<Actor> partner;
 };
 
 // A list of dialogues with the chosen one's speaker; the base of the quest view.
@@ -120,7 +122,7 @@ public:
     uint8_t soundWanted = 0;         // the player lets the voices play
     float pageTimer = 0.0f;          // seconds left on the page
     uint8_t waitForSound = 0;        // the page turns when its voice ends
-    Actor* giftReceiver = nullptr;   // not owned; set by the talk after showing
+    WeakRef<Actor> giftReceiver;     // set by the talk after showing
 };
 
 // A plain window with a control mode nothing else reads.

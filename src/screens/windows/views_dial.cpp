@@ -175,12 +175,11 @@ void GUIDialView::OnButtonDown(GUIButton* button) {
 void GUIDialView::OnVisibilityChanged(bool notify) {
     GUIWindow::OnVisibilityChanged(notify);
     if (visible) return;
-    if (giftReceiver && dialogue) {
-        // Given once: a view shown again without new content must not hand the gifts out twice.
-        Actor* receiver = giftReceiver;
-        giftReceiver = nullptr;
-        dialogue->GiveItems(receiver);
-    }
+    // Given once: a view shown again without new content must not hand the gifts out twice. A
+    // receiver that is gone gets nothing.
+    Actor* receiver = giftReceiver;
+    giftReceiver = nullptr;
+    if (receiver && dialogue) dialogue->GiveItems(receiver);
     if (dialogue && FlagSet::SetAllReportChange(dialogue->flagLists[Dialogue::kSet], 1))
         if (Location* location = gameSession.currentLocation) location->RequestRefresh();
 }

@@ -7,6 +7,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/system/mouse.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -54,8 +55,8 @@ EditorInput Location::ReadEditorInput() {
 
 GameObject* Location::EditorSelection() const {
     if (selectedObject == 0) return nullptr;
-    if (selectedClassId == selectedObject && selectedClass == kDynamicObjectClass)
-        return dynamicObjects ? dynamicObjects->FindById(selectedObject) : nullptr;
+    if (selectedClass == kDynamicObjectClass) return dynamicObjects ? dynamicObjects->FindById(selectedObject) : nullptr;
+    if (selectedClass == kLevelObjectClass) return levelObjects ? levelObjects->FindById(selectedObject) : nullptr;
     return FindObjectById(selectedObject);
 }
 
@@ -68,7 +69,6 @@ GameObject* Location::EditorHovered() const {
 
 void Location::SelectEditorObject(GameObject* object) {
     selectedObject = object ? object->id : 0;
-    selectedClassId = selectedObject;
     selectedClass = object ? (object->classFlags & (kLevelObjectClass | kDynamicObjectClass)) : 0;
 }
 
@@ -76,8 +76,11 @@ void Location::EditorChooseTool() {
     if (keyboard.WasPressed(KeyAlt)) {
         if (editorTool == 4) {
             textureSet = nullptr;
-            // The texture windows exist only when the scripts define them; a failed call stops the game.
-            if (CallScriptGlobal("IupWnd_CloseTerrainTxrWindows") != 0 && console) console->StopForScriptError();
+            // The texture windows exist only when the scripts define them; a failed call stops the
+            // game. At the session's step: the hook may free this location.
+            gameSession.CallScriptAtStep([] {
+                if (CallScriptGlobal("IupWnd_CloseTerrainTxrWindows") != 0 && console) console->StopForScriptError();
+            });
         } else if (editorTool == 32) {
             if (behaviours) behaviours->ClearSelection();
         } else if (editorTool == 8) {

@@ -11,6 +11,7 @@
 #include "characters/actor/actor.h"
 #include "characters/ai/level_scaling.h"
 #include "foundation/system/keyboard.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -19,6 +20,7 @@
 #include "models/objects/level_object.h"
 #include "platform/lua/script_compat.h"
 #include "platform/path_resolver.h"
+#include "screens/equipment_window.h"
 #include "world/location/location.h"
 #include "world/terrain/terrain_vertex.h"
 
@@ -176,7 +178,10 @@ void Location::EditorGroupObject(GameObject* object, bool restart) {
 
 void Location::EditorIdleAction() {
     if (editorTool == 4) {
-        if (CallScriptGlobal("IupWnd_SelectTerrainTxrs") != 0 && console) console->StopForScriptError();
+        // At the session's step: the hook may free this location.
+        gameSession.CallScriptAtStep([] {
+            if (CallScriptGlobal("IupWnd_SelectTerrainTxrs") != 0 && console) console->StopForScriptError();
+        });
     } else if (editorTool == 8) {
         EditorFileDialog dialog;
         dialog.title = "Wibierz teksturę skarpy...";
@@ -187,6 +192,10 @@ void Location::EditorIdleAction() {
         EditorOpenFileDialog(dialog, [this](bool confirmed, const EditorFileDialog& chosen) {
             if (confirmed) SetTerrainAtlas(AtlasNameOf(chosen.fileName).c_str());
         });
+    } else if (editorTool == 0 && !keyboard.IsDown(KeyCtrl) && guiManager.visibleStack.count > 0) {
+        // The object bound to the first open window: the actor of an equipment window.
+        auto* window = dynamic_cast<EquipmentWindow*>(guiManager.visibleStack[0]);
+        if (window && window->actor) window->actor->EditorAction();
     }
 }
 

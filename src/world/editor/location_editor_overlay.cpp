@@ -152,8 +152,10 @@ void DrawToolMarks(Location& location) {
                                 std::max(quarter[1] - size, 0), std::min(quarter[1] + size, 2 * location.cellsZ - 1)};
         location.DrawVertexRectOutline(reach, kQuarterColour, kQuarterLift, 0, 0);
         const int zone = location.editorZoneIndex;
+        // The preset's colour has no alpha of its own (its files hold 24 bits): drawn opaque.
         if (tool == kZonesTool && zone < EnviroPresetTable::kPresets && location.enviroPresets.presets[zone].enabled)
-            location.DrawVertexRectOutline(reach, location.enviroPresets.presets[zone].displayColour, kZoneLift, 0, 0);
+            location.DrawVertexRectOutline(reach, location.enviroPresets.presets[zone].displayColour | 0xFF000000u,
+                                           kZoneLift, 0, 0);
     }
 }
 
@@ -168,7 +170,7 @@ void Location::DrawEditorOverlay(bool depthTested) {
     ApplyBlendString("sa 1-sa");
     d.SetTexture(0, 0);
     d.SetWorldMatrix(nullptr);
-    DrawSelectionAxes(FindObjectById(selectedObject));
+    DrawSelectionAxes(EditorSelection());
     DrawEditorDebugOverlay(depthTested);
     if (!openContainer) {
         DrawToolMarks(*this);

@@ -1,11 +1,13 @@
 // The editor's box selector: a drag over the ground that gathers level objects (or, started with
 // Shift, dynamic objects) and makes a group of them on a right click.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "characters/actor/actor.h"
 #include "foundation/system/keyboard.h"
 #include "game/bindings/script_bindings.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
@@ -29,7 +31,8 @@ void Location::EditorUpdateBox(const EditorInput& input) {
     if (selectionBox.built) {
         char text[32];
         std::snprintf(text, sizeof text, "#BBCCFFCC%d", selectionBox.Count());
-        ShowMouseText(text);
+        // At the session's step: the script's hook may free this location.
+        gameSession.CallScriptAtStep([count = std::string(text)] { ShowMouseText(count.c_str()); });
         if (input.rightClick) {
             if (selectionBox.kind == 1) {
                 std::vector<Actor*> actors;

@@ -156,7 +156,6 @@ void Location::Clear() {
     newGroup = nullptr;  // the groups being assembled go with the objects
     newActorGroup = nullptr;
     selectedClass = 0;
-    selectedClassId = 0;
     FreeText(filePath);
     FreeText(nameKey);
     FreeText(baseName);

@@ -725,7 +725,9 @@ public:
     uint8_t loading = 0;
     uint8_t showLabels = 0;
     uint8_t showHiddenObjects = 0;  // editor: objects whose queryable byte is 0 are drawn too
-    GameObject* cursorObject = nullptr;
+    // What the cursor pointed at in the last hero-control step; labels drawn later in the frame ask
+    // after it, when it may have been deleted.
+    WeakRef<GameObject> cursorObject;
     Flag* onVisitFlag = nullptr;
     Flag* onActiveFlag = nullptr;
     float cutsceneBlend = 0.0f;
@@ -741,7 +743,9 @@ public:
     int16_t slopeLimitRadius = -50;
     const EnviroSetting* currentZone = nullptr;  // the hero's zone setting; null none
     uint8_t zoneRefreshPending = 0;              // set by ResetEnvironment, cleared by the zone lookup
-    Building* heroBuilding = nullptr;  // the building the hero is in; its open level is shown
+    // The building the hero is in; its open level is shown. The building can be deleted through the
+    // removal queue before the next update reads it.
+    WeakRef<Building> heroBuilding;
     int32_t heroBuildingFlags = 0;
     float autosaveTimer = 0.0f;
     uint8_t portalsEnabled = 1;
@@ -816,13 +820,14 @@ public:
     ObjectContainer* containerCopy = nullptr;
     Vec3 savedCameraTarget = {0.0f, 0.0f, 0.0f};
     Vec3 savedCameraDirection = {0.0f, 0.0f, 0.0f};
-    ObjectContainer* newGroup = nullptr;  // the group being assembled
+    WeakRef<ObjectContainer> newGroup;  // the group being assembled; one emptied meanwhile has gone
     ActorGroupList* newActorGroup = nullptr;  // the actor group list being assembled
     uint8_t editKeyFlags = 0;
     uint8_t leftLatch = 0;
     uint8_t rightLatch = 0;
-    uint32_t selectedClass = 0;    // class flag of the object the editor selected ...
-    int32_t selectedClassId = 0;   // ... for this id (another selection of the id falls back to the id)
+    // The class flag of the selected object: the level and dynamic object managers count their ids
+    // apart, so selectedObject alone may name an object of each.
+    uint32_t selectedClass = 0;
     uint8_t boxRelease = 0;        // the dragged box ends with this step
 
     // Frame update and hero control

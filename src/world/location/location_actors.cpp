@@ -121,9 +121,10 @@ void Location::SetStartExperience(int32_t experience) {
         experienceBasis = experience;
     }
     RollItemTables();
-    const std::vector<DynamicObject*> objects = dynamicObjects->objects;
+    // The hooks may add or remove objects: one removed before its turn reads null.
+    const std::vector<WeakRef<DynamicObject>> objects(dynamicObjects->objects.begin(), dynamicObjects->objects.end());
     for (size_t i = objects.size(); i-- > 0;) {
-        objects[i]->OnLocationPrepare();
-        objects[i]->OnLocationEntered();
+        if (DynamicObject* object = objects[i]) object->OnLocationPrepare();
+        if (DynamicObject* object = objects[i]) object->OnLocationEntered();
     }
 }

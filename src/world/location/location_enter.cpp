@@ -47,10 +47,11 @@ void Location::BecomeCurrent() {
 }
 
 void Location::PrepareFirstVisit() {
-    // The entry box (type 3) last placed reveals the map around the place it leads to.
-    const LevelObjectList& list = levelObjects->objects;
+    // The entry box (type 3) last placed reveals the map around the place it leads to. Active boxes
+    // are markers: they are filed in the markers' list, not the ordinary one.
+    LevelObjectList list;
+    levelObjects->CollectMarkersByKind(list, LevelObject::kKindDevActiveBox);
     for (int32_t i = list.count - 1; i >= 0; --i) {
-        if (!(list[i]->kindMask & LevelObject::kKindDevActiveBox)) continue;
         auto* box = dynamic_cast<ActiveBox*>(list[i]);
         if (!box || box->kind != kEntryBoxType) continue;
         if (GameObject* target = box->ResolveTarget()) RevealAroundObject(target, kEntryRevealRadius);
@@ -65,8 +66,10 @@ void Location::PrepareFirstVisit() {
         experienceBasis = levelScaling.scaledExperience;
     }
     RollItemTables();
-    const std::vector<DynamicObject*> objects = dynamicObjects->objects;  // a hook may add or remove
-    for (size_t i = objects.size(); i-- > 0;) objects[i]->OnLocationPrepare();
+    // A hook may add or remove objects: one removed before its turn reads null.
+    const std::vector<WeakRef<DynamicObject>> objects(dynamicObjects->objects.begin(), dynamicObjects->objects.end());
+    for (size_t i = objects.size(); i-- > 0;)
+        if (DynamicObject* object = objects[i]) object->OnLocationPrepare();
 }
 
 void Location::Enter() {

@@ -50,7 +50,7 @@ bool Location::StartHeroFade(GameObject* actor, bool fadeOut) {
     auto* mover = dynamic_cast<DynamicObject*>(actor);
     Actor* walker = AsActor(actor);
     heroFadeTimer = fadeOut ? -seconds : seconds;
-    if (mover) mover->alpha = fadeOut ? 255 : 0;
+    if (mover) mover->SetAlpha(fadeOut ? 1.0f : 0.0f);
     if (walker) {
         if (!fadeOut || !walker->IsDead()) walker->PlayIdle(0.2f, true);
         if (fadeOut) walker->ResetHands();

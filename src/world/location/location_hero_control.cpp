@@ -59,12 +59,6 @@ float Distance(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Attackable objects that are not actors belong to no side: any of them is fair game.
-bool IsHostile(Actor& hero, DynamicObject* object) {
-    Actor* actor = AsActor(object);
-    return !actor || hero.IsHostileTo(actor);
-}
-
 void RaiseCooldowns(Location& location, float attack, float use) {
     location.attackCooldown = std::max(location.attackCooldown, attack);
     location.useCooldown = std::max(location.useCooldown, use);
@@ -193,7 +187,7 @@ void Location::UpdateHeroControl() {
                 }
             }
         }
-        auto* target = dynamic_cast<DynamicObject*>(cursorObject);
+        auto* target = dynamic_cast<DynamicObject*>(cursorObject.Get());
 
         if (guiManager.infoWindow) {
             if (areaObject) {
@@ -219,7 +213,7 @@ void Location::UpdateHeroControl() {
             } else if (target) {
                 Actor* actor = AsActor(target);
                 if (!actor || !actor->CanTalk(false)) {
-                    if ((target->kindMask & DynamicObject::kObjectAttackable) && IsHostile(self, target)) {
+                    if ((target->kindMask & DynamicObject::kObjectAttackable) && self.IsHostileTo(target)) {
                         if (actor)
                             RaiseCooldowns(*this, 6.0f, 1.2f);
                         else
@@ -238,7 +232,7 @@ void Location::UpdateHeroControl() {
         if (target) {
             if (target->kindMask & DynamicObject::kObjectUsable) attackCooldown = std::max(attackCooldown, 3.0f);
             if (!secondPickFound && (target->kindMask & DynamicObject::kObjectAttackable) &&
-                IsHostile(self, target)) {
+                self.IsHostileTo(target)) {
                 const float d = self.DistanceTo(target);
                 const float r = self.AttackDistance();
                 const char* cursor = "target";

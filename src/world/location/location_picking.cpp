@@ -49,7 +49,7 @@ void Location::PickCursor() {
         cursorVertex = nullptr;
         brushCentre = nullptr;
         cursorCorner = 0;
-        GameObject* selected = FindObjectById(selectedObject);
+        GameObject* selected = EditorSelection();
         const bool free = keyboard.IsDown(KeyAlt) || (selected && !(selected->editPlaceFlags & 1));
         if (!free) {
             cursorGroundPoint.x = std::round(cursorGroundPoint.x / kContainerSnap) * kContainerSnap;

@@ -149,15 +149,6 @@ void EndBumpedWater(RenderDevice& d) {
     ApplyBlendString("sa 1-sa");
 }
 
-// The editor's selected object, a level or a dynamic object; null for none.
-GameObject* SelectedObject(const Location& location) {
-    if (!location.selectedObject) return nullptr;
-    if (location.levelObjects)
-        if (LevelObject* object = location.levelObjects->FindById(location.selectedObject)) return object;
-    if (location.dynamicObjects) return location.dynamicObjects->FindById(location.selectedObject);
-    return nullptr;
-}
-
 }  // namespace
 
 void Location::Render(int passWord) {
@@ -230,7 +221,7 @@ void Location::Render(int passWord) {
         DrawObjectList(drawList, passWord | kPassOpaque, false, false);
         SetAlphaTest(d, true, 127, D3DCMP_GREATER);
         DrawObjectList(laterPassList, passWord | kPassAlphaTested, false, false);
-        DrawSelectionAxes(SelectedObject(*this));
+        DrawSelectionAxes(EditorSelection());
         SetAlphaTest(d, true, 2, D3DCMP_GREATER);
         ApplyBlendString("sa 1-sa");
         ApplyRenderStateString("zw0 cm0");
@@ -320,6 +311,7 @@ void Location::Render(int passWord) {
         } else if (IsWaterVisible() && !reflection) {
             const bool bumped = WaterBumpOffered(d);
             if (bumped) BeginBumpedWater(d, t);
+            else d.SetTexture(0, 0);  // plain water has no texture, whatever the steps before bound
             terrainRoot.Render(passWord | kPassWater);
             if (bumped) EndBumpedWater(d);
         }

@@ -34,7 +34,8 @@ void Location::AddObject(GameObject* object) {
         if (object->classFlags & kLevelObjectClass) levelObjects->Register(static_cast<LevelObject*>(object));
         if (object->classFlags & kDynamicObjectClass) dynamicObjects->Add(static_cast<DynamicObject*>(object), false);
     }
-    selectedObject = object->id;
+    // The selection keeps the object's kind with its id, which another manager may count too.
+    SelectEditorObject(object);
     levelObjects->listsDirty = 1;
 }
 
@@ -65,9 +66,10 @@ void Location::RequestRefresh() {
 
 void Location::RefreshActorNotes() {
     notes->Clear();
-    const std::vector<DynamicObject*> objects = dynamicObjects->objects;  // notes may add objects
+    // Notes may add objects, and remove them: one removed before its turn reads null.
+    const std::vector<WeakRef<DynamicObject>> objects(dynamicObjects->objects.begin(), dynamicObjects->objects.end());
     for (size_t i = objects.size(); i-- > 0;)
-        if (Actor* actor = AsActor(objects[i])) actor->RefreshNotes(false);
+        if (Actor* actor = AsActor(objects[i].Get())) actor->RefreshNotes(false);
 }
 
 void Location::FinishNote(Dialogue* note) {

@@ -88,8 +88,9 @@ void TerrainVertex::SetHeight(float y, bool moveObjects) {
 void TerrainVertex::MoveAttachedObjects(float dy) {
     if (dy == 0.0f) return;
     // An object's own reaction may change what stands here.
-    const std::vector<LevelObject*> standing = attachedObjects;
+    const std::vector<WeakRef<LevelObject>> standing = attachedObjects;
     for (LevelObject* object : standing) {
+        if (!object) continue;
         Vec3 at;
         object->GetPosition(at);
         at.y += dy;
@@ -169,9 +170,10 @@ void TerrainVertex::ApplyPendingUpdate() {
 
 // The object's entry, or where an object of its id goes; objects not yet registered share id 0, so
 // the run of equal ids is searched for the object itself.
-std::vector<LevelObject*>::iterator TerrainVertex::FindAttached(LevelObject* object, bool* found) {
+std::vector<WeakRef<LevelObject>>::iterator TerrainVertex::FindAttached(LevelObject* object, bool* found) {
+    std::erase_if(attachedObjects, [](const WeakRef<LevelObject>& entry) { return !entry; });
     auto at = std::lower_bound(attachedObjects.begin(), attachedObjects.end(), object->id,
-                               [](const LevelObject* a, int32_t id) { return a->id < id; });
+                               [](const WeakRef<LevelObject>& a, int32_t id) { return a->id < id; });
     for (auto it = at; it != attachedObjects.end() && (*it)->id == object->id; ++it) {
         if (*it == object) {
             *found = true;
@@ -185,7 +187,7 @@ std::vector<LevelObject*>::iterator TerrainVertex::FindAttached(LevelObject* obj
 void TerrainVertex::AttachObject(LevelObject* object) {
     bool found = false;
     auto at = FindAttached(object, &found);
-    if (!found) attachedObjects.insert(at, object);
+    if (!found) attachedObjects.insert(at, WeakRef<LevelObject>(object));
 }
 
 void TerrainVertex::DetachObject(LevelObject* object) {

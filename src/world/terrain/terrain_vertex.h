@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 
 class LevelObject;
@@ -109,7 +110,9 @@ public:
 
     uint8_t flags = 0;
     Vec3 position = {0.0f, 0.0f, 0.0f};
-    std::vector<LevelObject*> attachedObjects;  // not owned; sorted by runtime id
+    // Not owned; sorted by runtime id. An object deleted without leaving (an emptied group) reads
+    // null, and its entry goes at the next change of the list.
+    std::vector<WeakRef<LevelObject>> attachedObjects;
     int16_t column = 0;
     int16_t row = 0;
     float baseHeight = 0.0f;
@@ -122,7 +125,7 @@ public:
     void* floors = nullptr;            // the navigation build's floor list; none yet
 
 protected:
-    std::vector<LevelObject*>::iterator FindAttached(LevelObject* object, bool* found);
+    std::vector<WeakRef<LevelObject>>::iterator FindAttached(LevelObject* object, bool* found);
     // After reading: the colour, the world height and the shadow point.
     void FinishRead(Stream* colourFile);
     void WriteColour(Stream* colourFile) const;

@@ -13,6 +13,7 @@
 #include "app/shell/key_bindings.h"
 #include "app/shell/shell_state.h"
 #include "events/behaviour/behaviour_manager.h"
+#include "support/draw_test_util.h"
 #include "support/running_cutscene.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/keyboard.h"
@@ -307,6 +308,22 @@ TEST_F(CameraTest, ViewGetsShakeButEyeDoesNot) {
     EXPECT_EQ(location.viewChanged, 1);
     EXPECT_EQ(c.moved, 1);
     c.shakeOffsetY = 0.0f;
+}
+
+// A stored direction of length 5 (a damaged save) becomes a unit one when the location becomes
+// current: the view and the camera look the same way, and the focus point lies at the camera's
+// distance from the eye.
+TEST_F(CameraTest, TheViewAppliedAtBecomingCurrentGivesTheCameraAUnitDirection) {
+    Camera& c = location.camera;
+    c.eye = {10.0f, 300.0f, 400.0f};
+    c.direction = {0.0f, -3.0f, -4.0f};
+    c.distance = 250.0f;
+    c.ApplyToView();
+    EXPECT_VEC3_NEAR(c.direction, 0.0f, -0.6f, -0.8f, 1e-6f);
+    EXPECT_VEC3_NEAR(background.view.direction, 0.0f, -0.6f, -0.8f, 1e-6f);
+    Vec3 focus;
+    c.FocusPoint(focus);
+    EXPECT_VEC3_NEAR(focus, 10.0f, 150.0f, 200.0f, 1e-3f);
 }
 
 TEST_F(CameraTest, RunningCutsceneFreezesTheView) {

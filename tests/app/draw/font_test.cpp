@@ -334,21 +334,34 @@ TEST_F(FontTest, FreeReleasesTexturesAndEmptiesTheFont) {
     EXPECT_EQ(device.backend().drawCalls, 0u);
 }
 
-TEST_F(FontTest, ImagesWithoutABandGiveAPageWithoutGlyphs) {
-    // No closing marker pixel in column 0, and a column 0 that is all marker.
+// Each image scanned sets the glyph height, the last one for the whole font: an image whose
+// column 0 never closes its run gives that run's height and no glyphs, a column 0 all of marker
+// gives 0.
+TEST_F(FontTest, EveryImageSetsTheGlyphHeightAndOneWithoutABandGivesNoGlyphs) {
+    WriteFontImage(data, "data/f.tga", kTwoBands);
     WriteFontImage(data, "data/open.tga", {"M..S", "S..S", "S..."});
     WriteFontImage(data, "data/none.tga", {"M.S.", "M.S.", "M..."});
-    Font font;
-    font.Load("data/open.tga;data/none.tga", "ab");
-    EXPECT_EQ(font.pages.count, 2);
-    EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);
-    EXPECT_EQ(font.cellHeight, 0);
-    // A page without bands leaves the glyph height of the earlier pages alone.
-    WriteFontImage(data, "data/f.tga", kTwoBands);
-    Font mixed;
-    mixed.Load("data/f.tga;data/open.tga;data/none.tga", "abcdef");
-    EXPECT_EQ(mixed.cellHeight, 3);
-    EXPECT_EQ(mixed.cells[uint8_t{'d'}].width, 4);
+    struct Case {
+        const char* files;
+        int pages;
+        int cellHeight;
+        int dWidth;  // the glyph of the fourth character, from the band of f.tga
+    } cases[] = {
+        {"data/open.tga;data/none.tga", 2, 0, 0},
+        {"data/none.tga;data/open.tga", 2, 2, 0},
+        {"data/f.tga;data/open.tga", 2, 2, 4},
+        {"data/f.tga;data/none.tga", 2, 0, 4},
+        {"data/open.tga;data/f.tga", 2, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        Font font;
+        font.Load(c.files, "abcdef");
+        EXPECT_EQ(font.pages.count, c.pages);
+        EXPECT_EQ(font.cellHeight, c.cellHeight);
+        EXPECT_EQ(font.cells[uint8_t{'d'}].width, c.dWidth);
+        EXPECT_EQ(font.cells[uint8_t{'e'}].width, 0) << "no glyphs from the images without a band";
+    }
 }
 
 TEST_F(FontTest, UnreadableFilesAreFatalAndNameTheFile) {
@@ -368,7 +381,7 @@ TEST_F(FontTest, AFileCutShortGivesAPageWithoutGlyphs) {
     EXPECT_EQ(LoadError(font, "data/cut.tga"), kNoFatalError);
     EXPECT_EQ(font.pages.count, 1);
     EXPECT_EQ(font.cells[uint8_t{'a'}].width, 0);
-    EXPECT_EQ(font.cellHeight, 0);
+    EXPECT_EQ(font.cellHeight, 8) << "the blank rows below the marker never close the run";
     EXPECT_NE(log.lines.find("Font: \"data/cut.tga\" ends before its image does"), std::string::npos) << log.lines;
 }
 

@@ -162,7 +162,8 @@ TEST_F(TextTableTest, CellsAndAlignmentValues) {
     } cases[] = {
         {"(cells 3 2 5.5)", 3, 2, 5.5f, 2, 0},
         {"(cells 2 4 [1])", 2, 4, 0.0f, 2, 0},
-        {"(cells 0 300)", 1, 255, 0.0f, 2, 0},
+        {"(cells 0 300)", 0, 44, 0.0f, 2, 0},  // bytes as given: 300 keeps its low byte
+        {"(cells -1 2)", 255, 2, 0.0f, 2, 0},
         {"(alignH center) (alignV Center)", 1, 1, 0.0f, 1, 1},
         {"(alignH left) (alignV top)", 1, 1, 0.0f, 2, 8},
         {"(alignH RIGHT) (alignV middle)", 1, 1, 0.0f, 4, 0},

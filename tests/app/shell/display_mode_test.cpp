@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/shell/device_surfaces.h"
 #include "app/shell/program_entry.h"
@@ -36,6 +40,12 @@ NullBackendConfig ThreeLevels() {
 
 std::string* logSink;
 void AppendToLogSink(const char* text) { *logSink += text; }
+
+// The settings file as it stands on disk.
+std::string SettingsText() {
+    std::ifstream in(settingsStore().Path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST_F(DisplayTest, BringUpSetsTheModeDefaultStatesAndSharedBuffers) {
     fsaaEnabled = true;
@@ -105,6 +115,58 @@ TEST_F(DisplayTest, SavedVideoAndQualitySettingsAreTakenOver) {
     EXPECT_EQ(std::memcmp(Backend().GammaRamp(), expected, sizeof expected), 0);
 }
 
+// Stored gammas at the start. One whose ramp would show every picture black (a script's Gamma(-2)
+// stores -2000) or every colour but black white (2^24) is held to the nearest level whose ramp shows a
+// picture, with a log line; every level the options' slider sets (-0.5 .. 0.5), and a brighter one a
+// script set, reads back as stored; -defaultVideoMode starts with the default gamma, as with the mode.
+TEST_F(DisplayTest, AStoredGammaThatHidesEveryPictureIsHeldToTheNearestThatShows) {
+    const struct {
+        int32_t stored;
+        bool defaultMode;
+        const char* held;  // the log's word for what the stored level would show; null: read back
+    } cases[] = {
+        {-2000, false, "black"}, {-1000, false, "black"}, {-16777216, false, "black"},
+        {16777216, false, "white"}, {1000, false, "white"},
+        {-500, false, nullptr}, {0, false, nullptr}, {500, false, nullptr}, {800, false, nullptr},
+        {-2000, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << (c.defaultMode ? " with -defaultVideoMode" : ""));
+        Store("v_gamma", static_cast<uint32_t>(c.stored));
+        if (c.defaultMode) SetSwitches({"-defaultVideoMode"});
+        std::string log;
+        logSink = &log;
+        {
+            ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, AppendToLogSink};
+            debugLog->Open(nullptr, 'c', true);
+            BringUp();
+            debugLog->Close();
+        }
+        const int32_t level = static_cast<int32_t>(std::lround(background.gamma.current[0] * 1000.0f));
+        const uint16_t* ramp = Backend().GammaRamp();
+        // What the display shows: its brightest colour at a quarter of full or more, its faintest
+        // above black at three quarters or less.
+        EXPECT_GE(ramp[255], 65535 / 4);
+        EXPECT_LE(ramp[1], 65535 / 4 * 3);
+        if (c.defaultMode) {
+            EXPECT_EQ(level, 0);
+        } else if (!c.held) {
+            EXPECT_EQ(level, c.stored);
+            EXPECT_EQ(log.find("v_gamma"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(level, c.stored);
+            const int32_t further = c.stored < 0 ? level - 1 : level + 1;
+            EXPECT_FALSE(IsVisibleGamma(further)) << level << " is not the nearest level that shows";
+            EXPECT_NE(log.find("the value v_gamma " + std::to_string(std::clamp(c.stored, -16777216, 16777216)) +
+                               " would show every picture " + c.held + "; " + std::to_string(level) + " is used"),
+                      std::string::npos)
+                << log;
+        }
+        ReleaseRenderDevice();
+        SetSwitches({});
+    }
+}
+
 TEST_F(DisplayTest, DriverLevelFollowsTheSwitchesAndFallsBack) {
     struct Case {
         std::vector<const char*> switches;
@@ -137,8 +199,9 @@ TEST_F(DisplayTest, DriverLevelFollowsTheSwitchesAndFallsBack) {
 }
 
 // A level the machine cannot give, at the start level or below, never stops the start: the nearest
-// level above it is used and the log says what asked for the missing level. When the settings asked
-// for it, they keep the level used from then on; a switch changes nothing stored.
+// level above it is used and the log says what asked for the missing level. The settings keep what
+// they hold: a start writes none of them. When the settings asked for the missing level, the
+// lighting switch follows the level in use (noTnL).
 TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
     std::string logged;
     logSink = &logged;
@@ -154,16 +217,16 @@ TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
         uint32_t storedTnL;
         int level;
         const char* note;  // empty: no line
-        uint32_t storedAfter;
+        bool noTnL;
     } cases[] = {
-        {onlyTnL, {}, 0, 2, "v_T&L 0 of the settings file", 1},
-        {onlyTnL, {}, 1, 2, "", 1},
-        {onlyTnL, {}, 2, 2, "", 2},
-        {onlyTnL, {}, 0xFFFFFFFFu, 2, "", 0xFFFFFFFFu},
-        {onlyTnL, {"-nohwt&l"}, 1, 2, "the switch -nohwt&l asks for driver level 1", 1},
-        {onlyTnL, {"-nohw"}, 0, 2, "the switch -nohw asks for driver level 0", 0},
-        {noSoftware, {"-nohw"}, 1, 1, "the switch -nohw asks for driver level 0", 1},
-        {noHard, {}, 0, 0, "", 0},  // below the start level comes first
+        {onlyTnL, {}, 0, 2, "v_T&L 0 of the settings file", false},
+        {onlyTnL, {}, 1, 2, "", false},
+        {onlyTnL, {}, 2, 2, "", false},
+        {onlyTnL, {}, 0xFFFFFFFFu, 2, "", false},
+        {onlyTnL, {"-nohwt&l"}, 1, 2, "the switch -nohwt&l asks for driver level 1", false},
+        {onlyTnL, {"-nohw"}, 0, 2, "the switch -nohw asks for driver level 0", true},
+        {noSoftware, {"-nohw"}, 1, 1, "the switch -nohw asks for driver level 0", false},
+        {noHard, {}, 0, 0, "", true},  // below the start level comes first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.storedTnL) + " " + std::to_string(c.switches.size()) + " " + c.note);
@@ -171,21 +234,22 @@ TEST_F(DisplayTest, ADriverLevelTheMachineLacksGivesWayToTheNearestAboveIt) {
         NextConfig().caps.drivers = c.drivers;
         SetSwitches(c.switches);
         Store("v_T&L", c.storedTnL);
+        ASSERT_TRUE(settingsStore().Save());
+        const std::string before = SettingsText();
+        ASSERT_NE(before.find("v_T&L"), std::string::npos);
         BringUp();
         EXPECT_EQ(Device().driver->level, c.level);
         if (*c.note) {
             EXPECT_NE(logged.find(c.note), std::string::npos) << logged;
-            EXPECT_NE(logged.find("\" of level " + std::to_string(c.level) + " is used"), std::string::npos) << logged;
+            EXPECT_NE(logged.find("\" of level " + std::to_string(c.level) + " is used\n"), std::string::npos) << logged;
         } else {
             EXPECT_EQ(logged.find("asks for driver level"), std::string::npos) << logged;
         }
-        if (c.storedAfter != c.storedTnL) {
-            EXPECT_NE(logged.find("; v_T&L 1 is stored\n"), std::string::npos) << logged;
-        }
         uint32_t stored = 0;
         EXPECT_TRUE(settingsStore().GetDword(kSettingsKey, "v_T&L", stored));
-        EXPECT_EQ(stored, c.storedAfter);
-        EXPECT_EQ(noHardwareTnL, c.storedAfter == 0);
+        EXPECT_EQ(stored, c.storedTnL);
+        EXPECT_EQ(SettingsText(), before) << "nothing written";
+        EXPECT_EQ(noHardwareTnL, c.noTnL);
         ReleaseRenderDevice();
     }
     debugLog->Close();

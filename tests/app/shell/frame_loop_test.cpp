@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +50,30 @@ void RunScript(const char* code) {
     ASSERT_EQ(luaL_dostring(scriptState, code), 0) << lua_tostring(scriptState, -1);
 }
 
+// While it lives, this thread writes without the power to pass over a file's permissions, as a
+// person's own account writes: a test run as root would write into any read-only folder.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (dropped_) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
 class FrameTest : public ShellTest {
 protected:
     void SetUp() override {
@@ -79,6 +107,44 @@ protected:
         keyboard.OnMessage(up);
     }
 
+    // A key struck as the window system gives it, read by the next turn.
+    void Strike(SDL_Scancode code) {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = code;
+        Feed(event);
+        event.type = SDL_KEYUP;
+        Feed(event);
+        Turn(0.05);
+    }
+    static void Feed(const SDL_Event& event) {
+        std::vector<PlatformEvent> records;
+        ConvertSdlInputEvent(event, records);
+        for (const PlatformEvent& record : records) keyboard.OnMessage(record);
+    }
+    // A console line typed as a person types it: Tab opens the console (a start with -cheat), the text
+    // comes as the window's text events, Return runs it.
+    void TypeLine(const std::string& line) {
+        Strike(SDL_SCANCODE_TAB);
+        ASSERT_EQ(console->state, Console::Open);
+        for (size_t at = 0; at < line.size(); at += 16) {
+            SDL_Event text = {};
+            text.type = SDL_TEXTINPUT;
+            std::snprintf(text.text.text, sizeof text.text.text, "%s", line.substr(at, 16).c_str());
+            Feed(text);
+        }
+        Turn(0.05);
+        ASSERT_EQ(console->inputLine, line);
+        Strike(SDL_SCANCODE_RETURN);
+        ASSERT_EQ(console->state, Console::Closed);
+    }
+    // What the console shows, oldest line first.
+    static std::string ConsoleText() {
+        std::string text;
+        for (int i = console->output.lineCount - 1; i >= 0; --i) text += std::string(console->output.Get(i)) + "\n";
+        return text;
+    }
+
     // F12 takes a screenshot, as the key tables bind it.
     void BindScreenshotKey() {
         keyBindings.Clear();
@@ -92,7 +158,7 @@ protected:
     // console and in the log, no announcement, no file (nor a temporary one) left in its folder,
     // and a next frame that does not count the time the attempt took.
     void ExpectToldAndNothingLeft(const std::string& name, const std::string& reason, const std::string& folder) {
-        const std::string told = "The screenshot \"" + name + "\" is not saved: " + reason;
+        const std::string told = "Screenshot: \"" + name + "\" is not written: " + reason;
         auto line = [](int i) {
             const char* text = console->output.Get(i);
             return std::string(text ? text : "");
@@ -343,8 +409,13 @@ TEST_F(WideFrameTest, AScreenshotThatFailsWithoutASystemErrorSaysWhatFailed) {
 TEST_F(FrameTest, AScreenshotThatCannotBeWrittenIsToldAndKeepsTheEarlierFile) {
     const std::string folder = userDir + "/shots";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/title.tga") << "earlier";
     Turn(0.06);
+    RunScript("ScreenShot('shots\\\\title')");  // the earlier picture, one of that name's own
+    Turn(0.05);
+    std::stringstream earlier;
+    earlier << std::ifstream(folder + "/title.tga", std::ios::binary).rdbuf();
+    ASSERT_GT(earlier.str().size(), 4096u);
+    console->Init(Console::kOutputSlots, Console::kOutputBytes);
     RunScript("function C_AfterScreenShot(name) shotName = name end ScreenShot('shots\\\\title')");
     LogCapture log;
     struct rlimit previous {};
@@ -358,8 +429,8 @@ TEST_F(FrameTest, AScreenshotThatCannotBeWrittenIsToldAndKeepsTheEarlierFile) {
     std::signal(SIGXFSZ, handler);
 
     std::stringstream kept;
-    kept << std::ifstream(folder + "/title.tga").rdbuf();
-    EXPECT_TRUE(kept.str() == "earlier") << "the earlier picture holds " << kept.str().size() << " other bytes";
+    kept << std::ifstream(folder + "/title.tga", std::ios::binary).rdbuf();
+    EXPECT_TRUE(kept.str() == earlier.str()) << "the earlier picture holds " << kept.str().size() << " other bytes";
     lua_getglobal(scriptState, "shotName");
     EXPECT_TRUE(lua_isnil(scriptState, -1));
     lua_pop(scriptState, 1);
@@ -406,42 +477,122 @@ TEST_F(FrameTest, TheScreenshotSeriesNeverReplacesAPictureThatIsThere) {
         EXPECT_EQ(text.str(), "kept") << kept;
     }
     EXPECT_TRUE(fs::is_directory(userDir + "/scr_00005.tga"));
-    // A name the script gives is its own: it is written again over its earlier picture.
+    // A name a script gives takes the place of no file that a screenshot of that name did not make.
     RunScript("ScreenShot('scr_00001')");
     Turn(0.05);
-    std::ifstream named(userDir + "/scr_00001.tga", std::ios::binary);
-    EXPECT_EQ(named.get(), 0) << "the script's own name was not written";
+    std::stringstream named;
+    named << std::ifstream(userDir + "/scr_00001.tga").rdbuf();
+    EXPECT_EQ(named.str(), "kept");
+    EXPECT_NE(std::string(console->output.Get(0)).find("Screenshot: \"scr_00001.tga\" is refused"), std::string::npos)
+        << console->output.Get(0);
     keyBindings.Clear();
     BindKeyGlobals();
 }
 
-// A screenshot whose file cannot be made is passed over without a word to the player, but the log
-// says why: a folder stands where the picture would go, or a file where its folder would be.
-TEST_F(FrameTest, AScreenshotThatCannotBeMadeIsToldInTheLog) {
+// F12 where the user's folder is read-only: no picture, and the console says why (the log, which lies
+// in that folder, may not be there to say it).
+TEST_F(FrameTest, F12InAReadOnlyUserFolderIsToldOnTheConsole) {
     namespace fs = std::filesystem;
-    fs::create_directories(userDir + "/shots/title.tga");
-    ASSERT_TRUE(fs::is_directory(userDir + "/shots/title.tga"));
-    std::ofstream(userDir + "/flat") << "a file";
+    BindScreenshotKey();
     Turn(0.06);
-    const struct {
-        const char* script;
-        const char* file;
-        std::string why;
-    } cases[] = {
-        {"ScreenShot('shots\\\\title')", "shots/title.tga", std::strerror(EISDIR)},
-        {"ScreenShot('flat\\\\title')", "flat/title.tga", std::strerror(ENOTDIR)},
+    fs::create_directories(userDir);
+    fs::permissions(userDir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    {
+        WithoutPermissionOverride asAPerson;
+        PressKey(0x58);
+        Turn(0.05);
+    }
+    fs::permissions(userDir, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_FALSE(fs::exists(userDir + "/scr_00001.tga"));
+    EXPECT_EQ(ConsoleText(), "Screenshot: \"scr_00001.tga\" is not written: " + std::string(std::strerror(EACCES)) + "\n");
+    keyBindings.Clear();
+    BindKeyGlobals();
+}
+
+// Screenshots a person names on the console. The name gets a picture (".tga" when it gives no ending),
+// marked as that name's own, which the next screenshot of that name replaces. It never takes the place
+// of what a person keeps in the user's folder (a save, its record and picture, a picture of F12's
+// series, the log) nor of a folder, and one that would leave the user's folder or that no file can take
+// is not made. Each refusal is told on the console and in the log and leaves every file as it was.
+TEST_F(FrameTest, ANamedScreenshotIsAPictureThatReplacesOnlyItsOwn) {
+    namespace fs = std::filesystem;
+    ShutdownApplication();
+    SetArguments({"-cheat"});
+    Start();
+    BindScreenshotKey();
+    Turn(0.06);
+    PressKey(0x58);
+    Turn(0.05);
+    ASSERT_TRUE(fs::exists(userDir + "/scr_00001.tga")) << "F12 made no picture";
+    const auto read = [&](const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(userDir + "/" + name, std::ios::binary).rdbuf();
+        return text.str();
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
+    fs::create_directories(userDir + "/saves");
+    fs::create_directories(userDir + "/shots");
+    fs::create_directories(userDir + "/mine.tga");
+    for (const auto& [name, bytes] : {std::pair<const char*, const char*>{"saves/seed.sav", "a save"},
+                                      {"saves/seed.inf", "its record"},
+                                      {"saves/seed.tga", "its picture"},
+                                      {"veltor.log", "the log"},
+                                      {"flat", "a file"}})
+        std::ofstream(userDir + "/" + name) << bytes;
+    const std::string picture = " is refused: a screenshot is written as a picture (.tga, .bmp or .jpg) only";
+    const std::string there = " is refused: it is there, and a screenshot replaces only a picture that a screenshot of "
+                              "that name made";
+    const struct {
+        const char* line;
+        const char* kept;  // the file that stays as it was
+        std::string told;
+    } refusals[] = {
+        {"ScreenShot('saves\\\\seed.sav')", "saves/seed.sav", "Screenshot: \"saves\\seed.sav\"" + picture},
+        {"ScreenShot('saves/seed.inf')", "saves/seed.inf", "Screenshot: \"saves/seed.inf\"" + picture},
+        {"ScreenShot('veltor.log')", "veltor.log", "Screenshot: \"veltor.log\"" + picture},
+        {"ScreenShot('saves\\\\seed')", "saves/seed.tga", "Screenshot: \"saves\\seed.tga\"" + there},
+        {"ScreenShot('scr_00001')", "scr_00001.tga", "Screenshot: \"scr_00001.tga\"" + there},
+        {"ScreenShot('mine')", nullptr, "Screenshot: \"mine.tga\"" + there},
+        {"ScreenShot('flat\\\\title')", "flat",
+         "Screenshot: \"flat\\title.tga\" is not written: " + std::string(std::strerror(ENOTDIR))},
+        {"ScreenShot('..\\\\escaped')", nullptr,
+         "Screenshot: \"..\\escaped.tga\" is refused: screenshots are written only inside the user's folder"},
+        {"ScreenShot(strrep('a', 5000))", nullptr,
+         std::string(259, 'a') + ".tga\" is not written: " + std::strerror(ENAMETOOLONG)},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.line);
+        const std::string before = c.kept ? read(c.kept) : std::string();
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
         LogCapture log;
-        RunScript(c.script);
-        Turn(0.05);
-        EXPECT_EQ(console->output.lineCount, 0) << console->output.Get(0);
-        EXPECT_NE(LogCapture::Text().find(userDir + "/" + c.file), std::string::npos) << LogCapture::Text();
-        EXPECT_NE(LogCapture::Text().find("is not made: " + c.why), std::string::npos) << LogCapture::Text();
+        TypeLine(c.line);
+        if (HasFatalFailure()) return;
+        EXPECT_NE(ConsoleText().find(c.told), std::string::npos) << ConsoleText();
+        EXPECT_NE(LogCapture::Text().find(c.told), std::string::npos) << LogCapture::Text();
+        EXPECT_EQ(ConsoleText().find("Saved screenshot"), std::string::npos) << ConsoleText();
+        if (c.kept) {
+            EXPECT_EQ(read(c.kept), before);
+        }
     }
-    EXPECT_TRUE(fs::is_directory(userDir + "/shots/title.tga"));
+    EXPECT_TRUE(fs::is_directory(userDir + "/mine.tga"));
+    EXPECT_FALSE(fs::exists(data.dir / "escaped.tga"));
+
+    // The name's own picture, made and made again in its place.
+    ino_t made[2] = {};
+    for (ino_t& inode : made) {
+        console->Init(Console::kOutputSlots, Console::kOutputBytes);
+        TypeLine("ScreenShot('shots\\\\title')");
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(ConsoleText(), "Saved screenshot to shots\\title.tga\n");
+        struct stat info {};
+        ASSERT_EQ(::stat((userDir + "/shots/title.tga").c_str(), &info), 0);
+        inode = info.st_ino;
+        const std::string mark = "veltor screenshot title.tga";
+        const std::string bytes = read("shots/title.tga");
+        ASSERT_GT(bytes.size(), 18 + mark.size());
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), mark.size());
+        EXPECT_EQ(bytes.substr(18, mark.size()), mark);
+    }
+    EXPECT_NE(made[0], made[1]) << "the second picture did not replace the first";
 }
 
 // The background decides what the frame clears: its tiles or whole bitmaps cover the screen.

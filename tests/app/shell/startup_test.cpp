@@ -135,6 +135,28 @@ TEST_F(StartupTest, SwitchesNameTheLanguageAndTheScripts) {
         << log.lines;
 }
 
+// The GUI knows the screen before the main script runs: a window the script makes and shows docked
+// at the left edge takes its share of the screen at once (its margin of 256 of 1024 reference
+// units), and no window's onChangeVis hears more than the script did to it.
+TEST_F(StartupTest, WindowsTheMainScriptMakesAreSizedForTheScreenAtOnce) {
+    data.Write("data\\gui\\side.win", "(name side) (margin L 256) (onChangeVis SideVis)\n");
+    data.Write("data\\gui\\quiet.win", "(name quiet) (onChangeVis QuietVis)\n");
+    data.Write("data\\lua_scripts\\_main.lua",
+               "sideCalls, quietCalls = 0, 0\n"
+               "function SideVis(name, visible) sideCalls = sideCalls + 1 end\n"
+               "function QuietVis(name, visible) quietCalls = quietCalls + 1 end\n"
+               "side = AddGUI(\"GUIWindow\", \"data\\\\gui\\\\side.win\")\n"
+               "AddGUI(\"GUIWindow\", \"data\\\\gui\\\\quiet.win\")\n"
+               "GUIVisible(side, 1)\n"
+               "margin = Margin3D(\"L\")\n");
+    Start();
+    ASSERT_EQ(Global("side"), "side");
+    EXPECT_EQ(Global("margin"), std::to_string(renderDevice->width / 4));
+    EXPECT_EQ(Global("sideCalls"), "1") << "shown once";
+    EXPECT_EQ(Global("quietCalls"), "0") << "never shown";
+    background.SetLeftMargin(0, true);
+}
+
 // The ways foundation and platform reach up into the program (docs/architecture.md), and whether
 // start-up sets them. The entry sets idleHook, platformEventSource, platformEventHandler and
 // scriptQuitPending before it calls InitApplication (the program entry's tests drive them);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/draw/light_manager.h"
 #include "app/shell/frame_loop.h"
 #include "characters/objects/destructible_object.h"
 #include "characters/objects/dynamic_object.h"
@@ -96,6 +98,14 @@ protected:
         return false;
     }
     bool Running(AttachedFx* record) const { return record->instance->effect->IsRunning(); }
+    // Whether the library still holds an entry of the path (an instance of it is alive).
+    static bool InLibrary(const std::string& path) {
+        std::string lower = path;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const EffectLibraryEntry* entry : effectLibrary.entries)
+            if (entry->name == lower) return true;
+        return false;
+    }
     ModelNode& Model() { return *object->model; }
 
     std::unique_ptr<DynamicObject> object;
@@ -428,6 +438,66 @@ TEST_F(ObjectFxTest, SavedEffectsAreReattachedAndRelinked) {
     ASSERT_EQ(loose.levelFx.size(), 1u);
     loose.RelinkLevelFx();
     EXPECT_TRUE(loose.levelFx.empty());
+}
+
+// Saved effects on a bone come back as they were kept: one that follows its bone stays tracked while
+// the level holds it, one left in the level is nobody's. Outside a location nothing would ever free
+// them: they go with their records.
+TEST_F(ObjectFxTest, SavedBoneEffectsAreRelinkedOrFreed) {
+    auto saved = [&](const std::string& path, int8_t mode, DynamicObject& on) {
+        auto* record = new AttachedFx;
+        record->instance = effectLibrary.Instantiate(path.c_str()).release();
+        record->instance->free = mode;
+        record->bone1 = on.model->instance->FindBone("worm_2");
+        return record;
+    };
+    object->ReattachSavedFx(saved(halo, 1, *object));
+    object->ReattachSavedFx(saved(halo, 2, *object));
+    ASSERT_EQ(Model().trackedFx.count, 2);
+    object->RelinkLevelFx();
+    ASSERT_EQ(Model().trackedFx.count, 1);
+    ASSERT_EQ(location.effects->instances.size(), 2u);
+    for (const auto& held : location.effects->instances)
+        EXPECT_EQ(held->ownerObject, held->free == 1 ? object.get() : nullptr) << "free " << int{held->free};
+
+    const std::string looseHalo = Demo("halo.glow", "loose.glow");
+    DynamicObject loose;
+    loose.model = new ModelNode;
+    ASSERT_TRUE(loose.model->LoadModel(kWorm));
+    loose.model->owner = &loose;
+    loose.ReattachSavedFx(saved(looseHalo, 1, loose));
+    ASSERT_EQ(loose.model->trackedFx.count, 1);
+    loose.RelinkLevelFx();
+    EXPECT_EQ(loose.model->trackedFx.count, 0);
+    EXPECT_FALSE(InLibrary(looseHalo)) << "its instance went with the record";
+}
+
+// Destroyed, an object takes what its bones handed to the level along: the bound light goes out at
+// once, the sparks stop, and the level lets both go once the last spark has faded.
+TEST_F(ObjectFxTest, DestroyingAnObjectEndsTheEffectsItsBonesHandedToTheLevel) {
+    LightManager lights;
+    location.lightManager = &lights;
+    Demo("sparks.par");
+    const std::string light = Demo("torch.light", "bound.light", "(dyn (free 1))\n");
+    const std::string sparks = Demo("sparks.part", "bound.part", "(dyn (free 1))\n");
+    ASSERT_NE(Start(light, 0, "worm_2"), nullptr);
+    ASSERT_NE(Start(sparks, 0, "worm_1"), nullptr);
+    ASSERT_EQ(Model().trackedFx.count, 2) << "both follow their bones in the level's list";
+    frameTime = 0.1;
+    for (int i = 0; i < 5; ++i) {
+        object->UpdateFx();
+        location.effects->UpdateAll();
+    }
+    ASSERT_EQ(location.effects->instances.size(), 2u);
+    ASSERT_EQ(lights.dynamicLights.count, 1);
+
+    object.reset();
+    EXPECT_EQ(lights.dynamicLights.count, 0) << "the light went out with its object";
+    for (int i = 0; i < 50 && !location.effects->instances.empty(); ++i) location.effects->UpdateAll();
+    EXPECT_TRUE(location.effects->instances.empty());
+    EXPECT_EQ(lights.dynamicLights.count, 0);
+    location.effects->Clear();
+    location.lightManager = nullptr;
 }
 
 class ModelEventTest : public ObjectFxTest {

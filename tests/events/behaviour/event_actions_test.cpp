@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -356,6 +357,42 @@ TEST_F(EventActions, CallEventStartsTheCallableEvent) {
     EXPECT_EQ(Run(Action("CallEvent", {7})), 1);
     EXPECT_EQ(globalFlags.Lookup("called", nullptr), 1);
     EXPECT_EQ(Run(Action("StopEventCall", {7})), 1);
+}
+
+// A cutscene keeps the object that met its condition over the frames it runs. Once a "remove" has
+// taken the object out of the location, the actions that name it (-1) find none, and the cutscene
+// waits at such an action as it does for any object that is missing.
+TEST_F(EventActions, ACutsceneFindsNoObjectOnceItsObjectIsRemoved) {
+    event_fixture::TestActor* guard = Place({0, 0, 0}, 10.0f);
+    BehaviourManager& manager = *location.behaviours;
+    auto* scene = new BehaviourEvent;
+    manager.events.push_back(scene);  // the manager deletes it
+    scene->identifiers = &manager.identifiers;
+    Fill(*scene, actionRegistry.conditions, "ActorNearPoint", {guard->id, 1, 50, 0});
+    AddPoint(*scene, 1, {0, 0, 0});
+    scene->cutScene = 1;
+    scene->AddFlag("go");
+    const struct {
+        const char* name;
+        std::initializer_list<Value> values;
+    } steps[] = {{"WaitForFlag", {"go", 1}}, {"SetHpLimit", {-1, 0.5, 7}}};
+    for (const auto& step : steps) {
+        auto* action = new BehaviourAction;
+        action->parent = scene;
+        scene->actions.push_back(action);
+        Fill(*action, actionRegistry.actions, step.name, step.values);
+    }
+    manager.AssignIds();
+    manager.Start();
+    ASSERT_TRUE(manager.HasActiveCutscene(nullptr)) << "the cutscene waits for its flag";
+    ASSERT_EQ(scene->eventObject, guard);
+
+    location.RemoveObject(guard, false);  // off now, deleted at the next frame step
+    location.dynamicObjects->Update();
+    scene->flags->GetOrAdd("go", 1, nullptr);
+    manager.ProcessQueues();
+    EXPECT_EQ(scene->eventObject, nullptr);
+    EXPECT_TRUE(manager.HasActiveCutscene(nullptr)) << "waits at the action whose object is gone";
 }
 
 }  // namespace actions

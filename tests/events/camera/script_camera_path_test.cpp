@@ -57,7 +57,6 @@ TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclares) {
     const std::vector<FileCase> cases = {
         {"five keys loop", circle5, true, 5, 0, 5, 5.0},
         {"half-second segments", KeyFile("0.5", Circle(6)), true, 6, 0, 6, 3.0},
-        {"no keys", "1.0\n0\n", true, 0, -1, 0, 0.0},
         {"four keys do not compile", KeyFile("1.0", Circle(4)), false, 4, 0, 0, 0.0},
         {"break at key 2 of 8", KeyFile("1.0", Circle(8, 2)), true, 8, 0, 7, 7.0},
         {"first key's break mark dropped", KeyFile("1.0", Circle(5, 0)), true, 5, 0, 5, 5.0},
@@ -92,6 +91,10 @@ TEST(ScriptCameraPathFile, RefusesWhatItCannotHoldAndKeepsThePath) {
         {"segment time not a number", KeyFile("nan", Circle(5)), 1},
         {"segment time past a double", KeyFile("1e999", Circle(5)), 1},
         {"segment time missing", "x\n5\n", 1},
+        {"no key count", "1.0\n", 2},
+        {"a key count that is a word", "1.0\nabc\n1 2 3 0\n0 0 0 1\n", 2},
+        {"no keys", "1.0\n0\n", 2},
+        {"fewer than no keys", "1.0\n-3\n1 2 3 0\n0 0 0 1\n", 2},
         {"more keys than the file holds", "1.0\n1000000000\n1 2 3 0\n0 0 0 1\n", 2},
         {"key count past 32 bits", "1.0\n99999999999999999999\n", 2},
         {"a key that is no number", "1.0\n2\n1 2 3 0\n0 0 0 1\nnan inf 2 3\n", 5},

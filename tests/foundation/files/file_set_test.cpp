@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/files/file_set.h"
@@ -37,6 +39,19 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
+// A file's bytes as the program writes them: a location's text begins with its size line and a save
+// with the chunk file's mark, so that a finish takes the set's main file for the program's.
+std::string Text(std::string_view name, const std::string& words) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto ends = [&](std::string_view ending) {
+        return lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    if (ends(".trn")) return "(size 1 1)\n" + words;
+    if (ends(".sav")) return std::string("BIN\0", 4) + words;
+    return words;
+}
+
 bool Put(const fs::path& path, const std::string& bytes) {
     return ReplaceFile(path.string(), [&](Stream& out) {
         out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -49,12 +64,12 @@ protected:
     void SetUp() override { WriteOld(); }
     // The old set: a text, its colours and a list that the new set removes.
     void WriteOld() {
-        for (const char* name : {"a.trn", "a.col", "a.dyn"}) folder.Write(name, std::string("old ") + name);
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) folder.Write(name, Text(name, std::string("old ") + name));
     }
     // The new set, written and committed: a.trn, a.col replaced, a.dyn removed.
     bool WriteNew() {
         FileSet set((folder / "a.trn").string());
-        const bool written = Put(folder / "a.trn", "new a.trn") && Put(folder / "a.col", "new a.col") &&
+        const bool written = Put(folder / "a.trn", Text("a.trn", "new a.trn")) && Put(folder / "a.col", "new a.col") &&
                              RemoveFileOfSet((folder / "a.dyn").string());
         if (!written) {
             set.Discard();
@@ -64,11 +79,11 @@ protected:
     }
     void ExpectOld() const {
         EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"a.col", "a.dyn", "a.trn"}));
-        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), std::string("old ") + name);
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), Text(name, std::string("old ") + name));
     }
     void ExpectNew() const {
         EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"a.col", "a.trn"}));
-        EXPECT_EQ(folder.Read("a.trn"), "new a.trn");
+        EXPECT_EQ(folder.Read("a.trn"), Text("a.trn", "new a.trn"));
         EXPECT_EQ(folder.Read("a.col"), "new a.col");
     }
 
@@ -79,9 +94,9 @@ TEST_F(FileSetTest, TheSetReplacesAllItsFilesOrNone) {
     // Nothing reaches the targets before the commit.
     {
         FileSet set((folder / "a.trn").string());
-        ASSERT_TRUE(Put(folder / "a.trn", "new a.trn"));
+        ASSERT_TRUE(Put(folder / "a.trn", Text("a.trn", "new a.trn")));
         ASSERT_TRUE(RemoveFileOfSet((folder / "a.dyn").string()));
-        EXPECT_EQ(folder.Read("a.trn"), "old a.trn");
+        EXPECT_EQ(folder.Read("a.trn"), Text("a.trn", "old a.trn"));
         EXPECT_TRUE(fs::exists(folder / "a.dyn"));
         // Closed without a commit, as when a later member fails: the temporary file goes.
     }
@@ -89,7 +104,7 @@ TEST_F(FileSetTest, TheSetReplacesAllItsFilesOrNone) {
 
     {
         FileSet set((folder / "a.trn").string());
-        ASSERT_TRUE(Put(folder / "a.trn", "new a.trn"));
+        ASSERT_TRUE(Put(folder / "a.trn", Text("a.trn", "new a.trn")));
         EXPECT_FALSE(ReplaceFile((folder / "a.col").string(), [](Stream&) { return false; }));
         set.Discard();
     }
@@ -125,7 +140,7 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
             EXPECT_TRUE(fs::exists(folder / "a.trn.veltor-set"));
             // The removal comes first: a kill before the last rename leaves a temporary file of the set.
             EXPECT_EQ(fs::exists(folder / "a.dyn"), step == 0);
-            EXPECT_EQ(folder.Read("a.trn"), step > 1 ? "new a.trn" : "old a.trn");
+            EXPECT_EQ(folder.Read("a.trn"), Text("a.trn", step > 1 ? "new a.trn" : "old a.trn"));
             EXPECT_EQ(folder.Read("a.col"), "old a.col");
             if (byStart) {
                 EXPECT_EQ(FinishInterruptedWrites(folder.path.string(), true, kEveryKind), 0);
@@ -149,7 +164,7 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsFinishedByTheNextLoadOrStart) {
 TEST_F(FileSetTest, TheStartRemovesTheTemporaryFilesAKillLeft) {
     ASSERT_TRUE(KilledWhile([&] {
         FileSet set((folder / "a.trn").string());
-        Put(folder / "a.trn", "new a.trn");
+        Put(folder / "a.trn", Text("a.trn", "new a.trn"));
         ReplaceFile((folder / "a.col").string(), [](Stream& out) {
             out.Write("half", 4);
             out.Flush();
@@ -197,7 +212,7 @@ TEST_F(FileSetTest, ASetThatANoteCannotTieToItsFilesIsRefused) {
         const char* why;
     } cases[] = {
         {"a file in another folder",
-         [&] { return Put(folder / "a.trn", "new a.trn") && Put(folder / "sub/a.col", "new a.col"); },
+         [&] { return Put(folder / "a.trn", Text("a.trn", "new a.trn")) && Put(folder / "sub/a.col", "new a.col"); },
          "/sub/a.col\" is no file of its kind of set here"},
         {"no main file", [&] { return Put(folder / "a.col", "new a.col") && RemoveFileOfSet((folder / "a.dyn").string()); },
          "the main file is not among them"},
@@ -275,7 +290,7 @@ TEST_F(FileSetTest, ANoteOfAnyOtherMakingMovesNothingAndIsToldOnce) {
         for (const char* name : {"demo.trn", "demo.col", "demo.dyn"}) EXPECT_EQ(folder.Read(name), "another set");
         EXPECT_EQ(outside.Read("victim.txt"), "victim");
         EXPECT_EQ(outside.Read("victim.veltor|BBBBBB"), "planted");
-        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), std::string("old ") + name);
+        for (const char* name : {"a.trn", "a.col", "a.dyn"}) EXPECT_EQ(folder.Read(name), Text(name, std::string("old ") + name));
         fs::remove(folder / "a.trn.veltor-set.bad");
     }
     fileSetReport = nullptr;
@@ -365,7 +380,7 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
             const std::string target = remove ? name : name.substr(0, name.size() - TemporaryNameExtraLength());
             named.push_back({remove, name, target});
             data.Write(target, "a person's " + target);
-            if (!remove) data.Write(name, "new " + target);
+            if (!remove) data.Write(name, Text(target, "new " + target));
         }
         if (!fs::exists(data / row.main)) data.Write(row.main, std::string("a person's ") + row.main);
         const std::string note = std::string("veltor file set\n") + row.lines;
@@ -381,7 +396,7 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
             std::set<std::string> left = {row.main};
             for (const Named& file : named) {
                 if (file.remove) continue;
-                EXPECT_EQ(data.Read(file.target), "new " + file.target);
+                EXPECT_EQ(data.Read(file.target), Text(file.target, "new " + file.target));
                 left.insert(file.target);
             }
             EXPECT_EQ(Names(data.path), std::vector<std::string>(left.begin(), left.end()));
@@ -393,7 +408,7 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
                 EXPECT_EQ(data.Read(file.target), "a person's " + file.target);
                 // Each temporary file the note names stays for the person who judges it.
                 if (!file.remove) {
-                    EXPECT_EQ(data.Read(file.name), "new " + file.target);
+                    EXPECT_EQ(data.Read(file.name), Text(file.target, "new " + file.target));
                 }
             }
             EXPECT_EQ(data.Read(row.main), std::string("a person's ") + row.main);
@@ -408,14 +423,16 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
 }
 
 // A note is carried out only in a folder where its kind of set is written, and only while its set is
-// there (its main file, or the temporary file that replaces it). A save's note that came with a pack of
-// effects would remove the pack's "halo.tga"; a location's note whose location is not there would
-// remove and replace files of no set. Such a note moves nothing and is set aside, told once; the same
-// note where its set is written is carried through.
+// there as the program writes it (its main file's new text, in the temporary file that replaces it or
+// already renamed, begun as the writer begins it). A save's note that came with a pack of effects would
+// remove the pack's "halo.tga"; a note planted with a temporary file of the program's naming would
+// remove a person's "scr_00001.tga", or a picture and events beside a location that is not there.
+// Such a note moves nothing and is set aside, told once; the same note where its set is written, with
+// its set there, is carried through.
 TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetIsThere) {
     using Files = std::map<std::string, std::string>;
-    const Files oldLocation = {{"demo.trn", "old trn"}, {"demo.col", "old col"}, {"demo.dyn", "old dyn"},
-                               {"demo.trn.veltor|Pk0001", "new trn"}, {"demo.col.veltor|Pk0002", "new col"}};
+    const Files oldLocation = {{"demo.trn", Text("demo.trn", "old trn")}, {"demo.col", "old col"}, {"demo.dyn", "old dyn"},
+                               {"demo.trn.veltor|Pk0001", Text("demo.trn", "new trn")}, {"demo.col.veltor|Pk0002", "new col"}};
     const char* const locationNote = "d demo.dyn\nr demo.trn.veltor|Pk0001\nr demo.col.veltor|Pk0002\n";
     const struct {
         const char* what;
@@ -426,19 +443,29 @@ TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetI
         Files finished;  // what a finish leaves; empty: nothing moves
     } cases[] = {
         {"a save's note among effects", kLocationFileSets,
-         {{"halo.tga", "a texture"}, {"halo.sav.veltor|Pk0001", "planted"}}, "halo.sav",
+         {{"halo.tga", "a texture"}, {"halo.sav.veltor|Pk0001", Text("halo.sav", "planted")}}, "halo.sav",
          "d halo.tga\nr halo.sav.veltor|Pk0001\n", {}},
-        {"a save's note among saves", kEveryKind, {{"halo.tga", "old picture"}, {"halo.sav.veltor|Pk0001", "new save"}},
-         "halo.sav", "d halo.tga\nr halo.sav.veltor|Pk0001\n", {{"halo.sav", "new save"}}},
+        {"a save's note among saves", kEveryKind,
+         {{"halo.tga", "old picture"}, {"halo.sav.veltor|Pk0001", Text("halo.sav", "new save")}}, "halo.sav",
+         "d halo.tga\nr halo.sav.veltor|Pk0001\n", {{"halo.sav", Text("halo.sav", "new save")}}},
+        {"a save's note whose save is no save", kEveryKind,
+         {{"scr_00001.tga", "a person's picture"}, {"scr_00001.sav.veltor|Pk0001", "planted"}}, "scr_00001.sav",
+         "d scr_00001.tga\nr scr_00001.sav.veltor|Pk0001\n", {}},
         {"a location's note beside the settings", 0, oldLocation, "demo.trn", locationNote, {}},
         {"a location's note among locations", kLocationFileSets, oldLocation, "demo.trn", locationNote,
-         {{"demo.trn", "new trn"}, {"demo.col", "new col"}}},
+         {{"demo.trn", Text("demo.trn", "new trn")}, {"demo.col", "new col"}}},
         {"a location's note whose location is not there", kLocationFileSets,
          {{"demo.col", "a person's"}, {"demo.dyn", "a person's"}, {"demo.col.veltor|Pk0002", "planted"}}, "demo.trn",
          locationNote, {}},
+        {"a location's note whose text is no location's", kLocationFileSets,
+         {{"menu_image.tga", "a picture"}, {"menu.events", "a person's"}, {"menu.trn.veltor|Pk0001", "planted"}},
+         "menu.trn", "d menu_image.tga\nd menu.events\nr menu.trn.veltor|Pk0001\n", {}},
         {"the main file was put in place before the kill", kLocationFileSets,
-         {{"demo.trn", "new trn"}, {"demo.col", "old col"}, {"demo.col.veltor|Pk0002", "new col"}}, "demo.trn",
-         locationNote, {{"demo.trn", "new trn"}, {"demo.col", "new col"}}},
+         {{"demo.trn", Text("demo.trn", "new trn")}, {"demo.col", "old col"}, {"demo.col.veltor|Pk0002", "new col"}},
+         "demo.trn", locationNote, {{"demo.trn", Text("demo.trn", "new trn")}, {"demo.col", "new col"}}},
+        {"a main file in place that is no location's", kLocationFileSets,
+         {{"demo.trn", "a person's notes"}, {"demo.col", "old col"}, {"demo.col.veltor|Pk0002", "new col"}}, "demo.trn",
+         locationNote, {}},
     };
     static std::string console;
     fileSetReport = [](const char* text) { console += text + std::string("\n"); };
@@ -466,6 +493,30 @@ TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetI
             EXPECT_EQ(console, "");
         }
     }
+    fileSetReport = nullptr;
+}
+
+// A user's folder inside the data folder is another pass's: the data folder's pass, which finishes
+// locations only, leaves a save killed between its files there as it is (neither set aside nor its
+// temporary files deleted), and the save folder's own pass finishes it.
+TEST(FileSetPlaceTest, AFolderFinishedApartIsLeftToItsOwnPass) {
+    TempFolder data{"veltor_file_set_apart"};
+    data.Write("user/saves/keep.sav", Text("keep.sav", "new save"));
+    data.Write("user/saves/keep.inf", "old record");
+    data.Write("user/saves/keep.inf.veltor|Pk0001", "new record");
+    data.Write("user/saves/keep.sav.veltor-set", "veltor file set\nr keep.sav.veltor|Pk0002\nr keep.inf.veltor|Pk0001\n");
+    const std::vector<std::string> killed = Names(data / "user/saves");
+    static std::string console;
+    fileSetReport = [](const char* text) { console += text + std::string("\n"); };
+    console.clear();
+    // Named by another path than the pass's own.
+    FinishInterruptedWrites(data.path.string(), true, kLocationFileSets, {(data / "user/../user").string()});
+    EXPECT_EQ(Names(data / "user/saves"), killed);
+    EXPECT_EQ(console, "");
+    FinishInterruptedWrites((data / "user/saves").string(), true, kEveryKind);
+    EXPECT_EQ(Names(data / "user/saves"), (std::vector<std::string>{"keep.inf", "keep.sav"}));
+    EXPECT_EQ(data.Read("user/saves/keep.inf"), "new record");
+    EXPECT_EQ(console, "");
     fileSetReport = nullptr;
 }
 

@@ -88,10 +88,13 @@ TEST_F(BoundFxTest, BindingModesCarryTrackOrLeaveTheEffect) {
     EXPECT_NE(node.AttachFx(Probe("d"), kPlacement, Bone("worm_0"), nullptr, 0, 1), nullptr);
     EXPECT_EQ(node.carriedFx.count, 2);
 
-    // A tracked record without a location to hand its instance to is dropped on registering.
+    // A tracked record without a location to hand its instance to is dropped on registering: the
+    // instance is stopped and keeps its owner.
     node.RegisterWorldFx();
     EXPECT_EQ(node.trackedFx.count, 0);
-    EXPECT_EQ(b->ownerObject, nullptr);
+    EXPECT_TRUE(Listed(b));
+    EXPECT_FALSE(b->effect->IsRunning());
+    EXPECT_EQ(b->ownerObject, &owner);
 }
 
 TEST_F(BoundFxTest, PerFrameUpdateDropsWhatCannotBePlacedOrHasEnded) {
@@ -140,7 +143,8 @@ TEST_F(BoundFxTest, StoppingByTestAndDestroying) {
     node.AttachFx(kept, kPlacement, Bone("worm_1"), nullptr, 0, 1);
     node.DestroyAttachedFx();
     EXPECT_EQ(node.carriedFx.count + node.trackedFx.count, 0);
-    EXPECT_TRUE(Listed(kept)) << "a tracked instance lives on in the location";
+    EXPECT_TRUE(Listed(kept)) << "a tracked instance plays out in the location";
+    EXPECT_FALSE(kept->effect->IsRunning()) << "stopped";
     EXPECT_EQ(kept->ownerObject, nullptr);
     EXPECT_EQ(node.StopFxIf(Always, nullptr), 0);
 }

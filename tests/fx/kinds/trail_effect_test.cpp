@@ -129,13 +129,28 @@ TEST_F(TrailTest, Keys) {
     EXPECT_FLOAT_EQ(e.ageRate, 0.25f);
     EXPECT_FLOAT_EQ(e.sizeDelta, -5.0f) << "a list as the second size is 0";
 
-    // No spacing would divide by zero: the smallest one is used, and the file is named.
+    // No spacing would make points without end: the smallest one is used, and the file is named.
     LogCapture log;
     TrailEffect flat;
     ASSERT_TRUE(Load(flat, "d.trail", "(pointLife 0)\n(dist 0)"));
     EXPECT_FLOAT_EQ(flat.dist, 0.001f);
     EXPECT_FLOAT_EQ(flat.ageRate, 0.0f) << "points never age";
     EXPECT_NE(LogCapture::Text().find("data\\fx\\d.trail, line 2"), std::string::npos) << LogCapture::Text();
+}
+
+// A negative dist is taken as the file gives it: a PARTICLE move then counts no points to make,
+// while a CROSS trail measures its texture v in it.
+TEST_F(TrailTest, ANegativeDistIsTakenAsGiven) {
+    TrailEffect& particles = Make("(type PARTICLE)(dist -10)");
+    EXPECT_FLOAT_EQ(particles.dist, -10.0f);
+    Move(Vec3{25, 0, 0});
+    EXPECT_EQ(particles.pointCount, 0);
+    EXPECT_TRUE(particles.points.empty());
+
+    TrailEffect& ribbon = Make("(type CROSS)(dist -10)(pointLife 10)");
+    Move(Vec3{0, 0, 5}, 3);
+    ASSERT_EQ(ribbon.pointCount, 3);
+    EXPECT_FLOAT_EQ(ribbon.points[0].v, -1.0f) << "two segments of 5 in a dist of -10";
 }
 
 TEST_F(TrailTest, ParticlesEveryDistApart) {

@@ -68,6 +68,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         data.Write(kRoad, "(size 4 4)\n");
+        data.Write("data\\heroes\\walker.hero", "(expLevel1 1000)\n");
         gameSession.SetSaveDir("saves");
         Start();
         RegisterScriptFunctions();
@@ -97,11 +98,13 @@ protected:
         windows.push_back(MakeWindow(name));
         return windows.back();
     }
-    // The hero on the current location, as a saved game needs one.
+    // The hero on the current location, as a saved game needs one: made from its file, so that a save
+    // keeps it among the location's objects.
     static Actor* AddHero() {
         Location* location = gameSession.currentLocation;
         if (!location) return nullptr;
-        auto* hero = new Actor;
+        Actor* hero = AsActor(DynamicObjectManager::CreateByName("data\\heroes\\walker.hero", 0, nullptr));
+        if (!hero) return nullptr;
         hero->position = {25.0f, 0.0f, 25.0f};
         location->dynamicObjects->Add(hero, true);
         location->SetHero(hero);
@@ -343,7 +346,7 @@ TEST_F(GameFlowTest, RequiredArgumentsAreCheckedAndANumberIsAFileName) {
 }
 
 // Every file a person may name on the console and a function refuses is told there, naming the
-// function and the path, as well as in the log.
+// function and the path, as well as in the log; so is a save that is not loaded, and why.
 TEST_F(GameFlowTest, RefusedPathsAreToldOnTheConsole) {
     NullBackendConfig config = DefaultNullBackendConfig();
     config.pixels = true;
@@ -359,6 +362,12 @@ TEST_F(GameFlowTest, RefusedPathsAreToldOnTheConsole) {
         {"NameSavedGame('..\\\\..\\\\x.sav')", "NameSavedGame: \"..\\..\\x.sav\"" + read},
         {"SaveScreenToFile('/tmp/veltor_screen.tga')",
          "SaveScreenToFile: \"/tmp/veltor_screen.tga\" is refused: scripts write only into the game's data folder"},
+        {"LoadGame('..\\\\..\\\\x.sav')",
+         "LoadGame: \"..\\..\\x.sav\" is not loaded: saves stay inside the save folder \"saves\""},
+        {"LoadGame('saves\\\\nothing.sav')",
+         "LoadGame: \"saves\\nothing.sav\" is not loaded: \"" + (userDir / "saves" / "nothing.sav").string() +
+             "\": cannot open the file"},
+        {"LoadGame()", "LoadGame: there is no saved game to load"},
     };
     for (const auto& c : cases) ExpectToldOnConsoleAndInLog(c.line, c.told);
     EXPECT_FALSE(fs::exists("/tmp/veltor_screen.tga"));

@@ -22,6 +22,7 @@
 #include "game/session/game_session.h"
 #include "game/bindings/script_bindings.h"
 #include "platform/render/render_device.h"
+#include "platform/settings_store.h"
 #include "platform/render_test_util.h"
 #include "support/log_capture.h"
 #include "game/script_eval.h"
@@ -333,6 +334,7 @@ TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays
     ASSERT_EQ(scriptCameraPath.count, 6) << ConsoleText();
     const std::string header = "CamPathLoad: \"data\\keys.txt\" is not loaded, the camera path stays as it was:\n";
     const std::string noFile = "ScriptCameraPath::Load() : \"data\\keys.txt\" is no plain file (a folder, a FIFO or a device)";
+    const std::string noCount = "\"data\\keys.txt\", line 2: the key count must be a whole number of at least 1";
     const struct {
         const char* what;
         std::function<void()> make;
@@ -349,6 +351,10 @@ TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays
          "\"data\\keys.txt\", line 5: key 2 holds a value that is no finite number"},
         {"a key past a float", [&] { plant("1.0\n1\n0 0 0 0\n0 0 0 1e39\n"); },
          "\"data\\keys.txt\", line 4: key 1 holds a value that is no finite number"},
+        {"no key count", [&] { plant("1.0\n"); }, noCount},
+        {"a key count that is a word", [&] { plant("1.0\nabc\n0 0 0 0\n0 0 0 1\n"); }, noCount},
+        {"no keys", [&] { plant("1.0\n0\n"); }, noCount},
+        {"fewer than no keys", [&] { plant("1.0\n-3\n0 0 0 0\n0 0 0 1\n"); }, noCount},
         {"a folder", [&] { fs::create_directories(file); }, noFile},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, noFile},
     };
@@ -396,6 +402,56 @@ TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays
     }
     EXPECT_TRUE(fs::is_directory(data.dir / "data" / "held" / "keys.txt"));
     EXPECT_FALSE(fs::exists(data.dir / "data" / "gone"));
+}
+
+// A path saved from the console over a file of the program's own (a location's text or a companion,
+// a save, its record or its picture, the settings, each in any letter case) is refused there, naming
+// the file, and the file stays as it was; the path is saved beside them under a name of its own.
+TEST_F(ScriptCameraTest, APathIsNeverSavedOverAFileOfTheProgramsOwn) {
+    namespace fs = std::filesystem;
+    const ScopedValue<SettingsStore> store{settingsStore(), SettingsStore((userDir / "config").string())};
+    FiveKeys();
+    const std::string user = userDir.string();
+    const std::string set = "is refused: it is a file of a location's or a save's set, which it would replace";
+    const struct {
+        std::string file;   // as typed, a game path or the host path in the user's folder
+        fs::path host;
+        std::string what;
+    } files[] = {
+        {"data\\levels\\t\\road.trn", data.dir / "data/levels/t/road.trn", set},
+        {"data\\levels\\t\\road.col", data.dir / "data/levels/t/road.col", set},
+        {"data\\levels\\t\\road_time2.col", data.dir / "data/levels/t/road_time2.col", set},
+        {"data\\levels\\t\\road.area", data.dir / "data/levels/t/road.area", set},
+        {"data\\levels\\t\\road.dyn", data.dir / "data/levels/t/road.dyn", set},
+        {"data\\levels\\t\\road.events", data.dir / "data/levels/t/road.events", set},
+        {"data\\levels\\t\\road_image.tga", data.dir / "data/levels/t/road_image.tga", set},
+        {"data\\levels\\t\\ROAD.TRN", data.dir / "data/levels/t/ROAD.TRN", set},
+        {user + "/saves/seed.sav", userDir / "saves/seed.sav", set},
+        {user + "/saves/seed.inf", userDir / "saves/seed.inf", set},
+        {user + "/saves/seed.tga", userDir / "saves/seed.tga", "is refused: it is a save's picture, which it would replace"},
+        {user + "/config/settings.txt", userDir / "config/settings.txt",
+         "is refused: it is the settings, which it would replace"},
+    };
+    for (const auto& f : files) {
+        if (fs::exists(f.host)) continue;
+        fs::create_directories(f.host.parent_path());
+        std::ofstream(f.host, std::ios::binary) << "kept " << f.host.filename().string();
+    }
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        std::stringstream before;
+        before << std::ifstream(f.host, std::ios::binary).rdbuf();
+        std::string typed = f.file;
+        for (size_t at = typed.find('\\'); at != std::string::npos; at = typed.find('\\', at + 2)) typed.insert(at, "\\");
+        ExpectToldOnConsoleAndInLog("CamPathSave('" + typed + "')", "CamPathSave: \"" + f.file + "\" " + f.what);
+        std::stringstream after;
+        after << std::ifstream(f.host, std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str(), before.str());
+    }
+    EnterOnConsole("CamPathSave('data\\\\levels\\\\t\\\\road.cam')");
+    std::stringstream saved;
+    saved << std::ifstream(data.dir / "data/levels/t/road.cam").rdbuf();
+    EXPECT_EQ(saved.str().substr(0, 11), "1.000000\n5\n") << ConsoleText();
 }
 
 TEST_F(ScriptCameraTest, PathFilesLoadFromWhereTheyWereSaved) {

@@ -332,6 +332,43 @@ TEST_F(ScriptEditorTest, AnImportThatMakesNoTerrainIsRefusedAndTheEditedOneStays
     EXPECT_EQ(gameSession.visited.size(), 2u);
 }
 
+// Each of a designer's loads typed on the console while a game runs ends that game: the game's
+// locations go with its mode, and the location loaded (or built) is the only one, a designer's. One
+// that is refused ends nothing: the game goes on where it was.
+TEST_F(ScriptEditorTest, ADesignersLoadEndsTheGameThatRan) {
+    data.Write("data\\levels\\t\\ridge.trn", "(size 4 4)\n");
+    data.Write("data\\old\\flat.txt", "(size 4 4)\n(vert 0 0 0 10 0)\n");
+    data.Write("data\\copy.txt", "(size 6 6)\n");
+    const struct {
+        const char* line;
+        bool loads;
+    } cases[] = {
+        {"TerrainLoad('data\\\\levels\\\\t\\\\ridge.trn')", true},
+        {"CreateNewLocation('data\\\\levels\\\\t\\\\ridge.trn')", true},
+        {"TerrainImportHACK('data\\\\old\\\\flat.txt')", true},
+        {"TerrainCopy('data\\\\copy.txt')", true},
+        {"TerrainLoad('data\\\\levels\\\\t\\\\none.trn')", false},
+        {"TerrainImportHACK('data\\\\old\\\\none.txt')", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        gameSession.ReleaseLocations();
+        Location* game = gameSession.LoadLocation(kEditorRoad, 1);  // the game's way in
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(gameSession.GameRuns());
+        EnterOnConsole(c.line);
+        ASSERT_NE(gameSession.currentLocation, nullptr);
+        if (c.loads) {
+            EXPECT_FALSE(gameSession.GameRuns());
+            EXPECT_EQ(gameSession.visited, std::vector<Location*>{gameSession.currentLocation});
+            EXPECT_NE(gameSession.currentLocation, game);
+        } else {
+            EXPECT_TRUE(gameSession.GameRuns());
+            EXPECT_EQ(gameSession.currentLocation, game);
+        }
+    }
+}
+
 // A location without a terrain grid would be written as a file that does not load again: TerrainSave
 // says so, and the file there stays as it was.
 TEST_F(ScriptEditorTest, TerrainSaveRefusesALocationWithoutATerrainGrid) {

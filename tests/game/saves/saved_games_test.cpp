@@ -60,6 +60,7 @@ protected:
         data.Write(kRoad, "(size 4 4)\n");
         data.Write(kRidge, "(size 4 4)\n");
         data.Write("data\\objects\\barrel.todestroy", "(hp 40)\n");
+        data.Write("data\\heroes\\walker.hero", "(expLevel1 1000)\n");
         const char* previous = std::getenv("VELTOR_DATA_DIR");
         if (previous) previousDataDir = previous;
         setenv("VELTOR_DATA_DIR", user.path.c_str(), 1);
@@ -77,19 +78,21 @@ protected:
         else unsetenv("VELTOR_DATA_DIR");
     }
 
-    // The road with the hero and a barrel, current.
+    // The road with a barrel (its first object) and the hero, current. The hero is made from its file,
+    // as a game's is: a save keeps it among the location's objects.
     Location* Road() {
         Location* road = gameSession.LoadLocation(kRoad, 1);
         if (!road) return nullptr;
-        auto* hero = new Actor;
-        hero->position = {25.0f, 0.0f, 25.0f};
-        road->dynamicObjects->Add(hero, true);
-        road->SetHero(hero);
         DynamicObject* barrel = DynamicObjectManager::CreateByName("data\\objects\\barrel.todestroy", 0, nullptr);
         if (barrel) {
             barrel->position = {75.0f, 0.0f, 50.0f};
             road->dynamicObjects->Add(barrel, true);
         }
+        Actor* hero = AsActor(DynamicObjectManager::CreateByName("data\\heroes\\walker.hero", 0, nullptr));
+        if (!hero) return nullptr;
+        hero->position = {25.0f, 0.0f, 25.0f};
+        road->dynamicObjects->Add(hero, true);
+        road->SetHero(hero);
         return road;
     }
     std::string File(const std::string& relative) const { return user.Read(relative); }
@@ -127,7 +130,7 @@ TEST_F(SavedGameTest, SaveLoadSaveGivesTheSameFileWithTheTreeInOrder) {
     DynamicObject::lastUniqueId = uniqueIds;
     ASSERT_TRUE(gameSession.LoadGame("saves\\two.sav", true));
     ASSERT_NE(gameSession.currentLocation, nullptr);
-    EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 1u) << "the barrel";
+    EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 2u) << "the hero and the barrel";
     ASSERT_TRUE(gameSession.WriteSave("saves\\three.sav", "first", false));
     EXPECT_EQ(File("saves/three.sav"), second);
 
@@ -325,7 +328,7 @@ TEST_F(SavedGameTest, DamagedSessionNumbersAreRefusedOrHeldWithAWarning) {
         EXPECT_NE(log.Text().find("warning: saves\\bad.sav: chunk \"" + chunkName + "\": "), std::string::npos)
             << log.Text();
         ASSERT_NE(gameSession.currentLocation, nullptr);
-        EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 1u) << "the barrel";
+        EXPECT_EQ(gameSession.currentLocation->dynamicObjects->objects.size(), 2u) << "the hero and the barrel";
     }
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/formats/bin_file.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_reader.h"
+#include "app/shell/console.h"
 #include "game/demo_run.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
@@ -27,6 +28,7 @@
 #include "support/chunk_tree.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
+#include "world/editor/demo_editor.h"
 #include "world/location/location.h"
 
 namespace {
@@ -195,6 +197,55 @@ TEST(SavedObjectFilesTest, ASaveWithMissingOrWrongKindsOfObjectFilesIsRefusedAnd
         EXPECT_NE(shown.find("bad.sav"), std::string::npos) << shown;
         EXPECT_NE(shown.find("data\\heroes\\nobody.hero"), std::string::npos) << shown;
     });
+}
+
+// A save whose location's objects were emptied, its hero's id kept, typed on the console to be loaded
+// in a running game: it is refused with a line naming the save and the hero's id, and the game goes on
+// with its hero where it was.
+TEST(SavedObjectFilesTest, ASaveWhoseHeroIsNoObjectOfItsLocationIsRefusedOnTheConsole) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    const TempFolder home("veltor_object_files_hero");
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
+            << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
+        const std::string folder = gameSession.UserFolder(true);
+        std::string goodHost, badHost;
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "good.sav", goodHost));
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "bad.sav", badHost));
+        ChunkTree tree(new Chunk());
+        ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
+        Chunk* objects = EnteredObjects(*tree);
+        ASSERT_NE(objects, nullptr);
+        Chunk* active = objects->FindChildByTag("actA", Chunk::kMaxCount);
+        ASSERT_TRUE(active && ChunkInts(active, 0)) << "the save names no hero";
+        const int32_t heroId = *ChunkInts(active, 0);
+        for (uint32_t i = 0; i < objects->Count(); ++i)
+            if (objects->Child(i)->tag == MakeTag("obj")) objects->Child(i)->Free();
+        objects->Compact(true, false);
+        ASSERT_TRUE(SaveBinFile(tree.get(), badHost.c_str()));
+
+        Location* before = gameSession.currentLocation;
+        Actor* hero = Hero();
+        std::string typed = folder + "bad.sav";
+        for (size_t at = typed.find('\\'); at != std::string::npos; at = typed.find('\\', at + 2)) typed.insert(at, "\\");
+        demo_editor::ConsoleLine(run, "LoadGame('" + typed + "')");
+        if (testing::Test::HasFatalFailure()) return;
+        const std::string told = "LoadGame: \"" + folder + "bad.sav\" is not loaded: the hero's id " +
+                                 std::to_string(heroId) + " names no object of the location \"";
+        std::string shown;
+        for (int i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+        EXPECT_NE(shown.find(told), std::string::npos) << shown;
+        EXPECT_EQ(gameSession.currentLocation, before);
+        EXPECT_EQ(Hero(), hero);
+        run.Frames(5);
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_GT(Hero()->hitPoints, 0.0f);
+    });
+    demo_run::extraSwitches.clear();
 }
 
 }  // namespace saved_object_files

@@ -41,6 +41,11 @@
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
+#include "foundation/images/image_desc.h"
+#include "level/level_object_manager.h"
+#include "models/objects/level_object.h"
+#include "platform/render/direct_draw.h"
+#include "platform/render/render_device.h"
 #include "world/sky/time_environment_table.h"
 
 namespace {
@@ -168,9 +173,9 @@ TEST_F(DemoPersonTest, HudLabelsReadAsWordsWithTheirValues) {
     });
 }
 
-// The game menu and its save page stop the game behind them: an enemy hitting the hero hits no
-// more while they are open, and goes on once the menu is left.
-TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
+// The game goes on behind the game menu and its save page, at the normal speed: an enemy fighting
+// the hero goes on hitting it while the player reads them.
+TEST_F(DemoPersonTest, TheGameGoesOnBehindTheGameMenuAndTheSavePage) {
     RunApart(home_.path / "run", [](DemoRun& run) {
         BeginNewGame(run);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -192,25 +197,17 @@ TEST_F(DemoPersonTest, TheGameMenuAndTheSavePageStopTheGame) {
             auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
             ASSERT_TRUE(menu && menu->currentPage) << "the menu shows no page";
             ASSERT_EQ(menu->currentPage->name, step.page);
+            EXPECT_EQ(gameSpeed, 1.0);
             const float life = hero->hitPoints;
-            const Vec3 at = enemy->position;
-            run.Frames(150);
-            EXPECT_EQ(hero->hitPoints, life) << "the hero lost life behind the menu";
-            EXPECT_EQ(enemy->position.x, at.x);
-            EXPECT_EQ(enemy->position.z, at.z);
+            EXPECT_TRUE(run.FramesUntil(
+                [&] {
+                    if (enemy->actionState & Actor::kActionIdle) enemy->Attack(hero, false, false);
+                    return hero->hitPoints < life;
+                },
+                300))
+                << "the fight stood still behind the menu";
+            ASSERT_FALSE(hero->IsDead());
         }
-        // Escape leaves the save page, Return the menu, and the fight goes on.
-        run.Strike("esc");
-        EXPECT_TRUE(run.ClickWidget("menu", "return"));
-        EXPECT_FALSE(guiManager.IsMenuModeOn());
-        const float life = hero->hitPoints;
-        EXPECT_TRUE(run.FramesUntil(
-            [&] {
-                if (enemy->actionState & Actor::kActionIdle) enemy->Attack(hero, false, false);
-                return hero->hitPoints < life;
-            },
-            300))
-            << "the game did not go on after the menu";
     });
 }
 
@@ -311,6 +308,56 @@ TEST_F(DemoPersonTest, ANewGameBeginsByDayInClearWeatherAndNothingAttacksAtOnce)
         EXPECT_LT(std::hypot(hero->position.x - walkGoal.x, hero->position.z - walkGoal.z), 15.0f);
         EXPECT_TRUE(run.FramesUntil([&] { return hero->DistanceTo(guardian) < 90.0f; }, 20 * 30))
             << "the guardian stayed behind, " << hero->DistanceTo(guardian) << " away";
+    });
+}
+
+// The explored layer's alpha at the cell of the point: 0 revealed, 255 hidden; -1 when it cannot be
+// read.
+int ExploredAlpha(int handle, const Vec3& point) {
+    int32_t column = 0, row = 0;
+    Here()->CellAt(point.x, point.z, column, row);
+    ImageDesc image;
+    if (!renderDevice->LockTexture(handle, image, 0)) return -1;
+    int alpha = -1;
+    if (column >= 0 && row >= 0 && column < image.width && row < image.height) {
+        const auto* line = reinterpret_cast<const uint32_t*>(image.levels[0].data + row * image.levels[0].pitch);
+        alpha = static_cast<int>(line[column] >> 24);
+    }
+    renderDevice->UnlockTexture(handle);
+    return alpha;
+}
+
+// A new game's first visit reveals the map around the point the valley's gateway leads to, far
+// from where the hero stands: the map window, opened with the compass, lays the explored layer over
+// the map clear there and still dark on the far side of the hero.
+TEST_F(DemoPersonTest, ANewGameShowsTheMapAroundTheGatewaysArrival) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        // The opening scene first: the HUD shows again at its end.
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000));
+        ASSERT_TRUE(run.ClickWidget("main", "compass"));
+        ASSERT_NE(guiManager.FindVisibleWindow("map"), nullptr) << "the compass did not open the map";
+        auto* explored = static_cast<DirectDrawSurface7*>(Here()->fogSurface);
+        ASSERT_NE(explored, nullptr) << "the demo has no explored layer";
+        const int handle = explored->TextureHandle();
+        const std::string layer = "texture0=" + std::to_string(renderDevice->BackendTexture(handle));
+        const std::vector<std::string> trace = run.FrameTrace();
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                                [&](const std::string& line) { return line.rfind("draw ", 0) == 0 && line.find(layer) != std::string::npos; }))
+            << "the map window does not draw the explored layer";
+
+        LevelObject* stand = Here()->levelObjects->FindByName("road_south_stand", 0);
+        ASSERT_NE(stand, nullptr);
+        Vec3 arrival;
+        stand->GetPosition(arrival);
+        const Vec3 heroAt = Hero()->position;
+        ASSERT_GT(std::hypot(arrival.x - heroAt.x, arrival.z - heroAt.z), 400.0f) << "the hero reveals it itself";
+        EXPECT_EQ(ExploredAlpha(handle, arrival), 0) << "the map is dark where the gateway leads";
+        const Vec3 around = {arrival.x + 250.0f, arrival.y, arrival.z};
+        EXPECT_EQ(ExploredAlpha(handle, around), 0) << "300 units around it are revealed";
+        const Vec3 beyond = {2.0f * heroAt.x - arrival.x, heroAt.y, 2.0f * heroAt.z - arrival.z};
+        EXPECT_EQ(ExploredAlpha(handle, beyond), 255) << "the map is revealed everywhere";
     });
 }
 

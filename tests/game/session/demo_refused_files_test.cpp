@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ protected:
     void TearDown() override {
         demo_run::extraSwitches.clear();
         demo_run::dataRootOverride.clear();
+        demo_run::userFolderOverride.clear();
     }
     TempFolder home_{"veltor_demo_refused"};
 };
@@ -259,7 +261,7 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
         EXPECT_EQ(saved.rfind("(size 32 32)", 0), 0u) << saved.substr(0, 40);
         size_t objects = 0;
         for (size_t at = saved.find("(obj "); at != std::string::npos; at = saved.find("(obj ", at + 1)) ++objects;
-        EXPECT_EQ(objects, 38u);
+        EXPECT_EQ(objects, 40u);
 
         // The file of the location being edited is damaged on disk; F11 asks, Enter says yes.
         std::ofstream(root / "data/levels/copy/copy.trn", std::ios::binary | std::ios::trunc) << "(size 32 32)\n(light 1)\n";
@@ -294,42 +296,57 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
 
 // A save is written with its record (name and time) and its picture as one set. A kill after the
 // save was put in place and before its record was leaves a note; the next start finishes the set, so
-// the saved games' page lists the save under its new name, and no temporary file stays.
+// the saved games' page lists the save under its new name, and no temporary file stays. So it is with
+// the user's folder inside the data folder, which the start's pass over the data folder (where no save
+// is written) leaves to the user's folder's own.
 TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextStart) {
-    const fs::path home = home_.path / "run";
-    RunApart(home, [](DemoRun& run) {
-        run.Frames(5);
-        run.Strike("enter");
-        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-        ASSERT_TRUE(run.ClickWidget("menu", "user"));
-        run.Type("Tester");
-        ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
-        ASSERT_TRUE(run.ClickWidget("menu", "play"));
-        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
-        ASSERT_TRUE(gameSession.SaveGame("keep", "Old name", false));
-        const std::vector<std::string> before = Found(run.UserFolder(), "");
-        ASSERT_TRUE(KilledBeforeStep(1, [] { gameSession.SaveGame("keep", "New name", false); }))
-            << "the save was not killed between its files";
-        const std::vector<std::string> left = Found(run.UserFolder(), "");
-        EXPECT_NE(std::find(left.begin(), left.end(), "keep.sav.veltor-set"), left.end()) << "no note was left";
-        EXPECT_FALSE(TemporaryFiles(run.UserFolder()).empty()) << "the record's new file was not left";
-    });
-    RunApart(home, [](DemoRun& run) {
-        run.Frames(5);
-        run.Strike("enter");
-        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-        run.Strike("f2");
-        auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
-        ASSERT_NE(games, nullptr) << "the saved games' page is not shown";
-        std::string rows;
-        for (const auto& item : games->items)
-            if (auto* label = item ? dynamic_cast<GUILabel*>(item->widget) : nullptr) rows += label->text.ShownText() + "\n";
-        EXPECT_NE(rows.find("New name"), std::string::npos) << rows;
-        EXPECT_EQ(rows.find("Old name"), std::string::npos) << rows;
-        EXPECT_EQ(TemporaryFiles(run.UserFolder()), std::vector<std::string>{});
-        const std::vector<std::string> files = Found(run.UserFolder(), ".veltor-set");
-        EXPECT_EQ(files, std::vector<std::string>{}) << "the note stayed";
-    }, true);
+    TempFolder root{"veltor_demo_user_in_data"};
+    fs::create_directories(root / "data/user");
+    for (const auto& entry : fs::directory_iterator(demo_run::Repository() / "data"))
+        fs::create_directory_symlink(entry.path(), root / ("data/" + entry.path().filename().string()));
+    const struct {
+        const char* what;
+        bool insideData;
+    } setups[] = {{"the user's folder apart", false}, {"the user's folder inside the data folder", true}};
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.what);
+        demo_run::dataRootOverride = setup.insideData ? root.path : fs::path();
+        demo_run::userFolderOverride = setup.insideData ? root / "data/user" : fs::path();
+        const fs::path home = home_.path / (setup.insideData ? "inside" : "apart");
+        RunApart(home, [](DemoRun& run) {
+            run.Frames(5);
+            run.Strike("enter");
+            ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+            ASSERT_TRUE(run.ClickWidget("menu", "user"));
+            run.Type("Tester");
+            ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
+            ASSERT_TRUE(run.ClickWidget("menu", "play"));
+            ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
+            ASSERT_TRUE(gameSession.SaveGame("keep", "Old name", false));
+            ASSERT_TRUE(KilledBeforeStep(1, [] { gameSession.SaveGame("keep", "New name", false); }))
+                << "the save was not killed between its files";
+            const std::vector<std::string> left = Found(run.UserFolder(), "");
+            EXPECT_NE(std::find(left.begin(), left.end(), "keep.sav.veltor-set"), left.end()) << "no note was left";
+            EXPECT_FALSE(TemporaryFiles(run.UserFolder()).empty()) << "the record's new file was not left";
+        });
+        RunApart(home, [](DemoRun& run) {
+            run.Frames(5);
+            run.Strike("enter");
+            ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+            run.Strike("f2");
+            auto* games = dynamic_cast<GUIList*>(run.VisibleWidget("menu", "games"));
+            ASSERT_NE(games, nullptr) << "the saved games' page is not shown";
+            std::string rows;
+            for (const auto& item : games->items)
+                if (auto* label = item ? dynamic_cast<GUILabel*>(item->widget) : nullptr) rows += label->text.ShownText() + "\n";
+            EXPECT_NE(rows.find("New name"), std::string::npos) << rows;
+            EXPECT_EQ(rows.find("Old name"), std::string::npos) << rows;
+            EXPECT_EQ(TemporaryFiles(run.UserFolder()), std::vector<std::string>{});
+            EXPECT_EQ(Found(run.UserFolder(), ".veltor-set"), std::vector<std::string>{}) << "the note stayed";
+            EXPECT_EQ(Found(run.UserFolder(), ".bad"), std::vector<std::string>{}) << "the note was set aside";
+            EXPECT_EQ(ConsoleText().find("cannot be read"), std::string::npos) << ConsoleText();
+        }, true);
+    }
 }
 
 // Leaving the Options page stores the settings. Where they cannot be written (here the settings file
@@ -360,9 +377,12 @@ TEST_F(DemoRefusedFilesTest, SettingsThatCannotBeWrittenAreToldOnLeavingTheOptio
 // Data that came with notes of interrupted writes the program did not write: one beside the game's
 // configuration that would delete it, one beside a location that would delete another location's
 // files, a save's note in a pack of effects and one beside a location that would delete their
-// pictures, notes that name another location's files in another letter case, and a person's backup
-// named as the program's temporary files once were. The start deletes and replaces nothing, tells of
-// each note once on the console and in the log, and sets it aside; the next start is quiet.
+// pictures, notes that name another location's files in another letter case, a location's note among
+// the GUI's files whose location is a planted temporary file, and a person's backup named as the
+// program's temporary files once were; and in the user's folder, outside its save folder, saves' notes
+// with temporary files that look like saves, beside a person's pictures. The start deletes and
+// replaces nothing, tells of each note once on the console and in the log, and sets it aside; the
+// next start is quiet.
 TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce) {
     TempFolder root{"veltor_demo_notes_root"};
     const fs::path data = demo_run::Repository() / "data";
@@ -370,9 +390,13 @@ TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce
     fs::create_directories(root / "data/fx");
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string name = entry.path().filename().string();
-        if (name != "levels" && name != "config" && name != "fx") fs::create_directory_symlink(entry.path(), root / ("data/" + name));
+        if (name != "levels" && name != "config" && name != "fx" && name != "gui")
+            fs::create_directory_symlink(entry.path(), root / ("data/" + name));
     }
     fs::copy(data / "config", root / "data/config", fs::copy_options::recursive);
+    fs::copy(data / "gui", root / "data/gui", fs::copy_options::recursive);
+    root.Write("data/gui/menu_image.tga", "a designer's picture");
+    root.Write("data/gui/menu.events", "a designer's events");
     fs::create_directory_symlink(data / "levels" / "demo", root / "data/levels/demo");
     for (const auto& entry : fs::directory_iterator(data / "fx")) {
         const std::string name = entry.path().filename().string();
@@ -400,6 +424,8 @@ TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce
          "d Copy.col\nd Copy_time0.col\nd Copy.area\nr Copy.trn.veltor|Pk0003\n", "data/levels/copy/Copy.trn.veltor|Pk0003"},
         {"data/levels/copy/COPY.TRN.veltor-set", "d copy.dyn\nd copy_time0.col\nr copy.trn.veltor|Pk0004\n",
          "data/levels/copy/copy.trn.veltor|Pk0004"},
+        {"data/gui/menu.trn.veltor-set", "d menu_image.tga\nd menu.events\nr menu.trn.veltor|Pk0005\n",
+         "data/gui/menu.trn.veltor|Pk0005"},
     };
     for (const auto& p : planted) {
         root.Write(p.note, std::string("veltor file set\n") + p.lines);
@@ -408,18 +434,40 @@ TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce
     const std::string config = root.Read("data/config/config.txt");
     // Every file of the copied folders, as they were.
     std::vector<std::pair<fs::path, std::string>> before;
-    for (const char* folder : {"data/fx/demo", "data/levels/copy"})
+    for (const char* folder : {"data/fx/demo", "data/levels/copy", "data/gui"})
         for (const auto& entry : fs::directory_iterator(root / folder))
-            if (entry.path().string().find(".veltor-set") == std::string::npos)
+            if (entry.is_regular_file() && entry.path().string().find(".veltor-set") == std::string::npos)
                 before.emplace_back(entry.path(), root.Read(fs::relative(entry.path(), root.path).string()));
     demo_run::dataRootOverride = root.path;
 
-    const std::string told = "the note of an interrupted write of its file set cannot be read";
+    // Saves' notes where no save is written: temporary files that begin as a save does, beside pictures.
     const fs::path home = home_.path / "run";
+    const struct {
+        const char* note;
+        const char* lines;
+        const char* temporary;
+        const char* picture;
+    } userPlanted[] = {
+        {"scr_00001.sav.veltor-set", "d scr_00001.tga\nr scr_00001.sav.veltor|Pk0006\n", "scr_00001.sav.veltor|Pk0006",
+         "scr_00001.tga"},
+        {"pictures/holiday.sav.veltor-set", "d holiday.tga\nr holiday.sav.veltor|Pk0007\n",
+         "pictures/holiday.sav.veltor|Pk0007", "pictures/holiday.tga"},
+    };
+    const std::string save = std::string("BIN\0", 4) + "planted";
+    for (const auto& p : userPlanted) {
+        fs::create_directories((home / "user" / p.note).parent_path());
+        std::ofstream(home / "user" / p.note, std::ios::binary) << "veltor file set\n" << p.lines;
+        std::ofstream(home / "user" / p.temporary, std::ios::binary) << save;
+        std::ofstream(home / "user" / p.picture, std::ios::binary) << "a person's picture";
+    }
+
+    const std::string told = "the note of an interrupted write of its file set cannot be read";
     RunApart(home, [&](DemoRun& run) {
         run.Frames(5);
         const std::string shown = ConsoleText();
-        for (const std::string file : {"config.txt", "ridge.trn", "halo.sav", "copy.sav", "copy.trn", "COPY.TRN"}) {
+        for (const std::string file :
+             {"config.txt", "ridge.trn", "halo.sav", "copy.sav", "copy.trn", "COPY.TRN", "menu.trn", "scr_00001.sav",
+              "holiday.sav"}) {
             EXPECT_NE(shown.find(file + "\": " + told), std::string::npos) << file << ": " << shown;
             EXPECT_NE(LogCapture::Text().find(file + ": " + told), std::string::npos) << LogCapture::Text();
         }
@@ -430,9 +478,18 @@ TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce
         EXPECT_TRUE(fs::exists(root / "data/config/config.txt.veltor-set.bad"));
         EXPECT_TRUE(fs::exists(root / "data/levels/copy/ridge.trn.veltor-set.bad"));
         for (const auto& p : planted) EXPECT_TRUE(fs::exists(root / (p.note + std::string(".bad")))) << p.note;
+        for (const auto& p : userPlanted) {
+            const fs::path folder = run.UserFolder();
+            EXPECT_TRUE(fs::exists(folder / (p.note + std::string(".bad")))) << p.note;
+            std::stringstream picture, temporary;
+            picture << std::ifstream(folder / p.picture, std::ios::binary).rdbuf();
+            temporary << std::ifstream(folder / p.temporary, std::ios::binary).rdbuf();
+            EXPECT_EQ(picture.str(), "a person's picture") << p.picture;
+            EXPECT_EQ(temporary.str(), save) << p.temporary;
+        }
         run.Strike("enter");
         EXPECT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn(); }, 120)) << "Enter did not leave the title";
-    });
+    }, true);
     RunApart(
         home,
         [&](DemoRun& run) {

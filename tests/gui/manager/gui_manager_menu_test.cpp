@@ -79,6 +79,21 @@ protected:
     }
 };
 
+// The menu holds no game: whether a window holds it is asked of the visible windows, not of the
+// menu's pages, so a page with lockUpdate lets the game go on; a box opened over the menu holds it.
+TEST_F(GuiMenuTest, AMenuPageHoldsNoGame) {
+    GUIMenu& menu = MakeMenu();
+    menu.pages[0]->lockUpdate = true;
+    ASSERT_TRUE(guiManager.OpenMenu("main"));
+    ASSERT_TRUE(menu.pages[0]->visible);
+    EXPECT_FALSE(guiManager.IsAnyWindowBlocking());
+    GUIWindow& box = Make("box", "(lockUpdate 1)");
+    ASSERT_TRUE(Show(box, 1));
+    EXPECT_TRUE(guiManager.IsAnyWindowBlocking());
+    ASSERT_TRUE(Hide(box));
+    guiManager.CloseMenu(nullptr);
+}
+
 TEST_F(GuiMenuTest, TheMenuPutsEverythingAsideAndBringsItBackInOrder) {
     GUIMenu& menu = MakeMenu();
     GUIWindow& bag = Make("bag", "(margin L 100)");

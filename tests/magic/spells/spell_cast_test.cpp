@@ -125,6 +125,51 @@ TEST_F(SpellCastTest, AHostileTargetIsAimedAtAndMeasuredToItsHitPoint) {
     EXPECT_TRUE(tooFar);
 }
 
+// The range is the caster's distance to the target with both radii off: a large enemy whose edge
+// is within range is cast at from where the caster stands, a small one as far away is too far.
+TEST_F(SpellCastTest, TheRangeReachesToTheTargetsEdge) {
+    const struct {
+        float radius;
+        bool tooFar;
+    } cases[] = {{30.0f, false}, {5.0f, true}};  // 100 apart, less 12 and the radius, against 70
+    hero->SetRadius(12.0f);
+    hero->EnsureWalker();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        enemy->SetRadius(c.radius);
+        enemy->EnsureWalker();
+        ASSERT_FLOAT_EQ(enemy->GetRadius(), c.radius);
+        auto spell = TestSpell(kTargetEnemy, 70.0f, nullptr);
+        Vec3 point = hero->position;
+        GameObject* outTarget = nullptr;
+        const SpellPath* outPath = nullptr;
+        bool tooFar = !c.tooFar;
+        ASSERT_TRUE(spell->CheckTarget(hero, enemy, nullptr, nullptr, nullptr, point, outTarget, outPath, 0, &tooFar));
+        EXPECT_EQ(tooFar, c.tooFar);
+    }
+}
+
+// An attackable object that is not an actor is a foe by its sides as actors are: a destructible of
+// the caster's party gives way to the point, one of an enemy side is aimed at.
+TEST_F(SpellCastTest, ADestructibleIsAFoeByItsSides) {
+    const Vec3 ground = {0.0f, 0.0f, -40.0f};
+    for (const uint32_t side : {kHeroSide, kEnemySide}) {
+        SCOPED_TRACE(side);
+        DestructibleObject crate;
+        crate.position = {60.0f, 0.0f, 0.0f};
+        crate.SetSide(side);
+        auto spell = TestSpell(kTargetEnemyOrPoint, 250.0f, nullptr);
+        Vec3 point = hero->position;
+        GameObject* outTarget = nullptr;
+        const SpellPath* outPath = nullptr;
+        ASSERT_TRUE(spell->CheckTarget(hero, &crate, nullptr, &ground, nullptr, point, outTarget, outPath, 0, nullptr));
+        const Vec3 expected = side == kHeroSide ? ground : crate.position;
+        EXPECT_EQ(point.x, expected.x);
+        EXPECT_EQ(point.z, expected.z);
+        EXPECT_EQ(outTarget, nullptr) << "no actor to aim at";
+    }
+}
+
 TEST_F(SpellCastTest, AnUnaffordableCostRefusesAndTellsWhy) {
     auto spell = TestSpell(0, 0.0f, nullptr);
     spell->requireMana = LevelScaledValue::Constant(500.0f);

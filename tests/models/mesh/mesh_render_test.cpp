@@ -287,6 +287,9 @@ TEST_F(FadeTest, AlphaFollowsTheBandWithOrWithoutWorldCopies) {
         // The band's top is clipped to the model's top, 132.
         {"band above the top", 0, 1000, 0.5f, {255, 247, 235, 223, 215, 215, 175, 175, 127}, false},
         {"everything below the band", 50, 60, 1.0f, {255, 255, 255, 255, 255, 255, 255, 255, 255}, false},
+        // The triangle starts at the band's top (120): it lies across the band, so its one alpha
+        // of 0 is not what hides it.
+        {"faded away from the band's top up", 0, 20, 1.0f, {255, 229, 191, 153, 127, 127, 0, 0, 0}, false},
         {"faded away above the band", 0, 8, 1.0f, {255, 191, 95, 0, 0, 0, 0, 0, 0}, true},
     };
     for (bool worldCopy : {false, true}) {
@@ -311,6 +314,12 @@ TEST_F(FadeTest, AlphaFollowsTheBandWithOrWithoutWorldCopies) {
     nd.backend->trace.clear();
     mesh.SubMesh::Render(kContentOpaque, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(Draws().size(), 2u);
+    // Hidden, then crossed by a wider band that shows its lowest corners: drawn again.
+    mesh.FadeByHeight(world, 0, 8, 1.0f);
+    ASSERT_EQ(mesh.next->hidden, 1);
+    mesh.FadeByHeight(world, 0, 30, 1.0f);
+    EXPECT_EQ(mesh.next->hidden, 0);
+    EXPECT_EQ(Alphas().back(), 0u);
 }
 
 TEST_F(FadeTest, SetAlphaScalesClampsAndSkipsUndrawnPieces) {

@@ -467,6 +467,32 @@ TEST_F(ModelNodeTest, StartingRenewingAndChoosingTheCurrentEffect) {
     EXPECT_EQ(node->currentEffect, shield);
 }
 
+// An effect that ends while its object is updated off screen (the tree's mixer update, which makes no
+// new choice) is no longer current: drawing the object afterwards, as the water's mirror does, draws
+// none of it, and the next update on screen chooses among those left.
+TEST_F(ModelNodeTest, AnEffectThatEndsOffScreenIsNoLongerDrawn) {
+    ModelNode* node = Worm();
+    node->owner = &firstOwner;
+    Layer("blank", 2);
+    Layer("glow", 1);
+    ModelEffectInstance* blank = node->AddModelEffect("blank", 0.5f);
+    ModelEffectInstance* glow = node->AddModelEffect("glow", -1);
+    ASSERT_EQ(node->modelEffects[0], blank) << "the ending one first in name order";
+    frameTime = 0.1;
+    node->Update(0.1f, &firstOwner);
+    ASSERT_EQ(node->currentEffect, blank) << "the higher level";
+
+    frameTime = 1;
+    node->UpdateMixer(1.0f, &firstOwner);
+    EXPECT_EQ(node->modelEffects.count, 1);
+    EXPECT_EQ(node->currentEffect, nullptr);
+    const Mat34 world = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {0, 0, 0}};
+    node->Render(world, 8, 0, 1.0f, nullptr, 1.0f, false, false);  // the layers
+
+    node->Update(0.1f, &firstOwner);
+    EXPECT_EQ(node->currentEffect, glow);
+}
+
 TEST_F(ModelNodeTest, RemovingRefreshingAlphaAndHiding) {
     ModelNode* node = Worm();
     node->owner = &firstOwner;

@@ -250,6 +250,11 @@ TEST_F(LevelObjectTest, LastMemberLeavingRemovesItsContainer) {
     EXPECT_TRUE(destroyed);
 }
 
+// The objects a vertex lists, in its order.
+std::vector<LevelObject*> Attached(const TerrainVertex& vertex) {
+    return {vertex.attachedObjects.begin(), vertex.attachedObjects.end()};
+}
+
 TEST_F(LevelObjectTest, TerrainVertexListsStaySortedById) {
     TerrainVertex v1, v2;
     TestLevelObject a, b;
@@ -258,10 +263,10 @@ TEST_F(LevelObjectTest, TerrainVertexListsStaySortedById) {
     a.SetTerrainCell(&v1);
     b.SetTerrainCell(&v1);
     a.SetTerrainCell(&v1);
-    EXPECT_EQ(v1.attachedObjects, (std::vector<LevelObject*>{&b, &a}));
+    EXPECT_EQ(Attached(v1), (std::vector<LevelObject*>{&b, &a}));
     a.SetTerrainCell(&v2);
-    EXPECT_EQ(v1.attachedObjects, (std::vector<LevelObject*>{&b}));
-    EXPECT_EQ(v2.attachedObjects, (std::vector<LevelObject*>{&a}));
+    EXPECT_EQ(Attached(v1), (std::vector<LevelObject*>{&b}));
+    EXPECT_EQ(Attached(v2), (std::vector<LevelObject*>{&a}));
     a.LeaveTerrainCell();
     EXPECT_TRUE(v2.attachedObjects.empty());
     EXPECT_EQ(a.terrainCell, nullptr);

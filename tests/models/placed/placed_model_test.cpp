@@ -191,6 +191,28 @@ TEST_F(PlacedModelTest, CloneDrawsAgainButCopyKeepsTheDefinition) {
     EXPECT_FLOAT_EQ(copy.position.x, 5);
 }
 
+// A copy's sub-models are clones of the original's: one with an idle animation plays it at once, in a
+// plain copy (the editor's) and in a clone of a model with a single definition.
+TEST_F(PlacedModelTest, ASubModelOfACopyPlaysItsIdle) {
+    PlacedModel& o = Loaded(std::string(R"((model data\m\low.mdl (model data\m\a.mdl )") + kAnims + "))");
+    location.levelObjects->Register(&o);
+    ASSERT_EQ(o.children.count, 1);
+    ASSERT_TRUE(o.children[0]->IsAnimationPlaying());
+    ASSERT_FALSE(o.IsAnimationPlaying()) << "the top model has no idle";
+    PlacedModel& copy = Make();
+    copy.CopyFrom(o);
+    PlacedModel& clone = *owned.emplace_back(static_cast<PlacedModel*>(o.Clone()));
+    for (PlacedModel* made : {&copy, &clone}) {
+        location.levelObjects->Register(made);
+        ASSERT_EQ(made->children.count, 1);
+        PlacedModel& child = *made->children[0];
+        EXPECT_EQ(child.parent, made);
+        EXPECT_EQ(child.definition, o.children[0]->definition);
+        EXPECT_EQ(child.instance->parent, made->instance.get());
+        EXPECT_TRUE(child.IsAnimationPlaying());
+    }
+}
+
 // --- Text form and saved state ---
 
 TEST_F(PlacedModelTest, ModelEntriesRoundTripThroughTheTextForm) {
@@ -309,6 +331,8 @@ TEST_F(PlacedModelTest, ShakeChecksAreStaggeredByIdAndReturnToIdle) {
     a.Animate();
     EXPECT_EQ(a.animationState, PlacedModel::kIdle);
     EXPECT_TRUE(a.IsAnimationPlaying());
+    EXPECT_EQ(a.instance->animation->name, "idle");
+    EXPECT_EQ(a.instance->animation->position, 0.0f) << "from where the shake left it, not a random point";
     // Out of reach (moved beyond the radius), the next turn stays idle.
     inside->SetPosition({at.x + 2.0f * r + 100.0f, at.y, at.z});
     actors.UpdateCell(inside);
@@ -404,6 +428,34 @@ TEST_F(PlacedModelTest, FloorsAboveTheOpenLevelFadeFastAndFreeTheCamera) {
     o.UpdateFade();
     EXPECT_EQ(o.obstructState, PlacedModel::kNotHiding);
     EXPECT_FLOAT_EQ(o.fade, 0.0f);
+    house.RemoveMember(o.groupLink);
+}
+
+// A sub-model belongs to its parent's storey: above the open level it fades with the model it hangs
+// on, and frees the camera as the model does.
+TEST_F(PlacedModelTest, ASubModelFadesWithItsStorey) {
+    Building house;
+    house.scale = {1, 1, 1};
+    for (int i = 0; i < 2; ++i) house.levels.push_back(new BuildingLevel(&house));
+    house.RenumberLevels();
+    house.memberLinks = &house.levels[1]->links;
+    PlacedModel& o = Loaded(R"((model data\m\a.mdl (model data\m\low.mdl)))");
+    location.levelObjects->Register(&o);
+    ASSERT_EQ(o.children.count, 1);
+    house.AddMember(&o);
+    o.groupLink->frameProvider = house.levels[1];
+    house.openLevel = 1;
+    ApplyPerspective(d, Vec3{0, 0, 500}, Vec3{0, 0, -1}, 60, 0.75f, 1, 5000);
+    for (PlacedModel* piece : {&o, o.children[0]}) {
+        SCOPED_TRACE(piece == &o ? "the storey's model" : "its sub-model");
+        piece->queryable = 1;
+        ASSERT_TRUE(piece->CheckVisible());
+        EXPECT_EQ(piece->building, &house);
+        piece->UpdateFade();
+        EXPECT_EQ(piece->obstructState, PlacedModel::kAboveFloor);
+        EXPECT_FLOAT_EQ(piece->fade, 0.5f);
+        EXPECT_EQ(piece->GetCameraFlags(), 0);
+    }
     house.RemoveMember(o.groupLink);
 }
 

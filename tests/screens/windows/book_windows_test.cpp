@@ -338,6 +338,25 @@ TEST_F(BookWindowsTest, TheSkillWindowGroupsByNameAndAClickChoosesTheActiveSkill
     EXPECT_EQ(SkillWindow(), nullptr);
 }
 
+// The hero's skills go while the window shows (a script frees the locations, the hero with them): the
+// window draws none of them, a new screen size places none, and a press on where one was chooses
+// nothing and closes the window.
+TEST_F(BookWindowsTest, SkillsGoneWhileTheSkillWindowShowsAreNeitherDrawnNorChosen) {
+    AddSkill("strike", "OFFENSIVE", 1);
+    GUISkillButton::ToggleWindow();
+    GUISkill* window = SkillWindow();
+    ASSERT_NE(window, nullptr);
+    MouseAt(400, 240);
+    window->HandleInput(true, true);
+    bookHero.skills.clear();
+    window->Render();
+    window->SetScreenSize(1024, 768, true);
+    MouseAt(400, 240, GUIManager::kRightPressed);
+    window->HandleInput(true, true);
+    EXPECT_EQ(bookHero.activeSkills[kSkillGroupOffensive], nullptr);
+    EXPECT_EQ(SkillWindow(), nullptr);
+}
+
 TEST_F(BookWindowsTest, ASelectedSkillButtonShowsOneGroupAndARightPressDeselects) {
     Skill* defend = AddSkill("defend", "DEFENSIVE", 2);
     bookHero.ActivateSkill(defend);

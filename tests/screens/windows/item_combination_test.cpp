@@ -293,4 +293,19 @@ TEST_F(ItemCombTest, ClosingGivesEveryItemBackToTheHero) {
     EXPECT_EQ(comb->pModItems->placedWidgets.count, 0);
 }
 
+// The hero goes while the window shows (a script frees the locations): closing it gives nothing to
+// anyone, and the items stay in its places.
+TEST_F(ItemCombTest, ClosingAfterTheHeroWentGivesNothingBack) {
+    auto owner = std::make_unique<ItemHero>();
+    comb->hero = owner.get();
+    guiManager.ShowWindow(comb, true, 0, true);
+    PlacedItem& sword = AddItem("sword");
+    Drop(sword, comb->pMainItem);
+    owner.reset();
+    comb->OnButtonClick(comb->bCancel);
+    EXPECT_FALSE(comb->visible);
+    EXPECT_EQ(comb->pMainItem->placedWidgets.count, 1);
+    EXPECT_EQ(comb->hero, nullptr);
+}
+
 }  // namespace

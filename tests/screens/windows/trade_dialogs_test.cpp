@@ -166,6 +166,23 @@ TEST_F(TradeDialogTest, NoActionWhileTheCursorCarriesAnItem) {
     guiManager.dragWindow.RemoveWidget(carried.guiObject);
 }
 
+TEST_F(TradeDialogTest, AnItemGoneWhileItsDialogShowsIsNeitherReservedNorBought) {
+    for (const bool buy : {false, true}) {
+        SCOPED_TRACE(buy ? "buy" : "reserve");
+        PlacedItem& item = AddItem("sword");
+        ItemTradeDialog& dialog =
+            buy ? static_cast<ItemTradeDialog&>(Open<ItemBuyDialog>(item)) : Open<ItemReserveDialog>(item);
+        TradeButton* button = Button(dialog, buy ? "keyCaption.buy" : "keyCaption.reserve");
+        ASSERT_NE(button, nullptr);
+        items.pop_back();  // the item and its cell go (its shop was freed)
+        button->OnClick();
+        EXPECT_EQ(hero.gold, 1000);
+        EXPECT_EQ(guiManager.GetDraggedWidget(), nullptr);
+        EXPECT_TRUE(dialog.visible);
+        guiManager.ShowWindow(&dialog, false, 0, true);
+    }
+}
+
 TEST_F(TradeDialogTest, RepairActionPaysAndRestoresDurability) {
     // Round trip: the action takes the price from the gold (never below 0) and raises the current
     // durability (never above the maximum).

@@ -6,11 +6,13 @@
 
 #include "game/demo_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "characters/actor/actor.h"
 #include "game/session/game_session.h"
@@ -120,6 +122,58 @@ TEST(EditorGameModeTest, UnderTheEditorSwitchAGameIsPlayedAndALoadedLocationIsEd
         EXPECT_FALSE(ClickTheGroundBesideTheHero(run)) << "a click walked the hero in the editor";
         EXPECT_TRUE(Here()->editMode);
     });
+    demo_run::dataRootOverride.clear();
+    demo_run::extraSwitches.clear();
+}
+
+// The definition files of the objects a location's list file holds, sorted.
+std::vector<std::string> ListedObjects(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::string> objects;
+    const std::string mark = "(obj \"";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const size_t begin = at + mark.size();
+        objects.push_back(text.substr(begin, text.find('"', begin) - begin));
+    }
+    std::sort(objects.begin(), objects.end());
+    return objects;
+}
+
+// Under "-editor" a game begun from the menu, then the demo location loaded from the console: the load
+// ends the game, so the location is edited, not played (no event of the game's flow acts: the guardian
+// stays where the file puts it rather than joining the hero), and TerrainSave writes every object the
+// file had.
+TEST(EditorGameModeTest, ALocationLoadedFromTheConsoleAfterAGameIsEditedAndSavedWhole) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    demo_run::extraSwitches = demo_editor::Switches();
+    TempFolder home{"veltor_editor_after_game"};
+    TempFolder root{"veltor_editor_after_game_root"};
+    const fs::path data = demo_run::Repository() / "data";
+    fs::create_directories(root.path / "data" / "levels");
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "levels")
+            fs::create_directory_symlink(entry.path(), root.path / "data" / entry.path().filename());
+    fs::create_directory_symlink(data / "levels" / "demo", root.path / "data" / "levels" / "demo");
+    demo_run::dataRootOverride = root.path;
+
+    RunApart(home.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(gameSession.GameRuns());
+        demo_editor::ConsoleLine(run, "TerrainLoad(\"data\\\\levels\\\\demo\\\\demo.trn\")");
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_FALSE(gameSession.GameRuns()) << "the game goes on in the loaded location";
+        EXPECT_EQ(gameSession.visited.size(), 1u) << "the game's locations stayed";
+        EXPECT_TRUE(run.FramesUntil([] { return Here() && Here()->editMode != 0; }, 30)) << "the location is not edited";
+        run.Frames(90);
+        demo_editor::ConsoleLine(run, "TerrainSave(\"data\\\\levels\\\\saved\\\\saved.trn\")");
+    });
+    const std::vector<std::string> saved = ListedObjects(root.path / "data" / "levels" / "saved" / "saved.dyn");
+    EXPECT_EQ(saved, ListedObjects(data / "levels" / "demo" / "demo.dyn"));
+    EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
+                            [](const std::string& file) { return file.find("guardian.helper") != std::string::npos; }))
+        << "the guardian is not among the saved objects";
     demo_run::dataRootOverride.clear();
     demo_run::extraSwitches.clear();
 }

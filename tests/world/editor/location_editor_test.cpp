@@ -16,6 +16,7 @@
 #include "world/terrain/terrain_model_library.h"
 #include "world/terrain/terrain_texture_library.h"
 #include "level/selection_box.h"
+#include "screens/equipment_window.h"
 
 using namespace editor_test;
 
@@ -49,6 +50,50 @@ TEST(LocationEditor, AltKeysChooseTheTool) {
         scene.location.editorTool = c.toolBefore;
         scene.Frame(c.keys);
         EXPECT_EQ(scene.location.editorTool, c.toolAfter);
+    }
+}
+
+// The backapostrophe over nothing, with no tool and Ctrl up, gives the object bound to the first open
+// window its editor action: the actor whose things an equipment window shows.
+TEST(LocationEditor, TheIdleKeyActsOnTheActorOfTheFirstOpenWindow) {
+    struct ActingActor : Actor {
+        void EditorAction() override { ++actions; }
+        int actions = 0;
+    };
+    const struct {
+        const char* name;
+        int32_t tool;
+        bool ctrl;
+        bool plainWindowFirst;  // a window that binds nothing lies below the equipment window
+        int actions;
+    } cases[] = {
+        {"no tool", 0, false, false, 1},
+        {"Ctrl held", 0, true, false, 0},
+        {"a tool chosen", 1, false, false, 0},
+        {"the first window binds nothing", 0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorScene scene;
+        scene.location.editorTool = c.tool;
+        ActingActor owner;
+        EquipmentWindow inventory;
+        inventory.actor = &owner;
+        inventory.renderLevel = 2;
+        GUIWindow plain;
+        plain.renderLevel = 1;
+        if (c.plainWindowFirst) {
+            ASSERT_TRUE(guiManager.ShowWindow(&plain, true, 0, true));
+        }
+        ASSERT_TRUE(guiManager.ShowWindow(&inventory, true, 0, true));
+        if (c.ctrl) {
+            scene.Frame({KeyCtrl, '`'});
+        } else {
+            scene.Frame({'`'});
+        }
+        guiManager.ShowWindow(&inventory, false, 0, true);
+        if (c.plainWindowFirst) guiManager.ShowWindow(&plain, false, 0, true);
+        EXPECT_EQ(owner.actions, c.actions);
     }
 }
 
@@ -325,6 +370,48 @@ TEST(LocationEditor, GroupingAndContainerKeys) {
     EXPECT_EQ(group->MemberCount(), 1);
 }
 
+// A group made by the box stands on the vertex under it. Taking its one member out with D leaves it
+// empty, and it goes; the raise tool then moves what stands on that vertex, the member alone.
+TEST(LocationEditor, AGroupEmptiedByItsLastMemberIsNotRaisedWithItsVertex) {
+    EditorScene scene;
+    Location& location = scene.location;
+    // On a vertex, where the group made of it stands too.
+    EditorObject* crate = scene.AddLevelObject("crate", {25.0f, 0.0f, 25.0f});
+    crate->hasBox = true;
+    crate->localMin = {-5.0f, 0.0f, -5.0f};
+    crate->localMax = {5.0f, 10.0f, 5.0f};
+    scene.CursorAtVertex(4, 4);
+    Key(KeyAlt, true);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    guiManager.groundPoint = {50.0f, 0.0f, 50.0f};
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, true);
+    scene.Step();
+    Button(SDL_BUTTON_RIGHT, false);
+    Button(SDL_BUTTON_LEFT, false);
+    Key(KeyAlt, false);
+    ObjectContainer* group = crate->GetContainer();
+    ASSERT_NE(group, nullptr) << "the box made no group";
+    TerrainVertex* cell = group->terrainCell;
+    ASSERT_NE(cell, nullptr);
+    const int32_t groupId = group->id;
+
+    scene.Frame({KeyCtrl, 'd'});
+    ASSERT_EQ(crate->groupLink, nullptr) << "D did not take the crate out";
+    ASSERT_EQ(crate->terrainCell, cell) << "the crate stands where its group stood";
+    EXPECT_EQ(location.levelObjects->FindById(groupId), nullptr) << "the empty group is gone";
+
+    scene.Frame({KeyAlt, 'd'});
+    ASSERT_EQ(location.editorTool, 1);
+    scene.CursorAtVertex(cell->column, cell->row);
+    Button(SDL_BUTTON_LEFT, true);
+    scene.Step();
+    Button(SDL_BUTTON_LEFT, false);
+    EXPECT_GT(cell->position.y, 0.0f) << "the vertex rose";
+    EXPECT_FLOAT_EQ(crate->position.y, cell->position.y) << "the crate on it rose with it";
+}
+
 // The frame update runs the editor step in developer mode only, and there only while no game runs
 // (a designer's location): a game begun in developer mode is played.
 TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
@@ -355,41 +442,58 @@ TEST(LocationEditor, TheFrameUpdateRunsTheEditorInADesignersLocationOnly) {
     }
 }
 
-// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows; a
-// script global that fails stops the game for the script error, a missing one is not called.
+// Alt alone closes the texture tool: the sheet goes and the scripts close their texture windows at
+// the session's step, after the location's update (the hook may free the location); a script global
+// that fails stops the game for the script error, a missing one is not called.
 TEST(LocationEditor, AltAloneClosesTheTextureToolAndItsWindows) {
+    NullDevice null;
+    ScopedValue device(renderDevice, null.device.get());
     EditorScene scene;
     Location& location = scene.location;
+    ScopedValue<uint8_t> designer(gameMode, 0);
+    ScopedValue<Location*> current(gameSession.currentLocation, &location);
     ScopedValue<lua_State*> scriptInUse{scriptState, luaL_newstate()};
     static int calls;
+    static bool updated;
     calls = 0;
     lua_pushcfunction(scriptState, [](lua_State*) -> int {
+        // The location's update is over when the hook runs.
+        updated = gameSession.currentLocation->editorTool == 0;
         ++calls;
         return 0;
     });
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
     TileTexture sheet;
+    // One session step with the keys held down through it.
+    auto step = [](std::initializer_list<int> keys) {
+        for (int key : keys) Key(key, true);
+        mouse.Update();
+        keyboard.Update();
+        gameSession.Frame();
+        for (int key : keys) Key(key, false);
+    };
 
-    scene.Frame({KeyAlt, 't'});
+    step({KeyAlt, 't'});
     ASSERT_EQ(location.editorTool, 4);
     location.textureSet = &sheet;
-    scene.Frame({KeyAlt});
+    step({KeyAlt});
     EXPECT_EQ(location.editorTool, 0);
     EXPECT_EQ(location.textureSet, nullptr);
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(updated);
 
     const int32_t consoleState = console->state;
     lua_pushcfunction(scriptState, [](lua_State* L) -> int { return luaL_error(L, "broken"); });
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
-    scene.Frame({KeyAlt, 't'});
-    scene.Frame({KeyAlt});
+    step({KeyAlt, 't'});
+    step({KeyAlt});
     EXPECT_EQ(console->state, Console::ScriptError);
     console->state = consoleState;
 
     lua_pushnil(scriptState);
     lua_setglobal(scriptState, "IupWnd_CloseTerrainTxrWindows");
-    scene.Frame({KeyAlt, 't'});
-    scene.Frame({KeyAlt});
+    step({KeyAlt, 't'});
+    step({KeyAlt});
     EXPECT_EQ(location.editorTool, 0);
     EXPECT_EQ(console->state, consoleState);
 

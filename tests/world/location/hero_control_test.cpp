@@ -73,6 +73,13 @@ TEST(HeroControl, MouseCases) {
          "attack crate", "target"},
         {"Shift attacks standing", [](auto& t, auto& h) { t.AddTarget("crate", false, 8), h.reach = 150.0f; }, {"S+ L+"},
          "attack crate hold", "target"},
+        // An object that is not an actor is a foe by its sides as well.
+        {"an attackable object of the hero's party is no foe",
+         [](auto& t, auto& h) { t.AddTarget("cart", false, 8)->SetSide(kSideHero), h.SetSide(kSideHero); }, {"L+"}, "",
+         ""},
+        {"an attackable object of an enemy side is a foe",
+         [](auto& t, auto& h) { t.AddTarget("cart", false, 8)->SetSide(kSideEnemy0), h.SetSide(kSideHero); }, {"L+"},
+         "attack cart", "target_tofar"},
         {"a usable object is used", [](auto& t, auto&) { t.AddTarget("lever", false, 1); }, {"L+"}, "use lever", ""},
         {"an actor to deal with is approached", [](auto& t, auto&) { t.AddTarget("guard", true, 0)->talks = true; },
          {"L+"}, "approach guard", ""},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,9 @@
 #include "platform/render_test_util.h"
 #include "support/render_device_probe.h"
 #include "support/terrain_shape.h"
+#include "characters/actor/actor.h"
 #include "level/dynamic_object_manager.h"
+#include "magic/spells/spell.h"
 #include "world/location/location.h"
 #include "world/null_scene_fixture.h"
 #include "world/terrain/terrain_texture_library.h"
@@ -265,6 +268,37 @@ TEST_F(LocationRenderTest, StencilShadowsDarkenTheMarkedPixelsOnce) {
     EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_STENCILENABLE), 0u);
     EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_STENCILFUNC), static_cast<uint32_t>(D3DCMP_ALWAYS));
     EXPECT_EQ(WaterDraws().size(), 1u);
+}
+
+// Without bump mapping the water is drawn untextured, also when stencil shadows leave the texture of
+// the spell route drawn before it bound.
+TEST_F(LocationRenderTest, PlainWaterTakesNoTextureFromTheSpellRoute) {
+    stencilShadows = true;
+    ImageDesc image;
+    void* block = ImageCreate(image, pixelFormatA8R8G8B8, 4, 4, 1, true);
+    Texture route;
+    route.handle = device->CreateTexture(0, image, 1, 0);
+    std::free(block);
+    Spell spell;
+    spell.pathTextures.frames.textures.push_back(&route);
+    Actor hero;
+    hero.activeSpell = &spell;
+    location.hero = &hero;
+    location.spellRange = 5;
+    location.routeStart = {-40.0f, 0.0f, -40.0f};
+    location.routeEnd = {40.0f, -100.0f, 40.0f};
+    location.routePoints = {location.routeStart, {0.0f, -50.0f, 0.0f}, location.routeEnd};
+    location.Render(0);
+    const bool routeDrawn = std::any_of(backend->draws.begin(), backend->draws.end(),
+                                        [&](const DrawRecord& r) { return r.texture0 == device->BackendTexture(route.handle); });
+    const auto waterDraws = WaterDraws();
+    location.hero = nullptr;
+    location.spellRange = 0;
+    location.routePoints.clear();
+    spell.pathTextures.frames.textures.clear();  // the test's own texture, not the manager's
+    EXPECT_TRUE(routeDrawn) << "no route drawn with its texture";
+    ASSERT_EQ(waterDraws.size(), 1u);
+    EXPECT_EQ(waterDraws[0].texture0, 0u);
 }
 
 // Holding Shift moves the editor overlay behind every pass.

@@ -73,7 +73,7 @@ public:
         Actor::AddExperience(amount);
     }
     void NotifyActorDied(GameObject*) override { ++witnessed; }
-    bool IsHostileTo(Actor*) override { return hostile; }
+    bool IsHostileTo(DynamicObject*) override { return hostile; }
     bool WalkAwayFrom(const Vec3&, float, float, int, int) override { return true; }
 
     bool hostile = false;
@@ -206,11 +206,11 @@ TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostil
         float portalTime;
         bool fadeOut;
         float timer;
-        uint8_t alpha;
+        uint8_t alpha;  // the opacity the hero fades to: full, or the least SetAlpha gives
     } kCases[] = {
-        {1.5f, true, -1.5f, 255}, {1.5f, false, 1.5f, 0},
+        {1.5f, true, -1.5f, 255}, {1.5f, false, 1.5f, 1},
         {0.0f, true, -0.001f, 255},  // 0 s would read as idle: the fade would never end
-        {-2.0f, false, 0.001f, 0},   // a negative time would run the fade backwards
+        {-2.0f, false, 0.001f, 1},   // a negative time would run the fade backwards
     };
     RecordingActor* hero = AddActor(0x20, {0, 0, 0});
     RecordingActor* enemy = AddActor(kEnemySide, {60, 0, 0});
@@ -229,7 +229,7 @@ TEST_F(LocationServicesTest, PortalFadeRunsForAtLeastAMillisecondAndAlertsHostil
         serviceCalls.clear();
         ASSERT_TRUE(location.StartHeroFade(hero, c.fadeOut));
         EXPECT_FLOAT_EQ(location.heroFadeTimer, c.timer);
-        EXPECT_EQ(hero->alpha, c.alpha);
+        EXPECT_EQ(hero->targetAlpha, c.alpha);
         EXPECT_FALSE(location.StartHeroFade(hero, c.fadeOut));  // one fade at a time
     }
     EXPECT_FLOAT_EQ(enemy->aiController->sensitivity, 0.8f);
@@ -703,6 +703,31 @@ TEST_F(DemoTowerTest, TheHerosStoreyOpensHidesWhatStandsAboveAndKeepsTheHeroFrom
     EXPECT_EQ(tower->openLevel, 0);
     EXPECT_EQ(location->heroBuilding, nullptr);
     for (Actor* actor : {hero, lodger}) actor->RemoveWalker();
+}
+
+// The tower the hero was in is deleted through the removal queue (the editor's delete) after the hero
+// stepped out: the next update has no building left to close, and opens none.
+TEST_F(DemoTowerTest, ATowerDeletedAfterTheHeroLeftItIsNotClosedAgain) {
+    auto* tower = dynamic_cast<Building*>(location->levelObjects->FindByName("tower", 0x800));
+    ASSERT_NE(tower, nullptr);
+    PlacedModel* groundCrate = Member(*tower, 1, 4);
+    ASSERT_NE(groundCrate, nullptr);
+    Vec3 foot;
+    tower->GetWorldPosition(foot);
+    Actor* hero = Place("HERO", foot);
+    location->hero = hero;
+    StandOn(hero, WalkableTop(*groundCrate));
+    location->UpdateHeroBuilding();
+    ASSERT_EQ(location->heroBuilding, tower);
+
+    hero->PlaceAt(nullptr, nullptr, {foot.x, foot.y, foot.z - 120.0f});
+    location->SelectEditorObject(tower);
+    location->RemoveSelectedObject();
+    location->levelObjects->Update();  // the frame step's removals: the tower goes
+    ASSERT_EQ(location->levelObjects->FindByName("tower", 0x800), nullptr);
+    location->UpdateHeroBuilding();
+    EXPECT_EQ(location->heroBuilding, nullptr);
+    hero->RemoveWalker();
 }
 
 }  // namespace

@@ -17,16 +17,11 @@
 
 namespace {
 
-const char kTextures[] =
-    "(type 5 (txr grass_1-1-1-1_0) (txr grass_1-0-0-0_0))\n"
-    "(type 7 (txr sand_1-1-1-1_0) (txr sand_1-0-0-0_0))\n"
-    "(type 9 (txr rock_1-1-1-1_0) (txr rock_1-0-0-0_0))\n";
-
 class BrushClipboardTest : public TerrainLibraryTest {
 protected:
     void SetUp() override {
         TerrainLibraryTest::SetUp();
-        data.Write("data\\Terrain_Txr\\t.txrs", kTextures);
+        data.Write("data\\Terrain_Txr\\t.txrs", kThreeTypeTextures);
         ASSERT_TRUE(textures.Load("data\\Terrain_Txr\\t.txrs", false));
         ASSERT_TRUE(location.CreateTerrainGrid(8, 8, "clip.trn"));
         location.terrainTextureLibrary = &textures;

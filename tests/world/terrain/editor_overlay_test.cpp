@@ -240,13 +240,14 @@ TEST_F(EditorOverlayTest, SampleKeysRecolourEveryCornerDotAndZonesOutlineTheirQu
         location.terrainClipboard = nullptr;
     }
 
-    // Zones: the quarter under the cursor widened by the brush, in the zone's own colour too.
+    // Zones: the quarter under the cursor widened by the brush, in the zone's own colour too, opaque
+    // (a preset's colour holds 24 bits, as its file gives it).
     location.editorTool = 64;
     location.brushSize = 1;
     location.cursorCorner = 0;
     location.editorZoneIndex = 3;
     location.enviroPresets.presets[3].enabled = 1;
-    location.enviroPresets.presets[3].displayColour = 0xff3366ffu;
+    location.enviroPresets.presets[3].displayColour = 0x3366ffu;
     backend->shapes.clear();
     location.DrawEditorOverlay(true);
     int quarterLines = 0, zoneLines = 0;

@@ -101,6 +101,11 @@ TEST_F(TerrainVertexTest, ConfigurationSetsTheEscarpmentStep) {
     gameSession.skarpHeight = 0.0f;
 }
 
+// The objects a vertex lists, in its order.
+std::vector<LevelObject*> Attached(const TerrainVertex& vertex) {
+    return {vertex.attachedObjects.begin(), vertex.attachedObjects.end()};
+}
+
 TEST_F(TerrainVertexTest, HeightChangesCarryAttachedObjects) {
     TestLevelObject a, b;
     a.id = 7;
@@ -111,7 +116,7 @@ TEST_F(TerrainVertexTest, HeightChangesCarryAttachedObjects) {
     v->AttachObject(&a);
     v->AttachObject(&b);
     v->AttachObject(&a);
-    EXPECT_EQ(v->attachedObjects, (std::vector<LevelObject*>{&b, &a}));
+    EXPECT_EQ(Attached(*v), (std::vector<LevelObject*>{&b, &a}));
 
     v->baseHeight = 12.0f;
     v->RefreshHeight(true);
@@ -126,7 +131,7 @@ TEST_F(TerrainVertexTest, HeightChangesCarryAttachedObjects) {
     v->DetachObject(&stranger);
     EXPECT_EQ(v->attachedObjects.size(), 2u);
     v->DetachObject(&b);
-    EXPECT_EQ(v->attachedObjects, (std::vector<LevelObject*>{&a}));
+    EXPECT_EQ(Attached(*v), (std::vector<LevelObject*>{&a}));
     v->DetachObject(&a);
 }
 
