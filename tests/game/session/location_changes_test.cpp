@@ -13,7 +13,11 @@
 #include "app/camera/camera.h"
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/active_box.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
@@ -311,6 +315,60 @@ TEST_F(LocationChangeTest, WhatATravellerKeptOfALocationDroppedBehindItIsPassedB
 
     hero->OnPathEnd();
     EXPECT_FALSE(hero->actionState & Actor::kActionWalking) << "no second leg on the ridge";
+}
+
+// A behaviour an event of the road gave the hero waits for that event's flag. The hero leaves by a
+// gateway that drops the road, and the event goes with it, while the hero's own controller keeps the
+// behaviour: at the next cutscene it runs on as one that no event gave, its wait passing and its flag
+// set nowhere.
+TEST_F(LocationChangeTest, ABehaviourGivenByAnEventOfALocationDroppedBehindRunsOnWithoutIt) {
+    if (actionRegistry.groups.empty()) ActionRegistry::Build();  // as the program's start does
+    data.Write("data\\levels\\t\\road.events", R"((events
+	["Give"
+		(id 5)
+		(func OnCall
+		)
+		(actions
+			["Hold"
+				(id 1)
+				(func SetBehaviour
+					(in
+						[OBJECT -2]
+						[BEHAVIOUR 7 1 0 0
+							[WAIT_FOR_FLAG 0 ["open"] [1] [0]]
+							[SET_FLAG 0 ["seen"] [1] [0]]
+						]
+					)
+				)
+			]
+		)
+	]
+)");
+    Location* road = Visit(kRoad);
+    ASSERT_TRUE(road && road->behaviours);
+    Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
+    hero->aiController = hero->ownAiController = new AiController();
+    hero->aiController->actor = hero;
+    road->behaviours->RunEventById(5);  // as a script line calls it
+    ASSERT_NE(hero->aiController->behaviour, nullptr) << "the event gave the hero its behaviour";
+    const BehaviourCommandList* held = hero->aiController->behaviour.get();
+    ASSERT_NE(held->ownerEvent, nullptr);
+    EXPECT_EQ(held->step, 0) << "waiting for the event's flag";
+    EXPECT_EQ(held->waiting, 1);
+
+    gameSession.locationLink.Prepare(hero);
+    gameSession.locationLink.unloadOld = 1;
+    gameSession.locationLink.Set(kRidge, nullptr, 0);
+    Location* ridge = Travel(hero);
+    ASSERT_NE(ridge, nullptr);
+    ASSERT_EQ(gameSession.visited.size(), 1u) << "the road and its events are gone";
+
+    // A cutscene on the ridge hands the hero to its own controller, which still holds the behaviour.
+    ridge->OnCutsceneStart();
+    ASSERT_EQ(hero->aiController, hero->ownAiController);
+    hero->RunBehaviourScript();
+    const BehaviourCommandList* after = hero->aiController->behaviour.get();
+    EXPECT_TRUE(!after || (after->waiting == 0 && after->step >= 2)) << "no event holds it any more";
 }
 
 TEST_F(LocationChangeTest, FreeOtherLocationsKeepsTheCurrentOneInPlaceAndSetsMidday) {
