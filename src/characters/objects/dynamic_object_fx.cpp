@@ -294,9 +294,12 @@ void DynamicObject::StopFxByState(uint32_t mask) { StopFxIf(StateMatches, mask);
 void DynamicObject::StopAllFx() {
     for (AttachedFx* record : ownedFx) DestroyOwned(record);
     ownedFx.clear();
-    // Level instances live on in the level's list, unowned.
+    // Level instances are stopped and play out in the level's list, nobody's: a looping one kept
+    // running would stay there, burning where its object was, until the location goes.
     for (AttachedFx* record : levelFx) {
-        if (EffectInstance* instance = ReleaseRecord(record)) instance->ownerObject = nullptr;
+        EffectInstance* instance = record->instance;
+        delete record;  // stops the instance
+        if (instance) instance->ownerObject = nullptr;
     }
     levelFx.clear();
     if (model) model->DestroyAttachedFx();

@@ -474,30 +474,48 @@ TEST_F(ObjectFxTest, SavedBoneEffectsAreRelinkedOrFreed) {
 
 // Destroyed, an object takes what its bones handed to the level along: the bound light goes out at
 // once, the sparks stop, and the level lets both go once the last spark has faded.
-TEST_F(ObjectFxTest, DestroyingAnObjectEndsTheEffectsItsBonesHandedToTheLevel) {
-    LightManager lights;
-    location.lightManager = &lights;
+// Whether the effects sit on the object's bones or on the object itself, destroying the object stops
+// what it handed to the level: the light goes out and the sparks play out and leave the list.
+TEST_F(ObjectFxTest, DestroyingAnObjectEndsTheEffectsItHandedToTheLevel) {
     Demo("sparks.par");
     const std::string light = Demo("torch.light", "bound.light", "(dyn (free 1))\n");
     const std::string sparks = Demo("sparks.part", "bound.part", "(dyn (free 1))\n");
-    ASSERT_NE(Start(light, 0, "worm_2"), nullptr);
-    ASSERT_NE(Start(sparks, 0, "worm_1"), nullptr);
-    ASSERT_EQ(Model().trackedFx.count, 2) << "both follow their bones in the level's list";
-    frameTime = 0.1;
-    for (int i = 0; i < 5; ++i) {
-        object->UpdateFx();
-        location.effects->UpdateAll();
-    }
-    ASSERT_EQ(location.effects->instances.size(), 2u);
-    ASSERT_EQ(lights.dynamicLights.count, 1);
+    struct Case {
+        const char* where;
+        const char* lightBone;
+        const char* sparksBone;
+    };
+    for (const Case& c : {Case{"on its bones", "worm_2", "worm_1"}, Case{"on itself", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.where);
+        if (!object) {
+            object = std::make_unique<DynamicObject>();
+            object->SetLocation(&location);
+            object->model = new ModelNode;
+            ASSERT_TRUE(object->model->LoadModel(kWorm));
+            object->model->owner = object.get();
+        }
+        LightManager lights;
+        location.lightManager = &lights;
+        ASSERT_NE(Start(light, 0, c.lightBone), nullptr);
+        ASSERT_NE(Start(sparks, 0, c.sparksBone), nullptr);
+        ASSERT_EQ(Model().trackedFx.count + static_cast<int>(object->levelFx.size()), 2)
+            << "both follow the object in the level's list";
+        frameTime = 0.1;
+        for (int i = 0; i < 5; ++i) {
+            object->UpdateFx();
+            location.effects->UpdateAll();
+        }
+        ASSERT_EQ(location.effects->instances.size(), 2u);
+        ASSERT_EQ(lights.dynamicLights.count, 1);
 
-    object.reset();
-    EXPECT_EQ(lights.dynamicLights.count, 0) << "the light went out with its object";
-    for (int i = 0; i < 50 && !location.effects->instances.empty(); ++i) location.effects->UpdateAll();
-    EXPECT_TRUE(location.effects->instances.empty());
-    EXPECT_EQ(lights.dynamicLights.count, 0);
-    location.effects->Clear();
-    location.lightManager = nullptr;
+        object.reset();
+        EXPECT_EQ(lights.dynamicLights.count, 0) << "the light went out with its object";
+        for (int i = 0; i < 50 && !location.effects->instances.empty(); ++i) location.effects->UpdateAll();
+        EXPECT_TRUE(location.effects->instances.empty()) << "the sparks played out";
+        EXPECT_EQ(lights.dynamicLights.count, 0);
+        location.effects->Clear();
+        location.lightManager = nullptr;
+    }
 }
 
 class ModelEventTest : public ObjectFxTest {
