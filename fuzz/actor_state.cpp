@@ -67,7 +67,7 @@ int TestOneInput(const uint8_t* data, size_t size) {
     writer.EndList(false);
 
     // Helpers kept off the map belong to the actor; the location deletes the rest.
-    for (Actor*& helper : actor->helpers) {
+    for (WeakRef<Actor>& helper : actor->helpers) {
         if (helper && !helper->location && helper->master == actor) delete helper;
         helper = nullptr;
     }

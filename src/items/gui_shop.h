@@ -86,7 +86,7 @@ public:
     void ReadSave(Chunk* list);
 
     DynArray<GUIPlace*> places;  // the stock places, in the order they were added
-    Actor* customer = nullptr;   // the actor trading while the shop is open; not owned
+    WeakRef<Actor> customer;     // the actor trading while the shop is open; not owned
     std::unique_ptr<RandomItemDefList> stockList;  // "items"
 
 private:

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/containers/weak_ref.h"
 #include "screens/equipment_window.h"
 
 struct Chunk;
@@ -83,8 +84,9 @@ public:
     // other tags; unknown tags and missing places are skipped. Nothing without an actor.
     void ReadSave(Chunk* list);
 
-    EquipmentWindow* tradeShop = nullptr;  // the shop the actor trades with while it is open
-    GUIItemComb* combineWindow = nullptr;  // opened by bComb
+    // Windows the GUI manager owns: a script's GUI clear deletes them while this window lives on.
+    WeakRef<EquipmentWindow> tradeShop;    // the shop the actor trades with while it is open
+    WeakRef<GUIItemComb> combineWindow;    // opened by bComb
     GUIPlace* pMain = nullptr;
     GUIPlace* pHead = nullptr;
     GUIPlace* pTrunk = nullptr;

@@ -186,7 +186,7 @@ public:
                             int32_t* price) const;
 
     // --- Fields, in order ---
-    DynamicObject* owner = nullptr;  // the actor carrying the item; null on the ground
+    WeakRef<DynamicObject> owner;    // the actor carrying the item; null on the ground or once it is gone
     int32_t ownerId = 0;             // the owner's id; after ClearOwner the previous owner's
     uint8_t placeFlags = 0;          // 1 equipped, 2 in the backpack; kept by the owner
     int16_t placeSlot = 0;           // equipment slot bits; kept by the owner

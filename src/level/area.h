@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 #include "level/path_buffer.h"
 
@@ -99,7 +100,7 @@ struct GroundTypeColour {
     uint32_t colour;
 };
 
-class Area {
+class Area : public Referable {
 public:
     // Display colours: triangles past walkableCount, walkable triangles, the triangle under the
     // cursor.

@@ -373,8 +373,8 @@ void DynamicObjectManager::WriteSaveChunk(ChunkWriter& writer) {
 
 void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
     {
-        const std::vector<DynamicObject*> registered = objects;
-        for (DynamicObject* object : registered) object->StopAllFx();
+        for (DynamicObject* object : KeptCopy(objects))
+            if (object) object->StopAllFx();
     }
     // A new copy: actors detach the objects they carry while releasing.
     std::vector<DynamicObject*> previous = objects;
@@ -444,12 +444,15 @@ void DynamicObjectManager::ReadSaveChunk(Chunk* list) {
     }
     if (location) location->heroId = heroRead;
     if (!objects.empty()) {
-        const std::vector<DynamicObject*> loaded = objects;
-        for (DynamicObject* object : loaded) {
+        for (DynamicObject* object : KeptCopy(objects)) {
+            if (!object) continue;
             object->AfterLoad();
             UpdateCell(object);
         }
         if (heroRead) SetHeroById(heroRead);
     }
-    for (DynamicObject* object : previous) delete object;
+    // What an owner keeps only leaves (a summoning spell deletes its creature); deleting one object
+    // may delete another of the list (a summoner its demon), which is then passed by.
+    for (DynamicObject* object : KeptCopy(previous))
+        if (object && !object->keptByOwner) delete object;
 }

@@ -105,6 +105,10 @@ ActorGroupList* ActorGroupList::FromArray(const std::vector<Actor*>& actors) {
 
 // --- registration ---
 
+std::vector<WeakRef<DynamicObject>> DynamicObjectManager::KeptCopy(const std::vector<DynamicObject*>& list) {
+    return std::vector<WeakRef<DynamicObject>>(list.begin(), list.end());
+}
+
 DynamicObjectManager::DynamicObjectManager(Location* owner) : location(owner) { root.location = owner; }
 
 DynamicObjectManager::~DynamicObjectManager() {
@@ -226,7 +230,8 @@ bool DynamicObjectManager::Detach(DynamicObject* object) {
 
 void DynamicObjectManager::Clear() {
     const std::vector<DynamicObject*> registered = objects;
-    for (DynamicObject* object : registered) object->StopAllFx();
+    for (DynamicObject* object : KeptCopy(registered))
+        if (object) object->StopAllFx();
     // What an owner keeps only leaves, first: deleting the others may delete the owner, which then
     // deletes its object itself.
     for (DynamicObject* object : registered) {
@@ -368,12 +373,16 @@ void DynamicObjectManager::HidePassList(std::vector<DynamicObject*>& list, bool 
 }
 
 void DynamicObjectManager::RunQueues() {
-    std::vector<DynamicObject*> removals;
-    removals.swap(pendingRemoval);
-    for (DynamicObject* object : removals) Remove(object, (object->state & GameObject::kStateOff) != 0);
-    std::vector<DynamicObject*> deletions;
-    deletions.swap(pendingDelete);
+    // A removal or deletion may delete others of the batch (a summoner its demon): each entry is
+    // read only while its object exists.
+    const std::vector<WeakRef<DynamicObject>> removals = KeptCopy(pendingRemoval);
+    pendingRemoval.clear();
+    for (DynamicObject* object : removals)
+        if (object) Remove(object, (object->state & GameObject::kStateOff) != 0);
+    const std::vector<WeakRef<DynamicObject>> deletions = KeptCopy(pendingDelete);
+    pendingDelete.clear();
     for (DynamicObject* object : deletions) {
+        if (!object) continue;
         // A queued object that is still registered leaves the registry first.
         if (object->id && FindById(object->id) == object) {
             RemoveById(object->id, true);
@@ -387,21 +396,23 @@ void DynamicObjectManager::RunQueues() {
 
 void DynamicObjectManager::Update() {
     RunQueues();
-    // Copies: objects added or removed by these calls must not disturb the walks.
-    const std::vector<DynamicObject*> all = objects, drawn = passLists[0], near = nearList;
+    // Copies: objects added or removed by these calls must not disturb the walks, and one deleted
+    // by them (a hologram with its dying owner) reads null.
+    const std::vector<WeakRef<DynamicObject>> all = KeptCopy(objects), drawn = KeptCopy(passLists[0]),
+                                              near = KeptCopy(nearList);
     for (DynamicObject* object : all)
-        if (object->location == location) object->Update();
+        if (object && object->location == location) object->Update();
     for (DynamicObject* object : drawn)
-        if (object->location == location) object->Animate();
+        if (object && object->location == location) object->Animate();
     for (DynamicObject* object : near)
-        if (object->location == location) object->AnimateOffScreen();
+        if (object && object->location == location) object->AnimateOffScreen();
 }
 
 void DynamicObjectManager::UpdatePaused() {
     RunQueues();
-    const std::vector<DynamicObject*> drawn = passLists[0];
+    const std::vector<WeakRef<DynamicObject>> drawn = KeptCopy(passLists[0]);
     for (DynamicObject* object : drawn)
-        if (object->location == location) object->UpdatePaused();
+        if (object && object->location == location) object->UpdatePaused();
 }
 
 void DynamicObjectManager::DrawOverlays() {
@@ -427,19 +438,21 @@ int DynamicObjectManager::CountByKind(uint32_t kindMask) const {
 }
 
 void DynamicObjectManager::NotifyEntered() {
-    const std::vector<DynamicObject*> all = objects;
-    for (DynamicObject* object : all) object->OnLocationEntered();
+    const std::vector<WeakRef<DynamicObject>> all = KeptCopy(objects);
+    for (DynamicObject* object : all)
+        if (object) object->OnLocationEntered();
 }
 
 void DynamicObjectManager::RefreshPositions() {
-    const std::vector<DynamicObject*> all = objects;
-    for (DynamicObject* object : all) object->SnapToWalker();
+    const std::vector<WeakRef<DynamicObject>> all = KeptCopy(objects);
+    for (DynamicObject* object : all)
+        if (object) object->SnapToWalker();
 }
 
 void DynamicObjectManager::IdleActors() {
-    const std::vector<DynamicObject*> all = objects;
+    const std::vector<WeakRef<DynamicObject>> all = KeptCopy(objects);
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        Actor* actor = AsActor(*it);
+        Actor* actor = *it ? AsActor(*it) : nullptr;
         if (!actor || actor->IsDead() || !(actor->actionState & kIdleStates)) continue;
         actor->PlayIdle(0.2f, true);
         actor->ClearOrders();

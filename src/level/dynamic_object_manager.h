@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/matrix.h"
 #include "level/dynamic_object_tree.h"
 
@@ -102,6 +103,8 @@ public:
     // The frame step: queued removals and deletions, then Update, Animate and the off-screen
     // animation on copies of the lists.
     void Update();
+    // A copy of a list to walk while the callees may delete its objects: a deleted one reads null.
+    static std::vector<WeakRef<DynamicObject>> KeptCopy(const std::vector<DynamicObject*>& list);
     void UpdatePaused();
     void DrawOverlays();
     // The first drawn item whose name label holds the screen point.

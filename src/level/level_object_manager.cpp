@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app/shell/loading_screen.h"
 #include "foundation/formats/chunk.h"
@@ -244,19 +245,31 @@ void LevelObjectManager::Update() {
     if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
     const ScreenRect noHero = {9999, 9999, -9999, -9999};
     const ScreenRect& heroRect = location && location->hero ? location->hero->screenRect : noHero;
-    LevelObjectList& pass = CurrentPassList();
-    for (int32_t i = 0; i < pass.count; ++i) {
-        LevelObject* object = pass[i];
+    // Copies: an update may take objects out of the lists or delete them (a script's removal run by
+    // a box); each is read only while it exists and still belongs to the location.
+    auto kept = [this](const WeakRef<LevelObject>& entry) -> LevelObject* {
+        LevelObject* object = entry;
+        return object && object->id != 0 && object->location == location ? object : nullptr;
+    };
+    const LevelObjectList& pass = CurrentPassList();
+    const std::vector<WeakRef<LevelObject>> drawn(pass.begin(), pass.end());
+    for (const WeakRef<LevelObject>& entry : drawn) {
+        LevelObject* object = kept(entry);
+        if (!object) continue;
         object->Update();
+        if (!kept(entry)) continue;
         object->UpdateScreenRect();
         object->CheckObstruction(heroRect);
     }
-    for (int32_t i = 0; i < pass.count; ++i) pass[i]->UpdateFade();
+    for (const WeakRef<LevelObject>& entry : drawn)
+        if (LevelObject* object = kept(entry)) object->UpdateFade();
     // Objects gliding toward a target move on while nobody sees them.
-    for (int32_t i = 0; i < names.count; ++i) {
-        LevelObject* object = names[i];
-        if (object->IsVisibleInPass() || !object->moveTarget) continue;
+    const std::vector<WeakRef<LevelObject>> named(names.begin(), names.end());
+    for (const WeakRef<LevelObject>& entry : named) {
+        LevelObject* object = kept(entry);
+        if (!object || object->IsVisibleInPass() || !object->moveTarget) continue;
         object->Update();
+        if (!kept(entry)) continue;
         object->UpdateScreenRect();
         object->CheckObstruction(heroRect);
     }

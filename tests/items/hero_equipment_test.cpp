@@ -309,6 +309,24 @@ TEST_F(HeroEquipmentTest, TheCombineButtonLinksTheCombinationWindow) {
     delete combination;
 }
 
+// A script's GUI clear deletes the open combination window; the equipment window, which its actor
+// keeps, lives on and describes its items without the combination's flags.
+TEST_F(HeroEquipmentTest, AGuiClearTakesTheCombinationWindowOutOfTheDescriptions) {
+    // The equipment window as its actor registers it; the fixture's own windows, which it deletes.
+    for (GUIWindow* kept : {static_cast<GUIWindow*>(&window), bag, static_cast<GUIWindow*>(sizeable)})
+        kept->ownerKeeps = true;
+    auto* combination = new GUIItemComb;
+    combination->SetName("comb");
+    guiManager.AddWindow(combination, false);
+    window.bComb->SetToggle(true);
+    ASSERT_EQ(window.combineWindow, combination);
+    combination->mainTypeMask = kItemWeapon;  // a weapon put on its main place
+    ASSERT_EQ(window.DescribeFlags(1), 1 | HeroEquipment::kDescribeWeaponBonus);
+    guiManager.Clear();
+    EXPECT_EQ(window.DescribeFlags(1), 1);
+    EXPECT_EQ(window.combineWindow, nullptr);
+}
+
 // A hero's items share the id 0 outside a location. Loading a save puts them in their places by the
 // slots they were worn in first; the arrangement read after that moves none of them into another
 // place of the window (a ring's pair took the sword out of the hand, and the sword was lost).

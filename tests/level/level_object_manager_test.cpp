@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell/frame_loop.h"
 #include "foundation/formats/chunk_reader.h"
@@ -205,6 +207,41 @@ TEST_F(LevelObjectTest, TheFrameStepRunsTheVisibleAndTheMovingObjects) {
     EXPECT_EQ(seen->moveStops, 1);
     EXPECT_TRUE(resting->moves.empty());
     frameTime = 0;
+}
+
+// An update may remove and delete an object of the pass at once (a box whose event runs a script's
+// RemoveModel, on another object or on the box itself): the frame step passes it by and still runs
+// every other object of the pass.
+TEST_F(LevelObjectTest, AnObjectDeletedByAnUpdateIsPassedByAndTheRestStillRun) {
+    class Remover : public Probe {
+    public:
+        void Update() override {
+            Probe::Update();
+            if (LevelObject* doomed = std::exchange(victim, nullptr)) location->levelObjects->Unregister(doomed, true);
+        }
+        LevelObject* victim = nullptr;
+    };
+    for (const bool itself : {false, true}) {
+        SCOPED_TRACE(itself ? "the box removes itself" : "the box removes the object before it");
+        objects().DestroyAll();
+        objects().InitSectors(4, 4);
+        Probe* before = Add(kLow, kHigh);
+        auto* remover = new Remover;
+        remover->localMin = kLow;
+        remover->localMax = kHigh;
+        objects().Register(remover);
+        remover->OnTransformChanged();
+        Probe* after = Add(kLow, kHigh);
+        View({0, 10, 300}, {0, 0, -1});
+        ASSERT_EQ(Pass(), (std::vector<LevelObject*>{before, remover, after}));
+        remover->victim = itself ? static_cast<LevelObject*>(remover) : before;
+        after->SetMoveTarget({5, 0, 0}, 100, 0);
+        frameTime = 0.5;
+        objects().Update();
+        frameTime = 0;
+        EXPECT_EQ(after->moveStops, 1) << "the object after them was updated";
+        EXPECT_EQ(Pass().size(), 2u);
+    }
 }
 
 TEST_F(LevelObjectTest, StatesAreSavedAndLoadedByIdAndDayTimeReachesEveryObject) {

@@ -21,6 +21,7 @@
 #include "items/item.h"
 #include "items/magic_item_stacks.h"
 #include "level/dynamic_object_manager.h"
+#include "level/navigation_map.h"
 #include "magic/kinds/mana_shield_magic.h"
 #include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
@@ -72,7 +73,7 @@ Actor::~Actor() {
     defaultItemNames = nullptr;
     for (Actor* creature : summoned)
         if (creature && creature->master == this) creature->master = nullptr;
-    summoned.Clear();
+    summoned.clear();
     if (walker && walker->path == path) walker->Reset();
     PathBuffer::Free(path);
     path = nullptr;
@@ -322,7 +323,8 @@ void Actor::SetSecondLeg(const Vec3& point, Area* area, NavQuad* cell) {
     move.moveKind = MoveRecord::kMoveSecondLeg;
     move.finalPoint = point;
     move.finalArea = area;
-    move.finalCell = cell;
+    move.finalCellId = cell ? cell->PackedId() : -1;
+    move.finalLocation = location;
 }
 
 void ActorTargetPoint(DynamicObject* object, Vec3& out) {

@@ -19,6 +19,7 @@
 #include "characters/objects/catch_set.h"
 #include "characters/objects/destructible_object.h"
 #include "foundation/containers/dyn_array.h"
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 
 class ActiveBox;
@@ -232,8 +233,9 @@ public:
         uint32_t stateFlags = 0;
         uint32_t moveKind = 0;
         Vec3 finalPoint = {0.0f, 0.0f, 0.0f};
-        Area* finalArea = nullptr;      // the leg ends on this walkable area ...
-        NavQuad* finalCell = nullptr;   // ... or on this navigation cell
+        WeakRef<Area> finalArea;        // the leg ends on this walkable area ...
+        int32_t finalCellId = -1;       // ... or on the navigation cell of this packed id; -1 none
+        WeakRef<Location> finalLocation;  // where the leg was ordered: its area and cell belong there
         int32_t routeLength = 0, routeIndex = 0;  // the route being walked; cleared for a new leg
     };
     // Stops moving (idle state) and plays the idle animation when asked.
@@ -646,8 +648,9 @@ public:
     float belief = 25.0f, maxBelief = 25.0f;
     float stamina = 100.0f, maxStamina = 100.0f;
     uint8_t exhausted = 0;
-    Actor* master = nullptr;
-    Actor* helpers[2] = {nullptr, nullptr};
+    WeakRef<Actor> master;
+    // A placed helper is its location's (which may delete it); one kept off the map is the master's.
+    WeakRef<Actor> helpers[2];
     int16_t attributeSums[kAttributeRecordSize] = {};
     int32_t armourLow = 0, armourHigh = 0;
     float armourFactors[2] = {1.0f, 1.0f};
@@ -657,11 +660,11 @@ public:
     uint8_t movementLocked = 0;
     float extraArmourTime = 0.0f;
     int16_t pathSearchStep = 50;
-    Spell* activeSpell = nullptr;         // not owned
-    Spell* castingSpell = nullptr;
+    WeakRef<Spell> activeSpell;           // not owned
+    WeakRef<Spell> castingSpell;
     DynArray<Spell*> spellBook;           // owned
     int32_t lastSpellId = 0;
-    DynArray<Actor*> summoned;            // not owned
+    std::vector<WeakRef<Actor>> summoned;  // not owned; in creation order
     MagicItemStackList* magicItems = nullptr;
     Skill* activeSkills[3] = {nullptr, nullptr, nullptr};
     float manaShieldRatio = 0.0f;         // 0: no shield
@@ -704,7 +707,7 @@ public:
     float fightDef = 75.0f, fightOff = 75.0f, fightSpell = 75.0f;
     AiProfile* aiProfile = nullptr;       // not owned
     uint32_t profileCode = 0;             // the AI profile's "code"; its low 16 bits tell actors of one kind
-    DynArray<DynamicObject*> ownedObjects;
+    std::vector<WeakRef<DynamicObject>> ownedObjects;  // its location deletes them
     CalBone* headBone = nullptr;
     CalBone* magicBone = nullptr;
     CalBone* magicBone2 = nullptr;

@@ -434,8 +434,10 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
         const uint32_t enemies = EnemyMask();
         const Vec3 from = position;
-        for (DynamicObject* object : found)
-            if (object->GetSide() & enemies)
+        // A death among them may delete others at once (a hero's hologram): each is read only while
+        // it exists.
+        for (DynamicObject* object : DynamicObjectManager::KeptCopy(found))
+            if (object && (object->GetSide() & enemies))
                 DealDamage(object, DamageHit{.amount = damage,
                                              .from = &from,
                                              .attacker = this,

@@ -195,7 +195,7 @@ int32_t Actor::HelperState(int32_t slot) {
 }
 
 void Actor::ForgetHelper(Actor* helper) {
-    for (Actor*& held : helpers)
+    for (WeakRef<Actor>& held : helpers)
         if (held == helper) held = nullptr;
 }
 
@@ -216,9 +216,11 @@ void Actor::AdoptSummoned(Actor* creature, DynamicObject* target) {
     // creature once.
     // A load restores the saved order, which need not be this run's creation order: each creature
     // once is checked on the whole list.
-    if (summoned.Contains(creature)) return;
-    auto* at = std::lower_bound(summoned.begin(), summoned.end(), creature, GameObject::MadeBefore);
-    summoned.Insert(static_cast<int32_t>(at - summoned.begin()), &creature, 1);
+    std::erase_if(summoned, [](const WeakRef<Actor>& held) { return !held; });
+    if (std::find(summoned.begin(), summoned.end(), creature) != summoned.end()) return;
+    auto at = std::lower_bound(summoned.begin(), summoned.end(), creature,
+                               [](const WeakRef<Actor>& held, Actor* key) { return GameObject::MadeBefore(held, key); });
+    summoned.insert(at, creature);
 }
 
 void Actor::ReleaseSummoned(Actor* creature, bool byId) {
@@ -232,11 +234,11 @@ void Actor::UpdateSummoned(bool releaseAll) {
     if (!releaseAll) {
         // A demon that serves has at least a whole life time left.
         for (Actor* creature : summoned)
-            if (Demon* demon = AsDemon(creature); demon && IsPlaced(demon))
+            if (Demon* demon = creature ? AsDemon(creature) : nullptr; demon && IsPlaced(demon))
                 demon->remainingLife = std::max(demon->remainingLife, demon->demonLifeTime);
         return;
     }
-    DynArray<Actor*> released;
+    std::vector<WeakRef<Actor>> released;
     std::swap(released, summoned);
     for (Actor* creature : released) {
         if (!creature) continue;
@@ -246,8 +248,8 @@ void Actor::UpdateSummoned(bool releaseAll) {
 }
 
 bool Actor::ForgetSummoned(Actor* creature) {
-    if (!creature || !summoned.Contains(creature)) return false;
-    summoned.RemoveAll(creature);
+    if (!creature || std::find(summoned.begin(), summoned.end(), creature) == summoned.end()) return false;
+    std::erase_if(summoned, [creature](const WeakRef<Actor>& held) { return held == creature; });
     return true;
 }
 
@@ -292,13 +294,16 @@ void Actor::AddOwnedObject(DynamicObject* object) {
     if (!object) return;
     // The owner link is the owned classes' own (holograms, damage sources).
     object->SetSide(kSidePrivateHelper);
-    ownedObjects.Append(object);
+    // A hologram whose time ran out has been deleted by its location: its entry goes.
+    std::erase_if(ownedObjects, [](const WeakRef<DynamicObject>& owned) { return !owned; });
+    ownedObjects.emplace_back(object);
     if (location && location->dynamicObjects) location->dynamicObjects->Add(object, true);
 }
 
 void Actor::RemoveOwnedObjects() {
-    DynArray<DynamicObject*> owned;
+    std::vector<WeakRef<DynamicObject>> owned;
     std::swap(owned, ownedObjects);
-    for (DynamicObject* object : owned)
-        if (object && object->location) LeaveLocation(object, true);
+    // Each removal deletes at once, and may delete others of the list: each is read only while it exists.
+    for (const WeakRef<DynamicObject>& entry : owned)
+        if (DynamicObject* object = entry; object && object->location) LeaveLocation(object, true);
 }

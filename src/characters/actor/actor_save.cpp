@@ -291,11 +291,11 @@ void Actor::SaveState(ChunkWriter& writer) {
     if (castingSpell)
         writer.AddInts(2, "eMag", static_cast<int32_t>(castingSpell->form), SpellCodeValue(*castingSpell));
     if (lastSpellId != 0) writer.AddInt("spel", lastSpellId);
-    if (summoned.count > 0) {
-        std::vector<int32_t> ids;
-        for (const Actor* creature : summoned) ids.push_back(creature ? creature->id : 0);
-        writer.AddIntArray(static_cast<int>(ids.size()), "demo", ids.data());
-    }
+    // A creature or an owned object that is gone is none to save.
+    std::vector<int32_t> creatureIds;
+    for (const Actor* creature : summoned)
+        if (creature) creatureIds.push_back(creature->id);
+    if (!creatureIds.empty()) writer.AddIntArray(static_cast<int>(creatureIds.size()), "demo", creatureIds.data());
     if (activeSkills[0] || activeSkills[1] || activeSkills[2]) {
         int32_t ids[3];
         for (int i = 0; i < 3; ++i) ids[i] = activeSkills[i] ? activeSkills[i]->id : 0;
@@ -324,11 +324,10 @@ void Actor::SaveState(ChunkWriter& writer) {
         writer.AddShortArray(4, "ptsb", baseAttributes);
     if (StatusRunning()) writer.AddFloat("df", statusTime);
     if (poison) writer.AddFloats(2, "pois", poison->damagePerSecond, poison->timeLeft);
-    if (ownedObjects.count > 0) {
-        std::vector<int32_t> ids;
-        for (const DynamicObject* object : ownedObjects) ids.push_back(object ? object->id : 0);
-        writer.AddIntArray(static_cast<int>(ids.size()), "holo", ids.data());
-    }
+    std::vector<int32_t> ownedIds;
+    for (const DynamicObject* object : ownedObjects)
+        if (object) ownedIds.push_back(object->id);
+    if (!ownedIds.empty()) writer.AddIntArray(static_cast<int>(ownedIds.size()), "holo", ownedIds.data());
     if (alwaysUpdate != 0) writer.AddChar("updA", alwaysUpdate);
     if (questGiver != 0) writer.AddChar("!", questGiver);
 }
@@ -678,13 +677,14 @@ bool Actor::LoadDeferredChunk(ChunkReader& reader) {
             Actor* creature = AsActor(find(reader.IntAt(i, 0)));
             if (!creature || creature == this) continue;
             creature->master = this;
-            if (!summoned.Contains(creature)) summoned.Append(creature);
+            if (std::find(summoned.begin(), summoned.end(), creature) == summoned.end()) summoned.emplace_back(creature);
         }
     } else if (tag == MakeTag("holo")) {
         for (uint32_t i = 0; i < reader.valueCount; ++i) {
             DynamicObject* object = find(reader.IntAt(i, 0));
             if (!object || object == this) continue;
-            if (!ownedObjects.Contains(object)) ownedObjects.Append(object);
+            if (std::find(ownedObjects.begin(), ownedObjects.end(), object) == ownedObjects.end())
+                ownedObjects.emplace_back(object);
         }
     } else {
         return DestructibleObject::LoadDeferredChunk(reader);

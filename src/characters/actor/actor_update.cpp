@@ -22,6 +22,7 @@
 #include "level/area.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "magic/skills/skill.h"
 #include "magic/spells/spell.h"
 #include "models/nodes/model_node.h"
@@ -365,7 +366,16 @@ bool Actor::OnPathEnd() {
     if (move.stateFlags & MoveRecord::kSecondLegFollows) {
         move.stateFlags &= ~MoveRecord::kSecondLegFollows;
         move.moveKind = 0;
-        WalkToPoint(move.finalPoint, move.finalArea, move.finalCell, pathSearchStep, 0);
+        // The leg's area and cell belong to the location it was ordered in: after a gateway, or once
+        // they are gone, the leg ends on neither.
+        Area* area = nullptr;
+        NavQuad* cell = nullptr;
+        if (location && move.finalLocation == location) {
+            area = move.finalArea;
+            if (move.finalCellId != -1 && location->navigationMap)
+                cell = location->navigationMap->QuadFromPackedId(move.finalCellId);
+        }
+        WalkToPoint(move.finalPoint, area, cell, pathSearchStep, 0);
         if (actionState & kActionWalking) return true;
     }
     if (aiController && aiController->RunWhenScripted()) return true;
@@ -523,7 +533,7 @@ void Actor::OnRemovedFromLocation() {
 void Actor::StopAllFx() {
     DestructibleObject::StopAllFx();
     if (!location) return;
-    for (Actor*& helper : helpers) {
+    for (WeakRef<Actor>& helper : helpers) {
         if (helper && helper->id != 0) {
             helper->master = nullptr;
             helper = nullptr;
@@ -533,6 +543,6 @@ void Actor::StopAllFx() {
     // would free objects its caller still walks.
     for (Actor* creature : summoned)
         if (creature) creature->master = nullptr;
-    summoned.Clear();
+    summoned.clear();
 }
 

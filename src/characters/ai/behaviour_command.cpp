@@ -152,26 +152,24 @@ bool BehaviourCommandList::JumpToLabel(const BehaviourCommand& command) {
 }
 
 FlagSet* BehaviourCommandList::OwnerFlags() {
-    if (!ownerEvent) return nullptr;
-    if (!ownerEvent->flags) {
-        ownerEvent->flags = new FlagSet;
-        ownerEvent->flags->owner = ownerEvent;
+    BehaviourEvent* event = ownerEvent.Get();
+    if (!event) return nullptr;
+    if (!event->flags) {
+        event->flags = new FlagSet;
+        event->flags->owner = event;
     }
-    return ownerEvent->flags;
+    return event->flags;
 }
 
 int BehaviourCommandList::GetFlag(const char* flagName, int expected) const {
-    if (!ownerEvent) return expected;
-    return ownerEvent->flags ? ownerEvent->flags->Lookup(flagName, nullptr) : 0;
+    const BehaviourEvent* event = ownerEvent.Get();
+    if (!event) return expected;
+    return event->flags ? event->flags->Lookup(flagName, nullptr) : 0;
 }
 
 void BehaviourCommandList::SetFlag(const char* flagName, int value) {
-    if (!ownerEvent || !flagName) return;
-    if (!ownerEvent->flags) {
-        ownerEvent->flags = new FlagSet;
-        ownerEvent->flags->owner = ownerEvent;
-    }
-    ownerEvent->flags->GetOrAdd(flagName, value, nullptr);
+    if (!flagName) return;
+    if (FlagSet* set = OwnerFlags()) set->GetOrAdd(flagName, value, nullptr);
 }
 
 void BehaviourCommandList::Save(ChunkWriter& writer) const {
@@ -185,7 +183,7 @@ void BehaviourCommandList::Save(ChunkWriter& writer) const {
         command.Save(writer);
         writer.EndList();
     }
-    if (ownerEvent && ownerEvent->id != 0) writer.AddInt("flag", ownerEvent->id);
+    if (const BehaviourEvent* event = ownerEvent.Get(); event && event->id != 0) writer.AddInt("flag", event->id);
 }
 
 void BehaviourCommandList::Load(Chunk* list, BehaviourManager* manager) {

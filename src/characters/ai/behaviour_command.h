@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/vector.h"
 
 class BehaviourEvent;
@@ -182,7 +183,9 @@ public:
     int16_t loopCount = 1;
     int32_t listId = 0;
     std::vector<BehaviourCommand> commands;
-    BehaviourEvent* ownerEvent = nullptr;  // not owned
+    // The event that gave the list; it may go first (its location unloaded while the list's actor
+    // went on), and then the list runs as one without an owner.
+    WeakRef<BehaviourEvent> ownerEvent;
     uint8_t waiting = 0;
     uint8_t flags = 0;
     uint8_t blockKind = 0;

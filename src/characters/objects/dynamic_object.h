@@ -382,7 +382,7 @@ public:
     std::vector<int32_t> soundIds;  // positional sounds, sorted
     std::shared_ptr<FxAttachmentList> permanentFx;  // "fx", shared with clones
     std::vector<AttachedFx*> ownedFx;  // effects the object updates and draws; owned
-    std::vector<AttachedFx*> levelFx;  // in the level's effect list, sorted by instance; records owned
+    std::vector<AttachedFx*> levelFx;  // in the level's effect list, in the instances' creation order; records owned
     FxAttachmentList calledFx;  // "fxCall", sorted by name
     std::shared_ptr<LayerCallTable> layerCalls;  // "layerCall", shared with clones
     float fxParameter = 0.0f;    // not 0: handed to each new attached effect
@@ -403,7 +403,7 @@ public:
     float timeScaleHold = 0.0f;  // seconds left before returning to 1
     float fxScale = 0.0f;        // modifier 2 of the effects the object starts
     uint8_t updateFlags = 0;     // kUpdateLaunched on launched missiles
-    DynamicObject* prototype = nullptr;  // the prototype it was cloned from or left
+    WeakRef<DynamicObject> prototype;    // the prototype it was cloned from or left; the cache's
     int32_t prototypeUsers = 0;  // in a prototype: the objects that use it
     int32_t uniqueId = 0;
     int32_t savedUniqueId = 0;   // uniqueId of the object this one was saved as

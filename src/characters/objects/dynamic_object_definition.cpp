@@ -59,12 +59,10 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
     if (!key) return false;
     if (IsKey(key, "model")) {
         // The old tree goes first: a list the tree cannot read leaves the object without a model.
-        // Effects defined on its bones keep the bones' names, to be found again on the new one.
-        if (model) {
-            if (permanentFx)
-                for (auto& attachment : *permanentFx) attachment->KeepBoneNames();
+        // Effects defined on its bones keep the bones' names, to be found again on the new one (the
+        // permanent ones keep them from the start).
+        if (model)
             for (auto& attachment : calledFx) attachment->KeepBoneNames();
-        }
         delete model;
         model = nullptr;
         worldMatrixValid = 0;
@@ -103,6 +101,9 @@ bool DynamicObject::ReadDefinition(ParconCursor& cursor) {
         if (!attachment->Parse(cursor, model ? model->instance : nullptr)) return true;
         attachment->stateFlags |= kFxDontSave;
         StartFx(attachment.get(), nullptr, 0, nullptr, nullptr, 0, 0, nullptr, nullptr);
+        // The list is shared with every copy, each with a skeleton of its own (and this one may go
+        // first): the definition keeps the bones' names, found again on the model of whoever starts it.
+        attachment->KeepBoneNames();
         if (!permanentFx) permanentFx = std::make_shared<FxAttachmentList>();
         permanentFx->push_back(std::move(attachment));
         return true;

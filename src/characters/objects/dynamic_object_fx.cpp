@@ -4,8 +4,9 @@
 //
 // An ownedFx record owns its instance: the object updates and draws it and deletes it once it has
 // finished. A levelFx record only places its instance, which the location's effect list owns; the
-// list tells the object through ForgetFxInstance before it deletes a finished one, so no record
-// outlives its instance.
+// list tells the object through ForgetFxInstance before it deletes a finished one. A list that goes
+// with its location (unloaded after the object took a gateway) tells nobody: the record's instance
+// then reads null, and the record goes at the object's next use of the list.
 
 #include <algorithm>
 #include <cstring>
@@ -59,9 +60,25 @@ void DestroyOwned(AttachedFx* record) {
     delete instance;
 }
 
+// Level records are kept in the order their instances were made, a key that is the same in every
+// run; those whose instance is gone are dropped first.
+bool InstanceMadeBefore(const AttachedFx* a, const AttachedFx* b) {
+    return GameObject::MadeBefore(a->instance, b->instance);
+}
+
+void DropGoneLevelFx(std::vector<AttachedFx*>& list) {
+    std::erase_if(list, [](AttachedFx* record) {
+        if (record->instance) return false;
+        delete record;
+        return true;
+    });
+}
+
 std::vector<AttachedFx*>::iterator LevelPlace(std::vector<AttachedFx*>& list, const EffectInstance* instance) {
-    return std::lower_bound(list.begin(), list.end(), instance,
-                            [](const AttachedFx* record, const EffectInstance* key) { return record->instance < key; });
+    DropGoneLevelFx(list);
+    return std::lower_bound(list.begin(), list.end(), instance, [](const AttachedFx* record, const EffectInstance* key) {
+        return GameObject::MadeBefore(record->instance, key);
+    });
 }
 
 // The bones an effect event or script names on the model: with one name and a count above 0 the
@@ -277,9 +294,12 @@ void DynamicObject::StopFxByState(uint32_t mask) { StopFxIf(StateMatches, mask);
 void DynamicObject::StopAllFx() {
     for (AttachedFx* record : ownedFx) DestroyOwned(record);
     ownedFx.clear();
-    // Level instances live on in the level's list, unowned.
+    // Level instances are stopped and play out in the level's list, nobody's: a looping one kept
+    // running would stay there, burning where its object was, until the location goes.
     for (AttachedFx* record : levelFx) {
-        if (EffectInstance* instance = ReleaseRecord(record)) instance->ownerObject = nullptr;
+        EffectInstance* instance = record->instance;
+        delete record;  // stops the instance
+        if (instance) instance->ownerObject = nullptr;
     }
     levelFx.clear();
     if (model) model->DestroyAttachedFx();
@@ -398,8 +418,8 @@ void DynamicObject::RelinkLevelFx() {
             levelFx.erase(levelFx.begin() + static_cast<std::ptrdiff_t>(i));
             list->Add(std::unique_ptr<EffectInstance>(instance));
         }
-        std::sort(levelFx.begin(), levelFx.end(),
-                  [](const AttachedFx* a, const AttachedFx* b) { return a->instance < b->instance; });
+        DropGoneLevelFx(levelFx);
+        std::sort(levelFx.begin(), levelFx.end(), InstanceMadeBefore);
     }
     if (model) model->RegisterWorldFx();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "characters/objects/flight_path.h"
 #include "foundation/formats/chunk.h"
@@ -89,7 +90,12 @@ void DynamicObject::SaveState(ChunkWriter& writer) {
         }
     }
     WriteFxList(writer, ownedFx, ownedFx.size());
-    WriteFxList(writer, levelFx, levelFx.size());
+    // A level record whose instance went with its list (a location unloaded after a gateway) has
+    // nothing left to save.
+    std::vector<AttachedFx*> level;
+    for (AttachedFx* record : levelFx)
+        if (record->instance) level.push_back(record);
+    WriteFxList(writer, level, level.size());
     if (model) {
         WriteFxList(writer, model->carriedFx, static_cast<size_t>(model->carriedFx.count));
         WriteFxList(writer, model->trackedFx, static_cast<size_t>(model->trackedFx.count));

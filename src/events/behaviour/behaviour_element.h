@@ -76,7 +76,9 @@ protected:
 
 class BehaviourAction;
 
-class BehaviourEvent : public BehaviourElement {
+// Referable: a behaviour list an event handed to an actor or a global slot keeps it as its owner,
+// and may outlive it (the location's events unloaded behind a gateway, or edited away).
+class BehaviourEvent : public BehaviourElement, public Referable {
 public:
     BehaviourEvent() { kind = kEvent; }
     ~BehaviourEvent() override;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/containers/weak_ref.h"
 #include "foundation/math/matrix.h"
+#include "fx/core/effect_instance.h"
 
 class CalBone;
 class ChunkWriter;
@@ -49,7 +51,7 @@ public:
     CalBone* bone1 = nullptr;            // the bone the effect sits on
     CalBone* bone2 = nullptr;            // the effect's end point
     int32_t count = 0;                   // height above the object's origin when there is no bone
-    EffectInstance* instance = nullptr;  // not owned
+    WeakRef<EffectInstance> instance;    // not owned: null once its list has deleted it
     uint8_t groupFlags = 1;              // bits by which the owner stops groups of attachments
     uint8_t rotationFlags = 0;           // bit 0 turn like the bone; bit 1 apply rotation on top
     Mat3 rotation = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};

@@ -111,15 +111,16 @@ bool EffectInstance::ReadInstance(ParconCursor* key) {
 }
 
 Location* EffectInstance::GetLocation() {
-    if (!ownerObject) return location;
-    if (ownerObject->classFlags & kDynamicObjectClass) {
-        auto* owner = static_cast<DynamicObject*>(ownerObject);
+    GameObject* object = ownerObject;
+    if (!object) return location;
+    if (object->classFlags & kDynamicObjectClass) {
+        auto* owner = static_cast<DynamicObject*>(object);
         if (owner->model && owner->model->parent) {
             GameObject* root = owner->model->GetRootOwner();
-            if (root && root != ownerObject) return root->GetLocation();
+            if (root && root != object) return root->GetLocation();
         }
     }
-    return ownerObject->GetLocation();
+    return object->GetLocation();
 }
 
 bool EffectInstance::LoadEffect(const char* path) {

@@ -100,7 +100,7 @@ public:
     int8_t free = 0;  // how an object that spawns it keeps it: 0 its own, 1 in the location following it, 2 left there
     int8_t rot = 0;      // "rot": X 3, Y 5, Z 9, 1 for a non-zero number
     int8_t stopped = 0;  // stopped by name; cleared by Start
-    GameObject* ownerObject = nullptr;            // not owned
+    WeakRef<GameObject> ownerObject;              // not owned
     NavZone* zone = nullptr;                      // the navigation zone showing it, if any
     EffectInstanceListener* listener = nullptr;   // not owned
     std::string name;                             // empty: none

@@ -30,8 +30,8 @@ void EffectList::UpdateAll() {
         EffectInstance* instance = instances[i].get();
         instance->Update();
         if (instance->state == 0) continue;
-        if (instance->ownerObject && (instance->ownerObject->classFlags & kDynamicObjectClass))
-            static_cast<DynamicObject*>(instance->ownerObject)->ForgetFxInstance(instance);
+        if (GameObject* owner = instance->ownerObject; owner && (owner->classFlags & kDynamicObjectClass))
+            static_cast<DynamicObject*>(owner)->ForgetFxInstance(instance);
         if (instance->listener) instance->listener->OnInstanceRemoved(instance);
         // The calls above may have changed the list; the instance is found again by identity.
         auto at = std::find_if(instances.begin(), instances.end(),

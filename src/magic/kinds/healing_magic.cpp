@@ -34,7 +34,7 @@ bool HealingMagic::ReadKey(ParconCursor& keyList) {
 uint8_t HealingMagic::Cast(Actor* caster, GameObject* /*target*/, const Vec3* /*point*/) {
     if (!caster) return kCastRefused;
     // The definitions count the master as slot 0: their helpers 1 and 2 are the actor's slots 0 and 1.
-    Actor* healed = helper == 1 || helper == 2 ? caster->helpers[helper - 1] : caster;
+    Actor* healed = helper == 1 || helper == 2 ? caster->helpers[helper - 1].Get() : caster;
     if (!healed) return kCastRefused;
     if (healed->maxHitPoints - healed->hitPoints < kHealingLeastWound) return kCastRefused;
     if (spell) StartKindEffects(healed, spell->effectLists[kFxObject], 0);

@@ -365,9 +365,12 @@ void Missile::Stop() {
         location->dynamicObjects->FindInRadius(position, r, std::min(r, 50.0f), targetMask, kAreaStates, &found,
                                                nullptr, nullptr, true);
         Actor* owner = FindOwner();
-        for (size_t i = found.size(); i-- > 0;) {
-            DynamicObject* object = found[i];
-            if (IsExcluded(object) || !(object->kindMask & kKindToDestroyBit)) continue;
+        // A death among them may delete others at once (a hero's hologram): each is read only while
+        // it exists.
+        const std::vector<WeakRef<DynamicObject>> struck = DynamicObjectManager::KeptCopy(found);
+        for (size_t i = struck.size(); i-- > 0;) {
+            DynamicObject* object = struck[i];
+            if (!object || IsExcluded(object) || !(object->kindMask & kKindToDestroyBit)) continue;
             const float distance = std::max(object->queryDistance, 0.0f);
             const float f = r > 0.0f ? distance / r : 1.0f;
             float dealt = 0.0f;

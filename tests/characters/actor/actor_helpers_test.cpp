@@ -200,7 +200,7 @@ TEST_F(HelperTest, ACreatureSummonedTwiceIsListedOnce) {
     master->AdoptSummoned(other, master);
     master->AdoptSummoned(demon, nullptr);
     master->AdoptSummoned(demon, nullptr);
-    ASSERT_EQ(master->summoned.count, 2);
+    ASSERT_EQ(master->summoned.size(), 2u);
     // In the order the creatures were made, which unlike their addresses is the same in every run.
     EXPECT_EQ(master->summoned[0], demon);
     EXPECT_EQ(master->summoned[1], other);
@@ -218,7 +218,7 @@ TEST_F(HelperTest, ALocationThatDropsCreaturesAndHelpersLeavesNothingDangling) {
 
     // The location deletes a creature still listed: its master forgets it.
     ASSERT_TRUE(location.dynamicObjects->RemoveById(demon->id, true));
-    EXPECT_EQ(master->summoned.count, 0);
+    EXPECT_TRUE(master->summoned.empty());
 
     // The master leaves: its placed helper leaves with it and is kept; a new creature is released.
     Actor* imp = Stand("imp", 'b');
@@ -226,7 +226,7 @@ TEST_F(HelperTest, ALocationThatDropsCreaturesAndHelpersLeavesNothingDangling) {
     const int32_t impId = imp->id;
     ASSERT_TRUE(location.dynamicObjects->RemoveById(master->id, false));
     EXPECT_EQ(master->HelperState(0), Actor::kHelperKept);
-    EXPECT_EQ(master->summoned.count, 0);
+    EXPECT_TRUE(master->summoned.empty());
     EXPECT_EQ(location.dynamicObjects->FindById(impId, 0), nullptr);
     delete master;  // with the helper it alone holds
 
@@ -269,7 +269,7 @@ TEST_F(HelperTest, CreaturesReleasedByIdLeaveTheListAloneAndKeptOnesLiveOn) {
         EXPECT_EQ(demon->location, nullptr);
         EXPECT_TRUE(demon->IsFree()) << "the spell cannot call it again";
         EXPECT_EQ(demon->master, nullptr);
-        EXPECT_EQ(master->summoned.count, 0);
+        EXPECT_TRUE(master->summoned.empty());
         EXPECT_EQ(demon->demonMode, c.demonMode);
         EXPECT_EQ(demon->walker, nullptr) << "it keeps a place on the walk area it left";
         delete demon;  // as its spell does

@@ -253,8 +253,8 @@ TEST_F(ActorSaveTest, SummonedCreaturesOwnedObjectsAndAPlacedHelperAreLinkedAgai
     Actor* demons[2] = {Place(), Place()};
     DynamicObject* holograms[2] = {Place(), Place()};
     Actor* helper = Place();
-    for (Actor* demon : demons) master->summoned.Append(demon);
-    for (DynamicObject* hologram : holograms) master->ownedObjects.Append(hologram);
+    for (Actor* demon : demons) master->summoned.emplace_back(demon);
+    for (DynamicObject* hologram : holograms) master->ownedObjects.emplace_back(hologram);
     master->helpers[1] = helper;
     helper->master = master;
     ChunkTree saved = destructible_test::Save(*master);
@@ -266,21 +266,21 @@ TEST_F(ActorSaveTest, SummonedCreaturesOwnedObjectsAndAPlacedHelperAreLinkedAgai
         extra.AddIntArray(3, "demo", ids);
         saved = extra.Take();
     }
-    master->summoned.Clear();
-    master->ownedObjects.Clear();
+    master->summoned.clear();
+    master->ownedObjects.clear();
     master->helpers[1] = nullptr;
     for (Actor* demon : demons) demon->master = nullptr;
     helper->master = nullptr;
 
     Actor* loaded = Place();
     LoadInto(*loaded, saved.get());
-    EXPECT_EQ(loaded->summoned.count, 0) << "nothing is linked before every object exists";
+    EXPECT_TRUE(loaded->summoned.empty()) << "nothing is linked before every object exists";
     loaded->AfterLoad();
-    ASSERT_EQ(loaded->summoned.count, 2);
+    ASSERT_EQ(loaded->summoned.size(), 2u);
     EXPECT_EQ(loaded->summoned[0], demons[0]);
     EXPECT_EQ(loaded->summoned[1], demons[1]);
     EXPECT_EQ(demons[1]->master, loaded);
-    ASSERT_EQ(loaded->ownedObjects.count, 2);
+    ASSERT_EQ(loaded->ownedObjects.size(), 2u);
     EXPECT_EQ(loaded->ownedObjects[1], holograms[1]);
     EXPECT_EQ(loaded->helpers[1], helper);
     EXPECT_EQ(helper->master, loaded);
@@ -325,7 +325,7 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReloadButForItsKeptHelpers
     hero->helpers[1] = keptHelper;
     keptHelper->master = hero;
     Actor* demon = Place();
-    hero->summoned.Append(demon);
+    hero->summoned.emplace_back(demon);
     demon->master = hero;
     ChunkTree first = destructible_test::Save(*hero);
     const Strings tags = Tags(first.get());
@@ -339,7 +339,7 @@ TEST_F(ActorSaveTest, ARichHeroSavesTheSameBytesAfterAReloadButForItsKeptHelpers
 
     hero->helpers[0] = hero->helpers[1] = nullptr;
     delete keptHelper;
-    hero->summoned.Clear();
+    hero->summoned.clear();
     auto* loaded = Place<Hero>("data\\heroes\\a.hero");
     LoadInto(*loaded, first.get());
     loaded->AfterLoad();

@@ -152,6 +152,40 @@ TEST_F(ActorSpellsTest, ChoosingAnotherSpellDropsThePendingCastOfTheOldOne) {
     EXPECT_EQ(fire->pendingTargetId, -1);
 }
 
+// A scroll cast, and the book's spell of the same name chosen while the casting animation plays: the
+// cast goes on, the scroll pays with itself and the manager's next step deletes it. Its spell, the
+// one being cast, is then read by nothing: not by a later magic event of the animation, nor by a save.
+TEST_F(ActorSpellsTest, AScrollSpellUsedUpDuringItsCastIsNotReadAfterItGoes) {
+    Spell* book = CodedSpell("HEAL", kSpellForm).release();
+    actor->AddSpell(book);
+    TestKind* scrollKind = nullptr;
+    MagicItem* scroll = MagicItemOf(MagicItem::kScrollBit, "HEAL", &scrollKind);
+    scrollKind->answer = kCastAnimMagic;
+    actor->StashItem(scroll);
+    actor->SelectSpell(scroll->spell);
+    const Vec3 point = {20.0f, 0.0f, 5.0f};
+    ASSERT_TRUE(actor->CastSelectedSpell(nullptr, &point, nullptr, nullptr));
+    ASSERT_EQ(actor->actionState, Actor::kActionCasting) << "the casting animation plays";
+
+    actor->SelectSpell(book);
+    EXPECT_EQ(actor->actionState, Actor::kActionCasting) << "the same spell chosen: the cast goes on";
+    EXPECT_TRUE(actor->ContinueCast()) << "the animation's magic event";
+    EXPECT_EQ(scrollKind->calls, (std::vector<std::string>{"cast", "execute"}));
+    EXPECT_EQ(actor->carriedItems.count, 0) << "the scroll paid with itself";
+    location.dynamicObjects->Update();
+
+    EXPECT_FALSE(actor->ContinueCast()) << "a second magic event has no spell to go on with";
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    actor->SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    EXPECT_EQ(saved->FindChildByTag("eMag", saved->Count()), nullptr) << "no spell being cast is saved";
+    Chunk* active = saved->FindChildByTag("aMag", saved->Count());
+    ASSERT_NE(ChunkInts(active, 1), nullptr);
+    EXPECT_EQ(*ChunkInts(active, 1), static_cast<int32_t>(SpellCodeValue(*book)));
+}
+
 // An actor walking (or running) up to its target to cast stops when another spell is chosen: the
 // walk to cast the old spell has no spell to cast any more. One that walks under another order goes
 // on walking.

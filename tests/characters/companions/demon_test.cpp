@@ -148,7 +148,7 @@ TEST_F(DemonTest, ItsTimeRunsOutAfterLandingThenItFadesAndIsReleased) {
     EXPECT_EQ(demon->aiController, demon->ownAiController) << "its own AI is back for the next summoning";
     EXPECT_EQ(releaseFrame, 62) << "released once the 0.5 s fade is over";
     EXPECT_EQ(demon->master, nullptr);
-    EXPECT_FALSE(master->summoned.Contains(demon));
+    EXPECT_EQ(std::count(master->summoned.begin(), master->summoned.end(), demon), 0);
     EXPECT_EQ(demon->demonMode, 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(DemonTest, AFreedDemonServesNobodyAndStays) {
     demon->ownAiController->wanderChance = 0.5f;
     demon->Free();
     EXPECT_EQ(demon->master, nullptr);
-    EXPECT_FALSE(master->summoned.Contains(demon));
+    EXPECT_EQ(std::count(master->summoned.begin(), master->summoned.end(), demon), 0);
     EXPECT_EQ(demon->targetAlpha, 255);
     EXPECT_EQ(demon->ownAiController->enemySides, 0u);
     EXPECT_EQ(demon->ownAiController->commanderSides, 0u);

@@ -65,7 +65,7 @@ TEST_F(HologramDrawTest, TheOwnersModelIsDrawnAtTheHologramsPlaceWithItsOwnEffec
     EXPECT_EQ(owner->model->currentEffect, &ownersEffect) << "the owner's own effect is put back";
     owner->model->currentEffect = nullptr;
 
-    owner->ownedObjects.Clear();
+    owner->ownedObjects.clear();
     ASSERT_TRUE(location.dynamicObjects->RemoveById(owner->id, true));
     nd.backend->trace.clear();
     hologram->Render(8, 0, 0, 0);

@@ -128,7 +128,7 @@ TEST_F(HologramTest, AHologramWhoseOwnerIsGoneTakesNoPaymentAndStrikesNobody) {
     Actor* attacker = AddActor({60.0f, 0.0f, 0.0f}, kSideEnemy0);
     // The owner leaves the location without taking its hologram along.
     const int32_t ownerId = owner->id;
-    owner->ownedObjects.Clear();
+    owner->ownedObjects.clear();
     ASSERT_TRUE(location.dynamicObjects->RemoveById(ownerId, true));
     owner = nullptr;
     EXPECT_EQ(hologram->Owner(), nullptr);

@@ -16,6 +16,7 @@
 
 #include "app/draw/light_manager.h"
 #include "app/shell/frame_loop.h"
+#include "characters/objects/destructible_object.h"
 #include "characters/objects/dynamic_object.h"
 #include "fx/core/attached_fx.h"
 #include "fx/core/fx_rotation.h"
@@ -25,6 +26,7 @@
 #include "level/dynamic_object_manager.h"
 #include "models/nodes/model_node.h"
 #include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_instance.h"
 #include "sound/positional_sound.h"
 #include "support/prototype_cache_probe.h"
 #include "support/scoped_value.h"
@@ -377,6 +379,39 @@ TEST_F(ObjectFxTest, EveryObjectOfADefinitionShowsItsEffects) {
     EXPECT_EQ(lamp->ownedFx[1]->name, "poison") << "an untagged effect keeps its name, to be stopped by it";
 }
 
+// The definition's permanent effects, shared by the first object of a definition and every clone:
+// one raised from death wears its effect on a bone of its own skeleton, while the first object lives
+// and after it is gone.
+TEST_F(ObjectFxTest, ARaisedCloneWearsThePermanentEffectsOnItsOwnBones) {
+    RegisterCharacterKinds();
+    struct Prototypes {
+        Prototypes() { PrototypeCache::ClearAll(); }
+        ~Prototypes() { PrototypeCache::ClearAll(); }  // before the library lets the effects go
+    } prototypes;
+    ScopedValue<int32_t> templates{gameSession.useDynTemplates, 1};
+    data.Write("data\\dynamic\\glowworm.todestroy",
+               std::string("(model ") + kWorm + ")\n(fx (state REMOVE_ON_DIE) " + spark + " worm_2)\n");
+    std::unique_ptr<DynamicObject> first(
+        DynamicObjectManager::CreateByName("data\\dynamic\\glowworm.todestroy", 0, nullptr));
+    std::unique_ptr<DynamicObject> clone(
+        DynamicObjectManager::CreateByName("data\\dynamic\\glowworm.todestroy", 0, nullptr));
+    auto* raised = dynamic_cast<DestructibleObject*>(clone.get());
+    ASSERT_TRUE(first && raised && raised->model && raised->model->instance);
+    ASSERT_EQ(PrototypeCacheProbe::Prototypes().size(), 1u) << "the second is a clone";
+    CalBone* ownBone = raised->model->instance->FindBone("worm_2");
+    ASSERT_NE(ownBone, nullptr);
+
+    for (const char* when : {"the first object lives", "the first object is gone"}) {
+        SCOPED_TRACE(when);
+        raised->Die();
+        ASSERT_TRUE(raised->Resurrect());
+        ModelNode& model = *raised->model;
+        ASSERT_GT(model.carriedFx.count, 0);
+        EXPECT_EQ(model.carriedFx[model.carriedFx.count - 1]->bone1, ownBone);
+        first.reset();
+    }
+}
+
 TEST_F(ObjectFxTest, SavedEffectsAreReattachedAndRelinked) {
     auto saved = [&](const std::string& path, int8_t mode) {
         auto* record = new AttachedFx;
@@ -439,30 +474,48 @@ TEST_F(ObjectFxTest, SavedBoneEffectsAreRelinkedOrFreed) {
 
 // Destroyed, an object takes what its bones handed to the level along: the bound light goes out at
 // once, the sparks stop, and the level lets both go once the last spark has faded.
-TEST_F(ObjectFxTest, DestroyingAnObjectEndsTheEffectsItsBonesHandedToTheLevel) {
-    LightManager lights;
-    location.lightManager = &lights;
+// Whether the effects sit on the object's bones or on the object itself, destroying the object stops
+// what it handed to the level: the light goes out and the sparks play out and leave the list.
+TEST_F(ObjectFxTest, DestroyingAnObjectEndsTheEffectsItHandedToTheLevel) {
     Demo("sparks.par");
     const std::string light = Demo("torch.light", "bound.light", "(dyn (free 1))\n");
     const std::string sparks = Demo("sparks.part", "bound.part", "(dyn (free 1))\n");
-    ASSERT_NE(Start(light, 0, "worm_2"), nullptr);
-    ASSERT_NE(Start(sparks, 0, "worm_1"), nullptr);
-    ASSERT_EQ(Model().trackedFx.count, 2) << "both follow their bones in the level's list";
-    frameTime = 0.1;
-    for (int i = 0; i < 5; ++i) {
-        object->UpdateFx();
-        location.effects->UpdateAll();
-    }
-    ASSERT_EQ(location.effects->instances.size(), 2u);
-    ASSERT_EQ(lights.dynamicLights.count, 1);
+    struct Case {
+        const char* where;
+        const char* lightBone;
+        const char* sparksBone;
+    };
+    for (const Case& c : {Case{"on its bones", "worm_2", "worm_1"}, Case{"on itself", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.where);
+        if (!object) {
+            object = std::make_unique<DynamicObject>();
+            object->SetLocation(&location);
+            object->model = new ModelNode;
+            ASSERT_TRUE(object->model->LoadModel(kWorm));
+            object->model->owner = object.get();
+        }
+        LightManager lights;
+        location.lightManager = &lights;
+        ASSERT_NE(Start(light, 0, c.lightBone), nullptr);
+        ASSERT_NE(Start(sparks, 0, c.sparksBone), nullptr);
+        ASSERT_EQ(Model().trackedFx.count + static_cast<int>(object->levelFx.size()), 2)
+            << "both follow the object in the level's list";
+        frameTime = 0.1;
+        for (int i = 0; i < 5; ++i) {
+            object->UpdateFx();
+            location.effects->UpdateAll();
+        }
+        ASSERT_EQ(location.effects->instances.size(), 2u);
+        ASSERT_EQ(lights.dynamicLights.count, 1);
 
-    object.reset();
-    EXPECT_EQ(lights.dynamicLights.count, 0) << "the light went out with its object";
-    for (int i = 0; i < 50 && !location.effects->instances.empty(); ++i) location.effects->UpdateAll();
-    EXPECT_TRUE(location.effects->instances.empty());
-    EXPECT_EQ(lights.dynamicLights.count, 0);
-    location.effects->Clear();
-    location.lightManager = nullptr;
+        object.reset();
+        EXPECT_EQ(lights.dynamicLights.count, 0) << "the light went out with its object";
+        for (int i = 0; i < 50 && !location.effects->instances.empty(); ++i) location.effects->UpdateAll();
+        EXPECT_TRUE(location.effects->instances.empty()) << "the sparks played out";
+        EXPECT_EQ(lights.dynamicLights.count, 0);
+        location.effects->Clear();
+        location.lightManager = nullptr;
+    }
 }
 
 class ModelEventTest : public ObjectFxTest {

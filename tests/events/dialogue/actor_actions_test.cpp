@@ -76,14 +76,14 @@ TEST_F(ActorActions, AFreedDemonLeavesItsMasterAndShowsFully) {
     auto* demon = new Demon;
     location.dynamicObjects->Add(demon, true);
     demon->master = master;
-    master->summoned.Append(demon);
+    master->summoned.emplace_back(demon);
     demon->SetAlpha(0.2f);
 
     // An actor without the demon bit is no demon.
     EXPECT_EQ(Run(Action("DemonFree", {master->id})), 0);
     EXPECT_EQ(Run(Action("DemonFree", {demon->id})), 1);
     EXPECT_EQ(demon->master, nullptr);
-    EXPECT_EQ(master->summoned.count, 0);
+    EXPECT_TRUE(master->summoned.empty());
     EXPECT_EQ(demon->targetAlpha, 255);
 
     BehaviourAction* fromEvent = Action("DemonFree", {-1});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,17 +13,25 @@
 #include "app/camera/camera.h"
 #include "app/view/background.h"
 #include "characters/actor/actor.h"
+#include "characters/ai/ai_controller.h"
+#include "characters/ai/behaviour_command.h"
 #include "events/active_box.h"
+#include "events/behaviour/action_registry.h"
+#include "events/behaviour/behaviour_manager.h"
 #include "foundation/formats/chunk.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
+#include "fx/core/effect_instance.h"
+#include "fx/core/effect_library.h"
 #include "game/session/game_session.h"
 #include "level/dynamic_object_manager.h"
 #include "level/level_object_manager.h"
+#include "level/navigation_map.h"
 #include "models/test_level_object.h"
 #include "sound/location_sounds.h"
 #include "sound/sound3d.h"
 #include "sound/sound3d_source.h"
+#include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
 #include "world/location/location.h"
@@ -269,6 +278,97 @@ TEST_F(LocationChangeTest, TheDropPreviousFlagRemovesTheLocationLeftAndUnknownTr
     gameSession.ChangeLocation(5, 1);
     gameSession.ChangeLocation(-1, 1);
     EXPECT_EQ(gameSession.currentLocation, ridge);
+}
+
+// What the traveller kept of the road when a gateway that drops the road takes it to the ridge: an
+// effect that followed it in the road's effect list, and the second leg of a walk onto the road's
+// walkable area. Both went with the road; its next frame, its save and the end of its walk on the
+// ridge pass them by.
+TEST_F(LocationChangeTest, WhatATravellerKeptOfALocationDroppedBehindItIsPassedBy) {
+    data.Write("data\\fx\\t\\halo.glow", "(dyn (free 1))\n(size 4)\n");
+    Location* road = Visit(kRoad);
+    ASSERT_TRUE(road && road->navigationMap);
+    Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
+    std::unique_ptr<EffectInstance> halo = effectLibrary.Instantiate("data\\fx\\t\\halo.glow");
+    ASSERT_NE(halo, nullptr);
+    ASSERT_NE(hero->AttachFx(halo.release(), nullptr, nullptr, nullptr, 0, 1), nullptr);
+    ASSERT_EQ(hero->levelFx.size(), 1u) << "the halo follows the hero in the road's list";
+    hero->SetSecondLeg({30.0f, 0.0f, 30.0f}, &road->navigationMap->area, nullptr);
+
+    gameSession.locationLink.Prepare(hero);
+    gameSession.locationLink.unloadOld = 1;
+    gameSession.locationLink.Set(kRidge, nullptr, 0);
+    gameSession.locationLink.Use(hero);
+    Location* ridge = gameSession.LoadLocation(gameSession.pendingLocation.c_str(), 1);
+    ASSERT_NE(ridge, nullptr);
+    ASSERT_EQ(gameSession.visited.size(), 1u) << "the road is gone";
+    ASSERT_EQ(hero->location, ridge);
+
+    hero->Animate();
+    EXPECT_TRUE(hero->levelFx.empty()) << "the halo went with the road's list";
+    TestChunkWriter writer;
+    writer.BeginList("obj", 0);
+    hero->SaveState(writer);
+    writer.EndList(false);
+    ChunkTree saved = writer.Take();
+    EXPECT_EQ(saved->FindChildByTag("fxs", saved->Count()), nullptr) << "no effect to save";
+
+    hero->OnPathEnd();
+    EXPECT_FALSE(hero->actionState & Actor::kActionWalking) << "no second leg on the ridge";
+}
+
+// A behaviour an event of the road gave the hero waits for that event's flag. The hero leaves by a
+// gateway that drops the road, and the event goes with it, while the hero's own controller keeps the
+// behaviour: at the next cutscene it runs on as one that no event gave, its wait passing and its flag
+// set nowhere.
+TEST_F(LocationChangeTest, ABehaviourGivenByAnEventOfALocationDroppedBehindRunsOnWithoutIt) {
+    if (actionRegistry.groups.empty()) ActionRegistry::Build();  // as the program's start does
+    data.Write("data\\levels\\t\\road.events", R"((events
+	["Give"
+		(id 5)
+		(func OnCall
+		)
+		(actions
+			["Hold"
+				(id 1)
+				(func SetBehaviour
+					(in
+						[OBJECT -2]
+						[BEHAVIOUR 7 1 0 0
+							[WAIT_FOR_FLAG 0 ["open"] [1] [0]]
+							[SET_FLAG 0 ["seen"] [1] [0]]
+						]
+					)
+				)
+			]
+		)
+	]
+)");
+    Location* road = Visit(kRoad);
+    ASSERT_TRUE(road && road->behaviours);
+    Traveller* hero = AddHero(road, {0.0f, 0.0f, 0.0f});
+    hero->aiController = hero->ownAiController = new AiController();
+    hero->aiController->actor = hero;
+    road->behaviours->RunEventById(5);  // as a script line calls it
+    ASSERT_NE(hero->aiController->behaviour, nullptr) << "the event gave the hero its behaviour";
+    const BehaviourCommandList* held = hero->aiController->behaviour.get();
+    ASSERT_NE(held->ownerEvent, nullptr);
+    EXPECT_EQ(held->step, 0) << "waiting for the event's flag";
+    EXPECT_EQ(held->waiting, 1);
+
+    gameSession.locationLink.Prepare(hero);
+    gameSession.locationLink.unloadOld = 1;
+    gameSession.locationLink.Set(kRidge, nullptr, 0);
+    Location* ridge = Travel(hero);
+    ASSERT_NE(ridge, nullptr);
+    ASSERT_EQ(gameSession.visited.size(), 1u) << "the road and its events are gone";
+
+    // A cutscene on the ridge hands the hero to its own controller, which still holds the behaviour.
+    ridge->OnCutsceneStart();
+    ASSERT_EQ(hero->aiController, hero->ownAiController);
+    hero->RunBehaviourScript();
+    const BehaviourCommandList* after = hero->aiController->behaviour.get();
+    EXPECT_TRUE(!after || (after->waiting == 0 && after->step >= 2)) << "no event holds it any more";
 }
 
 TEST_F(LocationChangeTest, FreeOtherLocationsKeepsTheCurrentOneInPlaceAndSetsMidday) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -78,7 +79,7 @@ TEST_F(SummonMagicTest, TheDemonFliesFromTheCasterToThePointAndFollowsIt) {
     EXPECT_LT(Flat(demon->flight->end, point), 0.5f);
     EXPECT_FLOAT_EQ(demon->remainingLife, 15.0f) << "10 s x 1.5 for STRONG_DEMON 50";
     EXPECT_EQ(demon->master, hero);
-    EXPECT_TRUE(hero->summoned.Contains(demon));
+    EXPECT_EQ(std::count(hero->summoned.begin(), hero->summoned.end(), demon), 1);
     ASSERT_NE(demon->ownAiController, nullptr);
     EXPECT_EQ(demon->ownAiController->enemySides, hero->EnemyMask() & 0x4FFD0000u)
         << "its own AI takes the caster's enemies while it flies";
@@ -142,7 +143,7 @@ TEST_F(SummonMagicTest, NeitherTheSpellNorTheLocationLeavesTheOtherADanglingCrea
     Demon* demon = kind->demon;
     spell.reset();
     EXPECT_FALSE(InLocation(demon));
-    EXPECT_EQ(hero->summoned.count, 0);
+    EXPECT_TRUE(hero->summoned.empty());
 
     // The master leaves the location: its creature comes back free, not deleted.
     kind = Load<DemonMagic>("DEMON", "demon");
@@ -159,6 +160,42 @@ TEST_F(SummonMagicTest, NeitherTheSpellNorTheLocationLeavesTheOtherADanglingCrea
     location.dynamicObjects->Clear();
     EXPECT_TRUE(kind->demon->IsFree());
     spell.reset();
+}
+
+// The location deletes a summoner and its demon in one go: both deaths fade out in the same frame and
+// the manager's next step removes both, or a saved state is read over the location (a stored location
+// taken up again). Deleting the summoner deletes its spells and with them the demon, which the same
+// walk then passes by.
+TEST_F(SummonMagicTest, ASummonerAndItsDemonDeletedInOneWalkAreEachDeletedOnce) {
+    data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
+    for (const bool readState : {false, true}) {
+        SCOPED_TRACE(readState ? "a saved state read over the location" : "removed in one step");
+        Creature* summoner = AddCreature("summoner", ground.Centre('h'));
+        Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
+        ASSERT_NE(call, nullptr);
+        summoner->AddSpell(call);
+        auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
+        ASSERT_NE(kind, nullptr);
+        const Vec3 point = ground.Centre('p');
+        ASSERT_TRUE(kind->Execute(summoner, nullptr, &point));
+        Demon* demon = kind->demon;
+        ASSERT_TRUE(InLocation(demon));
+        const int32_t summonerId = summoner->id, demonId = demon->id;
+
+        if (readState) {
+            location.dynamicObjects->ReadSaveChunk(nullptr);
+        } else {
+            for (Actor* dying : {static_cast<Actor*>(summoner), static_cast<Actor*>(demon)}) {
+                dying->Die();
+                dying->SetOff(true);  // the end of its fade
+            }
+            location.dynamicObjects->Update();
+        }
+        EXPECT_EQ(location.dynamicObjects->FindById(summonerId), nullptr);
+        EXPECT_EQ(location.dynamicObjects->FindById(demonId), nullptr);
+        EXPECT_TRUE(location.dynamicObjects->pendingRemoval.empty());
+        location.dynamicObjects->Update();
+    }
 }
 
 TEST_F(SummonMagicTest, ACopiedSpellHasACreatureOfItsOwn) {
@@ -229,13 +266,13 @@ TEST_F(SummonMagicTest, AFreedDemonTakesItsSpellOutOfTheBook) {
         } else {
             hero->AdoptSummoned(demon, nullptr);
         }
-        ASSERT_EQ(hero->summoned.count, 1);
+        ASSERT_EQ(hero->summoned.size(), 1u);
 
         demon->Free();
         ASSERT_EQ(hero->spellBook.count, 2);
         EXPECT_EQ(hero->spellBook[0], first);
         EXPECT_EQ(hero->spellBook[1], bolt);
-        EXPECT_EQ(hero->summoned.count, 0);
+        EXPECT_TRUE(hero->summoned.empty());
         if (*c.activeAfter) {
             ASSERT_NE(hero->activeSpell, nullptr);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(hero->activeSpell->spellCode), 4), c.activeAfter);

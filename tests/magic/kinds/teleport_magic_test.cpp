@@ -137,7 +137,7 @@ TEST_F(HologramMagicTest, ANewHologramReplacesTheOldWithTheBonusOnItsLifeAndDama
     ASSERT_TRUE(kind->Execute(hero, nullptr, &point));
     ASSERT_EQ(Holograms().size(), 1u) << "the earlier one is gone";
     EXPECT_EQ(Holograms()[0]->elapsed, 0.0f) << "a new one";
-    EXPECT_EQ(hero->ownedObjects.count, 1);
+    EXPECT_EQ(hero->ownedObjects.size(), 1u);
     EXPECT_FALSE(kind->Execute(nullptr, nullptr, &point));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop.h"
+#include "characters/companions/hologram.h"
 #include "characters/objects/flight_path.h"
 #include "characters/ai/balance.h"
 #include "foundation/formats/chunk_reader.h"
@@ -141,6 +142,51 @@ TEST_F(MissileWorld, NeverHitsItsShooterAndStopsAtTheFirstHit) {
     EXPECT_EQ(shooter->hitPoints, shooter->maxHitPoints);
     EXPECT_EQ(missile->excludedIds, (std::vector<int32_t>{shooter->id, target->id}));
     EXPECT_TRUE(std::is_sorted(missile->excluded.begin(), missile->excluded.end()));
+}
+
+// The frame's walk over the location's objects: the missile kills the hero, whose death removes
+// its hologram (made after the missile, so walked after it) at once. The walk goes on past the
+// deleted hologram, and the next frames run on what is left.
+TEST_F(MissileWorld, AHeroKilledDuringTheFrameTakesItsHologramOutOfTheWalk) {
+    Target* shooter = Put("shooter", {0.0f, 0.0f, 0.0f}, kSideB);
+    Target* hero = Put("hero", {100.0f, 0.0f, 0.0f}, kSideA);
+    hero->hitPoints = 1.0f;
+    Missile* missile = Shoot({0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, hero, shooter);
+    ASSERT_NE(missile, nullptr);
+    auto* hologram = new Hologram;
+    hologram->Setup(30.0f, 0.0f, 0.0f, FxAttachmentList{});
+    hero->AddOwnedObject(hologram);
+    ASSERT_TRUE(hologram->Place(hero, Vec3{100.0f, 0.0f, 40.0f}, "none"));
+    const int32_t hologramId = hologram->id;
+    ASSERT_GT(hologramId, missile->id);
+
+    for (int frame = 0; frame < 30 && !hero->IsDead(); ++frame) location.dynamicObjects->Update();
+    ASSERT_TRUE(hero->IsDead()) << "the missile killed the hero";
+    EXPECT_EQ(location.dynamicObjects->FindById(hologramId), nullptr) << "its hologram went with it";
+    for (int frame = 0; frame < 3; ++frame) location.dynamicObjects->Update();
+    EXPECT_EQ(location.dynamicObjects->FindById(hero->id), hero);
+}
+
+// The missile's area damage as it stops short: the hero dies in it, and his hologram, which the area
+// walk meets after him, goes with him at once. The walk passes it by.
+TEST_F(MissileWorld, AHeroKilledByTheAreaDamageTakesItsHologramOutOfTheArea) {
+    Target* hero = Put("hero", {110.0f, 0.0f, 30.0f}, kSideA);
+    hero->hitPoints = 1.0f;
+    auto* hologram = new Hologram;
+    hologram->Setup(30.0f, 0.0f, 0.0f, FxAttachmentList{});
+    hero->AddOwnedObject(hologram);
+    // In the cell before the hero's: the area walk, last found first, meets it after him.
+    ASSERT_TRUE(hologram->Place(hero, Vec3{-10.0f, 0.0f, 30.0f}, "none"));
+    const int32_t hologramId = hologram->id;
+    Missile* missile = Shoot({0.0f, 0.0f, 0.0f}, {1000.0f, 0.0f, 0.0f}, nullptr, nullptr);
+    ASSERT_NE(missile, nullptr);
+    missile->targetMask |= kSidePrivateHelper;  // aimed at the hero's party
+    missile->maxLife = 0.2f;                    // 100 units at 500 per second
+    missile->damageRange = 200.0f;
+    Fly(missile);
+    EXPECT_EQ(missile->state, 3);
+    EXPECT_TRUE(hero->IsDead());
+    EXPECT_EQ(location.dynamicObjects->FindById(hologramId), nullptr) << "its hologram went with it";
 }
 
 // Three targets in a row: puncture n lets the missile pass n - 1 of them; 0 and 1 both stop at the

@@ -162,7 +162,7 @@ TEST(HeroControl, LeavingAnAreaForTheNetworkTakesTwoLegs) {
     EXPECT_NE(hero->ownLog[0].find(" area 60"), std::string::npos) << hero->ownLog[0];
     EXPECT_EQ(hero->move.stateFlags & 0x20, 0x20u);
     EXPECT_EQ(hero->move.moveKind, 0x20000u);
-    EXPECT_NE(hero->move.finalCell, nullptr);
+    EXPECT_NE(hero->move.finalCellId, -1) << "the second leg ends on a cell";
 }
 
 // The first leg ends where the hero's area is nearest to the network's point found for the area's
@@ -195,7 +195,7 @@ TEST(HeroControl, TheFirstLegLeavesTheAreaWhereTheNetworkIsOpen) {
     // The border point nearest the click lies on the near side (z 0); the open network nearest that
     // point lies beyond z 50, and the area's border nearest to it is the far side (z 40).
     EXPECT_EQ(scene.Orders(), "walk 50 40 area 60");
-    EXPECT_EQ(hero->move.finalCell, underCursor) << "the second leg ends at the click";
+    EXPECT_EQ(hero->move.finalCellId, underCursor->PackedId()) << "the second leg ends at the click";
 }
 
 // The pointer picks an item with its pick radius (radius3, the definition's third "radius" value),

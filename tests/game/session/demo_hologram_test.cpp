@@ -1,0 +1,110 @@
+// The hologram as a player meets it in the demo (the whole program, headless, driven by keys and
+// clicks, demo_run.h): a hero who knows HOLOGRAM as the first spell of the book casts it with the
+// right button at the ground beside him, waits until the likeness has vanished, saves with F5 and
+// casts it again. Each cast stands a hologram; the vanished one is deleted by its location, and
+// neither the save nor the second cast reaches it.
+
+#include "game/demo_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "characters/actor/actor.h"
+#include "characters/companions/hologram.h"
+#include "game/session/game_session.h"
+#include "gui/manager/gui_manager.h"
+#include "level/dynamic_object_manager.h"
+#include "magic/spells/spell.h"
+#include "support/temp_folder.h"
+#include "world/location/location.h"
+
+namespace {
+namespace demo_hologram {
+
+using demo_run::DemoRun;
+using demo_run::RunApart;
+namespace fs = std::filesystem;
+
+Location* Here() { return gameSession.currentLocation; }
+Actor* Hero() { return AsActor(gameSession.GetHero()); }
+bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
+
+int Holograms() {
+    int count = 0;
+    for (DynamicObject* object : Here()->dynamicObjects->objects) count += dynamic_cast<Hologram*>(object) ? 1 : 0;
+    return count;
+}
+
+// A right click on the ground a little beside the hero, where it shows; false when off the screen.
+bool RightClickBesideTheHero(DemoRun& run) {
+    const Vec3 at = Hero()->position;
+    Vec3 ground{at.x + 60.0f, 0.0f, at.z + 20.0f};
+    ground.y = Here()->GroundHeightAt(ground.x, ground.z);
+    const auto point = run.ScreenPointOf(ground);
+    if (!point) return false;
+    run.Click(point->first, point->second, 3, 1, 5);
+    return true;
+}
+
+class DemoHologramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+        // A data root of its own: the repository's data, read only, with heroes who know HOLOGRAM
+        // first of their spells (the demo's heroes do not know it).
+        const fs::path data = demo_run::Repository() / "data";
+        fs::create_directories(root_ / "data/heroes");
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.path().filename() != "heroes")
+                fs::create_directory_symlink(entry.path(), root_ / ("data/" + entry.path().filename().string()));
+        for (const auto& entry : fs::directory_iterator(data / "heroes")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string text{std::istreambuf_iterator<char>(in), {}};
+            const size_t firstMagic = text.find("(magic ");
+            if (firstMagic != std::string::npos)
+                text.insert(firstMagic, "(magic data\\magic\\spell_hologram.spell)\n");
+            std::ofstream(root_ / "data/heroes" / entry.path().filename(), std::ios::binary) << text;
+        }
+        demo_run::dataRootOverride = root_.path;
+    }
+    void TearDown() override { demo_run::dataRootOverride.clear(); }
+
+    TempFolder root_{"veltor_demo_hologram_root"};
+    TempFolder home_{"veltor_demo_hologram"};
+};
+
+TEST_F(DemoHologramTest, TheHologramCastAgainAfterTheFirstHasVanished) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ended";
+        Actor* hero = Hero();
+        ASSERT_TRUE(hero->activeSpell && hero->activeSpell->fileName.find("hologram") != std::string::npos)
+            << "the hero's first spell is not the hologram";
+
+        ASSERT_TRUE(RightClickBesideTheHero(run)) << "the ground beside the hero is off the screen";
+        ASSERT_TRUE(run.FramesUntil([] { return Holograms() == 1; }, 150)) << "the right click stood no hologram";
+        EXPECT_TRUE(run.FramesUntil([] { return Holograms() == 0; }, 40 * 30)) << "the hologram never vanished";
+        ASSERT_EQ(Hero(), hero);
+
+        const auto saves = [&run] {
+            size_t n = 0;
+            for (const auto& entry : fs::recursive_directory_iterator(run.UserFolder()))
+                n += entry.path().extension() == ".sav" ? 1 : 0;
+            return n;
+        };
+        const size_t before = saves();
+        run.Strike("f5", 10);
+        EXPECT_GT(saves(), before) << "F5 wrote no save";
+
+        run.Frames(60);  // the cast's mana comes back a little
+        ASSERT_TRUE(RightClickBesideTheHero(run)) << "the ground beside the hero is off the screen";
+        EXPECT_TRUE(run.FramesUntil([] { return Holograms() == 1; }, 150)) << "the second right click stood no hologram";
+        run.Frames(30);
+    });
+}
+
+}  // namespace demo_hologram
+}  // namespace
