@@ -30,11 +30,13 @@
 #include "app/view/background.h"
 #include "support/pick_view.h"
 #include "app/view/view_mapping.h"
+#include "characters/actor/actor.h"
 #include "foundation/logging/exception.h"
 #include "foundation/math/fast_math.h"
 #include "foundation/system/clock.h"
 #include "foundation/system/command_line.h"
 #include "foundation/system/keyboard.h"
+#include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
 #include "gui/places/gui_object.h"
 #include "gui/windows/gui_window.h"
@@ -48,6 +50,7 @@
 #include "sound/sound_globals.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_thread.h"
+#include "world/location/location.h"
 #include "support/log_capture.h"
 #include "support/manual_clock_backend.h"
 #include "support/platform_events.h"
@@ -68,6 +71,11 @@ inline std::unique_ptr<RenderBackend> MakeBackend() {
     return made;
 }
 inline void PumpIdle() { PumpMessages(); }
+
+// What a person sees of the game: its location, its hero, and play going on with no menu over it.
+inline Location* Here() { return gameSession.currentLocation; }
+inline Actor* Hero() { return AsActor(gameSession.GetHero()); }
+inline bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
 
 // The sound device runs on the manual clock too, a frame's worth of output a frame: a voice lasts
 // as many frames in every run, whatever the machine's speed.
@@ -348,6 +356,21 @@ inline void RunApart(const fs::path& home, const std::function<void(DemoRun&)>& 
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed (status " << status << ")";
+}
+
+// As a new player does it: New game, a name typed, Velt's face clicked, Play; the game then runs.
+inline void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
+    run.Frames(5);
+    run.Strike("enter");
+    ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
+    auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
+    ASSERT_TRUE(menu && menu->currentPage && menu->currentPage->name == "newGame");
+    ASSERT_TRUE(run.ClickWidget("menu", "user"));
+    run.Type(name);
+    ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
+    ASSERT_TRUE(run.ClickWidget("menu", "play"));
+    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
+    run.Frames(10);
 }
 
 }  // namespace demo_run

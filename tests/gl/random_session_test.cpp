@@ -9,8 +9,9 @@
 // last acts are kept in memory shared with the test, which prints them when a run fails.
 //
 // ./test runs a short session (ctest -L random_session). By hand, longer and with other seeds:
-//   VELTOR_RANDOM_SEED=<first seed> VELTOR_RANDOM_SEEDS=<number of seeds> VELTOR_RANDOM_FRAMES=<frames a seed> \
-//     build/asan/tests/test_gl --gtest_filter='RandomSession*'
+//   VELTOR_RANDOM_SEED=<first seed> VELTOR_RANDOM_SEEDS=<number of seeds> VELTOR_RANDOM_FRAMES=<frames a seed>
+//   build/asan/tests/test_gl --gtest_filter='RandomSession*'
+// (one command line),
 // with the environment ./test gives the tests; VELTOR_RANDOM_VERBOSE=1 prints each act as it is done.
 // Each seed's session prints its seed and frame count first: the two replay it (the acts follow the
 // program's answers, and the speech that plays in real time can make a replay drift).

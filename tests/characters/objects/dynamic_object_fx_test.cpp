@@ -342,16 +342,20 @@ TEST_F(ObjectFxTest, DrawnEffectsTakeTheObjectsOpacity) {
     EXPECT_EQ(onBone->instance->effect->ownerAlpha, 128);
 }
 
+// Definition prototypes on, as the game has them, over an empty cache that is emptied again at the
+// end, before the effect library lets the prototypes' effects go.
+struct DefinitionPrototypes {
+    DefinitionPrototypes() { PrototypeCache::ClearAll(); }
+    ~DefinitionPrototypes() { PrototypeCache::ClearAll(); }
+    ScopedValue<int32_t> templates{gameSession.useDynTemplates, 1};
+};
+
 // With definition prototypes (the game's default) every object of a definition after the first is
 // a clone of the prototype: each shows the definition's effects, on a bone or not. A clone leaves
 // out what a caller started on its source.
 TEST_F(ObjectFxTest, EveryObjectOfADefinitionShowsItsEffects) {
     RegisterCharacterKinds();
-    struct Prototypes {
-        Prototypes() { PrototypeCache::ClearAll(); }
-        ~Prototypes() { PrototypeCache::ClearAll(); }  // before the library lets the effects go
-    } prototypes;
-    ScopedValue<int32_t> templates{gameSession.useDynTemplates, 1};
+    const DefinitionPrototypes prototypes;
     data.Write("data\\dynamic\\lamp.dynamic",
                std::string("(model ") + kWorm + ")\n(fx " + halo + ")\n(fx " + spark + " worm_2)\n");
     std::vector<std::unique_ptr<DynamicObject>> lamps;
@@ -384,11 +388,7 @@ TEST_F(ObjectFxTest, EveryObjectOfADefinitionShowsItsEffects) {
 // and after it is gone.
 TEST_F(ObjectFxTest, ARaisedCloneWearsThePermanentEffectsOnItsOwnBones) {
     RegisterCharacterKinds();
-    struct Prototypes {
-        Prototypes() { PrototypeCache::ClearAll(); }
-        ~Prototypes() { PrototypeCache::ClearAll(); }  // before the library lets the effects go
-    } prototypes;
-    ScopedValue<int32_t> templates{gameSession.useDynTemplates, 1};
+    const DefinitionPrototypes prototypes;
     data.Write("data\\dynamic\\glowworm.todestroy",
                std::string("(model ") + kWorm + ")\n(fx (state REMOVE_ON_DIE) " + spark + " worm_2)\n");
     std::unique_ptr<DynamicObject> first(

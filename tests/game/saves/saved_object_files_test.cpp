@@ -97,22 +97,15 @@ void Rename(Chunk* object, const char* file) {
     ASSERT_NE(name->InitString("file", file), nullptr);
 }
 
-Actor* Hero() { return AsActor(gameSession.GetHero()); }
+using demo_run::Hero;
 
 TEST(SavedObjectFilesTest, ASaveWithMissingOrWrongKindsOfObjectFilesIsRefusedAndTheGameGoesOn) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
     const TempFolder home("veltor_object_files");
     RunApart(home.path / "run", [](DemoRun& run) {
-        // A player's game: New game, a name, Velt, Play.
-        run.Frames(5);
-        run.Strike("enter");
-        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-        ASSERT_TRUE(run.ClickWidget("menu", "user"));
-        run.Type("Tester");
-        ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
-        ASSERT_TRUE(run.ClickWidget("menu", "play"));
-        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr; }, 600)) << "no game after Play";
-        run.Frames(30);
+        demo_run::BeginNewGameAsPlayer(run, "Tester");
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        run.Frames(20);
         ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
         const std::string folder = gameSession.UserFolder(true);
         std::string goodHost, badHost;

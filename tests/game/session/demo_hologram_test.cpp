@@ -24,12 +24,11 @@ namespace {
 namespace demo_hologram {
 
 using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::InGame;
 using demo_run::RunApart;
 namespace fs = std::filesystem;
-
-Location* Here() { return gameSession.currentLocation; }
-Actor* Hero() { return AsActor(gameSession.GetHero()); }
-bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
 
 int Holograms() {
     int count = 0;

@@ -53,34 +53,18 @@
 namespace {
 namespace demo_person {
 
+using demo_run::BeginNewGameAsPlayer;
 using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::Hero;
+using demo_run::InGame;
 using demo_run::RunApart;
 namespace fs = std::filesystem;
-
-Location* Here() { return gameSession.currentLocation; }
-Actor* Hero() { return AsActor(gameSession.GetHero()); }
-
-bool InGame() { return Hero() && Here() && Here()->viewActive && !guiManager.IsMenuModeOn(); }
 
 // The title gives way on Enter; the menu's hero choice (H) takes Velt on F1, and Enter begins.
 void BeginNewGame(DemoRun& run) {
     run.BeginQuickGame();
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
-    run.Frames(10);
-}
-
-// As a new player does it: New game, a name typed, Velt's face clicked, Play.
-void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
-    run.Frames(5);
-    run.Strike("enter");
-    ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-    auto* menu = dynamic_cast<GUIMenu*>(guiManager.activeMenu);
-    ASSERT_TRUE(menu && menu->currentPage && menu->currentPage->name == "newGame");
-    ASSERT_TRUE(run.ClickWidget("menu", "user"));
-    run.Type(name);
-    ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
-    ASSERT_TRUE(run.ClickWidget("menu", "play"));
-    ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
     run.Frames(10);
 }
 

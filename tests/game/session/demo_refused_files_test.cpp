@@ -34,13 +34,10 @@ namespace {
 namespace demo_refused_files {
 
 using demo_run::DemoRun;
+using demo_run::Here;
+using demo_run::InGame;
 using demo_run::RunApart;
 namespace fs = std::filesystem;
-
-Location* Here() { return gameSession.currentLocation; }
-bool InGame() {
-    return AsActor(gameSession.GetHero()) && Here() && Here()->viewActive && !guiManager.IsMenuModeOn();
-}
 
 // Files may not grow past a few bytes while it lives: every file the program writes meets a full disk.
 class FullDisk {
@@ -314,14 +311,8 @@ TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextSta
         demo_run::userFolderOverride = setup.insideData ? root / "data/user" : fs::path();
         const fs::path home = home_.path / (setup.insideData ? "inside" : "apart");
         RunApart(home, [](DemoRun& run) {
-            run.Frames(5);
-            run.Strike("enter");
-            ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-            ASSERT_TRUE(run.ClickWidget("menu", "user"));
-            run.Type("Tester");
-            ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
-            ASSERT_TRUE(run.ClickWidget("menu", "play"));
-            ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";
+            demo_run::BeginNewGameAsPlayer(run, "Tester");
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
             ASSERT_TRUE(gameSession.SaveGame("keep", "Old name", false));
             ASSERT_TRUE(KilledBeforeStep(1, [] { gameSession.SaveGame("keep", "New name", false); }))
                 << "the save was not killed between its files";
