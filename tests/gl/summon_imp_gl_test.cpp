@@ -134,8 +134,10 @@ TEST_F(SummonImpGl, TheImpStandsBesideTheHeroAfterTheCast) {
     for (int step = 0; step < 100 && imp->flight; ++step) imp->StepFlight();
     frameTime = 0.0;
     ASSERT_EQ(imp->flight, nullptr) << "landed";
-    const float apart = std::hypot(imp->position.x - at.x, imp->position.z - at.z);
-    EXPECT_NEAR(apart, 70.0f, 10.0f);
+    // It lands where its flight left it: on the point, or a step of the flight short of it when the
+    // flight ends by its time.
+    const float step = imp->flySpeed * 0.1f;
+    EXPECT_LE(std::hypot(imp->position.x - point.x, imp->position.z - point.z), step + 1.0f);
 
     location.camera.target = hero->position;
     location.camera.UpdateView();
