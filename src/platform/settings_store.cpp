@@ -384,11 +384,6 @@ void SettingsStore::PutDword(const std::string& key, const std::string& name, ui
     Put(key, name, v);
 }
 
-bool SettingsStore::SetDword(const std::string& key, const std::string& name, uint32_t value) {
-    PutDword(key, name, value);
-    return Save();
-}
-
 SettingsStore& settingsStore() {
     static SettingsStore store;
     return store;

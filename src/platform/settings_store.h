@@ -38,8 +38,6 @@ public:
     // Changes the value in memory only; Save writes it.
     void Put(const std::string& key, const std::string& name, const SettingValue& value);
     void PutDword(const std::string& key, const std::string& name, uint32_t value);
-    // A Put and a Save; false when the file cannot be written (the value stays in memory).
-    bool SetDword(const std::string& key, const std::string& name, uint32_t value);
 
     // Re-reads the file; a missing file is an empty store, a damaged line is logged and skipped, a
     // file that cannot be read is logged and ignored.

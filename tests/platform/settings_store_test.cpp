@@ -15,6 +15,7 @@
 #include "app/shell/settings.h"
 #include "foundation/logging/debug_log.h"
 #include "support/scoped_value.h"
+#include "support/stored_setting.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -31,8 +32,8 @@ void CaptureLog(const char* text) { *logSink += text; }
 TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndRead) {
     {
         SettingsStore store(folder);
-        EXPECT_TRUE(store.SetDword("Software\\Tallowick\\Veltor", "v_sx", 1280));
-        EXPECT_TRUE(store.SetDword("Software\\Tallowick\\Veltor", "neg", 0xFFFFFFFFu));
+        EXPECT_TRUE(StoreDword(store, "Software\\Tallowick\\Veltor", "v_sx", 1280));
+        EXPECT_TRUE(StoreDword(store, "Software\\Tallowick\\Veltor", "neg", 0xFFFFFFFFu));
         const std::string cd = "/media/disc 2\\x=y\n";
         store.Put("Software\\Tallowick\\Brask", "CD", SettingValue{SettingType::String, {cd.begin(), cd.end()}});
         store.Put("Software\\Tallowick\\Veltor\\Keys", "a=b[c]", SettingValue{SettingType::Binary, {0, 1, 0xFE}});
@@ -57,7 +58,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveAWriteAndRead) {
 // A hand edit that breaks a line costs that line alone: the rest of the file is read, and before the
 // file is first written again it is kept, as it was, beside it as "settings.txt.bad".
 TEST_F(SettingsStoreTest, ABadLineIsSkippedAndTheFileIsKeptBeforeItIsWrittenAgain) {
-    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
+    ASSERT_TRUE(StoreDword(SettingsStore(folder), "K", "v", 1));  // makes the folder
     const std::string damaged =
         "[Software\\\\Tallowick\\\\Veltor]\n"
         "v_gamma=dword:78\n"
@@ -113,7 +114,7 @@ TEST_F(SettingsStoreTest, ABadLineIsSkippedAndTheFileIsKeptBeforeItIsWrittenAgai
     EXPECT_TRUE(reread.GetDword("Software\\Tallowick\\Veltor", "s_volMusic", v));
     EXPECT_EQ(v, 250u);
     // Kept once: the next write leaves the kept file alone.
-    EXPECT_TRUE(store.SetDword("K", "v", 2));
+    EXPECT_TRUE(StoreDword(store, "K", "v", 2));
     EXPECT_EQ(top.Read("nested/veltor/settings.txt.bad"), damaged);
 }
 
@@ -130,7 +131,7 @@ TEST_F(SettingsStoreTest, DamagedLinesSayWhatWasExpected) {
         {"[K]\nv=word:00000320\n", "expected the type dword, string or binary"},
         {"[K]\n# fine\nv 320\n", "line 3: \"v 320\": expected a value line: name=dword:0000001E"},
     };
-    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
+    ASSERT_TRUE(StoreDword(SettingsStore(folder), "K", "v", 1));  // makes the folder
     ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, CaptureLog};
     debugLog->Open(nullptr, 'c', false);
     std::string logged;
@@ -148,12 +149,12 @@ TEST_F(SettingsStoreTest, DamagedLinesSayWhatWasExpected) {
 // A settings file kept elsewhere through a link stays linked, and one that is no regular file is
 // neither read (a FIFO would block) nor replaced.
 TEST_F(SettingsStoreTest, LinkedFileStaysLinkedAndOtherKindsAreLeftAlone) {
-    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));
+    ASSERT_TRUE(StoreDword(SettingsStore(folder), "K", "v", 1));
     const std::string real = (top / "dotfiles-settings.txt").string();
     ASSERT_EQ(std::rename((folder + "/settings.txt").c_str(), real.c_str()), 0);
     ASSERT_EQ(symlink(real.c_str(), (folder + "/settings.txt").c_str()), 0);
     SettingsStore linked(folder);
-    EXPECT_TRUE(linked.SetDword("K", "v", 2));
+    EXPECT_TRUE(StoreDword(linked, "K", "v", 2));
     struct stat info;
     ASSERT_EQ(lstat((folder + "/settings.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -165,7 +166,7 @@ TEST_F(SettingsStoreTest, LinkedFileStaysLinkedAndOtherKindsAreLeftAlone) {
     // it names (here by a relative path) is made.
     ASSERT_EQ(unlink((folder + "/settings.txt").c_str()), 0);
     ASSERT_EQ(symlink("../later-settings.txt", (folder + "/settings.txt").c_str()), 0);
-    EXPECT_TRUE(SettingsStore(folder).SetDword("K", "v", 4));
+    EXPECT_TRUE(StoreDword(SettingsStore(folder), "K", "v", 4));
     ASSERT_EQ(lstat((folder + "/settings.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
     EXPECT_NE(top.Read("nested/later-settings.txt").find("v=dword:00000004"), std::string::npos);
@@ -174,7 +175,7 @@ TEST_F(SettingsStoreTest, LinkedFileStaysLinkedAndOtherKindsAreLeftAlone) {
     ASSERT_EQ(mkfifo((folder + "/settings.txt").c_str(), 0600), 0);
     SettingsStore fifo(folder);
     EXPECT_FALSE(fifo.GetDword("K", "v", v));
-    EXPECT_FALSE(fifo.SetDword("K", "v", 3));
+    EXPECT_FALSE(StoreDword(fifo, "K", "v", 3));
     ASSERT_EQ(lstat((folder + "/settings.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
@@ -267,7 +268,7 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
     logSink = &logged;
     ScopedValue<void (*)(const char*)> output{FileLog::debuggerOutput, CaptureLog};
     debugLog->Open(nullptr, 'c', false);
-    ASSERT_TRUE(SettingsStore(folder).SetDword("K", "v", 1));  // makes the folder
+    ASSERT_TRUE(StoreDword(SettingsStore(folder), "K", "v", 1));  // makes the folder
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::ofstream(folder + "/settings.txt") << "[Software\\\\Tallowick\\\\Veltor]\n" << c.line << "\n";
@@ -317,7 +318,7 @@ TEST_F(SettingsStoreTest, EveryRefusedWriteIsLogged) {
         c.make();
         logged.clear();
         SettingsStore store(folder);
-        EXPECT_FALSE(store.SetDword("K", "v", 3));
+        EXPECT_FALSE(StoreDword(store, "K", "v", 3));
         EXPECT_NE(logged.find("Settings file \"" + file + "\" cannot be written: "), std::string::npos) << logged;
         EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
     }
@@ -325,7 +326,7 @@ TEST_F(SettingsStoreTest, EveryRefusedWriteIsLogged) {
 
 TEST_F(SettingsStoreTest, UnwritableFolderFailsWithoutLosingValues) {
     SettingsStore store("/proc/veltor-cannot-write-here");
-    EXPECT_FALSE(store.SetDword("K", "v", 3));
+    EXPECT_FALSE(StoreDword(store, "K", "v", 3));
     uint32_t v = 0;
     EXPECT_TRUE(store.GetDword("K", "v", v));
     EXPECT_EQ(v, 3u);

@@ -29,6 +29,7 @@
 #include "platform/render/direct_draw.h"
 #include "support/fatal_text.h"
 #include "support/scoped_value.h"
+#include "support/stored_setting.h"
 #include "world/location/location.h"
 
 namespace {
@@ -245,7 +246,7 @@ TEST_F(StartupTest, TheWaterGetsItsBumpMapWhereTheDeviceOffersTheBumpStage) {
 
 TEST_F(StartupTest, StoredDifficultyAboveThreeBecomesThree) {
     for (uint32_t stored : {7u, 0xFFFFFFFFu, 1u}) {
-        settingsStore().SetDword(kSettingsKey, "g_dif", stored);
+        StoreDword(settingsStore(), kSettingsKey, "g_dif", stored);
         Start();
         EXPECT_EQ(gameDifficulty, stored > 3 ? 3 : stored) << stored;
         ShutdownApplication();
@@ -265,7 +266,7 @@ TEST_F(StartupTest, PresentingWaitsForTheRetraceOnlyWithTheVsyncSwitch) {
                  {-1, true, "present novsync=0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + (c.vsyncSwitch ? " -vsync" : ""));
-        if (c.stored >= 0) settingsStore().SetDword(kSettingsKey, "v_vsync", static_cast<uint32_t>(c.stored));
+        if (c.stored >= 0) StoreDword(settingsStore(), kSettingsKey, "v_vsync", static_cast<uint32_t>(c.stored));
         SetArguments(c.vsyncSwitch ? std::vector<const char*>{"-vsync"} : std::vector<const char*>{});
         Start();
         shellBackend->trace.clear();
