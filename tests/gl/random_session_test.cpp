@@ -64,8 +64,9 @@ namespace random_session {
 
 namespace fs = std::filesystem;
 
-// What ./test plays: one seed, whose session starts the program with "-editor" and then for a game,
-// for a number of frames that keeps the sanitizers' run within a few minutes on two cores.
+// What ./test plays: one seed, whose session starts the program with "-editor" (a location loaded,
+// then the editor's tools) and then for a game, for a number of frames that keeps the sanitizers' run
+// within a few minutes on two cores.
 constexpr unsigned kDefaultSeed = 2;
 constexpr unsigned kDefaultSeeds = 1;
 constexpr int kDefaultFrames = 600;
@@ -109,6 +110,12 @@ public:
         : d_(d), random_(Generator({seed, run})), editorRun_(editorRun), frames_(frames), log_(log) {}
 
     void Play() {
+        // A designer's run begins as a designer's day does, with a location loaded at the console, so
+        // that even a short run reaches the editor's tools.
+        if (editorRun_ && d_.Running()) {
+            d_.Frames(5);
+            ConsoleLine(OneOf(kLoadLines));
+        }
         while (d_.Running() && d_.frames < frames_) {
             if (console && console->state == Console::ScriptError) {
                 // A script stopped the game for the rest of the run: nothing more can happen in it.
