@@ -20,6 +20,13 @@ FuzzScene& State() {
     return scene;
 }
 
+// The show the manager keeps, by its kind: a picture slide leaves its window without a name.
+SlideShowWindow* Running() {
+    for (GUIWindow* window : guiManager.windows)
+        if (window->kindBits & kSlideShowWindowKind) return static_cast<SlideShowWindow*>(window);
+    return nullptr;
+}
+
 void Drive(SlideShowWindow& show, size_t size) {
     const float steps[] = {0.0f, 0.3f, 0.7f, 1.5f, 2.5f, 4.0f};
     for (size_t i = 0; i < 24 && show.visible; ++i)
@@ -38,8 +45,7 @@ int TestOneInput(const uint8_t* data, size_t size) {
     WriteGuiDefinition(s, data, size);
     try {
         if (StartSlideShow("data\\gui\\a.def"))
-            if (auto* show = dynamic_cast<SlideShowWindow*>(guiManager.FindWindow("_slide_show", false)))
-                Drive(*show, size);
+            if (SlideShowWindow* show = Running()) Drive(*show, size);
     } catch (const Exception&) {
         // A missing value is the reader's fatal error: the window being loaded goes with it.
     }

@@ -113,7 +113,10 @@ public:
         // A designer's run begins as a designer's day does, with a location loaded at the console, so
         // that even a short run reaches the editor's tools.
         if (editorRun_ && d_.Running()) {
-            d_.Frames(5);
+            d_.Frames(3);
+            Note("the title left with Return");
+            d_.Strike("Return", 5);
+            d_.FramesUntil([&] { return MenuPage() != nullptr; }, 120);
             ConsoleLine(OneOf(kLoadLines));
         }
         while (d_.Running() && d_.frames < frames_) {
