@@ -1,5 +1,6 @@
 #include "app/shell/frame_loop.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -423,7 +424,7 @@ constexpr const char* kScreenshotAsker = "Screenshot";
 // field: what a later screenshot of that name may replace.
 constexpr std::string_view kNamedShotMark = "veltor screenshot ";
 // The endings of the pictures the program reads, which a named screenshot may take.
-constexpr std::string_view kPictureEndings[] = {".tga", ".bmp", ".jpg"};
+constexpr const char* kPictureEndings[] = {".tga", ".bmp", ".jpg"};
 
 std::string LeafOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -433,9 +434,9 @@ std::string LeafOf(const std::string& path) {
 bool HasPictureEnding(const std::string& name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find_first_of("\\/", dot) != std::string::npos) return false;
-    std::string ending = name.substr(dot);
-    for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return std::find(std::begin(kPictureEndings), std::end(kPictureEndings), ending) != std::end(kPictureEndings);
+    const char* const ending = name.c_str() + dot;
+    return std::any_of(std::begin(kPictureEndings), std::end(kPictureEndings),
+                       [ending](const char* picture) { return strcasecmp(ending, picture) == 0; });
 }
 
 // Whether the file at the host path is a plain file that a named screenshot of this very name wrote.

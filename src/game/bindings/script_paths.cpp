@@ -1,5 +1,7 @@
 #include "game/bindings/script_paths.h"
 
+#include <strings.h>
+
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -34,13 +36,10 @@ const char* ProgramFileOf(const std::string& host) {
     if (IsNamedAsFileOfSet(name)) return "a file of a location's or a save's set";
     // A save's picture: a ".tga" beside a save of its name.
     const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) {
-        std::string ending = name.substr(dot);
-        for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        std::error_code error;
-        if (ending == ".tga" && std::filesystem::is_regular_file(host.substr(0, host.size() - ending.size()) + ".sav", error))
-            return "a save's picture";
-    }
+    std::error_code error;
+    if (dot != std::string::npos && dot > 0 && strcasecmp(name.c_str() + dot, ".tga") == 0 &&
+        std::filesystem::is_regular_file(host.substr(0, host.size() - 4) + ".sav", error))
+        return "a save's picture";
     if (SamePlace(host, settingsStore().Path())) return "the settings";
     return nullptr;
 }
