@@ -12,6 +12,7 @@
 #include "gl_test_util.h"
 #include "platform/render/gl/overlay_font.h"
 #include "platform/render/render_types.h"
+#include "support/memory_use.h"
 #include "foundation/draw/basic_draw.h"
 
 namespace {
@@ -316,19 +317,6 @@ TEST_F(GlStateTest, BackBufferTextDrawsPolishLettersInEitherTextMode) {
 }
 
 }  // namespace
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTOR_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VELTOR_TEST_ASAN)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
-#else
-#include <malloc.h>
-size_t AllocatedBytes() { return mallinfo2().uordblks; }
-#endif
 
 namespace {
 

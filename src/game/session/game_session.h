@@ -188,7 +188,8 @@ public:
     // Makes the indexed visited location current: mode 0 only changes, 1 enters, 2 activates. The
     // travellers move along and arrive at the link's entry or position. Outside the list: nothing.
     void ChangeLocation(int32_t index, int mode);
-    // Inserts at the sorted place; the index.
+    // Inserts at the sorted place; the index. A location of the same name already in the list is the
+    // earlier copy of this one: it is removed first (RemoveLocationAt), so each name is in memory once.
     int32_t AddLocation(Location* location);
     void AddAndChange(Location* location, int mode);
     // Binary search by the lower-cased name; null (index at the insertion point) when absent.

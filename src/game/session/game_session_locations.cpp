@@ -412,6 +412,14 @@ int32_t GameSession::AddLocation(Location* location) {
     auto at = std::lower_bound(visited.begin(), visited.end(), key,
                                [](Location* entry, const std::string& name) { return LowerLocationName(entry->filePath) < name; });
     const auto index = static_cast<int32_t>(at - visited.begin());
+    // A designer's load (the console's, the editor's reload, an import or copy) of a location already
+    // in memory: the earlier copy goes and this one takes its place. Kept, each load would add a
+    // location of the same name, which the list's look-ups cannot tell apart, and memory would grow
+    // with every reload.
+    if (at != visited.end() && *at != location && LowerLocationName((*at)->filePath) == key) {
+        RemoveLocationAt(index);
+        at = visited.begin() + index;
+    }
     visited.insert(at, location);
     if (currentIndex >= index) ++currentIndex;
     return index;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "characters/actor/actor.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
+#include "support/memory_use.h"
 #include "support/temp_folder.h"
 #include "world/editor/demo_editor.h"
 #include "world/location/location.h"
@@ -175,6 +177,42 @@ TEST(EditorGameModeTest, ALocationLoadedFromTheConsoleAfterAGameIsEditedAndSaved
                             [](const std::string& file) { return file.find("guardian.helper") != std::string::npos; }))
         << "the guardian is not among the saved objects";
     demo_run::dataRootOverride.clear();
+    demo_run::extraSwitches.clear();
+}
+
+// A designer loads the demo location from the console again and again (a reload every few seconds,
+// as long editing sessions do): each load replaces the copy in memory, so one location of the name
+// stays in the program, which holds as much memory after many loads as after one.
+TEST(EditorGameModeTest, ReloadingALocationFromTheConsoleKeepsOneCopyInMemory) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    demo_run::extraSwitches = demo_editor::Switches();
+    TempFolder home{"veltor_editor_reloads"};
+    RunApart(home.path / "run", [](DemoRun& run) {
+        demo_editor::LoadTheDemoInTheEditor(run);
+        if (testing::Test::HasFatalFailure()) return;
+        const auto reload = [&run] {
+            demo_editor::ConsoleLine(run, "TerrainLoad(\"data\\\\levels\\\\demo\\\\demo.trn\")");
+            run.Frames(10);
+        };
+        reload();
+        ASSERT_EQ(gameSession.visited.size(), 1u);
+        const size_t heapAfterOne = AllocatedBytes(), residentAfterOne = ResidentBytes();
+        constexpr int kReloads = 12;
+        for (int i = 0; i < kReloads; ++i) {
+            reload();
+            if (testing::Test::HasFatalFailure()) return;
+            ASSERT_EQ(gameSession.visited.size(), 1u) << "after " << i + 2 << " loads";
+            ASSERT_EQ(gameSession.visited.front(), Here());
+        }
+        const size_t heapAfterMany = AllocatedBytes(), residentAfterMany = ResidentBytes();
+        std::cout << "heap after one reload " << heapAfterOne / 1024 << " KiB, after " << kReloads + 1 << " "
+                  << heapAfterMany / 1024 << " KiB; resident " << residentAfterOne / 1024 << " KiB, "
+                  << residentAfterMany / 1024 << " KiB\n";
+        // A copy of the demo location kept in memory costs megabytes; what the loads may leave (a
+        // console line's history, a texture's slot) is far less.
+        EXPECT_LT(heapAfterMany, heapAfterOne + (1u << 20)) << "the heap grew by " << (heapAfterMany - heapAfterOne) / 1024
+                                                          << " KiB over " << kReloads << " loads";
+    });
     demo_run::extraSwitches.clear();
 }
 
