@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "foundation/draw/basic_draw.h"
 #include "foundation/logging/debug_log.h"
@@ -26,6 +29,9 @@ using Record = ScriptCameraPath::Record;
 
 constexpr uint32_t kDrawColour = 0xFFFFFF00;
 constexpr int kDrawSubSteps = 7;
+// The last line of a key file CamPathSave writes: what a later save may replace. The reader stops at
+// the first word that is no number, after the keys, so it passes over the line.
+constexpr std::string_view kKeyFileMark = "\nveltor camera path\n";
 
 Float4 LerpPosition(const Float4& a, const Float4& b, float t) {
     Vec3 v;
@@ -490,12 +496,25 @@ bool ScriptCameraPath::Save(const char* fileName) const {
         const Float4& p = positions[i];
         const Float4& r = rotations[i];
         text += FormatLine("%f %f %f %f\n", p[0], p[1], p[2], p[3]);
-        text += FormatLine("%f %f %f %f\n", r[0], r[1], r[2], r[3]);
+        text += FormatLine("%f %f %f %f", r[0], r[1], r[2], r[3]);
+        if (i + 1 < count) text += '\n';
     }
+    text += kKeyFileMark;
     return ReplaceFile(host, [&](Stream& out) {
         out.Write(text.data(), static_cast<int32_t>(text.size()));
         return out.status == Stream::kUsable;
     });
+}
+
+bool ScriptCameraPath::IsSavedKeyFile(const std::string& hostPath) {
+    struct stat info;
+    if (::lstat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < static_cast<off_t>(kKeyFileMark.size()))
+        return false;
+    std::ifstream in(hostPath, std::ios::binary);
+    std::string ending(kKeyFileMark.size(), '\0');
+    return in.seekg(-static_cast<std::streamoff>(ending.size()), std::ios::end) &&
+           in.read(ending.data(), static_cast<std::streamsize>(ending.size())) && ending == kKeyFileMark;
 }
 
 void ScriptCameraPath::Draw() {

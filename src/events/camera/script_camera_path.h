@@ -51,8 +51,11 @@ public:
     // Compile's (false below 5 keys).
     bool Load(const char* fileName);
     // Written to a temporary file and renamed; refused (false) for 4 keys or fewer and for a key that
-    // holds a value that is no finite number.
+    // holds a value that is no finite number. The file ends in a line of its own that marks it as one
+    // Save wrote (IsSavedKeyFile), which the reader passes over.
     bool Save(const char* fileName) const;
+    // Whether the host path is a plain file that Save wrote: the only file a later Save may replace.
+    static bool IsSavedKeyFile(const std::string& hostPath);
     // Loads the key file's text as Load does; fileName names it in the errors.
     bool LoadText(const std::string& text, const char* fileName);
     // Whether every key value is a finite number that a float holds.

@@ -1,5 +1,7 @@
 #include "game/bindings/script_camera.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 #include "game/bindings/script_args.h"
 #include "game/bindings/script_paths.h"
 #include "platform/lua/script_compat.h"
+#include "platform/path_resolver.h"
 #include "platform/render/render_device.h"
 #include "world/location/location.h"
 #include "world/location/location_path_rules.h"
@@ -270,12 +273,23 @@ int ScriptCamPathGetDir(lua_State* L) {
 }
 
 // CamPathSave (file), CamPathLoad (file): the key file, kept where scripts may write, never in place of
-// a file of the program's own (a location's, a save's, the settings). A person who asks for either
-// hears on the console why nothing was written or read: the path being made, and the file, stay as
-// they were.
+// a file of the program's own (a location's, a save's, the settings) and never over any file but a key
+// file CamPathSave wrote (a script, a picture, the log and a person's files stay). A person who asks
+// for either hears on the console why nothing was written or read: the path being made, and the
+// file, stay as they were.
 int ScriptCamPathSave(lua_State* L) {
     const char* file = ArgString(L, "CamPathSave", 1);
     if (!ScriptMayKeepApart("CamPathSave", file)) return ScriptNoResults();
+    // A folder in the way is the writer's to tell.
+    std::string host;
+    struct stat info;
+    if (ResolvePath(file, host) && ::lstat(host.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+        !ScriptCameraPath::IsSavedKeyFile(host)) {
+        TellFileRefused("CamPathSave", file,
+                        "is refused: it is there, and CamPathSave replaces only a camera path file it wrote",
+                        host.c_str());
+        return ScriptNoResults();
+    }
     errno = 0;
     if (scriptCameraPath.Save(file)) return ScriptNoResults();
     const int error = errno;

@@ -454,6 +454,57 @@ TEST_F(ScriptCameraTest, APathIsNeverSavedOverAFileOfTheProgramsOwn) {
     EXPECT_EQ(saved.str().substr(0, 11), "1.000000\n5\n") << ConsoleText();
 }
 
+// A path saved from the console over a file that is there and that CamPathSave did not write (the main
+// script, the GUI's configuration, a player's screenshot or the log in the user's folder, a key file a
+// person wrote by hand) is refused there, naming the file, and the file stays as it was. A new file is
+// written, and written again over itself once the path has changed.
+TEST_F(ScriptCameraTest, APathIsSavedOnlyAsANewFileOrOverAPathFileItWrote) {
+    namespace fs = std::filesystem;
+    FiveKeys();
+    const std::string user = userDir.string();
+    const struct {
+        std::string file;  // as typed, a game path or the host path in the user's folder
+        fs::path host;
+        const char* text;
+    } files[] = {
+        {"data\\lua_scripts\\_main.lua", data.dir / "data/lua_scripts/_main.lua", "function Update() end\n"},
+        {"data\\gui\\gui.cfg", data.dir / "data/gui/gui.cfg", "(windows)\n"},
+        {user + "/shot0001.tga", userDir / "shot0001.tga", "a player's picture"},
+        {user + "/veltor.log", userDir / "veltor.log", "the log\n"},
+        {"data\\hand.cam", data.dir / "data/hand.cam", "1.0\n5\n0 0 0 0\n0 0 0 1\n1 0 0 0\n0 0 0 1\n2 0 0 0\n0 0 0 1\n"
+                                                      "3 0 0 0\n0 0 0 1\n4 0 0 0\n0 0 0 1\n"},
+    };
+    for (const auto& f : files) {
+        fs::create_directories(f.host.parent_path());
+        std::ofstream(f.host, std::ios::binary) << f.text;
+    }
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        std::string typed = f.file;
+        for (size_t at = typed.find('\\'); at != std::string::npos; at = typed.find('\\', at + 2)) typed.insert(at, "\\");
+        ExpectToldOnConsoleAndInLog("CamPathSave('" + typed + "')",
+                                    "CamPathSave: \"" + f.file +
+                                        "\" is refused: it is there, and CamPathSave replaces only a camera path file it wrote");
+        std::stringstream after;
+        after << std::ifstream(f.host, std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str(), f.text);
+    }
+
+    const fs::path saved = data.dir / "data/fly.cam";
+    const auto text = [&saved] {
+        std::stringstream read;
+        read << std::ifstream(saved, std::ios::binary).rdbuf();
+        return read.str();
+    };
+    EnterOnConsole("CamPathSave('data\\\\fly.cam')");
+    const std::string first = text();
+    ASSERT_EQ(first.substr(0, 11), "1.000000\n5\n") << ConsoleText();
+    EnterOnConsole("CamPathAddPoint({x = 500, y = 50, z = 0}, {x = 0, y = 0, z = 0}) CamPathSave('data\\\\fly.cam')");
+    EXPECT_EQ(text().substr(0, 11), "1.000000\n6\n") << ConsoleText();
+    EnterOnConsole("CamPathInit() CamPathLoad('data\\\\fly.cam')");
+    EXPECT_EQ(scriptCameraPath.count, 6) << ConsoleText();
+}
+
 TEST_F(ScriptCameraTest, PathFilesLoadFromWhereTheyWereSaved) {
     std::filesystem::create_directories(userDir);
     const std::string inUserFolder = (userDir / "fly.cam").string();
