@@ -177,7 +177,8 @@ void FinishInterruptedWritesAtStart() {
 }
 
 // The user's folder once the configuration has named the save folder inside it: saves are finished
-// there only, locations anywhere in the user's folder.
+// there only, locations anywhere else in the user's folder (a location's note among the saves would
+// remove files of the name there).
 void FinishInterruptedUserWrites() {
     std::string saves;
     if (gameSession.saveFolder && gameSession.ResolveSavePath(*gameSession.saveFolder + "\\x", saves))
@@ -185,7 +186,7 @@ void FinishInterruptedUserWrites() {
     else
         saves.clear();
     FinishInterruptedWrites(UserDataFolder(), true, kLocationFileSets, {saves});
-    if (!saves.empty()) FinishInterruptedWrites(saves, true, kLocationFileSets | kSaveFileSets);
+    if (!saves.empty()) FinishInterruptedWrites(saves, true, kSaveFileSets);
 }
 
 }  // namespace

@@ -230,10 +230,25 @@ std::optional<std::vector<NoteLine>> ReadNote(const std::string& note, unsigned 
     if (removesAFile && !movesATemporary) return std::nullopt;
     // Every set the program writes replaces its main file, so a kill leaves that file's new text in its
     // temporary file or, once renamed, in the file itself, begun as the program's writer begins it: a
-    // note whose set is not there, or whose main file is a planted temporary file or a person's file of
-    // that name (a "menu.trn.veltor-set" among pictures), removes and replaces nothing.
+    // note whose set is not there, or whose main file is a person's file of that name, removes and
+    // replaces nothing.
     if (!replacesTheMainFile) return std::nullopt;
-    if (!BeginsWith(mainTemporary.empty() ? folder + "/" + mainLeaf : mainTemporary, kind->begins)) return std::nullopt;
+    const std::string mainPath = folder + "/" + mainLeaf;
+    if (IsPlainFile(mainPath)) {
+        // The set is there: the note moves its files beside its main file.
+        if (!BeginsWith(mainTemporary.empty() ? mainPath : mainTemporary, kind->begins)) return std::nullopt;
+        return lines;
+    }
+    // No main file: a set written there for the first time, killed before its main file, renamed
+    // first, was put in place. Its writer found no file of the set to remove and none of its names
+    // taken, so a note that removes a file, or that would rename onto a file that is there, is none of
+    // the program's: a planted temporary file that begins as the writer's would otherwise delete or
+    // replace a person's "holiday_image.tga" in any folder.
+    if (mainTemporary.empty() || !BeginsWith(mainTemporary, kind->begins) || removesAFile) return std::nullopt;
+    for (const NoteLine& line : lines) {
+        struct stat target;
+        if (::lstat(TargetOfTemporary(line.path).c_str(), &target) == 0) return std::nullopt;
+    }
     return lines;
 }
 
@@ -355,8 +370,11 @@ bool FileSet::Commit() {
 
     // The note names each file by its name alone: a set lies in one folder, and a finish moves only the
     // set's own files there. The removals come first, so that a kill before the last rename always
-    // leaves a temporary file that ties the note to a write of the program's.
+    // leaves a temporary file that ties the note to a write of the program's; then the main file, so
+    // that a set's other files are put in place only once its main file is there.
     std::stable_partition(steps_.begin(), steps_.end(), [](const Step& step) { return step.remove; });
+    std::stable_partition(steps_.begin(), steps_.end(),
+                          [this](const Step& step) { return step.remove || step.target == mainPath_; });
     std::string text = std::string(kNoteHeader) + "\n";
     std::string unnotable;  // a file the note cannot name
     bool replacesTheMainFile = false;
@@ -516,6 +534,12 @@ int FinishInterruptedWrites(const std::string& hostFolder, bool recursive, unsig
         if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             apartFolders.emplace_back(info.st_dev, info.st_ino);
     }
+    // The folder itself is another pass's (the user's folder set to the data folder): that pass
+    // finishes it with the kinds written there, saves in the save folder among them.
+    if (struct stat self; ::stat(hostFolder.c_str(), &self) == 0 &&
+                          std::find(apartFolders.begin(), apartFolders.end(), std::make_pair(self.st_dev, self.st_ino)) !=
+                              apartFolders.end())
+        return 0;
     auto isApart = [&](const fs::directory_entry& entry) {
         struct stat info;
         std::error_code ignored;

@@ -21,7 +21,9 @@
 // main file (whose temporary file, or the main file once renamed, is there and begins as the
 // program's writer of the kind begins it), removes only companion files of its set, and
 // renames only temporary files of the program's onto files of its set; while a file it removes is
-// there, a temporary file it renames must be there too. Any other note moves nothing: it is told once
+// there, a temporary file it renames must be there too. Without the main file the set is written there
+// for the first time (a commit renames its main file first): such a note removes nothing and renames
+// onto no file that is there. Any other note moves nothing: it is told once
 // and set aside as NOTE.bad (NOTE.bad.1, NOTE.bad.2, ... when that is taken; never over a note set
 // aside before), with the set's temporary files, and those it names, kept beside it.
 //
@@ -105,7 +107,7 @@ bool FinishFileSet(const std::string& mainHostPath);
 
 // What a start does in one of the program's folders (and, with recursive, the folders below it,
 // never through a link, nor into a folder of apart, which a pass of its own finishes with the kinds
-// written there): every interrupted set of the kinds written there (FileSetKinds bits; a note of
+// written there; a folder that is itself one of apart is left whole to that pass): every interrupted set of the kinds written there (FileSetKinds bits; a note of
 // another kind is set aside) is finished, then every temporary file of the program's that belongs to
 // no set whose note is there or was set aside, and that no note set aside names, is deleted. The
 // number of temporary files deleted.

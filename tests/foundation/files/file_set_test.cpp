@@ -427,8 +427,11 @@ TEST_F(FileSetTest, ANoteNamesOnlyTheFilesItsKindOfSetIsWrittenWith) {
 // already renamed, begun as the writer begins it). A save's note that came with a pack of effects would
 // remove the pack's "halo.tga"; a note planted with a temporary file of the program's naming would
 // remove a person's "scr_00001.tga", or a picture and events beside a location that is not there.
-// Such a note moves nothing and is set aside, told once; the same note where its set is written, with
-// its set there, is carried through.
+// Where its set's main file is not yet there (a set written for the first time), a note moves files
+// only onto names that are free and removes none: a temporary file planted among a person's pictures
+// that begins as a location's text would otherwise delete or replace "holiday_image.tga". Such a note
+// moves nothing and is set aside, told once; the same note where its set is written, with its set
+// there, is carried through.
 TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetIsThere) {
     using Files = std::map<std::string, std::string>;
     const Files oldLocation = {{"demo.trn", Text("demo.trn", "old trn")}, {"demo.col", "old col"}, {"demo.dyn", "old dyn"},
@@ -446,8 +449,17 @@ TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetI
          {{"halo.tga", "a texture"}, {"halo.sav.veltor|Pk0001", Text("halo.sav", "planted")}}, "halo.sav",
          "d halo.tga\nr halo.sav.veltor|Pk0001\n", {}},
         {"a save's note among saves", kEveryKind,
-         {{"halo.tga", "old picture"}, {"halo.sav.veltor|Pk0001", Text("halo.sav", "new save")}}, "halo.sav",
-         "d halo.tga\nr halo.sav.veltor|Pk0001\n", {{"halo.sav", Text("halo.sav", "new save")}}},
+         {{"halo.sav", Text("halo.sav", "old save")}, {"halo.tga", "old picture"},
+          {"halo.sav.veltor|Pk0001", Text("halo.sav", "new save")}},
+         "halo.sav", "d halo.tga\nr halo.sav.veltor|Pk0001\n", {{"halo.sav", Text("halo.sav", "new save")}}},
+        {"a save's first note among saves", kEveryKind,
+         {{"halo.sav.veltor|Pk0001", Text("halo.sav", "new save")}, {"halo.tga.veltor|Pk0002", "new picture"}},
+         "halo.sav", "r halo.sav.veltor|Pk0001\nr halo.tga.veltor|Pk0002\n",
+         {{"halo.sav", Text("halo.sav", "new save")}, {"halo.tga", "new picture"}}},
+        // Without the save, a picture of its name is a person's (or one left of a save deleted).
+        {"a save's first note that would remove a picture", kEveryKind,
+         {{"halo.tga", "a person's picture"}, {"halo.sav.veltor|Pk0001", Text("halo.sav", "planted")}}, "halo.sav",
+         "d halo.tga\nr halo.sav.veltor|Pk0001\n", {}},
         {"a save's note whose save is no save", kEveryKind,
          {{"scr_00001.tga", "a person's picture"}, {"scr_00001.sav.veltor|Pk0001", "planted"}}, "scr_00001.sav",
          "d scr_00001.tga\nr scr_00001.sav.veltor|Pk0001\n", {}},
@@ -457,6 +469,19 @@ TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetI
         {"a location's note whose location is not there", kLocationFileSets,
          {{"demo.col", "a person's"}, {"demo.dyn", "a person's"}, {"demo.col.veltor|Pk0002", "planted"}}, "demo.trn",
          locationNote, {}},
+        {"a location's first note", kLocationFileSets,
+         {{"demo.trn.veltor|Pk0001", Text("demo.trn", "new trn")}, {"demo.col.veltor|Pk0002", "new col"}}, "demo.trn",
+         "r demo.trn.veltor|Pk0001\nr demo.col.veltor|Pk0002\n",
+         {{"demo.trn", Text("demo.trn", "new trn")}, {"demo.col", "new col"}}},
+        // Planted among a person's pictures: a temporary file that begins as a location's text, with
+        // no location there, removes nothing and replaces nothing.
+        {"a location's note among pictures that would remove one", kLocationFileSets,
+         {{"holiday_image.tga", "a person's picture"}, {"holiday.trn.veltor|Pk0001", Text("holiday.trn", "planted")}},
+         "holiday.trn", "d holiday_image.tga\nr holiday.trn.veltor|Pk0001\n", {}},
+        {"a location's note among pictures that would replace one", kLocationFileSets,
+         {{"holiday_image.tga", "a person's picture"}, {"holiday.trn.veltor|Pk0001", Text("holiday.trn", "planted")},
+          {"holiday_image.tga.veltor|Pk0002", "planted"}},
+         "holiday.trn", "r holiday.trn.veltor|Pk0001\nr holiday_image.tga.veltor|Pk0002\n", {}},
         {"a location's note whose text is no location's", kLocationFileSets,
          {{"menu_image.tga", "a picture"}, {"menu.events", "a person's"}, {"menu.trn.veltor|Pk0001", "planted"}},
          "menu.trn", "d menu_image.tga\nd menu.events\nr menu.trn.veltor|Pk0001\n", {}},
@@ -496,28 +521,33 @@ TEST(FileSetPlaceTest, ANoteIsCarriedOutOnlyWhereItsKindIsWrittenAndWhileItsSetI
     fileSetReport = nullptr;
 }
 
-// A user's folder inside the data folder is another pass's: the data folder's pass, which finishes
-// locations only, leaves a save killed between its files there as it is (neither set aside nor its
-// temporary files deleted), and the save folder's own pass finishes it.
+// A user's folder inside the data folder, or the data folder itself, is another pass's: the data
+// folder's pass, which finishes locations only, leaves a save killed between its files there as it is
+// (neither set aside nor its temporary files deleted), and the save folder's own pass finishes it.
 TEST(FileSetPlaceTest, AFolderFinishedApartIsLeftToItsOwnPass) {
-    TempFolder data{"veltor_file_set_apart"};
-    data.Write("user/saves/keep.sav", Text("keep.sav", "new save"));
-    data.Write("user/saves/keep.inf", "old record");
-    data.Write("user/saves/keep.inf.veltor|Pk0001", "new record");
-    data.Write("user/saves/keep.sav.veltor-set", "veltor file set\nr keep.sav.veltor|Pk0002\nr keep.inf.veltor|Pk0001\n");
-    const std::vector<std::string> killed = Names(data / "user/saves");
-    static std::string console;
-    fileSetReport = [](const char* text) { console += text + std::string("\n"); };
-    console.clear();
-    // Named by another path than the pass's own.
-    FinishInterruptedWrites(data.path.string(), true, kLocationFileSets, {(data / "user/../user").string()});
-    EXPECT_EQ(Names(data / "user/saves"), killed);
-    EXPECT_EQ(console, "");
-    FinishInterruptedWrites((data / "user/saves").string(), true, kEveryKind);
-    EXPECT_EQ(Names(data / "user/saves"), (std::vector<std::string>{"keep.inf", "keep.sav"}));
-    EXPECT_EQ(data.Read("user/saves/keep.inf"), "new record");
-    EXPECT_EQ(console, "");
-    fileSetReport = nullptr;
+    for (const char* user : {"user", "."}) {
+        SCOPED_TRACE(user);
+        TempFolder data{"veltor_file_set_apart"};
+        const std::string saves = std::string(user) + "/saves";
+        data.Write(saves + "/keep.sav", Text("keep.sav", "new save"));
+        data.Write(saves + "/keep.inf", "old record");
+        data.Write(saves + "/keep.inf.veltor|Pk0001", "new record");
+        data.Write(saves + "/keep.sav.veltor-set",
+                   "veltor file set\nr keep.sav.veltor|Pk0002\nr keep.inf.veltor|Pk0001\n");
+        const std::vector<std::string> killed = Names(data / saves);
+        static std::string console;
+        fileSetReport = [](const char* text) { console += text + std::string("\n"); };
+        console.clear();
+        // Named by another path than the pass's own.
+        FinishInterruptedWrites(data.path.string(), true, kLocationFileSets, {(data / saves / "..").string()});
+        EXPECT_EQ(Names(data / saves), killed);
+        EXPECT_EQ(console, "");
+        FinishInterruptedWrites((data / saves).string(), true, kSaveFileSets);
+        EXPECT_EQ(Names(data / saves), (std::vector<std::string>{"keep.inf", "keep.sav"}));
+        EXPECT_EQ(data.Read(saves + "/keep.inf"), "new record");
+        EXPECT_EQ(console, "");
+        fileSetReport = nullptr;
+    }
 }
 
 // A set whose note was set aside gets a second and a third unreadable note before a person looked:

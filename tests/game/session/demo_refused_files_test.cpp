@@ -294,8 +294,8 @@ TEST_F(DemoRefusedFilesTest, ADamagedLocationIsRefusedAndTheEditedOneStays) {
 // A save is written with its record (name and time) and its picture as one set. A kill after the
 // save was put in place and before its record was leaves a note; the next start finishes the set, so
 // the saved games' page lists the save under its new name, and no temporary file stays. So it is with
-// the user's folder inside the data folder, which the start's pass over the data folder (where no save
-// is written) leaves to the user's folder's own.
+// the user's folder inside the data folder, or set to the data folder itself, which the start's pass
+// over the data folder (where no save is written) leaves to the user's folder's own.
 TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextStart) {
     TempFolder root{"veltor_demo_user_in_data"};
     fs::create_directories(root / "data/user");
@@ -303,13 +303,16 @@ TEST_F(DemoRefusedFilesTest, AKillBetweenASaveAndItsRecordIsFinishedAtTheNextSta
         fs::create_directory_symlink(entry.path(), root / ("data/" + entry.path().filename().string()));
     const struct {
         const char* what;
-        bool insideData;
-    } setups[] = {{"the user's folder apart", false}, {"the user's folder inside the data folder", true}};
+        const char* userFolder;  // below the data root; none: apart
+        const char* home;
+    } setups[] = {{"the user's folder apart", nullptr, "apart"},
+                  {"the user's folder inside the data folder", "data/user", "inside"},
+                  {"the user's folder set to the data folder", "data", "itself"}};
     for (const auto& setup : setups) {
         SCOPED_TRACE(setup.what);
-        demo_run::dataRootOverride = setup.insideData ? root.path : fs::path();
-        demo_run::userFolderOverride = setup.insideData ? root / "data/user" : fs::path();
-        const fs::path home = home_.path / (setup.insideData ? "inside" : "apart");
+        demo_run::dataRootOverride = setup.userFolder ? root.path : fs::path();
+        demo_run::userFolderOverride = setup.userFolder ? root / setup.userFolder : fs::path();
+        const fs::path home = home_.path / setup.home;
         RunApart(home, [](DemoRun& run) {
             demo_run::BeginNewGameAsPlayer(run, "Tester");
             ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -489,6 +492,52 @@ TEST_F(DemoRefusedFilesTest, NotesTheProgramDidNotWriteMoveNothingAndAreToldOnce
             EXPECT_EQ(LogCapture::Text().find(told), std::string::npos) << LogCapture::Text();
         },
         true);
+}
+
+// Notes planted where no location is kept, each with a temporary file that begins as a location's text
+// and would delete a person's "holiday_image.tga" beside it: among the user's pictures, in the save
+// folder and a folder below it (there beside a file named as the location's text, too: no location's
+// note acts among saves), and among the GUI's files of the data folder. The start deletes nothing,
+// tells of each note on the console naming the file, and sets it aside with its files.
+TEST_F(DemoRefusedFilesTest, ALocationsNoteWhereNoLocationIsKeptMovesNothing) {
+    TempFolder root{"veltor_demo_location_notes_root"};
+    const fs::path data = demo_run::Repository() / "data";
+    fs::create_directories(root / "data");
+    for (const auto& entry : fs::directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "gui") fs::create_directory_symlink(entry.path(), root / ("data/" + name));
+    }
+    fs::copy(data / "gui", root / "data/gui", fs::copy_options::recursive);
+    demo_run::dataRootOverride = root.path;
+    const fs::path home = home_.path / "run";
+    const fs::path folders[] = {home / "user/pictures", home / "user/saves", home / "user/saves/sub", root / "data/gui"};
+    const std::string note = "veltor file set\nd holiday_image.tga\nr holiday.trn.veltor|Pk0001\n";
+    for (const fs::path& folder : folders) {
+        fs::create_directories(folder);
+        if (folder == home / "user/saves/sub") std::ofstream(folder / "holiday.trn", std::ios::binary) << "(size 4 4)\n";
+        std::ofstream(folder / "holiday_image.tga", std::ios::binary) << "a person's picture";
+        std::ofstream(folder / "holiday.trn.veltor|Pk0001", std::ios::binary) << "(size 4 4)\nplanted\n";
+        std::ofstream(folder / "holiday.trn.veltor-set", std::ios::binary) << note;
+    }
+    RunApart(home, [&](DemoRun& run) {
+        run.Frames(5);
+        const std::string shown = ConsoleText();
+        for (const fs::path& folder : folders) {
+            SCOPED_TRACE(folder.string());
+            EXPECT_NE(shown.find((folder / "holiday.trn").string() +
+                                 "\": the note of an interrupted write of its file set cannot be read"),
+                      std::string::npos)
+                << shown;
+            std::stringstream picture, planted, aside;
+            picture << std::ifstream(folder / "holiday_image.tga", std::ios::binary).rdbuf();
+            planted << std::ifstream(folder / "holiday.trn.veltor|Pk0001", std::ios::binary).rdbuf();
+            aside << std::ifstream(folder / "holiday.trn.veltor-set.bad", std::ios::binary).rdbuf();
+            EXPECT_EQ(picture.str(), "a person's picture");
+            EXPECT_EQ(planted.str(), "(size 4 4)\nplanted\n");
+            EXPECT_EQ(aside.str(), note);
+            EXPECT_EQ(fs::exists(folder / "holiday.trn"), folder == home / "user/saves/sub");
+        }
+    }, true);
 }
 
 }  // namespace demo_refused_files
