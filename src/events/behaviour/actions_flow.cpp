@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/shell/developer_mode.h"
 #include "characters/actor/actor.h"
 #include "events/behaviour/action_declarations.h"
 #include "events/behaviour/behaviour_element.h"
@@ -67,7 +66,7 @@ GameObject* ResolveObject(int32_t reference, Location* location, BehaviourElemen
 BehaviourManager* Manager(Location* location) { return location ? location->behaviours : nullptr; }
 
 // In developer mode the game-flow actions act only while a game runs, not in a designer's location.
-bool GameFlowAllowed() { return !developerMode || gameSession.GameRuns(); }
+bool GameFlowAllowed() { return gameSession.GameFlowActs(); }
 
 int SetBehaviour(ActionParamList* in, ActionParamList*, Location* location, EventPointList* own,
                  EventPointList* parent, FlagSet*, BehaviourElement* element, int*) {

@@ -114,6 +114,8 @@ bool GameSession::IsUpdateEnabled() const { return currentLocation && currentLoc
 
 bool GameSession::GameRuns() const { return gameMode != 0 && currentLocation != nullptr; }
 
+bool GameSession::GameFlowActs() const { return !developerMode || GameRuns(); }
+
 DynamicObject* GameSession::FindObjectById(int32_t id, uint32_t kindMask) const {
     if (!currentLocation || !currentLocation->dynamicObjects) return nullptr;
     return currentLocation->dynamicObjects->FindById(id, kindMask);

@@ -81,6 +81,10 @@ public:
     // A game runs: the game-mode byte is set (a game was begun or a saved game loaded) and a current
     // location exists.
     bool GameRuns() const;
+    // The game's flow acts on the current location (its events run, move and take its objects): always
+    // without developer mode, in developer mode only while a game runs. Otherwise the location is a
+    // designer's, edited.
+    bool GameFlowActs() const;
     // Asks the current location's dynamic objects; null without a location.
     DynamicObject* FindObjectById(int32_t id, uint32_t kindMask = 0) const;
     // Where dropped items land: the point of the current location's mouse-ray pick on the walk
@@ -174,7 +178,8 @@ public:
     // not played. Null when nothing was loaded.
     Location* LoadAskedLocation(const char* asker, const char* name, int32_t cellsX, int32_t cellsZ);
     // Location::Write of the location asked for by a person or a script; a failure is reported on the
-    // console and in the log. Whether the files were written.
+    // console and in the log, as is a location that is played (GameFlowActs), which is not written:
+    // its events have moved and taken objects that its file places. Whether the files were written.
     bool WriteLocation(const char* asker, Location& location, const char* path, bool rename);
     // A visited location is restored from its stored state and changed to; another is loaded with
     // the stored state it may have. Null when nothing changed.

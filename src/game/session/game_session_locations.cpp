@@ -218,6 +218,15 @@ Location* GameSession::LoadAskedLocation(const char* asker, const char* name, in
 }
 
 bool GameSession::WriteLocation(const char* asker, Location& location, const char* path, bool rename) {
+    // A played location's events have moved objects and taken some along (a guardian that joined the
+    // hero is off the map): written, its file would lose them.
+    if (GameFlowActs()) {
+        WarnOnConsole("", path, 0,
+                      "%s: \"%s\" is not written: the location is played, and its events have moved and taken its "
+                      "objects; a location is saved from the editor (started with -editor, loaded with TerrainLoad)",
+                      asker, path ? path : "");
+        return false;
+    }
     if (!location.HasTerrain()) {
         WarnOnConsole("", path, 0,
                       "%s: the location has no terrain grid, and its file would not load again; \"%s\" is not written",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/developer_mode.h"
 #include "app/textures/texture_manager.h"
 #include "events/dev_light.h"
 #include "events/event_object_kinds.h"
@@ -73,6 +74,9 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // The editor's functions are a designer's, as under "-editor": the locations loaded are edited
+    // and may be saved.
+    ScopedValue<uint8_t> designer{developerMode, 1};
 };
 
 TEST_F(ScriptEditorTest, WithoutALocationNothingIsReadOrReturned) {

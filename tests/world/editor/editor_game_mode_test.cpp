@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/console.h"
 #include "characters/actor/actor.h"
 #include "game/session/game_session.h"
 #include "gui/manager/gui_manager.h"
@@ -128,6 +129,18 @@ TEST(EditorGameModeTest, UnderTheEditorSwitchAGameIsPlayedAndALoadedLocationIsEd
     demo_run::extraSwitches.clear();
 }
 
+// A data root whose folders are the repository's, only read, but for levels, where the demo's folder
+// is linked and others may be written.
+void LinkTheDemoData(const fs::path& root) {
+    const fs::path data = demo_run::Repository() / "data";
+    fs::create_directories(root / "data" / "levels");
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "levels")
+            fs::create_directory_symlink(entry.path(), root / "data" / entry.path().filename());
+    fs::create_directory_symlink(data / "levels" / "demo", root / "data" / "levels" / "demo");
+    demo_run::dataRootOverride = root;
+}
+
 // The definition files of the objects a location's list file holds, sorted.
 std::vector<std::string> ListedObjects(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -152,12 +165,7 @@ TEST(EditorGameModeTest, ALocationLoadedFromTheConsoleAfterAGameIsEditedAndSaved
     TempFolder home{"veltor_editor_after_game"};
     TempFolder root{"veltor_editor_after_game_root"};
     const fs::path data = demo_run::Repository() / "data";
-    fs::create_directories(root.path / "data" / "levels");
-    for (const auto& entry : fs::directory_iterator(data))
-        if (entry.path().filename() != "levels")
-            fs::create_directory_symlink(entry.path(), root.path / "data" / entry.path().filename());
-    fs::create_directory_symlink(data / "levels" / "demo", root.path / "data" / "levels" / "demo");
-    demo_run::dataRootOverride = root.path;
+    LinkTheDemoData(root.path);
 
     RunApart(home.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
@@ -176,6 +184,45 @@ TEST(EditorGameModeTest, ALocationLoadedFromTheConsoleAfterAGameIsEditedAndSaved
     EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
                             [](const std::string& file) { return file.find("guardian.helper") != std::string::npos; }))
         << "the guardian is not among the saved objects";
+    demo_run::dataRootOverride.clear();
+    demo_run::extraSwitches.clear();
+}
+
+// Without "-editor" the demo location loaded from the console is played, as a game's is: its events run
+// (the guardian joins the hero and leaves the map). TerrainSave of it, typed on the console, is refused
+// there naming the file, and nothing is written, so no file loses the objects the events took; so it
+// is when a game ran first.
+TEST(EditorGameModeTest, WithoutTheEditorSwitchAPlayedLocationIsNotSaved) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    demo_run::extraSwitches = {"-cheat"};
+    TempFolder home{"veltor_played_not_saved"};
+    TempFolder root{"veltor_played_not_saved_root"};
+    LinkTheDemoData(root.path);
+    for (const bool gameFirst : {false, true}) {
+        SCOPED_TRACE(gameFirst ? "after a game" : "from the menu");
+        RunApart(home.path / (gameFirst ? "game" : "menu"), [gameFirst](DemoRun& run) {
+            if (gameFirst) {
+                run.BeginQuickGame();
+                ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after the hero choice";
+            } else {
+                run.Frames(5);
+                run.Strike("enter");
+                ASSERT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn(); }, 120)) << "Enter did not leave the title";
+            }
+            demo_editor::ConsoleLine(run, "TerrainLoad(\"data\\\\levels\\\\demo\\\\demo.trn\")");
+            if (testing::Test::HasFatalFailure()) return;
+            run.Frames(90);
+            EXPECT_FALSE(Here()->editMode) << "the location is edited without -editor";
+            console->output.Clear();
+            demo_editor::ConsoleLine(run, "TerrainSave(\"data\\\\levels\\\\saved\\\\saved.trn\")");
+            std::string shown;
+            for (int i = 0; const char* line = console->output.Get(i); ++i) shown = std::string(line) + "\n" + shown;
+            EXPECT_NE(shown.find("TerrainSave: \"data\\levels\\saved\\saved.trn\" is not written: the location is played"),
+                      std::string::npos)
+                << shown;
+        });
+        EXPECT_FALSE(fs::exists(root.path / "data" / "levels" / "saved")) << "a played location was written";
+    }
     demo_run::dataRootOverride.clear();
     demo_run::extraSwitches.clear();
 }
