@@ -38,6 +38,8 @@ constexpr uint32_t kHandSlotBase = 0xFFFFFF00u;
 // No order record is kept while the actor is in one of these states.
 constexpr uint32_t kOrderFreeStates = 0x3932EC1u;
 constexpr int kOrderRecordSize = 40;
+// What an actor owns and takes with it when it dies: holograms and damage sources (ground missiles).
+constexpr uint32_t kOwnableKinds = kKindHologramBit | kKindGroundMissileBit;
 
 int32_t FloatBits(float value) {
     int32_t bits;
@@ -681,8 +683,18 @@ bool Actor::LoadDeferredChunk(ChunkReader& reader) {
         }
     } else if (tag == MakeTag("holo")) {
         for (uint32_t i = 0; i < reader.valueCount; ++i) {
-            DynamicObject* object = find(reader.IntAt(i, 0));
-            if (!object || object == this) continue;
+            const int32_t ownedId = reader.IntAt(i, 0);
+            DynamicObject* object = find(ownedId);
+            // The owned objects leave the location with their owner's death (RemoveOwnedObjects): only
+            // what an actor can own (a hologram, a damage source) is taken, never the hero, which a
+            // damaged save's list would otherwise delete with the actor, leaving a game without one.
+            const bool ownable = object && object != this && (object->kindMask & kOwnableKinds) != 0 &&
+                                 (object->kindMask & kKindHeroBit) == 0 && (!location || object != location->hero);
+            if (!ownable) {
+                WarnSavedChunk(reader, "id %d names no hologram or damage source of the location; it is not owned",
+                               ownedId);
+                continue;
+            }
             if (std::find(ownedObjects.begin(), ownedObjects.end(), object) == ownedObjects.end())
                 ownedObjects.emplace_back(object);
         }
