@@ -82,10 +82,17 @@ int ScriptEndGame(lua_State* L) {
 
 // SaveGame (display name, [file], [name is key]): 1 or nil. A file name is a string or a number (its
 // text), as every string argument is.
+// Without a game to save (no location entered, or no hero in it) nothing is written, and the console
+// says why.
 int ScriptSaveGame(lua_State* L) {
     const char* name = ArgString(L, "SaveGame", 1);
     const bool nameIsKey = ArgFlag(L, 3);
-    if (const char* file = OptString(L, 2)) return PushSuccess(L, gameSession.SaveGame(file, name, nameIsKey));
+    const char* file = OptString(L, 2);
+    if (const char* why = gameSession.WhyNoGameToSave()) {
+        TellFileRefused("SaveGame", file, std::string(file ? "is not written: " : "nothing is written: ") + why);
+        return PushSuccess(L, false);
+    }
+    if (file) return PushSuccess(L, gameSession.SaveGame(file, name, nameIsKey));
     return PushSuccess(L, gameSession.SaveToNextSlot(name, nameIsKey));
 }
 

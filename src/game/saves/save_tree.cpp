@@ -194,7 +194,19 @@ void ReportSaveRefused(const std::string& path, const std::string& problem) {
 
 }  // namespace
 
+const char* GameSession::WhyNoGameToSave() const {
+    const Location* entered = GetLocation();
+    if (!entered || !entered->filePath || !*entered->filePath) return "no location is entered";
+    if (!GetHero()) return "the location entered has no hero";
+    return nullptr;
+}
+
 bool GameSession::WriteSave(const std::string& path, const char* name, bool nameIsKey) {
+    // Written, it would be a save that every load refuses: the tree and the files stay as they were.
+    if (const char* why = WhyNoGameToSave()) {
+        ReportSaveFailure(path, why);
+        return false;
+    }
     BuildSaveTree(1);
     lastSavePath.clear();
     std::string host;

@@ -92,9 +92,9 @@ private:
     std::map<std::string, bool> known;
 };
 
-// The location list of the save's "trns" whose file is the location entered; null without one.
-Chunk* EnteredLocation(Chunk& tree) {
-    std::optional<std::string> entered;
+// The location list of the save's "trns" whose file is the location entered; null without one. entered:
+// the name of the location entered, none when the save names none.
+Chunk* EnteredLocation(Chunk& tree, std::optional<std::string>& entered) {
     Chunk* states = nullptr;
     for (uint32_t i = 0; i < tree.Count(); ++i) {
         Chunk* child = tree.Child(i);
@@ -139,13 +139,19 @@ std::string SavedObjectFileProblem(Chunk& tree) {
         }
     }
 
-    // The hero of the location entered: the object its list of objects names as the active one.
-    Chunk* location = EnteredLocation(tree);
-    Chunk* objects = location ? location->FindChildByTag("dyn", Chunk::kMaxCount) : nullptr;
-    if (!objects || objects->type != 'L') return {};
+    // The hero of the location entered: the object its list of objects names as the active one. A save
+    // that enters no location, or a location without a hero, would load as a game without one (and be
+    // saved again so): a game is saved only with its hero.
+    std::optional<std::string> entered;
+    Chunk* location = EnteredLocation(tree, entered);
+    if (!entered || entered->empty()) return "it enters no location";
+    // A location the save keeps no state of is read from its own file, with the hero that names.
+    if (!location) return {};
+    const std::string noHero = "the location it enters, \"" + *entered + "\", has no hero";
+    Chunk* objects = location->FindChildByTag("dyn", Chunk::kMaxCount);
+    if (!objects || objects->type != 'L') return noHero;
     const std::optional<int32_t> heroId = IntOf(objects, "actA");
-    // A location saved without a hero names none.
-    if (!heroId || *heroId == 0) return {};
+    if (!heroId || *heroId == 0) return noHero;
     // An id outside those objects keep is given anew when the list is read, so it names no object.
     if (*heroId >= 1 && *heroId <= DynamicObjectManager::kHighestId) {
         for (uint32_t i = 0; i < objects->Count(); ++i) {

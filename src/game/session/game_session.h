@@ -240,8 +240,12 @@ public:
     // Binary search of the save tree's "trnL" list (names compared without regard to case).
     bool IsLocationListed(const char* name) const;
     // Paths are game paths inside the save folder; others are refused with a log line. A save that
-    // cannot be written leaves the old files as they were and answers false.
+    // cannot be written leaves the old files as they were and answers false; so does one without a
+    // game to save (WhyNoGameToSave), told as a save that failed.
     bool WriteSave(const std::string& path, const char* name, bool nameIsKey);
+    // Why a save now would hold no game, which no load could go on with: no location is entered
+    // (GetLocation), or it has no hero. Null when a game can be saved.
+    const char* WhyNoGameToSave() const;
     // The current user folder plus the file name with ".sav".
     bool SaveGame(const char* fileName, const char* name, bool nameIsKey);
     // To NextSaveName; false (logged) when no name is free.
@@ -252,6 +256,9 @@ public:
     bool LoadGame(const std::string& path, bool force, std::string* refusal = nullptr);
     // The newest save of the current user folder, without force; false when there is none.
     bool LoadLastGame(std::string* refusal = nullptr);
+    // LoadLastGame for a person who asked (a key, a box's answer): a refusal is told on the console
+    // and in the log, "ASKER: why", as the typed LoadGame's is.
+    void LoadLastGameAsked(const std::string& asker);
     bool ApplySaveTree();
     // auto_save.sav / quick_save.sav of the current user folder, skipped without a living hero.
     bool AutoSave();

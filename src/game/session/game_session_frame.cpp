@@ -2,6 +2,7 @@
 // menus, dialogs and events stored are carried out here, so that none of them changes the game
 // inside the caller that asked.
 
+#include <string>
 #include <utility>
 
 #include "app/draw/screen_capture.h"
@@ -12,6 +13,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "foundation/system/keyboard.h"
 #include "foundation/text/localisation.h"
+#include "game/bindings/script_paths.h"
 #include "game/session/game_session.h"
 #include "game/bindings/script_bindings.h"
 #include "gui/manager/gui_manager.h"
@@ -29,9 +31,19 @@ constexpr int kEditCaptureHeight = 192;
 constexpr uint32_t kEscapeHiddenEdges = GUIWindow::kLeftEdge | GUIWindow::kRightEdge;
 constexpr const char* kInGameMenuPage = "mainInGame";
 
-bool BindingStruck(const char* action) {
+// The key of the action struck this frame; 0 when none.
+int StruckKey(const char* action) {
     const KeyBinding* binding = keyBindings.Find(action);
-    return binding && binding->WasStruck() != 0;
+    return binding ? binding->WasStruck() : 0;
+}
+
+bool BindingStruck(const char* action) { return StruckKey(action) != 0; }
+
+// A key's name as the console's lines name the keys that ask ("F9").
+std::string KeyLabel(int code) {
+    std::string label = KeyName(code);
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    return label;
 }
 
 const char* LocalText(const char* key, const char* fallback) {
@@ -102,7 +114,7 @@ void GameSession::Frame() {
     pendingRequest = 0;
     if (loadLastRequest) {
         loadLastRequest = 0;
-        LoadLastGame();
+        LoadLastGameAsked("Loading the last game");
     }
     if (!menuMode) HandleInGameKeys();
     if (!menuMode) {
@@ -165,7 +177,12 @@ void GameSession::HandleInGameKeys() {
     GUIWindow* main = guiManager.FindWindow("main", false);
     if (main && !main->visible && guiManager.ShowWindow(main, true, 0, true)) guiManager.SyncToggles();
     if (BindingStruck("quick_save")) QuickSave();
-    else if (BindingStruck("quick_load")) LoadLastGame();
+    else if (const int key = StruckKey("quick_load")) LoadLastGameAsked(KeyLabel(key));
+}
+
+void GameSession::LoadLastGameAsked(const std::string& asker) {
+    std::string refusal;
+    if (!LoadLastGame(&refusal)) TellFileRefused(asker.c_str(), nullptr, refusal);
 }
 
 void GameSession::HandleEditKeys() {

@@ -241,5 +241,179 @@ TEST(SavedObjectFilesTest, ASaveWhoseHeroIsNoObjectOfItsLocationIsRefusedOnTheCo
     demo_run::extraSwitches.clear();
 }
 
+// What the console shows, newest line last.
+std::string ConsoleShown() {
+    std::string shown;
+    for (int i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
+    return shown;
+}
+
+// A path as a console line's string writes it: backslashes doubled.
+std::string Typed(std::string path) {
+    for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 2)) path.insert(at, "\\");
+    return path;
+}
+
+// Saves that would load as a game without a hero, typed on the console to be loaded in a running game:
+// the location entered names no hero (its hero's id missing or 0, its list of objects gone), or the
+// save enters no location. Each is refused with a line naming the save and why, and the game goes on.
+// F9 with such a save the newest, and F9 with no save at all, say why on the console too; and a
+// SaveGame typed once the locations are freed, which would write such a save, writes nothing and says
+// why.
+TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOne) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    const TempFolder home("veltor_object_files_no_hero");
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
+            << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
+        const std::string folder = gameSession.UserFolder(true);
+        std::string goodHost, badHost;
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "good.sav", goodHost));
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "bad.sav", badHost));
+        const std::string entered = gameSession.currentLocation->filePath;
+        const std::string noHero = "the location it enters, \"" + entered + "\", has no hero";
+        const auto objects = [](Chunk& tree) { return EnteredObjects(tree); };
+        const struct {
+            const char* what;
+            std::function<void(Chunk&)> damage;
+            std::string why;
+        } cases[] = {
+            {"no hero's id", [&](Chunk& tree) { objects(tree)->FindChildByTag("actA", Chunk::kMaxCount)->Free(); }, noHero},
+            {"the hero's id 0", [&](Chunk& tree) { *ChunkInts(objects(tree)->FindChildByTag("actA", Chunk::kMaxCount), 0) = 0; },
+             noHero},
+            {"no list of objects", [&](Chunk& tree) { objects(tree)->Free(); }, noHero},
+            {"no location entered", [](Chunk& tree) { tree.FindChildByTag("aTrn", Chunk::kMaxCount)->Free(); },
+             "it enters no location"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ChunkTree tree(new Chunk());
+            ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
+            ASSERT_NE(objects(*tree), nullptr);
+            ASSERT_NE(objects(*tree)->FindChildByTag("actA", Chunk::kMaxCount), nullptr) << "the save names no hero";
+            c.damage(*tree);
+            ASSERT_TRUE(SaveBinFile(tree.get(), badHost.c_str()));
+            Location* before = gameSession.currentLocation;
+            Actor* hero = Hero();
+            console->output.Clear();
+            demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "bad.sav") + "')");
+            if (testing::Test::HasFatalFailure()) return;
+            EXPECT_NE(ConsoleShown().find("LoadGame: \"" + folder + "bad.sav\" is not loaded: " + c.why), std::string::npos)
+                << ConsoleShown();
+            EXPECT_EQ(gameSession.currentLocation, before);
+            EXPECT_EQ(Hero(), hero);
+            if (guiManager.FindVisibleWindow("msg_save_refused")) run.Strike("enter");
+        }
+
+        // F9: the newest save, the last damaged, is refused; then there is none.
+        for (const auto& entry : fs::directory_iterator(fs::path(badHost).parent_path()))
+            if (entry.path().filename() != "bad.sav") fs::remove(entry.path());
+        const struct {
+            const char* what;
+            bool keep;
+            std::string told;
+        } keys[] = {
+            {"the newest save damaged", true,
+             "F9: the newest save \"" + folder + "bad.sav\" is not loaded: it enters no location"},
+            {"no save", false, "F9: there is no saved game to load"},
+        };
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.what);
+            if (!k.keep) fs::remove(badHost);
+            Actor* hero = Hero();
+            console->output.Clear();
+            run.Strike("f9", 5);
+            EXPECT_NE(ConsoleShown().find(k.told), std::string::npos) << ConsoleShown();
+            EXPECT_EQ(Hero(), hero);
+            if (guiManager.FindVisibleWindow("msg_save_refused")) run.Strike("enter");
+        }
+
+        // The locations freed, there is no game to save.
+        demo_editor::ConsoleLine(run, "TrnMngrFree()");
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_EQ(gameSession.currentLocation, nullptr);
+        console->output.Clear();
+        demo_editor::ConsoleLine(run, "SaveGame('after', 'after')");
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_NE(ConsoleShown().find("SaveGame: \"after\" is not written: no location is entered"), std::string::npos)
+            << ConsoleShown();
+        std::string afterHost;
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "after.sav", afterHost));
+        EXPECT_FALSE(fs::exists(afterHost));
+        EXPECT_FALSE(fs::exists(fs::path(afterHost).replace_extension(".inf")));
+    });
+    demo_run::extraSwitches.clear();
+}
+
+// A damaged save whose actor's owned list names the hero and an object no actor owns (another actor),
+// typed on the console to be loaded: the actor owns neither, the log says so of each id naming the
+// save, and the actor's death leaves the hero in the game.
+TEST(SavedObjectFilesTest, ASavesOwnedListTakesOnlyWhatAnActorCanOwn) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    const TempFolder home("veltor_object_files_owned");
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home.path / "run", [](DemoRun& run) {
+        run.BeginQuickGame();
+        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
+            << "no game after the hero choice";
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        // An actor of the location that dies as an actor dies (no helper, whom a death sends away), and
+        // another object.
+        Actor* owner = nullptr;
+        DynamicObject* other = nullptr;
+        for (DynamicObject* object : demo_run::Here()->dynamicObjects->objects) {
+            Actor* actor = AsActor(object);
+            if (object == Hero() || (object->kindMask & kKindHelperBit)) continue;
+            if (!owner && actor) owner = actor;
+            else if (!other) other = object;
+        }
+        ASSERT_TRUE(owner && other) << "the demo location has no other actor and object";
+        const int32_t ownerId = owner->id, otherId = other->id, heroId = Hero()->id;
+        ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
+        const std::string folder = gameSession.UserFolder(true);
+        std::string goodHost, badHost;
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "good.sav", goodHost));
+        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "owned.sav", badHost));
+        ChunkTree tree(new Chunk());
+        ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
+        Chunk* objects = EnteredObjects(*tree);
+        ASSERT_NE(objects, nullptr);
+        Chunk* saved = nullptr;
+        for (uint32_t i = 0; i < objects->Count(); ++i)
+            if (objects->Child(i)->tag == MakeTag("obj") && IdOf(objects->Child(i)) == ownerId) saved = objects->Child(i);
+        ASSERT_NE(saved, nullptr) << "the actor is not among the saved objects";
+        auto* ids = static_cast<int32_t*>(saved->AddChildren(1, 1)->InitNamedArray("holo", 'I', 4, 2));
+        ASSERT_NE(ids, nullptr);
+        ids[0] = heroId;
+        ids[1] = otherId;
+        ASSERT_TRUE(SaveBinFile(tree.get(), badHost.c_str()));
+
+        LogCapture::Text().clear();
+        demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "owned.sav") + "')");
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_NE(Hero(), nullptr) << "the save did not load";
+        ASSERT_EQ(Hero()->id, heroId);
+        Actor* loaded = AsActor(gameSession.FindObjectById(ownerId));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(loaded->ownedObjects.empty());
+        for (const int32_t id : {heroId, otherId})
+            EXPECT_NE(LogCapture::Text().find("owned.sav: chunk \"obj/holo\": id " + std::to_string(id) +
+                                              " names no hologram or damage source of the location; it is not owned"),
+                      std::string::npos)
+                << LogCapture::Text();
+        Actor* hero = Hero();
+        loaded->Die();
+        run.Frames(10);
+        EXPECT_EQ(Hero(), hero) << "the actor's death took the hero";
+        EXPECT_NE(gameSession.FindObjectById(heroId), nullptr);
+        EXPECT_NE(gameSession.FindObjectById(otherId), nullptr);
+    });
+    demo_run::extraSwitches.clear();
+}
+
 }  // namespace saved_object_files
 }  // namespace

@@ -125,6 +125,8 @@ TEST_F(SessionFrameTest, WithALocationKeysRequestsAndTheAutosaveCountdown) {
     ScopedValue deviceInUse(renderDevice, device.device.get());
     hero_test::HeroScene scene;
     Location& location = scene.location;
+    // A location of a file, as a game's is: only a game in one is saved.
+    location.SetNames("data\\levels\\scene.trn");
     gameSession.currentLocation = &location;
     location.frameNumber = 1;
 
