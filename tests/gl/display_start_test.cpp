@@ -272,11 +272,12 @@ TEST_F(DisplayStartTest, TheOptionsLightingSwitchInFullScreenChangesTheLevelAndT
     EXPECT_EQ(driver.Close(), 0);
 }
 
-// Levels a person sets from the console beyond what the options' sliders offer come back at the
-// next start as they were: Gamma(0.8) and OpenALVolume(1.5) typed into the console in full screen,
-// the options page opened and left (which stores the settings), and the next start has the same
-// levels, with no value held.
-TEST_F(DisplayStartTest, LevelsTypedIntoTheConsoleComeBackAtTheNextStart) {
+// Levels a person sets from the console beyond what the options' sliders offer are stored as they
+// are: Gamma(0.8) and OpenALVolume(1.5) typed into the console in full screen, the options page
+// opened and left (which stores the settings). The next start has the same volume; the gamma, whose
+// picture is white from the middle levels up, is held to the options' slider (0.5), with a log line,
+// so that the menu can be read.
+TEST_F(DisplayStartTest, LevelsTypedIntoTheConsoleAreStoredAndTheGammaIsHeldToTheOptions) {
     StoreSettings({});
     ASSERT_TRUE(StartsToTheMenu({"-cheat"}));
     ASSERT_GE(renderDevice->modeIndex, 0);  // full screen: the video group is stored
@@ -295,10 +296,11 @@ TEST_F(DisplayStartTest, LevelsTypedIntoTheConsoleComeBackAtTheNextStart) {
     EXPECT_EQ(driver.Close(), 0);
 
     ASSERT_TRUE(StartsToTheMenu({}));
-    EXPECT_FLOAT_EQ(background.gamma.current[0], 0.8f);
+    EXPECT_FLOAT_EQ(background.gamma.current[0], 0.5f);
     EXPECT_FLOAT_EQ(sound3D.GetVolume(), 1.5f);
     EXPECT_EQ(driver.Close(), 0);
-    EXPECT_EQ(Log().find("is outside"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("the value v_gamma 800 is outside -500 .. 500; 500 is used"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("s_vol3D"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -218,15 +218,15 @@ TEST_F(SettingsStoreTest, StoredValuesOfAnotherTypeOrBeyondTheirRangeAreRefusedO
     const Case cases[] = {
         {"v_sx=string:1280", &Settings::width, kKept, "the value v_sx is a text, not a number; its default is used"},
         {"v_sy=binary:00050000", &Settings::height, kKept, "the value v_sy is a binary value, not a number"},
-        // Held to the range, then to the nearest gamma whose ramp shows a picture.
-        {"v_gamma=dword:80000000", &Settings::gamma, -750,
-         "the value v_gamma -2147483648 is outside -16777216 .. 16777216; -16777216 is used"},
-        {"v_gamma=dword:7FFFFFFF", &Settings::gamma, 838,
-         "the value v_gamma 2147483647 is outside -16777216 .. 16777216; 16777216 is used"},
+        // Held to the options' slider, beyond which the picture cannot be read.
+        {"v_gamma=dword:80000000", &Settings::gamma, -500,
+         "the value v_gamma -2147483648 is outside -500 .. 500; -500 is used"},
+        {"v_gamma=dword:7FFFFFFF", &Settings::gamma, 500, "the value v_gamma 2147483647 is outside -500 .. 500; 500 is used"},
         {"v_gamma=dword:FFFFFF38", &Settings::gamma, -200, ""},
-        {"v_gamma=dword:00000320", &Settings::gamma, 800, ""},  // Gamma(0.8) from a script
-        {"v_gamma=dword:FFFFF830", &Settings::gamma, -750,
-         "the value v_gamma -2000 would show every picture black; -750 is used"},
+        {"v_gamma=dword:000001F4", &Settings::gamma, 500, ""},
+        {"v_gamma=dword:00000320", &Settings::gamma, 500,  // Gamma(0.8) from a script
+         "the value v_gamma 800 is outside -500 .. 500; 500 is used"},
+        {"v_gamma=dword:FFFFF830", &Settings::gamma, -500, "the value v_gamma -2000 is outside -500 .. 500; -500 is used"},
         {"v_mip=dword:00000064", &Settings::mip, 12, "the value v_mip 100 is outside 0 .. 12; 12 is used"},
         {"v_mip=dword:FFFFFFFF", &Settings::mip, 0, "the value v_mip -1 is outside 0 .. 12; 0 is used"},
         {"v_mip=dword:00000005", &Settings::mip, 5, ""},

@@ -8,8 +8,9 @@
 
 void BuildGammaRamp(uint16_t* ramp, float gamma, float brightness, float red, float green, float blue) {
     if (!ramp) return;
-    // NaN counts as 0, so that no entry leaves the integer range.
-    auto clean = [](float v) { return std::isnan(v) ? 0.0f : v; };
+    // A value that is no finite number (NaN, or an infinity a script's Gamma(1/0) gives, whose scale
+    // times a level of 0 is NaN) counts as 0, so that no entry leaves the integer range.
+    auto clean = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     gamma = clean(gamma);
     red = clean(red);
     green = clean(green);
@@ -30,24 +31,6 @@ void BuildGammaRamp(uint16_t* ramp, float gamma, float brightness, float red, fl
             ramp[c * 256 + i] = static_cast<uint16_t>(std::clamp(value, 0.0, 65535.0));
         }
     }
-}
-
-bool IsVisibleGamma(int32_t thousandths) {
-    constexpr uint32_t kFull = 65535;
-    uint16_t ramp[768];
-    BuildGammaRamp(ramp, static_cast<float>(thousandths) * 0.001f, 0.0f, 0.0f, 0.0f, 0.0f);
-    return ramp[255] >= kFull / 4 && ramp[1] <= kFull / 4 * 3;
-}
-
-int32_t NearestVisibleGamma(int32_t thousandths) {
-    if (IsVisibleGamma(thousandths)) return thousandths;
-    // 0 shows every level, and a level shows less the further it lies from 0 on either side.
-    int64_t visible = 0, hidden = thousandths;
-    while (hidden - visible > 1 || visible - hidden > 1) {
-        const int64_t middle = visible + (hidden - visible) / 2;
-        (IsVisibleGamma(static_cast<int32_t>(middle)) ? visible : hidden) = middle;
-    }
-    return static_cast<int32_t>(visible);
 }
 
 void SetGammaRamp(const uint16_t* ramp) {

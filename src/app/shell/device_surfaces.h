@@ -19,12 +19,6 @@ struct DDSurfaceDesc2;
 void BuildGammaRamp(uint16_t* ramp, float gamma, float brightness, float red, float green, float blue);
 // Sends a ramp to the display through the front surface's gamma control.
 void SetGammaRamp(const uint16_t* ramp);
-// Whether the ramp of a gamma level in thousandths (at brightness 0, untinted) shows a picture: its
-// brightest colour at a quarter of full or more, and its faintest colour above black at three
-// quarters or less. Beyond either every picture shows as black, or every colour but black as white.
-bool IsVisibleGamma(int32_t thousandths);
-// The level itself when visible, else the visible level nearest to it (between it and 0).
-int32_t NearestVisibleGamma(int32_t thousandths);
 
 // The text context of the front ('F') or back ('B') surface, or null.
 BackBufferDC* GetSurfaceDC(char letter);

@@ -3,11 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "app/view/background.h"
-#include "app/shell/device_surfaces.h"
 #include "app/shell/key_bindings.h"
 #include "app/shell/shell_state.h"
 #include "app/textures/texture_manager.h"
@@ -27,9 +27,6 @@ enum class Hold {
     // A display side: any side a display mode has is kept; 0, a negative value and one above the
     // largest side are damage that the reader refuses whole (ReadVideoSettings).
     Side,
-    // The gamma level: held to the range, then to the nearest level whose ramp shows a picture (a
-    // script's Gamma(-2) stores one that blacks out every start, before the options can be reached).
-    Gamma,
 };
 
 struct Field {
@@ -53,7 +50,9 @@ constexpr Field kFields[] = {
     // The device runs 16- and 32-bit modes only.
     {"v_bit", SettingsVideo, &Settings::bits, 16, 32},
     {"v_fsaa", SettingsVideo, &Settings::fsaa, 0, 1, Hold::Flag},
-    {"v_gamma", SettingsVideo, &Settings::gamma, -kMaxThousandths, kMaxThousandths, Hold::Gamma},
+    // Held to the options' slider (-0.5 .. 0.5): a level a script set beyond it (Gamma(-2), Gamma(0.8))
+    // shows the menu too dark or too bright to be read at every start, before the options can be reached.
+    {"v_gamma", SettingsVideo, &Settings::gamma, -kGammaOptionThousandths, kGammaOptionThousandths},
     {"v_T&L", SettingsVideo, &Settings::hardwareTnL, 0, 1, Hold::Flag},
     // The texture manager skips at most as many levels as an image can have.
     {"v_mip", SettingsQuality, &Settings::mip, 0, kImageMaxLevels},
@@ -85,12 +84,7 @@ int32_t HeldToRange(const SettingsStore& store, const char* name, uint32_t value
         debugLog->Printf("Settings file \"%s\": the value %s %s is outside %d .. %d; %d is used\n",
                          store.Path().c_str(), name, shown.c_str(), low, high, held);
     }
-    if (hold != Hold::Gamma) return held;
-    const int32_t visible = NearestVisibleGamma(held);
-    if (visible != held)
-        debugLog->Printf("Settings file \"%s\": the value %s %d would show every picture %s; %d is used\n",
-                         store.Path().c_str(), name, held, held < 0 ? "black" : "white", visible);
-    return visible;
+    return held;
 }
 }  // namespace
 
@@ -154,7 +148,9 @@ bool SaveSettings(unsigned groups, SettingsStore* store) {
         record.height = renderDevice->height;
         record.bits = renderDevice->bitsPerPixel;
         record.fsaa = fsaaEnabled ? 1 : 0;
-        record.gamma = Thousandths(background.gamma.current[0]);
+        // A level that is no number shows as 0 (BuildGammaRamp), and is stored so.
+        const float gamma = background.gamma.current[0];
+        record.gamma = Thousandths(std::isfinite(gamma) ? gamma : 0.0f);
         record.hardwareTnL = noHardwareTnL ? 0 : 1;
     }
     if (groups & SettingsQuality) {

@@ -29,16 +29,18 @@ inline constexpr const char* kKeyBindingsKey = "Software\\Tallowick\\Veltor\\Key
 
 // A side beyond any display: a stored or given value this large is damage, not a wish.
 inline constexpr int32_t kMaxDisplaySide = 16384;
+// The gamma levels the options' slider sets (data/gui/menu.txt, -0.5 .. 0.5), in thousandths: a stored
+// level is held there.
+inline constexpr int32_t kGammaOptionThousandths = 500;
 
 // Reads the selected groups; a value that is not stored, or not stored as a number, leaves its
 // field as it is. Every value the program can store itself is read back as stored; a value outside
-// that is damage, held to the range with a log line: colour depth 16 .. 32; gamma, fog and volumes
+// that is damage, held to the range with a log line: colour depth 16 .. 32; fog and volumes
 // within 2^24 thousandths, fog above -1000, volumes from 0 and the samples' up to 1000; mip 0 .. 12;
 // anisotropy from 0; the control options 0 .. 255; antialiasing, hardware T&L and water 0 .. 1, any
-// value but 0 counting as on (1); difficulty 0 .. 3, a negative one taken as above 3; a gamma whose
-// ramp would show every picture black or white is held to the nearest that shows one
-// (NearestVisibleGamma), which every level the options' slider sets does. Display sides are left as
-// stored: 0, a negative side and one above 16384 are for the reader to refuse whole.
+// value but 0 counting as on (1); difficulty 0 .. 3, a negative one taken as above 3; gamma within
+// the options' slider (kGammaOptionThousandths on either side), where every picture can be read. Display
+// sides are left as stored: 0, a negative side and one above 16384 are for the reader to refuse whole.
 bool LoadSettings(Settings& record, unsigned groups, SettingsStore* store = nullptr);
 // Writes the selected groups; false when the store cannot be written.
 bool WriteSettings(const Settings& record, unsigned groups, SettingsStore* store = nullptr);

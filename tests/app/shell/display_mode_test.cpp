@@ -115,20 +115,20 @@ TEST_F(DisplayTest, SavedVideoAndQualitySettingsAreTakenOver) {
     EXPECT_EQ(std::memcmp(Backend().GammaRamp(), expected, sizeof expected), 0);
 }
 
-// Stored gammas at the start. One whose ramp would show every picture black (a script's Gamma(-2)
-// stores -2000) or every colour but black white (2^24) is held to the nearest level whose ramp shows a
-// picture, with a log line; every level the options' slider sets (-0.5 .. 0.5), and a brighter one a
-// script set, reads back as stored; -defaultVideoMode starts with the default gamma, as with the mode.
-TEST_F(DisplayTest, AStoredGammaThatHidesEveryPictureIsHeldToTheNearestThatShows) {
+// Stored gammas at the start. One beyond the options' slider (-0.5 .. 0.5) shows the menu too dark or
+// too bright to be read (a script's Gamma(-2) stores -2000, Gamma(0.838) 838, whose ramp is white from
+// about level 6 up): it is held to the slider's nearest end, with a log line, and the display gets that
+// level's ramp; every level the slider sets reads back as stored; -defaultVideoMode starts with the
+// default gamma, as with the mode.
+TEST_F(DisplayTest, AStoredGammaIsHeldToTheOptionsSlider) {
     const struct {
         int32_t stored;
         bool defaultMode;
-        const char* held;  // the log's word for what the stored level would show; null: read back
+        int32_t shown;  // the level the start takes
     } cases[] = {
-        {-2000, false, "black"}, {-1000, false, "black"}, {-16777216, false, "black"},
-        {16777216, false, "white"}, {1000, false, "white"},
-        {-500, false, nullptr}, {0, false, nullptr}, {500, false, nullptr}, {800, false, nullptr},
-        {-2000, true, nullptr},
+        {-2000, false, -500}, {-16777216, false, -500}, {-501, false, -500}, {16777216, false, 500},
+        {838, false, 500},    {501, false, 500},        {-500, false, -500}, {0, false, 0},
+        {500, false, 500},    {-250, false, -250},      {-2000, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stored << (c.defaultMode ? " with -defaultVideoMode" : ""));
@@ -142,23 +142,15 @@ TEST_F(DisplayTest, AStoredGammaThatHidesEveryPictureIsHeldToTheNearestThatShows
             BringUp();
             debugLog->Close();
         }
-        const int32_t level = static_cast<int32_t>(std::lround(background.gamma.current[0] * 1000.0f));
-        const uint16_t* ramp = Backend().GammaRamp();
-        // What the display shows: its brightest colour at a quarter of full or more, its faintest
-        // above black at three quarters or less.
-        EXPECT_GE(ramp[255], 65535 / 4);
-        EXPECT_LE(ramp[1], 65535 / 4 * 3);
-        if (c.defaultMode) {
-            EXPECT_EQ(level, 0);
-        } else if (!c.held) {
-            EXPECT_EQ(level, c.stored);
+        EXPECT_EQ(std::lround(background.gamma.current[0] * 1000.0f), c.shown);
+        uint16_t expected[768];
+        BuildGammaRamp(expected, static_cast<float>(c.shown) * 0.001f, 0, 0, 0, 0);
+        EXPECT_EQ(std::memcmp(Backend().GammaRamp(), expected, sizeof expected), 0);
+        if (c.shown == c.stored) {
             EXPECT_EQ(log.find("v_gamma"), std::string::npos) << log;
-        } else {
-            EXPECT_NE(level, c.stored);
-            const int32_t further = c.stored < 0 ? level - 1 : level + 1;
-            EXPECT_FALSE(IsVisibleGamma(further)) << level << " is not the nearest level that shows";
-            EXPECT_NE(log.find("the value v_gamma " + std::to_string(std::clamp(c.stored, -16777216, 16777216)) +
-                               " would show every picture " + c.held + "; " + std::to_string(level) + " is used"),
+        } else if (!c.defaultMode) {
+            EXPECT_NE(log.find("the value v_gamma " + std::to_string(c.stored) + " is outside -500 .. 500; " +
+                               std::to_string(c.shown) + " is used"),
                       std::string::npos)
                 << log;
         }

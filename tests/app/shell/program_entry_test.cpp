@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <cstdio>
-
 #include <string>
 #include <vector>
 
 #include "app/view/background.h"
-#include "app/shell/device_surfaces.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_state.h"
 #include "foundation/system/command_line.h"
@@ -110,15 +107,15 @@ TEST(VideoSettingsTest, GammaLevelComesFromTheSavedThousandths) {
     EXPECT_FLOAT_EQ(background.gamma.current[1], 0.75f);
 }
 
-// The start's reading of the video settings: a stored gamma whose ramp would show every picture black
-// is held to one that shows, and -defaultVideoMode starts with the default gamma, as with the mode.
+// The start's reading of the video settings: a stored gamma beyond the options' slider, whose picture
+// cannot be read, is held to the slider's end, and -defaultVideoMode starts with the default gamma, as
+// with the mode.
 TEST(VideoSettingsTest, AHiddenGammaIsHeldAndTheDefaultModeStartsWithTheDefaultGamma) {
     settingsStore().Reload();
     settingsStore().PutDword(kSettingsKey, "v_gamma", static_cast<uint32_t>(-2000));
     SetArguments({});
     ReadVideoSettings();
-    EXPECT_LT(background.gamma.current[0], 0.0f);
-    EXPECT_TRUE(IsVisibleGamma(static_cast<int32_t>(std::lround(background.gamma.current[0] * 1000.0f))));
+    EXPECT_FLOAT_EQ(background.gamma.current[0], -0.5f);
     SetArguments({"-defaultVideoMode"});
     ReadVideoSettings();
     EXPECT_FLOAT_EQ(background.gamma.current[0], 0.0f);

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/shell/key_bindings.h"
+#include "app/view/background.h"
 #include "app/display_test_util.h"
 #include "sound/manual_sound.h"
 #include "sound/sound3d.h"
@@ -115,6 +117,21 @@ TEST_F(SaveSettingsTest, WindowedOrWithoutADeviceTheVideoGroupIsLeftOut) {
     EXPECT_EQ(Stored(other, "s_volGUI"), 250);
     EXPECT_EQ(Stored(other, "g_dif"), -1);
     std::filesystem::remove_all(folder + "_other");
+}
+
+// A gamma level that is no finite number (a script's Gamma(0/0), Gamma(1/0) or Gamma(-1/0)) shows the
+// picture as at 0, and is stored so.
+TEST_F(SaveSettingsTest, AGammaThatIsNoFiniteNumberIsStoredAsZero) {
+    BringUp();
+    for (const float level : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(level);
+        background.SetGammaLevels(level, 0.0f);
+        SettingsStore store(folder);
+        EXPECT_TRUE(SaveSettings(SettingsVideo, &store));
+        EXPECT_EQ(Stored(store, "v_gamma"), 0);
+    }
+    background.SetGammaLevels(0.0f, 0.0f);
 }
 
 TEST_F(SaveSettingsTest, AStoreThatCannotBeWrittenIsReported) {

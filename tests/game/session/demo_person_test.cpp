@@ -19,6 +19,7 @@
 #include "gui/windows/gui_msg.h"
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
+#include "app/shell/device_surfaces.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
@@ -42,6 +43,7 @@
 #include "screens/windows/gui_menu.h"
 #include "support/scoped_value.h"
 #include "support/temp_folder.h"
+#include "world/editor/demo_editor.h"
 #include "world/location/location.h"
 #include "foundation/images/image_desc.h"
 #include "level/level_object_manager.h"
@@ -494,6 +496,36 @@ TEST_F(DemoPersonTest, OptionsLeftWithEscapeKeepTheMusicVolume) {
             EXPECT_NEAR(music->value, chosen, 0.01f);
         },
         true);
+}
+
+// Gamma(1/0) typed on the console at the menu: an infinite level shows the picture as one that is no
+// number does, as at 0, and the next frames go on (an entry of the ramp was NaN cast to a whole number:
+// the sanitizer build stopped, the release build sent an undefined ramp); Gamma(0.25) then takes.
+TEST_F(DemoPersonTest, AnInfiniteGammaTypedOnTheConsoleShowsThePictureAsAtZero) {
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        run.Frames(5);
+        run.Strike("enter");
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.IsMenuModeOn(); }, 120)) << "Enter did not leave the title";
+        const auto ramp = [](float level) {
+            std::vector<uint16_t> built(768);
+            const float* levels = background.gamma.current;
+            BuildGammaRamp(built.data(), level, levels[1], levels[2], levels[3], levels[4]);
+            return built;
+        };
+        const auto shown = [] { return std::vector<uint16_t>(demo_run::backend->GammaRamp(), demo_run::backend->GammaRamp() + 768); };
+        for (const char* line : {"Gamma(1/0)", "Gamma(-1/0)"}) {
+            SCOPED_TRACE(line);
+            demo_editor::ConsoleLine(run, line);
+            if (testing::Test::HasFatalFailure()) return;
+            run.Frames(3);
+            EXPECT_EQ(shown(), ramp(0.0f));
+        }
+        demo_editor::ConsoleLine(run, "Gamma(0.25)");
+        run.Frames(3);
+        EXPECT_EQ(shown(), ramp(0.25f));
+    });
+    demo_run::extraSwitches.clear();
 }
 
 // The HUD has the helper, portal and skill-tree buttons, each drawn in a place of its own, and the
