@@ -193,7 +193,7 @@ TEST_F(DisplayStartTest, StoredValuesTheOptionsDoNotOfferStillStartToTheMenu) {
           "s_volMusic=dword:80000000", "c_mouseWheel=dword:00000107", "c_scrEdges=dword:FFFFFFFF", "g_dif=dword:FFFFFFFF"},
          {"pause=binary:0102030405"},
          {"the value v_sx is a text", "the value v_bit is a binary value",
-          "v_gamma -2147483648 is outside -16777216 .. 16777216", "v_mip 100 is outside 0 .. 12",
+          "v_gamma -2147483648 is outside -500 .. 500; -500 is used", "v_mip 100 is outside 0 .. 12",
           "v_aniso 2147483647 is above the device's largest anisotropy", "v_fog -1000 is outside -999 .. 16777216",
           "s_vol3D -1000 is outside", "s_volGUI 1000000 is outside 0 .. 1000", "s_volMusic -2147483648 is outside",
           "c_mouseWheel 263 is outside 0 .. 255", "c_scrEdges -1 is outside", "g_dif 4294967295 is outside 0 .. 3; 3 is used",
@@ -211,9 +211,9 @@ TEST_F(DisplayStartTest, StoredValuesTheOptionsDoNotOfferStillStartToTheMenu) {
         SCOPED_TRACE(c.stored.front());
         StoreSettings(c.stored, c.keys);
         ASSERT_TRUE(StartsToTheMenu(c.switches));
-        // What the start took lies within what the program can set.
-        EXPECT_GE(background.gamma.current[0], -16777.216f);
-        EXPECT_LE(background.gamma.current[0], 16777.216f);
+        // What the start took lies within what the program can set, the gamma within the options'.
+        EXPECT_GE(background.gamma.current[0], -0.5f);
+        EXPECT_LE(background.gamma.current[0], 0.5f);
         EXPECT_GE(textureManager.mipSkip, 0);
         EXPECT_LE(textureManager.mipSkip, 12);
         EXPECT_GT(fogLevel, -1.0f);
