@@ -192,53 +192,20 @@ TEST(SavedObjectFilesTest, ASaveWithMissingOrWrongKindsOfObjectFilesIsRefusedAnd
     });
 }
 
-// A save whose location's objects were emptied, its hero's id kept, typed on the console to be loaded
-// in a running game: it is refused with a line naming the save and the hero's id, and the game goes on
-// with its hero where it was.
-TEST(SavedObjectFilesTest, ASaveWhoseHeroIsNoObjectOfItsLocationIsRefusedOnTheConsole) {
-    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
-    const TempFolder home("veltor_object_files_hero");
-    demo_run::extraSwitches = {"-cheat"};
-    RunApart(home.path / "run", [](DemoRun& run) {
-        run.BeginQuickGame();
-        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
-            << "no game after the hero choice";
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
-        ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
-        const std::string folder = gameSession.UserFolder(true);
-        std::string goodHost, badHost;
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "good.sav", goodHost));
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "bad.sav", badHost));
-        ChunkTree tree(new Chunk());
-        ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
-        Chunk* objects = EnteredObjects(*tree);
-        ASSERT_NE(objects, nullptr);
-        Chunk* active = objects->FindChildByTag("actA", Chunk::kMaxCount);
-        ASSERT_TRUE(active && ChunkInts(active, 0)) << "the save names no hero";
-        const int32_t heroId = *ChunkInts(active, 0);
-        for (uint32_t i = 0; i < objects->Count(); ++i)
-            if (objects->Child(i)->tag == MakeTag("obj")) objects->Child(i)->Free();
-        objects->Compact(true, false);
-        ASSERT_TRUE(SaveBinFile(tree.get(), badHost.c_str()));
+// A game begun with the quick hero choice, on after its intro: the user's save folder.
+std::string BeginAGame(DemoRun& run) {
+    run.BeginQuickGame();
+    EXPECT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
+        << "no game after the hero choice";
+    EXPECT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+    return gameSession.UserFolder(true);
+}
 
-        Location* before = gameSession.currentLocation;
-        Actor* hero = Hero();
-        std::string typed = folder + "bad.sav";
-        for (size_t at = typed.find('\\'); at != std::string::npos; at = typed.find('\\', at + 2)) typed.insert(at, "\\");
-        demo_editor::ConsoleLine(run, "LoadGame('" + typed + "')");
-        if (testing::Test::HasFatalFailure()) return;
-        const std::string told = "LoadGame: \"" + folder + "bad.sav\" is not loaded: the hero's id " +
-                                 std::to_string(heroId) + " names no object of the location \"";
-        std::string shown;
-        for (int i = console->output.lineCount - 1; i >= 0; --i) shown += std::string(console->output.Get(i)) + "\n";
-        EXPECT_NE(shown.find(told), std::string::npos) << shown;
-        EXPECT_EQ(gameSession.currentLocation, before);
-        EXPECT_EQ(Hero(), hero);
-        run.Frames(5);
-        ASSERT_NE(Hero(), nullptr);
-        EXPECT_GT(Hero()->hitPoints, 0.0f);
-    });
-    demo_run::extraSwitches.clear();
+// The host path of a save of the user's save folder.
+std::string SaveHost(const std::string& folder, const char* file) {
+    std::string host;
+    EXPECT_TRUE(gameSession.ResolveSavePath(folder + file, host)) << file;
+    return host;
 }
 
 // What the console shows, newest line last.
@@ -254,6 +221,46 @@ std::string Typed(std::string path) {
     return path;
 }
 
+// A save whose location's objects were emptied, its hero's id kept, typed on the console to be loaded
+// in a running game: it is refused with a line naming the save and the hero's id, and the game goes on
+// with its hero where it was.
+TEST(SavedObjectFilesTest, ASaveWhoseHeroIsNoObjectOfItsLocationIsRefusedOnTheConsole) {
+    if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
+    const TempFolder home("veltor_object_files_hero");
+    demo_run::extraSwitches = {"-cheat"};
+    RunApart(home.path / "run", [](DemoRun& run) {
+        const std::string folder = BeginAGame(run);
+        ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
+        const std::string goodHost = SaveHost(folder, "good.sav"), badHost = SaveHost(folder, "bad.sav");
+        if (testing::Test::HasFailure()) return;
+        ChunkTree tree(new Chunk());
+        ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
+        Chunk* objects = EnteredObjects(*tree);
+        ASSERT_NE(objects, nullptr);
+        Chunk* active = objects->FindChildByTag("actA", Chunk::kMaxCount);
+        ASSERT_TRUE(active && ChunkInts(active, 0)) << "the save names no hero";
+        const int32_t heroId = *ChunkInts(active, 0);
+        for (uint32_t i = 0; i < objects->Count(); ++i)
+            if (objects->Child(i)->tag == MakeTag("obj")) objects->Child(i)->Free();
+        objects->Compact(true, false);
+        ASSERT_TRUE(SaveBinFile(tree.get(), badHost.c_str()));
+
+        Location* before = gameSession.currentLocation;
+        Actor* hero = Hero();
+        demo_editor::ConsoleLine(run, "LoadGame('" + Typed(folder + "bad.sav") + "')");
+        if (testing::Test::HasFatalFailure()) return;
+        const std::string told = "LoadGame: \"" + folder + "bad.sav\" is not loaded: the hero's id " +
+                                 std::to_string(heroId) + " names no object of the location \"";
+        EXPECT_NE(ConsoleShown().find(told), std::string::npos) << ConsoleShown();
+        EXPECT_EQ(gameSession.currentLocation, before);
+        EXPECT_EQ(Hero(), hero);
+        run.Frames(5);
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_GT(Hero()->hitPoints, 0.0f);
+    });
+    demo_run::extraSwitches.clear();
+}
+
 // Saves that would load as a game without a hero, typed on the console to be loaded in a running game:
 // the location entered names no hero (its hero's id missing or 0, its list of objects gone), or the
 // save enters no location. Each is refused with a line naming the save and why, and the game goes on.
@@ -265,15 +272,10 @@ TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOn
     const TempFolder home("veltor_object_files_no_hero");
     demo_run::extraSwitches = {"-cheat"};
     RunApart(home.path / "run", [](DemoRun& run) {
-        run.BeginQuickGame();
-        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
-            << "no game after the hero choice";
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        const std::string folder = BeginAGame(run);
         ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
-        const std::string folder = gameSession.UserFolder(true);
-        std::string goodHost, badHost;
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "good.sav", goodHost));
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "bad.sav", badHost));
+        const std::string goodHost = SaveHost(folder, "good.sav"), badHost = SaveHost(folder, "bad.sav");
+        if (testing::Test::HasFailure()) return;
         const std::string entered = gameSession.currentLocation->filePath;
         const std::string noHero = "the location it enters, \"" + entered + "\", has no hero";
         const auto objects = [](Chunk& tree) { return EnteredObjects(tree); };
@@ -341,8 +343,7 @@ TEST(SavedObjectFilesTest, ASaveWithoutAHeroOrALocationIsRefusedAndSoIsWritingOn
         if (testing::Test::HasFatalFailure()) return;
         EXPECT_NE(ConsoleShown().find("SaveGame: \"after\" is not written: no location is entered"), std::string::npos)
             << ConsoleShown();
-        std::string afterHost;
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "after.sav", afterHost));
+        const std::string afterHost = SaveHost(folder, "after.sav");
         EXPECT_FALSE(fs::exists(afterHost));
         EXPECT_FALSE(fs::exists(fs::path(afterHost).replace_extension(".inf")));
     });
@@ -357,10 +358,8 @@ TEST(SavedObjectFilesTest, ASavesOwnedListTakesOnlyWhatAnActorCanOwn) {
     const TempFolder home("veltor_object_files_owned");
     demo_run::extraSwitches = {"-cheat"};
     RunApart(home.path / "run", [](DemoRun& run) {
-        run.BeginQuickGame();
-        ASSERT_TRUE(run.FramesUntil([] { return Hero() != nullptr && !guiManager.IsMenuModeOn(); }, 600))
-            << "no game after the hero choice";
-        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        const std::string folder = BeginAGame(run);
+        if (testing::Test::HasFailure()) return;
         // An actor of the location that dies as an actor dies (no helper, whom a death sends away), and
         // another object.
         Actor* owner = nullptr;
@@ -374,10 +373,7 @@ TEST(SavedObjectFilesTest, ASavesOwnedListTakesOnlyWhatAnActorCanOwn) {
         ASSERT_TRUE(owner && other) << "the demo location has no other actor and object";
         const int32_t ownerId = owner->id, otherId = other->id, heroId = Hero()->id;
         ASSERT_TRUE(gameSession.SaveGame("good", "good", false));
-        const std::string folder = gameSession.UserFolder(true);
-        std::string goodHost, badHost;
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "good.sav", goodHost));
-        ASSERT_TRUE(gameSession.ResolveSavePath(folder + "owned.sav", badHost));
+        const std::string goodHost = SaveHost(folder, "good.sav"), badHost = SaveHost(folder, "owned.sav");
         ChunkTree tree(new Chunk());
         ASSERT_TRUE(BinFile::Load(tree.get(), goodHost.c_str()));
         Chunk* objects = EnteredObjects(*tree);
