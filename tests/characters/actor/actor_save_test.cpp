@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "characters/actor/actor.h"
+#include "characters/companions/hologram.h"
 #include "characters/ai/ai_controller.h"
 #include "characters/destructible_fixture.h"
 #include "characters/companions/hero.h"
@@ -251,7 +252,7 @@ TEST_F(ActorSaveTest, AHandSlotValueWieldsTheItemOfThatSlot) {
 TEST_F(ActorSaveTest, SummonedCreaturesOwnedObjectsAndAPlacedHelperAreLinkedAgainById) {
     Actor* master = Place();
     Actor* demons[2] = {Place(), Place()};
-    DynamicObject* holograms[2] = {Place(), Place()};
+    DynamicObject* holograms[2] = {Place<Hologram>(), Place<Hologram>()};
     Actor* helper = Place();
     for (Actor* demon : demons) master->summoned.emplace_back(demon);
     for (DynamicObject* hologram : holograms) master->ownedObjects.emplace_back(hologram);

@@ -28,6 +28,7 @@
 #include "events/slide_show.h"
 #include "gui/widgets/gui_label.h"
 #include "support/temp_folder.h"
+#include "world/hero_control_fixture.h"
 
 namespace {
 
@@ -180,6 +181,10 @@ protected:
 };
 
 TEST_F(SavePageKeysTest, OnTheMenusSavePageSaveNewAsksEnterEndsTheEntryThenSavesAndEscapeDropsIt) {
+    // The game the page saves: a location of a file with its hero, over which the menu opens.
+    hero_test::HeroScene scene;
+    scene.location.SetNames("data\\levels\\camp.trn");
+    gameSession.currentLocation = &scene.location;
     ASSERT_TRUE(guiManager.OpenMenu("saveGame"));
     Pass(-1, -1);
     for (int key : {KeyEscape, KeyEnter}) {
@@ -201,6 +206,9 @@ TEST_F(SavePageKeysTest, OnTheMenusSavePageSaveNewAsksEnterEndsTheEntryThenSaves
         EXPECT_EQ(Stack(), "menu");
         EXPECT_EQ(SaveNames(), key == KeyEnter ? std::vector<std::string>{"Camp"} : std::vector<std::string>{});
     }
+    guiManager.CloseMenu(nullptr);
+    gameSession.currentLocation = nullptr;
+    gameSession.FreeSaveTree();
 }
 
 // The keys the start and save pages' screens once took (Enter on the hero page, F1 on the saved
