@@ -7,13 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "characters/actor/actor.h"
 #include "datatool_run.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/math/fast_math.h"
 #include "game/session/game_session.h"
 #include "game/saves/save_info.h"
+#include "level/dynamic_object_manager.h"
 #include "support/data_folder.h"
 #include "support/temp_folder.h"
+#include "world/location/location.h"
 
 namespace {
 // Named apart: the folder's test files share one translation unit in the unity build.
@@ -72,7 +75,12 @@ TEST_F(SaveInfoCommand, BinShowsASavedGameInItsOrder) {
     const std::optional<std::string> previousDataDir = previous ? std::optional<std::string>(previous) : std::nullopt;
     setenv("VELTOR_DATA_DIR", root.c_str(), 1);
     gameSession.SetSaveDir("saves");
-    ASSERT_NE(gameSession.LoadLocation("data\\levels\\t\\road.trn", 1), nullptr);
+    Location* road = gameSession.LoadLocation("data\\levels\\t\\road.trn", 1);
+    ASSERT_NE(road, nullptr);
+    // A game is saved with its hero.
+    auto* hero = new Actor;
+    road->dynamicObjects->Add(hero, true);
+    road->SetHero(hero);
     const bool saved = gameSession.SaveGame("shown", "shown", false);
     gameSession.ReleaseLocations();
     gameSession.FreeSaveTree();
