@@ -16,9 +16,13 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(VELTOR_TEST_ASAN)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 inline size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+// The sanitizer keeps freed blocks aside and maps its own shadow: the resident size grows with what
+// was freed, and says nothing of what the program holds.
+inline constexpr bool kResidentSizeFollowsTheHeap = false;
 #else
 #include <malloc.h>
 inline size_t AllocatedBytes() { return mallinfo2().uordblks; }
+inline constexpr bool kResidentSizeFollowsTheHeap = true;
 #endif
 
 // The resident size in bytes (/proc/self/statm); 0 when it cannot be read.

@@ -259,6 +259,11 @@ TEST(EditorGameModeTest, ReloadingALocationFromTheConsoleKeepsOneCopyInMemory) {
         // console line's history, a texture's slot) is far less.
         EXPECT_LT(heapAfterMany, heapAfterOne + (1u << 20)) << "the heap grew by " << (heapAfterMany - heapAfterOne) / 1024
                                                           << " KiB over " << kReloads << " loads";
+        if (kResidentSizeFollowsTheHeap) {
+            EXPECT_LT(residentAfterMany, residentAfterOne + (16u << 20))
+                << "the resident size grew by " << (residentAfterMany - residentAfterOne) / 1024 << " KiB over " << kReloads
+                << " loads";
+        }
     });
     demo_run::extraSwitches.clear();
 }
