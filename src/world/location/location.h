@@ -719,8 +719,9 @@ public:
     uint8_t heroFadePending = 0;
     int32_t experienceBasis = 0;
     int32_t visitCount = 0;
+    // The frame stamp: the update advances it once per frame it runs (-1, just entered, becomes 1);
+    // view tests, near lists and hiding groups record it, so a result of an earlier frame is stale.
     int32_t frameNumber = 1;
-    int32_t frameStamp = 0;  // advanced once per rendered frame; stamps per-pass visibility
     float heroFadeTimer = 0.0f;
     uint8_t loading = 0;
     uint8_t showLabels = 0;

@@ -472,7 +472,7 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
         group.AddMember(o);
         ASSERT_TRUE(o->CheckVisible());
     }
-    location.frameStamp = 40;
+    location.frameNumber = 40;
     hider.coversView = 1;
     hider.CheckObstruction({0, 0, 0, 0});
     mate.CheckObstruction({0, 0, 0, 0});
@@ -486,6 +486,41 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     mate.obstructFlags = kObstructCamCollide;
     mate.Render(1, 0, 0, 0);
     EXPECT_FALSE(Draws().empty());
+    for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
+}
+
+// The group's mark of a hiding member holds for the frame it was set in: once the location's update
+// has moved on and no member hides the hero, the others come back.
+TEST_F(PlacedModelTest, AGroupHiddenTogetherShowsAgainInALaterFrame) {
+    ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "group.trn"));
+    ObjectGroup group;
+    group.scale = {1, 1, 1};
+    group.obstructFlag = 1;
+    PlacedModel& hider = Make();
+    PlacedModel& mate = Make();
+    for (PlacedModel* o : {&hider, &mate}) {
+        ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+        o->SetLocation(&location);
+        o->obstructFlags = kObstructCamCollide | kObstructAtOnce;
+        group.AddMember(o);
+        ASSERT_TRUE(o->CheckVisible());  // seen, so it knows its group
+    }
+    auto frame = [&](bool covers) {
+        location.Update();
+        hider.coversView = covers ? 1 : 0;
+        for (PlacedModel* o : {&hider, &mate}) o->CheckObstruction({0, 0, 0, 0});
+        for (PlacedModel* o : {&hider, &mate}) o->UpdateFade();
+    };
+    frame(false);
+    EXPECT_EQ(mate.obstructState, PlacedModel::kNotHiding) << "no member has hidden the hero yet";
+    frame(true);
+    EXPECT_EQ(mate.obstructState, PlacedModel::kHiddenWithGroup);
+    EXPECT_EQ(mate.fade, 1.0f);
+    const int32_t hidden = location.frameNumber;
+    frame(false);
+    EXPECT_GT(location.frameNumber, hidden);
+    EXPECT_EQ(mate.obstructState, PlacedModel::kNotHiding) << "the mark of an earlier frame";
+    EXPECT_EQ(mate.fade, 0.0f);
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
 }
 
