@@ -219,6 +219,55 @@ TEST_F(HelperButtonsTest, AClickCallsTheHelperFacingTheWayTheHeroWantsToGo) {
     walkable.dynamicObjects->Clear();  // the hero and the guardian standing by it
 }
 
+// The guardian rises behind the hero only on ground the hero could walk to: beyond a wall the call
+// is refused; through a gap in it the guardian rises at the far side.
+TEST_F(HelperButtonsTest, AClickCallsNoHelperBeyondAWallBehindTheHero) {
+    InitMathTables();
+    Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 0) (pos 100 200) (size 40 40))");
+    const struct {
+        const char* name;
+        const char* wall;
+        bool rises;
+    } cases[] = {
+        {"a wall", "xxxxxxxxxx", false},
+        {"a wall with a gap", "xxxxxxxx.x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Location walkable;
+        walkable.dynamicObjects->SetGrid(4, 4);
+        // The camera looks at the hero from low z: behind it, beyond the wall, lies the last row.
+        route_test::RouteMap map{walkable, {"..........", "....m.....", c.wall, "..........", ".........."}};
+        ScopedValue<Location*> current(gameSession.currentLocation, &walkable);
+        auto* hero = new Actor;
+        hero->definitionName = "hero";
+        walkable.dynamicObjects->Add(hero, true);
+        hero->EnsureWalker();
+        hero->PlaceAt(nullptr, map.A('m'), map.Centre('m'));
+        walkable.hero = hero;
+        walkable.camera.Eye() = Vec3{map.Centre('m').x, 200.0f, map.Centre('m').z - 40.0f};
+        auto* guardian = new behaviour_test::ScriptedActor;
+        guardian->definitionName = guardian->ownName = "guardian";
+        guardian->hitPoints = guardian->maxHitPoints = 40.0f;
+        ASSERT_EQ(hero->AdoptHelper(guardian), 0);
+
+        mouse.x = 120;
+        mouse.y = 180;
+        mouse.pressed = mouse.buttons = MouseLeft;
+        guiManager.mouseFree = guiManager.keysFree = true;
+        guiManager.HandleInput();
+        mouse.Reset();
+        guiManager.HandleInput();
+        EXPECT_EQ(hero->HelperState(0), c.rises ? Actor::kHelperPlaced : Actor::kHelperKept);
+        if (c.rises) {  // on the point behind the hero, twice the camera's distance from it
+            EXPECT_NEAR(guardian->position.x, map.Centre('m').x, 0.01f);
+            EXPECT_NEAR(guardian->position.z, map.Centre('m').z + 80.0f, 0.01f);
+        }
+        walkable.hero = nullptr;
+        walkable.dynamicObjects->Clear();  // the hero, and the guardian kept or standing by it
+    }
+}
+
 TEST_F(HelperButtonsTest, ThePortalIsOffWhileBlockedOrWhereTheLocationForbidsIt) {
     EXPECT_FALSE(GUIPortalButton::IsAvailable()) << "no base location";
     gameSession.baseLocation = "home";
