@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -210,6 +211,33 @@ TEST_F(ActorFxTest, AWornItemsModelsHangMirroredAsTheirDefinitionsSay) {
         actor->RemoveItem(helmet, true);
         delete helmet;
     }
+}
+
+// A catch set that names no bone of its own (armour whose pads hang at their own bones) hangs no main
+// model, and still hangs each named part at its entry's bone.
+TEST_F(ActorFxTest, NamedPartsHangAtTheirBonesWithoutAMainBone) {
+    Weapon("chuck", {{"chuck", 2}});  // the club's files with the bones chuck_0 and chuck_1
+    std::string token;
+    size_t position = 0;
+    ParconList* catchList = ParconParseString(true, "itemCatch ARMOUR_HELMET BOTH (e visor worm_1)", &position, token);
+    ASSERT_NE(catchList, nullptr);
+    ParconCursor cursor(catchList);
+    ASSERT_TRUE(actor->ReadDefinition(cursor));
+    ParconFreeNodeList(catchList);
+    data.Write("data/items/helmet.item", "(itemType ARMOUR_HELMET)\n(model data\\models\\test\\chuck\\blade.mdl)\n"
+                                         "(subModel visor data\\models\\test\\chuck\\blade.mdl)\n");
+    auto made = std::make_unique<Item>();
+    ASSERT_TRUE(made->LoadDefinitionFile("data\\items\\helmet.item"));
+    ASSERT_TRUE(made->model && made->subModels.size() == 1u);
+    ASSERT_NE(actor->AddItem(made.get(), true, 0, nullptr, -1), 0);
+    Item* helmet = made.release();  // the actor's now
+    ModelNode* visor = helmet->subModels[0]->node;
+    EXPECT_EQ(helmet->model->parent, nullptr) << "no bone for the helmet itself";
+    ASSERT_EQ(visor->parent, actor->model);
+    EXPECT_EQ(BoneName(visor->parentBone), "worm_1");
+    actor->RemoveItem(helmet, true);
+    EXPECT_EQ(std::count(actor->model->children.begin(), actor->model->children.end(), visor), 0) << "taken off";
+    delete helmet;
 }
 
 TEST_F(ActorFxTest, TheTrailNeedsBlade0AndABoneAfterItAndGoesWithTheWeapon) {
