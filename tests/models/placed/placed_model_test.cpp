@@ -84,6 +84,20 @@ protected:
         return out;
     }
 
+    // The models, loaded, made members of a group whose members hide together, with the obstruct
+    // flags, and seen (so each knows its group).
+    void HideTogether(ObjectGroup& group, std::initializer_list<PlacedModel*> members, uint16_t flags) {
+        group.scale = {1, 1, 1};
+        group.obstructFlag = 1;
+        for (PlacedModel* o : members) {
+            ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+            o->SetLocation(&location);
+            o->obstructFlags = flags;
+            group.AddMember(o);
+            ASSERT_TRUE(o->CheckVisible());
+        }
+    }
+
     static constexpr const char* kAnims =
         R"([(anim idle (frames data\m\k%d.mdl 3) (frameTime 0.1)) (anim shake (frames data\m\k%d.mdl 3) (frameTime 0.1))])";
     static constexpr const char* kMaterials = R"((subMesh 0 (mat plain) (mat rough)) (subMesh 1 (mat green 1) (mat red)))";
@@ -461,17 +475,10 @@ TEST_F(PlacedModelTest, ASubModelFadesWithItsStorey) {
 
 TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     ObjectGroup group;
-    group.scale = {1, 1, 1};
-    group.obstructFlag = 1;
     PlacedModel& hider = Make();
     PlacedModel& mate = Make();
-    for (PlacedModel* o : {&hider, &mate}) {
-        ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
-        o->SetLocation(&location);
-        o->obstructFlags = kObstructCamCollide | kObstructGroupHide;
-        group.AddMember(o);
-        ASSERT_TRUE(o->CheckVisible());
-    }
+    HideTogether(group, {&hider, &mate}, kObstructCamCollide | kObstructGroupHide);
+    ASSERT_FALSE(HasFatalFailure());
     location.frameNumber = 40;
     hider.coversView = 1;
     hider.CheckObstruction({0, 0, 0, 0});
@@ -494,17 +501,10 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
 TEST_F(PlacedModelTest, AGroupHiddenTogetherShowsAgainInALaterFrame) {
     ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "group.trn"));
     ObjectGroup group;
-    group.scale = {1, 1, 1};
-    group.obstructFlag = 1;
     PlacedModel& hider = Make();
     PlacedModel& mate = Make();
-    for (PlacedModel* o : {&hider, &mate}) {
-        ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
-        o->SetLocation(&location);
-        o->obstructFlags = kObstructCamCollide | kObstructAtOnce;
-        group.AddMember(o);
-        ASSERT_TRUE(o->CheckVisible());  // seen, so it knows its group
-    }
+    HideTogether(group, {&hider, &mate}, kObstructCamCollide | kObstructAtOnce);
+    ASSERT_FALSE(HasFatalFailure());
     auto frame = [&](bool covers) {
         location.Update();
         hider.coversView = covers ? 1 : 0;
