@@ -1,5 +1,5 @@
-// A display mode changed on the Options page in the middle of a game: back in the game, the
-// location is lit as before, by its sun and its placed lights.
+// A display mode changed in the middle of a game, on the Options page or by a designer's console
+// line: the location is lit as before, by its sun and its placed lights.
 
 #include "game/demo_run.h"
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/draw/light_manager.h"
+#include "app/shell/console.h"
 #include "app/shell/display_mode.h"
 #include "app/shell/shell_state.h"
 #include "events/behaviour/behaviour_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/render/render_device.h"
 #include "screens/widgets/gui_button_drop_down.h"
 #include "screens/widgets/gui_list.h"
+#include "support/scoped_value.h"
 #include "support/temp_folder.h"
 #include "world/location/location.h"
 
@@ -30,9 +32,13 @@ std::vector<const Light*> HeldLights() {
     return held;
 }
 
+// By the Options page the game's location is left for the menu and entered again when the menu
+// closes; a designer's console line changes the mode with the location current all along, so the
+// location itself hands its lights back to the emptied manager.
 TEST(DisplayModeLightsTest, ADisplayModeChangedInAGameKeepsTheSunAndThePlacedLights) {
     if (!demo_run::DemoContentMade()) GTEST_SKIP() << "the demo content is made by the build's demo_* targets";
     TempFolder home{"veltor_display_mode_lights"};
+    ScopedValue<std::vector<std::string>> cheat(demo_run::extraSwitches, std::vector<std::string>{"-cheat"});
     RunApart(home.path / "run", [](DemoRun& run) {
         run.BeginQuickGame();
         ASSERT_TRUE(run.FramesUntil(demo_run::InGame, 600)) << "no game after the quick hero choice";
@@ -61,8 +67,28 @@ TEST(DisplayModeLightsTest, ADisplayModeChangedInAGameKeepsTheSunAndThePlacedLig
         ASSERT_NE(renderDevice->driver, driverBefore) << "Back did not change the display mode";
         for (int i = 0; i < 3 && guiManager.IsMenuModeOn(); ++i) run.Strike("esc");
         ASSERT_TRUE(run.FramesUntil(demo_run::InGame, 60)) << "the menu did not give way to the game";
+        EXPECT_EQ(HeldLights(), before) << "the lights the scene is lit by, after the Options page";
 
-        EXPECT_EQ(HeldLights(), before) << "the lights the scene is lit by";
+        run.Strike("tab", 1);
+        ASSERT_EQ(console->state, Console::Open) << "Tab did not open the console";
+        const std::string line = fsaaEnabled ? "Fsaa(0)" : "Fsaa(1)";
+        run.Type(line, 1);
+        ASSERT_EQ(console->inputLine, line);
+        const bool fsaaBefore = fsaaEnabled;
+        // Return as the window system gives it: its key and the character it types.
+        PlatformEvent down;
+        down.type = PlatformEventType::KeyDown;
+        down.scanCode = demo_run::ScanCodeOf("enter");
+        PlatformEvent typed;
+        typed.type = PlatformEventType::Text;
+        typed.value = '\r';
+        PlatformEvent up = down;
+        up.type = PlatformEventType::KeyUp;
+        for (const PlatformEvent& event : {down, typed, up}) run.Post(event);
+        run.Frames(1);
+        ASSERT_EQ(console->state, Console::Closed) << "Enter did not run the line";
+        EXPECT_NE(fsaaEnabled, fsaaBefore) << "the line did not change the display mode";
+        EXPECT_EQ(HeldLights(), before) << "the lights the scene is lit by, after the console's line";
     });
 }
 
