@@ -38,11 +38,10 @@ void DevLight::UpdateLight() {
     // quadratic terms.
     InitPointLight(&light, at, 0xFF000000u | color, range, static_cast<float>(lightFlags), attenuation0, attenuation1,
                    kIntensity);
-    if (registeredWith) {
-        manager->UpdateLight(&light);
-    } else if (manager->AddLight(&light, isStatic ? kStaticLight : 0)) {
-        registeredWith = manager;
-    }
+    // Registered anew whenever the manager does not hold it (a location entered again, a display mode
+    // changed: both empty the manager); refreshed when it does.
+    if (manager->AddLight(&light, isStatic ? kStaticLight : 0)) registeredWith = manager;
+    else manager->UpdateLight(&light);
 }
 
 void DevLight::Render(int passBits, int arg1, int arg2, int arg3) {

@@ -360,7 +360,7 @@ void DynamicObjectManager::CollectVisible() {
             for (DynamicObject* object : leaf->objects) {
                 if (seen ? object->visibleInPass[0] != 0 : object->state != 0) continue;
                 nearList.push_back(object);
-                object->nearFrame = location ? location->frameStamp : 0;
+                object->nearFrame = location ? location->frameNumber : 0;
             }
         }
 }

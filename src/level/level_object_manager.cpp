@@ -296,6 +296,10 @@ void LevelObjectManager::CollectVisible(bool showAll) {
     } else {
         root.TestVisibility(pass, showAll);
     }
+    // A model's view test writes its byte without the frame's stamp; stamped here, an object seen
+    // for the first time reads as visible in this frame and takes one step, not a second one as an
+    // unseen glider.
+    ClearVisibleMarks(pass, true);
     listsDirty = 0;
 }
 

@@ -133,15 +133,15 @@ int32_t Sound3D::CreateSource(const char* name, bool useCache) {
     return source->id;
 }
 
-bool Sound3D::IsPlaying(int32_t id) {
-    LocationSounds* list = Target();
+bool Sound3D::IsPlaying(int32_t id, LocationSounds* list) {
+    if (!list) list = Target();
     if (!initialised || !list) return false;
     Sound3DSource* source = list->FindSource(id);
     return source && source->IsPlaying();
 }
 
-bool Sound3D::Stop(int32_t id) {
-    LocationSounds* list = Target();
+bool Sound3D::Stop(int32_t id, LocationSounds* list) {
+    if (!list) list = Target();
     if (!list) return false;
     int32_t at = 0;
     Sound3DSource* source = list->FindSource(id, &at);
@@ -151,8 +151,8 @@ bool Sound3D::Stop(int32_t id) {
     return true;
 }
 
-bool Sound3D::SetSourcePosition(int32_t id, const Vec3& position) {
-    LocationSounds* list = Target();
+bool Sound3D::SetSourcePosition(int32_t id, const Vec3& position, LocationSounds* list) {
+    if (!list) list = Target();
     if (!list) return false;
     Sound3DSource* source = list->FindSource(id);
     if (!source) return false;

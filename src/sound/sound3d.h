@@ -44,12 +44,13 @@ public:
     // file that cannot be loaded, no list, positional sound off).
     int32_t Play(const char* name, bool loop, const Vec3* position, float radius, float gain, bool useCache,
                  int32_t priority, SoundOwner* owner);
-    // A sound waiting for a voice counts as playing.
-    bool IsPlaying(int32_t id);
+    // Ids are counted per list: these three look the id up in list, or with none in the list Play
+    // uses. A sound waiting for a voice counts as playing.
+    bool IsPlaying(int32_t id, LocationSounds* list = nullptr);
     // Removes and deletes the sound; false when no sound has the id.
-    bool Stop(int32_t id);
+    bool Stop(int32_t id, LocationSounds* list = nullptr);
     // False when no sound has the id: callers learn so that their sound has ended.
-    bool SetSourcePosition(int32_t id, const Vec3& position);
+    bool SetSourcePosition(int32_t id, const Vec3& position, LocationSounds* list = nullptr);
     // Deletes every sound of the active list; its cache stays.
     void StopAll();
 

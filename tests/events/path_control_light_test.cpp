@@ -171,4 +171,25 @@ TEST_F(PlacedEventObjectsTest, APlacedLightFallsOffToItsRange) {
     location.lightManager = nullptr;
 }
 
+// Entering a location again and a display mode changed while it is current both empty the light
+// manager; the location's sun and its placed lights are held again afterwards.
+TEST_F(PlacedEventObjectsTest, ThePlacedLightsComeBackWithTheirLocation) {
+    ReadObjects("objects (obj DEV_LIGHT (pos 0 0 0 0) (name \"lamp\") (range 100.0))");
+    auto* lamp = Named<DevLight>("lamp");
+    ASSERT_NE(lamp, nullptr);
+    location.InitLights();  // entered
+    ASSERT_NE(lightManager.Find(&lamp->light), nullptr);
+    location.ReleaseLights();  // left
+    EXPECT_EQ(lightManager.Find(&lamp->light), nullptr);
+    location.InitLights();  // entered again
+    EXPECT_NE(lightManager.Find(&location.sunLight), nullptr);
+    EXPECT_NE(lightManager.Find(&lamp->light), nullptr) << "entered again";
+    // What a display-mode change does to the manager and then to the current location.
+    lightManager.Reset();
+    location.OnDisplayModeChanged();
+    EXPECT_NE(lightManager.Find(&location.sunLight), nullptr) << "after a display-mode change";
+    EXPECT_NE(lightManager.Find(&lamp->light), nullptr) << "after a display-mode change";
+    location.ReleaseLights();
+}
+
 }  // namespace

@@ -28,7 +28,8 @@ public:
     bool CheckVisible() override {
         ++viewTests;
         const bool visible = renderDevice && renderDevice->IsBoxVisible(boxMin, boxMax, 0) != 0;
-        SetVisibleInPass(visible);
+        if (stampsItself) SetVisibleInPass(visible);
+        else visibleInPass[CurrentRenderPass()] = visible ? 1 : 0;  // as a model leaves the stamp
         return visible;
     }
     // The segment against the world box; only hits nearer than *best count and lower it.
@@ -64,6 +65,7 @@ public:
     bool LoadStateElement(ChunkReader& reader) override;
 
     bool* destroyed;
+    bool stampsItself = true;
     bool shownInGame = false;
     int pathFlags = 0;
     int pickAnswer = 1;

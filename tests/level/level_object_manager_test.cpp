@@ -209,6 +209,27 @@ TEST_F(LevelObjectTest, TheFrameStepRunsTheVisibleAndTheMovingObjects) {
     frameTime = 0;
 }
 
+// A model's view test leaves the frame stamp to the manager: a glider that comes into view takes
+// one step in that frame, as a seen object, and not a second one as an unseen glider.
+TEST_F(LevelObjectTest, AGliderComingIntoViewStepsOncePerFrame) {
+    objects().InitSectors(4, 4);
+    Probe* glider = Add({-10, 0, 500}, {10, 20, 510}, 0, "glider");
+    glider->stampsItself = false;
+    frameTime = 0.1;
+    glider->SetMoveTarget({0, 0, -400}, 100, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "unseen" : "coming into view");
+        ++location.frameNumber;  // as the location's update does
+        if (frame == 0) View({0, 10, 300}, {0, 0, -1});
+        else View({0, 10, 700}, {0, 0, -1});
+        EXPECT_EQ(Pass().size(), frame == 0 ? 0u : 1u);
+        glider->moves.clear();
+        objects().Update();
+        EXPECT_EQ(glider->moves.size(), 1u);
+    }
+    frameTime = 0;
+}
+
 // An update may remove and delete an object of the pass at once (a box whose event runs a script's
 // RemoveModel, on another object or on the box itself): the frame step passes it by and still runs
 // every other object of the pass.

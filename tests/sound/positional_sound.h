@@ -21,8 +21,10 @@ public:
     ~PositionalSound() {
         sound3D.DetachLocationSounds();
         sound3D.loadingSounds = nullptr;
-        list.DeleteSources();  // while OpenAL can still free their buffers
-        list.DeleteCache();
+        for (LocationSounds* kept : {&list, heard}) {
+            kept->DeleteSources();  // while OpenAL can still free their buffers
+            kept->DeleteCache();
+        }
         sound3D.Shutdown();
         sound3D = Sound3D();
     }
@@ -34,7 +36,14 @@ public:
         return MakeWav(WavFields().Data(Ramp16(static_cast<int>(seconds * 22050), -8000, 3)));
     }
 
-    Sound3DSource* Source(int id) const { return list.FindSource(id); }
+    // Makes another list the one heard and looked at: a location's own, attached as the program
+    // attaches the current location's (it must outlive this object).
+    void Hear(LocationSounds& other) {
+        sound3D.AttachLocationSounds(&other, Vec3{0, 0, 0}, Vec3{0, 0, -1});
+        heard = &other;
+    }
+
+    Sound3DSource* Source(int id) const { return heard->FindSource(id); }
 
     // What a sound keeps of its Play call: "name loop L at X Y Z radius R gain G priority P"
     // (numbers as %g), or "none" when no sound has the id.
@@ -50,9 +59,10 @@ public:
     // How many sounds of the list hold an OpenAL voice.
     int Voiced() const {
         int n = 0;
-        for (int32_t i = 0; i < list.sources.count; ++i) n += list.sources.data[i]->hasSource;
+        for (int32_t i = 0; i < heard->sources.count; ++i) n += heard->sources.data[i]->hasSource;
         return n;
     }
 
     LocationSounds list;
+    LocationSounds* heard = &list;
 };

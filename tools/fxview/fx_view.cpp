@@ -309,7 +309,7 @@ int RunFxView(const std::vector<std::string>& args, std::ostream& errors) {
             if (options.circle && Holds(list, instance)) instance->SetPosition(CirclePoint((frame + 1) * kFrameTime));
             frameTime = kFrameTime;
             gameTime += kFrameTime;
-            ++location.frameStamp;
+            ++location.frameNumber;
             list.UpdateAll();
             device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
             ApplyView(device, options.eye);

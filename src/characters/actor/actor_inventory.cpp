@@ -405,16 +405,17 @@ CatchSet* Actor::AttachItemModel(Item* item) {
     CatchSet* catchSet = CatchSetFor(item->typeMask);
     if (!catchSet) return nullptr;
     if (item->model) item->model->SetModelColor((static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu);
-    if (model && model->instance && item->model && item->model->instance && catchSet->bone) {
-        // Each node keeps the mirror flag its own definition gave it ("invCatch").
+    if (!model || !model->instance) return catchSet;
+    // Each node keeps the mirror flag its own definition gave it ("invCatch"). The main model hangs
+    // only where the catch set names a bone; the named parts hang at their entries' bones either way
+    // (armour whose pads hang at bones of their own names none).
+    if (item->model && item->model->instance && catchSet->bone)
         model->AttachChild(item->model, catchSet->bone, item->model->instance->FindBone("chuck_0"),
                            item->model->mirror != 0);
-        for (const auto& sub : item->subModels) {
-            const CatchEntry* entry = sub->node && sub->node->instance ? catchSet->Find(sub->name.c_str()) : nullptr;
-            if (entry && entry->bone)
-                model->AttachChild(sub->node, entry->bone, sub->node->instance->FindBone("chuck_0"),
-                                   sub->node->mirror != 0);
-        }
+    for (const auto& sub : item->subModels) {
+        const CatchEntry* entry = sub->node && sub->node->instance ? catchSet->Find(sub->name.c_str()) : nullptr;
+        if (entry && entry->bone)
+            model->AttachChild(sub->node, entry->bone, sub->node->instance->FindBone("chuck_0"), sub->node->mirror != 0);
     }
     return catchSet;
 }

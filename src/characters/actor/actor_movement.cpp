@@ -169,6 +169,15 @@ bool Actor::WalkToPoint(const Vec3& point, int32_t step) {
     return WalkToAreaPoint(goal, triangle, step, true);
 }
 
+bool Actor::FindRouteToPoint(const Vec3& point, int32_t step, PathBuffer* route) {
+    NavigationMap* map = location ? location->navigationMap : nullptr;
+    if (!map || !walker || !walker->triangle || !route) return false;
+    Vec3 goal;
+    AreaTriangle* triangle = nullptr;
+    if (!NearestGoal(location, walker, point, &goal, &triangle)) return false;
+    return map->FindRoute(walker, goal, triangle, route, step, static_cast<int32_t>(GetSide()));
+}
+
 bool Actor::FindPathToPoint(const Vec3& point, int32_t step) {
     Vec3 goal;
     AreaTriangle* triangle = nullptr;

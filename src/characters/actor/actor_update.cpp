@@ -96,7 +96,7 @@ void Actor::Update() {
     }
     UpdateStatusTimer(static_cast<float>(frameTime));
     if (!location) return;
-    const bool drawn = frameStamp == location->frameStamp && (visibleInPass[0] || visibleInPass[1]);
+    const bool drawn = frameStamp == location->frameNumber && (visibleInPass[0] || visibleInPass[1]);
     if (!drawn && (alwaysUpdate || (aiController && aiController->InActiveGroup()))) AnimateOffScreen();
 }
 
@@ -499,7 +499,7 @@ void Actor::OnModelEvent(int32_t type, AnimationEventData* payload, void* argume
 }
 
 void Actor::PlayStepSound(int32_t material) {
-    if (!location || frameStamp != location->frameStamp || !(visibleInPass[0] || visibleInPass[1])) return;
+    if (!location || frameStamp != location->frameNumber || !(visibleInPass[0] || visibleInPass[1])) return;
     if (material < 0) material = walker && walker->triangle ? walker->triangle->groundType : 0;
     GroundMaterialTable::PlayStepSound(position, material, (actionState & kActionRunning) != 0);
 }

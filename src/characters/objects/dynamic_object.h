@@ -142,7 +142,7 @@ public:
     virtual void OnAddedToLocation();
     // Returns the walker, stops effects and hands the running ones to the level.
     virtual void OnRemovedFromLocation();
-    // Destroys all attached effects.
+    // Destroys the effects it carries; those it placed in the level are let go there (LetGo).
     virtual void StopAllFx();
     // The walker's radius; 0 without walker.
     virtual float GetRadius();

@@ -294,13 +294,10 @@ void DynamicObject::StopFxByState(uint32_t mask) { StopFxIf(StateMatches, mask);
 void DynamicObject::StopAllFx() {
     for (AttachedFx* record : ownedFx) DestroyOwned(record);
     ownedFx.clear();
-    // Level instances are stopped and play out in the level's list, nobody's: a looping one kept
-    // running would stay there, burning where its object was, until the location goes.
-    for (AttachedFx* record : levelFx) {
-        EffectInstance* instance = record->instance;
-        delete record;  // stops the instance
-        if (instance) instance->ownerObject = nullptr;
-    }
+    // Level instances play out in the level's list where the object left them (a burst, an
+    // explosion); only one that would never end without its owner is stopped.
+    for (AttachedFx* record : levelFx)
+        if (EffectInstance* instance = ReleaseRecord(record)) instance->LetGo();
     levelFx.clear();
     if (model) model->DestroyAttachedFx();
 }

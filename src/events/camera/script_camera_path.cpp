@@ -442,10 +442,17 @@ bool ScriptCameraPath::LoadText(const std::string& text, const char* fileName) {
     if (!(time > 0.0) || !std::isfinite(time))
         FatalErrorAt(fileName, 1, "\"%s\", line 1: the segment time must be a positive number", fileName);
     long long keys = 0;
-    // A path file holds keys: a count that is missing, no number, or below 1 is damage, and would
-    // leave the path empty in place of the keys being made.
-    if (!reader.Long(&keys) || keys < 1)
-        FatalErrorAt(fileName, 2, "\"%s\", line 2: the key count must be a whole number of at least 1", fileName);
+    // A count of 0 is a path file of no keys, which leaves the path empty; one that is missing, no
+    // number or below 0 is damage, and would empty the path in place of the keys being made.
+    if (!reader.Long(&keys) || keys < 0)
+        FatalErrorAt(fileName, 2, "\"%s\", line 2: the key count must be a whole number, 0 or more", fileName);
+    if (keys == 0) {
+        Clear();
+        std::strncpy(name, fileName, kMaxName);
+        name[kMaxName] = '\0';
+        segmentTime = time;
+        return true;
+    }
     std::vector<Float4> newPositions, newRotations;
     // Missing numbers read as 0, but a key needs at least one number of its own in the file.
     const size_t left = reader.CountLeft();

@@ -158,7 +158,7 @@ void FieldEffect::CollectVisible() {
     } else {
         visible = 0;
     }
-    visibleStamp = location ? location->frameStamp : 0;
+    visibleStamp = location ? location->frameNumber : 0;
     if (!manager || visible == 0) return;
     for (auto& piece : pieces) {
         if (visible == 2) piece->SetVisibleInPass(true);
@@ -270,7 +270,7 @@ void FieldEffect::LeaveList() {
     }
     overlaps.clear();
     Location* location = OwnLocation();
-    if (!manager || visible == 0 || !location || visibleStamp != location->frameStamp) return;
+    if (!manager || visible == 0 || !location || visibleStamp != location->frameNumber) return;
     auto& shown = manager->visibleVisuals;
     for (auto& piece : pieces) {
         auto at = std::find(shown.begin(), shown.end(), piece.get());

@@ -84,7 +84,7 @@ void MissileGenerator::CollectVisible() {
     } else {
         visible = 0;
     }
-    visibleStamp = owner ? owner->frameStamp : 0;
+    visibleStamp = owner ? owner->frameNumber : 0;
 }
 
 DynamicObject* MissileGenerator::FindTarget(Vec3& aim, bool& failed) {

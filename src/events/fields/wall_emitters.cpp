@@ -71,7 +71,7 @@ void WallSparkEmitter::Setup(const Vec3& centre, float reach, float heightBand, 
 
 void WallSparkEmitter::CollectVisible() {
     visible = WallBoxInView(boxMin, boxMax);
-    visibleStamp = list && list->location ? list->location->frameStamp : 0;
+    visibleStamp = list && list->location ? list->location->frameNumber : 0;
 }
 
 bool WallSparkEmitter::Update(float dt) {
@@ -123,7 +123,7 @@ void WallMissileEmitter::Setup(const Vec3& centre, float reach, float heightBand
 
 void WallMissileEmitter::CollectVisible() {
     visible = WallBoxInView(boxMin, boxMax);
-    visibleStamp = list && list->location ? list->location->frameStamp : 0;
+    visibleStamp = list && list->location ? list->location->frameNumber : 0;
 }
 
 bool WallMissileEmitter::Update(float dt) {

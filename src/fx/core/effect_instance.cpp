@@ -149,6 +149,11 @@ void EffectInstance::Stop() {
     if (effect) effect->Stop();
 }
 
+void EffectInstance::LetGo() {
+    ownerObject = nullptr;
+    if (life == 0.0f) Stop();
+}
+
 void EffectInstance::Resume() {
     if (!effect) return;
     // A timed effect that is still running keeps its course.

@@ -78,6 +78,10 @@ public:
     void SetEffect(std::unique_ptr<Effect> newEffect);
     void Start();
     void Stop();
+    // Its owner lets go of it: it plays out where it stands in the location's list, nobody's. One
+    // without a life time of its own is stopped first, so that it runs out: a looping effect would
+    // otherwise burn there, ownerless, for as long as the location lasts.
+    void LetGo();
     // Passed on, except to a running effect whose prototype has a life time.
     void Resume();
     void Detach(int removed);

@@ -163,11 +163,12 @@ void GeneratorEffect::Spawn(Entry& entry, Location* location) {
         instance->SetPosition(at);
     }
     if (entry.randomPos2 != 0.0f) {
-        // Three draws of the same spread, in the order x, z, y.
+        // One draw moves the second point along all three axes alike.
+        const float offset = RandomWhole(-entry.randomPos2, entry.randomPos2);
         Vec3 end = position;
-        end.x += RandomWhole(-entry.randomPos2, entry.randomPos2);
-        end.z += RandomWhole(-entry.randomPos2, entry.randomPos2);
-        end.y += RandomWhole(-entry.randomPos2, entry.randomPos2);
+        end.x += offset;
+        end.z += offset;
+        end.y += offset;
         if (entry.fitToTrn) end.y = SetDown(location, end.x, end.y, end.z);
         instance->SetEndPosition(end);
     }

@@ -51,7 +51,8 @@ public:
     // Emits while running (from the point given, without addY); otherwise only remembers it.
     void SetPosition(const Vec3& point) override;
     // The scale (bit 2): sizes, spacing, turn and random offset times the value, points living
-    // value times longer. Values of 0 or less are ignored and not stored.
+    // value times longer; repeated values compound. Every value applies and is stored, 0 and below
+    // too (a 0 keeps a small spacing and the ageing rate it had).
     void SetModifier(int bit, float value) override;
 
     // The ring of n vertices of radius r around the point, perpendicular to dir.

@@ -106,8 +106,9 @@ bool GUIMemo::LoadKeyword(ParconCursor& c) {
         layoutForScreen();
         LoadTextFile(value);
     } else if (is("roll")) {
+        // The pair is an unnamed list, [min min2]: its values follow the empty name slot.
         if (ParconList* pair = c.IsNextList() ? (c.NextList(), c.CurrentList()) : nullptr) {
-            ParconCursor inner(pair, -1);
+            ParconCursor inner(pair);
             rollMin = inner.NextFloat(true, 0.0f);
             rollMin2 = inner.NextFloat(true, 0.0f);
         } else {

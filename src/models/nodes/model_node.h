@@ -180,7 +180,8 @@ public:
     // Every bound instance of the subtree lets go of its bones; with a list, the periodic carried
     // ones are handed to it and a fresh copy without bones stays on the node.
     void DetachFx(EffectList* list);
-    // Destroys every bound record of the subtree with the instances this node carries.
+    // Destroys every bound record of the subtree with the instances this node carries; the
+    // instances it placed in the location's list are let go there (LetGo).
     void DestroyAttachedFx();
 
     ModelNode* parent = nullptr;  // none at the root

@@ -254,12 +254,10 @@ void ModelNode::DetachFx(EffectList* list) {
 void ModelNode::DestroyAttachedFx() {
     for (AttachedFx* record : carriedFx) DestroyCarried(record);
     carriedFx.Clear();
-    // Tracked instances are stopped and play out in the location's effect list, nobody's.
-    for (AttachedFx* record : trackedFx) {
-        EffectInstance* effect = record->instance;
-        delete record;  // stops the instance
-        if (effect) effect->ownerObject = nullptr;
-    }
+    // Tracked instances play out in the location's effect list where the model left them; only one
+    // that would never end without its owner is stopped.
+    for (AttachedFx* record : trackedFx)
+        if (EffectInstance* effect = ReleaseRecord(record)) effect->LetGo();
     trackedFx.Clear();
     for (ModelNode* child : children) child->DestroyAttachedFx();
 }

@@ -8,6 +8,7 @@
 #include "foundation/math/random.h"
 #include "models/definitions/editor_text_keys.h"
 #include "sound/sound3d.h"
+#include "world/location/location.h"
 
 DevSound::DevSound() { kindMask |= kKindEditorMarker | kKindDevSound; }
 
@@ -23,11 +24,16 @@ void DevSound::Play(bool loopIt, const char* newFile) {
     sourceId = sound3D.Play(soundFile.c_str(), loopIt, &at, reach, volume, useCache != 0, priority, this);
 }
 
-bool DevSound::IsPlaying() { return HasSource() && sound3D.IsPlaying(sourceId); }
+// The list the sound was played into: its location's, whether that location loads or is heard. Ids
+// are counted per list, so the id looked up in the list of another location (the one being heard,
+// when this one is not) would stop or move a sound of that location.
+LocationSounds* DevSound::OwnSounds() const { return location ? &location->sounds : nullptr; }
+
+bool DevSound::IsPlaying() { return HasSource() && sound3D.IsPlaying(sourceId, OwnSounds()); }
 
 void DevSound::Stop() {
     if (!HasSource()) return;
-    sound3D.Stop(sourceId);
+    sound3D.Stop(sourceId, OwnSounds());
     sourceId = 0;
     countdown = 0.0f;
     state = kIdle;
@@ -179,5 +185,5 @@ void DevSound::OnMatrixRebuilt() {
     if (!HasSource()) return;
     Vec3 at;
     GetWorldPosition(at);
-    if (!sound3D.SetSourcePosition(sourceId, at)) sourceId = -1;
+    if (!sound3D.SetSourcePosition(sourceId, at, OwnSounds())) sourceId = -1;
 }

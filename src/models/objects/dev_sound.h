@@ -10,6 +10,8 @@
 #include "models/objects/model_object.h"
 #include "sound/sound3d_source.h"
 
+class LocationSounds;
+
 class DevSound : public ModelObject, public SoundOwner {
 public:
     // state.
@@ -60,6 +62,7 @@ public:
     void OnMatrixRebuilt() override;
 
     bool HasSource() const { return sourceId != 0 && sourceId != -1; }
+    LocationSounds* OwnSounds() const;
 
     std::string soundFile;  // empty: none
     uint8_t loop = 1;

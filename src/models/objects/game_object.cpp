@@ -17,12 +17,12 @@ uint64_t GameObject::NextCreationSequence() {
 }
 
 void GameObject::SetVisibleInPass(bool v) {
-    if (location) frameStamp = location->frameStamp;
+    if (location) frameStamp = location->frameNumber;
     visibleInPass[CurrentRenderPass()] = v ? 1 : 0;
 }
 
 bool GameObject::IsVisibleInPass() const {
-    if (!location || frameStamp != location->frameStamp) return false;
+    if (!location || frameStamp != location->frameNumber) return false;
     return visibleInPass[CurrentRenderPass()] != 0;
 }
 

@@ -212,7 +212,7 @@ void PlacedModel::CheckObstruction(const ScreenRect& heroRect) {
             obstructState = kHidesHero;
     }
     if (obstructState == kHidesHero && group && group->obstructFlag) {
-        group->obstructStamp = location ? location->frameStamp : 0;
+        group->obstructStamp = location ? location->frameNumber : 0;
         obstructState = kHiddenWithGroup;
     }
 }
@@ -251,7 +251,7 @@ void PlacedModel::UpdateFade() {
     }
     if (!obstructFlags) return;
     if (obstructState == kNotHiding && group && group->obstructFlag && location &&
-        group->obstructStamp == location->frameStamp)
+        group->obstructStamp == location->frameNumber)
         obstructState = kHiddenWithGroup;
     StepFade(obstructState != kNotHiding, (obstructFlags & kObstructFast) ? kFastFadeRate : kFadeRate,
              (obstructFlags & kObstructAtOnce) != 0);

@@ -20,7 +20,9 @@ public:
     bool LoadKeyword(ParconCursor& cursor) override;
     void OnVisibilityChanged(bool notify) override;
     void OnButtonClick(GUIButton* button) override;
-    // The buttons' keys (F1 .. F3, Enter, Escape in the demo) act as their clicks.
+    // The buttons' keys (F1 .. F3, Enter, Escape in the demo) act as their clicks. A key lights its
+    // hero's button as a click does; heard only on clicks, the window kept the hero chosen before
+    // (or none) while another button was lit, and Play began with that one or stayed greyed.
     void OnButtonShortcut(GUIButton* button) override { OnButtonClick(button); }
 
     GUIButtonEx* heroButtons[3] = {nullptr, nullptr, nullptr};  // widgets of the window

@@ -43,9 +43,9 @@ void Location::ChooseTextureSheet(int size) {
     const int32_t sample = paintSampleUnits + 10 * paintSampleTens;
     const int32_t id = TerrainTextureId::SetGrid(PackTerrainTextureId(sample, 1, 1, 1, 1, size), true);
     textureSetRotation = 0;
-    // The lookup falls back to a plain texture of the shape; only a grid can be laid as a sheet.
-    TileTexture* found = TextureLibrary(*this).FindTexture(id, nullptr, nullptr, 0, 0);
-    textureSet = found && found->IsGrid() ? found : nullptr;
+    // Without a grid of that size the lookup's plain fallback is taken too: it has no sheet size, so a
+    // click lays nothing until shift puts it away.
+    textureSet = TextureLibrary(*this).FindTexture(id, nullptr, nullptr, 0, 0);
 }
 
 void Location::OpenBrushFile() {

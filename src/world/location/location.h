@@ -206,8 +206,9 @@ public:
     // The cut-scene bar factor the GUI draws, 0 (none) .. 1; in edit mode 1 while the camera paths
     // play with the free camera, else 0.
     float LetterboxAmount() const;
-    // Called on the current location after a display-mode change with reload.
-    void OnDisplayModeChanged() {}
+    // Called on the current location after a display-mode change with reload: the change resets the
+    // light manager, so a bound location registers its sun and light points again.
+    void OnDisplayModeChanged();
     // Location drawing (location_render.cpp). Draws one pass of the location (pass word: 0 normal,
     // 0x800 the water reflection, drawn first with the view mirrored by the caller); nothing unless
     // the background shows the 3D view and the grid has cells.
@@ -719,8 +720,9 @@ public:
     uint8_t heroFadePending = 0;
     int32_t experienceBasis = 0;
     int32_t visitCount = 0;
+    // The frame stamp: the update advances it once per frame it runs (-1, just entered, becomes 1);
+    // view tests, near lists and hiding groups record it, so a result of an earlier frame is stale.
     int32_t frameNumber = 1;
-    int32_t frameStamp = 0;  // advanced once per rendered frame; stamps per-pass visibility
     float heroFadeTimer = 0.0f;
     uint8_t loading = 0;
     uint8_t showLabels = 0;

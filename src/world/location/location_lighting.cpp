@@ -101,6 +101,12 @@ void Location::InitLights() {
         if (auto* light = dynamic_cast<DevLight*>(point)) light->UpdateLight();
 }
 
+void Location::OnDisplayModeChanged() {
+    // The reset emptied the manager; left so, the scene would stay lit by nothing but the ambient
+    // colour until the location is entered again.
+    if (lightManager) InitLights();
+}
+
 void Location::ReleaseLights() {
     if (!lightManager) return;
     lightManager->Clear();

@@ -56,8 +56,10 @@ void Location::BuildDrawLists() {
     if (dynamicObjects) {
         const std::vector<DynamicObject*>& visible = dynamicObjects->passLists[pass & 1];
         drawList.reserve(drawList.size() + visible.size());
+        // The byte the manager's collection set, not its frame stamp: a frame whose update ended at
+        // a finished portal fade collects nothing, and its objects are still drawn as last seen.
         for (DynamicObject* object : visible)
-            if (object->IsVisibleInPass()) drawList.push_back(object);
+            if (object->visibleInPass[pass & 1]) drawList.push_back(object);
     }
     const size_t lastDynamic = drawList.size();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -60,6 +61,29 @@ protected:
         weapons.clear();
         modelEffectLibrary.Clear();
         WormFxTest::TearDown();
+    }
+
+    // Reads an "itemCatch" entry of the actor's definition.
+    void DefineCatch(const char* entry) {
+        std::string token;
+        size_t position = 0;
+        ParconList* list = ParconParseString(true, entry, &position, token);
+        ASSERT_NE(list, nullptr);
+        ParconCursor cursor(list);
+        EXPECT_TRUE(actor->ReadDefinition(cursor));
+        ParconFreeNodeList(list);
+    }
+    // A helmet of the club's model with a visor of the same, as the item file's text after the model's
+    // path gives them, worn by the actor (which then owns it); none when it is not worn.
+    Item* WearHelmet(const std::string& helmetKeys = "", const std::string& visorKeys = "") {
+        data.Write("data/items/helmet.item",
+                   "(itemType ARMOUR_HELMET)\n(model data\\models\\test\\chuck\\blade.mdl" + helmetKeys +
+                       ")\n(subModel visor data\\models\\test\\chuck\\blade.mdl" + visorKeys + ")\n");
+        auto made = std::make_unique<Item>();
+        if (!made->LoadDefinitionFile("data\\items\\helmet.item") || !made->model || made->subModels.size() != 1u)
+            return nullptr;
+        if (actor->AddItem(made.get(), true, 0, nullptr, -1) == 0) return nullptr;
+        return made.release();
     }
 
     // A weapon whose model is the demo club with its skeleton split into chains of these names and
@@ -164,14 +188,8 @@ TEST_F(ActorFxTest, WieldingShowsTheGlowOfItsModeAndUnwieldingEndsIt) {
 // inside out, its world rotation of negative determinant.
 TEST_F(ActorFxTest, AWornItemsModelsHangMirroredAsTheirDefinitionsSay) {
     Weapon("chuck", {{"chuck", 2}});  // the club's files with the bones chuck_0 and chuck_1
-    std::string token;
-    size_t position = 0;
-    ParconList* catchList =
-        ParconParseString(true, "itemCatch ARMOUR_HELMET BOTH worm_2 (e visor worm_1)", &position, token);
-    ASSERT_NE(catchList, nullptr);
-    ParconCursor cursor(catchList);
-    ASSERT_TRUE(actor->ReadDefinition(cursor));
-    ParconFreeNodeList(catchList);
+    DefineCatch("itemCatch ARMOUR_HELMET BOTH worm_2 (e visor worm_1)");
+    ASSERT_FALSE(HasFatalFailure());
     const auto determinant = [](ModelNode* node) {
         Mat34 world = {kIdentity, {0, 0, 0}};
         node->GetBoneWorldMatrix(world, nullptr);
@@ -192,14 +210,8 @@ TEST_F(ActorFxTest, AWornItemsModelsHangMirroredAsTheirDefinitionsSay) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        data.Write("data/items/helmet.item",
-                   std::string("(itemType ARMOUR_HELMET)\n(model data\\models\\test\\chuck\\blade.mdl") + c.helmetKeys +
-                       ")\n(subModel visor data\\models\\test\\chuck\\blade.mdl" + c.visorKeys + ")\n");
-        auto made = std::make_unique<Item>();
-        ASSERT_TRUE(made->LoadDefinitionFile("data\\items\\helmet.item"));
-        ASSERT_TRUE(made->model && made->subModels.size() == 1u);
-        ASSERT_NE(actor->AddItem(made.get(), true, 0, nullptr, -1), 0);
-        Item* helmet = made.release();  // the actor's now
+        Item* helmet = WearHelmet(c.helmetKeys, c.visorKeys);
+        ASSERT_NE(helmet, nullptr);
         ModelNode* visor = helmet->subModels[0]->node;
         ASSERT_EQ(helmet->model->parent, actor->model);
         ASSERT_EQ(visor->parent, actor->model);
@@ -210,6 +222,23 @@ TEST_F(ActorFxTest, AWornItemsModelsHangMirroredAsTheirDefinitionsSay) {
         actor->RemoveItem(helmet, true);
         delete helmet;
     }
+}
+
+// A catch set that names no bone of its own (armour whose pads hang at their own bones) hangs no main
+// model, and still hangs each named part at its entry's bone.
+TEST_F(ActorFxTest, NamedPartsHangAtTheirBonesWithoutAMainBone) {
+    Weapon("chuck", {{"chuck", 2}});  // the club's files with the bones chuck_0 and chuck_1
+    DefineCatch("itemCatch ARMOUR_HELMET BOTH (e visor worm_1)");
+    ASSERT_FALSE(HasFatalFailure());
+    Item* helmet = WearHelmet();
+    ASSERT_NE(helmet, nullptr);
+    ModelNode* visor = helmet->subModels[0]->node;
+    EXPECT_EQ(helmet->model->parent, nullptr) << "no bone for the helmet itself";
+    ASSERT_EQ(visor->parent, actor->model);
+    EXPECT_EQ(BoneName(visor->parentBone), "worm_1");
+    actor->RemoveItem(helmet, true);
+    EXPECT_EQ(std::count(actor->model->children.begin(), actor->model->children.end(), visor), 0) << "taken off";
+    delete helmet;
 }
 
 TEST_F(ActorFxTest, TheTrailNeedsBlade0AndABoneAfterItAndGoesWithTheWeapon) {

@@ -326,6 +326,30 @@ TEST_F(ObjectFxTest, RemovingAVisibleObjectLeavesItsTaggedEffectsInTheLevel) {
     object->OnAddedToLocation();
 }
 
+// Destroyed, the object leaves the effects it placed in the level where they are, on itself and on
+// its bones: the two-second spark plays out; the endless halo, which nothing would end without its
+// object, is stopped and runs out.
+TEST_F(ObjectFxTest, ADestroyedObjectLeavesItsLevelEffectsToPlayOut) {
+    const std::string followingSpark = Demo("spark.glow", "following_spark.glow", "(dyn (free 1))\n");
+    std::vector<WeakRef<EffectInstance>> sparks, halos;
+    for (const char* bone : {static_cast<const char*>(nullptr), "worm_2"}) {
+        sparks.emplace_back(Start(followingSpark, 0, bone)->instance);
+        halos.emplace_back(Start(followingHalo, 0, bone)->instance);
+    }
+    ASSERT_EQ(object->levelFx.size(), 2u);
+    ASSERT_EQ(Model().trackedFx.count, 2);
+    object.reset();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "on the object" : "on a bone");
+        ASSERT_TRUE(sparks[i] && halos[i]) << "left in the level's list";
+        EXPECT_TRUE(Listed(sparks[i]) && Listed(halos[i]));
+        EXPECT_EQ(sparks[i]->ownerObject, nullptr);
+        EXPECT_EQ(halos[i]->ownerObject, nullptr);
+        EXPECT_TRUE(sparks[i]->effect->IsRunning()) << "a timed effect plays out";
+        EXPECT_FALSE(halos[i]->effect->IsRunning()) << "an endless one is stopped";
+    }
+}
+
 TEST_F(ObjectFxTest, DrawnEffectsTakeTheObjectsOpacity) {
     AttachedFx* own = Start(halo, 0);
     AttachedFx* onBone = Start(halo, 0, "worm_1");

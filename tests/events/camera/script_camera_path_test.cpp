@@ -63,6 +63,7 @@ TEST(ScriptCameraPathFile, LoadsWhatTheFileDeclares) {
         {"last key missing numbers reads 0", circle5.substr(0, circle5.rfind('\n', circle5.size() - 2)), true, 5,
          0, 5, 5.0},
         {"a number too small for a double reads 0", "1.0\n1\n1e-999 0 0 0\n0 0 0 1\n", false, 1, 0, 0, 0.0},
+        {"no keys leave the path empty", "1.0\n0\n", true, 0, -1, 0, 0.0},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +94,6 @@ TEST(ScriptCameraPathFile, RefusesWhatItCannotHoldAndKeepsThePath) {
         {"segment time missing", "x\n5\n", 1},
         {"no key count", "1.0\n", 2},
         {"a key count that is a word", "1.0\nabc\n1 2 3 0\n0 0 0 1\n", 2},
-        {"no keys", "1.0\n0\n", 2},
         {"fewer than no keys", "1.0\n-3\n1 2 3 0\n0 0 0 1\n", 2},
         {"more keys than the file holds", "1.0\n1000000000\n1 2 3 0\n0 0 0 1\n", 2},
         {"key count past 32 bits", "1.0\n99999999999999999999\n", 2},

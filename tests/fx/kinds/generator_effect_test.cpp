@@ -148,6 +148,24 @@ TEST_F(GeneratorTest, RandomPlacesAreWholeOffsetsSetDownOnALevelOrTheTerrain) {
     EXPECT_TRUE(Near(PositionOf(0), before)) << "randomly placed instances stay where they are";
 }
 
+TEST_F(GeneratorTest, TheSecondPointMovesByOneDrawAlongEveryAxis) {
+    Make("(immortal 1)(fx (FileName data\\fx\\long.fx)(interval 0.01)(randomPos2 5))");
+    gen->SetPosition(Vec3{100, 50, 200});
+    SpawningUpdates(20);
+    ASSERT_EQ(gen->tracked.size(), 20u);
+    int moved = 0;
+    for (size_t i = 0; i < gen->tracked.size(); ++i) {
+        const Vec3 end = PositionOf(i);  // the end point is where the plain effect stands
+        const float d = end.x - 100;
+        EXPECT_EQ(d, std::trunc(d));
+        EXPECT_LE(std::fabs(d), 5.0f);
+        EXPECT_EQ(end.z - 200, d) << "z takes the same draw as x";
+        EXPECT_EQ(end.y - 50, d) << "y takes the same draw as x";
+        moved += d != 0;
+    }
+    EXPECT_GT(moved, 10);
+}
+
 TEST_F(GeneratorTest, StreightKeepsTheHeightAndOwnPlacesFollowTheGenerator) {
     ASSERT_TRUE(ShapeTerrain(location, 2, 2, [](float, float) { return 7.0f; }));
     Make("(streight 1)(immortal 1)(fx (FileName data\\fx\\long.fx)(randomPos 20)(fitToTrn 1))"

@@ -334,7 +334,7 @@ TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays
     ASSERT_EQ(scriptCameraPath.count, 6) << ConsoleText();
     const std::string header = "CamPathLoad: \"data\\keys.txt\" is not loaded, the camera path stays as it was:\n";
     const std::string noFile = "ScriptCameraPath::Load() : \"data\\keys.txt\" is no plain file (a folder, a FIFO or a device)";
-    const std::string noCount = "\"data\\keys.txt\", line 2: the key count must be a whole number of at least 1";
+    const std::string noCount = "\"data\\keys.txt\", line 2: the key count must be a whole number, 0 or more";
     const struct {
         const char* what;
         std::function<void()> make;
@@ -353,7 +353,6 @@ TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays
          "\"data\\keys.txt\", line 4: key 1 holds a value that is no finite number"},
         {"no key count", [&] { plant("1.0\n"); }, noCount},
         {"a key count that is a word", [&] { plant("1.0\nabc\n0 0 0 0\n0 0 0 1\n"); }, noCount},
-        {"no keys", [&] { plant("1.0\n0\n"); }, noCount},
         {"fewer than no keys", [&] { plant("1.0\n-3\n0 0 0 0\n0 0 0 1\n"); }, noCount},
         {"a folder", [&] { fs::create_directories(file); }, noFile},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, noFile},
@@ -402,6 +401,15 @@ TEST_F(ScriptCameraTest, APathFileThatCannotBeLoadedOrSavedIsToldAndThePathStays
     }
     EXPECT_TRUE(fs::is_directory(data.dir / "data" / "held" / "keys.txt"));
     EXPECT_FALSE(fs::exists(data.dir / "data" / "gone"));
+
+    // A file that declares no keys loads: the path is empty, and nothing is told.
+    plant("2.5\n0\n");
+    const size_t toldBefore = ConsoleText().size();
+    EnterOnConsole("CamPathLoad('data\\\\keys.txt')");
+    EXPECT_EQ(scriptCameraPath.count, 0) << ConsoleText();
+    EXPECT_EQ(scriptCameraPath.selected, -1);
+    EXPECT_EQ(scriptCameraPath.segmentTime, 2.5);
+    EXPECT_EQ(ConsoleText().find("is not loaded", toldBefore), std::string::npos) << ConsoleText();
 }
 
 // A path saved from the console over a file of the program's own (a location's text or a companion,

@@ -220,7 +220,7 @@ TEST_F(GuiMemoTest, KeysAndTheDefaultMemoLeaveWithTheMemo) {
     data.Write("data\\gui\\memo.txt", "ab ba|ab\nlast");
     auto* memo = static_cast<GUIMemo*>(
         Load("(field MEMO (name m) (pos 100 300) (size 200 100) (default) (alignH right) (alignV bottom) "
-             "(fontColor 1 0 0) (roll (10 20) 2 0.5) (bkgCol 0xFF00FF00 30) (tabWidth 9) (file data\\gui\\memo.txt))"));
+             "(fontColor 1 0 0) (roll [10 20] 2 0.5) (bkgCol 0xFF00FF00 30) (tabWidth 9) (file data\\gui\\memo.txt))"));
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(guiManager.defaultMemo, memo);
     EXPECT_EQ(memo->alignH, GUIMemo::kAlignRight);

@@ -489,7 +489,7 @@ protected:
         if (!missile->Launch(from, to, nullptr, nullptr)) return nullptr;
         missile->location = nullptr;
         location.dynamicObjects->Add(missile, true);
-        missile->frameStamp = location.frameStamp;
+        missile->frameStamp = location.frameNumber;
         missile->visibleInPass[0] = missile->visibleInPass[1] = seen ? 1 : 0;
         return missile;
     }

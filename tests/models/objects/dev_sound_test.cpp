@@ -21,6 +21,7 @@ protected:
         EditorObjectTest::SetUp();
         console->Init(Console::kOutputSlots, Console::kOutputBytes);
         ASSERT_TRUE(sound3D.initialised) << "OpenAL's null device did not open (ALSOFT_DRIVERS=null)";
+        sound.Hear(location.sounds);  // the location is the current one
         data.Write("data\\sounds\\hum.wav", PositionalSound::Wav(1.0));
         data.Write("data\\sounds\\tick.wav", PositionalSound::Wav(0.02));
     }
@@ -68,7 +69,7 @@ TEST_F(DevSoundTest, ContinuousEmitterPlaysAfterReadingAndRoundTrips) {
     emitter.Stop();
     EXPECT_EQ(emitter.sourceId, 0);
     EXPECT_EQ(emitter.state, DevSound::kIdle);
-    EXPECT_EQ(sound.list.sources.count, 0);
+    EXPECT_EQ(location.sounds.sources.count, 0);
 
     DevSound off;
     Read(" (obj DEV_SOUND (sndFile \"data\\sounds\\hum.wav\") (enabled 0) (rand 2 4 5 10.126))\n", off);
@@ -87,7 +88,7 @@ TEST_F(DevSoundTest, EmitterWithoutAFileNeverPlaysAndKeepsNoName) {
         for (int frame = 0; frame < 5; ++frame) emitter.Update();
         emitter.Play(true, nullptr);
         EXPECT_FALSE(emitter.IsPlaying()) << keys;
-        EXPECT_EQ(sound.list.sources.count, 0) << keys;
+        EXPECT_EQ(location.sounds.sources.count, 0) << keys;
         EXPECT_TRUE(emitter.soundFile.empty());
         const std::string text = Written(emitter);
         EXPECT_NE(text.find("  (sndFile \"\")\n"), std::string::npos) << text;
@@ -160,7 +161,7 @@ TEST_F(DevSoundTest, TheTimeOfDayStartsAndStopsIt) {
     location.dayTime = 2;
     emitter.OnDayTimeChanged();
     EXPECT_FALSE(emitter.IsPlaying()) << "its time is over";
-    EXPECT_EQ(sound.list.sources.count, 0);
+    EXPECT_EQ(location.sounds.sources.count, 0);
     location.dayTime = 8;
     emitter.OnDayTimeChanged();
     EXPECT_TRUE(emitter.IsPlaying());
@@ -186,6 +187,31 @@ TEST_F(DevSoundTest, MovingMovesTheSoundAndAnEndedOneIsDropped) {
     emitter.SetPosition({200, 0, 0});
     EXPECT_EQ(emitter.sourceId, -1);
     EXPECT_FALSE(emitter.IsPlaying());
+}
+
+// Each location counts its sounds' ids from 1. An emitter of a location that is not the one heard
+// (kept in memory, or freed) is stopped in its own location's list, never in the list of the
+// location being heard, whose sound of the same number plays on.
+TEST_F(DevSoundTest, AnEmitterOfAnotherLocationLeavesTheHeardOnesSoundAlone) {
+    DevSound here;
+    Read(" (obj DEV_SOUND (sndFile \"data\\sounds\\hum.wav\"))\n", here);
+    ASSERT_TRUE(here.IsPlaying());
+
+    Location other;
+    auto* there = new DevSound;  // the other location's manager owns it
+    other.levelObjects->Register(there);
+    sound3D.loadingSounds = &other.sounds;  // as while the other location loads
+    there->SetSoundFile("data\\sounds\\hum.wav", true);
+    sound3D.loadingSounds = nullptr;
+    ASSERT_EQ(there->sourceId, here.sourceId) << "both lists gave their first id";
+    ASSERT_EQ(other.sounds.sources.count, 1);
+
+    other.levelObjects->Unregister(there, true);  // deleted, as the editor or the location's end does
+    EXPECT_EQ(other.sounds.sources.count, 0);
+    EXPECT_TRUE(here.IsPlaying()) << "the sound of the same number in the heard location";
+    EXPECT_EQ(location.sounds.sources.count, 1);
+    other.sounds.DeleteSources();
+    other.sounds.DeleteCache();
 }
 
 }  // namespace

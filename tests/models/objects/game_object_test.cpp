@@ -43,7 +43,7 @@ TEST_F(GameObjectTest, VisibilityHoldsOnlyForTheStampedFrameAndPass) {
     EXPECT_FALSE(object.IsVisibleInPass()) << "no location";
 
     object.SetLocation(&location);
-    location.frameStamp = 41;
+    location.frameNumber = 41;
     object.SetVisibleInPass(true);
     EXPECT_TRUE(object.IsVisibleInPass());
     renderState[0] = 1;  // the reflection pass keeps its own byte
@@ -52,7 +52,7 @@ TEST_F(GameObjectTest, VisibilityHoldsOnlyForTheStampedFrameAndPass) {
     renderState[0] = 0;
     EXPECT_TRUE(object.IsVisibleInPass());
 
-    ++location.frameStamp;
+    ++location.frameNumber;
     EXPECT_FALSE(object.IsVisibleInPass()) << "a result from an earlier frame";
     object.SetVisibleInPass(true);
     EXPECT_TRUE(object.IsVisibleInPass());

@@ -19,6 +19,8 @@ protected:
     void SetUp() override {
         EditorObjectTest::SetUp();
         shaft.SetLocation(&location);
+        // Its view test writes only the byte; the frame's stamp comes from the manager's collection.
+        shaft.SetVisibleInPass(false);
     }
     void TearDown() override {
         gameTime = 0.0;

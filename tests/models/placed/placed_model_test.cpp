@@ -84,6 +84,20 @@ protected:
         return out;
     }
 
+    // The models, loaded, made members of a group whose members hide together, with the obstruct
+    // flags, and seen (so each knows its group).
+    void HideTogether(ObjectGroup& group, std::initializer_list<PlacedModel*> members, uint16_t flags) {
+        group.scale = {1, 1, 1};
+        group.obstructFlag = 1;
+        for (PlacedModel* o : members) {
+            ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
+            o->SetLocation(&location);
+            o->obstructFlags = flags;
+            group.AddMember(o);
+            ASSERT_TRUE(o->CheckVisible());
+        }
+    }
+
     static constexpr const char* kAnims =
         R"([(anim idle (frames data\m\k%d.mdl 3) (frameTime 0.1)) (anim shake (frames data\m\k%d.mdl 3) (frameTime 0.1))])";
     static constexpr const char* kMaterials = R"((subMesh 0 (mat plain) (mat rough)) (subMesh 1 (mat green 1) (mat red)))";
@@ -461,18 +475,11 @@ TEST_F(PlacedModelTest, ASubModelFadesWithItsStorey) {
 
 TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     ObjectGroup group;
-    group.scale = {1, 1, 1};
-    group.obstructFlag = 1;
     PlacedModel& hider = Make();
     PlacedModel& mate = Make();
-    for (PlacedModel* o : {&hider, &mate}) {
-        ASSERT_TRUE(o->Load("data\\m\\a.mdl", -1));
-        o->SetLocation(&location);
-        o->obstructFlags = kObstructCamCollide | kObstructGroupHide;
-        group.AddMember(o);
-        ASSERT_TRUE(o->CheckVisible());
-    }
-    location.frameStamp = 40;
+    HideTogether(group, {&hider, &mate}, kObstructCamCollide | kObstructGroupHide);
+    ASSERT_FALSE(HasFatalFailure());
+    location.frameNumber = 40;
     hider.coversView = 1;
     hider.CheckObstruction({0, 0, 0, 0});
     mate.CheckObstruction({0, 0, 0, 0});
@@ -486,6 +493,34 @@ TEST_F(PlacedModelTest, AGroupHidesTogetherAndGroupHideDrawsNothing) {
     mate.obstructFlags = kObstructCamCollide;
     mate.Render(1, 0, 0, 0);
     EXPECT_FALSE(Draws().empty());
+    for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
+}
+
+// The group's mark of a hiding member holds for the frame it was set in: once the location's update
+// has moved on and no member hides the hero, the others come back.
+TEST_F(PlacedModelTest, AGroupHiddenTogetherShowsAgainInALaterFrame) {
+    ASSERT_TRUE(location.CreateTerrainGrid(4, 4, "group.trn"));
+    ObjectGroup group;
+    PlacedModel& hider = Make();
+    PlacedModel& mate = Make();
+    HideTogether(group, {&hider, &mate}, kObstructCamCollide | kObstructAtOnce);
+    ASSERT_FALSE(HasFatalFailure());
+    auto frame = [&](bool covers) {
+        location.Update();
+        hider.coversView = covers ? 1 : 0;
+        for (PlacedModel* o : {&hider, &mate}) o->CheckObstruction({0, 0, 0, 0});
+        for (PlacedModel* o : {&hider, &mate}) o->UpdateFade();
+    };
+    frame(false);
+    EXPECT_EQ(mate.obstructState, PlacedModel::kNotHiding) << "no member has hidden the hero yet";
+    frame(true);
+    EXPECT_EQ(mate.obstructState, PlacedModel::kHiddenWithGroup);
+    EXPECT_EQ(mate.fade, 1.0f);
+    const int32_t hidden = location.frameNumber;
+    frame(false);
+    EXPECT_GT(location.frameNumber, hidden);
+    EXPECT_EQ(mate.obstructState, PlacedModel::kNotHiding) << "the mark of an earlier frame";
+    EXPECT_EQ(mate.fade, 0.0f);
     for (PlacedModel* o : {&hider, &mate}) group.RemoveMember(o->groupLink);
 }
 

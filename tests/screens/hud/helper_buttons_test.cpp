@@ -177,32 +177,39 @@ TEST_F(HelperButtonsTest, AClickOnThePortalLeadsHomeUnlessTheWayBackIsBlocked) {
     helperHero.location = nullptr;
 }
 
-// A click on the helper button calls the helper to a hero standing on a walkable map: it arises
-// facing the way the hero wants to go, and the hero keeps its own heading.
-TEST_F(HelperButtonsTest, AClickCallsTheHelperFacingTheWayTheHeroWantsToGo) {
-    InitMathTables();
-    // Drawn at x 100 .. 139, y 161 .. 200.
-    Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 0) (pos 100 200) (size 40 40))");
-    Location walkable;
-    walkable.dynamicObjects->SetGrid(4, 4);
-    // The camera looks at the hero from low z: the guardian arises behind it, toward high z.
-    route_test::RouteMap map{walkable, {"..........", "....m.....", "..........", "..........", ".........."}};
-    ScopedValue<Location*> current(gameSession.currentLocation, &walkable);
-    auto* hero = new Actor;
-    hero->definitionName = "hero";
-    walkable.dynamicObjects->Add(hero, true);
-    hero->EnsureWalker();
-    hero->PlaceAt(nullptr, map.A('m'), map.Centre('m'));
-    walkable.hero = hero;
-    walkable.camera.Eye() = Vec3{map.Centre('m').x, 200.0f, map.Centre('m').z - 40.0f};
-    auto* guardian = new behaviour_test::ScriptedActor;  // its "arise" plays
-    guardian->definitionName = guardian->ownName = "guardian";
-    guardian->hitPoints = guardian->maxHitPoints = 40.0f;
-    guardian->SetYaw(200.0f);
-    ASSERT_EQ(hero->AdoptHelper(guardian), 0);
-    hero->SetYaw(30.0f);
-    hero->wantedYaw = 75.0f;  // turning toward 75
+// A hero on 'm' of a walkable map, with a guardian it has adopted; the camera looks at the hero from
+// low z, so the guardian is called toward high z.
+class GuardianScene {
+public:
+    explicit GuardianScene(const std::vector<std::string>& rows) : map{walkable, rows} {
+        walkable.dynamicObjects->SetGrid(4, 4);
+        hero->definitionName = "hero";
+        walkable.dynamicObjects->Add(hero, true);
+        hero->EnsureWalker();
+        hero->PlaceAt(nullptr, map.A('m'), map.Centre('m'));
+        walkable.hero = hero;
+        walkable.camera.Eye() = Vec3{map.Centre('m').x, 200.0f, map.Centre('m').z - 40.0f};
+        guardian->definitionName = guardian->ownName = "guardian";
+        guardian->hitPoints = guardian->maxHitPoints = 40.0f;
+        adopted = hero->AdoptHelper(guardian) == 0;
+    }
+    ~GuardianScene() {
+        walkable.hero = nullptr;
+        walkable.dynamicObjects->Clear();  // the hero, and the guardian kept or standing by it
+    }
+    GuardianScene(const GuardianScene&) = delete;
+    GuardianScene& operator=(const GuardianScene&) = delete;
 
+    Location walkable;
+    route_test::RouteMap map;
+    ScopedValue<Location*> current{gameSession.currentLocation, &walkable};
+    Actor* hero = new Actor;  // the location's
+    behaviour_test::ScriptedActor* guardian = new behaviour_test::ScriptedActor;  // its "arise" plays
+    bool adopted = false;
+};
+
+// A left click on the helper button, drawn at x 100 .. 139, y 161 .. 200, through the GUI's input.
+void ClickHelperButton() {
     mouse.x = 120;
     mouse.y = 180;
     mouse.pressed = mouse.buttons = MouseLeft;
@@ -210,13 +217,51 @@ TEST_F(HelperButtonsTest, AClickCallsTheHelperFacingTheWayTheHeroWantsToGo) {
     guiManager.HandleInput();
     mouse.Reset();
     guiManager.HandleInput();
-    ASSERT_EQ(hero->HelperState(0), Actor::kHelperPlaced) << "the click did not call the guardian";
-    ASSERT_EQ(guardian->plays.back(), "arise");
-    EXPECT_FLOAT_EQ(guardian->yaw, 75.0f);
-    EXPECT_FLOAT_EQ(hero->yaw, 30.0f) << "the hero turned";
-    EXPECT_FLOAT_EQ(hero->wantedYaw, 75.0f);
-    walkable.hero = nullptr;
-    walkable.dynamicObjects->Clear();  // the hero and the guardian standing by it
+}
+
+// A click on the helper button calls the helper to a hero standing on a walkable map: it arises
+// facing the way the hero wants to go, and the hero keeps its own heading.
+TEST_F(HelperButtonsTest, AClickCallsTheHelperFacingTheWayTheHeroWantsToGo) {
+    InitMathTables();
+    Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 0) (pos 100 200) (size 40 40))");
+    GuardianScene scene({"..........", "....m.....", "..........", "..........", ".........."});
+    ASSERT_TRUE(scene.adopted);
+    scene.guardian->SetYaw(200.0f);
+    scene.hero->SetYaw(30.0f);
+    scene.hero->wantedYaw = 75.0f;  // turning toward 75
+    ClickHelperButton();
+    ASSERT_EQ(scene.hero->HelperState(0), Actor::kHelperPlaced) << "the click did not call the guardian";
+    ASSERT_EQ(scene.guardian->plays.back(), "arise");
+    EXPECT_FLOAT_EQ(scene.guardian->yaw, 75.0f);
+    EXPECT_FLOAT_EQ(scene.hero->yaw, 30.0f) << "the hero turned";
+    EXPECT_FLOAT_EQ(scene.hero->wantedYaw, 75.0f);
+}
+
+// The guardian rises behind the hero only on ground the hero could walk to: beyond a wall the call
+// is refused; through a gap in it the guardian rises at the far side.
+TEST_F(HelperButtonsTest, AClickCallsNoHelperBeyondAWallBehindTheHero) {
+    InitMathTables();
+    Shown("helpers", " (field BUTTON_GAME HELPER (name h) (helper 0) (pos 100 200) (size 40 40))");
+    const struct {
+        const char* name;
+        const char* wall;
+        bool rises;
+    } cases[] = {
+        {"a wall", "xxxxxxxxxx", false},
+        {"a wall with a gap", "xxxxxxxx.x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Behind the hero, beyond the wall, lies the last row.
+        GuardianScene scene({"..........", "....m.....", c.wall, "..........", ".........."});
+        ASSERT_TRUE(scene.adopted);
+        ClickHelperButton();
+        EXPECT_EQ(scene.hero->HelperState(0), c.rises ? Actor::kHelperPlaced : Actor::kHelperKept);
+        if (c.rises) {  // on the point behind the hero, twice the camera's distance from it
+            EXPECT_NEAR(scene.guardian->position.x, scene.map.Centre('m').x, 0.01f);
+            EXPECT_NEAR(scene.guardian->position.z, scene.map.Centre('m').z + 80.0f, 0.01f);
+        }
+    }
 }
 
 TEST_F(HelperButtonsTest, ThePortalIsOffWhileBlockedOrWhereTheLocationForbidsIt) {

@@ -25,6 +25,7 @@
 #include "screens/windows/gui_edit_wnd.h"
 #include "screens/windows/gui_menu.h"
 #include "screens/widgets/gui_button_ex.h"
+#include "screens/windows/gui_choose_hero.h"
 #include "events/slide_show.h"
 #include "gui/widgets/gui_label.h"
 #include "support/temp_folder.h"
@@ -333,6 +334,10 @@ TEST_F(SavePageKeysTest, AHeroKeyChoosesThatHeroInPlaceOfTheOneBefore) {
         EXPECT_EQ(std::vector<bool>({heroes[0]->on, heroes[1]->on, heroes[2]->on}), std::vector<bool>({false, false, true}));
         if (GUIObject* name = window->FindWidget("heroName", 0)) {
             EXPECT_EQ(static_cast<GUILabel*>(name)->text.ShownText(), "Kesh");
+        }
+        if (auto* choice = dynamic_cast<GUIChooseHero*>(window)) {
+            EXPECT_EQ(choice->chosenButton, heroes[2]) << "the lit button is the hero Play begins with";
+            EXPECT_TRUE(choice->playButton && choice->playButton->enabled);
         }
     }
     Reset();

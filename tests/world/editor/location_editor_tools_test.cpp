@@ -194,7 +194,18 @@ TEST_F(EditorToolsTest, TextureToolChoosesSheetsAndSampleDigits) {
     location.editorTool = 4;
     location.SetPaintSample(3);
     Frame({KeyShift, '7'});
-    EXPECT_EQ(location.textureSet, nullptr) << "no sheet of size 7: the plain sand is no sheet";
+    EXPECT_EQ(location.textureSet, Texture(3, "sand_1-1-1-1_0")) << "no sheet of size 7: the lookup's plain sand";
+    GridRect none;
+    EXPECT_FALSE(location.TextureSetRect(none)) << "the plain sand has no sheet size";
+    auto allLayers = [&] {
+        std::vector<TileTexture*> layers;
+        for (int z = 0; z < 4; ++z)
+            for (int x = 0; x < 4; ++x) layers.insert(layers.end(), std::begin(location.RectAt(x, z)->layers), std::end(location.RectAt(x, z)->layers));
+        return layers;
+    };
+    const std::vector<TileTexture*> before = allLayers();
+    Frame({}, MouseLeft);
+    EXPECT_EQ(allLayers(), before) << "a click lays nothing";
     Frame({KeyShift, '0'});
     ASSERT_NE(location.textureSet, nullptr);
     EXPECT_EQ(location.textureSet, Texture(3, "slabs_10")) << "shift + 0 is the sheet of size 10";

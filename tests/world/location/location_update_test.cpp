@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,28 @@ TEST(LocationUpdate, HeroFades) {
         EXPECT_EQ(scene.hero->targetAlpha, c.alpha);
         EXPECT_EQ(Logged(*scene.hero, "update"), c.ranOn);
     }
+}
+
+// The frame in which the hero's fade-in ends collects nothing; the characters seen in the frame
+// before are still drawn in it.
+TEST(LocationUpdate, TheFrameAFadeInEndsStillDrawsTheHero) {
+    NullDevice null;
+    ScopedValue device(renderDevice, null.device.get());
+    HeroScene scene;
+    Location& location = scene.location;
+    ApplyPerspective(*null.device, Vec3{-50, 300, 250}, Vec3{0, -1, -1}, 60, 0.75f, 1, 5000);
+    gameSession.portalTime = 1.0f;
+    location.heroFadeTimer = 0.5f;
+    location.Update();
+    location.BuildDrawLists();
+    ASSERT_EQ(std::count(location.drawList.begin(), location.drawList.end(), scene.hero), 1) << "seen while fading in";
+    const int32_t seen = location.frameNumber;
+    location.heroFadeTimer = 0.03f;
+    location.Update();
+    ASSERT_EQ(location.heroFadeTimer, 0.0f);
+    ASSERT_GT(location.frameNumber, seen);
+    location.BuildDrawLists();
+    EXPECT_EQ(std::count(location.drawList.begin(), location.drawList.end(), scene.hero), 1);
 }
 
 TEST(LocationUpdate, PausedObjectsRestWhileTheBarsFollowRealTime) {
