@@ -3,8 +3,10 @@
 // device as it was afterwards.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <bit>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +146,25 @@ TEST_F(MapImageTest, PictureSizeFollowsTheCellRange) {
         EXPECT_EQ(cells[0]->viewport.width, static_cast<uint32_t>(c.width)) << c.name;
         EXPECT_EQ(cells[0]->viewport.height, static_cast<uint32_t>(c.height)) << c.name;
     }
+}
+
+// A map picture that cannot be written leaves none: the old one would show the location as it was.
+TEST_F(MapImageTest, APictureThatCannotBeWrittenLeavesNoOldOne) {
+    const std::string path = (folder / "map.tga").string();
+    ASSERT_TRUE(location.RenderMapImage(path.c_str(), 8, 3, nullptr));
+    ASSERT_GT(std::filesystem::file_size(path), 1024u);
+    // Files cannot grow past 1 KB.
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 1024;
+    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = location.RenderMapImage(path.c_str(), 8, 3, nullptr);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the old map picture stays";
 }
 
 // Without a rectangle on the grid nothing is drawn or written, and the device stays as it was.
