@@ -2,10 +2,8 @@
 // and read back, what a load keeps and restores, the writes that fail, and the paths refused.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
@@ -30,6 +28,7 @@
 #include "game/session/game_session.h"
 #include "items/item_generator.h"
 #include "level/dynamic_object_manager.h"
+#include "support/file_size_limit.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
@@ -169,15 +168,11 @@ TEST_F(SavedGameTest, AFailedWriteKeepsTheOldSaveRecordAndPicture) {
     ASSERT_FALSE(sav.empty());
 
     // The new file cannot grow past a few bytes: its write fails after the temporary file began.
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 16;
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = gameSession.SaveGame("keep", "new", false);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool written;
+    {
+        const FileSizeLimit small(16);
+        written = gameSession.SaveGame("keep", "new", false);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(File("saves/keep.sav"), sav);
@@ -200,15 +195,11 @@ TEST_F(SavedGameTest, APictureThatCannotBeWrittenLeavesNoOldOne) {
     ASSERT_LT(sav.size(), 65536u);
 
     // Files cannot grow past 64 KB: the save and its record are written, the picture is not.
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 65536;
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = gameSession.SaveGame("keep", "new", false);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool written;
+    {
+        const FileSizeLimit small(65536);
+        written = gameSession.SaveGame("keep", "new", false);
+    }
     std::free(pixels);
 
     EXPECT_TRUE(written);

@@ -44,11 +44,8 @@ void ChooseQuickly(DemoRun& run, const char* key) {
 }
 
 void BeginAsNewPlayer(DemoRun& run, const char* face) {
-    run.Frames(5);
-    run.Strike("enter");
-    ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-    ASSERT_TRUE(run.ClickWidget("menu", "user"));
-    run.Type("Ann");
+    demo_run::OpenTheNewGamePage(run, "Ann");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(run.ClickWidget("menu", face));
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
 }
@@ -154,11 +151,8 @@ TEST(NewGameHeroTest, PlayIsGreyedAndDoesNothingUntilAHerosFaceIsClicked) {
     demo_run::nullBackendMaker = MakeScreenColourRecorder;
     TempFolder home{"veltor_new_game_play"};
     RunApart(home.path / "run", [](DemoRun& run) {
-        run.Frames(5);
-        run.Strike("enter");
-        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-        ASSERT_TRUE(run.ClickWidget("menu", "user"));
-        run.Type("Ann");
+        demo_run::OpenTheNewGamePage(run, "Ann");
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         auto* play = dynamic_cast<GUILabel*>(DemoRun::VisibleWidget("menu", "play"));
         ASSERT_NE(play, nullptr);
         const uint32_t grey = play->text.disabledColour;

@@ -3,10 +3,8 @@
 // device as it was afterwards.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <bit>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +28,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/file_size_limit.h"
 #include "support/render_device_probe.h"
 #include "support/temp_folder.h"
 #include "support/terrain_shape.h"
@@ -153,16 +152,11 @@ TEST_F(MapImageTest, APictureThatCannotBeWrittenLeavesNoOldOne) {
     const std::string path = (folder / "map.tga").string();
     ASSERT_TRUE(location.RenderMapImage(path.c_str(), 8, 3, nullptr));
     ASSERT_GT(std::filesystem::file_size(path), 1024u);
-    // Files cannot grow past 1 KB.
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 1024;
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = location.RenderMapImage(path.c_str(), 8, 3, nullptr);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool written;
+    {
+        const FileSizeLimit small(1024);  // files cannot grow past 1 KB
+        written = location.RenderMapImage(path.c_str(), 8, 3, nullptr);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(std::filesystem::exists(path)) << "the old map picture stays";
 }
