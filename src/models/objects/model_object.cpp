@@ -77,8 +77,8 @@ void ModelObject::Render(int passBits, int colour, int, int) {
     if (!location || !location->editMode || !model || passBits != kOpaqueContent ||
         (location->editorTool & kEditorHidesMarkers))
         return;
-    // The blended materials, drawn in the opaque pass: a marker model's material file makes its
-    // materials blended, so that it shows without hiding what it marks.
+    // The blended group, in the opaque pass: a marker model shows through its material file, which
+    // makes its materials blended.
     MeshRenderOptions options;
     options.group = kMeshGroupBlended;
     options.colour = static_cast<uint32_t>(colour);
