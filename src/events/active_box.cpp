@@ -74,7 +74,12 @@ uint8_t ActiveBoxKindFromName(const char* name) {
 
 const char* ActiveBoxKindName(int kind) { return kind >= 1 && kind <= 6 ? kKindNames[kind - 1] : nullptr; }
 
-ActiveBox::ActiveBox() { kindMask |= kKindEditorMarker | kKindBit; }
+// The pick bit lets the mouse find the box: without it a click on a portal, a gateway or a lever
+// would walk the hero to the ground behind it.
+ActiveBox::ActiveBox() {
+    kindMask |= kKindEditorMarker | kKindBit;
+    pickBits |= kPickActiveBox;
+}
 
 bool ActiveBox::IsUsable() const {
     switch (kind) {

@@ -358,8 +358,9 @@ inline void RunApart(const fs::path& home, const std::function<void(DemoRun&)>& 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed (status " << status << ")";
 }
 
-// As a new player does it: New game, a name typed, Velt's face clicked, Play; the game then runs.
-inline void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
+// As a new player begins: the title left on Enter, New game, a name typed into the player's box (after
+// the name the box offers).
+inline void OpenTheNewGamePage(DemoRun& run, const std::string& name) {
     run.Frames(5);
     run.Strike("enter");
     ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
@@ -367,6 +368,12 @@ inline void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
     ASSERT_TRUE(menu && menu->currentPage && menu->currentPage->name == "newGame");
     ASSERT_TRUE(run.ClickWidget("menu", "user"));
     run.Type(name);
+}
+
+// As a new player does it: New game, a name typed, Velt's face clicked, Play; the game then runs.
+inline void BeginNewGameAsPlayer(DemoRun& run, const std::string& name) {
+    OpenTheNewGamePage(run, name);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
     ASSERT_TRUE(run.ClickWidget("menu", "play"));
     ASSERT_TRUE(run.FramesUntil(InGame, 600)) << "no game after Play";

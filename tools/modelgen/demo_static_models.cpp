@@ -218,6 +218,25 @@ std::string MakeLightMarker() {
 
 std::string MakeLightMarkerTexture() { return RimmedTexture(0xFFFFEE99u, 0xFF8A7A40u); }
 
+namespace {
+
+// The material file of a marker model: its one material blended. A one-model object draws only its
+// blended materials, so a marker without this file would not show in the editor.
+std::string MarkerMaterials(const char* material) {
+    return std::string("// A marker of the editor: drawn blended.\r\n") + material +
+           " blendFunc src_alpha one_minus_src_alpha\r\n";
+}
+
+std::string MakeWaterMarkerMaterials() { return MarkerMaterials("water"); }
+std::string MakePointMarkerMaterials() { return MarkerMaterials("point"); }
+std::string MakeFxMarkerMaterials() { return MarkerMaterials("fx"); }
+std::string MakeSoundMarkerMaterials() { return MarkerMaterials("glosnik"); }
+std::string MakeActiveBoxMaterials() { return MarkerMaterials("active_box"); }
+std::string MakePathBoxMaterials() { return MarkerMaterials("path_box"); }
+std::string MakeLightMarkerMaterials() { return MarkerMaterials("light"); }
+
+}  // namespace
+
 const std::vector<DemoModel>& StaticDemoModels() {
     static const std::vector<DemoModel> models = {
         {"models/demo/crate.mdl", MakeDemoCrate},
@@ -226,20 +245,27 @@ const std::vector<DemoModel>& StaticDemoModels() {
         {"models/demo/crate_lid.tga", MakeCrateLidTexture},
         {"models/demo/crate_label.tga", MakeCrateLabelTexture},
         {"models/dev/water/water.mdl", MakeWaterMarker},
+        {"models/dev/water/water.mat", MakeWaterMarkerMaterials},
         {"models/dev/water/water.tga", MakeWaterMarkerTexture},
         {"models/dev/point/point.mdl", MakePointMarker},
+        {"models/dev/point/point.mat", MakePointMarkerMaterials},
         {"models/dev/point/point.tga", MakePointMarkerTexture},
         {"models/dev/fx/fx.mdl", MakeFxMarker},
+        {"models/dev/fx/fx.mat", MakeFxMarkerMaterials},
         {"models/dev/fx/fx.tga", MakeFxMarkerTexture},
         {"models/dev/glosnik/GLOSNIK.mdl", MakeSoundMarker},
+        {"models/dev/glosnik/GLOSNIK.mat", MakeSoundMarkerMaterials},
         {"models/dev/glosnik/glosnik.tga", MakeSoundMarkerTexture},
         {"models/dev/camera/camera.mdl", MakeCameraMarker},
         {"models/dev/camera/camera.tga", MakeCameraMarkerTexture},
         {"models/dev/active_box/active_box.mdl", MakeActiveBoxMarker},
+        {"models/dev/active_box/active_box.mat", MakeActiveBoxMaterials},
         {"models/dev/active_box/active_box.tga", MakeActiveBoxTexture},
         {"models/dev/path_box/path_box.mdl", MakePathBoxMarker},
+        {"models/dev/path_box/path_box.mat", MakePathBoxMaterials},
         {"models/dev/path_box/path_box.tga", MakePathBoxTexture},
         {"models/dev/light/light.mdl", MakeLightMarker},
+        {"models/dev/light/light.mat", MakeLightMarkerMaterials},
         {"models/dev/light/light.tga", MakeLightMarkerTexture},
     };
     return models;

@@ -25,6 +25,5 @@ void CaptureSaveThumbnail(bool captureFlag) {
 
 void WriteSaveThumbnail(const char* fileName) {
     if (!heldScreenImage || !fileName) return;
-    // A thumbnail that cannot be written is skipped; the old one stays rather than being deleted.
-    WriteTgaFile(fileName, *heldScreenImage);
+    ReplaceOrRemovePicture(fileName, heldScreenImage);
 }

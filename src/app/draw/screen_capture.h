@@ -14,7 +14,7 @@ ImageDesc* CaptureScreenImage(int width, int height, bool captureFlag);
 // CaptureScreenImage at the thumbnail size.
 void CaptureSaveThumbnail(bool captureFlag);
 // Writes the held image as a TGA that replaces the old file. Without a held image the file is not
-// touched; a file that cannot be written is skipped and the old one stays. The image stays held.
+// touched; when the new file cannot be written the old one is removed. The image stays held.
 void WriteSaveThumbnail(const char* fileName);
 // Frees the held image with its pixels.
 void FreeHeldScreenImage();

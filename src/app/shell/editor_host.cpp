@@ -252,16 +252,18 @@ void UnlockSurface(DirectDrawSurface7* surface) {
 }
 
 bool SaveResizedImage(DirectDrawSurface7* surface, const char* fileName, float width, float height) {
-    // The image is made at that size: refuse sizes no image can have rather than converting them.
-    constexpr float kMaxSide = static_cast<float>(kImageMaxSide);
-    if (!surface || !(width >= 1.0f && width <= kMaxSide) || !(height >= 1.0f && height <= kMaxSide)) return false;
+    if (!surface) return false;
     ImageDesc locked;
     if (!LockSurfaceImage(surface, locked, false)) return false;
+    // The image is made at that size: sizes no image can have are refused rather than converted.
+    constexpr float kMaxSide = static_cast<float>(kImageMaxSide);
+    const bool sized = width >= 1.0f && width <= kMaxSide && height >= 1.0f && height <= kMaxSide;
     ImageDesc image;
-    void* block = ImageCreate(image, locked.format, static_cast<int>(width), static_cast<int>(height), 1, true);
+    void* block =
+        sized ? ImageCreate(image, locked.format, static_cast<int>(width), static_cast<int>(height), 1, true) : nullptr;
     const bool converted = block && StretchBlit(image, locked, nullptr);
     UnlockSurface(surface);
-    const bool written = converted && WriteTgaFile(fileName, image);
+    const bool written = ReplaceOrRemovePicture(fileName, converted ? &image : nullptr);
     std::free(block);
     return written;
 }

@@ -83,5 +83,6 @@ PixelFormat SurfacePixelFormat(const DDPixelFormat& format);
 bool LockSurfaceImage(DirectDrawSurface7* surface, ImageDesc& out, bool writeOnly);
 void UnlockSurface(DirectDrawSurface7* surface);
 // Writes the surface shrunk or stretched to width x height (same pixel format) as a TGA file; false
-// without a surface or when it cannot be read or written.
+// without a surface or when it cannot be read or written. Once the surface was read, a picture that
+// cannot be made at that size or written removes the old file.
 bool SaveResizedImage(DirectDrawSurface7* surface, const char* fileName, float width, float height);

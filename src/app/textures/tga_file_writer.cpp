@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/files/file_set.h"
 #include "foundation/files/file_stream.h"
 #include "foundation/images/image_desc.h"
 #include "foundation/images/image_files.h"
@@ -13,4 +14,11 @@ bool WriteTgaFile(const char* fileName, const ImageDesc& image) {
     return ReplaceFile(path, [&](Stream& stream) {
         return WriteTga(stream, image, 0, image.format.bitsPerPixel);
     });
+}
+
+bool ReplaceOrRemovePicture(const char* fileName, const ImageDesc* image) {
+    if (image && WriteTgaFile(fileName, *image)) return true;
+    std::string path;
+    if (fileName && ResolvePath(fileName, path)) RemoveFileOfSet(path);
+    return false;
 }

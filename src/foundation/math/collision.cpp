@@ -271,13 +271,12 @@ int RayHitPoint(const Segment& segment, const Capsule& capsule, Vec3* point, flo
             t = hits[1];
     }
     if (!(t >= 0.0f) || t > 1.0f) return 0;
+    if (!bestDistance) return count;
     Vec3 offset;
     Vec3Scale(&offset, segment.direction, t);
-    if (bestDistance) {
-        float distance = Dot(offset, offset);
-        if (distance > *bestDistance) return 0;
-        *bestDistance = distance;
-    }
+    const float distance = Dot(offset, offset);
+    if (distance > *bestDistance) return 0;
+    *bestDistance = distance;
     Vec3Add(point, segment.origin, offset);
     return count;
 }

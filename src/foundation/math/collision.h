@@ -55,8 +55,8 @@ float PointSegmentDistance(const Vec3& point, const Segment& segment, float* t);
 int RayHitTest(const Vec3& origin, const Vec3& direction, const Capsule& capsule, float hits[2]);
 // The segment's first hit at a parameter in 0..1 (a start inside takes the exit): the hit count,
 // or 0 when there is none or, with bestDistance given, when the hit lies farther from the origin
-// than the squared distance it holds; otherwise bestDistance takes the new squared distance.
-// point receives the hit whenever the answer is not 0.
+// than the squared distance it holds; otherwise bestDistance takes the new squared distance and
+// point receives the hit. Without bestDistance only the count is answered: point stays as it was.
 int RayHitPoint(const Segment& segment, const Capsule& capsule, Vec3* point, float* bestDistance);
 
 // Separating-axis tests.

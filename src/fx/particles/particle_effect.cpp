@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/load_pending_textures.h"
@@ -58,7 +59,8 @@ bool ParticleEffect::ReadKey(ParconCursor& key) {
     const char* name = key.list ? key.list->Name() : nullptr;
     if (!name) return Effect::ReadKey(key);
     if (IsKey(name, "part")) {
-        const char* file = key.NextString(true, "");
+        std::string buffer;
+        const char* file = key.NextPath(&buffer, true, "");
         ReleaseSystem();
         if (IsSafeDataName(key, file, "particle definition")) {
             system = particleManager.Get(file);
@@ -69,7 +71,8 @@ bool ParticleEffect::ReadKey(ParconCursor& key) {
             }
         }
     } else if (IsKey(name, "txr")) {
-        const char* textureName = key.NextString(true, "");
+        std::string buffer;
+        const char* textureName = key.NextPath(&buffer, true, "");
         if (IsSafeDataName(key, textureName, "texture")) {
             SetTexture(textureManager.GetTexture(0, textureName));
             LoadPendingTextures();  // drawn from the first frame on

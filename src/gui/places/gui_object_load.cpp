@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/logging/debug_log.h"
 #include "foundation/text/localisation.h"
 #include "foundation/formats/parcon.h"
 #include "foundation/text/text_helpers.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr const char* kIgnoredKeys[] = {"lifeObject",  "energyObject",       "conditionObject",
                                         "levelObject", "enemyComputeObject", "bateryObject"};
 
-// ORs the binding bits of each following word ("ENEBLE" as the data spell it); other words are
-// skipped.
+// ORs the binding bits of each following word ("ENEBLE" as the data spell it). Another word binds
+// nothing and is told with its file and line: a misspelt word would leave the widget unbound unseen.
 uint8_t ReadBindingWords(ParconCursor& c) {
     uint8_t flags = 0;
     while (c.Next()) {
@@ -32,6 +33,13 @@ uint8_t ReadBindingWords(ParconCursor& c) {
             flags |= GUIObject::kBindVisible;
         } else if (std::strcmp(word, "VISIBLE_INV") == 0) {
             flags |= GUIObject::kBindVisible | GUIObject::kBindVisibleInverted;
+        } else {
+            const ParconNode* node = c.Current();
+            const char* file = node && node->sourceFile ? node->sourceFile : c.list->sourceFile;
+            debugLog->Warning(file ? file : "", node && node->line ? node->line : c.list->line,
+                              "%s: \"%s\" is no binding word (ENEBLE, ENEBLE_INV, VISIBLE, VISIBLE_INV); it "
+                              "binds nothing",
+                              c.list->Name() ? c.list->Name() : "binding", word);
         }
     }
     return flags;

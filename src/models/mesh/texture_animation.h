@@ -16,7 +16,9 @@ struct Texture;
 class TextureAnimation {
 public:
     static constexpr float kDefaultFrameTime = 0.1f;
-    // Frames one range of a "frames" key may add; a bigger range is a typing error in the data.
+    // Frames one range of a "frames" key may add; a longer range is refused with a message: a
+    // damaged range (0 .. 2000000000) would load a texture for every number, hanging the load and
+    // filling memory with frame records and texture references.
     static constexpr int64_t kMaxRangeFrames = 4096;
     // Longest texture name a pattern may form.
     static constexpr size_t kMaxFrameName = 255;

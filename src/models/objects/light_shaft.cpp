@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/shell/frame_loop.h"
 #include "app/textures/load_pending_textures.h"
@@ -227,7 +228,8 @@ bool LightShaft::ReadKey(ParconCursor& key, Stream* colours) {
     const char* k = key.CurrentText();
     if (!k) return LevelObject::ReadKey(key, colours);
     if (std::strcmp(k, "tex") == 0) {
-        SetTexture(key.NextString(true, nullptr));
+        std::string buffer;
+        SetTexture(key.NextPath(&buffer, true, nullptr));
     } else if (std::strcmp(k, "height") == 0) {
         height = key.NextFloat(true, 0.0f);
     } else if (std::strcmp(k, "rad") == 0) {

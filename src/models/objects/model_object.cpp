@@ -77,10 +77,10 @@ void ModelObject::Render(int passBits, int colour, int, int) {
     if (!location || !location->editMode || !model || passBits != kOpaqueContent ||
         (location->editorTool & kEditorHidesMarkers))
         return;
-    // Every material: the object draws in the opaque pass only, and the blended group alone would
-    // leave an opaque marker model invisible.
+    // The blended group, in the opaque pass: a marker model shows through its material file, which
+    // makes its materials blended.
     MeshRenderOptions options;
-    options.group = kMeshGroupAll;
+    options.group = kMeshGroupBlended;
     options.colour = static_cast<uint32_t>(colour);
     model->Render(GetWorldMatrix(), options);
 }

@@ -266,6 +266,8 @@ void PlacedModel::CopyFrom(const LevelObject& other) {
 
 GameObject* PlacedModel::Clone() {
     auto* clone = new PlacedModel;
+    // A sub-model keeps the definition its parent's entry names: a fresh pick would make it a random
+    // definition of its file, a top-level model with sub-models of its own hung on the parent.
     if (definition && definition->file && definition->file->definitions.size() > 1 && !parent) {
         clone->SetModelDefinition(definition->file->Pick(-1));
         clone->SetShiftY(shiftY);

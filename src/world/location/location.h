@@ -90,7 +90,8 @@ struct EditorInput {
     float frameTime = 0.0f;
 };
 
-// True when the name equals the current location's name (its key or base name); false without one.
+// True when the name equals the current location's name, its file path as the session keeps and
+// links locations by (compared without regard to case); false without one.
 bool IsCurrentLocationName(const char* name);
 
 class Location : public Referable {

@@ -24,7 +24,7 @@ constexpr int32_t kDropPools = 9;
 
 bool IsCurrentLocationName(const char* name) {
     const Location* location = gameSession.currentLocation;
-    const char* current = location ? location->GetNameKey() : nullptr;
+    const char* current = location ? location->filePath : nullptr;
     return name && current && strcasecmp(name, current) == 0;
 }
 

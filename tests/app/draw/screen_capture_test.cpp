@@ -466,6 +466,10 @@ TEST_F(CaptureTest, SurfaceIsSavedResizedAsATga) {
     EXPECT_EQ(image.width, 100);
     EXPECT_EQ(image.height, 50);
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    stream.Close();
+    // A size no picture can have, once the surface was read: the old picture goes with the new one.
+    EXPECT_FALSE(SaveResizedImage(editorHost.back, file.c_str(), 1e20f, 64));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

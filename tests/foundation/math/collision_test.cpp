@@ -229,10 +229,17 @@ TEST_F(CollisionTest, RayHitTestFindsSurfacePoints) {
 TEST_F(CollisionTest, RayHitPointTakesTheFirstHitAhead) {
     Vec3 point = {9, 9, 9};
     // From inside: the exit, not the entry behind the start.
-    EXPECT_EQ(RayHitPoint(Segment{{0, 0, 0}, {0, 5, 0}}, kUpright, &point, nullptr), 2);
-    EXPECT_FLOAT_EQ(point.y, 1);
-    // From outside: the nearer of the two.
     float best = 100;
+    EXPECT_EQ(RayHitPoint(Segment{{0, 0, 0}, {0, 5, 0}}, kUpright, &point, &best), 2);
+    EXPECT_FLOAT_EQ(point.y, 1);
+    EXPECT_FLOAT_EQ(best, 1);
+    // Without a best distance only the count: the point is left as it was.
+    point = {9, 9, 9};
+    EXPECT_EQ(RayHitPoint(Segment{{0, 0, 0}, {0, 5, 0}}, kUpright, &point, nullptr), 2);
+    EXPECT_EQ(point.x, 9);
+    EXPECT_EQ(point.y, 9);
+    // From outside: the nearer of the two.
+    best = 100;
     EXPECT_EQ(RayHitPoint(Segment{{0, 0, -5}, {0, 0, 10}}, kUpright, &point, &best), 2);
     EXPECT_FLOAT_EQ(point.z, -1);
     EXPECT_FLOAT_EQ(best, 16);

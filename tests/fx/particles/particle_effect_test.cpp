@@ -14,6 +14,8 @@
 #include "fx/fx_draw_scope.h"
 #include "fx/fx_fixture.h"
 #include "support/log_capture.h"
+#include "support/scoped_value.h"
+#include "foundation/text/localisation.h"
 #include "fx/particles/particle_effect.h"
 #include "fx/particles/particle_manager.h"
 #include "fx/particles/particle_system.h"
@@ -115,6 +117,27 @@ TEST_F(ParticleEffectTest, KeysAndTheirWrittenForm) {
         << log.Text();
     EXPECT_NE(log.Text().find("data\\fx\\e.part: particle definition \"..\\..\\up.par\" lies outside"), std::string::npos)
         << log.Text();
+}
+
+// The definition and the texture are paths: ".\" names a file beside the effect file, "LOCAL_PATH\"
+// one in the language folder.
+TEST_F(ParticleEffectTest, TheDefinitionAndTheTextureAreReadAsPaths) {
+    data.Write("data\\local\\up.par", kStraightUp);
+    ScopedValue<std::string> local(languageFolder, "data\\local\\");
+    const struct {
+        const char* keys;
+        const char* definition;
+        const char* texture;
+    } cases[] = {{"(part .\\up.par)(txr .\\dot)", "data\\fx\\up.par", "data\\fx\\dot"},
+                 {"(part LOCAL_PATH\\up.par)(txr LOCAL_PATH\\dot)", "data\\local\\up.par", "data\\local\\dot"}};
+    for (const auto& c : cases) {
+        ParticleEffect& e = Make(c.keys);
+        ASSERT_NE(e.system, nullptr) << c.keys;
+        ASSERT_NE(e.system->managerEntry, nullptr);
+        EXPECT_EQ(e.system->managerEntry->name, c.definition);
+        ASSERT_NE(e.texture, nullptr) << c.keys;
+        EXPECT_EQ(e.texture->name, c.texture);
+    }
 }
 
 // Update is true while the particles are awaited and while any are left, false once they have all

@@ -2,10 +2,8 @@
 // and read back, what a load keeps and restores, the writes that fail, and the paths refused.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/draw/screen_capture.h"
 #include "app/shell/frame_loop.h"
 #include "characters/actor/actor.h"
 #include "characters/objects/destructible_object.h"
@@ -24,10 +23,12 @@
 #include "foundation/formats/chunk.h"
 #include "foundation/formats/chunk_writer.h"
 #include "foundation/formats/saved_values.h"
+#include "foundation/images/image_desc.h"
 #include "foundation/math/fast_math.h"
 #include "game/session/game_session.h"
 #include "items/item_generator.h"
 #include "level/dynamic_object_manager.h"
+#include "support/file_size_limit.h"
 #include "support/chunk_tree.h"
 #include "support/data_folder.h"
 #include "support/log_capture.h"
@@ -167,21 +168,44 @@ TEST_F(SavedGameTest, AFailedWriteKeepsTheOldSaveRecordAndPicture) {
     ASSERT_FALSE(sav.empty());
 
     // The new file cannot grow past a few bytes: its write fails after the temporary file began.
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 16;
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = gameSession.SaveGame("keep", "new", false);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool written;
+    {
+        const FileSizeLimit small(16);
+        written = gameSession.SaveGame("keep", "new", false);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(File("saves/keep.sav"), sav);
     EXPECT_EQ(File("saves/keep.inf"), inf);
     EXPECT_EQ(File("saves/keep.tga"), "picture");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user / "saves"), {}), 3);
+}
+
+// A save whose picture cannot be written is saved without one: the old picture goes with the old
+// save, or the save list would show the older scene beside the newer game.
+TEST_F(SavedGameTest, APictureThatCannotBeWrittenLeavesNoOldOne) {
+    ASSERT_NE(Road(), nullptr);
+    ImageDesc picture;
+    void* pixels = ImageCreate(picture, pixelFormatR5G6B5, 256, 256, 1, true);
+    ASSERT_NE(pixels, nullptr);
+    const ScopedValue<ImageDesc*> held(heldScreenImage, &picture);
+    ASSERT_TRUE(gameSession.SaveGame("keep", "old", false));
+    ASSERT_EQ(File("saves/keep.tga").size(), 18u + 256 * 256 * 2);
+    const std::string sav = File("saves/keep.sav");
+    ASSERT_LT(sav.size(), 65536u);
+
+    // Files cannot grow past 64 KB: the save and its record are written, the picture is not.
+    bool written;
+    {
+        const FileSizeLimit small(65536);
+        written = gameSession.SaveGame("keep", "new", false);
+    }
+    std::free(pixels);
+
+    EXPECT_TRUE(written);
+    EXPECT_NE(File("saves/keep.inf").find("new"), std::string::npos) << "the record is the new save's";
+    EXPECT_FALSE(std::filesystem::exists(user / "saves" / "keep.tga")) << "the old picture stays beside the new save";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user / "saves"), {}), 2);
 }
 
 // The counts of the items the drops made are the save's own: a load sets the counts the save holds

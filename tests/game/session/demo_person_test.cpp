@@ -20,6 +20,7 @@
 #include "screens/widgets/gui_button_ex.h"
 #include "screens/widgets/gui_list.h"
 #include "app/shell/device_surfaces.h"
+#include "events/active_box.h"
 #include "events/dialogue/dialogue.h"
 #include "events/dialogue/flag_set.h"
 #include "events/dialogue/notes_manager.h"
@@ -552,6 +553,89 @@ TEST_F(DemoPersonTest, TheHudHasHelperPortalAndSkillTreeButtons) {
                 EXPECT_TRUE(apart) << name << " covers " << other->name;
             }
         }
+    });
+}
+
+// The active box of that name in the current location; null when it has none.
+ActiveBox* BoxHere(const char* name) {
+    return Here() ? dynamic_cast<ActiveBox*>(Here()->levelObjects->FindByName(name, ActiveBox::kKindBit)) : nullptr;
+}
+
+bool InLocation(const char* baseName) { return Here() && Here()->baseName && std::string(Here()->baseName) == baseName; }
+
+// Clicks the first of the points that shows on the screen where no window takes the mouse; false
+// when none does.
+bool ClickWhereTheWorldShows(DemoRun& run, const std::vector<Vec3>& points) {
+    for (const Vec3& point : points) {
+        const auto shown = run.ScreenPointOf(point);
+        if (!shown) continue;
+        run.MoveTo(shown->first, shown->second);
+        if (guiManager.mouseFree) return run.ClickWorld(point);
+    }
+    return false;
+}
+
+// The hero takes the portal by the lever to the ridge (a click on the portal whenever the hero
+// stands idle); there the HUD's portal button brings it home to the base's entry box, the same
+// portal, which then leads back to where the button was pressed.
+TEST_F(DemoPersonTest, TheHudsPortalButtonBringsTheHeroFromTheRidgeToTheBasesEntry) {
+    RunApart(home_.path / "run", [](DemoRun& run) {
+        BeginNewGame(run);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_TRUE(run.FramesUntil([] { return guiManager.cutSceneBars == 0.0f; }, 3000)) << "the intro never ends";
+        ActiveBox* portal = BoxHere("portal");
+        ASSERT_NE(portal, nullptr);
+        EXPECT_TRUE(gameSession.IsAtBase()) << "the demo is the hero's base";
+        Vec3 stand;
+        portal->EntryPosition(stand, nullptr);
+        // A player clicks the portal where it shows in the world (not under the HUD), or else walks
+        // toward it with a click on the ground on the way.
+        std::vector<Vec3> targets;
+        for (const float height : {80.0f, 60.0f, 40.0f})
+            targets.push_back({portal->position.x, portal->position.y + height, portal->position.z});
+        ASSERT_TRUE(run.FramesUntil(
+            [&] {
+                if (InLocation("ridge")) return true;
+                // Once the hero fades out, the portal has been taken.
+                if (!Hero() || !(Hero()->actionState & Actor::kActionIdle) || Here()->heroFadeTimer != 0.0f) return false;
+                std::vector<Vec3> points = targets;
+                const Vec3 from = Hero()->position;
+                for (const float part : {0.8f, 0.6f, 0.4f, 0.2f})
+                    points.push_back({from.x + (stand.x - from.x) * part, stand.y, from.z + (stand.z - from.z) * part});
+                ClickWhereTheWorldShows(run, points);
+                return false;
+            },
+            600))
+            << "a click on the portal did not lead to the ridge";
+        run.Frames(60);  // the hero fades in
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_FALSE(gameSession.IsAtBase());
+        const Vec3 pressedAt = Hero()->position;
+
+        // In the ridge the button leads home.
+        auto* button = dynamic_cast<GUIPortalButton*>(DemoRun::VisibleWidget("main", "portal"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(GUIPortalButton::IsAvailable()) << "the portal button is off in the ridge";
+        ASSERT_TRUE(run.ClickWidget("main", "portal"));
+        ASSERT_TRUE(run.FramesUntil([] { return InLocation("demo"); }, 300)) << "the portal button led nowhere";
+        run.Frames(60);
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_TRUE(gameSession.IsAtBase());
+        ActiveBox* entry = BoxHere("portal");
+        ASSERT_NE(entry, nullptr);
+        Vec3 arrival;
+        entry->TargetPosition(arrival, nullptr);
+        EXPECT_LT(std::hypot(Hero()->position.x - arrival.x, Hero()->position.z - arrival.z), 50.0f)
+            << "the hero is not at the base's entry box";
+        EXPECT_EQ(entry->kind, kBoxPortalBack) << "the entry box is not the way back";
+
+        // At the base the button takes the way back, to where it was pressed in the ridge.
+        EXPECT_TRUE(GUIPortalButton::IsAvailable()) << "the portal button is off at the base";
+        ASSERT_TRUE(run.ClickWidget("main", "portal"));
+        ASSERT_TRUE(run.FramesUntil([] { return InLocation("ridge"); }, 900)) << "the way back led nowhere";
+        run.Frames(60);
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_LT(std::hypot(Hero()->position.x - pressedAt.x, Hero()->position.z - pressedAt.z), 50.0f);
     });
 }
 

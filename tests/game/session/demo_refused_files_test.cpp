@@ -149,11 +149,8 @@ TEST_F(DemoRefusedFilesTest, F8OnAFullDiskSaysSoAndTheGameGoesOn) {
 // stays, and no empty folder is left to be listed as a player.
 TEST_F(DemoRefusedFilesTest, ANewPlayerOnAFullDiskSaysSoAndLeavesNoFolder) {
     RunApart(home_.path / "run", [](DemoRun& run) {
-        run.Frames(5);
-        run.Strike("enter");
-        ASSERT_TRUE(run.ClickWidget("menu", "newGame"));
-        ASSERT_TRUE(run.ClickWidget("menu", "user"));
-        run.Type("Ada");
+        demo_run::OpenTheNewGamePage(run, "Ada");
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_TRUE(run.ClickWidget("menu", "heroVELT"));
         {
             FullDisk full;

@@ -535,4 +535,22 @@ TEST_F(LocationChangeTest, LinksToBaseAndBackNeedTheirData) {
     EXPECT_EQ(gameSession.locationLink.portal, 1);
 }
 
+// The base is named as links name locations, by the location's file: only there is the hero at its
+// base, whatever the case; a location of the same file name elsewhere is not the base.
+TEST_F(LocationChangeTest, TheBaseIsTheLocationOfItsPath) {
+    Location* road = Visit(kRoad);
+    ASSERT_EQ(gameSession.currentLocation, road);
+    const struct {
+        const char* base;
+        bool atBase;
+    } cases[] = {{"data\\levels\\t\\road.trn", true},
+                 {"DATA\\Levels\\T\\Road.TRN", true},
+                 {"road", false},
+                 {"data\\levels\\u\\road.trn", false}};
+    for (const auto& c : cases) {
+        gameSession.baseLocation = c.base;
+        EXPECT_EQ(gameSession.IsAtBase(), c.atBase) << c.base;
+    }
+}
+
 }  // namespace

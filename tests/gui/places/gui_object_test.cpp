@@ -10,6 +10,7 @@
 #include "foundation/logging/exception.h"
 #include "foundation/text/text_helpers.h"
 #include "gui/gui_widget_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -263,6 +264,14 @@ TEST_F(GuiWidgetTest, BindingWordsSetTheirBits) {
         EXPECT_EQ(w->heroTag, MakeTag4("KESH"));
         window.widgets.DeleteAll();
     }
+    // A word that binds nothing is told with the file and the line it stands on.
+    LogCapture log;
+    Load("(field OBJECT (name play)\n    (actionCtrl enable)\n    (heroCtrl VELT VISIBLE visable))");
+    EXPECT_NE(log.Text().find("test.def, line 2: actionCtrl: \"enable\" is no binding word"), std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find("test.def, line 3: heroCtrl: \"visable\" is no binding word"), std::string::npos)
+        << log.Text();
+    EXPECT_EQ(log.Text().find("VELT"), std::string::npos) << "the hero's tag is no binding word";
 }
 
 TEST_F(GuiWidgetTest, ActionBindsToANamedScreenOfTheWindow) {

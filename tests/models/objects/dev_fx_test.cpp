@@ -60,7 +60,9 @@ class DevFxTest : public EditorObjectTest {
 protected:
     void SetUp() override {
         EditorObjectTest::SetUp();
-        data.Write("data\\models\\dev\\fx\\fx.mdl", WriteMdl2({Upright("fx", "", 0)}));
+        // The marker as the editor shows it: its material blended by its material file.
+        data.Write("data\\models\\dev\\fx\\fx.mdl", WriteMdl2({Upright("fx", "fx", 0)}));
+        data.Write("data\\models\\dev\\fx\\fx.mat", "fx blendFunc src_alpha one_minus_src_alpha\n");
         data.Write("data\\fx\\fire.glow", "(size 10.0)\n(color ff804020)\n(time NIGHT)\n");
         fx.SetLocation(&location);
     }

@@ -11,6 +11,8 @@
 #include "foundation/math/random.h"
 #include "foundation/draw/texture_ref.h"
 #include "models/objects/light_shaft.h"
+#include "foundation/text/localisation.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -81,6 +83,24 @@ TEST_F(LightShaftTest, DefaultsAndTheTextForm) {
     EXPECT_EQ(read.bcolor, 0x80ff0000u);
     EXPECT_EQ(read.minAlpha, 44);
     EXPECT_NE(Written(read).find("  (color ff00a0)\n  (bcolor 80ff0000)\n"), std::string::npos);
+}
+
+// The texture is a path: ".\" names a file beside the level file, "LOCAL_PATH\" one in the language
+// folder.
+TEST_F(LightShaftTest, TheTextureIsReadAsAPath) {
+    ScopedValue<std::string> local(languageFolder, "data\\local\\");
+    const struct {
+        const char* written;
+        const char* name;
+    } cases[] = {{".\\beams\\ray", "data\\beams\\ray"},
+                 {"LOCAL_PATH\\ray", "data\\local\\ray"},
+                 {"data\\fx\\ray", "data\\fx\\ray"}};
+    for (const auto& c : cases) {
+        LightShaft read;
+        Read(std::string(" (obj SHAFT (tex \"") + c.written + "\"))\n", read);
+        ASSERT_NE(read.texture, nullptr) << c.written;
+        EXPECT_EQ(read.texture->name, c.name);
+    }
 }
 
 TEST_F(LightShaftTest, GeometryRisesAgainstTheShadowDirection) {

@@ -102,8 +102,11 @@ TEST_F(ModelObjectTest, WithoutAModelNothingIsDrawnTestedOrPicked) {
     EXPECT_FLOAT_EQ(max.x, 0.0f);
 }
 
+// The object draws its model's blended materials (a marker's material file makes them so) in the
+// opaque pass, in edit mode only, while the editor shows markers; opaque materials it leaves out.
 TEST_F(ModelObjectTest, DrawsOnlyInEditModeForTheOpaqueGroupWhileMarkersShow) {
     ASSERT_TRUE(object.LoadModel("data\\m\\tri.mdl"));
+    object.model->meshes->material.stateKey = kStateKeyBlend;
     struct Case {
         uint8_t editMode;
         int passBits;
@@ -125,11 +128,11 @@ TEST_F(ModelObjectTest, DrawsOnlyInEditModeForTheOpaqueGroupWhileMarkersShow) {
     object.Render(kOpaqueContent, 0xFF00FF00, 0, 0);
     EXPECT_EQ(Last()[0].colour, 0xFF00FF00u);
     EXPECT_FLOAT_EQ(d.worldMatrix.rot.m[0], 50.0f);
-    // Blended materials of a marker are drawn in the same pass.
-    object.model->meshes->material.stateKey = kStateKeyBlend;
+    // An opaque material is not the object's to draw.
+    object.model->meshes->material.stateKey = 0;
     nd.backend->trace.clear();
     object.Render(kOpaqueContent, 0, 0, 0);
-    EXPECT_EQ(Draws().size(), 1u);
+    EXPECT_TRUE(Draws().empty());
 }
 
 TEST_F(ModelObjectTest, ViewTestAndPicking) {

@@ -205,6 +205,20 @@ TEST_F(PlacedModelTest, CloneDrawsAgainButCopyKeepsTheDefinition) {
     EXPECT_FLOAT_EQ(copy.position.x, 5);
 }
 
+// A copy's sub-models are the original's, however many definitions their file holds: cloned for the
+// copy, they keep their definitions and hang no sub-models of their own.
+TEST_F(PlacedModelTest, ACopysSubModelsKeepTheirDefinitions) {
+    PlacedModel& o = Loaded(R"((model data\m\low.mdl (model data\m\a.mdl ))(model data\m\a.mdl (model data\m\low.mdl )))");
+    ASSERT_EQ(o.children.count, 1);
+    for (int i = 0; i < 12; ++i) {
+        PlacedModel& copy = Make();
+        copy.CopyFrom(o);
+        ASSERT_EQ(copy.children.count, 1);
+        EXPECT_EQ(copy.children[0]->definition, o.children[0]->definition) << "copy " << i;
+        EXPECT_EQ(copy.children[0]->children.count, 0) << "copy " << i;
+    }
+}
+
 // A copy's sub-models are clones of the original's: one with an idle animation plays it at once, in a
 // plain copy (the editor's) and in a clone of a model with a single definition.
 TEST_F(PlacedModelTest, ASubModelOfACopyPlaysItsIdle) {

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +19,7 @@
 #include "events/behaviour/behaviour_manager.h"
 #include "events/dialogue/flag_set.h"
 #include "foundation/files/pak_file_system.h"
+#include "support/file_size_limit.h"
 #include "support/data_folder.h"
 #include "level/dynamic_object_manager.h"
 #include "platform/user_folder.h"
@@ -458,15 +457,11 @@ protected:
 TEST_F(LocationSetTest, AWriteThatRunsOutOfRoomKeepsEveryOldFile) {
     ASSERT_LT(newFiles["s.dyn"].size(), 2048u);
     ASSERT_GT(newFiles["s.trn"].size(), 2048u);
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 2048;
-    auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = newer.Write("data\\o\\s.trn", false);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool written;
+    {
+        const FileSizeLimit small(2048);
+        written = newer.Write("data\\o\\s.trn", false);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(Files("data/o"), oldFiles) << "no file is replaced and no temporary file is left";

@@ -28,6 +28,7 @@
 #include "platform/render/render_device.h"
 #include "platform/render/render_types.h"
 #include "platform/render_test_util.h"
+#include "support/file_size_limit.h"
 #include "support/render_device_probe.h"
 #include "support/temp_folder.h"
 #include "support/terrain_shape.h"
@@ -144,6 +145,20 @@ TEST_F(MapImageTest, PictureSizeFollowsTheCellRange) {
         EXPECT_EQ(cells[0]->viewport.width, static_cast<uint32_t>(c.width)) << c.name;
         EXPECT_EQ(cells[0]->viewport.height, static_cast<uint32_t>(c.height)) << c.name;
     }
+}
+
+// A map picture that cannot be written leaves none: the old one would show the location as it was.
+TEST_F(MapImageTest, APictureThatCannotBeWrittenLeavesNoOldOne) {
+    const std::string path = (folder / "map.tga").string();
+    ASSERT_TRUE(location.RenderMapImage(path.c_str(), 8, 3, nullptr));
+    ASSERT_GT(std::filesystem::file_size(path), 1024u);
+    bool written;
+    {
+        const FileSizeLimit small(1024);  // files cannot grow past 1 KB
+        written = location.RenderMapImage(path.c_str(), 8, 3, nullptr);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the old map picture stays";
 }
 
 // Without a rectangle on the grid nothing is drawn or written, and the device stays as it was.
