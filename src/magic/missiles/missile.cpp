@@ -319,11 +319,14 @@ bool Missile::StreakStep() {
                                                      found, kStreakObjects, p, b, streakRadius, targetMask, &excluded)
                                                : 0;
     if (count > 0) {
-        Actor* owner = FindOwner();
+        // A death among them may delete others at once (a hero's hologram), and the owner with them:
+        // each is read only while it exists.
+        const std::vector<WeakRef<DynamicObject>> struck(found, found + count);
+        const WeakRef<Actor> owner = FindOwner();
         const float stepDamage = damage * static_cast<float>(frameTime);
         for (int i = count; i-- > 0;) {
-            if (stepDamage != 0.0f) DamageVictim(found[i], stepDamage, owner, nullptr, swept);
-            if (Actor* actor = AsActor(found[i]); actor && hitCallback) hitCallback(owner, actor, b, hitParameter);
+            if (stepDamage != 0.0f && struck[i]) DamageVictim(struck[i], stepDamage, owner, nullptr, swept);
+            if (Actor* actor = AsActor(struck[i]); actor && hitCallback) hitCallback(owner, actor, b, hitParameter);
         }
     }
     if (streakStops) {
