@@ -93,6 +93,16 @@ bool AreaPos::JumpAhead(int32_t n) {
     return false;
 }
 
+void AreaPos::ForgetArea(const Area* area) {
+    if (triangle && triangle->owner == area) triangle = nullptr;
+    if (!path) return;
+    for (int32_t i = 0; i < path->count; ++i)
+        if (path->points[i].triangle && path->points[i].triangle->owner == area) {
+            Reset();
+            return;
+        }
+}
+
 bool AreaPos::GetPathEnd(Vec3* out) const {
     if (!path || path->count < 1) return false;
     *out = path->points[path->count - 1].Point();

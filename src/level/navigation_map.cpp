@@ -33,10 +33,10 @@ void NavigationMap::ClearNetwork() {
     walkablePick = NavWalkablePick{};
     root.Clear();
     DeleteCarriers();
-    // The area's own positions stay; only the network goes, and no position keeps a triangle of it.
+    // The area's own positions stay; only the network goes, and no position keeps a triangle of it
+    // or a path over it.
     area.DetachAllPos();
-    for (AreaPos* pos = area.positions; pos; pos = pos->next)
-        if (pos->triangle && pos->triangle->owner == &area) pos->triangle = nullptr;
+    for (AreaPos* pos = area.positions; pos; pos = pos->next) pos->ForgetArea(&area);
     area.triangles.Clear();
     area.vertices.Clear();
     area.indexPairs.Clear();

@@ -174,8 +174,8 @@ TEST_F(GroundMissileTest, AMidPathSaveContinuesTowardTheSameNode) {
     reader.Next();
     loaded->LoadState(reader);
     loaded->AfterLoad();
-    ASSERT_NE(loaded->path, nullptr);
-    EXPECT_EQ(loaded->path->count, 6);
+    ASSERT_TRUE(loaded->path.has_value());
+    EXPECT_EQ(loaded->path->size(), 6u);
     EXPECT_EQ(loaded->targetIndex, 3);
     EXPECT_TRUE(GmAt(loaded->targetPoint, map.Centre('d')));
     EXPECT_NEAR(loaded->position.x, at.x, 1e-3f);
@@ -213,7 +213,7 @@ TEST_F(GroundMissileTest, ASavedPathThatNoLongerResolvesSwitchesTheMissileOffQui
         reader.Next();
         loaded->LoadState(reader);
         loaded->AfterLoad();
-        EXPECT_EQ(loaded->path, nullptr);
+        EXPECT_FALSE(loaded->path.has_value());
         EXPECT_EQ(loaded->targetIndex, 1);
         Step(loaded, 0.1);
         EXPECT_EQ(loaded->state & GameObject::kStateOff, GameObject::kStateOff);
@@ -234,7 +234,7 @@ TEST_F(GroundMissileTest, ACloneKeepsTheDefinitionButNoPath) {
     EXPECT_EQ(copy->speed, 120.0f);
     EXPECT_EQ(copy->fxs.size(), 1u);
     EXPECT_EQ(copy->fxStop.size(), 1u);
-    EXPECT_EQ(copy->path, nullptr);
+    EXPECT_FALSE(copy->path.has_value());
     EXPECT_FALSE(copy->trailFx.has_value());
     EXPECT_NE(copy->kindMask & 0x200u, 0u);
 }

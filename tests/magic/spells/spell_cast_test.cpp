@@ -259,27 +259,38 @@ TEST_F(SpellCastTest, APendingCastWhoseTargetIsGoneCancels) {
 }
 
 TEST_F(SpellCastTest, APathStaysPendingUntilTheKindTakesItOver) {
+    NavQuad* first = PlaceNavQuad(location, {30.0f, 0.0f, 30.0f});
+    NavQuad* second = PlaceNavQuad(location, {90.0f, 0.0f, 30.0f});
+    ASSERT_TRUE(first && second);
+    WorldActor* caster = Add("caster", {0.0f, 0.0f, 0.0f}, kHeroSide);  // the grid laid anew dropped the others
     TestKind* kind = nullptr;
     auto spell = TestSpell(kTargetPath, 0.0f, &kind);
     kind->answer = kCastAnimGround;
     kind->acts = false;
-    NavQuad first, second;
     SpellPath path;
-    path.Append(&first);
-    path.Append(&second);
-    ASSERT_TRUE(spell->Cast(hero, nullptr, nullptr, nullptr, &path, 0));
-    ASSERT_NE(spell->pendingPath, nullptr);
-    EXPECT_EQ(spell->pendingPath->count, 2);
+    path.Append(first);
+    path.Append(second);
+    ASSERT_TRUE(spell->Cast(caster, nullptr, nullptr, nullptr, &path, 0));
+    ASSERT_TRUE(spell->pendingPath.has_value());
+    EXPECT_EQ(*spell->pendingPath, (std::vector<int32_t>{first->PackedId(), second->PackedId()}));
     // The kind did nothing: the path waits for a later event.
-    EXPECT_FALSE(spell->ContinueCast(hero));
-    ASSERT_NE(spell->pendingPath, nullptr);
+    EXPECT_FALSE(spell->ContinueCast(caster));
+    ASSERT_TRUE(spell->pendingPath.has_value());
     kind->acts = true;
     kind->keepsPath = true;
-    EXPECT_TRUE(spell->ContinueCast(hero));
-    EXPECT_EQ(spell->pendingPath, nullptr);
+    EXPECT_TRUE(spell->ContinueCast(caster));
+    EXPECT_FALSE(spell->pendingPath.has_value());
     ASSERT_NE(kind->kept, nullptr);
-    EXPECT_EQ((*kind->kept)[1], &second);
+    EXPECT_EQ((*kind->kept)[1], second);
     EXPECT_EQ(kind->calls, (std::vector<std::string>{"castPath", "executePath", "executePath"}));
+
+    // The map lost a quad of the path meanwhile (rebuilt, or left behind a gateway): the cast is dropped.
+    kind->acts = false;
+    ASSERT_TRUE(spell->Cast(caster, nullptr, nullptr, nullptr, &path, 0));
+    second->cell->quads.RemoveAll(second);
+    delete second;
+    EXPECT_FALSE(spell->ContinueCast(caster));
+    EXPECT_FALSE(spell->pendingPath.has_value());
 }
 
 std::vector<std::string> Tags(const Chunk* list) {
@@ -315,9 +326,7 @@ TEST_F(SpellCastTest, APendingCastSurvivesSaving) {
     spell->castLevel = 2;
     spell->pendingTargetId = 42;
     spell->pendingPoint = {1.0f, 2.0f, 3.0f};
-    spell->pendingPath = std::make_unique<SpellPath>();
-    spell->pendingPath->Append(quadB);
-    spell->pendingPath->Append(quadA);
+    spell->pendingPath = std::vector<int32_t>{quadB->PackedId(), quadA->PackedId()};
     ChunkTree saved = Save(*spell);
     EXPECT_EQ(Tags(saved.get()), (std::vector<std::string>{"file", "rObj", "rPos", "rPat", "lvl"}));
 
@@ -328,15 +337,16 @@ TEST_F(SpellCastTest, APendingCastSurvivesSaving) {
     EXPECT_EQ(back->castLevel, 2);
     EXPECT_EQ(back->pendingTargetId, 42);
     EXPECT_EQ(back->pendingPoint.y, 2.0f);
-    ASSERT_NE(back->pendingPath, nullptr);
-    ASSERT_EQ(back->pendingPath->count, 2);
-    EXPECT_EQ((*back->pendingPath)[0], quadB);
-    EXPECT_EQ((*back->pendingPath)[1], quadA);
+    const std::unique_ptr<SpellPath> quads = back->PendingQuads(location.navigationMap);
+    ASSERT_NE(quads, nullptr);
+    ASSERT_EQ(quads->count, 2);
+    EXPECT_EQ((*quads)[0], quadB);
+    EXPECT_EQ((*quads)[1], quadA);
 
     // Without a map the path is skipped.
     std::unique_ptr<Spell> noMap(Spell::RestoreFromSave(saved.get(), nullptr));
     ASSERT_NE(noMap, nullptr);
-    EXPECT_EQ(noMap->pendingPath, nullptr);
+    EXPECT_FALSE(noMap->pendingPath.has_value());
 }
 
 TEST_F(SpellCastTest, ASavedFileNameOutsideTheGameDataRestoresNothing) {
@@ -368,7 +378,7 @@ TEST_F(SpellCastTest, AnUnknownQuadDropsTheRestoredPath) {
     ChunkTree saved = writer.Take();
     std::unique_ptr<Spell> back(Spell::RestoreFromSave(saved.get(), location.navigationMap));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->pendingPath, nullptr);
+    EXPECT_FALSE(back->pendingPath.has_value());
     EXPECT_EQ(back->level, 1);
     EXPECT_EQ(back->castLevel, 1);
 }
