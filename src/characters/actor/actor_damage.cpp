@@ -171,8 +171,8 @@ float Actor::TakeDamage(const DamageHit& hit) {
             EndManaShield();
         }
         Actor* attackerActor = AsActor(attacker);
-        if (attackerActor && attackerActor != this && shieldHitCallback.function)
-            shieldHitCallback.function(this, attackerActor, shieldHitCallback.argument);
+        if (attackerActor && attackerActor != this && shieldHitCallback.function && !AnswerShieldHit(attackerActor))
+            return 0.0f;
     }
     WearArmour(attacker, damage);
     damage *= ArmourFactor();
