@@ -45,10 +45,13 @@ public:
         fs::create_symlink(Source() / existing, Place(relative));
     }
 
-    // Writes the repository's file with the first `from` replaced by `to` (their line breaks taken as
-    // the file's own); fails the test when the repository's file no longer holds `from`.
+    // Writes the file as the designer has it (the repository's, or as written before) with the first
+    // `from` replaced by `to` (their line breaks taken as the file's own); fails the test when the
+    // file no longer holds `from`.
     void Replace(const std::string& relative, const std::string& from, const std::string& to) {
-        std::string text = Read(relative);
+        std::ifstream in(root_ / "data" / relative, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        in.close();
         const bool crlf = text.find("\r\n") != std::string::npos;
         const std::string wanted = crlf ? WithCrlf(from) : from;
         const size_t at = text.find(wanted);

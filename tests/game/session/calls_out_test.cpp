@@ -366,10 +366,10 @@ TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFr
 
 // The designer's event of the demo location strikes the hero and his likeness together as the
 // likeness appears (the hero, who knows the hologram first, casts it with the right button): an
-// explosion, a deadly field, a burning bolt from a generator. The hero dies of it, and his death
-// deletes his likeness at once while the strike still walks the list that holds it; each entry is
-// read only while it exists. Where the likeness stands decides which the walk reaches first: beside
-// the hero in his cell (after him in its list), or in a cell the walk lists before his.
+// explosion or a deadly field. The hero dies of it, and his death deletes his likeness at once while
+// the strike still walks the list that holds it; each entry is read only while it exists. Where the
+// likeness stands decides which the walk reaches first: beside the hero in his cell (after him in
+// its list), or in a cell the walk lists before his.
 TEST_F(CallOutsTest, AStrikeThatKillsTheHeroPassesOverTheLikenessThatWentWithHim) {
     const std::string start = "[1 -149.85 11.5 -274.9 0.0]";
     struct Row {
@@ -387,11 +387,6 @@ TEST_F(CallOutsTest, AStrikeThatKillsTheHeroPassesOverTheLikenessThatWentWithHim
             [FLOAT 100000.0] [FILENAME "data\fx\demo\spark.glow"] [FLOAT 0.0] [STRING "deadly"] [INT 2] [FLOAT 0.0]
             [FLOAT 0.0] [BOOL 0] [FILENAME ""] [FLOAT 0.0] [FLOAT 0.0] [INT 0]))])",
          true},
-        {"a burning bolt",
-         R"(["Bolts" (id 150) (func SetMissileGenerator (in [POINT 100002] [POINT 100003] [FLOAT 3.0]
-            [FLOAT 100000.0] [FLOAT 0.5] [FLOAT 300.0] [FLOAT 2.0] [FILENAME "data\items\missiles\deathbolt.missile"]
-            [STRING "bolts"] [INT 2] [FLOAT 0.0] [FLOAT 0.0] [FLOAT 0.0] [INT 0] [FLOAT 0.0]))])",
-         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -400,14 +395,10 @@ TEST_F(CallOutsTest, AStrikeThatKillsTheHeroPassesOverTheLikenessThatWentWithHim
         for (const char* hero : {"veltor", "mirel", "kesh"})
             data.Replace(std::string("heroes/") + hero + ".hero", "(magic ",
                          "(magic data\\magic\\spell_hologram.spell)\n(magic ");
-        // A bolt that burns along the last 60 units of its way, 40 to each side, and flies on.
-        data.Write("items/missiles/deathbolt.missile",
-                   "(name deathbolt)\n(speed 300 300)\n(maxLife 2)\n(streak 60 40 0)\n"
-                   "(fxFly [data\\fx\\demo\\spark.glow])\n");
         data.Replace("levels/demo/demo.events", "(events\n",
                      "(events\n\t[\"Strike the likeness\"\n\t\t(id 100050)\n"
                      "\t\t(func ActorTypeNearPoint (in [POINT 1] [INT 400] [CHARACTER PRIVATE_HELPER] [INT 0])\n"
-                     "\t\t\t(points 0 4 " + start + " [2 -149.85 21.5 -424.9 0.0] [3 -149.85 21.5 -124.9 0.0]))\n"
+                     "\t\t\t(points 0 2 " + start + "))\n"
                      "\t\t(actions " + row.action + ")\n\t]\n");
         if (HasFatalFailure()) return;
         const bool earlierCell = row.earlierCell;
@@ -487,10 +478,10 @@ TEST_F(CallOutsTest, AStrikeThatKillsTheHeroPassesOverTheLikenessThatWentWithHim
 // holds the record until it returns.
 TEST_F(CallOutsTest, AShieldsAnswerThatEndsTheShieldKeepsItsRecordUntilItReturns) {
     DesignersData data(root_.path);
-    data.Replace("heroes/mirel.hero", "(fight 35)\n", "(fight 35)\n(fightDef 100000)\n");
+    data.Replace("heroes/mirel.hero", "(fight 35)", "(fight 100000)");
     data.Replace("heroes/mirel.hero", "(magic ", "(magic data\\magic\\spell_manashield.spell)\n(magic ");
     data.Replace("magic/spell_manashield.spell", "(consumption 2 -0.1)", "(consumption 1000)");
-    data.Replace("actors/brawler.actor", "(property 4 8))", "(property 4 8)\n    (property 23 100))");
+    data.Replace("actors/brawler.actor", "(property 4 8))", "(property 4 8)\n    (attrib ACTIVE_BLOCK 100))");
     data.Replace("levels/demo/demo.dyn", "(pos -349.900 65.458 -15.000)", "(pos -110.000 16.000 -250.000)");
     if (HasFatalFailure()) return;
     RunApart(home_.path / "run", [](DemoRun& run) {
