@@ -83,14 +83,6 @@ std::string InfoText() {
     return text;
 }
 
-// The living actor of that own name in the location; null when none.
-Actor* Named(const char* name) {
-    if (!Here() || !Here()->dynamicObjects) return nullptr;
-    for (DynamicObject* object : Here()->dynamicObjects->objects)
-        if (object->ownName == name) return AsActor(object);
-    return nullptr;
-}
-
 // The names of the shown windows, bottom first, for failure messages.
 std::string ShownNames() {
     std::string names;
@@ -304,26 +296,62 @@ TEST_F(CallOutsTest, APartialTranslationsRefusalShowsItsOwnMissingKey) {
     });
 }
 
-// The designer's language configuration lists a key of the main one again. "spells" after "items":
-// the spell bonuses of the base records, which the smith's stock rolls as the game begins, look the
-// item magic table up when they roll (they kept rows of the table the second key freed).
-// "items" again, with a light drop of two med kits: the gold and kit prototypes are made anew from
-// the table read again, and the barrel the hero breaks drops kits of the new table's record (the
-// kept prototypes pointed into the freed table).
+// Clicks on the demo's barrel until it breaks (the hero walks over and strikes it); what it dropped.
+std::vector<Item*> BreakTheBarrel(DemoRun& run) {
+    DynamicObject* barrel = nullptr;
+    for (DynamicObject* object : Here()->dynamicObjects->objects)
+        if (object->definitionName == "barrel") barrel = object;
+    EXPECT_NE(barrel, nullptr) << "no barrel in the demo";
+    if (!barrel) return {};
+    const Vec3 at = barrel->position;
+    const auto lying = [] {
+        std::vector<Item*> items;
+        for (DynamicObject* object : Here()->dynamicObjects->objects)
+            if (auto* item = dynamic_cast<Item*>(object); item && !item->owner) items.push_back(item);
+        return items;
+    };
+    const std::vector<Item*> before = lying();
+    std::vector<Item*> dropped;
+    Actor* hero = Hero();
+    EXPECT_TRUE(run.FramesUntil(
+        [&] {
+            dropped.clear();
+            for (Item* item : lying())
+                if (std::find(before.begin(), before.end(), item) == before.end()) dropped.push_back(item);
+            if (dropped.size() >= 2) return true;
+            if (hero->actionState & Actor::kActionIdle) run.ClickWorld({at.x, at.y + 8.0f, at.z}, 3);
+            return false;
+        },
+        1500))
+        << "the barrel dropped nothing";
+    return dropped;
+}
+
+// The designer's language configuration lists a key of the main one again, and makes the barrel
+// drop what shows the fault. "spells" after "items", with a drop of magic staffs: the staffs' spell
+// bonuses look the item magic table up as they roll (they kept rows of the table the second key
+// freed). "items" again, with a drop of med kits: the gold and kit prototypes are made anew from the
+// table read again, and the kits the barrel drops are of the new table's record (the kept
+// prototypes pointed into the freed table).
 TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFreed) {
     const std::string config = DesignersData::Read("local/config.txt");
     {
         SCOPED_TRACE("spells again");
         DesignersData data(root_.path / "spells");
-        data.Write("local/config.txt", config + "(spells data\\items\\magic.txt)\n");
+        // The magic staff drops from the first level on (its row said from the second).
+        data.Replace("items/items.txt", "\t2\t\t\t1-2 fir[1-3]-50 ice[2]", "\t0\t\t\t1-2 fir[1-3]-50 ice[2]");
+        data.Write("local/config.txt", config + "(spells data\\items\\magic.txt)\n"
+                                                "(items (random (LIGHT 100 3 (itemProb 100) (itemFine [0 100] [0 100])\n"
+                                                "   (itemType WEAPON_MAGIC))))\n");
         RunApart(home_.path / "spells", [](DemoRun& run) {
             BeginAGame(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
-            Actor* smith = Named("smith");
-            ASSERT_TRUE(smith && smith->shop) << "no smith with a shop";
-            int stocked = 0;
-            for (GUIPlace* place : smith->shop->places) stocked += place->placedWidgets.count;
-            EXPECT_GT(stocked, 0) << "the smith's shop is empty";
+            std::vector<Item*> staffs = BreakTheBarrel(run);
+            std::erase_if(staffs, [](const Item* item) { return item->definitionName == "coin"; });
+            ASSERT_FALSE(staffs.empty()) << "the barrel dropped no staff";
+            bool bonus = false;
+            for (Item* staff : staffs) bonus |= staff->Bonuses() != nullptr;
+            EXPECT_TRUE(bonus) << "no staff rolled a spell bonus";
         });
     }
     {
@@ -335,31 +363,12 @@ TEST_F(CallOutsTest, AConfigurationKeyListedAgainLeavesNoPointerIntoTheTableItFr
         RunApart(home_.path / "items", [](DemoRun& run) {
             BeginAGame(run);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
-            DynamicObject* barrel = nullptr;
-            for (DynamicObject* object : Here()->dynamicObjects->objects)
-                if (object->definitionName == "barrel") barrel = object;
-            ASSERT_NE(barrel, nullptr) << "no barrel in the demo";
-            const Vec3 at = barrel->position;
-            const auto kits = [] {
-                std::vector<Item*> lying;
-                for (DynamicObject* object : Here()->dynamicObjects->objects)
-                    if (auto* item = dynamic_cast<Item*>(object); item && item->definitionName == "medkit" && !item->owner)
-                        lying.push_back(item);
-                return lying;
-            };
-            const size_t before = kits().size();
-            // Clicks on the barrel until it breaks: the hero walks over and strikes it.
-            ASSERT_TRUE(run.FramesUntil(
-                [&] {
-                    if (kits().size() >= before + 2) return true;
-                    if (Hero()->actionState & Actor::kActionIdle) run.ClickWorld({at.x, at.y + 8.0f, at.z}, 3);
-                    return false;
-                },
-                1500))
-                << "the barrel dropped no kits";
+            std::vector<Item*> kits = BreakTheBarrel(run);
+            std::erase_if(kits, [](const Item* item) { return item->definitionName != "medkit"; });  // the coin
+            ASSERT_FALSE(kits.empty()) << "the barrel dropped no kit";
             const ItemBaseRecord* record = ItemGenerator::FindBaseRecord("medkit.item");
             ASSERT_NE(record, nullptr);
-            for (Item* kit : kits()) EXPECT_EQ(kit->baseRecord, record) << "a kit of a record not in the table";
+            for (Item* kit : kits) EXPECT_EQ(kit->baseRecord, record) << "a kit of a record not in the table";
         });
     }
 }

@@ -258,6 +258,24 @@ TEST_F(SpellCastTest, APendingCastWhoseTargetIsGoneCancels) {
     EXPECT_EQ(kind->calls, std::vector<std::string>{"cast"});
 }
 
+std::vector<std::string> Tags(const Chunk* list) {
+    std::vector<std::string> tags;
+    for (ChunkReader reader(const_cast<Chunk*>(list)); !reader.AtEnd(); reader.Next()) {
+        char text[5] = {};
+        for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(reader.tag >> (8 * i));
+        tags.emplace_back(text);
+    }
+    return tags;
+}
+
+ChunkTree Save(const Spell& spell) {
+    TestChunkWriter writer;
+    writer.BeginList("spel", 0);
+    spell.WriteSave(writer);
+    writer.EndList(false);
+    return writer.Take();
+}
+
 TEST_F(SpellCastTest, APathStaysPendingUntilTheKindTakesItOver) {
     NavQuad* first = PlaceNavQuad(location, {30.0f, 0.0f, 30.0f});
     NavQuad* second = PlaceNavQuad(location, {90.0f, 0.0f, 30.0f});
@@ -284,31 +302,22 @@ TEST_F(SpellCastTest, APathStaysPendingUntilTheKindTakesItOver) {
     EXPECT_EQ((*kind->kept)[1], second);
     EXPECT_EQ(kind->calls, (std::vector<std::string>{"castPath", "executePath", "executePath"}));
 
-    // The map lost a quad of the path meanwhile (rebuilt, or left behind a gateway): the cast is dropped.
+    // The map lost a quad of the path meanwhile (rebuilt, or left behind a gateway): a save writes the
+    // quads' ids as they were, and the cast is dropped when it goes on.
     kind->acts = false;
     ASSERT_TRUE(spell->Cast(caster, nullptr, nullptr, nullptr, &path, 0));
+    const std::vector<int32_t> ids = {first->PackedId(), second->PackedId()};
     second->cell->quads.RemoveAll(second);
     delete second;
+    spell->fileName = "data\\magic\\bolt.spell";  // a spell without a file saves nothing
+    ChunkTree saved = Save(*spell);
+    ChunkReader reader(saved.get());
+    while (!reader.AtEnd() && reader.tag != MakeTag("rPat")) reader.Next();
+    ASSERT_FALSE(reader.AtEnd()) << "the pending path was not saved";
+    ASSERT_NE(reader.IntData(), nullptr);
+    EXPECT_EQ(std::vector<int32_t>(reader.IntData(), reader.IntData() + reader.valueCount), ids);
     EXPECT_FALSE(spell->ContinueCast(caster));
     EXPECT_FALSE(spell->pendingPath.has_value());
-}
-
-std::vector<std::string> Tags(const Chunk* list) {
-    std::vector<std::string> tags;
-    for (ChunkReader reader(const_cast<Chunk*>(list)); !reader.AtEnd(); reader.Next()) {
-        char text[5] = {};
-        for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(reader.tag >> (8 * i));
-        tags.emplace_back(text);
-    }
-    return tags;
-}
-
-ChunkTree Save(const Spell& spell) {
-    TestChunkWriter writer;
-    writer.BeginList("spel", 0);
-    spell.WriteSave(writer);
-    writer.EndList(false);
-    return writer.Take();
 }
 
 TEST_F(SpellCastTest, APendingCastSurvivesSaving) {
