@@ -49,6 +49,20 @@ protected:
         hero->wieldedWeapon = weapon;
         hero->statsChanged = 1;
     }
+    // A summoner of its own that knows the imp's call and has called it to the point p.
+    void SummonTheImp(Creature*& summoner, Demon*& demon) {
+        data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
+        summoner = AddCreature("summoner", ground.Centre('h'));
+        Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
+        ASSERT_NE(call, nullptr);
+        summoner->AddSpell(call);
+        auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
+        ASSERT_NE(kind, nullptr);
+        const Vec3 point = ground.Centre('p');
+        ASSERT_TRUE(kind->Execute(summoner, nullptr, &point));
+        demon = kind->demon;
+        ASSERT_TRUE(InLocation(demon));
+    }
     static float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
     bool InLocation(DynamicObject* object) const {
         for (DynamicObject* registered : location.dynamicObjects->objects)
@@ -170,19 +184,12 @@ TEST_F(SummonMagicTest, NeitherTheSpellNorTheLocationLeavesTheOtherADanglingCrea
 // taken up again). Deleting the summoner deletes its spells and with them the demon, which the same
 // walk then passes by.
 TEST_F(SummonMagicTest, ASummonerAndItsDemonDeletedInOneWalkAreEachDeletedOnce) {
-    data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
     for (const bool readState : {false, true}) {
         SCOPED_TRACE(readState ? "a saved state read over the location" : "removed in one step");
-        Creature* summoner = AddCreature("summoner", ground.Centre('h'));
-        Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
-        ASSERT_NE(call, nullptr);
-        summoner->AddSpell(call);
-        auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
-        ASSERT_NE(kind, nullptr);
-        const Vec3 point = ground.Centre('p');
-        ASSERT_TRUE(kind->Execute(summoner, nullptr, &point));
-        Demon* demon = kind->demon;
-        ASSERT_TRUE(InLocation(demon));
+        Creature* summoner = nullptr;
+        Demon* demon = nullptr;
+        SummonTheImp(summoner, demon);
+        if (HasFatalFailure()) return;
         const int32_t summonerId = summoner->id, demonId = demon->id;
 
         if (readState) {
@@ -206,16 +213,10 @@ TEST_F(SummonMagicTest, ASummonerAndItsDemonDeletedInOneWalkAreEachDeletedOnce) 
 // flag change then has the notes tell the actors of the changed dialogue: the deleted demon is passed
 // by, and its entry kept for the dialogue.
 TEST_F(SummonMagicTest, ADemonItsSpellDeletedIsPassedByTheLocationsNotes) {
-    data.Write("data/magic/imp.spell", "(type DEMON (demon data\\actors\\imp.demon))\n");
-    Creature* summoner = AddCreature("summoner", ground.Centre('h'));
-    Spell* call = Spell::CreateFromFile("data\\magic\\imp.spell");
-    ASSERT_NE(call, nullptr);
-    summoner->AddSpell(call);
-    auto* kind = dynamic_cast<DemonMagic*>(call->effect.get());
-    ASSERT_NE(kind, nullptr);
-    const Vec3 point = ground.Centre('p');
-    ASSERT_TRUE(kind->Execute(summoner, nullptr, &point));
-    Demon* demon = kind->demon;
+    Creature* summoner = nullptr;
+    Demon* demon = nullptr;
+    SummonTheImp(summoner, demon);
+    if (HasFatalFailure()) return;
     Dialogue talk;
     talk.flagLists[Dialogue::kExclude].Append(globalFlags.Find("imp.angry", true));
     demon->dialogues.Append(&talk);
