@@ -5,12 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "demo_models.h"
 #include "characters/objects/flight_path.h"
 #include "fx/core/attached_fx.h"
+#include "level/dynamic_object_manager.h"
 #include "magic/skills/hit_skills.h"
 #include "magic/missiles/missile.h"
 #include "magic/skills/skill.h"
 #include "magic/strike_world.h"
+#include "models/nodes/model_node.h"
+#include "models/skeletal/model_animation.h"
+#include "models/skeletal/skeletal_model_manager.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -156,6 +162,77 @@ TEST_F(HitSkillsTest, ShakePushesTheRecoilingEnemiesAroundAMeleeAttacker) {
         Skill::CallOnHitHook(skill.get(), attacker, victim, c.hitIndex);
         EXPECT_TRUE(near->walks.empty());
         EXPECT_EQ(EffectsOn(attacker), before) << "nobody pushed: no wave";
+    }
+}
+
+// A creature whose "hit" animation carries an attack event; here the strike it starts kills one whose
+// death deletes another creature at once (as a hero's death deletes his hologram and helpers).
+class StrikingCreature : public Creature {
+public:
+    using Creature::Creature;
+    void OnModelEvent(int32_t type, AnimationEventData*, void*, int32_t) override {
+        if (type != kEventAttack || !location) return;
+        ++strikes;
+        if (DynamicObject* lost = goes) location->dynamicObjects->Remove(lost, true);
+    }
+    WeakRef<DynamicObject> goes;
+    int strikes = 0;
+};
+
+// The pushed creatures' hit animations strike, and the deaths they cause delete, at once, another
+// creature the wave has still to reach (each of the two deletes the other, so that whichever the wave
+// reaches first deletes the one after it) or the attacker. The wave passes over whoever is gone.
+TEST_F(HitSkillsTest, ShakePassesOverWhomAPushedCreaturesStrikeDeleted) {
+    for (const DemoModel& model : DemoModels()) {
+        const std::string path = std::string("data/") + model.path;
+        if (path.find("/worm/") != std::string::npos) data.Write(path, model.make());
+    }
+    constexpr const char* kStruck = "data\\models\\demo\\worm\\struck.mdl";
+    data.Write(kStruck, "(skeleton worm_skeleton.raw)(mesh worm_mesh.raw)(animation worm_wave.raw [hit] (attack 0.5))");
+    SkeletalModelManager models;
+    const ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    const auto striker = [&](const char* name, const Vec3& at) {
+        auto* creature = new StrikingCreature(name);
+        creature->position = at;
+        creature->SetSide(strike_world::kEnemySide);
+        creature->model = new ModelNode;
+        EXPECT_TRUE(creature->model->LoadModel(kStruck));
+        creature->model->owner = creature;
+        creature->animationBits |= Actor::kHasRecoil;
+        location.dynamicObjects->Add(creature, true);
+        creature->PlayIdle(0.0f, false);
+        return creature;
+    };
+    const std::string definition = "(type SHAKE (range 100) (dist 80) (probablity 1) "
+                                   "(fxShake (file data\\fx\\t\\flash.glow)))";
+    for (const bool attackerGoes : {false, true}) {
+        SCOPED_TRACE(attackerGoes ? "the attacker goes" : "one of the pushed goes");
+        Creature* attacker = Attacker(Weapon::kMelee);
+        Creature* victim = AddCreature("victim", {20.0f, 0.0f, 0.0f});
+        StrikingCreature* first = striker("first", {-40.0f, 0.0f, 0.0f});
+        StrikingCreature* second = striker("second", {-30.0f, 0.0f, 20.0f});
+        const WeakRef<DynamicObject> firstKept = first, secondKept = second, attackerKept = attacker;
+        if (attackerGoes) {
+            first->goes = second->goes = attacker;
+        } else {
+            first->goes = second;
+            second->goes = first;
+        }
+        ASSERT_NE(HitSkill(definition, 1, attacker), nullptr);
+        Skill::CallOnHitHook(skill.get(), attacker, victim, 1);
+        if (attackerGoes) {
+            EXPECT_FALSE(attackerKept);
+            EXPECT_EQ(first->strikes + second->strikes, 1) << "nobody pushes once the attacker is gone";
+        } else {
+            EXPECT_NE(!firstKept, !secondKept) << "one struck, and deleted the other";
+            auto* left = static_cast<StrikingCreature*>(firstKept ? firstKept.Get() : secondKept.Get());
+            EXPECT_EQ(left->strikes, 1);
+            ASSERT_EQ(left->walks.size(), 1u);
+            EXPECT_EQ(EffectsOn(attacker), 1u) << "fxShake for the wave";
+        }
+        for (const WeakRef<DynamicObject>& kept : {firstKept, secondKept, attackerKept})
+            if (kept) location.dynamicObjects->Remove(kept, true);
+        location.dynamicObjects->Remove(victim, true);
     }
 }
 
