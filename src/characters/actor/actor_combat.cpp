@@ -434,9 +434,12 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
         const float damage = noDamage ? 0.0f : AttackDamage(targetActor);
         const uint32_t enemies = EnemyMask();
         const Vec3 from = position;
-        // A death among them may delete others at once (a hero's hologram): each is read only while
-        // it exists.
-        for (DynamicObject* object : DynamicObjectManager::KeptCopy(found))
+        // A death among them may delete others at once (a hero's hologram), this attacker too (a
+        // hologram whose hero dies): each is read only while it exists, and the whirl ends with the
+        // attacker.
+        const WeakRef<Actor> self = this;
+        for (DynamicObject* object : DynamicObjectManager::KeptCopy(found)) {
+            if (!self) break;
             if (object && (object->GetSide() & enemies))
                 DealDamage(object, DamageHit{.amount = damage,
                                              .from = &from,
@@ -447,6 +450,7 @@ bool Actor::StrikeHit(int32_t /*eventValue*/, float recoilStrength, int32_t reco
                                              .attackerLevel = CommanderLevel(),
                                              .attackValue = fightOff,
                                              .falloff = 0.0f});
+        }
         return true;
     }
 

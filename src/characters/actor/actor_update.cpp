@@ -102,7 +102,10 @@ void Actor::Update() {
 
 void Actor::Animate() {
     Update(true);
+    // An animation event's strike may get this actor deleted at once.
+    const WeakRef<Actor> self = this;
     DestructibleObject::Animate();
+    if (!self) return;
     UpdateScreenPoint();
     if (location && location->hero == this) UpdateScreenRect();
 }

@@ -1,11 +1,13 @@
 // The hit and missile skills: what their hooks do to the victims of the first two hits, to the
-// missiles a shot creates and to the missiles of missile spells.
+// missiles a shot creates and to the missiles of missile spells; and the strikes that delete their
+// own attacker.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "demo_models.h"
+#include "app/shell/frame_loop.h"
 #include "characters/companions/hero.h"
 #include "characters/objects/flight_path.h"
 #include "fx/core/attached_fx.h"
@@ -35,6 +37,20 @@ public:
     }
     WeakRef<DynamicObject> goes;
     int strikes = 0;
+};
+
+// A creature whose every hit is its death, which deletes what it owns at once (as a hero's death
+// deletes his hologram).
+class DyingOwner : public Creature {
+public:
+    using Creature::Creature;
+    using Creature::TakeDamage;
+    float TakeDamage(const DamageHit& hit) override {
+        ++deaths;
+        RemoveOwnedObjects();
+        return hit.amount;
+    }
+    int deaths = 0;
 };
 
 class HitSkillsTest : public strike_world::StrikeWorld {
@@ -301,6 +317,68 @@ TEST_F(HitSkillsTest, AMeleeStrikeLeavesAloneWhomItsShakeDeleted) {
         }
         for (const WeakRef<DynamicObject>& kept : {heroKept, targetKept, pushedKept})
             if (kept) location.dynamicObjects->Remove(kept, true);
+    }
+}
+
+// A hologram whirls its weapon at two creatures that each own it: the first one's death deletes the
+// hologram, and the whirl strikes nobody after it.
+TEST_F(HitSkillsTest, AWhirlEndsWithTheAttackerAVictimsDeathDeleted) {
+    Creature* attacker = Attacker(Weapon::kMelee);
+    attacker->attackFlags |= Actor::kAttackWhirl;
+    AsWeapon(attacker->wieldedWeapon)->hitRange = 30.0f;
+    auto* first = new DyingOwner("first");
+    auto* second = new DyingOwner("second");
+    first->position = {5.0f, 0.0f, 0.0f};
+    second->position = {-5.0f, 0.0f, 0.0f};
+    for (DyingOwner* owner : {first, second}) {
+        owner->SetSide(strike_world::kEnemySide);
+        location.dynamicObjects->Add(owner, true);
+        owner->PlayIdle(0.0f, false);
+        owner->ownedObjects.push_back(attacker);
+    }
+    const WeakRef<DynamicObject> kept = attacker;
+    attacker->order.kind = Actor::kOrderAttack;
+    attacker->order.targetId = first->id;
+    attacker->OnModelEvent(kEventAttack, nullptr, nullptr, 0);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(first->deaths + second->deaths, 1) << "struck until the attacker went";
+}
+
+// A creature's own looping animation carries an attack event, and the frame's update plays it: the
+// strike kills its target, whose death deletes the creature with its model at once. The update of the
+// model and of the creature ends there.
+TEST_F(HitSkillsTest, AnAnimationEndsWithTheCreatureItsStrikeDeleted) {
+    WriteStrikingModel("own.mdl", "(attack 0.2) (attack 0.4)");
+    SkeletalModelManager models;
+    const ScopedValue<SkeletalModelManager*> modelsInUse{skeletalModelManager, &models};
+    const ScopedValue<double> frame{frameTime, 0.1};
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn" : "off screen");
+        Creature* attacker = Attacker(Weapon::kMelee);
+        AsWeapon(attacker->wieldedWeapon)->hitRange = 30.0f;
+        attacker->model = new ModelNode;
+        ASSERT_TRUE(attacker->model->LoadModel("data\\models\\demo\\worm\\own.mdl"));
+        attacker->model->owner = attacker;
+        ASSERT_NE(attacker->model->PlayAnimation("hit", 0.0f, -1.0f, 1.0f, 0, 0, -1, -1, 0), nullptr);
+        attacker->alwaysUpdate = 1;
+        if (drawn) {
+            attacker->visibleInPass[0] = 1;
+            location.dynamicObjects->passLists[0].push_back(attacker);
+        }
+        auto* target = new DyingOwner("target");
+        target->position = {5.0f, 0.0f, 0.0f};
+        target->SetSide(strike_world::kEnemySide);
+        location.dynamicObjects->Add(target, true);
+        target->PlayIdle(0.0f, false);
+        target->ownedObjects.push_back(attacker);
+        attacker->order.kind = Actor::kOrderAttack;
+        attacker->order.targetId = target->id;
+        const WeakRef<DynamicObject> kept = attacker;
+        for (int step = 0; step < 30 && kept; ++step) location.dynamicObjects->Update();
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(target->deaths, 1);
+        if (kept) location.dynamicObjects->Remove(kept, true);
+        location.dynamicObjects->Remove(target, true);
     }
 }
 
